@@ -1,0 +1,8 @@
+// The ERP's SQL scripts, compiled into the binary from erp/sql.
+#pragma once
+
+#include <string_view>
+
+std::string_view SystemSchemaScript();   // system database schema
+std::string_view CompanySchemaScript();  // company database schema
+std::string_view CompanyDemoScript();    // demo rows of a company database

@@ -1,0 +1,133 @@
+#include "platform/db/ib_database.h"
+#include "platform/db/ib_transaction.h"
+
+#include <algorithm>
+
+#include "platform/db/ib_internal.h"
+
+using ibx_detail::Access;
+using ibx_detail::Quiet;
+using ibx_detail::Throwing;
+
+namespace {
+
+// Keeps the embedded engine out: a plain path reaches the local server over the
+// network (Loopback), which checks the password and owns the database file.
+constexpr const char* kProviders = "Providers=Remote,Loopback";
+
+template <typename T>
+void EraseOne(std::vector<T*>& list, T* item) {
+  const auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// Releases an XPB builder at the end of a scope.
+struct XpbGuard {
+  Firebird::IXpbBuilder* xpb;
+  ~XpbGuard() { xpb->dispose(); }
+};
+
+}  // namespace
+
+namespace ibx_detail {
+
+void Access::AddTransaction(TIBDatabase& db, TIBTransaction* tr) { db.transactions_.push_back(tr); }
+void Access::RemoveTransaction(TIBDatabase& db, TIBTransaction* tr) { EraseOne(db.transactions_, tr); }
+void Access::AddStatement(TIBDatabase& db, TIBCustomStatement* s) { db.statements_.push_back(s); }
+void Access::RemoveStatement(TIBDatabase& db, TIBCustomStatement* s) { EraseOne(db.statements_, s); }
+void Access::AddStatement(TIBTransaction& tr, TIBCustomStatement* s) { tr.statements_.push_back(s); }
+void Access::RemoveStatement(TIBTransaction& tr, TIBCustomStatement* s) { EraseOne(tr.statements_, s); }
+
+}  // namespace ibx_detail
+
+// ---------------------------------------------------------------- TIBDatabase
+
+TIBDatabase::TIBDatabase() : cache_(std::make_unique<ibx_detail::StatementCache>()) {}
+
+TIBDatabase::~TIBDatabase() {
+  Close();
+  for (TIBTransaction* tr : std::vector<TIBTransaction*>(transactions_)) tr->database_ = nullptr;
+  for (TIBCustomStatement* s : std::vector<TIBCustomStatement*>(statements_))
+    Access::Impl(*s).DatabaseDestroyed(this);
+}
+
+void TIBDatabase::SetDatabaseName(const std::string& name) { name_ = name; }
+void TIBDatabase::SetUserName(const std::string& user) { user_ = user; }
+void TIBDatabase::SetPassword(const std::string& password) { password_ = password; }
+
+void TIBDatabase::SetCharacterSet(const std::string& charset) {
+  if (Connected()) throw EIBError("Cannot change the character set of an open database");
+  charset_ = charset;
+  win1252_ = ibx_detail::UpperAscii(charset) == "WIN1252";
+}
+
+void TIBDatabase::SetDefaultTransaction(TIBTransaction* transaction) {
+  defaultTransaction_ = transaction;
+  if (transaction != nullptr && transaction->DefaultDatabase() == nullptr)
+    transaction->SetDefaultDatabase(this);
+}
+
+namespace {
+
+Firebird::IXpbBuilder* MakeDpb(const std::string& user, const std::string& password,
+                               const std::string& charset, bool win1252) {
+  auto* st = Throwing(win1252);
+  Firebird::IXpbBuilder* dpb = ibx_detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+  try {
+    if (!user.empty()) dpb->insertString(st, isc_dpb_user_name, user.c_str());
+    if (!password.empty()) dpb->insertString(st, isc_dpb_password, password.c_str());
+    dpb->insertString(st, isc_dpb_lc_ctype, charset.c_str());
+    dpb->insertString(st, isc_dpb_config, kProviders);
+    dpb->insertTag(st, isc_dpb_utf8_filename);
+  } catch (...) {
+    dpb->dispose();
+    throw;
+  }
+  return dpb;
+}
+
+}  // namespace
+
+void TIBDatabase::Open() {
+  if (attachment_ != nullptr) return;
+  if (name_.empty()) throw EIBError("Database name is missing");
+  auto* st = Throwing(win1252_);
+  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
+  attachment_ = ibx_detail::Provider()->attachDatabase(st, name_.c_str(), dpb.xpb->getBufferLength(st),
+                                                       dpb.xpb->getBuffer(st));
+}
+
+void TIBDatabase::CreateDatabase(int pageSize) {
+  if (attachment_ != nullptr) throw EIBError("Cannot create a database while connected");
+  if (name_.empty()) throw EIBError("Database name is missing");
+  auto* st = Throwing(win1252_);
+  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
+  dpb.xpb->insertInt(st, isc_dpb_page_size, pageSize);
+  dpb.xpb->insertInt(st, isc_dpb_sql_dialect, 3);
+  dpb.xpb->insertString(st, isc_dpb_set_db_charset, charset_.c_str());
+  attachment_ = ibx_detail::Provider()->createDatabase(st, name_.c_str(), dpb.xpb->getBufferLength(st),
+                                                       dpb.xpb->getBuffer(st));
+}
+
+void TIBDatabase::CloseLinks() {
+  for (TIBTransaction* tr : std::vector<TIBTransaction*>(transactions_)) tr->RollbackQuietly();
+  for (TIBCustomStatement* s : std::vector<TIBCustomStatement*>(statements_))
+    Access::Impl(*s).DatabaseClosing(this);
+  cache_->Clear();
+}
+
+void TIBDatabase::Close() {
+  if (attachment_ == nullptr) return;
+  CloseLinks();
+  auto* quiet = Quiet();
+  attachment_->detach(quiet);
+  if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
+  attachment_ = nullptr;
+}
+
+void TIBDatabase::DropDatabase() {
+  Open();
+  CloseLinks();
+  attachment_->dropDatabase(Throwing(win1252_));
+  attachment_ = nullptr;
+}

@@ -1,0 +1,91 @@
+// TIBDatabase: a connection to a Firebird 3 database, in the manner of IBX's
+// component of the same name (TIBTransaction is in ib_transaction.h).
+//
+// Thread model: one remote call = one thread with its own database, transaction and
+// statement objects. None of these objects may be used by two threads at once; many
+// threads may use their own objects at the same time.
+//
+// Links between objects (a statement's database and transaction, a transaction's
+// database, a database's default transaction) are plain pointers the caller keeps
+// alive; when one of the linked objects is destroyed first, it unlinks itself from
+// the others (as Delphi components notify each other), so no pointer dangles.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/ib_error.h"
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
+
+namespace ibx_detail {
+class Access;
+class StatementCache;
+}  // namespace ibx_detail
+
+class TIBTransaction;
+class TIBCustomStatement;
+
+class TIBDatabase {
+ public:
+  TIBDatabase();
+  // Closes the connection (rolling back active transactions).
+  ~TIBDatabase();
+  TIBDatabase(const TIBDatabase&) = delete;
+  TIBDatabase& operator=(const TIBDatabase&) = delete;
+
+  // "host/port:path", "host:path" or a plain path. A plain path is opened through
+  // the local server over the network (loopback), never by an embedded engine, so the
+  // server checks the password and owns the file.
+  void SetDatabaseName(const std::string& name);
+  const std::string& DatabaseName() const { return name_; }
+  void SetUserName(const std::string& user);
+  const std::string& UserName() const { return user_; }
+  void SetPassword(const std::string& password);
+  // The connection character set (lc_ctype), default "WIN1252". Texts are UTF-8 in the
+  // program and converted here: WIN1252 is converted, UTF8 is not; any other character
+  // set passes bytes through unchanged. Binary data (OCTETS text, non-text blobs) is
+  // never converted. Set before Open.
+  void SetCharacterSet(const std::string& charset);
+  const std::string& CharacterSet() const { return charset_; }
+
+  // The transaction that statements linked to this database use when they have none.
+  void SetDefaultTransaction(TIBTransaction* transaction);
+  TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
+
+  // Raises EIBError when the server refuses (wrong password: gds 335544472). Opening
+  // an open database does nothing.
+  void Open();
+  // Rolls back the active transactions of this database, closes its statements'
+  // cursors, frees every prepared statement and detaches. Never raises.
+  void Close();
+  bool Connected() const { return attachment_ != nullptr; }
+
+  // Creates the database file named by DatabaseName (the server writes it, so its
+  // folder must be writable by the server's user) with the given page size and
+  // DEFAULT CHARACTER SET = the connection character set, and leaves it connected.
+  void CreateDatabase(int pageSize = 8192);
+  // Drops the connected database (its file is deleted); leaves this object closed.
+  void DropDatabase();
+
+ private:
+  friend class ibx_detail::Access;
+  friend class TIBTransaction;
+
+  void CloseLinks();
+
+  std::string name_;
+  std::string user_;
+  std::string password_;
+  std::string charset_ = "WIN1252";
+  bool win1252_ = true;
+  TIBTransaction* defaultTransaction_ = nullptr;
+  Firebird::IAttachment* attachment_ = nullptr;
+  std::unique_ptr<ibx_detail::StatementCache> cache_;
+  std::vector<TIBTransaction*> transactions_;    // transactions whose default database this is
+  std::vector<TIBCustomStatement*> statements_;  // statements linked to this database
+};

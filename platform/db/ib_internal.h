@@ -1,0 +1,234 @@
+// Internal to platform/db: the Firebird singletons, status handling, text codec,
+// prepared statements and the state behind TIBCustomStatement.
+#pragma once
+
+#include <firebird/Interface.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/ib_database.h"
+#include "platform/db/ib_transaction.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ib_statement.h"
+#include "platform/db/sql_params.h"
+
+namespace ibx_detail {
+
+// Process-wide and thread-safe (Firebird's own guarantee).
+Firebird::IMaster* Master();
+Firebird::IUtil* Util();
+Firebird::IProvider* Provider();
+
+// A status wrapper that throws EIBError from the generated interface calls, with the
+// message text converted from the connection character set. One per thread.
+class ThrowingStatus : public Firebird::BaseStatusWrapper<ThrowingStatus> {
+ public:
+  explicit ThrowingStatus(Firebird::IStatus* status) : BaseStatusWrapper(status) {}
+  static void checkException(ThrowingStatus* status);
+  bool win1252 = true;
+};
+
+// The calling thread's throwing status, set for the given connection text codec.
+ThrowingStatus* Throwing(bool win1252);
+// The calling thread's status for clean-up calls whose errors are ignored.
+Firebird::CheckStatusWrapper* Quiet();
+
+EIBError MakeError(const Firebird::IStatus* status, bool win1252);
+
+std::string ToServer(std::string_view utf8, bool win1252);
+std::string FromServer(std::string_view bytes, bool win1252);
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+
+// A result column as the server describes it, with the name the layer gives it.
+struct Column {
+  std::string name;  // unique: a repeated alias becomes NAME1, NAME2…
+  unsigned type = 0;  // without the nullable bit
+  int subType = 0;
+  int scale = 0;
+  unsigned length = 0;
+  unsigned charSet = 0;
+  unsigned offset = 0;
+  unsigned nullOffset = 0;
+  bool binary = false;  // OCTETS text or non-text blob: bytes never converted
+};
+
+// The declared type of a placeholder, and the type a value is sent with.
+struct SlotType {
+  unsigned type = 0;
+  int subType = 0;
+  int scale = 0;
+  unsigned length = 0;
+  unsigned charSet = 0;
+  bool operator==(const SlotType&) const = default;
+};
+
+// A prepared statement of one connection. Frees its handles when destroyed.
+class Prepared {
+ public:
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  ~Prepared();
+
+  std::string key;  // the program's (UTF-8) SQL text sent to the server
+  Firebird::IStatement* statement = nullptr;
+  unsigned statementType = 0;  // isc_info_sql_stmt_*
+  bool hasCursor = false;
+  std::vector<SlotType> declared;  // one per placeholder
+  std::vector<Column> columns;
+  Firebird::IMessageMetadata* outMeta = nullptr;
+  unsigned outLength = 0;
+  unsigned stride = 0;  // outLength rounded up to 8
+
+  // The input format of the last execution, reused while the values keep their types.
+  Firebird::IMessageMetadata* inMeta = nullptr;  // as described by the server
+  std::vector<SlotType> sent;
+  Firebird::IMessageMetadata* inFormat = nullptr;
+  std::vector<unsigned> inOffsets;
+  std::vector<unsigned> inNullOffsets;
+  std::vector<unsigned char> inBuffer;
+};
+
+// Idle prepared statements of one connection, keyed by SQL text, most recent first.
+class StatementCache {
+ public:
+  static constexpr std::size_t kMaxIdle = 64;
+  std::unique_ptr<Prepared> Take(const std::string& key);
+  void Put(std::unique_ptr<Prepared> prepared);
+  void Clear() { idle_.clear(); }
+
+ private:
+  std::list<std::unique_ptr<Prepared>> idle_;
+};
+
+// Case-insensitive (ASCII) lookup of field names without allocating.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
+};
+
+// Reaches the private parts of the public classes for the layer's own code.
+class Access {
+ public:
+  static Firebird::IAttachment* Attachment(const TIBDatabase& db) { return db.attachment_; }
+  static bool Win1252(const TIBDatabase& db) { return db.win1252_; }
+  static StatementCache& Cache(TIBDatabase& db) { return *db.cache_; }
+  static Firebird::ITransaction* Handle(const TIBTransaction& tr) { return tr.transaction_; }
+  static void AddTransaction(TIBDatabase& db, TIBTransaction* tr);
+  static void RemoveTransaction(TIBDatabase& db, TIBTransaction* tr);
+  static void AddStatement(TIBDatabase& db, TIBCustomStatement* s);
+  static void RemoveStatement(TIBDatabase& db, TIBCustomStatement* s);
+  static void AddStatement(TIBTransaction& tr, TIBCustomStatement* s);
+  static void RemoveStatement(TIBTransaction& tr, TIBCustomStatement* s);
+  static StatementImpl& Impl(TIBCustomStatement& s) { return *s.impl_; }
+};
+
+// The state behind a TIBCustomStatement.
+class StatementImpl {
+ public:
+  StatementImpl(TIBCustomStatement* owner, bool dataset) : owner(owner), dataset(dataset) {}
+  ~StatementImpl();
+
+  // --- links
+  void LinkDatabase(TIBDatabase* db);
+  void LinkTransaction(TIBTransaction* tr);
+  void LinkCursorTransaction(TIBTransaction* tr);
+  // Notifications from the linked objects.
+  void DatabaseClosing(TIBDatabase* db);     // unprepare
+  void DatabaseDestroyed(TIBDatabase* db);   // forget it
+  void TransactionEnding(TIBTransaction* tr);   // close results read through it
+  void TransactionDestroyed(TIBTransaction* tr);
+
+  // --- text and parameters
+  void SqlChanged(std::string text);
+  void EnsureParsed();
+  TParam* FindParam(std::string_view name);
+
+  // --- preparing and running
+  // Checks the links; `autoStart` connects the database and starts the transaction
+  // (TIBQuery), otherwise they must be open and active (TIBSQL).
+  TIBTransaction& Ready(bool autoStart);
+  void EnsurePrepared(TIBTransaction& tr);
+  void Unprepare();
+  // Runs the prepared statement on tr: opens a cursor (fetching nothing), or executes
+  // it into row 0 when it has outputs but no cursor (returns true then).
+  bool Execute(TIBTransaction& tr, bool keepCursor);
+  // Appends the next row of the cursor to the buffer (at row `rowCount`, or at 0 for
+  // a single-row buffer); false at the end (the cursor is then closed).
+  bool FetchRow();
+  void CloseCursor();
+  // Ends the results: closes the cursor, forgets the rows.
+  void CloseResults();
+
+  // --- rows and fields
+  const unsigned char* CurrentRow() const {
+    return (open && current >= 0 && static_cast<std::size_t>(current) < rowCount)
+               ? RowAt(static_cast<std::size_t>(current))
+               : nullptr;
+  }
+  unsigned char* RowAt(std::size_t r) const {
+    return blocks[r / rowsPerBlock].get() + (r % rowsPerBlock) * prepared->stride;
+  }
+  // The storage of row r, allocated when needed.
+  unsigned char* RowSlot(std::size_t r);
+  void CheckOpen() const;
+  bool Win1252() const { return database != nullptr && Access::Win1252(*database); }
+  const Column& ColumnAt(unsigned i) const { return prepared->columns[i]; }
+  const std::string& BlobAt(const unsigned char* row, const Column& c) const;
+  TField* FindField(std::string_view name);
+
+  TIBCustomStatement* owner;
+  bool dataset;  // TIBQuery: keeps every row; TIBSQL: one row at a time
+  TIBDatabase* database = nullptr;
+  TIBTransaction* transaction = nullptr;
+  TIBTransaction* cursorTransaction = nullptr;  // results read through it
+  bool paramCheck = true;
+
+  std::string text;
+  bool parsed = false;
+  std::string serverText;  // text with "?" (what is prepared)
+  std::vector<std::unique_ptr<TParam>> params;
+  std::vector<unsigned> slots;  // placeholder -> params index
+  bool slotsFromServer = false;  // unparsed text: one anonymous parameter per "?"
+
+  std::unique_ptr<Prepared> prepared;
+  TIBDatabase* preparedOn = nullptr;
+  std::vector<TField> fields;
+  std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> fieldIndex;
+
+  bool open = false;  // results present
+  Firebird::IResultSet* cursor = nullptr;
+  // Rows live in fixed blocks: growing never moves them, and the blocks are kept
+  // for the next execution.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kKeptBlocks = 256;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  std::size_t blockBytes = 0;
+  std::size_t rowsPerBlock = 1;
+  std::size_t rowCount = 0;
+  std::vector<std::string> blobs;
+  std::ptrdiff_t current = -1;
+  bool bof = true;
+  bool eof = true;
+
+ private:
+  void BuildFields();
+  void BindInput(TIBTransaction& tr);
+  void ReadBlobs(unsigned char* row, TIBTransaction& tr);
+  std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id);
+  ISC_QUAD BlobToServer(Firebird::ITransaction* tr, std::string_view bytes);
+};
+
+}  // namespace ibx_detail

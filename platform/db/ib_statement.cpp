@@ -1,0 +1,625 @@
+// The statement machinery shared by TIBQuery and TIBSQL: links, parameters, the
+// prepared-statement cache, binding the input message and fetching rows.
+#include "platform/db/ib_statement.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/ib_internal.h"
+
+namespace ibx_detail {
+
+// ----------------------------------------------------------------- links
+
+StatementImpl::~StatementImpl() {
+  CloseResults();
+  Unprepare();
+  LinkTransaction(nullptr);
+  LinkDatabase(nullptr);
+}
+
+void StatementImpl::LinkDatabase(TIBDatabase* db) {
+  if (db == database) return;
+  Unprepare();
+  if (database != nullptr) Access::RemoveStatement(*database, owner);
+  database = db;
+  if (database != nullptr) Access::AddStatement(*database, owner);
+}
+
+void StatementImpl::LinkTransaction(TIBTransaction* tr) {
+  if (tr == transaction) return;
+  CloseResults();
+  if (transaction != nullptr) Access::RemoveStatement(*transaction, owner);
+  transaction = tr;
+  if (transaction != nullptr) Access::AddStatement(*transaction, owner);
+}
+
+void StatementImpl::LinkCursorTransaction(TIBTransaction* tr) {
+  if (tr == cursorTransaction) return;
+  if (cursorTransaction != nullptr) Access::RemoveStatement(*cursorTransaction, owner);
+  cursorTransaction = tr;
+  if (cursorTransaction != nullptr) Access::AddStatement(*cursorTransaction, owner);
+}
+
+void StatementImpl::DatabaseClosing(TIBDatabase* db) {
+  if (db == database || db == preparedOn) Unprepare();
+}
+
+void StatementImpl::DatabaseDestroyed(TIBDatabase* db) {
+  if (db == preparedOn) Unprepare();
+  if (db == database) database = nullptr;  // the database forgets its list itself
+}
+
+void StatementImpl::TransactionEnding(TIBTransaction* tr) {
+  if (tr == cursorTransaction) CloseResults();
+}
+
+void StatementImpl::TransactionDestroyed(TIBTransaction* tr) {
+  if (tr == cursorTransaction) CloseResults();
+  if (tr == transaction) LinkTransaction(nullptr);
+}
+
+// ------------------------------------------------------ text and parameters
+
+void StatementImpl::SqlChanged(std::string newText) {
+  Unprepare();
+  text = std::move(newText);
+  parsed = false;
+}
+
+void StatementImpl::EnsureParsed() {
+  if (parsed) return;
+  std::vector<std::unique_ptr<TParam>> old = std::move(params);
+  params.clear();
+  slots.clear();
+  if (paramCheck && !IsPsqlText(text)) {
+    ParsedSql p = ParseSqlParams(text);
+    serverText = std::move(p.sql);
+    slots = std::move(p.slots);
+    for (std::string& name : p.names) {
+      auto param = std::unique_ptr<TParam>(new TParam(std::move(name)));
+      // Values carry over to a parameter of the same name (as Delphi's queries do).
+      if (!param->name_.empty()) {
+        for (const auto& o : old) {
+          if (o && o->name_ == param->name_) {
+            param->kind_ = o->kind_;
+            param->int_ = o->int_;
+            param->double_ = o->double_;
+            param->text_ = std::move(o->text_);
+            break;
+          }
+        }
+      }
+      params.push_back(std::move(param));
+    }
+    slotsFromServer = false;
+  } else {
+    serverText = text;
+    slotsFromServer = true;  // parameters made when prepared, one per "?"
+  }
+  parsed = true;
+}
+
+TParam* StatementImpl::FindParam(std::string_view name) {
+  EnsureParsed();
+  for (const auto& p : params)
+    if (!p->name_.empty() && SameTextAscii(p->name_, name)) return p.get();
+  return nullptr;
+}
+
+// -------------------------------------------------------- preparing
+
+TIBTransaction& StatementImpl::Ready(bool autoStart) {
+  if (database == nullptr) throw EIBError("Database not assigned");
+  if (!database->Connected()) {
+    if (!autoStart) throw EIBError("Database not open");
+    database->Open();
+  }
+  TIBTransaction* tr = transaction != nullptr ? transaction : database->DefaultTransaction();
+  if (tr == nullptr) throw EIBError("Transaction not assigned");
+  if (!tr->InTransaction()) {
+    if (!autoStart) throw EIBError("Transaction not active");
+    tr->StartTransaction();
+  }
+  return *tr;
+}
+
+namespace {
+
+std::unique_ptr<Prepared> PrepareOnServer(Firebird::IAttachment* att, Firebird::ITransaction* tr,
+                                          const std::string& key, bool win1252) {
+  auto* st = Throwing(win1252);
+  auto p = std::make_unique<Prepared>();
+  p->key = key;
+  const std::string sql = ToServer(key, win1252);
+  p->statement = att->prepare(st, tr, static_cast<unsigned>(sql.size()), sql.c_str(), 3,
+                              Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  p->statementType = p->statement->getType(st);
+  p->hasCursor = (p->statement->getFlags(st) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+
+  p->inMeta = p->statement->getInputMetadata(st);
+  const unsigned inCount = p->inMeta->getCount(st);
+  p->declared.reserve(inCount);
+  for (unsigned i = 0; i < inCount; ++i) {
+    p->declared.push_back(SlotType{p->inMeta->getType(st, i) & ~1u, p->inMeta->getSubType(st, i),
+                                   p->inMeta->getScale(st, i), p->inMeta->getLength(st, i),
+                                   p->inMeta->getCharSet(st, i)});
+  }
+
+  p->outMeta = p->statement->getOutputMetadata(st);
+  const unsigned outCount = p->outMeta->getCount(st);
+  p->columns.reserve(outCount);
+  for (unsigned i = 0; i < outCount; ++i) {
+    Column c;
+    c.type = p->outMeta->getType(st, i) & ~1u;
+    c.subType = p->outMeta->getSubType(st, i);
+    c.scale = p->outMeta->getScale(st, i);
+    c.length = p->outMeta->getLength(st, i);
+    c.charSet = p->outMeta->getCharSet(st, i);
+    c.offset = p->outMeta->getOffset(st, i);
+    c.nullOffset = p->outMeta->getNullOffset(st, i);
+    c.binary = (c.type == SQL_BLOB && c.subType != 1) ||
+               ((c.type == SQL_TEXT || c.type == SQL_VARYING) && c.charSet == kCharsetOctets);
+    // The first column keeps a repeated name; later ones become NAME1, NAME2…
+    const std::string alias = FromServer(p->outMeta->getAlias(st, i), win1252);
+    std::string name = alias;
+    auto taken = [&](const std::string& n) {
+      return std::any_of(p->columns.begin(), p->columns.end(),
+                         [&](const Column& other) { return SameTextAscii(other.name, n); });
+    };
+    for (int k = 1; taken(name); ++k) name = alias + std::to_string(k);
+    c.name = std::move(name);
+    p->columns.push_back(std::move(c));
+  }
+  p->outLength = p->outMeta->getMessageLength(st);
+  p->stride = std::max(8u, (p->outLength + 7u) & ~7u);
+  return p;
+}
+
+}  // namespace
+
+void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
+  EnsureParsed();
+  if (prepared) return;
+  if (database == nullptr || !database->Connected()) throw EIBError("Database not open");
+  prepared = Access::Cache(*database).Take(serverText);
+  if (!prepared)
+    prepared = PrepareOnServer(Access::Attachment(*database), Access::Handle(tr), serverText, Win1252());
+  preparedOn = database;
+  const std::size_t expected = prepared->declared.size();
+  if (slotsFromServer) {
+    params.clear();
+    slots.clear();
+    for (std::size_t i = 0; i < expected; ++i) {
+      params.push_back(std::unique_ptr<TParam>(new TParam(std::string())));
+      slots.push_back(static_cast<unsigned>(i));
+    }
+  } else if (slots.size() != expected) {
+    const std::size_t found = slots.size();
+    Unprepare();
+    throw EIBError("The SQL text has " + std::to_string(found) + " parameters but the server expects " +
+                   std::to_string(expected));
+  }
+  BuildFields();
+}
+
+void StatementImpl::BuildFields() {
+  fields.clear();
+  fieldIndex.clear();
+  fields.reserve(prepared->columns.size());
+  for (unsigned i = 0; i < prepared->columns.size(); ++i) {
+    fields.push_back(TField(this, i));
+    fieldIndex.emplace(prepared->columns[i].name, i);
+  }
+}
+
+void StatementImpl::Unprepare() {
+  CloseResults();
+  fields.clear();
+  fieldIndex.clear();
+  if (prepared) {
+    if (preparedOn != nullptr && preparedOn->Connected())
+      Access::Cache(*preparedOn).Put(std::move(prepared));
+    prepared.reset();
+  }
+  preparedOn = nullptr;
+}
+
+// -------------------------------------------------------- running
+
+namespace {
+
+// VARCHAR lengths sent for text values bound to non-text placeholders, rounded up so
+// that the input format is reused while later texts stay within the same size.
+constexpr unsigned kMaxVarchar = 32765;
+
+unsigned VaryingLength(std::size_t bytes) {
+  unsigned length = 32;
+  while (length < bytes) length *= 2;
+  return std::min(length, kMaxVarchar);
+}
+
+bool IsTextType(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+
+template <typename T>
+void Put(unsigned char* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+}  // namespace
+
+void StatementImpl::BindInput(TIBTransaction& tr) {
+  Prepared& p = *prepared;
+  const std::size_t n = p.declared.size();
+  if (n == 0) return;
+  const bool w = Win1252();
+  auto* st = Throwing(w);
+
+  // The bytes of text and blob values, converted once.
+  std::vector<std::string> bytes(n);
+  std::vector<SlotType> types(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TParam& v = *params[slots[i]];
+    const SlotType& d = p.declared[i];
+    SlotType& t = types[i];
+    switch (v.kind_) {
+      case TParam::Kind::kNull: t = d; break;
+      case TParam::Kind::kInteger: t = {SQL_LONG, 0, 0, 4, 0}; break;
+      case TParam::Kind::kInt64: t = {SQL_INT64, 0, 0, 8, 0}; break;
+      case TParam::Kind::kDouble: t = {SQL_DOUBLE, 0, 0, 8, 0}; break;
+      case TParam::Kind::kFloat: t = {SQL_FLOAT, 0, 0, 4, 0}; break;
+      case TParam::Kind::kDate: t = {SQL_TYPE_DATE, 0, 0, 4, 0}; break;
+      case TParam::Kind::kTime: t = {SQL_TYPE_TIME, 0, 0, 4, 0}; break;
+      case TParam::Kind::kDateTime: t = {SQL_TIMESTAMP, 0, 0, 8, 0}; break;
+      case TParam::Kind::kBoolean: t = {SQL_BOOLEAN, 0, 0, 1, 0}; break;
+      case TParam::Kind::kString:
+      case TParam::Kind::kMemo:
+      case TParam::Kind::kBlob: {
+        // Text goes to the connection's character set unless the value or the target
+        // is binary.
+        const bool targetText = (d.type == SQL_BLOB && d.subType == 1) ||
+                                (IsTextType(d.type) && d.charSet != kCharsetOctets) ||
+                                (d.type != SQL_BLOB && !IsTextType(d.type));
+        const bool convert = v.kind_ != TParam::Kind::kBlob && targetText;
+        bytes[i] = convert ? ToServer(v.text_, w) : v.text_;
+        if (d.type == SQL_BLOB) {
+          t = {SQL_BLOB, d.subType, 0, 8, d.charSet};
+        } else {
+          if (bytes[i].size() > kMaxVarchar) {
+            throw EIBError("Parameter " + (v.name_.empty() ? std::to_string(i + 1) : v.name_) + ": " +
+                           std::to_string(bytes[i].size()) + " bytes do not fit a non-blob column");
+          }
+          // A text target keeps its declared size (one format for every execution);
+          // a longer value goes whole, and the server reports the truncation.
+          const std::size_t size = bytes[i].size();
+          const unsigned length = !IsTextType(d.type) ? VaryingLength(size)
+                                  : size <= d.length  ? d.length
+                                                      : static_cast<unsigned>(size);
+          t = {SQL_VARYING, 0, 0, length, IsTextType(d.type) ? d.charSet : kCharsetNone};
+        }
+        break;
+      }
+    }
+  }
+
+  if (p.inFormat == nullptr || types != p.sent) {
+    Firebird::IMetadataBuilder* builder = p.inMeta->getBuilder(st);
+    try {
+      for (unsigned i = 0; i < n; ++i) {
+        const SlotType& t = types[i];
+        builder->setType(st, i, t.type);
+        builder->setSubType(st, i, t.subType);
+        builder->setLength(st, i, t.length);
+        builder->setCharSet(st, i, t.charSet);
+        builder->setScale(st, i, t.scale);
+      }
+      Firebird::IMessageMetadata* format = builder->getMetadata(st);
+      builder->release();
+      builder = nullptr;
+      if (p.inFormat != nullptr) p.inFormat->release();
+      p.inFormat = format;
+    } catch (...) {
+      if (builder != nullptr) builder->release();
+      throw;
+    }
+    p.inOffsets.resize(n);
+    p.inNullOffsets.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+      p.inOffsets[i] = p.inFormat->getOffset(st, i);
+      p.inNullOffsets[i] = p.inFormat->getNullOffset(st, i);
+    }
+    p.inBuffer.assign(p.inFormat->getMessageLength(st), 0);
+    p.sent = types;
+  }
+
+  unsigned char* buffer = p.inBuffer.data();
+  Firebird::ITransaction* handle = Access::Handle(tr);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TParam& v = *params[slots[i]];
+    unsigned char* at = buffer + p.inOffsets[i];
+    const short null = v.kind_ == TParam::Kind::kNull ? -1 : 0;
+    std::memcpy(buffer + p.inNullOffsets[i], &null, sizeof null);
+    switch (v.kind_) {
+      case TParam::Kind::kNull: break;
+      case TParam::Kind::kInteger: Put(at, static_cast<std::int32_t>(v.int_)); break;
+      case TParam::Kind::kInt64: Put(at, static_cast<std::int64_t>(v.int_)); break;
+      case TParam::Kind::kDouble: Put(at, v.double_); break;
+      case TParam::Kind::kFloat: Put(at, static_cast<float>(v.double_)); break;
+      case TParam::Kind::kDate: Put(at, static_cast<ISC_DATE>(ToFirebirdDate(v.double_))); break;
+      case TParam::Kind::kTime: Put(at, static_cast<ISC_TIME>(ToFirebirdTime(v.double_))); break;
+      case TParam::Kind::kDateTime: {
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = ToFirebirdDate(v.double_);
+        ts.timestamp_time = ToFirebirdTime(v.double_);
+        Put(at, ts);
+        break;
+      }
+      case TParam::Kind::kBoolean: Put(at, static_cast<FB_BOOLEAN>(v.int_ != 0 ? 1 : 0)); break;
+      case TParam::Kind::kString:
+      case TParam::Kind::kMemo:
+      case TParam::Kind::kBlob:
+        if (types[i].type == SQL_BLOB) {
+          Put(at, BlobToServer(handle, bytes[i]));
+        } else {
+          const auto length = static_cast<std::uint16_t>(bytes[i].size());
+          Put(at, length);
+          std::memcpy(at + 2, bytes[i].data(), length);
+        }
+        break;
+    }
+  }
+}
+
+bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
+  BindInput(tr);
+  Prepared& p = *prepared;
+  // Idle prepared statements keep their tables in use, which would block this DDL.
+  if (p.statementType == isc_info_sql_stmt_ddl) Access::Cache(*database).Clear();
+  auto* st = Throwing(Win1252());
+  Firebird::ITransaction* handle = Access::Handle(tr);
+  Firebird::IMessageMetadata* inFormat = p.declared.empty() ? nullptr : p.inFormat;
+  void* inBuffer = p.declared.empty() ? nullptr : p.inBuffer.data();
+  rowCount = 0;
+  blobs.clear();
+  if (p.hasCursor) {
+    cursor = p.statement->openCursor(st, handle, inFormat, inBuffer, p.outMeta, 0);
+    LinkCursorTransaction(&tr);
+    if (!keepCursor) CloseCursor();
+    return false;
+  }
+  if (!p.columns.empty()) {
+    unsigned char* row = RowSlot(0);
+    p.statement->execute(st, handle, inFormat, inBuffer, p.outMeta, row);
+    LinkCursorTransaction(&tr);
+    ReadBlobs(row, tr);
+    rowCount = 1;
+    return true;
+  }
+  p.statement->execute(st, handle, inFormat, inBuffer, nullptr, nullptr);
+  return false;
+}
+
+bool StatementImpl::FetchRow() {
+  if (cursor == nullptr) return false;
+  if (!dataset) {
+    rowCount = 0;
+    blobs.clear();
+  }
+  const std::size_t slot = rowCount;
+  unsigned char* row = RowSlot(slot);
+  const int result = cursor->fetchNext(Throwing(Win1252()), row);
+  if (result == Firebird::IStatus::RESULT_OK) ReadBlobs(row, *cursorTransaction);
+  if (result != Firebird::IStatus::RESULT_OK) {
+    CloseCursor();  // frees the server's cursor at once
+    return false;
+  }
+  rowCount = slot + 1;
+  return true;
+}
+
+unsigned char* StatementImpl::RowSlot(std::size_t r) {
+  const std::size_t stride = prepared->stride;
+  const std::size_t bytes = std::max(kBlockBytes, stride);
+  if (bytes != blockBytes) {
+    blocks.clear();
+    blockBytes = bytes;
+  }
+  rowsPerBlock = blockBytes / stride;
+  while (blocks.size() <= r / rowsPerBlock) blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockBytes));
+  return RowAt(r);
+}
+
+void StatementImpl::CloseCursor() {
+  if (cursor == nullptr) return;
+  auto* quiet = Quiet();
+  cursor->close(quiet);
+  if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) cursor->release();
+  cursor = nullptr;
+}
+
+void StatementImpl::CloseResults() {
+  CloseCursor();
+  open = false;
+  if (blocks.size() > kKeptBlocks) blocks.resize(kKeptBlocks);
+  rowCount = 0;
+  blobs.clear();
+  current = -1;
+  bof = true;
+  eof = true;
+  LinkCursorTransaction(nullptr);
+}
+
+// -------------------------------------------------------- blobs
+
+void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
+  for (const Column& c : prepared->columns) {
+    if (c.type != SQL_BLOB) continue;
+    short null;
+    std::memcpy(&null, row + c.nullOffset, sizeof null);
+    if (null != 0) continue;
+    ISC_QUAD id;
+    std::memcpy(&id, row + c.offset, sizeof id);
+    const std::uint64_t index = blobs.size();
+    blobs.push_back(BlobFromServer(Access::Handle(tr), id));
+    std::memcpy(row + c.offset, &index, sizeof index);  // the id is replaced by its contents
+  }
+}
+
+const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column& c) const {
+  std::uint64_t index;
+  std::memcpy(&index, row + c.offset, sizeof index);
+  return blobs[index];
+}
+
+std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) {
+  auto* st = Throwing(Win1252());
+  ISC_QUAD blobId = id;
+  Firebird::IBlob* blob = Access::Attachment(*database)->openBlob(st, tr, &blobId, 0, nullptr);
+  std::string out;
+  try {
+    constexpr unsigned kChunk = 65535;
+    for (;;) {
+      const std::size_t old = out.size();
+      out.resize(old + kChunk);
+      unsigned got = 0;
+      const int result = blob->getSegment(st, kChunk, out.data() + old, &got);
+      out.resize(old + got);
+      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+    }
+    blob->close(st);
+  } catch (...) {
+    auto* quiet = Quiet();
+    blob->close(quiet);
+    if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) blob->release();
+    throw;
+  }
+  return out;
+}
+
+ISC_QUAD StatementImpl::BlobToServer(Firebird::ITransaction* tr, std::string_view bytes) {
+  auto* st = Throwing(Win1252());
+  ISC_QUAD id;
+  Firebird::IBlob* blob = Access::Attachment(*database)->createBlob(st, tr, &id, 0, nullptr);
+  try {
+    constexpr std::size_t kChunk = 32768;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+      const std::size_t n = std::min(kChunk, bytes.size() - at);
+      blob->putSegment(st, static_cast<unsigned>(n), bytes.data() + at);
+    }
+    blob->close(st);
+  } catch (...) {
+    auto* quiet = Quiet();
+    blob->cancel(quiet);
+    if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) blob->release();
+    throw;
+  }
+  return id;
+}
+
+// -------------------------------------------------------- fields
+
+void StatementImpl::CheckOpen() const {
+  if (!open) throw EIBError("Dataset not open");
+}
+
+TField* StatementImpl::FindField(std::string_view name) {
+  if (!open) return nullptr;
+  const auto it = fieldIndex.find(name);
+  return it == fieldIndex.end() ? nullptr : &fields[it->second];
+}
+
+}  // namespace ibx_detail
+
+using ibx_detail::Access;
+using ibx_detail::StatementImpl;
+
+// ------------------------------------------------------- TIBCustomStatement
+
+TIBCustomStatement::TIBCustomStatement(TIBDatabase* database, TIBTransaction* transaction, bool dataset)
+    : impl_(std::make_unique<StatementImpl>(this, dataset)), sql_(this) {
+  if (database != nullptr) SetDatabase(database);
+  if (transaction != nullptr) SetTransaction(transaction);
+}
+
+TIBCustomStatement::~TIBCustomStatement() = default;
+
+void TIBCustomStatement::SetDatabase(TIBDatabase* database) {
+  impl_->LinkDatabase(database);
+  if (database != nullptr && impl_->transaction == nullptr && database->DefaultTransaction() != nullptr)
+    impl_->LinkTransaction(database->DefaultTransaction());
+}
+
+TIBDatabase* TIBCustomStatement::Database() const { return impl_->database; }
+
+void TIBCustomStatement::SetTransaction(TIBTransaction* transaction) {
+  impl_->LinkTransaction(transaction);
+  if (transaction != nullptr && impl_->database == nullptr && transaction->DefaultDatabase() != nullptr)
+    impl_->LinkDatabase(transaction->DefaultDatabase());
+}
+
+TIBTransaction* TIBCustomStatement::Transaction() const { return impl_->transaction; }
+
+void TIBCustomStatement::SetParamCheck(bool value) {
+  if (value == impl_->paramCheck) return;
+  impl_->Unprepare();
+  impl_->paramCheck = value;
+  impl_->parsed = false;
+}
+
+bool TIBCustomStatement::ParamCheck() const { return impl_->paramCheck; }
+
+TParam& TIBCustomStatement::ParamByName(std::string_view name) {
+  TParam* p = impl_->FindParam(name);
+  if (p == nullptr) throw EIBError("Parameter \"" + std::string(name) + "\" not found");
+  return *p;
+}
+
+TParam* TIBCustomStatement::FindParam(std::string_view name) { return impl_->FindParam(name); }
+
+int TIBCustomStatement::ParamCount() {
+  impl_->EnsureParsed();
+  return static_cast<int>(impl_->params.size());
+}
+
+TParam& TIBCustomStatement::Params(int index) {
+  impl_->EnsureParsed();
+  if (index < 0 || static_cast<std::size_t>(index) >= impl_->params.size())
+    throw EIBError("Parameter index " + std::to_string(index) + " out of range");
+  return *impl_->params[static_cast<std::size_t>(index)];
+}
+
+void TIBCustomStatement::Prepare() {
+  // A dataset may start its transaction to prepare; a TIBSQL needs it active.
+  TIBTransaction& tr = impl_->Ready(impl_->dataset);
+  impl_->EnsurePrepared(tr);
+}
+
+bool TIBCustomStatement::Prepared() const { return impl_->prepared != nullptr; }
+
+void TIBCustomStatement::Unprepare() { impl_->Unprepare(); }
+
+TField& TIBCustomStatement::FieldByName(std::string_view name) {
+  impl_->CheckOpen();
+  TField* f = impl_->FindField(name);
+  if (f == nullptr) throw EIBError("Field \"" + std::string(name) + "\" not found");
+  return *f;
+}
+
+TField* TIBCustomStatement::FindField(std::string_view name) { return impl_->FindField(name); }
+
+int TIBCustomStatement::FieldCount() const {
+  return impl_->open ? static_cast<int>(impl_->fields.size()) : 0;
+}
+
+TField& TIBCustomStatement::Fields(int index) {
+  impl_->CheckOpen();
+  if (index < 0 || static_cast<std::size_t>(index) >= impl_->fields.size())
+    throw EIBError("Field index " + std::to_string(index) + " out of range");
+  return impl_->fields[static_cast<std::size_t>(index)];
+}
+
+std::int64_t TIBCustomStatement::RowsAffected() {
+  if (!impl_->prepared) return 0;
+  return static_cast<std::int64_t>(impl_->prepared->statement->getAffectedRecords(
+      ibx_detail::Throwing(impl_->Win1252())));
+}

@@ -1,0 +1,57 @@
+#include "service/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZeroFill, NormalisesAndPads) {
+  struct Case { const char* text; int width; const char* expected; } cases[] = {
+      {" 0 12 ", 7, "0000012"},
+      {" 0012 ", 7, "0000012"},
+      {"5", 2, "05"},
+      {"000", 2, "00"},
+      {"0", 7, "0000000"},
+      {"", 7, "0000000"},
+      {"123456789", 7, "123456789"},
+      {"A1", 2, "A1"},
+      {"\t12\r\n", 4, "0012"},
+      {"0\t5", 3, "005"},  // a control character right after a leading zero goes
+      {"1\t2", 4, "01\t2"},  // inside the number only blanks go
+      {"12", 0, "12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZeroFill(c.text, c.width), c.expected) << c.text;
+}
+
+TEST(PadLeft, PadsToWidthInCharacters) {
+  struct Case { const char *text, *pad; int width; const char* expected; } cases[] = {
+      {"7", "0", 2, "07"},
+      {"2024", "0", 2, "2024"},
+      {"", "0", 2, "00"},
+      {"5", "ab", 4, "abab5"},  // a longer pad may pass the width
+      {"5", "", 4, "5"},
+      {"ñ", "0", 3, "00ñ"},
+      {"1", "·", 3, "··1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PadLeft(c.text, c.pad, c.width), c.expected) << c.text << "/" << c.pad;
+}
+
+TEST(Capitalize, MapsWindows1252LettersWithoutLocale) {
+  struct Case { const char *text, *expected; } cases[] = {
+      {"mADRID norte", "Madrid norte"},
+      {"", ""},
+      {"x", "X"},
+      {"ÁNGEL", "Ángel"},
+      {"ñANDÚ", "Ñandú"},
+      {"çÀÈÌÒÙ", "Çàèìòù"},
+      {"üBER", "Über"},
+      {"œUVRE", "Œuvre"},
+      {"šKODA ŽENA", "Škoda žena"},
+      {"ÿVES Ÿ", "Ÿves ÿ"},
+      {"ØÅÆÞ", "Øåæþ"},
+      {"ß×÷µ", "ß×÷µ"},  // no case pair in Windows-1252
+      {"1ABC", "1abc"},
+      {"€URO", "€uro"},
+      {"ΔΕΛΤΑ", "ΔΕΛΤΑ"},  // outside Windows-1252: kept
+      {"A\xC3", "A\xC3"},  // malformed UTF-8 kept byte for byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(Capitalize(c.text), c.expected) << c.text;
+}

@@ -1,0 +1,51 @@
+#include "tests/support/company_database.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "erp/erp_databases.h"
+#include "tests/support/firebird_test_env.h"
+
+namespace {
+
+std::string UniqueFile(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  return tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".fdb";
+}
+
+}  // namespace
+
+TCompanyTestDatabase::TCompanyTestDatabase(const std::string& tag, bool demoData)
+    : file_(UniqueFile(tag)), transaction_(&database_), query_(&database_, &transaction_),
+      sql_(&database_, &transaction_) {
+  const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
+  const TErpServer server{env.host, env.port, env.user, env.password};
+  CreateCompanyDatabase(server, std::filesystem::path(env.dbDir) / file_, demoData, TExistingFile::kReplace);
+  env.Configure(database_, file_);
+  database_.Open();
+  transaction_.StartTransaction();
+}
+
+TCompanyTestDatabase::~TCompanyTestDatabase() {
+  try {
+    if (transaction_.InTransaction()) transaction_.Rollback();
+    if (database_.Connected()) database_.DropDatabase();
+  } catch (...) {
+    // The folder is removed by the test command; nothing else to do here.
+  }
+}
+
+void TCompanyTestDatabase::Exec(const std::string& sql) {
+  TIBSQL statement(&database_, &transaction_);
+  statement.SQL().SetText(sql);
+  statement.ExecQuery();
+}
+
+std::unique_ptr<TIBDatabase> TCompanyTestDatabase::Connect() const {
+  auto database = std::make_unique<TIBDatabase>();
+  TFirebirdTestEnv::Get().Configure(*database, file_);
+  database->Open();
+  return database;
+}

@@ -1,0 +1,35 @@
+// A company database made by the ERP creator (schema and demo data) in the test
+// folder, opened with a transaction, a query and a statement: the objects a remote
+// call hands to the business objects. Dropped when the object goes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/db/ibx.h"
+
+class TCompanyTestDatabase {
+ public:
+  explicit TCompanyTestDatabase(const std::string& tag, bool demoData = true);
+  ~TCompanyTestDatabase();
+  TCompanyTestDatabase(const TCompanyTestDatabase&) = delete;
+  TCompanyTestDatabase& operator=(const TCompanyTestDatabase&) = delete;
+
+  TIBDatabase& Database() { return database_; }
+  // Started on construction; tests commit or roll back as they need.
+  TIBTransaction& Transaction() { return transaction_; }
+  TIBQuery& Query() { return query_; }
+  TIBSQL& Sql() { return sql_; }
+
+  // Runs one statement in the current transaction (fixture rows).
+  void Exec(const std::string& sql);
+  // A further connection to the same file (for concurrency tests).
+  std::unique_ptr<TIBDatabase> Connect() const;
+
+ private:
+  std::string file_;
+  TIBDatabase database_;
+  TIBTransaction transaction_;
+  TIBQuery query_;
+  TIBSQL sql_;
+};
