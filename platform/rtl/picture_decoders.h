@@ -1,0 +1,55 @@
+// The decoders behind PictureFromStream (internal to platform_rtl).
+//
+// Each takes the whole image bytes and raises EInvalidGraphic for bytes it
+// rejects; none reads outside `data`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace picture_detail {
+
+inline constexpr std::uint32_t kMaxSide = 65535;
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
+
+struct TDecodedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // empty for metafiles
+};
+
+// Raises EInvalidGraphic("<format>: image too large") beyond kMaxSide / kMaxPixels.
+void CheckImageSize(std::string_view format, std::uint64_t width, std::uint64_t height);
+
+// A PNG whose first byte may hold any value; bytes 1-7 must be the signature's.
+TDecodedImage DecodePng(std::string_view data);
+TDecodedImage DecodeJpeg(std::string_view data);
+// A bitmap file: BITMAPFILEHEADER, then the DIB.
+TDecodedImage DecodeBmp(std::string_view data);
+// An icon entry's DIB: header, palette, colour bits, then the 1-bit AND mask; the
+// header's height counts both bitmaps.
+TDecodedImage DecodeIconDib(std::string_view dib);
+TDecodedImage DecodeIco(std::string_view data);
+// Size only, from the validated header.
+TDecodedImage DecodeWmf(std::string_view data);
+TDecodedImage DecodeEmf(std::string_view data);
+
+// Little-endian reads; the caller has checked that the bytes are there.
+inline std::uint16_t ReadU16(std::string_view d, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) |
+                                    static_cast<unsigned char>(d[at + 1]) << 8);
+}
+inline std::uint32_t ReadU32(std::string_view d, std::size_t at) {
+  return static_cast<std::uint32_t>(ReadU16(d, at)) |
+         static_cast<std::uint32_t>(ReadU16(d, at + 2)) << 16;
+}
+inline std::int16_t ReadI16(std::string_view d, std::size_t at) {
+  return static_cast<std::int16_t>(ReadU16(d, at));
+}
+inline std::int32_t ReadI32(std::string_view d, std::size_t at) {
+  return static_cast<std::int32_t>(ReadU32(d, at));
+}
+
+}  // namespace picture_detail
