@@ -95,3 +95,18 @@ std::string Capitalize(std::string_view text) {
   while (pos < text.size()) MapChar(text, pos, ToLower, out);
   return out;
 }
+
+namespace {
+
+std::string MapAll(std::string_view text, char32_t (*map)(char32_t)) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) MapChar(text, pos, map, out);
+  return out;
+}
+
+}  // namespace
+
+std::string UpperCase(std::string_view text) { return MapAll(text, ToUpper); }
+
+std::string LowerCase(std::string_view text) { return MapAll(text, ToLower); }

@@ -21,3 +21,7 @@ std::string PadLeft(std::string_view text, std::string_view pad, int width);
 // Œ, Ž, Ÿ), independently of any locale; every other character is kept. An empty
 // text gives an empty text.
 std::string Capitalize(std::string_view text);
+
+// The whole text in upper or lower case, mapped as Capitalize maps it.
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);

@@ -1,7 +1,7 @@
 -- Demo data of a company database: the administrator, sellers with profiles and
 -- rights, a department, units, series, countries and provinces, a few settings.
 -- Logins and passwords (plain, as the ERP keeps them): admin/admin,
--- ana/ana123, luis/luis123, marta/marta123, jorge/jorge123 (jorge has left).
+-- ana/ana123, luis/luis123, marta/marta123, jorge/jorge123 (jorge has left and is refused).
 
 INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (9, 0, 5, 1);
 
@@ -141,7 +141,7 @@ INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, NOMBRE_COMPLETO, COMISION, LOGIN, PASS,
     '00000003A', 'Calle Larios 5', 'Málaga', 'Málaga', '29005', 'España', 29, 724, '950000003', '600000003',
     'marta@empresa-demo.example', 'Comercial', 'Junior', '', '', 'S', 30,
     'ventas@empresa-demo.example', '2022-01-10 09:00:00', '2099-12-31 00:00:00', '6230000003', 0);
--- Left the company: still logs in, but is not listed.
+-- Left the company: refused at login and not listed.
 INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, NOMBRE_COMPLETO, COMISION, LOGIN, PASS, PIN, USRTAGID,
     PERFIL_, DEPARTAMENTO_, MAGNITUD_, MAGNITUD2_, COSTEMO, COSTEMO_2, TARIFAMO_1, TARIFAMO_2,
     NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, PROVINCIA_, PAIS_, TLFFIJO, TLFMOVIL,

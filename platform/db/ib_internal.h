@@ -165,6 +165,9 @@ class StatementImpl {
   // Runs the prepared statement on tr: opens a cursor (fetching nothing), or executes
   // it into row 0 when it has outputs but no cursor (returns true then).
   bool Execute(TIBTransaction& tr, bool keepCursor);
+  // Executes and makes the first row (if any) current, as Open and ExecQuery do;
+  // on an error the results are closed and the error goes on.
+  void ExecuteToFirstRow(TIBTransaction& tr);
   // Appends the next row of the cursor to the buffer (at row `rowCount`, or at 0 for
   // a single-row buffer); false at the end (the cursor is then closed).
   bool FetchRow();

@@ -14,17 +14,7 @@ void TIBQuery::Open() {
   m.EnsurePrepared(tr);
   if (!m.prepared->hasCursor && m.prepared->columns.empty())
     throw EIBError("The statement returns no result set (use ExecSQL)");
-  try {
-    m.Execute(tr, true);
-    m.open = true;
-    if (m.prepared->hasCursor) m.FetchRow();
-  } catch (...) {
-    m.CloseResults();
-    throw;
-  }
-  m.current = m.rowCount > 0 ? 0 : -1;
-  m.bof = true;
-  m.eof = m.rowCount == 0;
+  m.ExecuteToFirstRow(tr);
 }
 
 void TIBQuery::Close() { impl_->CloseResults(); }

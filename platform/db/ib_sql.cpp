@@ -12,17 +12,7 @@ void TIBSQL::ExecQuery() {
   m.CloseResults();
   TIBTransaction& tr = m.Ready(false);
   m.EnsurePrepared(tr);
-  try {
-    m.Execute(tr, true);
-    m.open = true;
-    if (m.prepared->hasCursor) m.FetchRow();
-  } catch (...) {
-    m.CloseResults();
-    throw;
-  }
-  m.current = m.rowCount > 0 ? 0 : -1;
-  m.bof = true;
-  m.eof = m.rowCount == 0;
+  m.ExecuteToFirstRow(tr);
 }
 
 void TIBSQL::Next() {

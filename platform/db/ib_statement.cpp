@@ -370,6 +370,20 @@ void StatementImpl::BindInput(TIBTransaction& tr) {
   }
 }
 
+void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
+  try {
+    Execute(tr, true);
+    open = true;
+    if (prepared->hasCursor) FetchRow();
+  } catch (...) {
+    CloseResults();
+    throw;
+  }
+  current = rowCount > 0 ? 0 : -1;
+  bof = true;
+  eof = rowCount == 0;
+}
+
 bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   BindInput(tr);
   Prepared& p = *prepared;

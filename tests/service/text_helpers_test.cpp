@@ -55,3 +55,16 @@ TEST(Capitalize, MapsWindows1252LettersWithoutLocale) {
   };
   for (const auto& c : cases) EXPECT_EQ(Capitalize(c.text), c.expected) << c.text;
 }
+
+TEST(UpperLowerCase, MapWholeTextsWithoutLocale) {
+  struct Case { const char* text; const char* upper; const char* lower; } cases[] = {
+      {"Empresa Demo", "EMPRESA DEMO", "empresa demo"},
+      {"año ñandú ÇÜ", "AÑO ÑANDÚ ÇÜ", "año ñandú çü"},
+      {"œuvre €5", "ŒUVRE €5", "œuvre €5"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UpperCase(c.text), c.upper) << c.text;
+    EXPECT_EQ(LowerCase(c.text), c.lower) << c.text;
+  }
+}

@@ -1,0 +1,127 @@
+#include "business/core/ficheros.h"
+
+#include <stdexcept>
+
+#include "business/core/objeto_gestion.h"
+
+void TFicheroAdjunto::LeerDeDataSet(TIBCustomStatement& dataset) {
+  if (TField* f = dataset.FindField("DESCRIPCION")) FDescripcion = f->AsString();
+  if (TField* f = dataset.FindField("PATH")) FPath = f->AsString();
+  if (TField* f = dataset.FindField("DOCUMENTO")) {
+    if (f->IsNull())
+      FContenido.reset();
+    else
+      FContenido = f->AsBytes();
+  }
+  if (TField* f = dataset.FindField("FECHA")) FFecha = f->AsDateTime();
+}
+
+TConjuntoFicherosAdjuntos::~TConjuntoFicherosAdjuntos() { Limpiar(); }
+
+TFicheroAdjunto& TConjuntoFicherosAdjuntos::Agregar(std::unique_ptr<TFicheroAdjunto> fichero) {
+  if (!fichero) throw std::invalid_argument("TConjuntoFicherosAdjuntos::Agregar: fichero vacío");
+  FFicheros.push_back(std::move(fichero));
+  return *FFicheros.back();
+}
+
+int TConjuntoFicherosAdjuntos::Limpiar() {
+  const int n = GetCount();
+  FFicheros.clear();
+  return n;
+}
+
+std::string TConjuntoFicherosAdjuntos::WhereClave(const std::string& alias) const {
+  std::string where;
+  for (const ColumnaClave& c : ColumnasClave()) {
+    where += where.empty() ? "WHERE " : " AND ";
+    where += alias + c.columna + "=:" + c.parametro;
+  }
+  return where;
+}
+
+void TConjuntoFicherosAdjuntos::Guardar(TIBSQL& sql) {
+  std::string columnas, valores;
+  for (const ColumnaClave& c : ColumnasClave()) {
+    columnas += c.columna + ",";
+    valores += ":" + c.parametro + ",";
+  }
+  for (const auto& fichero : FFicheros) {
+    sql.Close();
+    sql.SQL().Clear();
+    sql.SQL().Add("INSERT INTO " + FTabla + " (" + columnas + "DESCRIPCION,PATH,DOCUMENTO,FECHA)");
+    sql.SQL().Add("VALUES (" + valores + ":DESCRIPCION,:PATH,:DOCUMENTO,:FECHA)");
+    EnlazarClave(sql);
+    sql.ParamByName("DESCRIPCION").SetAsString(fichero->GetDescripcion());
+    sql.ParamByName("PATH").SetAsString(fichero->GetPath());
+    if (fichero->TieneContenido())
+      sql.ParamByName("DOCUMENTO").SetAsBlob(*fichero->GetContenido());
+    else
+      sql.ParamByName("DOCUMENTO").Clear();
+    sql.ParamByName("FECHA").SetAsDateTime(fichero->GetFecha());
+    sql.ExecQuery();
+  }
+  sql.Close();
+}
+
+void TConjuntoFicherosAdjuntos::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().Clear();
+  sql.SQL().Add("DELETE FROM " + FTabla + " " + WhereClave(""));
+  EnlazarClave(sql);
+  sql.ExecQuery();
+  sql.Close();
+}
+
+int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
+  Limpiar();
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + FTabla + " F");
+  query.SQL().Add(WhereClave("F."));
+  EnlazarClave(query);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    auto fichero = std::make_unique<TFicheroAdjunto>();
+    fichero->LeerDeDataSet(query);
+    FFicheros.push_back(std::move(fichero));
+  }
+  query.Close();
+  return GetCount();
+}
+
+TConjuntoFicherosObjeto::TConjuntoFicherosObjeto(const TObjetoGestion& propietario, std::string tabla,
+                                                 std::string columnaClave)
+    : TConjuntoFicherosAdjuntos(std::move(tabla)),
+      FPropietario(propietario),
+      FColumnaClave(std::move(columnaClave)) {}
+
+std::vector<TConjuntoFicherosAdjuntos::ColumnaClave> TConjuntoFicherosObjeto::ColumnasClave() const {
+  return {{FColumnaClave, "KEYVALUE"}};
+}
+
+void TConjuntoFicherosObjeto::EnlazarClave(TIBCustomStatement& statement) const {
+  const TVariant codigo = FPropietario.GetCodigo();
+  TParam& p = statement.ParamByName("KEYVALUE");
+  if (codigo.IsInteger())
+    p.SetAsInt64(codigo.AsInt64());
+  else if (codigo.IsDouble())
+    p.SetAsDouble(codigo.AsDouble());
+  else if (codigo.IsText())
+    p.SetAsString(codigo.AsString());
+  else
+    p.Clear();
+}
+
+TConjuntoFicherosDocumento::TConjuntoFicherosDocumento(std::function<TClaveDocumento()> clave, std::string tabla)
+    : TConjuntoFicherosAdjuntos(std::move(tabla)), FClave(std::move(clave)) {}
+
+std::vector<TConjuntoFicherosAdjuntos::ColumnaClave> TConjuntoFicherosDocumento::ColumnasClave() const {
+  return {{"TIPO_", "TIPO_"}, {"SERIE_", "SERIE_"}, {"NUMERO_", "NUMERO_"}};
+}
+
+void TConjuntoFicherosDocumento::EnlazarClave(TIBCustomStatement& statement) const {
+  const TClaveDocumento clave = FClave();
+  statement.ParamByName("TIPO_").SetAsInteger(clave.tipo);
+  statement.ParamByName("SERIE_").SetAsInteger(clave.serie);
+  statement.ParamByName("NUMERO_").SetAsInteger(clave.numero);
+}
