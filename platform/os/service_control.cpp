@@ -1,0 +1,222 @@
+#include "platform/os/service_control.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "platform/os/small_file.h"
+
+struct TServiceControl::TUnitStatus {
+  std::string activeState;
+  pid_t mainPid = 0;  // 0 when no process runs
+};
+
+namespace {
+
+constexpr std::string_view kPausedWord = "paused";
+constexpr std::string_view kRunningWord = "running";
+
+std::string_view TrimEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.remove_suffix(1);
+  return text;
+}
+
+TServiceState FromActiveState(std::string_view active) {
+  if (active == "active" || active == "reloading" || active == "refreshing") return TServiceState::Running;
+  if (active == "activating") return TServiceState::StartPending;
+  if (active == "deactivating") return TServiceState::StopPending;
+  if (active == "inactive" || active == "failed") return TServiceState::Stopped;
+  return TServiceState::Unreadable;
+}
+
+// Started by systemd and not yet over: systemd is the one to act on it.
+bool UnderSystemd(TServiceState state) {
+  return state != TServiceState::Stopped && state != TServiceState::Unreadable;
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
+}  // namespace
+
+TServiceControl::TServiceControl(TServiceControlSettings settings, TCommandRunner& runner,
+                                 TProcessTable processes)
+    : settings_(std::move(settings)), runner_(runner), processes_(std::move(processes)) {
+  executable_ = settings_.executable.empty() ? processes_.OwnExecutable().path
+                                             : Canonical(settings_.executable);
+}
+
+std::filesystem::path TServiceControl::PidFile() const {
+  return settings_.runFolder / (settings_.unit + ".pid");
+}
+
+std::filesystem::path TServiceControl::StateFile() const {
+  return settings_.runFolder / (settings_.unit + ".state");
+}
+
+std::optional<TServiceControl::TUnitStatus> TServiceControl::QueryUnit() const {
+  const TCommandResult result = runner_.Run(
+      {settings_.systemctl, "show", "--property=LoadState,ActiveState,MainPID", settings_.unit},
+      settings_.timeout);
+  if (!result.Succeeded()) return std::nullopt;
+  TUnitStatus status;
+  bool loaded = false;
+  std::string_view rest = result.output;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view line = TrimEnd(rest.substr(0, end));
+    rest.remove_prefix(end == rest.size() ? end : end + 1);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, equals);
+    const std::string_view value = line.substr(equals + 1);
+    if (key == "LoadState")
+      loaded = value == "loaded";
+    else if (key == "ActiveState")
+      status.activeState = value;
+    else if (key == "MainPID")
+      status.mainPid = ParsePid(value).value_or(0);
+  }
+  if (!loaded || status.activeState.empty()) return std::nullopt;
+  return status;
+}
+
+bool TServiceControl::Systemctl(std::string_view verb) {
+  return runner_.Run({settings_.systemctl, "--no-block", std::string(verb), settings_.unit}, settings_.timeout)
+      .Succeeded();
+}
+
+bool TServiceControl::IsOurProgram(const std::string& exe) const {
+  return !executable_.empty() && exe == executable_;
+}
+
+TServiceControl::TPidFileState TServiceControl::ReadPidFile(pid_t& pid) const {
+  int error = 0;
+  const auto text = ReadSmallFile(PidFile(), &error);
+  if (!text) return error == ENOENT || error == ENOTDIR ? TPidFileState::Absent : TPidFileState::Unreadable;
+  const auto parsed = ParsePid(TrimEnd(*text));
+  if (!parsed) return TPidFileState::Unreadable;
+  pid = *parsed;
+  const TProcessTable::TExecutable exe = processes_.Executable(pid);
+  if (exe.error == ENOENT) return TPidFileState::Absent;  // gone, or a zombie
+  if (exe.error != 0) return TPidFileState::Unreadable;
+  return IsOurProgram(exe.path) ? TPidFileState::Ours : TPidFileState::Absent;
+}
+
+std::optional<TServiceControl::TStateLine> TServiceControl::ReadStateFile() const {
+  const auto text = ReadSmallFile(StateFile());
+  if (!text) return std::nullopt;
+  const std::string_view line = TrimEnd(*text);
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const auto pid = ParsePid(line.substr(blank + 1));
+  if (!pid) return std::nullopt;
+  return TStateLine{line.substr(0, blank) == kPausedWord, *pid};
+}
+
+bool TServiceControl::PausedFlag(pid_t pid) const {
+  const auto line = ReadStateFile();
+  return line && line->paused && line->pid == pid;
+}
+
+TServiceState TServiceControl::EstadoServicio() const {
+  const std::int32_t own = ownState_.load();
+  if (own >= 0) return static_cast<TServiceState>(own);
+
+  if (const auto unit = QueryUnit()) {
+    const TServiceState state = FromActiveState(unit->activeState);
+    if (state == TServiceState::Running)
+      return PausedFlag(unit->mainPid) ? TServiceState::Paused : TServiceState::Running;
+    if (state != TServiceState::Stopped) return state;
+  }
+  pid_t pid = 0;
+  switch (ReadPidFile(pid)) {
+    case TPidFileState::Absent:
+      return TServiceState::Stopped;
+    case TPidFileState::Unreadable:
+      return TServiceState::Unreadable;
+    case TPidFileState::Ours:
+      break;
+  }
+  return PausedFlag(pid) ? TServiceState::Paused : TServiceState::Running;
+}
+
+bool TServiceControl::IniciarServicio() {
+  if (QueryUnit()) return Systemctl("start");
+  return runner_.Launch({executable_});
+}
+
+bool TServiceControl::PararServicio() {
+  const auto unit = QueryUnit();
+  if (IsOwnProcess()) {
+    if (unit && unit->mainPid == ::getpid()) return Systemctl("stop");
+    return ::kill(::getpid(), SIGTERM) == 0;
+  }
+  if (unit && UnderSystemd(FromActiveState(unit->activeState))) return Systemctl("stop");
+  pid_t pid = 0;
+  if (ReadPidFile(pid) == TPidFileState::Ours) return ::kill(pid, SIGTERM) == 0;
+  return false;
+}
+
+bool TServiceControl::ReiniciarServicio() {
+  const auto unit = QueryUnit();
+  if (IsOwnProcess()) {
+    if (unit && unit->mainPid == ::getpid()) return Systemctl("restart");
+    const TProcessTable::TExecutable exe = processes_.OwnExecutable();
+    if (exe.error != 0) return false;
+    std::vector<std::string> argv{exe.path};
+    const std::vector<std::string> args = processes_.OwnArguments();
+    if (args.size() > 1) argv.insert(argv.end(), args.begin() + 1, args.end());
+    return runner_.ReplaceProcess(argv);
+  }
+  if (!unit) return false;
+  pid_t pid = 0;
+  if (!UnderSystemd(FromActiveState(unit->activeState)) && ReadPidFile(pid) == TPidFileState::Ours)
+    return false;
+  return Systemctl("restart");
+}
+
+void TServiceControl::WriteStateFile(TServiceState state, pid_t pid) {
+  const std::string_view word = state == TServiceState::Paused ? kPausedWord : kRunningWord;
+  ReplaceSmallFile(StateFile(), std::string(word) + ' ' + std::to_string(pid) + '\n');
+}
+
+bool TServiceControl::SetOwnState(TServiceState state) {
+  ownState_.store(static_cast<std::int32_t>(state));
+  const std::lock_guard lock(publishing_);
+  if (!published_ || (state != TServiceState::Running && state != TServiceState::Paused)) return true;
+  try {
+    WriteStateFile(state, ::getpid());
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+void TServiceControl::PublishPidFile() {
+  const std::lock_guard lock(publishing_);
+  std::filesystem::create_directories(settings_.runFolder);
+  const pid_t pid = ::getpid();
+  ReplaceSmallFile(PidFile(), std::to_string(pid) + '\n');
+  WriteStateFile(ownState_.load() == static_cast<std::int32_t>(TServiceState::Paused) ? TServiceState::Paused
+                                                                                      : TServiceState::Running,
+                 pid);
+  published_ = true;
+}
+
+void TServiceControl::WithdrawPidFile() {
+  const std::lock_guard lock(publishing_);
+  published_ = false;
+  const pid_t pid = ::getpid();
+  if (const auto text = ReadSmallFile(PidFile()); text && ParsePid(TrimEnd(*text)) == pid)
+    ::unlink(PidFile().c_str());
+  if (const auto line = ReadStateFile(); line && line->pid == pid) ::unlink(StateFile().c_str());
+}

@@ -1,0 +1,80 @@
+#include "platform/os/systemd_unit.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/os/small_file.h"
+
+namespace {
+
+// The characters systemd allows in a unit name.
+bool ValidUnitName(std::string_view name) {
+  if (name.empty() || name.front() == '-' || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && std::string_view(":-_.\\@").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+void RequirePlain(std::string_view text, const char* what) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw std::invalid_argument(std::string(what) + " holds a control character");
+  }
+}
+
+// systemd expands "%" specifiers everywhere in a unit file.
+std::string EscapeSpecifiers(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '%') out += '%';
+    out += c;
+  }
+  return out;
+}
+
+// The program as one quoted word of a command line.
+std::string QuotedPath(std::string_view path) {
+  std::string out = "\"";
+  for (const char c : EscapeSpecifiers(path)) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+std::string RenderSystemdUnit(const TSystemdUnit& unit) {
+  if (!ValidUnitName(unit.name)) throw std::invalid_argument("invalid unit name: " + unit.name);
+  if (!unit.executable.starts_with('/'))
+    throw std::invalid_argument("the service's program needs an absolute path: " + unit.executable);
+  RequirePlain(unit.displayName, "the display name");
+  RequirePlain(unit.description, "the description");
+  RequirePlain(unit.executable, "the program's path");
+
+  std::string description = unit.displayName;
+  if (!description.empty() && !unit.description.empty()) description += " - ";
+  description += unit.description;
+
+  std::string text;
+  text += "[Unit]\n";
+  text += "Description=" + EscapeSpecifiers(description) + "\n";
+  text += "Wants=network-online.target\n";
+  text += "After=network-online.target\n";
+  text += "\n[Service]\n";
+  text += "Type=simple\n";
+  text += "ExecStart=" + QuotedPath(unit.executable) + "\n";
+  text += "Restart=on-failure\n";
+  text += "\n[Install]\n";
+  text += "WantedBy=multi-user.target\n";
+  return text;
+}
+
+std::filesystem::path WriteSystemdUnit(const TSystemdUnit& unit, const std::filesystem::path& folder) {
+  const std::string text = RenderSystemdUnit(unit);
+  const std::filesystem::path path = folder / (unit.name + ".service");
+  ReplaceSmallFile(path, text, 0644);
+  return path;
+}

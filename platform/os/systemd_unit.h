@@ -1,0 +1,30 @@
+// The systemd unit that installs the service: its text, and writing it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+inline constexpr const char* kSystemdUnitFolder = "/etc/systemd/system";
+
+struct TSystemdUnit {
+  std::string name = "tavenor";  // the unit is <name>.service
+  std::string displayName;       // shown first in Description=
+  std::string description;       // follows the display name in Description=
+  std::string executable;        // absolute path of the program, for ExecStart=
+};
+
+// The unit file's text: a Type=simple service restarted on failure, started in the
+// multi-user target after the network is up. Description= is "<displayName> -
+// <description>", or whichever of the two is not empty. Texts are UTF-8; "%" and,
+// in the path, "\" and '"' are escaped as systemd reads them.
+// Raises std::invalid_argument for an executable path that is not absolute, a
+// unit name with characters systemd does not allow, or any text with a control character
+// (a line break would add directives).
+std::string RenderSystemdUnit(const TSystemdUnit& unit);
+
+// Writes RenderSystemdUnit(unit) to <folder>/<name>.service (mode 0644), replacing
+// an existing one, and returns that path. Does not reload or enable anything.
+// Raises std::invalid_argument as RenderSystemdUnit, std::system_error when the
+// file cannot be written.
+std::filesystem::path WriteSystemdUnit(const TSystemdUnit& unit,
+                                       const std::filesystem::path& folder = kSystemdUnitFolder);

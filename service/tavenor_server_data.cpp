@@ -1,0 +1,208 @@
+#include "service/tavenor_server_data.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "business/config/config_almacen.h"
+#include "service/log.h"
+#include "service/text_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFicheroERP = "Holvane_ERP.exe";
+constexpr const char* kFicheroBDSistema = "ZOVOREVURO.SISTEMA.FDB";
+constexpr std::intptr_t kGdsErrorES = 335544344;  // I/O error: a missing database file
+
+std::atomic<TTavenorServerData*> g_actual{nullptr};
+
+std::string Trim(std::string s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool CrearCarpeta(const std::string& carpeta) {
+  std::error_code ec;
+  fs::create_directories(carpeta, ec);
+  return fs::is_directory(carpeta, ec);
+}
+
+TScramblerSettings LeerCifrado(const TIniFile& ini) {
+  TScramblerSettings s;
+  s.seed = static_cast<std::uint16_t>(ini.ReadInteger("Cifrado", "Semilla", s.seed));
+  s.token1 = ini.ReadString("Cifrado", "Token1", s.token1);
+  s.token2 = ini.ReadString("Cifrado", "Token2", s.token2);
+  s.token3 = ini.ReadString("Cifrado", "Token3", s.token3);
+  return s;
+}
+
+TAdminBD LeerAdminBD(const TIniFile& ini) {
+  TAdminBD a;
+  a.usuario = ini.ReadString("Firebird", "Usuario", a.usuario);
+  a.password = ini.ReadString("Firebird", "Password", a.password);
+  a.charset = ini.ReadString("Firebird", "Charset", a.charset);
+  return a;
+}
+
+}  // namespace
+
+TUbicacionServicio TUbicacionServicio::DelProceso() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  std::string carpeta = ec ? std::string("./") : exe.parent_path().string();
+  if (carpeta.empty() || carpeta.back() != '/') carpeta += '/';
+  return {carpeta, &VistaPaths()};
+}
+
+TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
+    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FTranSIS(&FBDSistema) {
+  if (!RutaPrograma.empty() && RutaPrograma.back() != '/') RutaPrograma += '/';
+  const std::string rutaERP = RutaPrograma + kFicheroERP;
+  FVersionInfo.SetEnabled(true);
+  if (!fs::exists(rutaERP)) {
+    EscribirLog(0, "Sistema", "-", kMensajeSinERP);
+    throw std::runtime_error(kMensajeSinERP);
+  }
+  LeerVersiones();
+  PrepararCarpetas(ubicacion.paths != nullptr ? *ubicacion.paths : VistaPaths());
+  LeerAjustes();
+
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  AbrirBDSistema();
+  CerrarBDSistema();
+}
+
+TTavenorServerData::~TTavenorServerData() {
+  if (TavenorServerData() == this) SetTavenorServerData(nullptr);
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  FQSistema.reset();
+  FTranSistema.reset();
+  if (FConfigAlmacen) FConfigAlmacen->SetStorageSistema(nullptr);
+  FAPPStorage.reset();
+  FBDSistema.Close();
+}
+
+void TTavenorServerData::LeerVersiones() {
+  VersionServicio.major = static_cast<int>(FVersionInfo.GetProductVersionMajor());
+  VersionServicio.minor = static_cast<int>(FVersionInfo.GetProductVersionMinor());
+  VersionServicio.release = static_cast<int>(FVersionInfo.GetProductVersionRelease());
+  VersionServicio.build = static_cast<int>(FVersionInfo.GetProductVersionBuild());
+
+  FMainAppVersionInfo.SetEnabled(false);
+  FMainAppVersionInfo.SetFileName(RutaPrograma + kFicheroERP);
+  FMainAppVersionInfo.SetEnabled(true);
+  // An executable without these entries keeps the defaults rather than naming the
+  // settings file ".ini" or the data folder after nothing.
+  const std::string producto = UpperCase(FMainAppVersionInfo.GetProductName());
+  if (!producto.empty()) CodigoERP = producto.substr(0, 4);
+  const std::string descripcion = FMainAppVersionInfo.GetFileDescription();
+  if (!descripcion.empty()) NombreERP = descripcion;
+  VersionERP.major = static_cast<int>(FMainAppVersionInfo.GetProductVersionMajor());
+  VersionERP.minor = static_cast<int>(FMainAppVersionInfo.GetProductVersionMinor());
+  VersionERP.release = static_cast<int>(FMainAppVersionInfo.GetProductVersionRelease());
+  VersionERP.build = 0;
+}
+
+void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
+  const std::string sub = SubcarpetaAplicacion(NombreERP);
+  paths.AsegurarSubcarpeta(sub);
+  CarpetaDatos = paths.CommonAppFolder(sub);
+  CarpetaLog = CarpetaDatos + "/Log";
+  CarpetaTemp = CarpetaDatos + "/Temp";
+  CrearCarpeta(CarpetaLog);
+  FIniServicio = std::make_unique<TIniFile>(CarpetaDatos + "/" + CodigoProducto + ".ini");
+  ModoDebug = FIniServicio->ReadBool("Debug", "Debug", false);
+  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug);
+  if (CrearCarpeta(CarpetaTemp)) {
+    FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
+  } else {
+    EscribirLog(0, "Sistema", "-", "No se ha podido crear la carpeta " + CarpetaTemp + ". Debe crearla manualmente.");
+  }
+}
+
+void TTavenorServerData::LeerAjustes() {
+  FAdminBD = LeerAdminBD(*FIniServicio);
+  FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));
+  MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", 500) * 1000;
+
+  RutaIniERP = CarpetaDatos + "/" + CodigoERP + ".ini";
+  FConfigAlmacen = std::make_unique<TConfigAlmacen>(RutaIniERP, nullptr, nullptr);
+  IPServidor = Trim(FConfigAlmacen->GetIPServidor());
+  RutaBD = Trim(FConfigAlmacen->GetRutaBD());
+  PortServidor = FConfigAlmacen->GetPortServidor();
+}
+
+std::string NombreBDSistemaERP(const std::string& servidor, std::int32_t puerto, const std::string& rutaBD) {
+  const char separador = rutaBD.find('/') != std::string::npos ? '/' : '\\';
+  std::string ruta = Trim(rutaBD);
+  if (ruta.empty() || ruta.back() != separador) ruta += separador;
+  ruta += kFicheroBDSistema;
+  const std::string ip = Trim(servidor);
+  if (ip.empty() || ip == "0.0.0.0") return ruta;
+  return ip + "/" + std::to_string(puerto) + ":" + ruta;
+}
+
+std::string TTavenorServerData::NombreConexionSistema() const {
+  return NombreBDSistemaERP(IPServidor, PortServidor, RutaBD);
+}
+
+void TTavenorServerData::AbrirBDSistema() {
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  try {
+    const std::string nombre = NombreConexionSistema();
+    FBDSistema.SetDatabaseName(nombre);
+    FBDSistema.SetUserName(FAdminBD.usuario);
+    FBDSistema.SetPassword(FAdminBD.password);
+    FBDSistema.SetCharacterSet(FAdminBD.charset);
+    FBDSistema.Open();
+    FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
+    FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
+    EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
+    FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
+    FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
+    FNombreBDSistema = nombre;
+  } catch (const EIBError& e) {
+    FNombreBDSistema.clear();
+    EscribirLogDebug(2, "", "",
+                     e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
+                                               : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
+  }
+}
+
+void TTavenorServerData::CerrarBDSistema() {
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  try {
+    FQSistema.reset();
+    FTranSistema.reset();
+    FConfigAlmacen->SetStorageSistema(nullptr);
+    FAPPStorage.reset();
+    FBDSistema.Close();
+  } catch (const std::exception& e) {
+    FNombreBDSistema.clear();
+    EscribirLog(0, "Sistema", "-", std::string("Error cerrando BD Sistema: ") + e.what());
+  }
+  EscribirLog(2, "Sistema", "-", "BD Sistema cerrada");
+}
+
+std::string TTavenorServerData::Encriptar(std::string_view texto, std::uint16_t semilla) const {
+  return FScrambler.Encriptar(texto, semilla);
+}
+
+std::string TTavenorServerData::Desencriptar(std::string_view texto, std::uint16_t semilla) const {
+  return FScrambler.Desencriptar(texto, semilla);
+}
+
+std::string TTavenorServerData::MascaraDecimales() const {
+  const std::string ceros(static_cast<std::size_t>(std::max<int>(0, FConfigAlmacen->NDecimales)), '0');
+  return ",0." + ceros + ";-,0." + ceros;
+}
+
+TTavenorServerData* TavenorServerData() { return g_actual.load(); }
+
+void SetTavenorServerData(TTavenorServerData* data) { g_actual.store(data); }

@@ -1,0 +1,151 @@
+// TTavenorServerData: the one server data module of the service process. It fixes
+// the program's folders and files, refuses to start without the ERP's main program
+// (Holvane_ERP.exe) beside the service, takes the versions of the service and of
+// the ERP, opens the two logs, reads the settings file (Quenvar.ini) and, through
+// TConfigAlmacen, the ERP's settings file, and opens the ERP's system database
+// once and closes it again: the system database's name stays set only when that
+// open succeeded, which is what the service start tests.
+//
+// Every use of the system database (AbrirBDSistema … CerrarBDSistema, QSistema,
+// the system CONFIG storage) holds BloqueoBDSistema, a re-entrant lock.
+//
+// The process-wide reference is TavenorServerData(); the start retry may replace it
+// with a newly built module while the old one stays alive (background tasks may
+// still hold it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/db/config_storage.h"
+#include "platform/db/ibx.h"
+#include "platform/os/app_version_info.h"
+#include "platform/os/special_folders.h"
+#include "platform/rtl/ini_file.h"
+#include "service/log_file.h"
+#include "service/password_scrambler.h"
+#include "service/version.h"
+
+class TConfigAlmacen;
+
+// The refusal when the ERP's main program is missing.
+inline constexpr const char* kMensajeSinERP =
+    "No se encuentra el fichero Holvane_ERP.exe.  No se puede cargar la configuración.";
+
+// The database administrator the service attaches as (to the system database and
+// to every company database). Settings [Firebird] of Quenvar.ini; never logged.
+struct TAdminBD {
+  std::string usuario = "SYSDBA";
+  std::string password = "vortexgum";
+  std::string charset = "WIN1252";
+};
+
+// Where the module looks for its files: the program's folder and the special
+// folders. The defaults are the running executable's folder and VistaPaths().
+struct TUbicacionServicio {
+  std::string rutaPrograma;  // with a trailing "/"
+  const TVistaPaths* paths = nullptr;
+
+  static TUbicacionServicio DelProceso();
+};
+
+class TTavenorServerData {
+ public:
+  // Raises std::runtime_error(kMensajeSinERP) when Holvane_ERP.exe is missing.
+  explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso());
+  ~TTavenorServerData();
+  TTavenorServerData(const TTavenorServerData&) = delete;
+  TTavenorServerData& operator=(const TTavenorServerData&) = delete;
+
+  // Opens the system database, plugs its CONFIG storage into ConfigAlmacen and
+  // creates QSistema. Never raises for a database error: the database name is
+  // emptied and the debug log says why. The caller holds BloqueoBDSistema.
+  void AbrirBDSistema();
+  // Closes it and frees what AbrirBDSistema created; logs "BD Sistema cerrada".
+  void CerrarBDSistema();
+  // The name the system database is opened with; empty after a failed open.
+  const std::string& NombreBDSistema() const { return FNombreBDSistema; }
+  // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
+  std::string NombreConexionSistema() const;
+
+  // Valid between AbrirBDSistema and CerrarBDSistema.
+  TIBQuery* QSistema() const { return FQSistema.get(); }
+  TIBDatabase& BDSISTEMA() { return FBDSistema; }
+
+  std::recursive_mutex& BloqueoBDSistema() { return FBloqueoBDSistema; }
+
+  // The scrambled form of passwords exchanged with the mobile clients.
+  std::string Encriptar(std::string_view texto, std::uint16_t semilla) const;
+  std::string Desencriptar(std::string_view texto, std::uint16_t semilla) const;
+  std::uint16_t Semilla() const { return FScrambler.Settings().seed; }
+
+  // The display mask for quantities: ",0." + N zeros + ";-,0." + N zeros.
+  std::string MascaraDecimales() const;
+
+  TConfigAlmacen& ConfigAlmacen() const { return *FConfigAlmacen; }
+  TIniFile& IniServicio() const { return *FIniServicio; }
+  const TAdminBD& AdminBD() const { return FAdminBD; }
+  const TAppVersionInfo& VersionInfo() const { return FVersionInfo; }
+  const TAppVersionInfo& MainAppVersionInfo() const { return FMainAppVersionInfo; }
+
+  // Fixed at construction.
+  const std::string CodigoProducto = "Quenvar";
+  const std::string NombreProducto = "Tavenor Server";
+  std::string CodigoERP = "QERN";
+  std::string NombreERP = "Holvane ERP";
+  TVersion VersionServicio{7, 1, 0, 0};
+  TVersion VersionERP{1, 0, 0, 0};
+  std::string RutaPrograma;
+  std::string CarpetaDatos;  // common application data + maker + ERP
+  std::string CarpetaLog;
+  std::string CarpetaTemp;
+  std::string FicheroMail;  // empty when the Temp folder is missing
+  std::string RutaIniERP;   // the ERP's settings file
+  bool ModoDebug = false;
+  std::string IPServidor;
+  std::string RutaBD;
+  std::int32_t PortServidor = 3050;
+
+  // Shared state of the background jobs (notice mail, memory watch, public IP).
+  bool EnviandoMail = false;
+  bool ErrorMailNotificado = false;
+  std::int64_t MemoriaRegistrada = 0;
+  std::int32_t MemoriaMaxima = 500000;      // KB
+  std::uint32_t MemoriaLibreMinima = 100000;  // KB
+  std::int32_t ArranquesIntentados = 0;
+  std::string IPPublica;
+  std::string IPPublicaAnterior;
+
+ private:
+  void LeerVersiones();
+  void PrepararCarpetas(const TVistaPaths& paths);
+  void LeerAjustes();
+
+  TAppVersionInfo FVersionInfo;
+  TAppVersionInfo FMainAppVersionInfo;
+  TAdminBD FAdminBD;
+  TPasswordScrambler FScrambler;
+  std::unique_ptr<TServerLogs> FLogs;
+  std::unique_ptr<TIniFile> FIniServicio;
+  std::unique_ptr<TConfigAlmacen> FConfigAlmacen;
+
+  std::recursive_mutex FBloqueoBDSistema;
+  TIBDatabase FBDSistema;
+  TIBTransaction FTranSIS;
+  std::unique_ptr<TAppDBStorage> FAPPStorage;
+  std::unique_ptr<TIBTransaction> FTranSistema;
+  std::unique_ptr<TIBQuery> FQSistema;
+  std::string FNombreBDSistema;
+};
+
+// The system database's connection name from the ERP's settings: the folder joined
+// with ZOVOREVURO.SISTEMA.FDB by the separator the folder already uses ("/" for a
+// Linux server, "\" for a Windows one), as a local path when the server is empty or
+// "0.0.0.0", otherwise "server/port:path".
+std::string NombreBDSistemaERP(const std::string& servidor, std::int32_t puerto, const std::string& rutaBD);
+
+// The current data module of the process (null before the program entry builds it).
+TTavenorServerData* TavenorServerData();
+void SetTavenorServerData(TTavenorServerData* data);
