@@ -126,6 +126,16 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   }
 }
 
+bool TTavenorServerData::ReintentarBDSistema() {
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  IPServidor = Trim(FConfigAlmacen->GetIPServidor());
+  RutaBD = Trim(FConfigAlmacen->GetRutaBD());
+  PortServidor = FConfigAlmacen->GetPortServidor();
+  AbrirBDSistema();
+  CerrarBDSistema();
+  return !FNombreBDSistema.empty();
+}
+
 void TTavenorServerData::LeerAjustes() {
   FAdminBD = LeerAdminBD(*FIniServicio);
   FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));

@@ -65,6 +65,9 @@ class TTavenorServerData {
   void AbrirBDSistema();
   // Closes it and frees what AbrirBDSistema created; logs "BD Sistema cerrada".
   void CerrarBDSistema();
+  // The start retry: reads the ERP's settings file again and opens and closes the
+  // system database once; true when it opened.
+  bool ReintentarBDSistema();
   // The name the system database is opened with; empty after a failed open.
   const std::string& NombreBDSistema() const { return FNombreBDSistema; }
   // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
@@ -108,13 +111,12 @@ class TTavenorServerData {
   std::string RutaBD;
   std::int32_t PortServidor = 3050;
 
-  // Shared state of the background jobs (notice mail, memory watch, public IP).
+  // [DataSnap Server] MaxMem x 1000: the memory watch's limit in KB (0: no check).
+  std::int32_t MemoriaMaxima = 500000;
+
+  // Shared state of the background jobs (notice mail, public IP).
   bool EnviandoMail = false;
   bool ErrorMailNotificado = false;
-  std::int64_t MemoriaRegistrada = 0;
-  std::int32_t MemoriaMaxima = 500000;      // KB
-  std::uint32_t MemoriaLibreMinima = 100000;  // KB
-  std::int32_t ArranquesIntentados = 0;
   std::string IPPublica;
   std::string IPPublicaAnterior;
 

@@ -25,13 +25,13 @@ TEST_F(LogSeam, ForwardsEachRecordToTheSinkWithItsLog) {
   EXPECT_EQ(records[1].mensaje, "Consulta lenta");
 }
 
-TEST_F(LogSeam, WithoutSinkNothingIsWritten) {
+TEST(LogSeamSink, WithoutSinkNothingIsWritten) {
   SetLogSink(nullptr);
   EscribirLog(0, "Sistema", "-", "perdido");
   EscribirLogDebug(0, "Sistema", "-", "perdido");
-  SetUp();
+  LogCapture log;
   EscribirLog(2, "Sistema", "-", "visto");
-  const auto records = Records();
+  const auto records = log.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].mensaje, "visto");
 }

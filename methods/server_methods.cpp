@@ -1,0 +1,10 @@
+#include "methods/server_methods.h"
+
+#include "methods/registro_metodos.h"
+
+std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
+  auto tabla = std::make_shared<MethodTable>(kClaseMetodos);
+  TRegistroMetodos registro(*tabla, datos);
+  RegistrarMetodosSistema(registro);
+  return tabla;
+}

@@ -1,0 +1,126 @@
+#include "platform/remote/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/utf8_codec.h"
+
+namespace {
+
+void AppendUnicodeEscape(std::string& out, unsigned unit) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+void AppendString(std::string& out, const std::string& text) {
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t cp = remote_detail::NextCodePoint(text, pos);
+    switch (cp) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (cp < 0x20 || (cp >= 0x80 && cp < 0x10000)) {
+          AppendUnicodeEscape(out, static_cast<unsigned>(cp));
+        } else if (cp >= 0x10000) {
+          const char32_t v = cp - 0x10000;
+          AppendUnicodeEscape(out, static_cast<unsigned>(0xD800 + (v >> 10)));
+          AppendUnicodeEscape(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        } else {
+          out += static_cast<char>(cp);
+        }
+    }
+  }
+  out += '"';
+}
+
+template <typename Number>
+void AppendNumber(std::string& out, Number value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
+  using Type = nlohmann::ordered_json::value_t;
+  switch (value.type()) {
+    case Type::null:
+    case Type::discarded:
+      out += "null";
+      break;
+    case Type::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case Type::number_integer:
+      AppendNumber(out, value.get<std::int64_t>());
+      break;
+    case Type::number_unsigned:
+      AppendNumber(out, value.get<std::uint64_t>());
+      break;
+    case Type::number_float: {
+      const double number = value.get<double>();
+      if (std::isfinite(number))
+        AppendNumber(out, number);
+      else
+        out += "null";
+      break;
+    }
+    case Type::string:
+      AppendString(out, value.get_ref<const std::string&>());
+      break;
+    case Type::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ',';
+        first = false;
+        AppendJson(out, element);
+      }
+      out += ']';
+      break;
+    }
+    case Type::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, element] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        AppendString(out, key);
+        out += ':';
+        AppendJson(out, element);
+      }
+      out += '}';
+      break;
+    }
+    case Type::binary: {
+      // Not produced by the server; written as the byte array JSON knows.
+      out += '[';
+      bool first = true;
+      for (const auto byte : value.get_binary()) {
+        if (!first) out += ',';
+        first = false;
+        AppendNumber(out, static_cast<unsigned>(byte));
+      }
+      out += ']';
+      break;
+    }
+  }
+}
+
+std::string WriteJson(const nlohmann::ordered_json& value) {
+  std::string out;
+  AppendJson(out, value);
+  return out;
+}

@@ -1,0 +1,79 @@
+// The table of remote methods of one server-methods class: what the REST layer
+// needs to call a method by name (its parameters in declaration order, its result
+// kind, its handler).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+class RemoteCall;
+
+enum class ParamKind {
+  Text,
+  Integer,     // signed 32-bit
+  Int64,
+  Boolean,
+  Float,       // double
+  DateTime,    // sent as "yyyy-MM-dd HH:mm:ss.SSS"
+  Date,        // "yyyy-MM-dd"
+  Time,        // "HH:mm:ss"
+  JsonObject,
+  JsonArray,
+  JsonValue,
+  OutText,     // an `out` text: never sent, comes back in the result
+};
+
+enum class ResultKind { None, Boolean, Integer, Float, Text, JsonObject, JsonArray };
+
+struct RemoteParam {
+  std::string name;
+  ParamKind kind = ParamKind::Text;
+};
+
+// Runs one call. Reads the inputs and writes the outputs through `call`; returns the
+// method's result, which must be of the declared kind: a JSON boolean, integer,
+// number, string, object or array (null stands for an empty object or array);
+// ignored for ResultKind::None. An exception becomes the client's
+// {"error":"<what()>"} answer with status 500.
+using RemoteHandler = std::function<nlohmann::ordered_json(RemoteCall& call)>;
+
+struct RemoteMethod {
+  std::string name;
+  std::vector<RemoteParam> params;  // declaration order, outputs included
+  ResultKind result = ResultKind::None;
+  // Whether the handler uses the call's session (RemoteCall::Session). Every call
+  // gets a session all the same: the clients expect one on every answer.
+  bool needs_session = false;
+  RemoteHandler handler;
+};
+
+bool IsInputKind(ParamKind kind);
+bool IsJsonKind(ParamKind kind);
+
+// Names are matched without regard to ASCII case, as the clients' URLs may differ in
+// case from the declared names. Not thread-safe while being filled; read-only (and
+// safe to share between threads) once the server runs.
+class MethodTable {
+ public:
+  explicit MethodTable(std::string class_name);
+
+  // Raises std::invalid_argument for a name already present (one name, one
+  // signature) or a method without a handler.
+  void Add(RemoteMethod method);
+
+  // Null when there is no such method.
+  const RemoteMethod* Find(std::string_view name) const;
+  bool IsClass(std::string_view name) const;
+
+  const std::string& ClassName() const { return class_name_; }
+
+ private:
+  std::string class_name_;
+  std::unordered_map<std::string, std::unique_ptr<RemoteMethod>> methods_;
+};

@@ -1,0 +1,52 @@
+// What a remote method's handler sees of one call: its decoded inputs, its outputs
+// and the client's session. One instance per call, used by one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/remote/method_table.h"
+#include "platform/remote/param_decoder.h"
+#include "platform/remote/session_store.h"
+#include "platform/rtl/datetime.h"
+
+// Parameters are addressed by their position in the method's declaration, outputs
+// included. Reading a parameter as another kind than declared raises
+// std::logic_error (a fault of the method's code, not of the client).
+class RemoteCall {
+ public:
+  // `values` holds one slot per declared parameter (DecodeInputs).
+  RemoteCall(const RemoteMethod& method, std::vector<RemoteValue> values, std::shared_ptr<RemoteSession> session);
+
+  const RemoteMethod& Method() const { return method_; }
+
+  const std::string& Text(std::size_t index) const;
+  std::int32_t Integer(std::size_t index) const;
+  std::int64_t Int64(std::size_t index) const;
+  bool Boolean(std::size_t index) const;
+  double Float(std::size_t index) const;
+  // DateTime, Date and Time parameters.
+  TDateTime DateTime(std::size_t index) const;
+  // JSON parameters; a JSON null (or a missing input) reads as null.
+  const nlohmann::ordered_json& Json(std::size_t index) const;
+
+  // Output text parameters; they start empty.
+  void SetOutput(std::size_t index, std::string text);
+  const std::string& Output(std::size_t index) const;
+
+  // The client's session. Raises std::logic_error for a method declared without
+  // needing one.
+  RemoteSession& Session() const;
+
+ private:
+  const RemoteValue& Slot(std::size_t index, bool (*accepts)(ParamKind)) const;
+
+  const RemoteMethod& method_;
+  std::vector<RemoteValue> values_;
+  std::shared_ptr<RemoteSession> session_;
+};

@@ -1,0 +1,178 @@
+#include "platform/remote/rest_dispatcher.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/json_writer.h"
+#include "platform/remote/param_decoder.h"
+#include "platform/remote/remote_call.h"
+#include "platform/remote/rest_path.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kSessionExpired = "The session has expired or the session ID is not valid";
+
+std::string OneKeyBody(const char* key, std::string_view text) {
+  Json body = Json::object();
+  body[key] = std::string(text);
+  return WriteJson(body);
+}
+
+void Fail(RestAnswer& answer, int status, std::string_view message) {
+  answer.status = status;
+  answer.body = OneKeyBody("error", message);
+}
+
+const char* ResultKindName(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::Boolean: return "a boolean";
+    case ResultKind::Integer: return "an integer";
+    case ResultKind::Float: return "a number";
+    case ResultKind::Text: return "a text";
+    case ResultKind::JsonObject: return "a JSON object";
+    case ResultKind::JsonArray: return "a JSON array";
+    case ResultKind::None: break;
+  }
+  return "nothing";
+}
+
+// The handler's result as the clients cast it: strictly of the declared kind, and
+// an object or array never null.
+Json CheckedResult(const RemoteMethod& method, std::string_view class_name, Json value) {
+  bool fits = false;
+  switch (method.result) {
+    case ResultKind::Boolean: fits = value.is_boolean(); break;
+    case ResultKind::Integer: fits = value.is_number_integer(); break;
+    case ResultKind::Float: fits = value.is_number(); break;
+    case ResultKind::Text: fits = value.is_string(); break;
+    case ResultKind::JsonObject:
+      if (value.is_null()) value = Json::object();
+      fits = value.is_object();
+      break;
+    case ResultKind::JsonArray:
+      if (value.is_null()) value = Json::array();
+      fits = value.is_array();
+      break;
+    case ResultKind::None: fits = true; break;
+  }
+  if (!fits)
+    throw std::logic_error("Server method " + std::string(class_name) + "." + method.name + " returned " +
+                           value.type_name() + " instead of " + ResultKindName(method.result));
+  return value;
+}
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string_view SessionIdFromPragma(std::string_view pragma) {
+  while (!pragma.empty()) {
+    const std::size_t end = pragma.find_first_of(",;");
+    const std::string_view directive = Trim(pragma.substr(0, end));
+    pragma = end == std::string_view::npos ? std::string_view() : pragma.substr(end + 1);
+    const std::size_t equals = directive.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = Trim(directive.substr(0, equals));
+    constexpr std::string_view kKey = "dssession";
+    bool matches = key.size() == kKey.size();
+    for (std::size_t i = 0; matches && i < key.size(); ++i) matches = (key[i] | 0x20) == kKey[i];
+    if (matches) return Trim(directive.substr(equals + 1));
+  }
+  return {};
+}
+
+RestDispatcher::RestDispatcher(std::shared_ptr<const MethodTable> table, std::shared_ptr<SessionStore> sessions,
+                               std::string context, RemoteLog log)
+    : table_(std::move(table)), sessions_(std::move(sessions)), context_(std::move(context)), log_(std::move(log)) {}
+
+void RestDispatcher::Notice(const std::string& text) const {
+  if (log_) log_(RemoteLogKind::Notice, text);
+}
+
+std::shared_ptr<RemoteSession> RestDispatcher::Session(std::string_view pragma, RestAnswer& answer) const {
+  const std::string_view id = SessionIdFromPragma(pragma);
+  std::shared_ptr<RemoteSession> session = id.empty() ? sessions_->Create() : sessions_->Use(id);
+  if (!session) {
+    answer.status = 403;
+    answer.body = OneKeyBody("SessionExpired", kSessionExpired);
+    answer.pragma.clear();
+    return nullptr;
+  }
+  answer.pragma = "dssession=" + session->Id() + ",dssessionexpires=" + std::to_string(sessions_->IdleMs());
+  return session;
+}
+
+RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::string_view pragma) const {
+  RestAnswer answer;
+  if (Session(pragma, answer)) Fail(answer, status, message);
+  return answer;
+}
+
+RestAnswer RestDispatcher::Handle(const RestRequest& request) const {
+  RestAnswer answer;
+  const std::shared_ptr<RemoteSession> session = Session(request.pragma, answer);
+  if (!session) return answer;
+  Call(request, answer, session);
+  return answer;
+}
+
+void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
+                          const std::shared_ptr<RemoteSession>& session) const {
+  const std::optional<RestPath> path = SplitRestPath(request.target, context_);
+  const std::optional<std::string> mapped = path ? MappedMethodName(request.verb, path->method) : std::nullopt;
+  if (!path || !mapped) {
+    const bool known_verb = MappedMethodName(request.verb, "x").has_value();
+    Notice((known_verb ? "Request outside the REST context: " : "HTTP method not allowed: ") +
+           std::string(request.verb) + " " + std::string(request.target.substr(0, 200)));
+    if (known_verb)
+      Fail(answer, 404, "Not found: " + std::string(request.target.substr(0, request.target.find('?'))));
+    else
+      Fail(answer, 405, "HTTP method " + std::string(request.verb) + " is not allowed");
+    return;
+  }
+
+  const RemoteMethod* method = table_->IsClass(path->class_name) ? table_->Find(*mapped) : nullptr;
+  if (!method) {
+    const std::string message = path->class_name + "." + *mapped + " method not found in the server method list";
+    Notice(message);
+    Fail(answer, 500, message);
+    return;
+  }
+
+  const std::string& class_name = table_->ClassName();
+  std::vector<RemoteValue> values;
+  try {
+    values = DecodeInputs(*method, class_name, path->params, request.body, log_);
+  } catch (const std::exception& error) {
+    Notice(class_name + "." + method->name + ": " + error.what());
+    Fail(answer, 500, error.what());
+    return;
+  }
+
+  try {
+    RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
+    Json result = CheckedResult(*method, class_name, method->handler(call));
+    Json list = Json::array();
+    for (std::size_t i = 0; i < method->params.size(); ++i)
+      if (!IsInputKind(method->params[i].kind)) list.push_back(call.Output(i));
+    if (method->result != ResultKind::None) list.push_back(std::move(result));
+    answer.status = 200;
+    answer.body = "{\"result\":";
+    AppendJson(answer.body, list);
+    answer.body += '}';
+  } catch (const std::exception& error) {
+    if (log_) log_(RemoteLogKind::MethodError, error.what());
+    Fail(answer, 500, error.what());
+  } catch (...) {
+    constexpr std::string_view kUnknown = "Unknown exception in a server method";
+    if (log_) log_(RemoteLogKind::MethodError, std::string(kUnknown));
+    Fail(answer, 500, kUnknown);
+  }
+}

@@ -1,0 +1,63 @@
+// The REST protocol of the remote-method server, apart from HTTP framing: turns a
+// request (verb, raw target, Pragma header, body) into the answer the clients
+// expect. Thread-safe: one dispatcher serves all worker threads.
+//
+//  - Sessions first: "Pragma: dssession=<id>" must name a live session, else 403
+//    {"SessionExpired":"The session has expired or the session ID is not valid"}
+//    without a Pragma; no id creates a session. Every other answer carries
+//    "Pragma: dssession=<id>,dssessionexpires=<idle ms>".
+//  - Verbs other than GET/POST/PUT/DELETE: 405; targets outside the context: 404;
+//    unknown class or method: 500 "<Class>.<Method> method not found in the server
+//    method list" (the method as mapped from the verb).
+//  - Decoding, handler and result errors: 500 {"error":"<message>"}.
+//  - Success: 200 {"result":[<outputs in declaration order>, <result>]}.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/remote/method_table.h"
+#include "platform/remote/remote_log.h"
+#include "platform/remote/session_store.h"
+
+struct RestRequest {
+  std::string_view verb;
+  std::string_view target;  // raw, undecoded
+  std::string_view pragma;  // empty when absent
+  std::string_view body;
+};
+
+struct RestAnswer {
+  int status = 200;
+  std::string body;    // JSON text (ASCII)
+  std::string pragma;  // the Pragma header; empty for none
+};
+
+inline constexpr std::string_view kDefaultRestContext = "/datasnap/rest/";
+
+class RestDispatcher {
+ public:
+  RestDispatcher(std::shared_ptr<const MethodTable> table, std::shared_ptr<SessionStore> sessions,
+                 std::string context, RemoteLog log);
+
+  RestAnswer Handle(const RestRequest& request) const;
+
+  // The answer to a request that the HTTP layer refuses (too large, malformed):
+  // {"error":"<message>"} with `status`, and the session header like any answer.
+  RestAnswer Refuse(int status, std::string_view message, std::string_view pragma) const;
+
+ private:
+  // The call's session, or null after filling `answer` with the 403.
+  std::shared_ptr<RemoteSession> Session(std::string_view pragma, RestAnswer& answer) const;
+  void Call(const RestRequest& request, RestAnswer& answer, const std::shared_ptr<RemoteSession>& session) const;
+  void Notice(const std::string& text) const;
+
+  std::shared_ptr<const MethodTable> table_;
+  std::shared_ptr<SessionStore> sessions_;
+  std::string context_;
+  RemoteLog log_;
+};
+
+// The dssession id of a Pragma header ("dssession=<id>[,...]"); empty when none.
+std::string_view SessionIdFromPragma(std::string_view pragma);

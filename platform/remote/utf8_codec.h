@@ -1,0 +1,22 @@
+// UTF-8 code points, for the URL decoder and the JSON writer (internal).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace remote_detail {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// Reads one code point of `text` at `pos` and advances `pos` past it. A byte that
+// does not start a well-formed sequence (overlong forms, surrogates and values above
+// U+10FFFF included) yields U+FFFD and advances by one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// `text` with every ill-formed byte replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view text);
+
+}  // namespace remote_detail

@@ -1,0 +1,115 @@
+// TavenorServerSvc: the service program. Runs in the foreground (systemd's
+// Type=simple, or a shell) until SIGTERM or SIGINT; SIGUSR1 pauses and SIGUSR2
+// continues the remote-method server. `--install` writes the systemd unit.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "methods/server_methods.h"
+#include "platform/os/command_runner.h"
+#include "platform/os/service_control.h"
+#include "platform/os/systemd_unit.h"
+#include "platform/rtl/event_loop.h"
+#include "service/log.h"
+#include "service/tavenor_server_data.h"
+#include "service/tavenor_service.h"
+
+namespace {
+
+constexpr const char* kNombreVisible = "Tavenor";
+constexpr const char* kDescripcion = "Servicio de Varenko Software para conexión con Holvane ERP";
+
+int Instalar(const std::string& carpeta) {
+  TProcessTable procesos;
+  TSystemdUnit unidad;
+  unidad.name = "tavenor";
+  unidad.displayName = kNombreVisible;
+  unidad.description = kDescripcion;
+  unidad.executable = procesos.OwnExecutable().path;
+  try {
+    const auto fichero = carpeta.empty() ? WriteSystemdUnit(unidad) : WriteSystemdUnit(unidad, carpeta);
+    std::cout << "Unidad escrita en " << fichero.string() << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
+
+TServiceControlSettings AjustesControl() {
+  TServiceControlSettings s;
+  if (const char* carpeta = std::getenv("TAVENOR_RUN_DIR")) s.runFolder = carpeta;
+  return s;
+}
+
+int Ejecutar() {
+  // Signals are taken by one thread with sigwait; every other thread blocks them.
+  sigset_t senales;
+  sigemptyset(&senales);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&senales, s);
+  pthread_sigmask(SIG_BLOCK, &senales, nullptr);
+
+  std::unique_ptr<TTavenorServerData> datos;
+  try {
+    datos = std::make_unique<TTavenorServerData>();
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  SetTavenorServerData(datos.get());
+
+  TProcessRunner runner;
+  TServiceControl control(AjustesControl(), runner);
+  control.SetOwnState(TServiceState::StartPending);
+  try {
+    control.PublishPidFile();
+  } catch (const std::exception& e) {
+    EscribirLogDebug(2, "", "", std::string("Sin fichero de proceso: ") + e.what());
+  }
+
+  TEventLoop bucle;
+  TTavenor servicio(*datos, bucle, CrearTablaMetodos(*datos), control);
+
+  std::thread senalero([&] {
+    for (;;) {
+      int senal = 0;
+      if (sigwait(&senales, &senal) != 0) continue;
+      if (senal == SIGUSR1) {
+        bucle.Post([&] { servicio.DoPause(); });
+      } else if (senal == SIGUSR2) {
+        bucle.Post([&] { servicio.DoContinue(); });
+      } else if (senal != SIGHUP) {
+        bucle.Stop();
+        return;
+      }
+    }
+  });
+
+  bucle.Post([&] { servicio.ServiceStart(); });
+  bucle.Run();
+  servicio.DoStop();
+  control.WithdrawPidFile();
+  // A self-stop ended the loop: wake the signal thread so it can end too.
+  pthread_kill(senalero.native_handle(), SIGTERM);
+  senalero.join();
+  SetTavenorServerData(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--install") return Instalar(i + 1 < argc ? argv[i + 1] : "");
+    std::cerr << "Uso: " << argv[0] << " [--install [carpeta]]\n";
+    return 2;
+  }
+  return Ejecutar();
+}

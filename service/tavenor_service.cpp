@@ -1,0 +1,170 @@
+#include "service/tavenor_service.h"
+
+#include "platform/os/process_memory.h"
+#include "platform/rtl/ini_file.h"
+#include "service/log.h"
+#include "service/tavenor_server_data.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSeccion = "DataSnap Server";
+
+void LogServicio(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "Servicio", mensaje); }
+void LogSistema(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
+void Marca(const std::string& texto) { EscribirLogDebug(2, "", "", texto); }
+
+RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
+  const TIniFile& ini = datos.IniServicio();
+  RemoteServerSettings s;
+  s.bind_address = ini.ReadString(kSeccion, "DireccionEscucha", "0.0.0.0");
+  s.port = static_cast<std::uint16_t>(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+  s.https = https;
+  s.certificate_file = datos.RutaPrograma + "Cert/tavenor_server.cer";
+  s.private_key_file = datos.RutaPrograma + "Cert/tavenor_server.key";
+  s.private_key_passphrase = ini.ReadString(kSeccion, "ClaveCertificado", kClaveCertificadoDefecto);
+  // Idle sessions end after one hour on plain HTTP, 20 minutes on HTTPS.
+  s.session_idle_ms = ini.ReadInteger(kSeccion, "CaducidadSesion", https ? 1'200'000 : 3'600'000);
+  s.log = [](RemoteLogKind kind, const std::string& texto) {
+    if (kind == RemoteLogKind::MethodError)
+      LogSistema(0, "Server Error: " + texto);
+    else
+      EscribirLogDebug(2, "", "", texto);
+  };
+  return s;
+}
+
+TVigilanteMemoria::TEntorno EntornoMemoria(TServiceControl& control) {
+  return {[&control] { return static_cast<std::int32_t>(control.EstadoServicio()); },
+          [] { return ReadProcessMemory(); },
+          [] { return ReadSystemMemory(); },
+          [&control] { control.ReiniciarServicio(); }};
+}
+
+}  // namespace
+
+TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,
+                   TServiceControl& control)
+    : FDatos(datos),
+      FBucle(bucle),
+      FControl(control),
+      FVigilante(datos.MemoriaMaxima, EntornoMemoria(control)),
+      FTimerStart(bucle, std::chrono::milliseconds(datos.IniServicio().ReadInteger(kSeccion, "IntervaloReintento", 10000)),
+                  [this] { TimerStartTimer(); }),
+      FTimerMail(bucle, 10s,
+                 [this] {
+                   Marca("TimerMailTimer");
+                   if (OnTimerMail) OnTimerMail();
+                 }),
+      FTimerNoIp(bucle, 600s,
+                 [this] {
+                   Marca("TimerNoIpTimer");
+                   if (OnTimerNoIp) OnTimerNoIp();
+                 }),
+      FTimerMemoria(bucle, 10s, [this] { FVigilante.Tick(); }) {
+  Marca("d1");
+  Marca("d2");
+  Marca("d3");
+  FHttps = datos.IniServicio().ReadBool(kSeccion, "Habilitar https", true);
+  Marca(FHttps ? "d4" : "d5");
+  FServidor = std::make_unique<RemoteServer>(std::move(metodos), AjustesServidor(datos, FHttps));
+  Reintentos = 0;
+  Marca("d6");
+  try {
+    ConfigurarTimers();
+  } catch (const std::exception&) {
+    // The start works with what was configured.
+  }
+  FTimerMemoria.SetEnabled(true);
+}
+
+TTavenor::~TTavenor() = default;
+
+void TTavenor::ConfigurarTimers() {
+  const TIniFile& ini = FDatos.IniServicio();
+  if (ini.ReadBool("Email avisos", "HabilitarEnvio", false)) {
+    const std::int64_t cantidad = ini.ReadInteger("Email avisos", "Cantidad", 30);
+    const int medida = ini.ReadInteger("Email avisos", "Medida", 0);
+    const std::int64_t unidad = medida == 1 ? 3'600'000 : medida == 2 ? 86'400'000 : 60'000;
+    const std::int64_t intervalo = cantidad * unidad;
+    FTimerMail.SetInterval(std::chrono::milliseconds(intervalo));
+    FTimerMail.SetEnabled(true);
+    Marca("Timer mail intervalo " + std::to_string(intervalo));
+  } else {
+    Marca("Iniciando timers 4");
+    FTimerMail.SetEnabled(false);
+  }
+  Marca("Iniciando timers 5");
+  const bool noIp = ini.ReadBool("No-Ip", "HabilitarNoIp", false);
+  Marca(noIp ? "Iniciando timers 6" : "Iniciando timers 7");
+  FTimerNoIp.SetEnabled(noIp);
+}
+
+void TTavenor::IniciarServidor() {
+  const std::string puerto = std::to_string(FDatos.IniServicio().ReadInteger(kSeccion, "HttpPort", 8084));
+  LogServicio(2, (FHttps ? "Iniciando conexión segura Tavenor Server en el puerto " : "Iniciando Tavenor Server en el puerto ") +
+                     puerto);
+  FServidor->Start();
+  FDatos.IniServicio().WriteDateTime(kSeccion, "StartTime", Now());
+  LogServicio(2, "Tavenor Server se ha iniciado en el puerto " + std::to_string(FServidor->Port()));
+  FTimerStart.SetEnabled(false);
+}
+
+void TTavenor::ServiceStart() {
+  try {
+    if (!FDatos.NombreBDSistema().empty()) {
+      IniciarServidor();
+    } else {
+      LogServicio(2, "Error conectando con base de datos de sistema. Reintentando...");
+      Reintentos = 0;
+      FTimerStart.SetEnabled(true);
+    }
+  } catch (const std::exception& e) {
+    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    PararServicio();
+  }
+  FControl.SetOwnState(TServiceState::Running);
+}
+
+void TTavenor::TimerStartTimer() {
+  ++Reintentos;
+  if (Reintentos >= 6) {
+    LogSistema(0, "Error. No se ha podido conectar con la base de datos de sistema.");
+    FTimerStart.SetEnabled(false);
+    PararServicio();
+    return;
+  }
+  if (!FDatos.ReintentarBDSistema()) return;
+  LogSistema(2, "Conectado. Servicio activo y configurado.");
+  FTimerStart.SetEnabled(false);
+  try {
+    FServidor->Start();
+  } catch (const std::exception& e) {
+    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    PararServicio();
+  }
+}
+
+void TTavenor::DoStop() {
+  FTimerStart.SetEnabled(false);
+  FServidor->Stop();
+  LogSistema(2, "Tavenor Server se ha detenido");
+  FControl.SetOwnState(TServiceState::Stopped);
+}
+
+void TTavenor::DoPause() {
+  FServidor->Stop();
+  FControl.SetOwnState(TServiceState::Paused);
+}
+
+void TTavenor::DoContinue() {
+  try {
+    FServidor->Start();
+  } catch (const std::exception& e) {
+    LogSistema(0, std::string("Server Error: ") + e.what());
+  }
+  FControl.SetOwnState(TServiceState::Running);
+}
+
+void TTavenor::PararServicio() { FBucle.Stop(); }

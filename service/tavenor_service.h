@@ -1,0 +1,69 @@
+// TTavenor: the service object. It hosts the remote-method server (plain HTTP or
+// HTTPS on "HttpPort", as "Habilitar https" says), starts it once the system
+// database could be opened — retrying every 10 seconds five times, then stopping
+// the service —, and runs the service's timers on the event loop: the start retry,
+// the notice mail, the public-IP check and the memory watch.
+//
+// Every operation runs on the event loop's thread (signals and controls are
+// posted to it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/os/service_control.h"
+#include "platform/remote/method_table.h"
+#include "platform/remote/remote_server.h"
+#include "platform/rtl/event_loop.h"
+#include "service/vigilante_memoria.h"
+
+class TTavenorServerData;
+
+// The pass phrase of the secure service's private key, unless the settings name
+// another ([DataSnap Server] "ClaveCertificado"). Never logged.
+inline constexpr const char* kClaveCertificadoDefecto = "pin.274.qadrowfel.bxo.tum";
+
+class TTavenor {
+ public:
+  // Reads the transport and timer settings and configures the server (not started).
+  TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,
+           TServiceControl& control);
+  ~TTavenor();
+
+  // The start: the server when the system database opened, otherwise the retries.
+  void ServiceStart();
+  // Stop, pause and continue controls.
+  void DoStop();
+  void DoPause();
+  void DoContinue();
+  // Ends the service from inside (the retries gave up, the start failed): the loop
+  // stops and the process exits with 0, so the service manager does not restart it.
+  void PararServicio();
+
+  void ConfigurarTimers();
+
+  // Jobs of the mail and public-IP timers (each tick runs them on the loop).
+  std::function<void()> OnTimerMail;
+  std::function<void()> OnTimerNoIp;
+
+  bool Https() const { return FHttps; }
+  RemoteServer& Servidor() { return *FServidor; }
+  int Reintentos = 0;
+
+ private:
+  void TimerStartTimer();
+  void IniciarServidor();
+
+  TTavenorServerData& FDatos;
+  TEventLoop& FBucle;
+  TServiceControl& FControl;
+  bool FHttps = true;
+  std::unique_ptr<RemoteServer> FServidor;
+  TVigilanteMemoria FVigilante;
+  TTimer FTimerStart;
+  TTimer FTimerMail;
+  TTimer FTimerNoIp;
+  TTimer FTimerMemoria;
+};

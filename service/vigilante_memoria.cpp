@@ -1,0 +1,66 @@
+#include "service/vigilante_memoria.h"
+
+#include <exception>
+#include <string>
+
+#include "service/log.h"
+
+namespace {
+
+constexpr std::int32_t kEstadoParado = 1;
+constexpr std::int32_t kEstadoEnMarcha = 4;
+constexpr std::uint64_t kMemoriaDesconocida = 2000000;  // KB, when the machine's status is unreadable
+constexpr std::int64_t kPasoRegistro = 100000;         // KB of growth between two logged figures
+
+void Log(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
+
+}  // namespace
+
+TVigilanteMemoria::TVigilanteMemoria(std::int32_t memoriaMaximaKb, TEntorno entorno)
+    : MemoriaMaxima(memoriaMaximaKb), FEntorno(std::move(entorno)) {}
+
+void TVigilanteMemoria::Tick() {
+  try {
+    UltimoEstado = FEntorno.estadoServicio();
+    if (UltimoEstado == kEstadoEnMarcha) {
+      ComprobarMemoria();
+      ArranquesIntentados = 0;
+    } else if (UltimoEstado == kEstadoParado) {
+      if (ArranquesIntentados == 0) {
+        Log(0, "inic");
+        Log(2, "El servicio Tavenor está detenido. Intentando iniciarlo...");
+      }
+      ++ArranquesIntentados;
+      FEntorno.reiniciarServicio();
+    }
+  } catch (const std::exception& e) {
+    Log(0, std::string("Error comprobando memoria: ") + e.what());
+  }
+}
+
+void TVigilanteMemoria::ComprobarMemoria() {
+  if (MemoriaMaxima <= 0) return;
+  try {
+    const std::optional<TSystemMemory> sistema = FEntorno.memoriaSistema();
+    const std::uint64_t total = sistema ? sistema->totalKb : kMemoriaDesconocida;
+    const std::uint64_t libre = sistema ? sistema->availableKb : kMemoriaDesconocida;
+    const std::optional<TProcessMemory> proceso = FEntorno.memoriaProceso();
+    const std::int64_t uso = proceso ? static_cast<std::int64_t>(proceso->PrivateKb()) : 0;
+
+    if (uso > MemoriaRegistrada + kPasoRegistro) {
+      Log(2, "Memoria del sistema (kb): " + std::to_string(total));
+      Log(2, "Memoria utilizada por Tavenor (kb): " + std::to_string(uso));
+      Log(2, "Memoria libre (kb): " + std::to_string(libre));
+      MemoriaRegistrada = uso;
+    }
+    if (libre < MemoriaLibreMinima && uso > MemoriaMaxima / 2) {
+      Log(2, "El sistema se está quedando sin memoria disponible. Liberando memoria de Tavenor");
+      FEntorno.reiniciarServicio();
+    } else if (uso > MemoriaMaxima) {
+      Log(2, "El servicio Tavenor se reiniciará para liberar memoria.");
+      FEntorno.reiniciarServicio();
+    }
+  } catch (...) {
+    // A failed check waits for the next tick.
+  }
+}

@@ -1,0 +1,46 @@
+#include "platform/remote/json_writer.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(WriteJson, WritesTheClientsByteForm) {
+  const struct {
+    Json value;
+    const char* expected;
+  } cases[] = {
+      {Json::parse(R"({"b":1,"a":[true,false,null]})"), R"({"b":1,"a":[true,false,null]})"},
+      {Json("caf\u00e9 \u00f1 \u00c7"), R"("caf\u00E9 \u00F1 \u00C7")"},
+      {Json("\u20ac"), R"("\u20AC")"},
+      {Json("\U0001F600"), R"("\uD83D\uDE00")"},
+      {Json("a/b"), R"("a\/b")"},
+      {Json("q\"b\\"), R"("q\"b\\")"},
+      {Json("\b\t\n\f\r\x01\x1f"), R"("\b\t\n\f\r\u0001\u001F")"},
+      {Json("bad \xff byte"), R"("bad \uFFFD byte")"},
+      {Json(-12), "-12"},
+      {Json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {Json(12.5), "12.5"},
+      {Json(0.1), "0.1"},
+      {Json(1e21), "1e+21"},
+      {Json(std::nan("")), "null"},
+      {Json::object(), "{}"},
+      {Json::array(), "[]"},
+      {Json::parse(R"({"NAME":"Ni\u00f1o","list":[{"x":"\/"}]})"), R"({"NAME":"Ni\u00F1o","list":[{"x":"\/"}]})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteJson(c.value), c.expected) << c.value.dump();
+}
+
+TEST(WriteJson, OutputIsAsciiAndParsesBack) {
+  const Json value = Json::parse(R"({"k\u00e9y":["\u00e1\u00e9\u00ed\u00f3\u00fa","\ud83d\ude00",1.25,"x/y"]})");
+  const std::string text = WriteJson(value);
+  for (const char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  EXPECT_EQ(Json::parse(text), value);
+}
+
+}  // namespace

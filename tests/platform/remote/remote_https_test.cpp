@@ -1,0 +1,125 @@
+// The server over HTTPS, with a certificate made for the test.
+#include <cstdlib>
+#include <filesystem>
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetSSL.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <gtest/gtest.h>
+
+#include "platform/remote/remote_server.h"
+#include "remote_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPath = "/datasnap/rest/TServerMethods/";
+constexpr const char* kPassphrase = "pin.123.test.pass.phrase";
+
+// A self-signed certificate for 127.0.0.1, with a plain key and an encrypted one.
+class Certificates : public ::testing::Environment {
+ public:
+  static inline fs::path dir;
+
+  void SetUp() override {
+    Poco::Net::initializeSSL();
+    dir = fs::temp_directory_path() / ("remote-https-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string common = " -x509 -newkey rsa:2048 -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1";
+    Run("openssl req" + common + " -nodes -keyout " + Path("plain.key") + " -out " + Path("plain.crt"));
+    Run("openssl req" + common + " -passout pass:" + kPassphrase + " -keyout " + Path("secret.key") + " -out " +
+        Path("secret.crt"));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string Path(const char* name) { return (dir / name).string(); }
+
+ private:
+  static void Run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+  }
+};
+
+const auto* const kCertificates = ::testing::AddGlobalTestEnvironment(new Certificates);
+
+Poco::Net::Context::Ptr ClientContext(const std::string& trusted_certificate) {
+  Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "",
+                                                           trusted_certificate, Poco::Net::Context::VERIFY_RELAXED);
+  context->enableSessionCache(true);
+  return context;
+}
+
+RemoteServerSettings HttpsSettings(const std::shared_ptr<TestProbe>& probe, const char* name, std::string passphrase) {
+  RemoteServerSettings settings = LoopbackSettings(probe);
+  settings.https = true;
+  settings.certificate_file = Certificates::Path((std::string(name) + ".crt").c_str());
+  settings.private_key_file = Certificates::Path((std::string(name) + ".key").c_str());
+  settings.private_key_passphrase = std::move(passphrase);
+  return settings;
+}
+
+TEST(RemoteHttps, AnswersOverTlsWithTheHttpsSessionTime) {
+  const struct {
+    const char* name;
+    const char* passphrase;
+  } keys[] = {{"plain", ""}, {"secret", kPassphrase}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.name);
+    auto probe = std::make_shared<TestProbe>();
+    RemoteServer server(MakeTestMethods(probe), HttpsSettings(probe, key.name, key.passphrase));
+    server.Start();
+    Poco::Net::HTTPSClientSession client("127.0.0.1", server.Port(),
+                                         ClientContext(Certificates::Path((std::string(key.name) + ".crt").c_str())));
+    const Reply first = Send(client, "GET", kPath + "Conectado/");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, R"({"result":[true]})");
+    EXPECT_TRUE(IsSessionPragma(first.Header("pragma"), "1200000")) << first.Header("pragma");
+    const Reply second = Send(client, "GET", kPath + "Echo/caf%C3%A9/", {}, {{"Pragma", "dssession=" + first.SessionId()}});
+    EXPECT_EQ(second.body, R"({"result":["","caf\u00E9"]})");
+    EXPECT_EQ(second.SessionId(), first.SessionId());
+  }
+}
+
+TEST(RemoteHttps, ResumesTlsSessionsOnNewConnections) {
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServer server(MakeTestMethods(probe), HttpsSettings(probe, "plain", ""));
+  server.Start();
+  // TLS 1.2, as the older devices speak it: the server's session cache resumes.
+  Poco::Net::Context::Ptr context = ClientContext(Certificates::Path("plain.crt"));
+  context->disableProtocols(Poco::Net::Context::PROTO_TLSV1_3);
+  Poco::Net::HTTPSClientSession first_client("127.0.0.1", server.Port(), context);
+  EXPECT_EQ(Send(first_client, "GET", kPath + "Conectado/").status, 200);
+  const Poco::Net::Session::Ptr tls_session = first_client.sslSession();
+  ASSERT_FALSE(tls_session.isNull());
+  first_client.reset();
+  Poco::Net::SecureStreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", server.Port()), "127.0.0.1", context,
+                                       tls_session);
+  socket.completeHandshake();
+  EXPECT_TRUE(socket.sessionWasReused());
+}
+
+TEST(RemoteHttps, AWrongPassPhraseStopsTheStartWithoutShowingIt) {
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServer server(MakeTestMethods(probe), HttpsSettings(probe, "secret", "wrong.phrase.given"));
+  try {
+    server.Start();
+    FAIL() << "started with a wrong pass phrase";
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("secret.key"), std::string::npos) << message;
+    EXPECT_EQ(message.find("wrong.phrase.given"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(server.Running());
+  for (const std::string& line : probe->Logged()) EXPECT_EQ(line.find("wrong.phrase.given"), std::string::npos);
+}
+
+TEST(RemoteHttps, PlainHttpIsNotServedOnTheHttpsPort) {
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServer server(MakeTestMethods(probe), HttpsSettings(probe, "plain", ""));
+  server.Start();
+  EXPECT_ANY_THROW(SendTo(server.Port(), "GET", kPath + "Conectado/"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "platform/remote/session_store.h"
+
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeClockSessions : public ::testing::Test {
+ protected:
+  std::chrono::steady_clock::time_point now_{};
+  std::vector<std::string> ended_;
+  SessionStore store_{1000, [this] { return now_; },
+                      [this](RemoteSession& session) { ended_.push_back(session.Id()); }};
+};
+
+TEST_F(FakeClockSessions, UseRenewsTheIdleTime) {
+  const auto session = store_.Create();
+  for (int i = 0; i < 5; ++i) {
+    now_ += 900ms;
+    ASSERT_EQ(store_.Use(session->Id()), session) << "use " << i;
+  }
+  now_ += 1000ms;
+  EXPECT_EQ(store_.Use(session->Id()), nullptr);
+  EXPECT_EQ(ended_, std::vector<std::string>{session->Id()});
+  EXPECT_EQ(store_.Count(), 0u);
+}
+
+TEST_F(FakeClockSessions, SweepRemovesOnlyExpiredSessionsAndCallsTheHook) {
+  const auto old_session = store_.Create();
+  now_ += 600ms;
+  const auto young = store_.Create();
+  now_ += 500ms;
+  EXPECT_EQ(store_.Sweep(), 1u);
+  EXPECT_EQ(ended_, std::vector<std::string>{old_session->Id()});
+  EXPECT_EQ(store_.Use(young->Id()), young);
+  EXPECT_EQ(store_.Use(old_session->Id()), nullptr);
+  EXPECT_EQ(ended_.size(), 1u);
+}
+
+TEST_F(FakeClockSessions, UnknownIdsAreNotSessions) {
+  store_.Create();
+  EXPECT_EQ(store_.Use("111111.222222.333333"), nullptr);
+  EXPECT_EQ(store_.Use(""), nullptr);
+}
+
+TEST(SessionStore, IdleTimeZeroNeverExpires) {
+  auto now = std::chrono::steady_clock::time_point{};
+  SessionStore store(0, [&] { return now; });
+  const auto session = store.Create();
+  now += std::chrono::hours(24 * 365);
+  EXPECT_EQ(store.Sweep(), 0u);
+  EXPECT_EQ(store.Use(session->Id()), session);
+}
+
+TEST(NewSessionId, DigitAndDotShapeWithoutRepeats) {
+  const std::regex shape(R"(\d{9}\.\d{9}\.\d{9}\.\d{9})");
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = NewSessionId();
+    ASSERT_TRUE(std::regex_match(id, shape)) << id;
+    ASSERT_TRUE(seen.insert(id).second) << id;
+  }
+}
+
+TEST(RemoteSession, KeyStore) {
+  RemoteSession session("1");
+  EXPECT_FALSE(session.Has("login"));
+  EXPECT_EQ(session.Get("login"), std::nullopt);
+  session.Set("login", "ANA");
+  session.Set("login", "LUIS");
+  EXPECT_EQ(session.Get("login"), "LUIS");
+  session.Set("empty", "");
+  EXPECT_TRUE(session.Has("empty"));
+  session.Remove("login");
+  EXPECT_FALSE(session.Has("login"));
+}
+
+TEST(RemoteSession, KeyStoreIsSafeForConcurrentCalls) {
+  RemoteSession session("1");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        const std::string key = "k" + std::to_string(t) + "." + std::to_string(i % 50);
+        session.Set(key, std::to_string(i));
+        EXPECT_TRUE(session.Has(key));
+        session.Get(key);
+        if (i % 3 == 0) session.Remove(key);
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(session.Get("k0.49"), "1999");
+}
+
+}  // namespace

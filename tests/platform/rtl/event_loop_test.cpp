@@ -1,0 +1,78 @@
+#include "platform/rtl/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+TEST(EventLoop, TimersAndTasksRunOnTheLoopThreadOnly) {
+  TEventLoop loop;
+  std::thread::id loopThread;
+  std::vector<std::thread::id> seen;
+  int ticks = 0;
+  TTimer timer(loop, 1ms, [&] {
+    seen.push_back(std::this_thread::get_id());
+    if (++ticks == 5) loop.Stop();
+  });
+  timer.SetEnabled(true);
+  std::thread poster([&] { loop.Post([&] { seen.push_back(std::this_thread::get_id()); }); });
+  std::thread runner([&] {
+    loopThread = std::this_thread::get_id();
+    loop.Run();
+  });
+  poster.join();
+  runner.join();
+  EXPECT_EQ(ticks, 5);
+  ASSERT_EQ(seen.size(), 6u);
+  for (auto id : seen) EXPECT_EQ(id, loopThread);
+}
+
+TEST(EventLoop, DisabledAndZeroIntervalTimersNeverFire) {
+  TEventLoop loop;
+  std::atomic<int> disabled{0}, zero{0}, stopper{0};
+  TTimer a(loop, 1ms, [&] { ++disabled; });
+  TTimer b(loop, 0ms, [&] { ++zero; });
+  b.SetEnabled(true);
+  TTimer c(loop, 2ms, [&] {
+    if (++stopper == 10) loop.Stop();
+  });
+  c.SetEnabled(true);
+  loop.Run();
+  EXPECT_EQ(disabled, 0);
+  EXPECT_EQ(zero, 0);
+}
+
+TEST(EventLoop, AHandlerCanReconfigureTimersAndErrorsDoNotStopTheLoop) {
+  TEventLoop loop;
+  std::vector<std::string> errors;
+  loop.SetErrorHandler([&](const std::exception& e) { errors.push_back(e.what()); });
+  int fired = 0;
+  TTimer* self = nullptr;
+  TTimer retry(loop, 1ms, [&] {
+    ++fired;
+    if (fired == 3) self->SetEnabled(false);  // as a retry timer that gives up
+    throw std::runtime_error("fallo " + std::to_string(fired));
+  });
+  self = &retry;
+  retry.SetEnabled(true);
+  int after = 0;
+  TTimer end(loop, 20ms, [&] {
+    if (++after == 3) loop.Stop();
+  });
+  end.SetEnabled(true);
+  loop.Run();
+  EXPECT_EQ(fired, 3);
+  EXPECT_EQ(errors, (std::vector<std::string>{"fallo 1", "fallo 2", "fallo 3"}));
+}
+
+TEST(EventLoop, AStopBeforeRunEndsItAtOnce) {
+  TEventLoop loop;
+  loop.Stop();
+  loop.Run();  // returns
+  SUCCEED();
+}

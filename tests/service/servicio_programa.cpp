@@ -1,0 +1,191 @@
+#include "tests/service/servicio_programa.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/StreamCopier.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/os/pe_version_writer.h"
+#include "platform/rtl/win1252.h"
+#include "tests/support/firebird_test_env.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned short PuertoLibre() {
+  Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+  return socket.address().port();
+}
+
+void Escribir(const fs::path& fichero, const std::string& texto) {
+  fs::create_directories(fichero.parent_path());
+  std::ofstream(fichero, std::ios::binary) << texto;
+}
+
+TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& metodo, const std::string& ruta,
+                      const std::string& pragma, const std::string& cuerpo) {
+  sesion.setTimeout(Poco::Timespan(10, 0));
+  Poco::Net::HTTPRequest peticion(metodo, ruta, Poco::Net::HTTPMessage::HTTP_1_1);
+  peticion.set("Accept-Encoding", "identity");
+  if (!pragma.empty()) peticion.set("Pragma", pragma);
+  if (!cuerpo.empty()) {
+    peticion.setContentType("text/plain;charset=UTF-8");
+    peticion.setContentLength(static_cast<std::streamsize>(cuerpo.size()));
+  }
+  sesion.sendRequest(peticion) << cuerpo;
+  Poco::Net::HTTPResponse respuesta;
+  std::istream& entrada = sesion.receiveResponse(respuesta);
+  TRespuestaHttp r;
+  r.estado = respuesta.getStatus();
+  r.pragma = respuesta.get("Pragma", "");
+  Poco::StreamCopier::copyToString(entrada, r.cuerpo);
+  return r;
+}
+
+}  // namespace
+
+TServicioPrograma::TServicioPrograma(const std::string& nombre) {
+  const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
+  servidor_ = {env.host, env.port, env.user, env.password};
+  raiz_ = fs::path(env.dbDir) / (nombre + "_" + std::to_string(::getpid()));
+  fs::remove_all(raiz_);
+  programa_ = raiz_ / "prog";
+  datos_ = raiz_ / "common" / "Varenko lomvera" / "Holvane ERP";
+  bd_ = raiz_ / "bd";
+  fs::create_directories(programa_);
+  fs::create_directories(bd_);
+  fs::permissions(bd_, fs::perms::all);
+  fs::copy_file(TAVENOR_SERVICE_PROGRAM, programa_ / "TavenorServerSvc");
+  WriteVersionExe((programa_ / "Holvane_ERP.exe").string(),
+                  MakeVersionRecord(*TVersionNumber::Parse("9.1.0.0"), *TVersionNumber::Parse("9.1.0.0"),
+                                    {*TVersionTranslation::Parse("0C0A04E4")},
+                                    {{"ProductName", "Holvane ERP"}, {"FileDescription", "Holvane ERP"}}));
+  puerto_ = PuertoLibre();
+}
+
+TServicioPrograma::~TServicioPrograma() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ec;
+  fs::remove_all(raiz_, ec);
+}
+
+void TServicioPrograma::CrearBDSistema() {
+  CreateSystemDatabase(servidor_, bd_ / kSystemDatabaseFile, TExistingFile::kReplace);
+}
+
+void TServicioPrograma::AjustesERP() {
+  Escribir(datos_ / "HOLV.ini", "[Sistema]\r\nIPServidor=" + servidor_.host + "\r\nPortServidor=" +
+                                    std::to_string(servidor_.port) + "\r\nRutaBD=" + bd_.string() + "\r\n");
+}
+
+void TServicioPrograma::AjustesServicio(bool https, const std::string& extra) {
+  Escribir(datos_ / "Quenvar.ini",
+           "[Firebird]\r\nUsuario=" + servidor_.user + "\r\nPassword=" + servidor_.password +
+               "\r\n[DataSnap Server]\r\nDireccionEscucha=127.0.0.1\r\nHttpPort=" + std::to_string(puerto_) +
+               "\r\nHabilitar https=" + (https ? "1" : "0") + "\r\nClaveCertificado=\r\n" + extra);
+}
+
+void TServicioPrograma::Certificados(const std::string& certificado, const std::string& clave) {
+  fs::create_directories(programa_ / "Cert");
+  fs::copy_file(certificado, programa_ / "Cert" / "tavenor_server.cer");
+  fs::copy_file(clave, programa_ / "Cert" / "tavenor_server.key");
+}
+
+void TServicioPrograma::Arrancar() {
+  std::vector<std::string> entorno;
+  for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
+  entorno.push_back("TAVENOR_COMMON_APPDATA=" + (raiz_ / "common").string());
+  entorno.push_back("TAVENOR_RUN_DIR=" + (raiz_ / "run").string());
+  entorno.push_back("XDG_DATA_HOME=" + (raiz_ / "user").string());
+  std::vector<char*> envp;
+  for (auto& e : entorno) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string ruta = (programa_ / "TavenorServerSvc").string();
+  char* argv[] = {ruta.data(), nullptr};
+  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+}
+
+void TServicioPrograma::Senal(int senal) {
+  if (pid_ > 0) ::kill(pid_, senal);
+}
+
+std::optional<int> TServicioPrograma::EsperarFin(std::chrono::milliseconds espera) {
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  while (pid_ > 0 && std::chrono::steady_clock::now() < fin) {
+    int estado = 0;
+    if (::waitpid(pid_, &estado, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(estado) ? std::optional<int>(WEXITSTATUS(estado)) : std::optional<int>(-1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+std::string TServicioPrograma::Log() const {
+  std::ifstream f(datos_ / "Log" / "Quenvar.log", std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return Win1252ToUtf8(s.str());
+}
+
+bool TServicioPrograma::EsperarLog(const std::string& texto, std::chrono::milliseconds espera) {
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  do {
+    if (Log().find(texto) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < fin);
+  return false;
+}
+
+bool TServicioPrograma::EsperarPuerto(std::chrono::milliseconds espera) {
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  do {
+    try {
+      Poco::Net::StreamSocket socket;
+      socket.connect(Poco::Net::SocketAddress("127.0.0.1", puerto_), Poco::Timespan(0, 200000));
+      return true;
+    } catch (const Poco::Exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } while (std::chrono::steady_clock::now() < fin);
+  return false;
+}
+
+TRespuestaHttp TServicioPrograma::Get(const std::string& ruta, const std::string& pragma) const {
+  Poco::Net::HTTPClientSession sesion("127.0.0.1", puerto_);
+  return Enviar(sesion, "GET", ruta, pragma, "");
+}
+
+TRespuestaHttp TServicioPrograma::Post(const std::string& ruta, const std::string& cuerpo) const {
+  Poco::Net::HTTPClientSession sesion("127.0.0.1", puerto_);
+  return Enviar(sesion, "POST", ruta, "", cuerpo);
+}
+
+TRespuestaHttp TServicioPrograma::GetHttps(const std::string& ruta, const std::string& ca) const {
+  Poco::Net::Context::Ptr contexto(
+      new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", ca, Poco::Net::Context::VERIFY_RELAXED));
+  Poco::Net::HTTPSClientSession sesion("127.0.0.1", puerto_, contexto);
+  return Enviar(sesion, "GET", ruta, "", "");
+}

@@ -1,0 +1,58 @@
+// Runs the service program as the administrator would: a program folder with the
+// ERP's executable beside it, the data folder with its settings files, and the
+// system database the ERP's settings name. The program runs as a child process
+// with its own special folders; the test talks to it over HTTP on loopback.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "erp/erp_databases.h"
+
+struct TRespuestaHttp {
+  int estado = 0;
+  std::string cuerpo;
+  std::string pragma;
+};
+
+class TServicioPrograma {
+ public:
+  explicit TServicioPrograma(const std::string& nombre);
+  ~TServicioPrograma();  // stops the program when it still runs, removes the folders
+
+  // Settings files and databases (before Arrancar).
+  void CrearBDSistema();
+  void AjustesERP();  // [Sistema] pointing at the system database's folder
+  // Quenvar.ini: the database administrator, a free port, plain HTTP unless
+  // `https`, and the extra lines given.
+  void AjustesServicio(bool https, const std::string& extra = "");
+  // Cert/ beside the program: the server certificate and its unencrypted key.
+  void Certificados(const std::string& certificado, const std::string& clave);
+
+  void Arrancar();
+  void Senal(int senal);
+  // Waits (up to `espera`) for the program to end; its exit status or nullopt.
+  std::optional<int> EsperarFin(std::chrono::milliseconds espera);
+  // Waits until the main log holds `texto` (UTF-8); false after `espera`.
+  bool EsperarLog(const std::string& texto, std::chrono::milliseconds espera);
+  bool EsperarPuerto(std::chrono::milliseconds espera);
+  std::string Log() const;
+
+  TRespuestaHttp Get(const std::string& ruta, const std::string& pragma = "") const;
+  TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo) const;
+  TRespuestaHttp GetHttps(const std::string& ruta, const std::string& ca) const;
+
+  unsigned short Puerto() const { return puerto_; }
+  const std::filesystem::path& Raiz() const { return raiz_; }
+
+ private:
+  std::filesystem::path raiz_, programa_, datos_, bd_;
+  TErpServer servidor_;
+  unsigned short puerto_ = 0;
+  pid_t pid_ = -1;
+};

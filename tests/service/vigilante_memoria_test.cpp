@@ -1,0 +1,109 @@
+#include "service/vigilante_memoria.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/service/log_capture.h"
+
+namespace {
+
+struct Maquina {
+  std::int32_t estado = 4;
+  std::optional<std::uint64_t> usoKb = 0;
+  std::optional<std::uint64_t> libreKb = 3000000;
+  int reinicios = 0;
+
+  TVigilanteMemoria::TEntorno Entorno() {
+    return {[this] { return estado; },
+            [this]() -> std::optional<TProcessMemory> {
+              if (!usoKb) return std::nullopt;
+              return TProcessMemory{*usoKb, 0};
+            },
+            [this]() -> std::optional<TSystemMemory> {
+              if (!libreKb) return std::nullopt;
+              return TSystemMemory{8000000, *libreKb};
+            },
+            [this] { ++reinicios; }};
+  }
+};
+
+TEST(VigilanteMemoria, RestartsWhenTheLimitIsPassed) {
+  struct Caso {
+    const char* nombre;
+    std::int32_t maxKb;
+    std::optional<std::uint64_t> uso, libre;
+    int reinicios;
+    const char* mensaje;  // expected restart message, or nullptr
+  } casos[] = {
+      {"below the limit", 500000, 480000, 3000000, 0, nullptr},
+      {"above the limit", 500000, 510000, 3000000, 1, "El servicio Tavenor se reiniciará para liberar memoria."},
+      {"short of memory, above half", 500000, 260000, 90000, 1,
+       "El sistema se está quedando sin memoria disponible. Liberando memoria de Tavenor"},
+      {"free exactly at the minimum", 500000, 260000, 100000, 0, nullptr},
+      {"short of memory, below half", 500000, 240000, 90000, 0, nullptr},
+      {"check off", 0, 9000000, 10, 0, nullptr},
+      {"process unreadable", 500000, std::nullopt, 10, 0, nullptr},
+      {"machine unreadable: plain limit", 500000, 510000, std::nullopt, 1,
+       "El servicio Tavenor se reiniciará para liberar memoria."},
+  };
+  for (const auto& c : casos) {
+    LogCapture log;
+    Maquina m;
+    m.usoKb = c.uso;
+    m.libreKb = c.libre;
+    TVigilanteMemoria vigilante(c.maxKb, m.Entorno());
+    vigilante.Tick();
+    EXPECT_EQ(m.reinicios, c.reinicios) << c.nombre;
+    if (c.mensaje) {
+      EXPECT_TRUE(log.Contains(c.mensaje)) << c.nombre;
+    }
+  }
+}
+
+TEST(VigilanteMemoria, LogsTheFiguresEachTimeTheUseGrowsByAHundredThousand) {
+  LogCapture log;
+  Maquina m;
+  TVigilanteMemoria vigilante(500000, m.Entorno());
+  for (std::uint64_t uso : {100000u, 100001u, 150000u, 200001u, 200002u, 200002u}) {
+    m.usoKb = uso;
+    vigilante.Tick();
+  }
+  EXPECT_EQ(log.Count("Memoria utilizada por Tavenor (kb): "), 2);
+  EXPECT_TRUE(log.Contains("Memoria utilizada por Tavenor (kb): 100001"));
+  EXPECT_TRUE(log.Contains("Memoria utilizada por Tavenor (kb): 200002"));
+  EXPECT_TRUE(log.Contains("Memoria del sistema (kb): 8000000"));
+  EXPECT_EQ(vigilante.MemoriaRegistrada, 200002);
+}
+
+TEST(VigilanteMemoria, AStoppedServiceIsStartedAtEveryTickAndLoggedOnce) {
+  LogCapture log;
+  Maquina m;
+  m.estado = 1;
+  TVigilanteMemoria vigilante(0, m.Entorno());  // MaxMem 0 still restarts a stopped service
+  for (int i = 0; i < 3; ++i) vigilante.Tick();
+  EXPECT_EQ(m.reinicios, 3);
+  EXPECT_EQ(log.Count("inic"), 1);
+  EXPECT_EQ(log.Count("El servicio Tavenor está detenido. Intentando iniciarlo..."), 1);
+  m.estado = 4;
+  vigilante.Tick();
+  EXPECT_EQ(vigilante.ArranquesIntentados, 0);
+  for (std::int32_t otro : {0, 2, 3, 7}) {  // pending, paused, unreadable: nothing
+    m.estado = otro;
+    vigilante.Tick();
+  }
+  EXPECT_EQ(m.reinicios, 3);
+}
+
+TEST(VigilanteMemoria, AFailingStateQueryIsLogged) {
+  LogCapture log;
+  Maquina m;
+  auto entorno = m.Entorno();
+  entorno.estadoServicio = []() -> std::int32_t { throw std::runtime_error("sin systemd"); };
+  TVigilanteMemoria vigilante(500000, entorno);
+  vigilante.Tick();
+  EXPECT_TRUE(log.Contains("Error comprobando memoria: sin systemd"));
+}
+
+}  // namespace
