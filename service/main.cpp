@@ -16,6 +16,8 @@
 #include "platform/os/service_control.h"
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
+#include "service/aviso_mail.h"
+#include "service/ip_publica.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
 #include "service/tavenor_service.h"
@@ -75,6 +77,12 @@ int Ejecutar() {
 
   TEventLoop bucle;
   TTavenor servicio(*datos, bucle, CrearTablaMetodos(*datos), control);
+  // The background jobs the timers start.
+  auto avisos = CrearEnvioAvisos(*datos, datos->AjustesRed());
+  SetEnvioAvisos(avisos.get());
+  auto ipPublica = CrearTareaIPPublica(*datos);
+  servicio.OnTimerMail = [&avisos] { avisos->Tick(); };
+  servicio.OnTimerNoIp = [&ipPublica] { ipPublica->Tick(); };
 
   std::thread senalero([&] {
     for (;;) {
@@ -94,6 +102,9 @@ int Ejecutar() {
   bucle.Post([&] { servicio.ServiceStart(); });
   bucle.Run();
   servicio.DoStop();
+  ipPublica->Detener();
+  avisos->Detener();
+  SetEnvioAvisos(nullptr);
   control.WithdrawPidFile();
   // A self-stop ended the loop: wake the signal thread so it can end too.
   pthread_kill(senalero.native_handle(), SIGTERM);

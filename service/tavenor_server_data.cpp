@@ -208,6 +208,16 @@ std::string TTavenorServerData::Desencriptar(std::string_view texto, std::uint16
   return FScrambler.Desencriptar(texto, semilla);
 }
 
+TNetSettings TTavenorServerData::AjustesRed() const {
+  TNetSettings red;
+  red.ExtraCAFile = FIniServicio->ReadString("Red", "CAExtra", "");
+  red.ConnectTimeout = std::chrono::milliseconds(
+      FIniServicio->ReadInteger("Red", "TimeoutConexion", static_cast<int>(red.ConnectTimeout.count())));
+  red.ReadTimeout = std::chrono::milliseconds(
+      FIniServicio->ReadInteger("Red", "TimeoutLectura", static_cast<int>(red.ReadTimeout.count())));
+  return red;
+}
+
 std::string TTavenorServerData::MascaraDecimales() const {
   const std::string ceros(static_cast<std::size_t>(std::max<int>(0, FConfigAlmacen->NDecimales)), '0');
   return ",0." + ceros + ";-,0." + ceros;

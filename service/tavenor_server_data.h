@@ -21,6 +21,7 @@
 
 #include "platform/db/config_storage.h"
 #include "platform/db/ibx.h"
+#include "platform/net/http_client.h"
 #include "platform/os/app_version_info.h"
 #include "platform/os/special_folders.h"
 #include "platform/rtl/ini_file.h"
@@ -84,6 +85,10 @@ class TTavenorServerData {
   std::string Desencriptar(std::string_view texto, std::uint16_t semilla) const;
   std::uint16_t Semilla() const { return FScrambler.Settings().seed; }
 
+  // Outgoing connections (mail, dynamic DNS, Google): [Red] "CAExtra" (a PEM file of
+  // further trusted CAs), "TimeoutConexion" and "TimeoutLectura" (ms); read per call.
+  TNetSettings AjustesRed() const;
+
   // The display mask for quantities: ",0." + N zeros + ";-,0." + N zeros.
   std::string MascaraDecimales() const;
 
@@ -114,9 +119,7 @@ class TTavenorServerData {
   // [DataSnap Server] MaxMem x 1000: the memory watch's limit in KB (0: no check).
   std::int32_t MemoriaMaxima = 500000;
 
-  // Shared state of the background jobs (notice mail, public IP).
-  bool EnviandoMail = false;
-  bool ErrorMailNotificado = false;
+  // The public address and the last one sent to the dynamic DNS (the public-IP job).
   std::string IPPublica;
   std::string IPPublicaAnterior;
 

@@ -1,0 +1,145 @@
+// Keys of the point-of-sale screen and the sale flow, in the CONFIG tables.
+// Screen sizes may be kept per terminal profile (EmpresaPerfil).
+#include "business/config/config_clave.h"
+#include "business/config/config_file.h"
+
+namespace {
+
+using D = TDestinoClave;
+using G = TFaseGuardado;
+
+const std::vector<std::string> kColumnasLVTicket = {"Empleado", "Referencia", "Concepto", "Uds",
+                                                    "Precio",   "%Dto",       "Total"};
+
+}  // namespace
+
+const TTablaClaves& ClavesPantalla() {
+  static const TTablaClaves tabla = TTablaClaves()
+      .Fase(TFaseCarga::Empresa)
+      // ConfVisualTerminal decides the profile paths of every later read.
+      .Booleano(&TConfigFile::UsarIdPIN).Lee(Empresa("Seguridad\\UsarIdPIN")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ConfVisualTerminal).Lee(Empresa("General\\ConfVisualTerminal"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::AmpliarPanelTicketClick).Lee(Empresa("General\\AmpliarPanelTicketClick"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ImpTicketCobroExpressEfectivo)
+          .Lee(Empresa("General\\ImprimirTicketCobroExpress"))
+          .Lee(Empresa("General\\ImpTicketCobroExpressEfectivo")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ImpTicketCobroExpressTarjeta)
+          .Lee(Empresa("General\\ImprimirTicketCobroExpress"))
+          .Lee(Empresa("General\\ImpTicketCobroExpressTarjeta")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::AbrirCajonSoloContado).Lee(Empresa("General\\AbrirCajonSoloContado"))
+          .Defecto(true).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::MaxMinTicketAparcado).Lee(Empresa("General\\MaxMinTicketAparcado"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::MostrarSelecLocalizadorDefecto)
+          .Lee(Empresa("General\\MostrarSelecLocalizadorDefecto")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::EliminarComandaCerrarVenta).Lee(Empresa("General\\EliminarComandaCerrarVenta"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::AparcarAlComandar).Lee(Empresa("General\\AparcarAlComandar"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::AparcarAlImprimirCuenta).Lee(Empresa("General\\AparcarAlImprimirCuenta"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::AparcarAlCambiarLocalizador).Lee(Empresa("General\\AparcarAlCambiarLocalizador"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ComandarAlCambiarLocalizador)
+          .Lee(Empresa("General\\ComandarAlCambiarLocalizador")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ComandarAlCobrar).Lee(Empresa("General\\ComandarAlCobrar"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ConsolidarTicketAlImprimirCuenta)
+          .Lee(Empresa("General\\ConsolidarTicketAlImprimirCuenta")).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ImprimirBonosCierreTicket).Lee(Empresa("General\\ImprimirBonosCierreTicket"))
+          .Defecto(true).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::PedirReferenciaNuevaComanda).Lee(Empresa("General\\PedirReferenciaNuevaComanda"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::NuevaComandaArtAutoPedirCom).Lee(Empresa("General\\NuevaComandaArtAutoPedirCom"))
+          .Defecto(true).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::PedirPosComensalAuto).Lee(Empresa("General\\PedirPosComensalAuto"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::UpdateTarifaCambioLoc).Lee(Empresa("General\\UpdateTarifaCambioLoc"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::LVTicketFontSize).Lee(EmpresaPerfil("General\\LVTicketFontSize")).Defecto(10)
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::VentanaVentasAlt).Lee(EmpresaPerfil("General\\VentanaVentasAlt"))
+          .Guarda(D::Empresa, G::Empresa)
+      // With profiles on, the list's section is the profile code alone.
+      .Lista(&TConfigFile::ColumnasLVTicket, "ColumnasVisiblesLVTicket").Lee(EmpresaPerfil("General"))
+          .Defecto(kColumnasLVTicket).Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::CerrarMenuAlCompletar).Lee(Empresa("General\\CerrarMenuAlCompletar"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ForzarOrden).Lee(Empresa("General\\ForzarOrden")).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::MaximoOrden).Lee(Empresa("General\\MaximoOrden")).Defecto(3)
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::PedirPasswordEmpleado).Lee(Empresa("General\\PedirPasswordEmpleado"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::PermitirCobroSoloMismoEmpleado)
+          .Lee(Empresa("General\\PermitirCobroSoloMismoEmpleado")).Guarda(D::Empresa, G::Empresa)
+      // Botonera: the old ini keys of [Varios] are the fallback.
+      .Entero(&TConfigFile::NumColBotonesArticulo).Lee(Ini(3, "Varios\\NumColBotonesArticulo"))
+          .Lee(EmpresaPerfil("Botonera\\NumColBotonesArticulo")).Defecto(8).Rango(3, 20, 8)
+          .Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::NumRowBotonesArticulo).Lee(Ini(3, "Varios\\NumRowBotonesArticulo"))
+          .Lee(EmpresaPerfil("Botonera\\NumRowBotonesArticulo")).Defecto(4).Rango(1, 10, 4)
+          .Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::NumColBotonesGrupo).Lee(Ini(3, "Varios\\NumColBotonesGrupo"))
+          .Lee(EmpresaPerfil("Botonera\\NumColBotonesGrupo")).Defecto(3).Rango(3, 10, 3)
+          .Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::NumRowBotonesGrupo).Lee(Ini(3, "Varios\\NumRowBotonesGrupo"))
+          .Lee(EmpresaPerfil("Botonera\\NumRowBotonesGrupo")).Defecto(4).Rango(1, 10, 4)
+          .Guarda(D::Empresa, G::Empresa)
+      // FInicial
+      .Entero(&TConfigFile::ButtonCtrlTicketWidth).Lee(EmpresaPerfil("FInicial\\ButtonCtrlTicketWidth"))
+          .Defecto(55).Rango(35, 150, 55).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::ButtonCtrlTicketHeight).Lee(EmpresaPerfil("FInicial\\ButtonCtrlTicketHeight"))
+          .Defecto(55).Rango(45, 100, 55).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::ButtonCtrlTicketFontSize).Lee(EmpresaPerfil("FInicial\\ButtonCtrlTicketFontSize"))
+          .Defecto(7).Rango(7, 16, 7).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::ButtonCtrlSideWidth).Lee(EmpresaPerfil("FInicial\\ButtonCtrlSideWidth"))
+          .Defecto(55).Rango(35, 150, 55).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::ButtonCtrlSideHeight).Lee(EmpresaPerfil("FInicial\\ButtonCtrlSideHeight"))
+          .Defecto(55).Rango(45, 100, 55).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::ButtonCtrlSideFontSize).Lee(EmpresaPerfil("FInicial\\ButtonCtrlSideFontSize"))
+          .Defecto(7).Rango(7, 16, 7).Guarda(D::Empresa, G::Empresa)
+      // Localizadores: the company key only when the common file has none. Saved to
+      // both.
+      .Texto(&TConfigFile::LocalizadorPorDefecto).Lee(Ini(3, "Localizadores\\LocalizadorPorDefecto"))
+          .Lee(Empresa("Localizadores\\LocalizadorPorDefecto")).SiVacio()
+          .Guarda(D::Empresa, G::Empresa).Guarda(D::Comun, G::Empresa)
+      .Booleano(&TConfigFile::PedirComensalesSiCero).Lee(Empresa("Localizadores\\PedirComensalesSiCero"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::MostrarTiempoTicketAparcado)
+          .Lee(Empresa("Localizadores\\MostrarTiempoTicketAparcado")).Defecto(true)
+          .Guarda(D::Empresa, G::Empresa)
+      // Comanda
+      .Booleano(&TConfigFile::GenerarNumComanda).Lee(Empresa("Comanda\\GenerarNumComanda"))
+          .Guarda(D::Empresa, G::Empresa)
+      .Booleano(&TConfigFile::ReiniciarApTurno).Lee(Empresa("Comanda\\ReiniciarApTurno"))
+          .Guarda(D::Empresa, G::Empresa)
+      // Varios, company side
+      .Entero(&TConfigFile::ButtonArtFontSize).Lee(Sistema("Varios\\ButtonArtFontSize"))
+          .Lee(EmpresaPerfil("Varios\\ButtonArtFontSize")).Defecto(7).Guarda(D::Empresa, G::Empresa)
+      .Entero(&TConfigFile::NumArtGAMV).Lee(Empresa("Varios\\NumArtGAMV")).Defecto(10).Rango(1, 99, 10)
+          .Guarda(D::Empresa, G::Empresa)
+
+      .Fase(TFaseCarga::Sistema)
+      .Booleano(&TConfigFile::MostrarEtiquetas).Lee(Sistema("General\\MostrarEtiquetas"))
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::TodosTicketsAparcados).Lee(Sistema("General\\TodosTicketsAparcados"))
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::PunteroRaton).Lee(Sistema("Varios\\PunteroRaton")).Defecto(true)
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::CamareroPorDefecto).Lee(Empresa("Varios\\CamareroPorDefecto"))
+          .Lee(Sistema("Varios\\CamareroPorDefecto")).SoloConAmbos().Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::PedirCamareroCierreTicket).Lee(Empresa("Varios\\PedirCamareroCierreTicket"))
+          .Lee(Sistema("Varios\\PedirCamareroCierreTicket")).Defecto(true).SoloConAmbos()
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::MostrarUltimaVenta).Lee(Sistema("Varios\\MostrarUltimaVenta")).Defecto(true)
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::AvisarCambioLocalizador).Lee(Sistema("Varios\\AvisarCambioLocalizador"))
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::ModoCombinadoRapido).Lee(Sistema("Varios\\ModoCombinadoRapido"))
+          .Guarda(D::Sistema, G::Sistema)
+      .Booleano(&TConfigFile::AcumulaCantidadesLineaTicket).Lee(Sistema("Varios\\AcumulaCantidadesLineaTicket"))
+          .Guarda(D::Sistema, G::Sistema);
+  return tabla;
+}

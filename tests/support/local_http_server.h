@@ -1,0 +1,60 @@
+// Local HTTP and HTTPS servers for tests: listen on 127.0.0.1 (a free port),
+// answer with scripted replies and record every request they receive.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TTestCertificates;
+
+using TTestHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct TRecordedRequest {
+  std::string Method;
+  std::string Uri;  // path and query as sent
+  TTestHeaders Headers;
+  std::string Body;
+
+  std::string Header(const std::string& name) const;  // case-insensitive; "" when absent
+};
+
+struct TScriptedReply {
+  int Status = 200;
+  TTestHeaders Headers;
+  std::string Body;
+  std::string ContentType = "text/plain";
+};
+
+class TLocalHttpServer {
+ public:
+  TLocalHttpServer();  // plain HTTP
+  virtual ~TLocalHttpServer();
+  TLocalHttpServer(const TLocalHttpServer&) = delete;
+  TLocalHttpServer& operator=(const TLocalHttpServer&) = delete;
+
+  unsigned short Port() const;
+  std::string BaseUrl() const;  // "http://127.0.0.1:<port>" (https for TLocalHttpsServer)
+
+  // Replies are used in the order queued; when none is queued the handler answers,
+  // and without a handler the answer is 404.
+  void Enqueue(TScriptedReply reply);
+  void SetHandler(std::function<TScriptedReply(const TRecordedRequest&)> handler);
+
+  std::vector<TRecordedRequest> Requests() const;
+
+ protected:
+  explicit TLocalHttpServer(const TTestCertificates& certificates);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// The same over TLS with the server certificate of `certificates`.
+class TLocalHttpsServer : public TLocalHttpServer {
+ public:
+  explicit TLocalHttpsServer(const TTestCertificates& certificates) : TLocalHttpServer(certificates) {}
+};
