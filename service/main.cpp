@@ -17,6 +17,7 @@
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
 #include "service/aviso_mail.h"
+#include "service/google_authorize.h"
 #include "service/ip_publica.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
@@ -48,6 +49,18 @@ TServiceControlSettings AjustesControl() {
   TServiceControlSettings s;
   if (const char* carpeta = std::getenv("TAVENOR_RUN_DIR")) s.runFolder = carpeta;
   return s;
+}
+
+// Obtains the Google tokens for the calendar push: the administrator consents in a
+// browser, the code comes back on loopback (or is pasted) and the tokens are stored.
+int AutorizarGoogle() {
+  try {
+    TTavenorServerData datos;
+    return GoogleAuthorizeCommand(datos);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
 }
 
 int Ejecutar() {
@@ -119,7 +132,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--install") return Instalar(i + 1 < argc ? argv[i + 1] : "");
-    std::cerr << "Uso: " << argv[0] << " [--install [carpeta]]\n";
+    if (arg == "--google-authorize") return AutorizarGoogle();
+    std::cerr << "Uso: " << argv[0] << " [--install [carpeta] | --google-authorize]\n";
     return 2;
   }
   return Ejecutar();

@@ -8,6 +8,9 @@
 #include <system_error>
 
 #include "business/config/config_almacen.h"
+#include "service/google_link.h"
+#include "service/google_settings.h"
+#include "service/google_token_store.h"
 #include "service/log.h"
 #include "service/text_helpers.h"
 
@@ -76,6 +79,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
   std::lock_guard bloqueo(FBloqueoBDSistema);
   AbrirBDSistema();
   CerrarBDSistema();
+  FGoogle = std::make_unique<TGoogleLink>(LeerAjustesGoogle(*FIniServicio), GoogleTokenStoreOf(*this));
 }
 
 TTavenorServerData::~TTavenorServerData() {

@@ -30,6 +30,7 @@
 #include "service/version.h"
 
 class TConfigAlmacen;
+class TGoogleLink;
 
 // The refusal when the ERP's main program is missing.
 inline constexpr const char* kMensajeSinERP =
@@ -93,6 +94,8 @@ class TTavenorServerData {
   std::string MascaraDecimales() const;
 
   TConfigAlmacen& ConfigAlmacen() const { return *FConfigAlmacen; }
+  // The Google account and calendar (settings [Google], tokens in the system CONFIG).
+  TGoogleLink& Google() const { return *FGoogle; }
   TIniFile& IniServicio() const { return *FIniServicio; }
   const TAdminBD& AdminBD() const { return FAdminBD; }
   const TAppVersionInfo& VersionInfo() const { return FVersionInfo; }
@@ -135,6 +138,7 @@ class TTavenorServerData {
   std::unique_ptr<TServerLogs> FLogs;
   std::unique_ptr<TIniFile> FIniServicio;
   std::unique_ptr<TConfigAlmacen> FConfigAlmacen;
+  std::unique_ptr<TGoogleLink> FGoogle;
 
   std::recursive_mutex FBloqueoBDSistema;
   TIBDatabase FBDSistema;
