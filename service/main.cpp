@@ -91,7 +91,7 @@ int Ejecutar() {
   TEventLoop bucle;
   TTavenor servicio(*datos, bucle, CrearTablaMetodos(*datos), control);
   // The background jobs the timers start.
-  auto avisos = CrearEnvioAvisos(*datos, datos->AjustesRed());
+  auto avisos = CrearEnvioAvisos(*datos, datos->AjustesRed("Email avisos"));
   SetEnvioAvisos(avisos.get());
   auto ipPublica = CrearTareaIPPublica(*datos);
   servicio.OnTimerMail = [&avisos] { avisos->Tick(); };

@@ -212,13 +212,13 @@ std::string TTavenorServerData::Desencriptar(std::string_view texto, std::uint16
   return FScrambler.Desencriptar(texto, semilla);
 }
 
-TNetSettings TTavenorServerData::AjustesRed() const {
+TNetSettings TTavenorServerData::AjustesRed(const std::string& seccion) const {
   TNetSettings red;
-  red.ExtraCAFile = FIniServicio->ReadString("Red", "CAExtra", "");
+  red.ExtraCAFile = FIniServicio->ReadString(seccion, "FicheroCA", "");
   red.ConnectTimeout = std::chrono::milliseconds(
-      FIniServicio->ReadInteger("Red", "TimeoutConexion", static_cast<int>(red.ConnectTimeout.count())));
+      FIniServicio->ReadInteger(seccion, "TimeoutConexion", static_cast<int>(red.ConnectTimeout.count())));
   red.ReadTimeout = std::chrono::milliseconds(
-      FIniServicio->ReadInteger("Red", "TimeoutLectura", static_cast<int>(red.ReadTimeout.count())));
+      FIniServicio->ReadInteger(seccion, "TimeoutLectura", static_cast<int>(red.ReadTimeout.count())));
   return red;
 }
 

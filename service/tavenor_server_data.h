@@ -86,9 +86,9 @@ class TTavenorServerData {
   std::string Desencriptar(std::string_view texto, std::uint16_t semilla) const;
   std::uint16_t Semilla() const { return FScrambler.Settings().seed; }
 
-  // Outgoing connections (mail, dynamic DNS, Google): [Red] "CAExtra" (a PEM file of
-  // further trusted CAs), "TimeoutConexion" and "TimeoutLectura" (ms); read per call.
-  TNetSettings AjustesRed() const;
+  // Outgoing connections of a job: "FicheroCA" (a PEM file of further trusted CAs),
+  // "TimeoutConexion" and "TimeoutLectura" (ms) of its section of Quenvar.ini.
+  TNetSettings AjustesRed(const std::string& seccion) const;
 
   // The display mask for quantities: ",0." + N zeros + ";-,0." + N zeros.
   std::string MascaraDecimales() const;
