@@ -214,6 +214,11 @@ std::vector<TSmtpSessionLog> TLocalSmtpServer::Sessions() const {
   return impl_->sessions;
 }
 
+bool TLocalSmtpServer::WaitForSessions(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->arrived.wait_for(lock, limit, [&] { return impl_->sessions.size() >= count; });
+}
+
 bool TLocalSmtpServer::WaitForReceived(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, limit, [&] { return impl_->received.size() >= count; });

@@ -51,6 +51,9 @@ class TLocalSmtpServer {
 
   std::vector<TSmtpReceived> Received() const;
   std::vector<TSmtpSessionLog> Sessions() const;  // finished sessions
+  // A session ends on the server a moment after the client's QUIT returns: wait
+  // until `count` have finished or `limit` passed; true when they did.
+  bool WaitForSessions(std::size_t count, std::chrono::milliseconds limit) const;
   // Waits until `count` messages have arrived or `limit` passed; true when they did.
   bool WaitForReceived(std::size_t count, std::chrono::milliseconds limit) const;
 

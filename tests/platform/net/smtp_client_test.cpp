@@ -106,6 +106,7 @@ TEST_F(SmtpClientTest, StartTlsUpgradesBeforeLoginAndMessage) {
   EXPECT_EQ(received[0].AuthUser, "avisos@example.test");
   EXPECT_EQ(received[0].AuthPassword, "pässw0rd:secret");
   EXPECT_EQ(DecodeMail(received[0].Data).Subject, "Nuevos datos procedentes de Tavenor");
+  ASSERT_TRUE(server.WaitForSessions(1, 10s));
   auto sessions = server.Sessions();
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_TRUE(sessions[0].Upgraded);
@@ -140,7 +141,7 @@ TEST_F(SmtpClientTest, TlsNeverFallsBackToClearText) {
     EXPECT_EQ(message.find("S3CRET"), std::string::npos);
 
     EXPECT_TRUE(server.Received().empty());
-    for (int i = 0; i < 200 && server.Sessions().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(server.WaitForSessions(1, 10s)) << c.name;
     auto sessions = server.Sessions();
     ASSERT_EQ(sessions.size(), 1u);
     for (const char* never : {"AUTH", "MAIL", "RCPT", "DATA", "S3CRET", "UzNDUkVU"})
