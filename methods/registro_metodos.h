@@ -53,3 +53,5 @@ class TRegistroMetodos {
 
 // One registration function per family.
 void RegistrarMetodosSistema(TRegistroMetodos& registro);
+void RegistrarMetodosLogin(TRegistroMetodos& registro);
+void RegistrarMetodosVendedores(TRegistroMetodos& registro);

@@ -6,5 +6,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   auto tabla = std::make_shared<MethodTable>(kClaseMetodos);
   TRegistroMetodos registro(*tabla, datos);
   RegistrarMetodosSistema(registro);
+  RegistrarMetodosLogin(registro);
+  RegistrarMetodosVendedores(registro);
   return tabla;
 }

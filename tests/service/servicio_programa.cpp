@@ -15,13 +15,16 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/db/ibx.h"
 #include "platform/os/pe_version_writer.h"
 #include "platform/rtl/win1252.h"
+#include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
 
 extern char** environ;
@@ -92,6 +95,30 @@ TServicioPrograma::~TServicioPrograma() {
 
 void TServicioPrograma::CrearBDSistema() {
   CreateSystemDatabase(servidor_, bd_ / kSystemDatabaseFile, TExistingFile::kReplace);
+}
+
+void TServicioPrograma::CrearDemo() { CreateDemo(servidor_, bd_, TExistingFile::kReplace); }
+
+int TServicioPrograma::AnadirEmpresa(const std::string& descripcion, bool demo) {
+  std::string fichero;
+  for (char c : descripcion) fichero += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  fichero += ".FDB";
+  CreateCompanyDatabase(servidor_, bd_ / fichero, demo, TExistingFile::kReplace);
+  return RegisterCompany(servidor_, bd_ / kSystemDatabaseFile, {descripcion, bd_ / fichero, {}, {}});
+}
+
+void TServicioPrograma::Ejecutar(const std::string& fichero, std::initializer_list<std::string> sentencias) const {
+  EjecutarSentencias(servidor_, bd_ / fichero, sentencias);
+}
+
+std::string TServicioPrograma::Consultar(const std::string& fichero, const std::string& consulta) const {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, servidor_, bd_ / fichero);
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText(consulta);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
 }
 
 void TServicioPrograma::AjustesERP() {
@@ -178,9 +205,10 @@ TRespuestaHttp TServicioPrograma::Get(const std::string& ruta, const std::string
   return Enviar(sesion, "GET", ruta, pragma, "");
 }
 
-TRespuestaHttp TServicioPrograma::Post(const std::string& ruta, const std::string& cuerpo) const {
+TRespuestaHttp TServicioPrograma::Post(const std::string& ruta, const std::string& cuerpo,
+                                       const std::string& pragma) const {
   Poco::Net::HTTPClientSession sesion("127.0.0.1", puerto_);
-  return Enviar(sesion, "POST", ruta, "", cuerpo);
+  return Enviar(sesion, "POST", ruta, pragma, cuerpo);
 }
 
 TRespuestaHttp TServicioPrograma::GetHttps(const std::string& ruta, const std::string& ca) const {

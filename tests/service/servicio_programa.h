@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,15 @@ class TServicioPrograma {
 
   // Settings files and databases (before Arrancar).
   void CrearBDSistema();
+  // The system database with the demo companies of the ERP creator.
+  void CrearDemo();
+  // A company database (demo rows or the schema alone) registered under
+  // `descripcion`; returns its ID.
+  int AnadirEmpresa(const std::string& descripcion, bool demo = true);
+  // Runs statements on a database of the database folder in one committed transaction.
+  void Ejecutar(const std::string& fichero, std::initializer_list<std::string> sentencias) const;
+  // The first column of the first row of `consulta` as text ("" for none).
+  std::string Consultar(const std::string& fichero, const std::string& consulta) const;
   void AjustesERP();  // [Sistema] pointing at the system database's folder
   // Quenvar.ini: the database administrator, a free port, plain HTTP unless
   // `https`, and the extra lines given.
@@ -44,7 +54,7 @@ class TServicioPrograma {
   std::string Log() const;
 
   TRespuestaHttp Get(const std::string& ruta, const std::string& pragma = "") const;
-  TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo) const;
+  TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo, const std::string& pragma = "") const;
   TRespuestaHttp GetHttps(const std::string& ruta, const std::string& ca) const;
 
   unsigned short Puerto() const { return puerto_; }

@@ -49,3 +49,25 @@ std::unique_ptr<TIBDatabase> TCompanyTestDatabase::Connect() const {
   database->Open();
   return database;
 }
+
+void AbrirBaseDatos(TIBDatabase& database, const TErpServer& server, const std::filesystem::path& file) {
+  database.SetDatabaseName(server.DatabaseName(file));
+  database.SetUserName(server.user);
+  database.SetPassword(server.password);
+  database.Open();
+}
+
+void EjecutarSentencias(const TErpServer& server, const std::filesystem::path& file,
+                        std::initializer_list<std::string> statements) {
+  TIBDatabase database;
+  AbrirBaseDatos(database, server, file);
+  TIBTransaction transaction(&database);
+  TIBSQL sql(&database, &transaction);
+  transaction.StartTransaction();
+  for (const std::string& statement : statements) {
+    sql.SQL().SetText(statement);
+    sql.ExecQuery();
+    sql.Close();
+  }
+  transaction.Commit();
+}

@@ -3,8 +3,12 @@
 // call hands to the business objects. Dropped when the object goes.
 #pragma once
 
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+
+#include "erp/erp_databases.h"
 
 #include "platform/db/ibx.h"
 
@@ -33,3 +37,9 @@ class TCompanyTestDatabase {
   TIBQuery query_;
   TIBSQL sql_;
 };
+
+// Opens a database file of `server` with its administrator account.
+void AbrirBaseDatos(TIBDatabase& database, const TErpServer& server, const std::filesystem::path& file);
+// Runs the statements on a database file in one committed transaction.
+void EjecutarSentencias(const TErpServer& server, const std::filesystem::path& file,
+                        std::initializer_list<std::string> statements);

@@ -1,0 +1,28 @@
+// Lists of codes that clients send as comma text ("01,03"), and the SQL filter that
+// matches a column against them, one bound parameter per code.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIBCustomStatement;
+class TSQLStrings;
+
+// Splits comma text as the ERP's string lists read it: items are separated by a
+// comma or by blanks (any byte up to the space); an item in double quotes may hold
+// either, "" standing for one quote; an empty item between two commas, or after a
+// final comma, is kept. Blank or empty text gives no item.
+std::vector<std::string> SepararTextoComas(std::string_view texto);
+
+// Adds the condition that `columna` equals one of `n` codes without regard to case:
+// the line " and ( 1=0 ", one line
+// " OR UPPER(<columna>)=UPPER(CAST(:<prefijo><i> AS VARCHAR(8191)))" per code, then
+// " )". Adds nothing for no codes. A code longer than 8191 characters makes the
+// statement fail with a string truncation.
+void AnadirFiltroCodigos(TSQLStrings& sql, std::string_view columna, std::string_view prefijo, std::size_t n);
+
+// Binds the codes of AnadirFiltroCodigos, once the SQL text is complete.
+void AsignarFiltroCodigos(TIBCustomStatement& sentencia, std::string_view prefijo,
+                          const std::vector<std::string>& codigos);

@@ -1,0 +1,258 @@
+#include "service/session_data.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "business/config/conexion_bd.h"
+#include "business/config/config_almacen.h"
+#include "business/config/config_file.h"
+#include "json/json_valores.h"
+#include "platform/os/special_folders.h"
+#include "platform/remote/session_store.h"
+#include "platform/rtl/number_text.h"
+#include "service/log.h"
+#include "service/tavenor_server_data.h"
+
+namespace {
+
+// Every transaction of the call: read committed, record version, no wait.
+const std::vector<std::string> kParametrosTransaccion = {"read_committed", "rec_version", "nowait"};
+
+// "a.b.c.d" split at its first three dots; raises EConvertError for a part that is
+// not an integer and std::invalid_argument for fewer than four parts.
+TVersion VersionDeTexto(const std::string& texto) {
+  std::string partes[4];
+  std::size_t inicio = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t punto = texto.find('.', inicio);
+    if (punto == std::string::npos) throw std::invalid_argument("'" + texto + "' is not a valid version");
+    partes[i] = texto.substr(inicio, punto - inicio);
+    inicio = punto + 1;
+  }
+  partes[3] = texto.substr(inicio);
+  return TVersion(StrToInt(partes[0]), StrToInt(partes[1]), StrToInt(partes[2]), StrToInt(partes[3]));
+}
+
+}  // namespace
+
+TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSession* sesion, bool cargarConfigAlmacen,
+                                         bool cargarConfigFile, const nlohmann::ordered_json* jsonLogin)
+    : TTavenorSessionData(datos, sesion, cargarConfigAlmacen, cargarConfigFile, jsonLogin, VistaPaths()) {}
+
+TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSession* sesion, bool cargarConfigAlmacen,
+                                         bool cargarConfigFile, const nlohmann::ordered_json* jsonLogin,
+                                         const TVistaPaths& paths)
+    : IBTransaction(&AlmacenDB),
+      IBQuery(&AlmacenDB, &IBTransaction),
+      Query(&AlmacenDB, &IBTransaction),
+      IBTransactionAux(&AlmacenDB),
+      IBQueryAux(&AlmacenDB, &IBTransactionAux),
+      IBSQL(&AlmacenDB, &IBTransaction),
+      IBSQLAux(&AlmacenDB, &IBTransactionAux),
+      TranCfgBD(&AlmacenDB),
+      DBStorage(AlmacenDB, TranCfgBD),
+      CargarConfigAlmacen(cargarConfigAlmacen),
+      CargarConfigFile(cargarConfigFile),
+      FDatos(datos) {
+  const TAdminBD& admin = datos.AdminBD();
+  AlmacenDB.SetUserName(admin.usuario);
+  AlmacenDB.SetPassword(admin.password);
+  AlmacenDB.SetCharacterSet(admin.charset);
+  AlmacenDB.SetDefaultTransaction(&IBTransaction);
+  for (TIBTransaction* t : {&IBTransaction, &IBTransactionAux, &TranCfgBD}) t->SetParams(kParametrosTransaccion);
+
+  const std::string sub = SubcarpetaAplicacion(datos.NombreERP);
+  paths.AsegurarSubcarpeta(sub);
+  IniERP = datos.RutaIniERP;
+  IniMenuBar = paths.GetCommonAppDataPath() + "/" + datos.CodigoERP + ".ini";
+  RutaUsuario = paths.AppFolder(sub);
+  RutaComun = paths.CommonAppFolder(sub);
+
+  // The system CONFIG is read through the data module only, under its lock.
+  ConfigAlmacen = std::make_unique<TConfigAlmacen>(IniERP, nullptr, nullptr);
+  ConfigAlmacen->SetIniMenuBar(IniMenuBar);
+  ConfigAlmacen->SetStorageEmpresa(&DBStorage);
+
+  Vincular(sesion, jsonLogin);
+}
+
+TTavenorSessionData::~TTavenorSessionData() {
+  // TConfigAlmacen frees an attached terminal configuration without saving it.
+  ConfigAlmacen.reset();
+}
+
+void TTavenorSessionData::Vincular(RemoteSession* sesion, const nlohmann::ordered_json* jsonLogin) {
+  if (sesion == nullptr) return;
+  if (const std::optional<std::string> idBD = sesion->Get(kClaveIdBD)) {
+    Login = sesion->Get(kClaveLogin).value_or("");
+    BD = sesion->Get(kClaveBD).value_or("");
+    NombreAlmacenDB = sesion->Get(kClaveAlmacenDB).value_or("");
+    PrefijoConex = sesion->Get(kClavePrefijoConex).value_or("");
+    Sesion = sesion;
+    AbrirBDPorId(StrToIntDef(*idBD, 0));
+  } else if (jsonLogin != nullptr && TextoClaveJSON(*jsonLogin, kClaveBD)) {
+    RestaurarLogin(*sesion, *jsonLogin);
+  }
+}
+
+void TTavenorSessionData::RestaurarLogin(RemoteSession& sesion, const nlohmann::ordered_json& jsonLogin) {
+  std::string bd, login;
+  try {
+    bd = TextoClaveJSON(jsonLogin, kClaveBD).value_or("");
+    const std::optional<std::string> textoLogin = TextoClaveJSON(jsonLogin, kClaveLogin);
+    if (!textoLogin) throw std::runtime_error("Falta FIELD_LOGIN en el objeto de login");
+    login = *textoLogin;
+    const std::optional<std::string> pass = TextoClaveJSON(jsonLogin, kClavePass);
+    const std::string password = pass ? FDatos.Desencriptar(*pass, FDatos.Semilla()) : std::string();
+
+    std::unique_ptr<TConexionBD> entrada;
+    {
+      std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
+      FDatos.AbrirBDSistema();
+      try {
+        entrada = AbrirBDPorDescripcion(bd);
+      } catch (...) {
+        FDatos.CerrarBDSistema();
+        throw;
+      }
+      FDatos.CerrarBDSistema();
+    }
+    if (!entrada) return;
+
+    Usuario.SetLogin(login);
+    Usuario.SetPass(password);
+    if (Usuario.LoginUsuario(IBQuery, false, {}) > 0) {
+      Sesion = &sesion;
+      EscribirClaves(sesion, login, *entrada);
+      EscribirLog(3, login, bd, "Se ha recuperado la sesión correctamente.");
+    } else {
+      EscribirLog(0, login, bd, "Error haciendo login");
+      AlmacenDB.Close();
+      AlmacenDB.SetDatabaseName("");
+    }
+  } catch (const std::exception&) {
+    Sesion = nullptr;
+    EscribirLog(0, login, bd, "No se ha podido recuperar la sesión. Vuelva a hacer login desde Tavenor.");
+  }
+}
+
+void TTavenorSessionData::EscribirClaves(RemoteSession& sesion, const std::string& login,
+                                         const TConexionBD& entrada) const {
+  sesion.Set(kClaveLogin, login);
+  sesion.Set(kClaveBD, entrada.GetDescripcion());
+  sesion.Set(kClaveIdBD, IntToStr(entrada.GetID()));
+  sesion.Set(kClaveAlmacenDB, AlmacenDB.DatabaseName());
+  sesion.Set(kClavePrefijoConex, IntToStr(entrada.GetPrefijoCfg()));
+}
+
+bool TTavenorSessionData::AbrirBDPorId(std::int32_t id) {
+  try {
+    AlmacenDB.Close();
+    AlmacenDB.SetDatabaseName(NombreAlmacenDB);
+    AlmacenDB.Open();
+    FicherosEmpresa(PrefijoConex);
+    CargarConfiguracion();
+  } catch (const EIBError& e) {
+    EscribirLog(0, "Sistema", "-", "Error abriendo BD por id  " + IntToStr(id) + " : " + e.what());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TConexionBD> TTavenorSessionData::AbrirBDPorDescripcion(const std::string& descripcion) {
+  TIBQuery* sistema = FDatos.QSistema();
+  if (sistema == nullptr) return nullptr;
+  try {
+    sistema->Close();
+    sistema->SQL().Clear();
+    sistema->SQL().Add("SELECT * FROM CONEXIONBD ");
+    sistema->SQL().Add("WHERE DESCRIPCION = :DESCRIPCION");
+    sistema->ParamByName("DESCRIPCION").SetAsString(descripcion);
+    sistema->Open();
+    if (sistema->IsEmpty()) {
+      sistema->Close();
+      return nullptr;
+    }
+    auto entrada = std::make_unique<TConexionBD>();
+    entrada->LeerDeDataSet(*sistema);
+    sistema->Close();
+
+    AlmacenDB.Close();
+    AlmacenDB.SetDatabaseName(entrada->NombreConexion());
+    AlmacenDB.Open();
+    FicherosEmpresa(IntToStr(entrada->GetPrefijoCfg()));
+    CargarConfiguracion();
+    return entrada;
+  } catch (const EIBError& e) {
+    EscribirLog(0, "Sistema", "-", "Error abriendo BD " + descripcion + " : " + e.what());
+    return nullptr;
+  }
+}
+
+void TTavenorSessionData::FicherosEmpresa(const std::string& prefijo) {
+  const std::string fichero = prefijo + FDatos.VersionInfo().GetProductName() + ".ini";
+  IniEmpresaComun = RutaComun + "/" + fichero;
+  IniEmpresaUsuario = RutaUsuario + "/" + fichero;
+}
+
+void TTavenorSessionData::CargarConfiguracion() {
+  if (CargarConfigFile) CargarConfigFileEmpresa();
+  if (CargarConfigAlmacen) {
+    ConfigAlmacen->SetIniEmpresaComun(IniEmpresaComun);
+    ConfigAlmacen->SetIniEmpresaUsuario(IniEmpresaUsuario);
+    ConfigAlmacen->CargarConfiguracion();
+    Opciones.AgruparVencimientosFP = ConfigAlmacen->GetAgruparVencimientosFP();
+    Opciones.RedondearTotales = ConfigAlmacen->RedondearTotalesVentas;
+    Opciones.RedondearLineas = ConfigAlmacen->RedondearLineasVentas;
+    Opciones.NDecimales = ConfigAlmacen->NDecimales;
+    Opciones.AjustarDecimales = ConfigAlmacen->AjustarDecimalesVentas;
+    Opciones.IvaIncPrecios = ConfigAlmacen->IvaIncPrecios;
+  }
+}
+
+void TTavenorSessionData::CargarConfigFileEmpresa() {
+  // The load reads (and may write) the system CONFIG: it runs under the system
+  // database's lock, opening the system database when the caller has not.
+  std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
+  const bool abrir = FDatos.QSistema() == nullptr;
+  if (abrir) FDatos.AbrirBDSistema();
+  try {
+    auto* storageSistema = dynamic_cast<TAppDBStorage*>(FDatos.ConfigAlmacen().GetStorageSistema());
+    auto config = std::make_unique<TConfigFile>(IniEmpresaComun, storageSistema, &DBStorage);
+    config->SetIniUsuario(IniEmpresaUsuario);
+    TConfigFile& cargada = *config;
+    ConfigAlmacen->AdjuntarConfigFile(std::move(config));
+    cargada.Load();
+  } catch (...) {
+    if (abrir) FDatos.CerrarBDSistema();
+    throw;
+  }
+  if (abrir) FDatos.CerrarBDSistema();
+}
+
+bool TTavenorSessionData::CheckVersionBD(std::string& error) {
+  try {
+    IBQuery.Close();
+    IBQuery.SQL().Clear();
+    IBQuery.SQL().Add("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION");
+    IBQuery.SQL().Add("FROM APP_VERSION");
+    IBQuery.Open();
+    VersionBD.emplace(IBQuery.FieldByName("V_MAYOR").AsInteger(), IBQuery.FieldByName("V_MENOR").AsInteger(),
+                      IBQuery.FieldByName("V_RELEASE").AsInteger(), IBQuery.FieldByName("V_COMPILACION").AsInteger());
+    IBQuery.Close();
+    VersionMinima = VersionDeTexto(FDatos.VersionInfo().QueryStringValue("DBMinVersion"));
+  } catch (const std::exception& e) {
+    VersionBD.emplace(6, 0, 0, 0);
+    VersionMinima.emplace(6, 0, 0, 0);
+    EscribirLog(0, "Sistema", "-", std::string("Error recuperando versiones de bds ") + e.what());
+    return true;
+  }
+  if (TVersion::EsAnterior(*VersionBD, *VersionMinima)) {
+    error = "La base de datos no está actualizada.\r\nVersión actual: " + VersionBD->ComoTexto() +
+            ".\r\nVersión necesaria: " + VersionMinima->ComoTexto();
+    return false;
+  }
+  return true;
+}
