@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/remote/utf8_codec.h"
+#include "platform/rtl/utf8.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void AppendString(std::string& out, const std::string& text) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t cp = remote_detail::NextCodePoint(text, pos);
+    const char32_t cp = NextCodePoint(text, pos);
     switch (cp) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

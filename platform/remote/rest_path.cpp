@@ -1,6 +1,6 @@
 #include "platform/remote/rest_path.h"
 
-#include "platform/remote/utf8_codec.h"
+#include "platform/rtl/utf8.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string PercentDecode(std::string_view segment) {
       bytes += segment[i];
     }
   }
-  return remote_detail::SanitizeUtf8(bytes);
+  return SanitizeUtf8(bytes);
 }
 
 std::optional<RestPath> SplitRestPath(std::string_view target, std::string_view context) {

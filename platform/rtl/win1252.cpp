@@ -1,5 +1,7 @@
 #include "platform/rtl/win1252.h"
 
+#include "platform/rtl/utf8.h"
+
 #include <array>
 #include <cstdint>
 
@@ -19,44 +21,6 @@ int ToWin1252Byte(char32_t cp) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at `pos`; returns false (and consumes one byte) when
-// the sequence is malformed, overlong or a surrogate.
-bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
-  const auto b0 = static_cast<std::uint8_t>(s[pos]);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || pos + len > s.size()) {
-    ++pos;
-    return false;
-  }
-  char32_t value = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (int i = 1; i < len; ++i) {
-    const auto b = static_cast<std::uint8_t>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return false;
-    }
-    value = (value << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  pos += len;
-  if (value < kMin[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  cp = value;
-  return true;
-}
-
 }  // namespace
 
 bool IsAscii(std::string_view text) {
@@ -69,14 +33,9 @@ std::string Utf8ToWin1252(std::string_view utf8, char replacement) {
   if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = 0;
-    if (!DecodeUtf8(utf8, pos, cp)) {
-      out += replacement;
-      continue;
-    }
-    const int b = ToWin1252Byte(cp);
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    // Ill-formed bytes come back as U+FFFD, which Windows-1252 lacks too.
+    const int b = ToWin1252Byte(NextCodePoint(utf8, pos));
     out += b < 0 ? replacement : static_cast<char>(b);
   }
   return out;

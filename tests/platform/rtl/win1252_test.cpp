@@ -16,7 +16,7 @@ TEST(Win1252, ReplacesWhatItCannotRepresent) {
   EXPECT_EQ(Utf8ToWin1252("a\xE4\xB8\xAD" "b"), "a?b");  // CJK
   EXPECT_EQ(Utf8ToWin1252("\xF0\x9F\x98\x80"), "?");      // emoji, one replacement
   EXPECT_EQ(Utf8ToWin1252("x\xC3"), "x?");                // truncated sequence
-  EXPECT_EQ(Utf8ToWin1252("\xC0\xAF"), "?");              // overlong form
+  EXPECT_EQ(Utf8ToWin1252("\xC0\xAF"), "??");             // overlong form: each byte
 }
 
 TEST(Win1252, EveryByteRoundTrips) {

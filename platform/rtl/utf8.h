@@ -1,11 +1,10 @@
-// UTF-8 code points, for the URL decoder and the JSON writer (internal).
+// UTF-8 code points: reading them one by one (ill-formed bytes become U+FFFD) and
+// writing them. Every conversion of the program's texts goes through these.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-namespace remote_detail {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
@@ -19,4 +18,3 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // `text` with every ill-formed byte replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 
-}  // namespace remote_detail

@@ -1,6 +1,4 @@
-#include "platform/remote/utf8_codec.h"
-
-namespace remote_detail {
+#include "platform/rtl/utf8.h"
 
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -75,4 +73,3 @@ std::string SanitizeUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace remote_detail
