@@ -22,45 +22,14 @@
 #include "platform/os/special_folders.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
+#include "tests/business/config/config_stores_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A company database (company CONFIG), a system database made from the system
-// schema (system CONFIG) and a folder for the ini files. Each test starts from
-// empty CONFIG tables and rolls back.
-class ConfigAlmacenTest : public ::testing::Test {
+class ConfigAlmacenTest : public TConfigStoresTest {
  protected:
-  static void SetUpTestSuite() {
-    empresa_ = new TCompanyTestDatabase("config_almacen", false);
-    sistema_ = new TScratchDatabase("config_almacen_sys");
-    RunSqlScript(sistema_->Database(), SystemSchemaScript());
-    trSistema_ = new TIBTransaction(&sistema_->Database());
-  }
-  static void TearDownTestSuite() {
-    delete trSistema_;
-    delete sistema_;
-    delete empresa_;
-  }
-  void SetUp() override {
-    if (!empresa_->Transaction().InTransaction()) empresa_->Transaction().StartTransaction();
-    empresa_->Exec("DELETE FROM CONFIG");
-    storageEmpresa_ = std::make_unique<TAppDBStorage>(empresa_->Database(), empresa_->Transaction());
-    storageSistema_ = std::make_unique<TAppDBStorage>(sistema_->Database(), *trSistema_);
-
-    std::string pattern = (fs::path(::testing::TempDir()) / "config_almacen_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    storageEmpresa_.reset();
-    storageSistema_.reset();
-    if (empresa_->Transaction().InTransaction()) empresa_->Transaction().Rollback();
-    if (trSistema_->InTransaction()) trSistema_->Rollback();
-    fs::remove_all(dir_);
-  }
-
   std::string Ini(const std::string& name, const std::string& text) const {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << text;
@@ -69,12 +38,7 @@ class ConfigAlmacenTest : public ::testing::Test {
   std::string IniPath(const std::string& name) const { return (dir_ / name).string(); }
 
   static void PutRow(const std::string& section, const std::string& key, const std::string& value) {
-    TIBSQL sql(&empresa_->Database(), &empresa_->Transaction());
-    sql.SetSQL("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES (:S, :K, :V)");
-    sql.ParamByName("S").SetAsString(section);
-    sql.ParamByName("K").SetAsString(key);
-    sql.ParamByName("V").SetAsString(value);
-    sql.ExecQuery();
+    PonerEmpresa({section, key, value});
   }
   static int Rows(TIBDatabase& db, TIBTransaction& tr, const std::string& where = "") {
     if (!tr.InTransaction()) tr.StartTransaction();
@@ -89,16 +53,7 @@ class ConfigAlmacenTest : public ::testing::Test {
     return std::make_unique<TConfigAlmacen>(IniPath("QERN.ini"), storageEmpresa_.get(), nullptr);
   }
 
-  static TCompanyTestDatabase* empresa_;
-  static TScratchDatabase* sistema_;
-  static TIBTransaction* trSistema_;
-  std::unique_ptr<TAppDBStorage> storageEmpresa_;
-  std::unique_ptr<TAppDBStorage> storageSistema_;
-  fs::path dir_;
 };
-TCompanyTestDatabase* ConfigAlmacenTest::empresa_ = nullptr;
-TScratchDatabase* ConfigAlmacenTest::sistema_ = nullptr;
-TIBTransaction* ConfigAlmacenTest::trSistema_ = nullptr;
 
 template <class T>
 struct Getter {

@@ -26,6 +26,7 @@
 #include "platform/rtl/win1252.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
+#include "tests/business/config/config_stores_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -36,90 +37,8 @@ using Lista = std::vector<std::string>;
 
 constexpr const char* kCarpeta = "/datos/Varenko lomvera/Holvane ERP";
 
-struct Fila {
-  std::string seccion, clave, valor;
-};
-
-// Company and system databases with their CONFIG tables and a folder for the
-// common and per-user ini files. Every test starts from empty, committed CONFIG
-// tables.
-class ConfigClavesTest : public ::testing::Test {
+class ConfigClavesTest : public TConfigStoresTest {
  protected:
-  static void SetUpTestSuite() {
-    empresa_ = new TCompanyTestDatabase("config_claves", false);
-    sistema_ = new TScratchDatabase("config_claves_sys");
-    RunSqlScript(sistema_->Database(), SystemSchemaScript());
-    trSistema_ = new TIBTransaction(&sistema_->Database());
-  }
-  static void TearDownTestSuite() {
-    delete trSistema_;
-    delete sistema_;
-    delete empresa_;
-  }
-  void SetUp() override {
-    Vaciar(empresa_->Database(), empresa_->Transaction());
-    Vaciar(sistema_->Database(), *trSistema_);
-    storageEmpresa_ = std::make_unique<TAppDBStorage>(empresa_->Database(), empresa_->Transaction());
-    storageSistema_ = std::make_unique<TAppDBStorage>(sistema_->Database(), *trSistema_);
-    std::string pattern = (fs::path(::testing::TempDir()) / "config_claves_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    storageEmpresa_.reset();
-    storageSistema_.reset();
-    if (empresa_->Transaction().InTransaction()) empresa_->Transaction().Rollback();
-    if (trSistema_->InTransaction()) trSistema_->Rollback();
-    fs::remove_all(dir_);
-  }
-
-  static void Vaciar(TIBDatabase& db, TIBTransaction& tr) {
-    if (tr.InTransaction()) tr.Rollback();
-    tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("DELETE FROM CONFIG");
-    sql.ExecQuery();
-    tr.Commit();
-  }
-
-  std::string Comun() const { return (dir_ / "EMP01.ini").string(); }
-  std::string Usuario() const { return (dir_ / "EMP01_CAJERO.ini").string(); }
-  static void Escribir(const std::string& ruta, const std::string& texto) {
-    std::ofstream(ruta, std::ios::binary | std::ios::trunc) << texto;
-  }
-
-  static void Poner(TIBDatabase& db, TIBTransaction& tr, const Fila& f) {
-    if (!tr.InTransaction()) tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES (:S, :K, :V)");
-    sql.ParamByName("S").SetAsString(f.seccion);
-    sql.ParamByName("K").SetAsString(f.clave);
-    sql.ParamByName("V").SetAsString(f.valor);
-    sql.ExecQuery();
-  }
-  static void Confirmar() {
-    if (empresa_->Transaction().InTransaction()) empresa_->Transaction().Commit();
-    if (trSistema_->InTransaction()) trSistema_->Commit();
-  }
-
-  // "SECTION\OPTIONNAME" to OPTIONVALUE.
-  static std::map<std::string, std::string> Tabla(TIBDatabase& db, TIBTransaction& tr) {
-    if (!tr.InTransaction()) tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("SELECT SECTION, OPTIONNAME, OPTIONVALUE FROM CONFIG ORDER BY ID");
-    sql.ExecQuery();
-    std::map<std::string, std::string> filas;
-    for (; !sql.Eof(); sql.Next()) {
-      filas[sql.FieldByName("SECTION").AsString() + "\\" + sql.FieldByName("OPTIONNAME").AsString()] =
-          sql.FieldByName("OPTIONVALUE").AsString();
-    }
-    return filas;
-  }
-  static std::map<std::string, std::string> TablaEmpresa() {
-    return Tabla(empresa_->Database(), empresa_->Transaction());
-  }
-  static std::map<std::string, std::string> TablaSistema() { return Tabla(sistema_->Database(), *trSistema_); }
-
   static TEntornoConfigFile Entorno() {
     TEntornoConfigFile e;
     e.nombreEquipo = [] { return std::optional<std::string>("PC-CAJA"); };
@@ -136,16 +55,7 @@ class ConfigClavesTest : public ::testing::Test {
     return c;
   }
 
-  static TCompanyTestDatabase* empresa_;
-  static TScratchDatabase* sistema_;
-  static TIBTransaction* trSistema_;
-  std::unique_ptr<TAppDBStorage> storageEmpresa_;
-  std::unique_ptr<TAppDBStorage> storageSistema_;
-  fs::path dir_;
 };
-TCompanyTestDatabase* ConfigClavesTest::empresa_ = nullptr;
-TScratchDatabase* ConfigClavesTest::sistema_ = nullptr;
-TIBTransaction* ConfigClavesTest::trSistema_ = nullptr;
 
 // ---------------------------------------------------------------------------
 // Defaults. Each key is named by its chain of sources: "i1".."i4" the ini slots,
@@ -782,8 +692,7 @@ TEST_F(ConfigClavesTest, RowsLoadFromIniFilesAndConfigTables) {
   };
   for (const CasoCarga& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    Vaciar(empresa_->Database(), empresa_->Transaction());
-    Vaciar(sistema_->Database(), *trSistema_);
+    VaciarTablas();
     Escribir(Comun(), caso.comun);
     Escribir(Usuario(), caso.usuario);
     for (const Fila& f : caso.empresa) Poner(empresa_->Database(), empresa_->Transaction(), f);

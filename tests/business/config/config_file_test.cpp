@@ -24,14 +24,11 @@
 #include "platform/rtl/win1252.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
+#include "tests/business/config/config_stores_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Fila {
-  std::string seccion, clave, valor;
-};
 
 // What the stores hold: "comun|[Sec]Key", "usuario|[Sec]Key", "empresa|SEC\KEY",
 // "sistema|SEC\KEY" to value.
@@ -40,86 +37,8 @@ using Estado = std::map<std::string, std::string>;
 const std::vector<std::string> kColumnasDefecto = {"Empleado", "Referencia", "Concepto", "Uds",
                                                    "Precio",   "%Dto",       "Total"};
 
-// A company database and a system database (each with its CONFIG table), a folder
-// for the common and per-user ini files. Every test starts from empty, committed
-// CONFIG tables and no terminal profiles.
-class ConfigFileTest : public ::testing::Test {
+class ConfigFileTest : public TConfigStoresTest {
  protected:
-  static void SetUpTestSuite() {
-    empresa_ = new TCompanyTestDatabase("config_file", false);
-    sistema_ = new TScratchDatabase("config_file_sys");
-    RunSqlScript(sistema_->Database(), SystemSchemaScript());
-    trSistema_ = new TIBTransaction(&sistema_->Database());
-  }
-  static void TearDownTestSuite() {
-    delete trSistema_;
-    delete sistema_;
-    delete empresa_;
-  }
-  void SetUp() override {
-    Limpiar(empresa_->Database(), empresa_->Transaction(), true);
-    Limpiar(sistema_->Database(), *trSistema_, false);
-    storageEmpresa_ = std::make_unique<TAppDBStorage>(empresa_->Database(), empresa_->Transaction());
-    storageSistema_ = std::make_unique<TAppDBStorage>(sistema_->Database(), *trSistema_);
-    std::string pattern = (fs::path(::testing::TempDir()) / "config_file_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    storageEmpresa_.reset();
-    storageSistema_.reset();
-    if (empresa_->Transaction().InTransaction()) empresa_->Transaction().Rollback();
-    if (trSistema_->InTransaction()) trSistema_->Rollback();
-    fs::remove_all(dir_);
-  }
-
-  static void Limpiar(TIBDatabase& db, TIBTransaction& tr, bool perfiles) {
-    if (tr.InTransaction()) tr.Rollback();
-    tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("DELETE FROM CONFIG");
-    sql.ExecQuery();
-    if (perfiles) {
-      sql.SetSQL("DELETE FROM PERFIL_TERM");
-      sql.ExecQuery();
-    }
-    tr.Commit();
-  }
-
-  std::string Comun() const { return (dir_ / "EMP01.ini").string(); }
-  std::string Usuario() const { return (dir_ / "EMP01_CAJERO.ini").string(); }
-  void Escribir(const std::string& path, const std::string& texto) const {
-    if (!texto.empty()) std::ofstream(path, std::ios::binary) << texto;
-  }
-
-  static void Poner(TIBDatabase& db, TIBTransaction& tr, const Fila& f) {
-    if (!tr.InTransaction()) tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES (:S, :K, :V)");
-    sql.ParamByName("S").SetAsString(f.seccion);
-    sql.ParamByName("K").SetAsString(f.clave);
-    sql.ParamByName("V").SetAsString(f.valor);
-    sql.ExecQuery();
-  }
-  static void PonerEmpresa(const Fila& f) { Poner(empresa_->Database(), empresa_->Transaction(), f); }
-  static void PonerSistema(const Fila& f) { Poner(sistema_->Database(), *trSistema_, f); }
-
-  static std::map<std::string, std::string> Tabla(TIBDatabase& db, TIBTransaction& tr) {
-    if (!tr.InTransaction()) tr.StartTransaction();
-    TIBSQL sql(&db, &tr);
-    sql.SetSQL("SELECT SECTION, OPTIONNAME, OPTIONVALUE FROM CONFIG ORDER BY ID");
-    sql.ExecQuery();
-    std::map<std::string, std::string> filas;
-    for (; !sql.Eof(); sql.Next()) {
-      filas[sql.FieldByName("SECTION").AsString() + "\\" + sql.FieldByName("OPTIONNAME").AsString()] =
-          sql.FieldByName("OPTIONVALUE").AsString();
-    }
-    return filas;
-  }
-  static std::map<std::string, std::string> TablaEmpresa() {
-    return Tabla(empresa_->Database(), empresa_->Transaction());
-  }
-  static std::map<std::string, std::string> TablaSistema() { return Tabla(sistema_->Database(), *trSistema_); }
   static int Perfiles(const std::string& codigo, std::string* descripcion = nullptr) {
     TIBTransaction& tr = empresa_->Transaction();
     if (!tr.InTransaction()) tr.StartTransaction();
@@ -179,16 +98,7 @@ class ConfigFileTest : public ::testing::Test {
     return c;
   }
 
-  static TCompanyTestDatabase* empresa_;
-  static TScratchDatabase* sistema_;
-  static TIBTransaction* trSistema_;
-  std::unique_ptr<TAppDBStorage> storageEmpresa_;
-  std::unique_ptr<TAppDBStorage> storageSistema_;
-  fs::path dir_;
 };
-TCompanyTestDatabase* ConfigFileTest::empresa_ = nullptr;
-TScratchDatabase* ConfigFileTest::sistema_ = nullptr;
-TIBTransaction* ConfigFileTest::trSistema_ = nullptr;
 
 struct CasoCarga {
   const char* nombre;
