@@ -5,9 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "methods/server_methods.h"
 #include "platform/remote/session_store.h"
-#include "service/session_data.h"
+#include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/service/log_capture.h"
 
@@ -22,13 +21,27 @@ class MetodosLoginTest : public ::testing::Test {
   static void SetUpTestSuite() {
     entorno_ = new TEntornoServicio("metodos_login");
     id_ = entorno_->AnadirEmpresa(kEmpresa, true, 7);
+    cliente_ = new TClienteMetodos(entorno_->Datos());
   }
   static void TearDownTestSuite() {
+    delete cliente_;
+    cliente_ = nullptr;
     delete entorno_;
     entorno_ = nullptr;
   }
 
-  THolvaneTavenorServerMethods Metodos() { return THolvaneTavenorServerMethods(entorno_->Datos()); }
+  // LoginBDJSON as the clients call it: [error, logged in] and the answer's session.
+  struct TLogin {
+    std::string error;
+    bool correcto = false;
+    std::shared_ptr<RemoteSession> sesion;
+  };
+  TLogin Login(const json& datos, const std::string& sesion = {}) {
+    const TRespuestaMetodo r = cliente_->Post("LoginBDJSON", datos, sesion);
+    EXPECT_EQ(r.estado, 200) << r.cuerpo.dump();
+    if (r.estado != 200) return {};
+    return {r.Resultado(0).get<std::string>(), r.Resultado(1).get<bool>(), cliente_->Sesion(r.sesion)};
+  }
 
   static json Datos(const std::string& bd, const std::string& login, const std::string& pass) {
     return {{"FIELD_BD", bd}, {"FIELD_LOGIN", login}, {"FIELD_PASS", CifrarComoCliente(pass)}};
@@ -50,27 +63,28 @@ class MetodosLoginTest : public ::testing::Test {
   }
 
   static TEntornoServicio* entorno_;
+  static TClienteMetodos* cliente_;
   static int id_;
 };
 
 TEntornoServicio* MetodosLoginTest::entorno_ = nullptr;
+TClienteMetodos* MetodosLoginTest::cliente_ = nullptr;
 int MetodosLoginTest::id_ = 0;
 
 TEST_F(MetodosLoginTest, WritesTheFiveKeysOfTheLoginInOrderOfTheEntry) {
   for (const char* usuario : {"admin", "ana"}) {
     LogCapture log;
-    RemoteSession sesion("1.2.3");
-    std::string error;
     const std::string pass = std::string(usuario) == "admin" ? "admin" : "ana123";
     // "^" is dropped from the description and the login.
-    EXPECT_TRUE(Metodos().LoginBDJSON(Datos("EMPRESA^ A", std::string("^") + usuario + "^", pass), sesion, error))
-        << usuario;
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(sesion.Get(kClaveLogin), usuario);
-    EXPECT_EQ(sesion.Get(kClaveBD), kEmpresa);
-    EXPECT_EQ(sesion.Get(kClaveIdBD), std::to_string(id_));
-    EXPECT_EQ(sesion.Get(kClaveAlmacenDB), entorno_->NombreConexion(kEmpresa));
-    EXPECT_EQ(sesion.Get(kClavePrefijoConex), "7");
+    const TLogin l = Login(Datos("EMPRESA^ A", std::string("^") + usuario + "^", pass));
+    EXPECT_TRUE(l.correcto) << usuario;
+    EXPECT_EQ(l.error, "");
+    ASSERT_TRUE(l.sesion);
+    EXPECT_EQ(l.sesion->Get("FIELD_LOGIN"), usuario);
+    EXPECT_EQ(l.sesion->Get("FIELD_BD"), kEmpresa);
+    EXPECT_EQ(l.sesion->Get("FIELD_IDBD"), std::to_string(id_));
+    EXPECT_EQ(l.sesion->Get("FIELD_ALMACENDB"), entorno_->NombreConexion(kEmpresa));
+    EXPECT_EQ(l.sesion->Get("FIELD_PREFIJOCONEX"), "7");
     ASSERT_TRUE(log.Contains("Login correcto"));
     for (const TLogRecord& r : log.Records())
       if (r.mensaje == "Login correcto") {
@@ -81,16 +95,44 @@ TEST_F(MetodosLoginTest, WritesTheFiveKeysOfTheLoginInOrderOfTheEntry) {
   }
 }
 
+TEST_F(MetodosLoginTest, RefusalsAnswerAndLogTheSystemsTexts) {
+  struct Caso {
+    json datos;
+    std::string error;    // the answer's error text
+    std::string mensaje;  // the level-0 log record
+  } casos[] = {
+      {Datos("NO EXISTE", "ana", "ana123"), "No se ha encontrado la base de datos 'NO EXISTE'.",
+       "No se ha encontrado la base de datos 'NO EXISTE'."},
+      {Datos(kEmpresa, "ana", "mala"), "", "Error haciendo login"},
+      {Datos(kEmpresa, "nadie", "x"), "", "Error haciendo login"},
+      {Datos(kEmpresa, "jorge", "jorge123"), "", "Error haciendo login"},  // has left
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TLogin l = Login(c.datos);
+    EXPECT_FALSE(l.correcto) << c.datos.dump();
+    EXPECT_EQ(l.error, c.error);
+    std::vector<TLogRecord> registros = log.Records();
+    std::erase_if(registros, [](const TLogRecord& r) { return r.kind != TLogKind::Main || r.nivel != 0; });
+    ASSERT_EQ(registros.size(), 1u) << c.datos.dump();
+    EXPECT_EQ(registros[0].nivel, 0);
+    EXPECT_EQ(registros[0].usuario, c.datos["FIELD_LOGIN"]);
+    EXPECT_EQ(registros[0].bd, c.datos["FIELD_BD"]);
+    EXPECT_EQ(registros[0].mensaje, c.mensaje);
+    ASSERT_TRUE(l.sesion);
+    EXPECT_FALSE(l.sesion->Has("FIELD_IDBD"));
+  }
+}
+
 TEST_F(MetodosLoginTest, ARefusedLoginRemovesOnlyTheDatabaseId) {
-  RemoteSession sesion("1.2.3");
-  std::string error;
-  ASSERT_TRUE(Metodos().LoginBDJSON(Datos(kEmpresa, "luis", "luis123"), sesion, error));
-  error = "antes";
-  EXPECT_FALSE(Metodos().LoginBDJSON(Datos(kEmpresa, "luis", "otra"), sesion, error));
-  EXPECT_EQ(error, "antes");  // left as it was
-  EXPECT_FALSE(sesion.Has(kClaveIdBD));
-  for (const char* clave : {kClaveLogin, kClaveBD, kClaveAlmacenDB, kClavePrefijoConex})
-    EXPECT_TRUE(sesion.Has(clave)) << clave;
+  const TLogin primero = Login(Datos(kEmpresa, "luis", "luis123"));
+  ASSERT_TRUE(primero.correcto);
+  const TLogin segundo = Login(Datos(kEmpresa, "luis", "otra"), primero.sesion->Id());
+  EXPECT_FALSE(segundo.correcto);
+  EXPECT_EQ(segundo.error, "");
+  EXPECT_FALSE(primero.sesion->Has("FIELD_IDBD"));
+  for (const char* clave : {"FIELD_LOGIN", "FIELD_BD", "FIELD_ALMACENDB", "FIELD_PREFIJOCONEX"})
+    EXPECT_TRUE(primero.sesion->Has(clave)) << clave;
 }
 
 TEST_F(MetodosLoginTest, RegistersEachDeviceOnceAsSent) {
@@ -107,11 +149,9 @@ TEST_F(MetodosLoginTest, RegistersEachDeviceOnceAsSent) {
   };
   for (const Caso& c : casos) {
     LogCapture log;
-    RemoteSession sesion("1.2.3");
-    std::string error;
     json datos = Datos(kEmpresa, "marta", "marta123");
     datos["FIELD_REGID"] = c.regid;
-    EXPECT_TRUE(Metodos().LoginBDJSON(datos, sesion, error)) << c.regid;
+    EXPECT_TRUE(Login(datos).correcto) << c.regid;
     EXPECT_EQ(Dispositivos(), c.tras) << c.regid;
     const int registros = log.Count("Se ha registrado un dispositivo movil para el envío de avisos en segundo plano.");
     EXPECT_LE(registros, 1);
@@ -123,53 +163,55 @@ TEST_F(MetodosLoginTest, RegistersEachDeviceOnceAsSent) {
       }
   }
   // Nothing is registered for a refused login.
-  RemoteSession sesion("1.2.3");
-  std::string error;
   json datos = Datos(kEmpresa, "marta", "mala");
   datos["FIELD_REGID"] = "otro";
-  EXPECT_FALSE(Metodos().LoginBDJSON(datos, sesion, error));
+  EXPECT_FALSE(Login(datos).correcto);
   EXPECT_EQ(Dispositivos().size(), 3u);
 }
 
 TEST_F(MetodosLoginTest, AFailedRegistrationLeavesTheLoginStanding) {
   LogCapture log;
-  RemoteSession sesion("1.2.3");
-  std::string error;
   json datos = Datos(kEmpresa, "ana", "ana123");
   datos["FIELD_REGID"] = std::string(9000, 'r');  // longer than OPTIONVALUE holds
   const std::size_t antes = Dispositivos().size();
-  EXPECT_TRUE(Metodos().LoginBDJSON(datos, sesion, error));
-  EXPECT_EQ(error, "");
-  EXPECT_TRUE(sesion.Has(kClaveIdBD));
+  const TLogin l = Login(datos);
+  EXPECT_TRUE(l.correcto);
+  EXPECT_EQ(l.error, "");
+  EXPECT_TRUE(l.sesion->Has("FIELD_IDBD"));
   EXPECT_EQ(Dispositivos().size(), antes);
   EXPECT_FALSE(log.Contains("Se ha registrado"));
 }
 
 TEST_F(MetodosLoginTest, ALoginObjectWithoutDatabaseOrLoginIsTheFrameworksError) {
-  for (const json& datos : {json{{"FIELD_LOGIN", "ana"}}, json{{"FIELD_BD", kEmpresa}}, json()}) {
+  for (const json& datos : {json{{"FIELD_LOGIN", "ana"}}, json{{"FIELD_BD", kEmpresa}}, json::object()}) {
     LogCapture log;
-    RemoteSession sesion("1.2.3");
-    std::string error;
-    EXPECT_THROW(Metodos().LoginBDJSON(datos, sesion, error), std::exception) << datos.dump();
+    const TRespuestaMetodo r = cliente_->Post("LoginBDJSON", datos);
+    EXPECT_EQ(r.estado, 500) << datos.dump();
+    EXPECT_TRUE(r.cuerpo.contains("error")) << r.cuerpo.dump();
     EXPECT_TRUE(log.Records().empty());
-    EXPECT_FALSE(sesion.Has(kClaveIdBD));
+    EXPECT_FALSE(cliente_->Sesion(r.sesion)->Has("FIELD_IDBD"));
   }
 }
 
 TEST_F(MetodosLoginTest, ListsTheCompaniesInListOrder) {
   TEntornoServicio entorno("metodos_lista");
-  THolvaneTavenorServerMethods metodos(entorno.Datos());
-  EXPECT_EQ(metodos.GetListaBDJSON(), json::array());
+  TClienteMetodos cliente(entorno.Datos());
+  auto lista = [&] {
+    const TRespuestaMetodo r = cliente.Get("GetListaBDJSON");
+    EXPECT_EQ(r.estado, 200);
+    return r.cuerpo;
+  };
+  EXPECT_EQ(lista(), json::parse(R"({"result":[[]]})"));
   entorno.AnadirEmpresa("SEGUNDA", false);
   entorno.AnadirEmpresa("PRIMERA", false);
   entorno.EjecutarSistema({"UPDATE CONEXIONBD SET ORDEN = 5 WHERE DESCRIPCION = 'SEGUNDA'",
                            "UPDATE CONEXIONBD SET ORDEN = 3 WHERE DESCRIPCION = 'PRIMERA'"});
-  EXPECT_EQ(metodos.GetListaBDJSON(), json::parse(R"([{"id":"2","descripcion":"PRIMERA"},{"id":"1","descripcion":"SEGUNDA"}])"));
+  EXPECT_EQ(lista(), json::parse(R"({"result":[[{"id":"2","descripcion":"PRIMERA"},{"id":"1","descripcion":"SEGUNDA"}]]})"));
   EXPECT_EQ(entorno.Datos().QSistema(), nullptr);  // closed again
 
   // Without its system database the service lists nothing.
   entorno.Datos().RutaBD = (entorno.Raiz() / "no_existe").string();
-  EXPECT_EQ(metodos.GetListaBDJSON(), json::array());
+  EXPECT_EQ(lista(), json::parse(R"({"result":[[]]})"));
 }
 
 }  // namespace

@@ -7,10 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/vendedor_json.h"
-#include "methods/server_methods.h"
-#include "platform/remote/session_store.h"
-#include "service/session_data.h"
+#include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/service/log_capture.h"
 
@@ -19,6 +16,23 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kEmpresa = "EMPRESA A";
+
+// The keys of a seller record in the clients' order, with the JSON type of each
+// value: every value is a string but "pupdates", a number.
+constexpr const char* kClaves[] = {
+    "vendedor_", "nombre", "nombre_completo", "comision", "login", "pass", "departamento", "aviso_acciones",
+    "aviso_antelacion_min", "google_calendar_id", "particulos", "pcostes", "pclientes", "pdocsventa",
+    "pdocsstock", "pvencimientos", "ptarifascliente", "plineasnegativas", "pcuotas", "pcerm", "pacc_all",
+    "pacc_dpto", "pacc", "pacc_validar", "prep_orden", "prep_trabajo", "prep_objeto", "magnitud_1",
+    "magnitud_2", "coste_1", "coste_2", "tarifa_1", "tarifa_2", "ppresupuesto", "ppedido", "palbaran",
+    "pfactura", "ptransferencia", "pinventario", "pfabricacion", "pproceso", "pfichero", "pupdates", "repartidor"};
+
+// The 27 rights among them.
+constexpr const char* kDerechos[] = {
+    "particulos", "pcostes", "pclientes", "pdocsventa", "pdocsstock", "pvencimientos", "ptarifascliente",
+    "plineasnegativas", "pcuotas", "pcerm", "pacc_all", "pacc_dpto", "pacc", "pacc_validar", "prep_orden",
+    "prep_trabajo", "prep_objeto", "ppresupuesto", "ppedido", "palbaran", "pfactura", "ptransferencia",
+    "pinventario", "pfabricacion", "pproceso", "pfichero", "pupdates"};
 
 // The demo company plus: a seller leaving tomorrow and one who left yesterday, a
 // profile with two rights only, a lower-case code and a seller without profile.
@@ -38,23 +52,32 @@ class MetodosVendedoresTest : public ::testing::Test {
         "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('ab', 'Minúsculas', 'ab', 'ab', NULL)",
         "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS) VALUES ('', 'Sin código', 'nadie', 'n')",
     });
+    cliente_ = new TClienteMetodos(entorno_->Datos());
   }
   static void TearDownTestSuite() {
+    delete cliente_;
+    cliente_ = nullptr;
     delete entorno_;
     entorno_ = nullptr;
   }
 
   // A session logged in as ana, as the login leaves it.
-  void Login(RemoteSession& sesion) {
-    std::string error;
-    ASSERT_TRUE(THolvaneTavenorServerMethods(entorno_->Datos())
-                    .LoginBDJSON({{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}},
-                                 sesion, error));
+  static std::string Login(TClienteMetodos& cliente = *cliente_, const std::string& usuario = "ana",
+                           const std::string& pass = "ana123", const std::string& bd = kEmpresa) {
+    const TRespuestaMetodo r = cliente.Post(
+        "LoginBDJSON", {{"FIELD_BD", bd}, {"FIELD_LOGIN", usuario}, {"FIELD_PASS", CifrarComoCliente(pass)}});
+    EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",true]})"));
+    return r.sesion;
   }
 
-  json Vendedores(RemoteSession& sesion, const std::string& filtro, std::string& error,
-                  const json& login = json::object()) {
-    return THolvaneTavenorServerMethods(entorno_->Datos()).GetVendedoresJSON(login, sesion, filtro, error);
+  // GetVendedoresJSON as the clients call it; the list, with the answer's error.
+  static json Vendedores(const std::string& sesion, const std::string& filtro, std::string& error,
+                         const json& login = json::object(), TClienteMetodos& cliente = *cliente_) {
+    const TRespuestaMetodo r = cliente.Post("GetVendedoresJSON", {{"_parameters", {login, filtro}}}, sesion);
+    EXPECT_EQ(r.estado, 200) << r.cuerpo.dump();
+    if (r.estado != 200) return {};
+    error = r.Resultado(0).get<std::string>();
+    return r.Resultado(1);
   }
 
   static std::vector<std::string> Codigos(const json& lista) {
@@ -65,13 +88,14 @@ class MetodosVendedoresTest : public ::testing::Test {
   }
 
   static TEntornoServicio* entorno_;
+  static TClienteMetodos* cliente_;
 };
 
 TEntornoServicio* MetodosVendedoresTest::entorno_ = nullptr;
+TClienteMetodos* MetodosVendedoresTest::cliente_ = nullptr;
 
 TEST_F(MetodosVendedoresTest, ListsTheSellersThatHaveNotLeftFilteredByCode) {
-  RemoteSession sesion("1.2.3");
-  Login(sesion);
+  const std::string sesion = Login();
   using V = std::vector<std::string>;
   struct Caso {
     const char* filtro;
@@ -104,30 +128,27 @@ TEST_F(MetodosVendedoresTest, ListsTheSellersThatHaveNotLeftFilteredByCode) {
 }
 
 TEST_F(MetodosVendedoresTest, SendsTheRightsOfEachProfileAndNumbersInTheGeneralForm) {
-  RemoteSession sesion("1.2.3");
-  Login(sesion);
+  const std::string sesion = Login();
   std::string error;
   const json lista = Vendedores(sesion, "05,ab,01", error);
   ASSERT_EQ(lista.size(), 3u);
   std::map<std::string, json> por;
   for (const json& v : lista) por[v["vendedor_"]] = v;
 
-  // The keys of every record, in the clients' order.
+  // The keys of every record in the clients' order, each value of its JSON type.
   for (const json& v : lista) {
-    std::size_t i = 0;
-    for (const TClaveVendedor& c : ClavesVendedor()) {
-      ASSERT_LT(i, v.size());
-      EXPECT_EQ(std::next(v.items().begin(), static_cast<std::ptrdiff_t>(i)).key(), c.clave.clave);
-      ++i;
+    std::vector<std::string> claves;
+    for (const auto& [clave, valor] : v.items()) {
+      claves.push_back(clave);
+      EXPECT_EQ(valor.is_number_integer(), clave == "pupdates") << clave;
+      EXPECT_EQ(valor.is_string(), clave != "pupdates") << clave;
     }
-    EXPECT_EQ(i, v.size());
+    EXPECT_EQ(claves, std::vector<std::string>(std::begin(kClaves), std::end(kClaves)));
   }
 
   // Profile DOS: ARTICULO 3 and ACTUALIZAR 1, every other right 0.
   const json& manana = por["05"];
-  for (const TClaveVendedor& c : ClavesVendedor()) {
-    if (!c.EsDerecho()) continue;
-    const std::string clave(c.clave.clave);
+  for (const std::string clave : kDerechos) {
     if (clave == "particulos")
       EXPECT_EQ(manana[clave], "3");
     else if (clave == "pupdates")
@@ -145,19 +166,15 @@ TEST_F(MetodosVendedoresTest, SendsTheRightsOfEachProfileAndNumbersInTheGeneralF
   EXPECT_EQ(por["01"]["comision"], "12.5");
 
   // No profile: every right 0.
-  for (const TClaveVendedor& c : ClavesVendedor()) {
-    if (!c.EsDerecho()) continue;
-    const json cero = c.clave.tipo == TTipoValorJSON::Entero ? json(0) : json("0");
-    EXPECT_EQ(por["ab"][std::string(c.clave.clave)], cero) << c.clave.clave;
-  }
+  for (const std::string clave : kDerechos)
+    EXPECT_EQ(por["ab"][clave], clave == "pupdates" ? json(0) : json("0")) << clave;
 }
 
 TEST_F(MetodosVendedoresTest, AnswersUsuarioNoValidoWithoutALogin) {
   LogCapture log;
-  RemoteSession sesion("1.2.3");
   std::string error;
-  const json lista = Vendedores(sesion, "", error, {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"},
-                                                    {"FIELD_PASS", CifrarComoCliente("mala")}});
+  const json lista = Vendedores("", "", error, {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"},
+                                                {"FIELD_PASS", CifrarComoCliente("mala")}});
   EXPECT_EQ(lista, json::array());
   EXPECT_EQ(error, "Usuario no válido");
   const auto registros = log.Records();
@@ -172,13 +189,11 @@ TEST_F(MetodosVendedoresTest, ReportsADatabaseErrorWithTheSessionsUserAndDatabas
   TEntornoServicio entorno("metodos_vendedores_rota");
   entorno.AnadirEmpresa("ROTA");
   entorno.Ejecutar("ROTA", {"ALTER TABLE VENDEDOR DROP REPARTIDOR"});
-  RemoteSession sesion("1.2.3");
-  std::string error;
-  THolvaneTavenorServerMethods metodos(entorno.Datos());
-  ASSERT_TRUE(metodos.LoginBDJSON({{"FIELD_BD", "ROTA"}, {"FIELD_LOGIN", "admin"}, {"FIELD_PASS", CifrarComoCliente("admin")}},
-                                  sesion, error));
+  TClienteMetodos cliente(entorno.Datos());
+  const std::string sesion = Login(cliente, "admin", "admin", "ROTA");
   LogCapture log;
-  const json lista = metodos.GetVendedoresJSON(json::object(), sesion, "", error);
+  std::string error;
+  const json lista = Vendedores(sesion, "", error, json::object(), cliente);
   EXPECT_EQ(lista, json::array());
   EXPECT_NE(error.find("REPARTIDOR"), std::string::npos) << error;
   ASSERT_EQ(log.Count("Error exportando vendedores: "), 1);
