@@ -10,12 +10,6 @@
 class TIBCustomStatement;
 class TSQLStrings;
 
-// Splits comma text as the ERP's string lists read it: items are separated by a
-// comma or by blanks (any byte up to the space); an item in double quotes may hold
-// either, "" standing for one quote; an empty item between two commas, or after a
-// final comma, is kept. Blank or empty text gives no item.
-std::vector<std::string> SepararTextoComas(std::string_view texto);
-
 // Adds the condition that `columna` equals one of `n` codes without regard to case:
 // the line " and ( 1=0 ", one line
 // " OR UPPER(<columna>)=UPPER(CAST(:<prefijo><i> AS VARCHAR(8191)))" per code, then

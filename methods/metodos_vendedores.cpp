@@ -7,6 +7,7 @@
 #include "methods/registro_metodos.h"
 #include "methods/server_methods.h"
 #include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
 #include "service/log.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
@@ -25,7 +26,7 @@ nlohmann::ordered_json THolvaneTavenorServerMethods::GetVendedoresJSON(const nlo
     return lista;
   }
   try {
-    const std::vector<std::string> codigos = SepararTextoComas(vendedores);
+    const std::vector<std::string> codigos = SplitCommaText(vendedores);
     TIBQuery& q = sesion.IBQuery;
     ConsultaVendedores(q, codigos.size());
     AsignarFiltroCodigos(q, kParametroVendedor, codigos);

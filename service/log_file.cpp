@@ -12,7 +12,7 @@
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/win1252.h"
 #include "service/log.h"
-#include "service/text_helpers.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "service/google_settings.h"
 #include "service/google_token_store.h"
 #include "service/log.h"
-#include "service/text_helpers.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +23,6 @@ constexpr const char* kFicheroBDSistema = "ZOVOREVURO.SISTEMA.FDB";
 constexpr std::intptr_t kGdsErrorES = 335544344;  // I/O error: a missing database file
 
 std::atomic<TTavenorServerData*> g_actual{nullptr};
-
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 bool CrearCarpeta(const std::string& carpeta) {
   std::error_code ec;
@@ -154,10 +148,10 @@ void TTavenorServerData::LeerAjustes() {
 
 std::string NombreBDSistemaERP(const std::string& servidor, std::int32_t puerto, const std::string& rutaBD) {
   const char separador = rutaBD.find('/') != std::string::npos ? '/' : '\\';
-  std::string ruta = Trim(rutaBD);
+  std::string ruta(Trim(rutaBD));
   if (ruta.empty() || ruta.back() != separador) ruta += separador;
   ruta += kFicheroBDSistema;
-  const std::string ip = Trim(servidor);
+  const std::string ip(Trim(servidor));
   if (ip.empty() || ip == "0.0.0.0") return ruta;
   return ip + "/" + std::to_string(puerto) + ":" + ruta;
 }

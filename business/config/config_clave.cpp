@@ -1,5 +1,7 @@
 #include "business/config/config_clave.h"
 
+#include "platform/rtl/text_helpers.h"
+
 #include <stdexcept>
 
 #include "platform/rtl/number_text.h"
@@ -49,14 +51,14 @@ bool ComoBooleano(const TValorClave& v) {
 
 std::string ComoTexto(const TValorClave& v) {
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
-  if (const auto* l = std::get_if<std::vector<std::string>>(&v)) return ListaATextoComas(*l);
+  if (const auto* l = std::get_if<std::vector<std::string>>(&v)) return JoinCommaText(*l);
   if (const auto* d = std::get_if<double>(&v)) return FloatToStr(*d);
   return IntToStr(ComoEntero(v));
 }
 
 std::vector<std::string> ComoLista(const TValorClave& v) {
   if (const auto* l = std::get_if<std::vector<std::string>>(&v)) return *l;
-  if (const auto* s = std::get_if<std::string>(&v)) return TextoComasALista(*s);
+  if (const auto* s = std::get_if<std::string>(&v)) return SplitCommaText(*s);
   return {ComoTexto(v)};
 }
 
@@ -207,64 +209,3 @@ std::vector<const TTablaClaves*> TablasClaves() {
           &ClavesPerifericos(), &ClavesPago(), &ClavesServicios()};
 }
 
-std::string ListaATextoComas(const std::vector<std::string>& lista) {
-  std::string out;
-  for (std::size_t i = 0; i < lista.size(); ++i) {
-    if (i) out += ',';
-    const std::string& s = lista[i];
-    bool comillas = s.empty() && lista.size() == 1;
-    for (unsigned char ch : s) {
-      if (ch <= ' ' || ch == ',' || ch == '"') comillas = true;
-    }
-    if (!comillas) {
-      out += s;
-      continue;
-    }
-    out += '"';
-    for (char ch : s) {
-      if (ch == '"') out += '"';
-      out += ch;
-    }
-    out += '"';
-  }
-  return out;
-}
-
-std::vector<std::string> TextoComasALista(std::string_view texto) {
-  // Delphi's reader: blanks and control characters separate items unless quoted;
-  // a run of blanks around a comma counts as one separator.
-  std::vector<std::string> lista;
-  std::size_t i = 0;
-  const std::size_t n = texto.size();
-  auto blanco = [&](std::size_t k) { return k < n && static_cast<unsigned char>(texto[k]) <= ' '; };
-  while (blanco(i)) ++i;
-  while (i < n) {
-    std::string item;
-    if (texto[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (texto[i] == '"') {
-          if (i + 1 < n && texto[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += texto[i++];
-      }
-    } else {
-      while (i < n && !blanco(i) && texto[i] != ',') item += texto[i++];
-    }
-    lista.push_back(std::move(item));
-    while (blanco(i)) ++i;
-    if (i < n && texto[i] == ',') {
-      ++i;
-      // A trailing comma leaves one empty item, as Delphi does.
-      if (i >= n) lista.emplace_back();
-      while (blanco(i)) ++i;
-    }
-  }
-  return lista;
-}

@@ -275,7 +275,3 @@ const TTablaClaves& ClavesServicios();    // claves_servicios.cpp: mail, TicketB
 // Every table in load order.
 std::vector<const TTablaClaves*> TablasClaves();
 
-// Delphi TStrings.CommaText: items quoted with '"' when they hold a blank, a comma
-// or a quote (quotes doubled); reading splits at commas and at unquoted blanks.
-std::string ListaATextoComas(const std::vector<std::string>& lista);
-std::vector<std::string> TextoComasALista(std::string_view texto);

@@ -1,5 +1,7 @@
 #include "business/config/config_file.h"
 
+#include "platform/rtl/text_helpers.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ TValorClave LeerValor(TAppStorage& st, const std::string& ruta, const TClaveConf
       if (lista.empty()) return def;
       return lista;
     }
-    case TTipoClave::TextoComas: return TextoComasALista(st.ReadString(ruta, ComoTexto(def)));
+    case TTipoClave::TextoComas: return SplitCommaText(st.ReadString(ruta, ComoTexto(def)));
     case TTipoClave::TextoUUE:
       if (!st.ValueStored(ruta)) return def;
       return DecodificarUUE(st.ReadString(ruta, ""));
@@ -242,12 +244,12 @@ void TConfigFile::LoadSettings() {
 // The old sections of enabled and disabled magnitudes become the comma text of
 // Balanza\Magnitudes, once.
 void TConfigFile::MigrarMagnitudes() {
-  Magnitudes = TextoComasALista(StorageSistema->ReadString("Balanza\\Magnitudes", ""));
+  Magnitudes = SplitCommaText(StorageSistema->ReadString("Balanza\\Magnitudes", ""));
   if (!Magnitudes.empty()) return;
   LeerSeccionSistema("BalanzaEnabledMagnitudes", Magnitudes);
   if (Magnitudes.empty()) return;
   EnTransaccion(*StorageSistema, [&] {
-    StorageSistema->WriteString("Balanza\\Magnitudes", ListaATextoComas(Magnitudes));
+    StorageSistema->WriteString("Balanza\\Magnitudes", JoinCommaText(Magnitudes));
     TIBSQL sql(&StorageSistema->Database(), &StorageSistema->Transaction());
     sql.SQL().Add(
         "DELETE FROM CONFIG WHERE SECTION IN ('BalanzaEnabledMagnitudes','BalanzaDisabledMagnitudes')");
@@ -361,7 +363,7 @@ void TConfigFile::GuardarFila(const TClaveConfig& fila, const TDestinoGuardado& 
       else st.WriteDateTime(ruta, ComoNumero(valor));
       break;
     case TTipoClave::Lista: st.WriteStringList(ruta, ComoLista(valor), fila.item); break;
-    case TTipoClave::TextoComas: st.WriteString(ruta, ListaATextoComas(ComoLista(valor))); break;
+    case TTipoClave::TextoComas: st.WriteString(ruta, JoinCommaText(ComoLista(valor))); break;
     case TTipoClave::TextoUUE: st.WriteString(ruta, EncodeUUE(Utf8ToWin1252(ComoTexto(valor)), ' ')); break;
     case TTipoClave::SeccionIni:
       st.EraseSection(ruta);

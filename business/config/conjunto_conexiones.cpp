@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "service/text_helpers.h"
+#include "platform/rtl/text_helpers.h"
 
 int TConjuntoConexiones::Cargar(TIBQuery& query) {
   Limpiar();

@@ -9,7 +9,7 @@
 #include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
-#include "service/rounding.h"
+#include "platform/rtl/rounding.h"
 
 namespace {
 

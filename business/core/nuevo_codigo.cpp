@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ TTablaClave TablaDeNumeracion(const TIdentidadObjeto& identidad) {
   const std::string& t = identidad.tabla;
   if (t == "MENU" || t == "PACK" || t == "BONO") return {"ARTICULO", "ARTICULO_"};
   return {t, identidad.columnaClave};
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 // Length in characters of a UTF-8 text.
@@ -162,5 +156,5 @@ TVariant NuevoCodigoObjeto(const TIdentidadObjeto& identidad, const TVariant& ac
   if (identidad.columnaClave.find(';') != std::string::npos) return TVariant::MakeNull();
   const TTablaClave t = TablaDeNumeracion(identidad);
   if (identidad.claveEntera) return TVariant(NuevoCodigoEntero(t, query));
-  return TVariant(NuevoCodigoTexto(t, Trim(actual.AsString()), identidad.longitudCodigo, query));
+  return TVariant(NuevoCodigoTexto(t, std::string(Trim(actual.AsString())), identidad.longitudCodigo, query));
 }

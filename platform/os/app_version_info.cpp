@@ -9,17 +9,11 @@
 #include "platform/os/pe_version_resource.h"
 #include "platform/os/program_version_record.h"
 #include "platform/os/version_block_writer.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
 constexpr const char* kRunningExecutable = "/proc/self/exe";
-
-std::string_view Trim(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool IsRunningProgram(const std::string& fileName) {
   if (fileName.empty()) return true;

@@ -7,34 +7,6 @@
 
 namespace {
 
-TEST(SepararTextoComas, SplitsAsTheErpsStringListsReadCommaText) {
-  using V = std::vector<std::string>;
-  struct Caso {
-    const char* texto;
-    V items;
-  } casos[] = {
-      {"", {}},
-      {"   ", {}},
-      {"01", {"01"}},
-      {"01,03", {"01", "03"}},
-      {"01, 03", {"01", "03"}},
-      {" 01 , 03 ", {"01", "03"}},
-      {"01 03", {"01", "03"}},  // a blank separates too
-      {"01,,03", {"01", "", "03"}},
-      {"01,", {"01", ""}},
-      {"01, ", {"01"}},
-      {",01", {"", "01"}},
-      {"\"A B\",C", {"A B", "C"}},
-      {"\"A,B\"", {"A,B"}},
-      {"\"di\"\"jo\"", {"di\"jo"}},
-      {"\"abierto", {"abierto"}},
-      {"\"A\"B", {"A", "B"}},
-      {"01\t03\n04", {"01", "03", "04"}},
-      {"Ñu,ça", {"Ñu", "ça"}},  // bytes above the space are text
-  };
-  for (const Caso& c : casos) EXPECT_EQ(SepararTextoComas(c.texto), c.items) << c.texto;
-}
-
 TEST(FiltroCodigos, AddsOneBoundParameterPerCodeAndNothingWithoutCodes) {
   TIBQuery q;
   q.SQL().Add("SELECT 1 FROM VENDEDOR V WHERE 1=1");

@@ -1,4 +1,4 @@
-#include "service/text_helpers.h"
+#include "platform/rtl/text_helpers.h"
 
 #include <cstdint>
 
@@ -6,16 +6,7 @@ namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
 
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-  return s;
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Characters of a UTF-8 text: every byte that does not continue a sequence.
 int CharCount(std::string_view s) {
@@ -67,6 +58,90 @@ void MapChar(std::string_view s, std::size_t& pos, char32_t (*map)(char32_t), st
 }
 
 }  // namespace
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool StartsWithTextAscii(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
+}
+
+std::vector<std::string> SplitCommaText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto blank = [&](std::size_t k) { return k < n && IsBlankOrControl(text[k]); };
+  while (blank(i)) ++i;
+  while (i < n) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+    } else {
+      const std::size_t start = i;
+      while (i < n && !blank(i) && text[i] != ',') ++i;
+      item.assign(text.substr(start, i - start));
+    }
+    items.push_back(std::move(item));
+    while (blank(i)) ++i;
+    if (i < n && text[i] == ',') {
+      ++i;
+      if (i >= n) items.emplace_back();  // a final comma leaves one empty item
+      while (blank(i)) ++i;
+    }
+  }
+  return items;
+}
+
+std::string JoinCommaText(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    const std::string& s = items[i];
+    bool quote = s.empty() && items.size() == 1;
+    for (char c : s)
+      if (IsBlankOrControl(c) || c == ',' || c == '"') quote = true;
+    if (!quote) {
+      out += s;
+      continue;
+    }
+    out += '"';
+    for (char c : s) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
 
 std::string ZeroFill(std::string_view text, int width) {
   std::string digits;

@@ -1,4 +1,4 @@
-#include "service/rounding.h"
+#include "platform/rtl/rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "service/text_helpers.h"
+#include "platform/rtl/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +67,64 @@ TEST(UpperLowerCase, MapWholeTextsWithoutLocale) {
     EXPECT_EQ(UpperCase(c.text), c.upper) << c.text;
     EXPECT_EQ(LowerCase(c.text), c.lower) << c.text;
   }
+}
+
+TEST(CommaText, SplitsAsTheErpsStringListsRead) {
+  using V = std::vector<std::string>;
+  struct Caso {
+    std::string_view texto;
+    V items;
+  } casos[] = {
+      {"", {}},
+      {"   ", {}},
+      {"01", {"01"}},
+      {"01,03", {"01", "03"}},
+      {"01, 03", {"01", "03"}},
+      {" 01 , 03 ", {"01", "03"}},
+      {"01 03", {"01", "03"}},  // a blank separates too
+      {"01,,03", {"01", "", "03"}},
+      {"01,", {"01", ""}},
+      {"01, ", {"01"}},
+      {",01", {"", "01"}},
+      {"\"A B\",C", {"A B", "C"}},
+      {"\"A,B\"", {"A,B"}},
+      {"\"di\"\"jo\"", {"di\"jo"}},
+      {"\"abierto", {"abierto"}},
+      {"\"A\"B", {"A", "B"}},
+      {"01\t03\n04", {"01", "03", "04"}},
+      {"Ñu,ça", {"Ñu", "ça"}},  // bytes above the space are text
+      {std::string_view("01,02\0,03", 9), {"01", "02"}},  // a NUL ends the text
+  };
+  for (const Caso& c : casos) EXPECT_EQ(SplitCommaText(c.texto), c.items) << c.texto;
+}
+
+TEST(CommaText, WritesWhatItReadsBack) {
+  using V = std::vector<std::string>;
+  struct Caso {
+    V items;
+    const char* texto;
+  } casos[] = {
+      {{}, ""},
+      {{""}, "\"\""},
+      {{"01", "03"}, "01,03"},
+      {{"A B", "C"}, "\"A B\",C"},
+      {{"di\"jo", "x,y"}, "\"di\"\"jo\",\"x,y\""},
+      {{"01", ""}, "01,"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(JoinCommaText(c.items), c.texto);
+    EXPECT_EQ(SplitCommaText(JoinCommaText(c.items)), c.items) << c.texto;
+  }
+}
+
+TEST(TrimAndCompare, FollowTheErpsRules) {
+  EXPECT_EQ(Trim(" \t\x01ab c\r\n"), "ab c");
+  EXPECT_EQ(TrimLeft("  a "), "a ");
+  EXPECT_EQ(TrimRight("  a "), "  a");
+  EXPECT_EQ(Trim(" \x7F "), "\x7F");  // DEL is not a blank
+  EXPECT_TRUE(SameTextAscii("Vendedor_", "VENDEDOR_"));
+  EXPECT_FALSE(SameTextAscii("ñ", "Ñ"));  // ASCII letters only
+  EXPECT_FALSE(SameTextAscii("ab", "abc"));
+  EXPECT_TRUE(StartsWithTextAscii("Dssession=1", "DSSESSION"));
+  EXPECT_FALSE(StartsWithTextAscii("ds", "dssession"));
 }
