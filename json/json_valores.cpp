@@ -1,5 +1,7 @@
 #include "json/json_valores.h"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/db/ib_field.h"
@@ -7,18 +9,25 @@
 
 std::string TextoDecimal(double valor) { return FloatToStr(valor); }
 
-nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo) {
+nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
   switch (tipo) {
-    case TTipoValorJSON::Texto:
-      return campo.AsString();
-    case TTipoValorJSON::Decimal:
-      return TextoDecimal(campo.AsDouble());
-    case TTipoValorJSON::EnteroTexto:
-      return IntToStr(campo.AsInt64());
-    case TTipoValorJSON::Entero:
-      return campo.AsInt64();
+    case TTipoValorJSON::Texto: return TextoDeValor(valor);
+    case TTipoValorJSON::Decimal: return TextoDecimal(DobleDeValor(valor));
+    case TTipoValorJSON::EnteroTexto: return IntToStr(EnteroDeValor(valor));
+    case TTipoValorJSON::Entero: return EnteroDeValor(valor);
+    case TTipoValorJSON::Cifrado:
+      if (!cifrar) throw std::logic_error("ValorJSON: a password key without a scrambler");
+      return cifrar(TextoDeValor(valor));
+    case TTipoValorJSON::Ninguno: break;
   }
   return nullptr;
+}
+
+nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
+  TTipoColumna lectura = TTipoColumna::Texto;
+  if (tipo == TTipoValorJSON::Decimal) lectura = TTipoColumna::Doble;
+  if (tipo == TTipoValorJSON::EnteroTexto || tipo == TTipoValorJSON::Entero) lectura = TTipoColumna::Entero;
+  return ValorJSON(LeerCampo(campo, lectura), tipo, cifrar);
 }
 
 std::optional<std::string> TextoClaveJSON(const nlohmann::ordered_json& objeto, std::string_view clave) {

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "business/core/tipo_json.h"
+#include "platform/db/valor_campo.h"
 
 class TField;
 
@@ -18,22 +22,14 @@ class TField;
 // "1E15", "1E-6").
 std::string TextoDecimal(double valor);
 
-// How a column becomes the value of a key. NULL reads as the kind's empty value.
-enum class TTipoValorJSON {
-  Texto,        // JSON string; NULL is ""
-  Decimal,      // JSON string in the TextoDecimal form; NULL is "0"
-  EnteroTexto,  // JSON string of the integer; NULL is "0"
-  Entero,       // JSON number; NULL is 0
-};
+// Scrambles a password for the clients (the kind Cifrado).
+using TCifrarJSON = std::function<std::string(std::string_view)>;
 
-// One key of a record: the key, the column of the row it comes from, its kind.
-struct TClaveJSON {
-  std::string_view clave;
-  std::string_view columna;
-  TTipoValorJSON tipo;
-};
-
-nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo);
+// The value of a key of kind `tipo` from a stored value, or from a field read as
+// that kind stores it. NULL reads as the kind's empty value; Cifrado needs
+// `cifrar` (std::logic_error without it).
+nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
+nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
 
 // The text of `clave` in an object a client sent: a string as it is, a number or a
 // boolean as its JSON text, null as "". nullopt when the key is missing or the

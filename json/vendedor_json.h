@@ -1,37 +1,15 @@
-// The seller record of the seller list with rights: one key table gives the keys
-// in the order the clients read them, the column of the list's query each comes
-// from and, for the 27 rights, the permission of the seller's profile and the
-// alias of the query's join that reads it.
+// The seller record of the seller list: the keys of the seller's declaration, with
+// the 27 rights of the seller's profile among them, in the clients' order; the
+// password scrambled. And the query whose rows it maps.
 #pragma once
 
-#include <functional>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+class TConsulta;
+class TFormatoJSON;
 
-#include "json/json_valores.h"
+const TFormatoJSON& FormatoVendedorDerechos();
 
-class TIBCustomStatement;
-
-struct TClaveVendedor {
-  TClaveJSON clave;
-  // Rights only: PERF_PERM.PERMISO_ and the join alias; empty for other keys.
-  std::string_view permiso = {};
-  std::string_view alias = {};
-  // The password: sent scrambled.
-  bool cifrada = false;
-
-  bool EsDerecho() const { return !permiso.empty(); }
-};
-
-std::span<const TClaveVendedor> ClavesVendedor();
-
-// Scrambles a password for the clients (the server's Encriptar with its seed).
-using TCifrarPass = std::function<std::string(std::string_view)>;
-
-// The current row of the seller list as a new JSON object: every key of
-// ClavesVendedor, in order, read from its column. Raises EIBError for a column
-// the row lacks.
-nlohmann::ordered_json VendedorDerechosToJSON(TIBCustomStatement& fila, const TCifrarPass& cifrar);
+// The sellers with a code that have not left, each with one PERF_PERM join per
+// right of its profile; with codes (the clients' comma text), those codes only.
+TConsulta ConsultaVendedoresDerechos(std::string_view codigos);

@@ -1,20 +1,16 @@
 // The company-database list and the login.
-#include <memory>
-#include <mutex>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "business/config/conexion_bd.h"
 #include "business/config/conjunto_conexiones.h"
 #include "json/json_valores.h"
-#include "methods/registro_metodos.h"
+#include "methods/marco.h"
 #include "methods/server_methods.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
-#include "service/log.h"
+#include "service/login_erp.h"
 #include "service/session_data.h"
-#include "service/tavenor_server_data.h"
+#include "service/uso_bd_sistema.h"
 
 namespace {
 
@@ -53,102 +49,81 @@ void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid,
     sql.ParamByName("REGID").SetAsString(regid);
     sql.ExecQuery();
     sql.Close();
-    EscribirLog(2, "Tavenor Cloud", bd, "Se ha registrado un dispositivo movil para el envío de avisos en segundo plano.");
+    EscribirLog(TNivelLog::Informacion, "Tavenor Cloud", bd,
+                "Se ha registrado un dispositivo movil para el envío de avisos en segundo plano.");
   } catch (const std::exception&) {
     if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Rollback();
   }
 }
 
-}  // namespace
-
-nlohmann::ordered_json THolvaneTavenorServerMethods::GetListaBDJSON() const {
-  nlohmann::ordered_json lista = nlohmann::ordered_json::array();
-  std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
-  try {
-    FDatos.AbrirBDSistema();
-    if (TIBQuery* sistema = FDatos.QSistema()) {
-      TConjuntoConexiones conexiones;
-      conexiones.Cargar(*sistema);
-      for (int i = 0; i < conexiones.GetCount(); ++i) {
-        const TConexionBD& c = conexiones.GetItem(i);
-        lista.push_back({{"id", IntToStr(c.GetID())}, {"descripcion", c.GetDescripcion()}});
-      }
+void GetListaBDJSON(TLlamada& c, TListaJSON& lista) {
+  TUsoBDSistema sistema(c.Datos());
+  if (TIBQuery* q = sistema.Query()) {
+    TConjuntoConexiones conexiones;
+    conexiones.Cargar(*q);
+    for (int i = 0; i < conexiones.GetCount(); ++i) {
+      const TDatosConexionBD& d = conexiones.GetItem(i).Datos();
+      lista.push_back({{"id", IntToStr(d.ID)}, {"descripcion", d.Descripcion}});
     }
-  } catch (const std::exception& e) {
-    EscribirLog(0, "Sistema", "Sistema", std::string("Error obteniendo bbdds: ") + e.what());
   }
-  FDatos.CerrarBDSistema();
-  return lista;
 }
 
-bool THolvaneTavenorServerMethods::LoginBDJSON(const nlohmann::ordered_json& datos, RemoteSession& sesionRemota,
-                                               std::string& error) const {
-  const std::string bd = SinCircunflejos(TextoRequerido(datos, kClaveBD));
-  const std::string login = SinCircunflejos(TextoRequerido(datos, kClaveLogin));
-  const std::optional<std::string> pass = TextoClaveJSON(datos, kClavePass);
-  const std::string password = pass ? FDatos.Desencriptar(*pass, FDatos.Semilla()) : std::string();
-  std::string regid = TextoClaveJSON(datos, "FIELD_REGID").value_or("");
+// Logs the client of the call's remote session into a company database (see
+// login_erp.h) and registers its device's "FIELD_REGID".
+void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
+  TTavenorServerData& modulo = c.Datos();
+  RemoteSession& remota = c.SesionRemota();
+  TCredenciales credenciales;
+  credenciales.bd = SinCircunflejos(TextoRequerido(*datos, kClaveBD));
+  credenciales.login = SinCircunflejos(TextoRequerido(*datos, kClaveLogin));
+  const std::optional<std::string> pass = TextoClaveJSON(*datos, kClavePass);
+  credenciales.password = pass ? modulo.Desencriptar(*pass, modulo.Semilla()) : std::string();
+  std::string regid = TextoClaveJSON(*datos, "FIELD_REGID").value_or("");
   if (regid.size() > 1) regid = SinCircunflejos(std::move(regid));
+  const std::string& bd = credenciales.bd;
+  const std::string& login = credenciales.login;
 
-  bool correcto = false;
+  std::string error;
   try {
-    TTavenorSessionData sesion(FDatos, &sesionRemota, false, false, nullptr);
-    // The lock encloses the whole login: logins and list requests are served one
-    // after the other.
-    std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
-    FDatos.AbrirBDSistema();
+    TTavenorSessionData sesion(modulo, &remota, false, false, nullptr);
     try {
-      const std::unique_ptr<TConexionBD> entrada = sesion.AbrirBDPorDescripcion(bd);
-      if (!entrada) {
-        error = "No se ha encontrado la base de datos '" + bd + "'.";
-        EscribirLog(0, login, bd, error);
-      } else {
-        try {
-          sesion.Usuario.SetLogin(login);
-          sesion.Usuario.SetPass(password);
-          sesion.IBTransaction.StartTransaction();
-          if (!sesion.CheckVersionBD(error)) {
-            EscribirLog(0, login, bd, error);
-          } else if (sesion.Usuario.LoginUsuario(sesion.IBQuery, false, {}) > 0) {
-            sesion.EscribirClaves(sesionRemota, login, *entrada);
-            EscribirLog(3, login, bd, "Login correcto");
-            correcto = true;
-            if (!regid.empty()) RegistrarDispositivo(sesion, regid, bd);
-          } else {
-            sesion.Usuario.SetLogin("");
-            sesion.Usuario.SetPass("");
-            sesionRemota.Remove(kClaveIdBD);
-            EscribirLog(0, login, bd, "Error haciendo login");
-          }
-          if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
-        } catch (const std::exception& e) {
-          error = e.what();
-          EscribirLog(0, login, bd, std::string("Error haciendo login: ") + e.what());
-          correcto = false;
-        }
+      switch (EntrarEnEmpresa(sesion, remota, credenciales, true, error)) {
+        case TResultadoLogin::Correcto:
+          EscribirLog(TNivelLog::Correcto, login, bd, "Login correcto");
+          correcto = true;
+          if (!regid.empty()) RegistrarDispositivo(sesion, regid, bd);
+          break;
+        case TResultadoLogin::Rechazado:
+          sesion.Usuario.DatosUsuario().Login.clear();
+          sesion.Usuario.DatosUsuario().Pass.clear();
+          remota.Remove(kClaveIdBD);
+          EscribirLog(TNivelLog::Error, login, bd, "Error haciendo login");
+          break;
+        default:
+          EscribirLog(TNivelLog::Error, login, bd, error);
+          c.SetError(error);
+          break;
       }
-    } catch (...) {
-      FDatos.CerrarBDSistema();
-      throw;
+      if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
+    } catch (const std::exception& e) {
+      c.SetError(e.what());
+      EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
+      correcto = false;
     }
-    FDatos.CerrarBDSistema();
   } catch (const std::exception& e) {
-    error = e.what();
-    EscribirLog(0, login, bd, std::string("Error en LoginBDJSON - ") + e.what());
+    c.SetError(e.what());
+    EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());
     correcto = false;
   }
-  return correcto;
 }
 
+}  // namespace
+
 void RegistrarMetodosLogin(TRegistroMetodos& r) {
-  using M = THolvaneTavenorServerMethods;
-  r.Metodo("GetListaBDJSON", {}, ResultKind::JsonArray, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return m.GetListaBDJSON(); });
-  // The login writes its keys into the call's session.
-  r.Metodo("LoginBDJSON", {Objeto("JSONDatos"), Salida("error")}, ResultKind::Boolean, TSesion::Necesaria,
-           [](M& m, RemoteCall& c) {
-             return ConError(c, 1, [&](std::string& e) {
-               return nlohmann::ordered_json(m.LoginBDJSON(c.Json(0), c.Session(), e));
-             });
-           });
+  r.Registrar<GetListaBDJSON>("GetListaBDJSON", {.salidaError = false,
+                                                 .errorLog = "Error obteniendo bbdds: ",
+                                                 .nivelError = TNivelLog::Error,
+                                                 .usuarioLog = "Sistema",
+                                                 .bdLog = "Sistema"});
+  r.Registrar<LoginBDJSON>("LoginBDJSON", {"JSONDatos"}, {});
 }

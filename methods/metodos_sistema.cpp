@@ -1,7 +1,5 @@
 // Probes, version and the refusals of older clients.
-#include <nlohmann/json.hpp>
-
-#include "methods/registro_metodos.h"
+#include "methods/marco.h"
 #include "methods/server_methods.h"
 #include "platform/rtl/datetime_text.h"
 #include "service/tavenor_server_data.h"
@@ -11,56 +9,40 @@ namespace {
 constexpr const char* kVersionIncompatible =
     "Version de servidor incompatible.\r\nDebe actualizar esta aplicación para poder conectarse al servidor.";
 
-}  // namespace
+// Conectado and OnLine: the service answers.
+void Responde(TLlamada&, bool& responde) { responde = true; }
 
-nlohmann::ordered_json THolvaneTavenorServerMethods::GetVersionServicioJSON(std::string& error) const {
-  error.clear();
-  nlohmann::ordered_json version = nlohmann::ordered_json::object();
+void GetVersionServicioJSON(TLlamada& c, TObjetoJSON& version) {
   try {
     version["fecha"] = FormatDateTime("dd/mm/yyyy hh:nn", Now());
     for (const char* clave :
          {"urlActualizacion", "urlInstruccionesActualizacion", "urlInstalacion", "urlInstruccionesInstalacion"})
       version[clave] = "";
-    const TVersion& v = FDatos.VersionServicio;
+    const TVersion& v = c.Datos().VersionServicio;
     version["major"] = std::to_string(v.major);
     version["minor"] = std::to_string(v.minor);
     version["release"] = std::to_string(v.release);
     version["build"] = std::to_string(v.build);
   } catch (const std::exception&) {
-    error = "Error obteniendo versión del servicio";
+    c.SetError("Error obteniendo versión del servicio");
   }
-  return version;
 }
 
-nlohmann::ordered_json THolvaneTavenorServerMethods::GetListaBD() const {
-  return nlohmann::ordered_json::array({"Error de version. Debe actualizar la aplicación."});
+void GetListaBD(TLlamada&, TListaJSON& lista) { lista.push_back("Error de version. Debe actualizar la aplicación."); }
+
+void LoginBDString(TLlamada& c, bool&, std::string, std::string, std::string) { c.SetError(kVersionIncompatible); }
+
+void LoginBDRegId(TLlamada& c, bool&, std::string, std::string, std::string, std::string) {
+  c.SetError(kVersionIncompatible);
 }
 
-bool THolvaneTavenorServerMethods::LoginBDString(std::string& error) const {
-  error = kVersionIncompatible;
-  return false;
-}
-
-bool THolvaneTavenorServerMethods::LoginBDRegId(std::string& error) const {
-  error = kVersionIncompatible;
-  return false;
-}
+}  // namespace
 
 void RegistrarMetodosSistema(TRegistroMetodos& r) {
-  using M = THolvaneTavenorServerMethods;
-  r.Metodo("Conectado", {}, ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.Conectado()); });
-  r.Metodo("OnLine", {}, ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.OnLine()); });
-  r.Metodo("GetVersionServicioJSON", {Salida("error")}, ResultKind::JsonObject, TSesion::NoNecesaria,
-           [](M& m, RemoteCall& c) { return ConError(c, 0, [&](std::string& e) { return m.GetVersionServicioJSON(e); }); });
-  r.Metodo("GetListaBD", {}, ResultKind::JsonArray, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return m.GetListaBD(); });
-  r.Metodo("LoginBDString", {Texto("descripcion"), Texto("login"), Texto("password"), Salida("error")},
-           ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall& c) { return ConError(c, 3, [&](std::string& e) { return m.LoginBDString(e); }); });
-  r.Metodo("LoginBDRegId",
-           {Texto("descripcion"), Texto("login"), Texto("password"), Texto("regId"), Salida("error")},
-           ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall& c) { return ConError(c, 4, [&](std::string& e) { return m.LoginBDRegId(e); }); });
+  r.Registrar<Responde>("Conectado", {.salidaError = false});
+  r.Registrar<Responde>("OnLine", {.salidaError = false});
+  r.Registrar<GetVersionServicioJSON>("GetVersionServicioJSON", {});
+  r.Registrar<GetListaBD>("GetListaBD", {.salidaError = false});
+  r.Registrar<LoginBDString>("LoginBDString", {"descripcion", "login", "password"}, {});
+  r.Registrar<LoginBDRegId>("LoginBDRegId", {"descripcion", "login", "password", "regId"}, {});
 }

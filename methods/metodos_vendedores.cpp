@@ -1,52 +1,31 @@
 // The seller list with the rights of each seller's profile.
 #include <nlohmann/json.hpp>
 
+#include "business/core/consulta.h"
+#include "json/registro_json.h"
 #include "json/vendedor_json.h"
-#include "methods/consulta_vendedores.h"
-#include "methods/lista_codigos.h"
-#include "methods/registro_metodos.h"
+#include "methods/marco.h"
 #include "methods/server_methods.h"
 #include "platform/rtl/number_text.h"
-#include "platform/rtl/text_helpers.h"
-#include "service/log.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
 
-nlohmann::ordered_json THolvaneTavenorServerMethods::GetVendedoresJSON(const nlohmann::ordered_json& jsonLogin,
-                                                                       RemoteSession& sesionRemota,
-                                                                       std::string vendedores,
-                                                                       std::string& error) const {
-  error.clear();
-  nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+namespace {
+
+void GetVendedoresJSON(TLlamada& c, TListaJSON& lista, std::string vendedores) {
   std::erase(vendedores, '^');
-  TTavenorSessionData sesion(FDatos, &sesionRemota, false, false, &jsonLogin);
-  if (sesion.Sesion == nullptr) {
-    error = "Usuario no válido";
-    EscribirLog(0, "", "", "Usuario no válido. Sesión expirada.");
-    return lista;
-  }
-  try {
-    const std::vector<std::string> codigos = SplitCommaText(vendedores);
-    TIBQuery& q = sesion.IBQuery;
-    ConsultaVendedores(q, codigos.size());
-    AsignarFiltroCodigos(q, kParametroVendedor, codigos);
-    q.Open();
-    const TCifrarPass cifrar = [this](std::string_view pass) { return FDatos.Encriptar(pass, FDatos.Semilla()); };
-    for (; !q.Eof(); q.Next()) lista.push_back(VendedorDerechosToJSON(q, cifrar));
-    q.Close();
-    EscribirLog(3, sesion.Login, sesion.BD, "Exportados " + IntToStr(static_cast<std::int64_t>(lista.size())) +
-                                                " vendedores.");
-  } catch (const std::exception& e) {
-    error = e.what();
-    EscribirLog(4, sesion.Login, sesion.BD, std::string("Error exportando vendedores: ") + e.what());
-  }
-  return lista;
+  TIBSQL& filas = c.Sesion().IBSQL;
+  ConsultaVendedoresDerechos(vendedores).Ejecutar(filas);
+  TTavenorServerData& datos = c.Datos();
+  const TCifrarJSON cifrar = [&datos](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };
+  for (; !filas.Eof(); filas.Next()) lista.push_back(FormatoVendedorDerechos().DeFila(filas, cifrar));
+  filas.Close();
+  c.Log(TNivelLog::Correcto, "Exportados " + IntToStr(static_cast<std::int64_t>(lista.size())) + " vendedores.");
 }
 
+}  // namespace
+
 void RegistrarMetodosVendedores(TRegistroMetodos& r) {
-  using M = THolvaneTavenorServerMethods;
-  r.Metodo("GetVendedoresJSON", {Objeto("JSONLogin"), Texto("vendedores"), Salida("error")}, ResultKind::JsonArray,
-           TSesion::Necesaria, [](M& m, RemoteCall& c) {
-             return ConError(c, 2, [&](std::string& e) { return m.GetVendedoresJSON(c.Json(0), c.Session(), c.Text(1), e); });
-           });
+  r.Registrar<GetVendedoresJSON>("GetVendedoresJSON", {"vendedores"},
+                                 {.acceso = TAcceso::Lectura, .errorLog = "Error exportando vendedores: "});
 }

@@ -1,6 +1,6 @@
 #include "methods/server_methods.h"
 
-#include "methods/registro_metodos.h"
+#include "methods/marco.h"
 
 std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   auto tabla = std::make_shared<MethodTable>(kClaseMetodos);

@@ -74,7 +74,7 @@ TAjustesNoIp LeerAjustesNoIp(const TIniFile& ini) {
 
 TTareaIPPublica::TTareaIPPublica(std::string& ipPublica, std::string& ipPublicaAnterior, TEntorno entorno)
     : FIPPublica(ipPublica), FIPPublicaAnterior(ipPublicaAnterior), FEntorno(std::move(entorno)) {
-  if (!FEntorno.log) FEntorno.log = EscribirLog;
+  if (!FEntorno.log) FEntorno.log = static_cast<void (*)(int, const std::string&, const std::string&, const std::string&) noexcept>(EscribirLog);
   if (!FEntorno.reloj) FEntorno.reloj = [] { return std::chrono::steady_clock::now(); };
 }
 

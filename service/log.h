@@ -4,6 +4,7 @@
 // is removed, records go nowhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,8 +20,25 @@ using TLogSink = std::function<void(TLogKind kind, int nivel, const std::string&
 // inside the old sink finishes with it.
 void SetLogSink(TLogSink sink);
 
+// The levels of the log records.
+enum class TNivelLog : std::uint8_t {
+  Error = 0,           // an error or an expired session
+  Sincronizacion = 1,  // a synchronisation decision; a failed dynamic-DNS update
+  Informacion = 2,
+  Correcto = 3,        // success, or a session restored
+  Excepcion = 4,       // an exception caught in a remote method
+};
+
 // Neither raises: an exception from the sink is swallowed and the record lost.
 void EscribirLog(int nivel, const std::string& usuario, const std::string& bd,
                  const std::string& mensaje) noexcept;
 void EscribirLogDebug(int nivel, const std::string& usuario, const std::string& bd,
                       const std::string& mensaje) noexcept;
+inline void EscribirLog(TNivelLog nivel, const std::string& usuario, const std::string& bd,
+                        const std::string& mensaje) noexcept {
+  EscribirLog(static_cast<int>(nivel), usuario, bd, mensaje);
+}
+inline void EscribirLogDebug(TNivelLog nivel, const std::string& usuario, const std::string& bd,
+                             const std::string& mensaje) noexcept {
+  EscribirLogDebug(static_cast<int>(nivel), usuario, bd, mensaje);
+}

@@ -1,6 +1,5 @@
 #include "service/session_data.h"
 
-#include <mutex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,8 @@
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
 #include "service/log.h"
+#include "service/login_erp.h"
+#include "service/uso_bd_sistema.h"
 #include "service/tavenor_server_data.h"
 
 namespace {
@@ -98,53 +99,42 @@ void TTavenorSessionData::Vincular(RemoteSession* sesion, const nlohmann::ordere
 }
 
 void TTavenorSessionData::RestaurarLogin(RemoteSession& sesion, const nlohmann::ordered_json& jsonLogin) {
-  std::string bd, login;
+  TCredenciales c;
   try {
-    bd = TextoClaveJSON(jsonLogin, kClaveBD).value_or("");
+    c.bd = TextoClaveJSON(jsonLogin, kClaveBD).value_or("");
     const std::optional<std::string> textoLogin = TextoClaveJSON(jsonLogin, kClaveLogin);
     if (!textoLogin) throw std::runtime_error("Falta FIELD_LOGIN en el objeto de login");
-    login = *textoLogin;
+    c.login = *textoLogin;
     const std::optional<std::string> pass = TextoClaveJSON(jsonLogin, kClavePass);
-    const std::string password = pass ? FDatos.Desencriptar(*pass, FDatos.Semilla()) : std::string();
+    c.password = pass ? FDatos.Desencriptar(*pass, FDatos.Semilla()) : std::string();
 
-    std::unique_ptr<TConexionBD> entrada;
-    {
-      std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
-      FDatos.AbrirBDSistema();
-      try {
-        entrada = AbrirBDPorDescripcion(bd);
-      } catch (...) {
-        FDatos.CerrarBDSistema();
-        throw;
-      }
-      FDatos.CerrarBDSistema();
-    }
-    if (!entrada) return;
-
-    Usuario.SetLogin(login);
-    Usuario.SetPass(password);
-    if (Usuario.LoginUsuario(IBQuery, false, {}) > 0) {
-      Sesion = &sesion;
-      EscribirClaves(sesion, login, *entrada);
-      EscribirLog(3, login, bd, "Se ha recuperado la sesión correctamente.");
-    } else {
-      EscribirLog(0, login, bd, "Error haciendo login");
-      AlmacenDB.Close();
-      AlmacenDB.SetDatabaseName("");
+    std::string error;
+    switch (EntrarEnEmpresa(*this, sesion, c, false, error)) {
+      case TResultadoLogin::Correcto:
+        Sesion = &sesion;
+        EscribirLog(TNivelLog::Correcto, c.login, c.bd, "Se ha recuperado la sesión correctamente.");
+        break;
+      case TResultadoLogin::Rechazado:
+        EscribirLog(TNivelLog::Error, c.login, c.bd, "Error haciendo login");
+        AlmacenDB.Close();
+        AlmacenDB.SetDatabaseName("");
+        break;
+      default:
+        break;
     }
   } catch (const std::exception&) {
     Sesion = nullptr;
-    EscribirLog(0, login, bd, "No se ha podido recuperar la sesión. Vuelva a hacer login desde Tavenor.");
+    EscribirLog(TNivelLog::Error, c.login, c.bd, "No se ha podido recuperar la sesión. Vuelva a hacer login desde Tavenor.");
   }
 }
 
 void TTavenorSessionData::EscribirClaves(RemoteSession& sesion, const std::string& login,
                                          const TConexionBD& entrada) const {
   sesion.Set(kClaveLogin, login);
-  sesion.Set(kClaveBD, entrada.GetDescripcion());
-  sesion.Set(kClaveIdBD, IntToStr(entrada.GetID()));
+  sesion.Set(kClaveBD, entrada.Datos().Descripcion);
+  sesion.Set(kClaveIdBD, IntToStr(entrada.Datos().ID));
   sesion.Set(kClaveAlmacenDB, AlmacenDB.DatabaseName());
-  sesion.Set(kClavePrefijoConex, IntToStr(entrada.GetPrefijoCfg()));
+  sesion.Set(kClavePrefijoConex, IntToStr(entrada.Datos().PrefijoCfg));
 }
 
 bool TTavenorSessionData::AbrirBDPorId(std::int32_t id) {
@@ -155,40 +145,24 @@ bool TTavenorSessionData::AbrirBDPorId(std::int32_t id) {
     FicherosEmpresa(PrefijoConex);
     CargarConfiguracion();
   } catch (const EIBError& e) {
-    EscribirLog(0, "Sistema", "-", "Error abriendo BD por id  " + IntToStr(id) + " : " + e.what());
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "Error abriendo BD por id  " + IntToStr(id) + " : " + e.what());
     return false;
   }
   return true;
 }
 
-std::unique_ptr<TConexionBD> TTavenorSessionData::AbrirBDPorDescripcion(const std::string& descripcion) {
-  TIBQuery* sistema = FDatos.QSistema();
-  if (sistema == nullptr) return nullptr;
+bool TTavenorSessionData::AbrirEmpresa(const TConexionBD& entrada) {
   try {
-    sistema->Close();
-    sistema->SQL().Clear();
-    sistema->SQL().Add("SELECT * FROM CONEXIONBD ");
-    sistema->SQL().Add("WHERE DESCRIPCION = :DESCRIPCION");
-    sistema->ParamByName("DESCRIPCION").SetAsString(descripcion);
-    sistema->Open();
-    if (sistema->IsEmpty()) {
-      sistema->Close();
-      return nullptr;
-    }
-    auto entrada = std::make_unique<TConexionBD>();
-    entrada->LeerDeDataSet(*sistema);
-    sistema->Close();
-
     AlmacenDB.Close();
-    AlmacenDB.SetDatabaseName(entrada->NombreConexion());
+    AlmacenDB.SetDatabaseName(entrada.NombreConexion());
     AlmacenDB.Open();
-    FicherosEmpresa(IntToStr(entrada->GetPrefijoCfg()));
+    FicherosEmpresa(IntToStr(entrada.Datos().PrefijoCfg));
     CargarConfiguracion();
-    return entrada;
   } catch (const EIBError& e) {
-    EscribirLog(0, "Sistema", "-", "Error abriendo BD " + descripcion + " : " + e.what());
-    return nullptr;
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "Error abriendo BD " + entrada.Datos().Descripcion + " : " + e.what());
+    return false;
   }
+  return true;
 }
 
 void TTavenorSessionData::FicherosEmpresa(const std::string& prefijo) {
@@ -213,23 +187,14 @@ void TTavenorSessionData::CargarConfiguracion() {
 }
 
 void TTavenorSessionData::CargarConfigFileEmpresa() {
-  // The load reads (and may write) the system CONFIG: it runs under the system
-  // database's lock, opening the system database when the caller has not.
-  std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
-  const bool abrir = FDatos.QSistema() == nullptr;
-  if (abrir) FDatos.AbrirBDSistema();
-  try {
-    auto* storageSistema = dynamic_cast<TAppDBStorage*>(FDatos.ConfigAlmacen().GetStorageSistema());
-    auto config = std::make_unique<TConfigFile>(IniEmpresaComun, storageSistema, &DBStorage);
-    config->SetIniUsuario(IniEmpresaUsuario);
-    TConfigFile& cargada = *config;
-    ConfigAlmacen->AdjuntarConfigFile(std::move(config));
-    cargada.Load();
-  } catch (...) {
-    if (abrir) FDatos.CerrarBDSistema();
-    throw;
-  }
-  if (abrir) FDatos.CerrarBDSistema();
+  // The load reads (and may write) the system CONFIG.
+  TUsoBDSistema sistema(FDatos);
+  auto* storageSistema = dynamic_cast<TAppDBStorage*>(FDatos.ConfigAlmacen().GetStorageSistema());
+  auto config = std::make_unique<TConfigFile>(IniEmpresaComun, storageSistema, &DBStorage);
+  config->SetIniUsuario(IniEmpresaUsuario);
+  TConfigFile& cargada = *config;
+  ConfigAlmacen->AdjuntarConfigFile(std::move(config));
+  cargada.Load();
 }
 
 bool TTavenorSessionData::CheckVersionBD(std::string& error) {
@@ -246,7 +211,7 @@ bool TTavenorSessionData::CheckVersionBD(std::string& error) {
   } catch (const std::exception& e) {
     VersionBD.emplace(6, 0, 0, 0);
     VersionMinima.emplace(6, 0, 0, 0);
-    EscribirLog(0, "Sistema", "-", std::string("Error recuperando versiones de bds ") + e.what());
+    EscribirLog(TNivelLog::Error, "Sistema", "-", std::string("Error recuperando versiones de bds ") + e.what());
     return true;
   }
   if (TVersion::EsAnterior(*VersionBD, *VersionMinima)) {

@@ -25,7 +25,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "business/core/usuario.h"
+#include "business/users/usuario.h"
 #include "platform/db/config_storage.h"
 #include "platform/db/ibx.h"
 #include "service/version.h"
@@ -77,13 +77,10 @@ class TTavenorSessionData {
   // exceptions reach the caller.
   bool AbrirBDPorId(std::int32_t id);
 
-  // Looks `descripcion` up in the system database's CONEXIONBD (bound, exact match)
-  // and opens that company database. The caller holds BloqueoBDSistema and has
-  // opened the system database. Null when the system database is not open, the
-  // description is not listed or a database error occurs (logged as
-  // "Error abriendo BD <descripcion> : <message>"); other exceptions reach the
-  // caller. The caller owns the entry.
-  std::unique_ptr<TConexionBD> AbrirBDPorDescripcion(const std::string& descripcion);
+  // Opens the company database of a list entry and names its settings files. A
+  // database error is logged ("Error abriendo BD <descripcion> : <message>") and
+  // gives false; other exceptions reach the caller.
+  bool AbrirEmpresa(const TConexionBD& entrada);
 
   // False, with the reason in `error`, when the company database's APP_VERSION is
   // older than the service's "DBMinVersion". Unreadable versions are logged and
@@ -93,6 +90,8 @@ class TTavenorSessionData {
   // Writes the five login keys into `sesion`, in order: `login`, the entry's
   // description, id and prefix, and the name AlmacenDB was opened with.
   void EscribirClaves(RemoteSession& sesion, const std::string& login, const TConexionBD& entrada) const;
+
+  TTavenorServerData& Datos() const { return FDatos; }
 
   // ---- database objects of the call (AlmacenDB is the company database) ----
   TIBDatabase AlmacenDB;

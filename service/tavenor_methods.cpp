@@ -15,7 +15,7 @@ void TTavenorMethods::CargarFirmaFactura(TDocumento& factura, TIBQuery& query) c
       "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
       "C.CUENTA_=F.CUENTA_COBRO ");
   query.SQL().Add("WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_");
-  query.ParamByName("SERIE_").SetAsInteger(factura.GetSerie().GetSerie());
+  query.ParamByName("SERIE_").SetAsInteger(factura.GetSerie().Datos().Serie);
   query.ParamByName("FACTURA_").SetAsInteger(factura.GetNumero());
   if (!query.Prepared()) query.Prepare();
   query.Open();

@@ -4,7 +4,7 @@
 // format to set.
 #pragma once
 
-#include "business/core/documento.h"
+#include "business/documents/documento.h"
 #include "platform/db/ibx.h"
 
 class TTavenorMethods {

@@ -18,7 +18,9 @@
 
 #include "business/config/conexion_bd.h"
 #include "json/vendedor_json.h"
-#include "methods/consulta_vendedores.h"
+#include "business/core/consulta.h"
+#include "json/registro_json.h"
+#include "service/login_erp.h"
 #include "methods/server_methods.h"
 #include "platform/remote/remote_server.h"
 #include "service/session_data.h"
@@ -100,12 +102,8 @@ struct ConexionesAbiertas {
 
   ConexionesAbiertas() {
     TTavenorServerData& datos = Entorno().entorno.Datos();
-    {
-      std::lock_guard bloqueo(datos.BloqueoBDSistema());
-      datos.AbrirBDSistema();
-      sesion.AbrirBDPorDescripcion(kEmpresa);
-      datos.CerrarBDSistema();
-    }
+    std::unique_ptr<TConexionBD> entrada;
+    if (BuscarEmpresa(datos, kEmpresa, entrada) == TResultadoLogin::Correcto) sesion.AbrirEmpresa(*entrada);
     sistema.SetDatabaseName(datos.NombreConexionSistema());
     sistema.SetUserName(datos.AdminBD().usuario);
     sistema.SetPassword(datos.AdminBD().password);
@@ -125,8 +123,8 @@ void BM_LoginSqlDirecto(benchmark::State& state) {
     entrada.LeerDeDataSet(c.consultaSistema);
     std::string error;
     c.sesion.CheckVersionBD(error);
-    c.sesion.Usuario.SetLogin("ana");
-    c.sesion.Usuario.SetPass("ana123");
+    c.sesion.Usuario.DatosUsuario().Login = "ana";
+    c.sesion.Usuario.DatosUsuario().Pass = "ana123";
     if (c.sesion.Usuario.LoginUsuario(c.sesion.IBQuery) == 0) state.SkipWithError("login refused");
   }
   state.SetItemsProcessed(state.iterations());
@@ -136,13 +134,13 @@ void BM_LoginSqlDirecto(benchmark::State& state) {
 void BM_VendedoresSqlDirecto(benchmark::State& state) {
   ConexionesAbiertas c;
   TTavenorServerData& datos = Entorno().entorno.Datos();
-  const TCifrarPass cifrar = [&](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };
+  const TCifrarJSON cifrar = [&](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };
+  const TConsulta consulta = ConsultaVendedoresDerechos("");
   for (auto _ : state) {
-    TIBQuery& q = c.sesion.IBQuery;
-    ConsultaVendedores(q, 0);
-    q.Open();
+    TIBSQL& q = c.sesion.IBSQL;
+    consulta.Ejecutar(q);
     json lista = json::array();
-    for (; !q.Eof(); q.Next()) lista.push_back(VendedorDerechosToJSON(q, cifrar));
+    for (; !q.Eof(); q.Next()) lista.push_back(FormatoVendedorDerechos().DeFila(q, cifrar));
     q.Close();
     if (lista.size() != 3) state.SkipWithError("no sellers");
   }

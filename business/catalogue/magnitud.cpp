@@ -1,50 +1,13 @@
 #include "business/catalogue/magnitud.h"
 
-#include "business/core/columnas.h"
-
-struct TMagnitudColumnas {
-  static const TColumnas<TMagnitud>& Get() {
-    static const TColumnas<TMagnitud> columnas = TColumnas<TMagnitud>("MAGNITUD")
-                                                     .Clave("MAGNITUD_", &TMagnitud::FMagnitud)
-                                                     .Texto("DESCRIPCION", &TMagnitud::FDescripcion)
-                                                     .FlagSN("SEXAGESIMAL", &TMagnitud::FSexagesimal)
-                                                     .FlagSN("PORCAJAS", &TMagnitud::FPorCajas)
-                                                     .Texto("RETO_CODUD", &TMagnitud::FRetoCodUd);
-    return columnas;
-  }
-};
-
-TMagnitud::TMagnitud()
-    : TObjetoGestion({.nombre = "Magnitud",
-                      .codigoEntidad = "MAGNITUD",
-                      .tabla = "MAGNITUD",
-                      .columnaClave = "MAGNITUD_",
-                      .claveEntera = false,
-                      .longitudCodigo = 2}) {
-  Limpiar();
-}
-
-void TMagnitud::Limpiar() {
-  FMagnitud.clear();
-  FDescripcion.clear();
-  FSexagesimal = false;
-  FPorCajas = false;
-  FRetoCodUd.clear();
-  MarcarLimpio();
-}
-
-void TMagnitud::LeerDeDataSet(TIBCustomStatement& dataset) {
-  TMagnitudColumnas::Get().Leer(*this, dataset);
-  MarcarCargado();
-}
-
-int TMagnitud::Consultar(TIBQuery& query) { return TMagnitudColumnas::Get().Consultar(*this, query); }
-
-TMagnitud& TMagnitud::Copiar(const TMagnitud& origen) {
-  FMagnitud = origen.FMagnitud;
-  FDescripcion = origen.FDescripcion;
-  FSexagesimal = origen.FSexagesimal;
-  FPorCajas = origen.FPorCajas;
-  FRetoCodUd = origen.FRetoCodUd;
-  return *this;
+const TRegistro<TMagnitud>& TMagnitud::Declaracion() {
+  using D = TDatosMagnitud;
+  static const auto d = TRegistro<TMagnitud>({.nombre = "Magnitud", .codigoEntidad = "MAGNITUD", .longitudCodigo = 2},
+                                             "MAGNITUD")
+                            .Clave("MAGNITUD_", &D::Magnitud)
+                            .Texto("DESCRIPCION", &D::Descripcion).EsDescripcion().Opcional()
+                            .FlagSN("SEXAGESIMAL", &D::Sexagesimal).Opcional()
+                            .FlagSN("PORCAJAS", &D::PorCajas).Opcional()
+                            .Texto("RETO_CODUD", &D::RetoCodUd).Opcional();
+  return d;
 }

@@ -22,8 +22,8 @@ void NormalizarIdTerminal(TConfigFile& c) {
 
 TMiembroClave CodigoPerfil() {
   return TMiembroClave{
-      [](const TConfigFile& c) -> TValorClave { return c.PerfilTerminal.GetPerfil(); },
-      [](TConfigFile& c, const TValorClave& v) { c.PerfilTerminal.SetPerfil(clave_detail::ComoTexto(v)); }};
+      [](const TConfigFile& c) -> TValorClave { return c.PerfilTerminal.Datos().Perfil; },
+      [](TConfigFile& c, const TValorClave& v) { c.PerfilTerminal.Datos().Perfil = clave_detail::ComoTexto(v); }};
 }
 
 // Style bits beyond strike-out mean nothing to a font.

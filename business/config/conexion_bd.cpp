@@ -1,46 +1,39 @@
 #include "business/config/conexion_bd.h"
 
-#include "business/core/columnas.h"
-
-struct TConexionBDColumnas {
-  static const TColumnas<TConexionBD>& Get() {
-    static const TColumnas<TConexionBD> columnas =
-        TColumnas<TConexionBD>("CONEXIONBD")
-            .ClaveEntera("ID", &TConexionBD::FID)
-            .Texto("DESCRIPCION", &TConexionBD::FDescripcion)
-            .Texto("IP", &TConexionBD::FIP)
-            .Entero("PORT", &TConexionBD::FPort)
-            .Propia("PATH", [](TConexionBD& c, const TField& f) { c.SetPath(f.AsString()); },
-                    [](const TConexionBD& c, TParam& p) { p.SetAsString(c.GetPath()); })
-            .Entero("PREFIJOCFG", &TConexionBD::FPrefijoCfg)
-            .Propia("LOGOEMPRESA", LeerLogo, EscribirLogo)
-            .Opcional()
-            .Entero("ORDEN", &TConexionBD::FOrden)
-            .SoloInsertar();
-    return columnas;
-  }
-
- private:
-  static void LeerLogo(TConexionBD& c, const TField& f) {
-    if (f.IsNull()) return;
-    try {
-      c.FLogoEmpresa = PictureFromStream(f.AsBytes());
-    } catch (const std::exception&) {
-      // A logo that is not a picture leaves the logo as it was.
-    }
-  }
-  static void EscribirLogo(const TConexionBD& c, TParam& p) {
-    const TPicture& logo = c.FLogoEmpresa;
-    logo.Format() == TPictureFormat::None ? p.Clear() : p.SetAsBlob(logo.Data());
-  }
-};
 
 namespace {
-const TColumnas<TConexionBD>& Columnas() { return TConexionBDColumnas::Get(); }
+
+// A logo that is not a picture leaves the logo as it was.
+void LeerLogo(TConexionBD& c, const TValorCampo& v) {
+  if (EsNulo(v)) return;
+  try {
+    c.Datos().LogoEmpresa = PictureFromStream(TextoDeValor(v));
+  } catch (const std::exception&) {
+  }
+}
+
+TValorCampo EscribirLogo(const TConexionBD& c) {
+  const TPicture& logo = c.Datos().LogoEmpresa;
+  return logo.Format() == TPictureFormat::None ? TValorCampo() : TValorCampo(logo.Data());
+}
+
 }  // namespace
 
-TConexionBD::TConexionBD()
-    : TObjetoGestion({.nombre = "Conexión BD", .tabla = "CONEXIONBD", .columnaClave = "ID", .claveEntera = true}) {}
+const TRegistro<TConexionBD>& TConexionBD::Declaracion() {
+  using D = TDatosConexionBD;
+  static const auto d =
+      TRegistro<TConexionBD>({.nombre = "Conexión BD"}, "CONEXIONBD")
+          .ClaveEntera("ID", &D::ID)
+          .Texto("DESCRIPCION", &D::Descripcion).EsDescripcion()
+          .Texto("IP", &D::IP)
+          .Entero("PORT", &D::Port)
+          .Propia("PATH", TTipoColumna::Texto, [](TConexionBD& c, const TValorCampo& v) { c.SetPath(TextoDeValor(v)); },
+                  [](const TConexionBD& c) { return TValorCampo(c.GetPath()); })
+          .Entero("PREFIJOCFG", &D::PrefijoCfg)
+          .Propia("LOGOEMPRESA", TTipoColumna::Blob, LeerLogo, EscribirLogo).Opcional()
+          .Entero("ORDEN", &D::Orden).SoloInsertar();
+  return d;
+}
 
 std::string TConexionBD::NormalizarRuta(const std::string& ruta) {
   std::string sinComillas;
@@ -57,32 +50,15 @@ std::string TConexionBD::NormalizarRuta(const std::string& ruta) {
 }
 
 std::string TConexionBD::NombreConexion() const {
-  if (FIP.empty() || FIP == "0.0.0.0") return GetPath();
-  return FIP + ":" + GetPath();
+  const std::string& ip = Datos().IP;
+  if (ip.empty() || ip == "0.0.0.0") return GetPath();
+  return ip + ":" + GetPath();
 }
 
 void TConexionBD::Limpiar() {
-  FID = 0;
-  FDescripcion.clear();
-  FIP = "127.0.0.1";
-  FPort = 3050;
-  SetPath("");
-  FPrefijoCfg = 0;
-}
-
-void TConexionBD::LeerDeDataSet(TIBCustomStatement& dataset) {
-  Columnas().Leer(*this, dataset);
-  MarcarCargado();
-}
-
-int TConexionBD::Insertar(TIBSQL& sql) {
-  const int filas = Columnas().Insertar(*this, sql);
-  MarcarGuardado();
-  return filas;
-}
-
-int TConexionBD::Modificar(TIBSQL& sql) {
-  const int filas = Columnas().Modificar(*this, sql);
-  MarcarCargado();
-  return filas;
+  TDatosConexionBD& d = Datos();
+  TDatosConexionBD limpio;
+  limpio.Orden = d.Orden;
+  limpio.LogoEmpresa = std::move(d.LogoEmpresa);
+  d = std::move(limpio);
 }

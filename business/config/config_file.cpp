@@ -261,16 +261,16 @@ void TConfigFile::MigrarMagnitudes() {
 // exist in PERFIL_TERM.
 void TConfigFile::RegistrarPerfil() {
   if (!ConfVisualTerminal) return;
-  std::string codigo = PerfilTerminal.GetPerfil();
+  std::string codigo = PerfilTerminal.Datos().Perfil;
   if (EnBlanco(codigo)) codigo = IdTerminal;
-  PerfilTerminal.SetPerfil(PrimerosCaracteres(codigo, 10));
+  PerfilTerminal.Datos().Perfil = PrimerosCaracteres(codigo, 10);
   if (!StorageEmpresa) return;
   TIBDatabase& db = StorageEmpresa->Database();
   TIBTransaction& tr = StorageEmpresa->Transaction();
   if (!tr.InTransaction()) tr.StartTransaction();
   TIBQuery query(&db, &tr);
   if (PerfilTerminal.Existe(query)) return;
-  PerfilTerminal.SetDescPerfil(PerfilTerminal.GetPerfil());
+  PerfilTerminal.Datos().DescPerfil = (PerfilTerminal.Datos().Perfil);
   TIBSQL sql(&db, &tr);
   PerfilTerminal.Insertar(sql);
   tr.Commit();
@@ -286,7 +286,7 @@ std::string TConfigFile::RutaSistema(std::string_view seccion, std::string_view 
 
 std::string TConfigFile::RutaPerfilTerminal(std::string_view ruta) const {
   if (!ConfVisualTerminal) return std::string(ruta);
-  const std::string& codigo = PerfilTerminal.GetPerfil();
+  const std::string& codigo = PerfilTerminal.Datos().Perfil;
   const std::size_t p = ruta.find('\\');
   if (p == std::string_view::npos) return codigo;
   std::string resultado(ruta.substr(0, p + 1));

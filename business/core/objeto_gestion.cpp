@@ -5,21 +5,6 @@
 #include "business/core/ficheros.h"
 #include "business/core/nuevo_codigo.h"
 
-TObjetoGestion::TObjetoGestion(TIdentidadObjeto identidad) : FIdentidad(std::move(identidad)) {}
-
-TObjetoGestion::~TObjetoGestion() = default;
-
-void TObjetoGestion::CrearFicheros(std::string tabla) {
-  FFicheros = std::make_unique<TConjuntoFicherosObjeto>(*this, std::move(tabla), FIdentidad.columnaClave);
-}
-
-void TObjetoGestion::ExigirClaveSimple(const char* operacion) const {
-  if (FIdentidad.tabla.empty() || FIdentidad.columnaClave.empty() ||
-      FIdentidad.columnaClave.find(';') != std::string::npos)
-    throw std::logic_error(std::string(operacion) + " - " + FIdentidad.nombre +
-                           ": la clase no tiene una tabla con clave simple");
-}
-
 namespace {
 
 std::size_t LongitudUtf8(const std::string& s) {
@@ -30,9 +15,34 @@ std::size_t LongitudUtf8(const std::string& s) {
 
 }  // namespace
 
-bool TObjetoGestion::ClaveFueraDeMedida(const std::string& codigo) const {
-  return !FIdentidad.claveEntera && FIdentidad.longitudCodigo > 0 &&
-         LongitudUtf8(codigo) > FIdentidad.longitudCodigo;
+TObjetoGestion::TObjetoGestion(const TDeclaracion& declaracion) : FDeclaracion(&declaracion) {}
+
+TObjetoGestion::~TObjetoGestion() = default;
+
+void TObjetoGestion::CrearFicheros(std::string tabla) {
+  FFicheros = std::make_unique<TConjuntoFicherosObjeto>(*this, std::move(tabla), Identidad().columnaClave);
+}
+
+bool TObjetoGestion::TieneTabla() const { return !Identidad().tabla.empty() && !Identidad().columnaClave.empty(); }
+
+bool TObjetoGestion::ClaveFueraDeMedida() const {
+  const TIdentidadObjeto& id = Identidad();
+  if (id.claveEntera || id.longitudCodigo == 0 || id.columnaClave.find(';') != std::string::npos) return false;
+  return LongitudUtf8(GetCodigo().AsString()) > id.longitudCodigo;
+}
+
+void TObjetoGestion::ExigirLecturaCompleta() const {
+  if (!FErrorLectura.empty()) throw std::runtime_error(FErrorLectura);
+}
+
+int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto) const {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  FDeclaracion->Enlazar(*this, sql);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
 }
 
 void TObjetoGestion::Localizar() {
@@ -40,7 +50,7 @@ void TObjetoGestion::Localizar() {
   const std::string codigo = GetCodigo().AsString();
   const int origen = FCursor->RecNo();
   for (FCursor->First(); !FCursor->Eof(); FCursor->Next())
-    if (FCursor->FieldByName(FIdentidad.columnaClave).AsString() == codigo) return;
+    if (FCursor->FieldByName(Identidad().columnaClave).AsString() == codigo) return;
   // Not found: back to the row it was on.
   FCursor->First();
   for (int i = 1; i < origen; ++i) FCursor->Next();
@@ -54,93 +64,125 @@ bool TObjetoGestion::BuscarPrimero() {
 }
 
 bool TObjetoGestion::MoverCursor(void (TIBQuery::*mover)()) {
-  if (FCursor == nullptr || FCursor->IsEmpty()) return false;
+  if (FCursor->IsEmpty()) {
+    SetCodigo(TVariant(std::string()));
+    return true;
+  }
   (FCursor->*mover)();
-  SetCodigo(TVariant(FCursor->FieldByName(FIdentidad.columnaClave).AsString()));
+  SetCodigo(TVariant(FCursor->FieldByName(Identidad().columnaClave).AsString()));
   return true;
 }
 
 bool TObjetoGestion::Siguiente() {
+  if (FCursor == nullptr) return false;
   Localizar();
   return MoverCursor(&TIBQuery::Next);
 }
 
 bool TObjetoGestion::Anterior() {
+  if (FCursor == nullptr) return false;
   Localizar();
   return MoverCursor(&TIBQuery::Prior);
 }
 
-bool TObjetoGestion::Primero() { return MoverCursor(&TIBQuery::First); }
+bool TObjetoGestion::Primero() {
+  if (FCursor == nullptr || FCursor->IsEmpty()) return false;
+  return MoverCursor(&TIBQuery::First);
+}
 
-bool TObjetoGestion::Ultimo() { return MoverCursor(&TIBQuery::Last); }
+bool TObjetoGestion::Ultimo() {
+  if (FCursor == nullptr || FCursor->IsEmpty()) return false;
+  return MoverCursor(&TIBQuery::Last);
+}
 
-TVariant TObjetoGestion::NuevoCodigo(TIBQuery& query) {
-  return NuevoCodigoObjeto(FIdentidad, GetCodigo(), query);
+TVariant TObjetoGestion::NuevoCodigo(TIBQuery& query) { return NuevoCodigoObjeto(Identidad(), GetCodigo(), query); }
+
+void TObjetoGestion::LeerDeDataSet(TIBCustomStatement& dataset) {
+  FErrorLectura.clear();
+  FDeclaracion->Leer(*this, dataset);
+  TrasLeer(dataset);
+  MarcarCargado();
 }
 
 bool TObjetoGestion::Existe(TIBQuery& query) {
-  ExigirClaveSimple("Existe");
-  const std::string codigo = GetCodigo().AsString();
-  if (ClaveFueraDeMedida(codigo)) return false;
-  const std::string& clave = FIdentidad.columnaClave;
+  if (!TieneTabla()) throw std::logic_error("Existe - " + Identidad().nombre + ": la clase no tiene tabla");
+  if (ClaveFueraDeMedida()) return false;
   query.Close();
-  query.SQL().Clear();
-  query.SQL().Add("SELECT " + clave + " FROM " + FIdentidad.tabla + " WHERE " + clave + " = :CODIGO");
-  query.ParamByName("CODIGO").SetAsString(codigo);
+  query.SQL().SetText(FDeclaracion->SqlExiste());
+  FDeclaracion->Enlazar(*this, query);
   query.Open();
   const bool existe = !query.IsEmpty();
-  if (existe) SetCodigo(FIdentidad.claveEntera ? TVariant(query.Fields(0).AsInt64())
-                                               : TVariant(query.Fields(0).AsString()));
+  if (existe && !Identidad().claveEntera && Identidad().columnaClave.find(';') == std::string::npos)
+    SetCodigo(TVariant(query.Fields(0).AsString()));
+  else if (existe && Identidad().claveEntera)
+    SetCodigo(TVariant(query.Fields(0).AsInt64()));
   query.Close();
   return existe;
 }
 
-int TObjetoGestion::Insertar(TIBSQL&) { return 0; }
-
 int TObjetoGestion::Consultar(TIBQuery& query) {
-  ExigirClaveSimple("Consulta");
-  const std::string codigo = GetCodigo().AsString();
-  if (ClaveFueraDeMedida(codigo)) return 0;
+  if (!TieneTabla()) throw std::logic_error("Consulta - " + Identidad().nombre + ": la clase no tiene tabla");
+  if (ClaveFueraDeMedida()) return 0;
   query.Close();
-  query.SQL().Clear();
-  query.SQL().Add("SELECT * FROM " + FIdentidad.tabla + " WHERE " + FIdentidad.columnaClave + " = :CODIGO");
-  query.ParamByName("CODIGO").SetAsString(codigo);
+  query.SQL().SetText(FDeclaracion->SqlConsultar());
+  FDeclaracion->Enlazar(*this, query);
   query.Open();
   const int encontrados = query.RecordCount();
   if (encontrados > 0) {
     query.First();
     LeerDeDataSet(query);
-    FNuevo = false;
-    FModificado = false;
   }
   query.Close();
+  if (encontrados > 0) {
+    TrasConsultar(query);
+    MarcarCargado();
+  }
   return encontrados;
 }
 
+int TObjetoGestion::Insertar(TIBSQL& sql) {
+  if (!TieneTabla()) return 0;
+  AntesDeGuardar();
+  const int filas = Ejecutar(sql, FDeclaracion->SqlInsertar());
+  TrasInsertar(sql);
+  MarcarGuardado();
+  return filas;
+}
+
+int TObjetoGestion::Modificar(TIBSQL& sql) {
+  if (!TieneTabla()) return 0;
+  ExigirLecturaCompleta();
+  AntesDeGuardar();
+  const int filas = Ejecutar(sql, FDeclaracion->SqlModificar());
+  TrasModificar(sql);
+  MarcarCargado();
+  return filas;
+}
+
 int TObjetoGestion::Eliminar(TIBSQL& sql) {
-  ExigirClaveSimple("Eliminar");
-  const std::string codigo = GetCodigo().AsString();
-  if (ClaveFueraDeMedida(codigo)) {
+  if (!TieneTabla()) throw std::logic_error("Eliminar - " + Identidad().nombre + ": la clase no tiene tabla");
+  ExigirLecturaCompleta();
+  if (ClaveFueraDeMedida()) {
     MarcarGuardado();
     return 0;
   }
-  sql.Close();
-  sql.SQL().Clear();
-  sql.SQL().Add("DELETE FROM " + FIdentidad.tabla + " WHERE " + FIdentidad.columnaClave + " = :CODIGO");
-  sql.ParamByName("CODIGO").SetAsString(codigo);
-  sql.ExecQuery();
-  const int borrados = static_cast<int>(sql.RowsAffected());
-  sql.Close();
+  const int filas = Ejecutar(sql, FDeclaracion->SqlEliminar());
+  TrasEliminar(sql);
   MarcarGuardado();
-  return borrados;
+  return filas;
 }
 
-int TObjetoGestion::Modificar(TIBSQL&) { return 0; }
+TVariant TObjetoGestion::GetCodigo() const { return FDeclaracion->Clave(*this); }
 
-TVariant TObjetoGestion::GetCodigo() const { return {}; }
+void TObjetoGestion::SetCodigo(const TVariant& codigo) { FDeclaracion->SetClave(*this, codigo); }
 
-void TObjetoGestion::SetCodigo(const TVariant&) {}
-
-std::string TObjetoGestion::GetDescripcion() const { return {}; }
+std::string TObjetoGestion::GetDescripcion() const { return FDeclaracion->Descripcion(*this); }
 
 std::string TObjetoGestion::GetDescripcionAux() const { return {}; }
+
+void TObjetoGestion::TrasLeer(TIBCustomStatement&) {}
+void TObjetoGestion::TrasConsultar(TIBQuery&) {}
+void TObjetoGestion::AntesDeGuardar() {}
+void TObjetoGestion::TrasInsertar(TIBSQL&) {}
+void TObjetoGestion::TrasModificar(TIBSQL&) {}
+void TObjetoGestion::TrasEliminar(TIBSQL&) {}

@@ -3,34 +3,33 @@
 // operation takes the caller's query (reads) or statement (writes), runs it and
 // returns what it found or changed; committing is the caller's.
 //
+// Every class has one declaration (declaracion.h) from which the base derives its
+// generic operations: reading a row (LeerDeDataSet), the existence test, the load,
+// insert, update and delete by key (keys bound as parameters, composite keys
+// included), the key as a variant and the description. A class overrides what is
+// special and hooks its satellites (lines, attachments, defaults) into the
+// Tras…/AntesDe… calls. A class without a table (an empty declaration) cannot
+// use the generic SQL: Existe, Consultar and Eliminar raise std::logic_error,
+// Insertar and Modificar do nothing and return 0.
+//
 // Flags: construction and Limpiar set new and clear modified and loaded;
 // LeerDeDataSet and Modificar set loaded and clear new and modified; Insertar and
 // Eliminar clear all three.
 //
-// The base's Existe, Consultar and Eliminar work from the identity (table and key
-// column) with the key bound as a parameter; database errors reach the caller, and a
-// text key longer than the code length is simply absent.
-// Composite keys (columns joined by ";") have no base SQL.
+// A text key longer than the code length cannot be stored: Existe, Consultar and
+// Eliminar find nothing for it. A record read only in part (a column that did not
+// convert) keeps its reading error: Modificar and Eliminar refuse with it before
+// writing anything. Database errors reach the caller.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "business/core/declaracion.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/variant.h"
 
-// The identity of a class of business objects, fixed by its constructor.
 class TConjuntoFicherosObjeto;
-
-struct TIdentidadObjeto {
-  std::string nombre{};        // display name ("Departamento")
-  std::string codigoEntidad{}; // short entity code ("DPTO")
-  std::string tabla{};         // ERP table ("DEPARTAMENTO")
-  std::string columnaClave{};  // key column(s), joined by ";" ("ENTIDAD;SUCURSAL")
-  bool claveEntera = false;  // integer key allocated as the first free number
-  std::uint16_t longitudCodigo = 0;  // maximum length of a text key
-};
 
 class TObjetoGestion {
  public:
@@ -40,6 +39,10 @@ class TObjetoGestion {
 
   // Cursor operations over a dataset the caller binds (SetCursor). Localizar moves
   // to the row whose key column equals GetCodigo (stays put when none does).
+  // Siguiente and Anterior locate, move one row and take the key of the row they
+  // land on, answering true even at an end or on an empty cursor (empty key);
+  // Primero and Ultimo answer false on an empty cursor. Without a cursor all of
+  // them do nothing and answer false.
   virtual void Localizar();
   virtual bool BuscarPrimero();
   virtual bool Siguiente();
@@ -51,19 +54,22 @@ class TObjetoGestion {
   // The next free key of the table (see nuevo_codigo.h); does not change the
   // object. NULL for a composite key.
   virtual TVariant NuevoCodigo(TIBQuery& query);
-  // Fills the fields from the current row of `dataset` by column name.
-  virtual void LeerDeDataSet(TIBCustomStatement& dataset) = 0;
+  // Fills the fields from the current row of `dataset` by column name, then
+  // TrasLeer; flags loaded.
+  virtual void LeerDeDataSet(TIBCustomStatement& dataset);
   // True when a row with the key exists (its key is then set again from the row).
   virtual bool Existe(TIBQuery& query);
-  // Base: does nothing and returns 0.
+  // INSERT of every written column, then TrasInsertar; returns the rows inserted.
   virtual int Insertar(TIBSQL& sql);
-  // Loads the row with the key; returns the records found (0 leaves the fields).
+  // Loads the row with the key, then TrasConsultar; returns the records found (0
+  // leaves the fields).
   virtual int Consultar(TIBQuery& query);
-  // Deletes the row with the key; returns the rows deleted.
+  // Deletes the row with the key, then TrasEliminar; returns the rows deleted.
   virtual int Eliminar(TIBSQL& sql);
-  // Base: does nothing and returns 0.
+  // UPDATE of every written non-key column, then TrasModificar; returns the rows
+  // updated.
   virtual int Modificar(TIBSQL& sql);
-  // Base: unassigned / ignored; every class with a key overrides both.
+  // The key of a single-column key, unassigned otherwise.
   virtual TVariant GetCodigo() const;
   virtual void SetCodigo(const TVariant& codigo);
   virtual std::string GetDescripcion() const;
@@ -76,9 +82,16 @@ class TObjetoGestion {
   void SetModificado(bool value) { FModificado = value; }
   void SetCargado(bool value) { FCargado = value; }
 
-  const TIdentidadObjeto& Identidad() const { return FIdentidad; }
+  const TDeclaracion& Declaracion() const { return *FDeclaracion; }
+  const TIdentidadObjeto& Identidad() const { return FDeclaracion->Identidad(); }
   const std::string& GetCID() const { return FCID; }
   void SetCID(std::string cid) { FCID = std::move(cid); }
+
+  // Empty unless the last read met a value that did not convert.
+  const std::string& GetErrorLectura() const { return FErrorLectura; }
+  void MarcarErrorLectura(std::string error) {
+    if (FErrorLectura.empty()) FErrorLectura = std::move(error);
+  }
 
   // The object's attached files; null for classes without attachments.
   TConjuntoFicherosObjeto* GetFicheros() const { return FFicheros.get(); }
@@ -88,12 +101,26 @@ class TObjetoGestion {
   TIBQuery* GetCursor() const { return FCursor; }
 
  protected:
-  explicit TObjetoGestion(TIdentidadObjeto identidad);
+  explicit TObjetoGestion(const TDeclaracion& declaracion);
 
   // Flag helpers for the three moments of the convention.
-  void MarcarLimpio() { FNuevo = true; FModificado = false; FCargado = false; }
+  void MarcarLimpio() { FNuevo = true; FModificado = false; FCargado = false; FErrorLectura.clear(); }
   void MarcarCargado() { FNuevo = false; FModificado = false; FCargado = true; }
   void MarcarGuardado() { FNuevo = false; FModificado = false; FCargado = false; }
+
+  // Hooks of the generic operations; none does anything by default.
+  virtual void TrasLeer(TIBCustomStatement& dataset);
+  virtual void TrasConsultar(TIBQuery& query);
+  // Before the INSERT or UPDATE: a failure here writes nothing.
+  virtual void AntesDeGuardar();
+  virtual void TrasInsertar(TIBSQL& sql);
+  virtual void TrasModificar(TIBSQL& sql);
+  virtual void TrasEliminar(TIBSQL& sql);
+
+  // Runs the declaration's `texto` with the object bound; returns the rows affected.
+  int Ejecutar(TIBSQL& sql, const std::string& texto) const;
+  // Raises the reading error, if any, before a write.
+  void ExigirLecturaCompleta() const;
 
   // For the constructors of classes with attachments: creates the object's set over
   // `tabla` ("FICHERO_VENDEDOR"), keyed by the object's key column. The object owns it.
@@ -101,19 +128,19 @@ class TObjetoGestion {
 
  private:
   // A text key longer than the code length cannot be stored: no row has it.
-  bool ClaveFueraDeMedida(const std::string& codigo) const;
-  // The base SQL needs one key column; raises std::logic_error otherwise.
-  void ExigirClaveSimple(const char* operacion) const;
+  bool ClaveFueraDeMedida() const;
+  bool TieneTabla() const;
   // Moves the cursor with `mover` and takes the key of the row it lands on.
   bool MoverCursor(void (TIBQuery::*mover)());
 
-  TIdentidadObjeto FIdentidad;
+  const TDeclaracion* FDeclaracion;
   TIBQuery* FCursor = nullptr;
   std::unique_ptr<TConjuntoFicherosObjeto> FFicheros;
   bool FNuevo = true;
   bool FModificado = false;
   bool FCargado = false;
   std::string FCID;
+  std::string FErrorLectura;
 };
 
 // The picture file extensions of the business objects, upper case with the dot.

@@ -1,19 +1,7 @@
 #include "business/parties/cliente.h"
 
-TCliente::TCliente()
-    : TObjetoGestion({.nombre = "Cliente",
-                      .codigoEntidad = "CLIENTE",
-                      .tabla = "CLIENTE",
-                      .columnaClave = "CLIENTE_",
-                      .claveEntera = true,
-                      .longitudCodigo = 0}) {}
-
-void TCliente::Limpiar() {
-  FCliente = 0;
-  MarcarLimpio();
-}
-
-void TCliente::LeerDeDataSet(TIBCustomStatement& dataset) {
-  FCliente = dataset.FieldByName("CLIENTE_").AsInteger();
-  MarcarCargado();
+const TRegistro<TCliente>& TCliente::Declaracion() {
+  static const auto d = TRegistro<TCliente>({.nombre = "Cliente", .codigoEntidad = "CLIENTE"}, "CLIENTE")
+                            .ClaveEntera("CLIENTE_", &TDatosCliente::Cliente);
+  return d;
 }

@@ -4,22 +4,13 @@
 
 #include <cstdint>
 
-#include "business/core/objeto_gestion.h"
+#include "business/core/objeto_declarado.h"
 
-class TCliente : public TObjetoGestion {
+struct TDatosCliente {
+  std::int32_t Cliente = 0;
+};
+
+class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente> {
  public:
-  TCliente();
-
-  // Code 0; flags new.
-  void Limpiar() override;
-  // Reads CLIENTE_.
-  void LeerDeDataSet(TIBCustomStatement& dataset) override;
-  TVariant GetCodigo() const override { return TVariant(FCliente); }
-  void SetCodigo(const TVariant& codigo) override { FCliente = codigo.AsInteger(); }
-
-  std::int32_t GetCliente() const { return FCliente; }
-  void SetCliente(std::int32_t value) { FCliente = value; }
-
- private:
-  std::int32_t FCliente = 0;
+  static const TRegistro<TCliente>& Declaracion();
 };

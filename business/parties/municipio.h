@@ -1,23 +1,12 @@
 // TMunicipio: a municipality as its holder stores it (code and name in the
-// holder's MUNICIPIO_ and MUNICIPIO columns); it has no table of its own.
+// holder's MUNICIPIO_ and MUNICIPIO columns); it has no table of its own. New:
+// code 0 and an empty name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class TMunicipio {
- public:
-  // Code 0 and empty name.
-  void Limpiar();
-
-  std::int32_t GetMunicipio() const { return FMunicipio; }
-  void SetMunicipio(std::int32_t value) { FMunicipio = value; }
-  const std::string& GetNombre() const { return FNombre; }
-  void SetNombre(std::string value) { FNombre = std::move(value); }
-
-  TMunicipio& Copiar(const TMunicipio& origen);
-
- private:
-  std::int32_t FMunicipio = 0;
-  std::string FNombre;
+struct TMunicipio {
+  std::int32_t Municipio = 0;
+  std::string Nombre;
 };

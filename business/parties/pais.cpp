@@ -1,47 +1,23 @@
 #include "business/parties/pais.h"
 
-#include "business/core/columnas.h"
 #include "business/parties/provincia.h"
 
-struct TPaisColumnas {
-  static const TColumnas<TPais>& Get() {
-    static const TColumnas<TPais> columnas = TColumnas<TPais>("PAIS")
-                                                 .ClaveEntera("PAIS_", &TPais::FPais)
-                                                 .Texto("ISO3166_3", &TPais::FIso3)
-                                                 .Texto("ISO3166_2", &TPais::FIso2)
-                                                 .Texto("PAIS", &TPais::FNombre);
-    return columnas;
-  }
-};
-
-TPais::TPais()
-    : TObjetoGestion({.nombre = "País",
-                      .codigoEntidad = "PAIS",
-                      .tabla = "PAIS",
-                      .columnaClave = "PAIS_",
-                      .claveEntera = true,
-                      .longitudCodigo = 0}) {
-  Limpiar();
+const TRegistro<TPais>& TPais::Declaracion() {
+  using D = TDatosPais;
+  static const auto d = TRegistro<TPais>({.nombre = "País", .codigoEntidad = "PAIS"}, "PAIS")
+                            .ClaveEntera("PAIS_", &D::Pais)
+                            .Texto("ISO3166_3", &D::Iso3)
+                            .Texto("ISO3166_2", &D::Iso2)
+                            .Texto("PAIS", &D::Nombre).EsDescripcion();
+  return d;
 }
+
+TPais::TPais() = default;
 
 TPais::~TPais() = default;
 
-void TPais::Limpiar() {
-  FPais = kCodigoDefecto;
-  FNombre = "España";
-  FIso2 = "ES";
-  FIso3 = "ESP";
-  FProvincias.clear();
-  MarcarLimpio();
-}
-
-void TPais::LeerDeDataSet(TIBCustomStatement& dataset) {
-  TPaisColumnas::Get().Leer(*this, dataset);
-  MarcarCargado();
-}
-
 int TPais::Consultar(TIBQuery& query) {
-  const std::int32_t codigo = FPais;
+  const std::int32_t codigo = Datos().Pais;
   query.Close();
   query.SQL().Clear();
   query.SQL().Add("SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, A.AUTONOMIA");
@@ -68,12 +44,4 @@ int TPais::Consultar(TIBQuery& query) {
   }
   query.Close();
   return encontrados;
-}
-
-TPais& TPais::Copiar(const TPais& origen) {
-  FPais = origen.FPais;
-  FNombre = origen.FNombre;
-  FIso2 = origen.FIso2;
-  FIso3 = origen.FIso3;
-  return *this;
 }

@@ -1,5 +1,5 @@
-// TPais: a country (table PAIS). A new or cleared country is Spain, the ERP's
-// default. The country owns the provinces that its Consultar loads with it.
+// TPais: a country (table PAIS, integer key PAIS_), Spain when new. Its load also
+// lists its provinces.
 #pragma once
 
 #include <cstdint>
@@ -7,50 +7,36 @@
 #include <string>
 #include <vector>
 
-#include "business/core/objeto_gestion.h"
+#include "business/core/objeto_declarado.h"
 
 class TProvincia;
 
-class TPais : public TObjetoGestion {
- public:
+struct TDatosPais {
   static constexpr std::int32_t kCodigoDefecto = 724;
+
+  std::int32_t Pais = kCodigoDefecto;
+  std::string Nombre = "España";
+  std::string Iso2 = "ES";
+  std::string Iso3 = "ESP";
+};
+
+class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
+ public:
+  static const TRegistro<TPais>& Declaracion();
 
   TPais();
   ~TPais() override;
 
-  // Code 724, "España", "ES", "ESP"; no provinces; flags new.
-  void Limpiar() override;
-  void LeerDeDataSet(TIBCustomStatement& dataset) override;
-  // Loads the country with the code set and its provinces (by code). When no row
-  // has the code the object becomes the default country. Returns the rows found
-  // (one per province, one for a country without provinces). Database errors raise.
+  // Loads the country with its provinces (ordered by code) in one query. A code
+  // that is not stored clears the country (Spain again) and returns 0.
   int Consultar(TIBQuery& query) override;
-  TVariant GetCodigo() const override { return TVariant(FPais); }
-  void SetCodigo(const TVariant& codigo) override { FPais = codigo.AsInteger(); }
-  std::string GetDescripcion() const override { return FNombre; }
 
-  std::int32_t GetPais() const { return FPais; }
-  void SetPais(std::int32_t value) { FPais = value; }
-  const std::string& GetNombre() const { return FNombre; }
-  void SetNombre(std::string value) { FNombre = std::move(value); }
-  const std::string& GetIso2() const { return FIso2; }
-  void SetIso2(std::string value) { FIso2 = std::move(value); }
-  const std::string& GetIso3() const { return FIso3; }
-  void SetIso3(std::string value) { FIso3 = std::move(value); }
-
-  // The provinces loaded by Consultar; owned by the country.
   int GetCountProvincias() const { return static_cast<int>(FProvincias.size()); }
-  const TProvincia& GetProvincia(int index) const { return *FProvincias.at(index); }
+  const TProvincia& GetProvincia(int index) const { return *FProvincias.at(static_cast<std::size_t>(index)); }
 
-  // Code, name and ISO codes; the provinces are not copied.
-  TPais& Copiar(const TPais& origen);
+ protected:
+  void TrasLimpiar() override { FProvincias.clear(); }
 
  private:
-  friend struct TPaisColumnas;
-
-  std::int32_t FPais = kCodigoDefecto;
-  std::string FNombre;
-  std::string FIso2;
-  std::string FIso3;
   std::vector<std::unique_ptr<TProvincia>> FProvincias;
 };

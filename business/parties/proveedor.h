@@ -4,22 +4,13 @@
 
 #include <string>
 
-#include "business/core/objeto_gestion.h"
+#include "business/core/objeto_declarado.h"
 
-class TProveedor : public TObjetoGestion {
+struct TDatosProveedor {
+  std::string Proveedor;
+};
+
+class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor> {
  public:
-  TProveedor();
-
-  // Empty code; flags new.
-  void Limpiar() override;
-  // Reads PROVEEDOR_.
-  void LeerDeDataSet(TIBCustomStatement& dataset) override;
-  TVariant GetCodigo() const override { return TVariant(FProveedor); }
-  void SetCodigo(const TVariant& codigo) override { FProveedor = codigo.AsString(); }
-
-  const std::string& GetProveedor() const { return FProveedor; }
-  void SetProveedor(std::string value) { FProveedor = std::move(value); }
-
- private:
-  std::string FProveedor;
+  static const TRegistro<TProveedor>& Declaracion();
 };

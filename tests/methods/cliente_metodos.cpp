@@ -28,10 +28,12 @@ std::string Segmentos(const std::vector<std::string>& url) {
 
 }  // namespace
 
-TClienteMetodos::TClienteMetodos(TTavenorServerData& datos)
+TClienteMetodos::TClienteMetodos(TTavenorServerData& datos) : TClienteMetodos(CrearTablaMetodos(datos)) {}
+
+TClienteMetodos::TClienteMetodos(std::shared_ptr<const MethodTable> tabla)
     : sesiones_(std::make_shared<SessionStore>(3600000)),
-      despachador_(std::make_unique<RestDispatcher>(CrearTablaMetodos(datos), sesiones_,
-                                                    std::string(kDefaultRestContext), RemoteLog())) {}
+      despachador_(std::make_unique<RestDispatcher>(std::move(tabla), sesiones_, std::string(kDefaultRestContext),
+                                                    RemoteLog())) {}
 
 TClienteMetodos::~TClienteMetodos() = default;
 

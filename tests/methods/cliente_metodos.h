@@ -25,6 +25,8 @@ struct TRespuestaMetodo {
 class TClienteMetodos {
  public:
   explicit TClienteMetodos(TTavenorServerData& datos);
+  // Over a table of its own (methods registered by the test).
+  explicit TClienteMetodos(std::shared_ptr<const MethodTable> tabla);
   ~TClienteMetodos();
 
   // GET <metodo>/<url…>/ in the session `sesion` (empty: a new one).

@@ -18,6 +18,7 @@
 #include "business/config/config_file.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/ini_file.h"
+#include "service/login_erp.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/service/log_capture.h"
 
@@ -60,12 +61,12 @@ class SessionDataTest : public ::testing::Test {
     remota.Set(kClavePrefijoConex, prefijo);
   }
 
+  // The company listed under `descripcion`, opened on the session; null when not
+  // listed or not opened.
   std::unique_ptr<TConexionBD> AbrirPorDescripcion(TTavenorSessionData& s, const std::string& descripcion) {
-    std::lock_guard bloqueo(Datos().BloqueoBDSistema());
-    Datos().AbrirBDSistema();
-    auto entrada = s.AbrirBDPorDescripcion(descripcion);
-    Datos().CerrarBDSistema();
-    return entrada;
+    std::unique_ptr<TConexionBD> entrada;
+    if (BuscarEmpresa(Datos(), descripcion, entrada) != TResultadoLogin::Correcto) return nullptr;
+    return s.AbrirEmpresa(*entrada) ? std::move(entrada) : nullptr;
   }
 
   static TEntornoServicio* entorno_;
@@ -93,7 +94,7 @@ TEST_F(SessionDataTest, OpensTheListedDatabaseByServerAndPathAndNamesTheCompanyF
     auto s = Sesion(nullptr);
     const auto entrada = AbrirPorDescripcion(*s, kEmpresaA);
     ASSERT_NE(entrada, nullptr) << c.ip;
-    EXPECT_EQ(entrada->GetID(), idA_);
+    EXPECT_EQ(entrada->Datos().ID, idA_);
     EXPECT_TRUE(s->AlmacenDB.Connected()) << c.ip;
     EXPECT_EQ(s->AlmacenDB.DatabaseName(), c.nombre) << c.ip;
   }
@@ -253,10 +254,9 @@ TEST_F(SessionDataTest, AcceptsADatabaseWhoseVersionCannotBeRead) {
   entorno.Ejecutar("VIEJA", {"DROP TABLE APP_VERSION"});
   LogCapture log;
   TTavenorSessionData s(entorno.Datos(), nullptr, false, false, nullptr, entorno.Paths());
-  std::lock_guard bloqueo(entorno.Datos().BloqueoBDSistema());
-  entorno.Datos().AbrirBDSistema();
-  ASSERT_NE(s.AbrirBDPorDescripcion("VIEJA"), nullptr);
-  entorno.Datos().CerrarBDSistema();
+  std::unique_ptr<TConexionBD> entrada;
+  ASSERT_EQ(BuscarEmpresa(entorno.Datos(), "VIEJA", entrada), TResultadoLogin::Correcto);
+  ASSERT_TRUE(s.AbrirEmpresa(*entrada));
   std::string error;
   EXPECT_TRUE(s.CheckVersionBD(error));
   EXPECT_EQ(error, "");

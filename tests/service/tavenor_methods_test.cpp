@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "business/invoices/factura_salida_almacen.h"
 #include "platform/rtl/datetime.h"
-#include "tests/business/core/documentos_prueba.h"
-#include "tests/business/core/firmas_muestra.h"
+#include "tests/business/documents/documentos_prueba.h"
+#include "tests/business/documents/firmas_muestra.h"
 #include "tests/support/company_database.h"
 
 namespace {
 
-using TFactura = TDocumentoPrueba<TFacturaSalidaAlmacen>;
+using TFactura = TDocumentoPrueba<TDocumento>;
 
 const TDateTime kFechaFirma = EncodeDate(2024, 5, 6) + EncodeTime(12, 0, 0, 0);
 const TDateTime kFechaPrevia = EncodeDate(2020, 1, 1);
@@ -38,7 +37,7 @@ class CargarFirmaFacturaTest : public ::testing::Test {
   // An invoice object of series 2 that already holds a picture and a date.
   static std::unique_ptr<TFactura> Objeto(int numero) {
     auto f = std::make_unique<TFactura>();
-    f->GetSerie().SetSerie(2);
+    f->GetSerie().Datos().Serie = 2;
     f->SetNumero(numero);
     f->SetFirma(PictureFromStream(kFirmaJpeg));
     f->SetFechaFirma(kFechaPrevia);
@@ -61,7 +60,7 @@ TEST_F(CargarFirmaFacturaTest, LoadsSignatureAndDate) {
 
   Factura(2, &kFirmaJpeg, true);
   TFactura nueva;  // no picture yet
-  nueva.GetSerie().SetSerie(2);
+  nueva.GetSerie().Datos().Serie = 2;
   nueva.SetNumero(2);
   TTavenorMethods().CargarFirmaFactura(nueva, db_->Query());
   ASSERT_NE(nueva.GetFirma(), nullptr);
@@ -100,7 +99,7 @@ TEST(CargarFirmaFacturaEsquemaAntiguoTest, MissingColumnsAreNotAnError) {
   db.Transaction().StartTransaction();
   db.Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (2, 1)");
   auto f = std::make_unique<TFactura>();
-  f->GetSerie().SetSerie(2);
+  f->GetSerie().Datos().Serie = 2;
   f->SetNumero(1);
   f->SetFirma(PictureFromStream(kFirmaPng));
   f->SetFechaFirma(kFechaPrevia);

@@ -99,8 +99,8 @@ TEST(ConexionBD, OpensByServerAndPathOrByPathAlone) {
   };
   for (const auto& c : casos) {
     TConexionBD conexion;
-    conexion.SetIP(c.ip);
-    conexion.SetPort(3051);
+    conexion.Datos().IP = (c.ip);
+    conexion.Datos().Port = (3051);
     conexion.SetPath("D:\\Datos\\E1.FDB");
     EXPECT_EQ(conexion.NombreConexion(), c.esperado) << c.ip;
   }
@@ -117,12 +117,12 @@ TEST_F(ConexionesTest, ListLoadsInOrderAndStartsAfresh) {
   EXPECT_EQ(lista.Cargar(query_), 3);
   EXPECT_EQ(lista.Cargar(query_), 3);  // twice: only the second load's entries
   ASSERT_EQ(lista.GetCount(), 3);
-  EXPECT_EQ(lista.GetItem(0).GetDescripcion(), "PRIMERA");
+  EXPECT_EQ(lista.GetItem(0).Datos().Descripcion, "PRIMERA");
   EXPECT_EQ(lista.GetItem(0).GetPath(), "/d/1.FDB");
-  EXPECT_EQ(lista.GetItem(1).GetDescripcion(), "SEGUNDA");
-  EXPECT_EQ(lista.GetItem(2).GetDescripcion(), "TERCERA");
-  EXPECT_EQ(lista.GetItem(2).GetPort(), 3051);
-  EXPECT_EQ(lista.GetItem(2).GetPrefijoCfg(), 1);
+  EXPECT_EQ(lista.GetItem(1).Datos().Descripcion, "SEGUNDA");
+  EXPECT_EQ(lista.GetItem(2).Datos().Descripcion, "TERCERA");
+  EXPECT_EQ(lista.GetItem(2).Datos().Port, 3051);
+  EXPECT_EQ(lista.GetItem(2).Datos().PrefijoCfg, 1);
   EXPECT_TRUE(lista.GetItem(2).GetCargado());
   EXPECT_THROW(lista.GetItem(3), std::out_of_range);
 }
@@ -146,37 +146,37 @@ TEST_F(ConexionesTest, LogoLoadsWhenItIsAPictureAndIsIgnoredOtherwise) {
   TConjuntoConexiones lista;
   lista.Cargar(query_);
   ASSERT_EQ(lista.GetCount(), 3);
-  EXPECT_EQ(lista.GetItem(2).GetLogoEmpresa().Format(), TPictureFormat::Bmp);
-  EXPECT_EQ(lista.GetItem(2).GetLogoEmpresa().Data(), BitmapDeUnPixel());
-  EXPECT_EQ(lista.GetItem(0).GetLogoEmpresa().Format(), TPictureFormat::None);
-  EXPECT_EQ(lista.GetItem(0).GetDescripcion(), "MALA");  // the rest of the row loaded
-  EXPECT_EQ(lista.GetItem(1).GetLogoEmpresa().Format(), TPictureFormat::None);
+  EXPECT_EQ(lista.GetItem(2).Datos().LogoEmpresa.Format(), TPictureFormat::Bmp);
+  EXPECT_EQ(lista.GetItem(2).Datos().LogoEmpresa.Data(), BitmapDeUnPixel());
+  EXPECT_EQ(lista.GetItem(0).Datos().LogoEmpresa.Format(), TPictureFormat::None);
+  EXPECT_EQ(lista.GetItem(0).Datos().Descripcion, "MALA");  // the rest of the row loaded
+  EXPECT_EQ(lista.GetItem(1).Datos().LogoEmpresa.Format(), TPictureFormat::None);
 }
 
 TEST_F(ConexionesTest, InsertWritesTheOrderAndUpdateLeavesIt) {
   TConexionBD nueva;
-  nueva.SetID(7);
-  nueva.SetDescripcion("NUEVA");
+  nueva.Datos().ID = (7);
+  nueva.Datos().Descripcion = ("NUEVA");
   nueva.SetPath("\"/d/n.FDB\"");
-  nueva.SetOrden(4);
+  nueva.Datos().Orden = (4);
   EXPECT_EQ(nueva.Insertar(sql_), 1);
   EXPECT_FALSE(nueva.GetNuevo());
 
-  nueva.SetOrden(9);
-  nueva.SetDescripcion("RENOMBRADA");
+  nueva.Datos().Orden = (9);
+  nueva.Datos().Descripcion = ("RENOMBRADA");
   EXPECT_EQ(nueva.Modificar(sql_), 1);
 
   TConexionBD leida;
   leida.SetCodigo(TVariant(7));
   ASSERT_EQ(leida.Consultar(query_), 1);
-  EXPECT_EQ(leida.GetDescripcion(), "RENOMBRADA");
-  EXPECT_EQ(leida.GetOrden(), 4);
+  EXPECT_EQ(leida.Datos().Descripcion, "RENOMBRADA");
+  EXPECT_EQ(leida.Datos().Orden, 4);
   EXPECT_EQ(leida.GetPath(), "/d/n.FDB");
 
   leida.Limpiar();
-  EXPECT_EQ(leida.GetOrden(), 4);  // the list position survives clearing
-  EXPECT_EQ(leida.GetIP(), "127.0.0.1");
-  EXPECT_EQ(leida.GetPort(), 3050);
+  EXPECT_EQ(leida.Datos().Orden, 4);  // the list position survives clearing
+  EXPECT_EQ(leida.Datos().IP, "127.0.0.1");
+  EXPECT_EQ(leida.Datos().Port, 3050);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(ConfigFileTest, LoadReadsChainsProfilesRangesAndDefaults) {
          EXPECT_EQ(c.IPServidor, "127.0.0.1");
          EXPECT_EQ(c.PortServidor, 3050);
          EXPECT_EQ(c.IdTerminal, "PC-CAJA");
-         EXPECT_EQ(c.PerfilTerminal.GetPerfil(), "PC-CAJA");
+         EXPECT_EQ(c.PerfilTerminal.Datos().Perfil, "PC-CAJA");
          EXPECT_EQ(c.Codigo, 1);
          EXPECT_EQ(c.UltimaCaja, 1);
          EXPECT_EQ(c.UltimoTurno, 1);
@@ -166,13 +166,13 @@ TEST_F(ConfigFileTest, LoadReadsChainsProfilesRangesAndDefaults) {
        "[General]\r\nIDTerminal=?PC\r\n", "", {}, {},
        [](const TConfigFile& c) {
          EXPECT_EQ(c.IdTerminal, "X");
-         EXPECT_EQ(c.PerfilTerminal.GetPerfil(), "X");
+         EXPECT_EQ(c.PerfilTerminal.Datos().Perfil, "X");
        }},
       {"blank identifier becomes X, profile read from the common file",
        "[General]\r\nIDTerminal=   \r\nIDPerfilTerminal=BARRA\r\n", "", {}, {},
        [](const TConfigFile& c) {
          EXPECT_EQ(c.IdTerminal, "X");
-         EXPECT_EQ(c.PerfilTerminal.GetPerfil(), "BARRA");
+         EXPECT_EQ(c.PerfilTerminal.Datos().Perfil, "BARRA");
        }},
       {"computer name starting with ?", "", "", {}, {},
        [](const TConfigFile& c) { EXPECT_EQ(c.IdTerminal, "X"); }, true, true, "?ESCRITORIO"},
@@ -379,7 +379,7 @@ TEST_F(ConfigFileTest, RegistersTheTerminalProfileWithItsFirstTenCharacters) {
   empresa_->Transaction().Commit();
 
   auto c = Cargar();  // loads twice: the profile is registered once
-  EXPECT_EQ(c->PerfilTerminal.GetPerfil(), "TERMINALCA");
+  EXPECT_EQ(c->PerfilTerminal.Datos().Perfil, "TERMINALCA");
   EXPECT_EQ(c->NumColBotonesArticulo, 12);  // read with the code as the ini gave it
   empresa_->Transaction().Rollback();       // the registration was committed
   std::string descripcion;
@@ -402,7 +402,7 @@ TEST_F(ConfigFileTest, AnExistingProfileIsNotRegisteredAgainAndProfilesOffRegist
   std::string descripcion;
   EXPECT_EQ(Perfiles("BARRA", &descripcion), 1);
   EXPECT_EQ(descripcion, "Barra del bar");
-  EXPECT_EQ(c->PerfilTerminal.GetPerfil(), "BARRA");
+  EXPECT_EQ(c->PerfilTerminal.Datos().Perfil, "BARRA");
 }
 
 TEST_F(ConfigFileTest, MigratesTheScaleMagnitudesOnce) {
@@ -565,7 +565,7 @@ TEST_F(ConfigFileSaveTest, OneChangeWritesThatKeyInItsHomeAndForm) {
        {{"comun|[Varios]FacturaDefecto", "0"}}},
       {"per-user key stays in the per-user file", [](TConfigFile& c) { c.ConexionDefecto = 5; },
        {{"usuario|[Sistema]ConexionDefecto", "5"}}},
-      {"profile code", [](TConfigFile& c) { c.PerfilTerminal.SetPerfil("CAJA2"); },
+      {"profile code", [](TConfigFile& c) { c.PerfilTerminal.Datos().Perfil = "CAJA2"; },
        {{"comun|[General]IDPerfilTerminal", "CAJA2"}}},
       {"per-terminal key", [](TConfigFile& c) { c.NumColBotonesArticulo = 10; },
        {{"empresa|Botonera\\CAJA1\\NumColBotonesArticulo", "10"}}},

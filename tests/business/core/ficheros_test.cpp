@@ -6,39 +6,38 @@
 #include <string>
 #include <vector>
 
-#include "business/core/objeto_gestion.h"
+#include "business/core/objeto_declarado.h"
 #include "tests/support/company_database.h"
 
 namespace {
 
 // A minimal owner with attachments: integer key, like the CRM action.
-class TAccionPrueba : public TObjetoGestion {
+struct TDatosAccion {
+  std::int32_t Accion = 0;
+};
+class TAccionPrueba : public TObjetoDeclarado<TAccionPrueba, TDatosAccion> {
  public:
-  TAccionPrueba()
-      : TObjetoGestion({.nombre = "Acción", .codigoEntidad = "ACCION", .tabla = "CERM_ACCION",
-                        .columnaClave = "ACCION_", .claveEntera = true}) {
-    CrearFicheros("FICHERO_ACCION");
+  static const TRegistro<TAccionPrueba>& Declaracion() {
+    static const auto d = TRegistro<TAccionPrueba>({.nombre = "Acción", .codigoEntidad = "ACCION"}, "CERM_ACCION")
+                              .ClaveEntera("ACCION_", &TDatosAccion::Accion);
+    return d;
   }
-  void Limpiar() override { FAccion = 0; }
-  void LeerDeDataSet(TIBCustomStatement&) override {}
-  TVariant GetCodigo() const override { return TVariant(FAccion); }
-  void SetCodigo(const TVariant& codigo) override { FAccion = codigo.AsInteger(); }
-  int FAccion = 0;
+  TAccionPrueba() { CrearFicheros("FICHERO_ACCION"); }
 };
 
 // A text-keyed owner, like the seller.
-class TVendedorPrueba : public TObjetoGestion {
+struct TDatosVendedorPrueba {
+  std::string Vendedor;
+};
+class TVendedorPrueba : public TObjetoDeclarado<TVendedorPrueba, TDatosVendedorPrueba> {
  public:
-  TVendedorPrueba()
-      : TObjetoGestion({.nombre = "Vendedor", .codigoEntidad = "VEND", .tabla = "VENDEDOR",
-                        .columnaClave = "VENDEDOR_", .longitudCodigo = 4}) {
-    CrearFicheros("FICHERO_VENDEDOR");
+  static const TRegistro<TVendedorPrueba>& Declaracion() {
+    static const auto d =
+        TRegistro<TVendedorPrueba>({.nombre = "Vendedor", .codigoEntidad = "VEND", .longitudCodigo = 4}, "VENDEDOR")
+            .Clave("VENDEDOR_", &TDatosVendedorPrueba::Vendedor);
+    return d;
   }
-  void Limpiar() override { FVendedor.clear(); }
-  void LeerDeDataSet(TIBCustomStatement&) override {}
-  TVariant GetCodigo() const override { return TVariant(FVendedor); }
-  void SetCodigo(const TVariant& codigo) override { FVendedor = codigo.AsString(); }
-  std::string FVendedor;
+  TVendedorPrueba() { CrearFicheros("FICHERO_VENDEDOR"); }
 };
 
 std::unique_ptr<TFicheroAdjunto> Fichero(const std::string& path, std::optional<std::string> contenido,

@@ -32,7 +32,7 @@ class NuevoCodigoTest : public ::testing::Test {
 };
 TCompanyTestDatabase* NuevoCodigoTest::db_ = nullptr;
 
-const TIdentidadObjeto kTexto{.tabla = "T_TEXTO", .columnaClave = "K", .longitudCodigo = 8};
+const TIdentidadObjeto kTexto{.longitudCodigo = 8, .tabla = "T_TEXTO", .columnaClave = "K"};
 const TIdentidadObjeto kEntero{.tabla = "T_ENTERO", .columnaClave = "K", .claveEntera = true};
 
 TEST_F(NuevoCodigoTest, IntegerKeysTakeTheFirstGapFromOne) {
@@ -80,15 +80,15 @@ TEST_F(NuevoCodigoTest, CompositeKeysGiveNullWithoutTouchingTheQuery) {
 TEST_F(NuevoCodigoTest, MenusPacksAndVouchersShareTheArticleKeys) {
   db_->Exec("CREATE TABLE T_NUM (K VARCHAR(8))");  // rolled back with the test
   for (const char* tabla : {"MENU", "PACK", "BONO"}) {
-    const TIdentidadObjeto id{.tabla = tabla, .columnaClave = "NO_EXISTE", .longitudCodigo = 8};
+    const TIdentidadObjeto id{.longitudCodigo = 8, .tabla = tabla, .columnaClave = "NO_EXISTE"};
     EXPECT_NO_THROW(Nuevo(id, {})) << tabla;  // runs over ARTICULO.ARTICULO_
   }
-  const TIdentidadObjeto menu{.tabla = "Menu", .columnaClave = "ARTICULO_", .longitudCodigo = 8};
+  const TIdentidadObjeto menu{.longitudCodigo = 8, .tabla = "Menu", .columnaClave = "ARTICULO_"};
   EXPECT_ANY_THROW(Nuevo(menu, {}));  // other letter case: its own (missing) table
 }
 
 TEST_F(NuevoCodigoTest, DatabaseErrorsReachTheCaller) {
-  const TIdentidadObjeto sinLongitud{.tabla = "T_TEXTO", .columnaClave = "K", .longitudCodigo = 0};
+  const TIdentidadObjeto sinLongitud{.longitudCodigo = 0, .tabla = "T_TEXTO", .columnaClave = "K"};
   EXPECT_THROW(Nuevo(sinLongitud, {}), EIBError);  // DECIMAL(0,0) is refused
 }
 

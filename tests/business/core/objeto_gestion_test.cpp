@@ -1,4 +1,7 @@
-#include "business/core/departamento.h"
+#include "business/users/departamento.h"
+
+#include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +19,9 @@ class ObjetoGestionTest : public ::testing::Test {
   void TearDown() override { db_->Transaction().Rollback(); }
 
   static TDepartamento& Nuevo(TDepartamento& d, const std::string& codigo, const std::string& descripcion) {
-    d.SetDepartamento(codigo);
-    d.SetDescripcion(descripcion);
-    d.SetObservaciones("obs " + codigo);
+    d.Datos().Departamento = (codigo);
+    d.Datos().Descripcion = (descripcion);
+    d.Datos().Observaciones = ("obs " + codigo);
     return d;
   }
 
@@ -45,17 +48,17 @@ TEST_F(ObjetoGestionTest, FlagsFollowTheLifeOfTheObject) {
   leido.SetCodigo(TVariant("COM"));
   EXPECT_EQ(leido.Consultar(db_->Query()), 1);
   ExpectFlags(leido, {false, false, true}, "loaded");
-  EXPECT_EQ(leido.GetDescripcion(), "Comercial");
-  EXPECT_EQ(leido.GetObservaciones(), "obs COM");
+  EXPECT_EQ(leido.Datos().Descripcion, "Comercial");
+  EXPECT_EQ(leido.Datos().Observaciones, "obs COM");
 
-  leido.SetDescripcion("Ventas");
+  leido.Datos().Descripcion = ("Ventas");
   leido.SetModificado(true);
   EXPECT_EQ(leido.Modificar(db_->Sql()), 1);
   ExpectFlags(leido, {false, false, true}, "updated");
 
   leido.Limpiar();
   ExpectFlags(leido, {true, false, false}, "cleared");
-  EXPECT_EQ(leido.GetDepartamento(), "");
+  EXPECT_EQ(leido.Datos().Departamento, "");
 
   d.SetCargado(true);
   EXPECT_EQ(d.Eliminar(db_->Sql()), 1);
@@ -70,7 +73,7 @@ TEST_F(ObjetoGestionTest, BaseOperationsBindTheKey) {
   d.SetCodigo(TVariant("A'B"));
   EXPECT_TRUE(d.TObjetoGestion::Existe(db_->Query()));
   EXPECT_EQ(d.TObjetoGestion::Consultar(db_->Query()), 1);
-  EXPECT_EQ(d.GetDescripcion(), "con comilla");
+  EXPECT_EQ(d.Datos().Descripcion, "con comilla");
   EXPECT_EQ(d.TObjetoGestion::Eliminar(db_->Sql()), 1);
   EXPECT_FALSE(d.TObjetoGestion::Existe(db_->Query()));
 
@@ -88,21 +91,57 @@ TEST_F(ObjetoGestionTest, AMissingRowLeavesTheFieldsAsTheyWere) {
   TDepartamento d;
   Nuevo(d, "NADA", "sin fila");
   EXPECT_EQ(d.Consultar(db_->Query()), 0);
-  EXPECT_EQ(d.GetDescripcion(), "sin fila");
+  EXPECT_EQ(d.Datos().Descripcion, "sin fila");
   ExpectFlags(d, {true, false, false}, "not found");
 }
 
-// A class over a table the database lacks, or with a composite key.
-class TPrueba : public TObjetoGestion {
+// A class over a table the database lacks.
+struct TDatosPrueba {
+  std::string Clave = "1";
+};
+class TPrueba : public TObjetoDeclarado<TPrueba, TDatosPrueba> {
  public:
-  explicit TPrueba(const std::string& clave) : TObjetoGestion({.nombre = "Prueba", .tabla = "NO_EXISTE", .columnaClave = clave}) {}
-  void Limpiar() override {}
-  void LeerDeDataSet(TIBCustomStatement&) override {}
-  TVariant GetCodigo() const override { return TVariant("1"); }
+  static const TRegistro<TPrueba>& Declaracion() {
+    static const auto d = TRegistro<TPrueba>({.nombre = "Prueba"}, "NO_EXISTE").Clave("K", &TDatosPrueba::Clave);
+    return d;
+  }
+};
+
+// A composite key: a profile's value of one permission.
+struct TDatosValorPermiso {
+  std::string Perfil, Permiso;
+  std::int32_t Valor = 0;
+};
+class TValorPermiso : public TObjetoDeclarado<TValorPermiso, TDatosValorPermiso> {
+ public:
+  static const TRegistro<TValorPermiso>& Declaracion() {
+    using D = TDatosValorPermiso;
+    static const auto d = TRegistro<TValorPermiso>({.nombre = "Valor de permiso"}, "PERF_PERM")
+                              .Clave("PERFIL_", &D::Perfil)
+                              .Clave("PERMISO_", &D::Permiso)
+                              .Entero("VALOR", &D::Valor);
+    return d;
+  }
+};
+
+// A department whose observations are read as a number, to show a row that
+// cannot be read whole.
+struct TDatosNumerico {
+  std::string Departamento;
+  std::int32_t Observaciones = 0;
+};
+class TDepartamentoNumerico : public TObjetoDeclarado<TDepartamentoNumerico, TDatosNumerico> {
+ public:
+  static const TRegistro<TDepartamentoNumerico>& Declaracion() {
+    static const auto d = TRegistro<TDepartamentoNumerico>({.nombre = "Departamento"}, "DEPARTAMENTO")
+                              .Clave("DEPARTAMENTO_", &TDatosNumerico::Departamento)
+                              .Entero("OBSERVACIONES", &TDatosNumerico::Observaciones);
+    return d;
+  }
 };
 
 TEST_F(ObjetoGestionTest, DatabaseErrorsReachTheCaller) {
-  TPrueba sinTabla("K");
+  TPrueba sinTabla;
   EXPECT_THROW(sinTabla.Existe(db_->Query()), EIBError);
   EXPECT_THROW(sinTabla.Consultar(db_->Query()), EIBError);
   EXPECT_THROW(sinTabla.Eliminar(db_->Sql()), EIBError);
@@ -111,10 +150,107 @@ TEST_F(ObjetoGestionTest, DatabaseErrorsReachTheCaller) {
   EXPECT_THROW(demasiadoLargo.Insertar(db_->Sql()), EIBError);
 }
 
-TEST_F(ObjetoGestionTest, CompositeKeysHaveNoBaseStatements) {
-  TPrueba compuesta("ENTIDAD;SUCURSAL");
-  EXPECT_THROW(compuesta.Existe(db_->Query()), std::logic_error);
-  EXPECT_TRUE(compuesta.NuevoCodigo(db_->Query()).IsNull());
+TEST_F(ObjetoGestionTest, CompositeKeysBindEveryKeyColumn) {
+  db_->Exec("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('ARTICULO', 'Artículos')");
+  db_->Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('P1', 'uno')");
+  db_->Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('P2', 'dos')");
+  db_->Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('P2', 'ARTICULO', 9)");
+  TValorPermiso v;
+  v.Datos() = {"P1", "ARTICULO", 3};
+  EXPECT_EQ(v.Insertar(db_->Sql()), 1);
+  EXPECT_TRUE(v.GetCodigo().IsUnassigned());  // no single key
+  EXPECT_TRUE(v.NuevoCodigo(db_->Query()).IsNull());
+
+  TValorPermiso leido;
+  leido.Datos().Perfil = "P1";
+  leido.Datos().Permiso = "ARTICULO";
+  EXPECT_TRUE(leido.Existe(db_->Query()));
+  EXPECT_EQ(leido.Consultar(db_->Query()), 1);
+  EXPECT_EQ(leido.Datos().Valor, 3);
+  leido.Datos().Valor = 5;
+  EXPECT_EQ(leido.Modificar(db_->Sql()), 1);
+  EXPECT_EQ(leido.Eliminar(db_->Sql()), 1);
+
+  // The other profile's row with the same permission was never touched.
+  TValorPermiso otro;
+  otro.Datos().Perfil = "P2";
+  otro.Datos().Permiso = "ARTICULO";
+  EXPECT_EQ(otro.Consultar(db_->Query()), 1);
+  EXPECT_EQ(otro.Datos().Valor, 9);
+  leido.Datos().Perfil = "P1";
+  EXPECT_FALSE(leido.Existe(db_->Query()));
+}
+
+TEST_F(ObjetoGestionTest, ARowReadInPartIsServedButNeverWrittenBack) {
+  db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES) VALUES ('N1', 'a', '12')");
+  db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES) VALUES ('N2', 'b', 'doce')");
+  TDepartamentoNumerico bien, mal;
+  bien.Datos().Departamento = "N1";
+  mal.Datos().Departamento = "N2";
+  ASSERT_EQ(bien.Consultar(db_->Query()), 1);
+  EXPECT_EQ(bien.Datos().Observaciones, 12);
+  EXPECT_EQ(bien.GetErrorLectura(), "");
+  ASSERT_EQ(mal.Consultar(db_->Query()), 1);  // served: the key was read
+  EXPECT_EQ(mal.Datos().Departamento, "N2");
+  EXPECT_NE(mal.GetErrorLectura().find("OBSERVACIONES"), std::string::npos) << mal.GetErrorLectura();
+  EXPECT_THROW(mal.Modificar(db_->Sql()), std::runtime_error);
+  EXPECT_THROW(mal.Eliminar(db_->Sql()), std::runtime_error);
+  TDepartamento comprobado;
+  comprobado.SetCodigo(TVariant("N2"));
+  ASSERT_EQ(comprobado.Consultar(db_->Query()), 1);
+  EXPECT_EQ(comprobado.Datos().Observaciones, "doce");  // nothing was written
+  mal.Limpiar();
+  EXPECT_EQ(mal.GetErrorLectura(), "");
+}
+
+// The cursor operations over a bound dataset of departments ordered by code.
+TEST_F(ObjetoGestionTest, CursorOperationsMoveAndTakeTheKeyOfTheRow) {
+  for (const char* c : {"C1", "C2", "C3"}) {
+    TDepartamento d;
+    Nuevo(d, c, c).Insertar(db_->Sql());
+  }
+  TIBQuery cursor(&db_->Database(), &db_->Transaction());
+  auto abrir = [&](const char* where) {
+    cursor.Close();
+    cursor.SQL().SetText(std::string("SELECT * FROM DEPARTAMENTO WHERE ") + where + " ORDER BY DEPARTAMENTO_");
+    cursor.Open();
+  };
+  using Op = bool (TObjetoGestion::*)();
+  struct Caso {
+    const char* nombre;
+    const char* filas;   // the cursor's rows
+    const char* codigo;  // the object's key before
+    Op operacion;
+    bool resultado;
+    const char* despues;  // the key after
+  } casos[] = {
+      {"Siguiente, empty", "1=0", "C2", &TObjetoGestion::Siguiente, true, ""},
+      {"Anterior, empty", "1=0", "C2", &TObjetoGestion::Anterior, true, ""},
+      {"Primero, empty", "1=0", "C2", &TObjetoGestion::Primero, false, "C2"},
+      {"Ultimo, empty", "1=0", "C2", &TObjetoGestion::Ultimo, false, "C2"},
+      {"BuscarPrimero, empty", "1=0", "C2", &TObjetoGestion::BuscarPrimero, false, "C2"},
+      {"Siguiente, first", "DEPARTAMENTO_ LIKE 'C%'", "C1", &TObjetoGestion::Siguiente, true, "C2"},
+      {"Siguiente, middle", "DEPARTAMENTO_ LIKE 'C%'", "C2", &TObjetoGestion::Siguiente, true, "C3"},
+      {"Siguiente, last", "DEPARTAMENTO_ LIKE 'C%'", "C3", &TObjetoGestion::Siguiente, true, "C3"},
+      {"Anterior, first", "DEPARTAMENTO_ LIKE 'C%'", "C1", &TObjetoGestion::Anterior, true, "C1"},
+      {"Anterior, last", "DEPARTAMENTO_ LIKE 'C%'", "C3", &TObjetoGestion::Anterior, true, "C2"},
+      {"Primero, middle", "DEPARTAMENTO_ LIKE 'C%'", "C2", &TObjetoGestion::Primero, true, "C1"},
+      {"Ultimo, first", "DEPARTAMENTO_ LIKE 'C%'", "C1", &TObjetoGestion::Ultimo, true, "C3"},
+      {"BuscarPrimero, middle", "DEPARTAMENTO_ LIKE 'C%'", "C2", &TObjetoGestion::BuscarPrimero, true, "C1"},
+      // A key the cursor lacks: the cursor stays on its first row.
+      {"Siguiente, key absent", "DEPARTAMENTO_ LIKE 'C%'", "ZZ", &TObjetoGestion::Siguiente, true, "C2"},
+  };
+  for (const Caso& c : casos) {
+    abrir(c.filas);
+    TDepartamento d;
+    d.SetCursor(&cursor);
+    d.SetCodigo(TVariant(c.codigo));
+    EXPECT_EQ((d.*c.operacion)(), c.resultado) << c.nombre;
+    EXPECT_EQ(d.GetCodigo().AsString(), c.despues) << c.nombre;
+  }
+  TDepartamento sinCursor;
+  EXPECT_FALSE(sinCursor.Siguiente());
+  EXPECT_FALSE(sinCursor.Primero());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(CommaText, WritesWhatItReadsBack) {
 }
 
 TEST(TrimAndCompare, FollowTheErpsRules) {
-  EXPECT_EQ(Trim(" \t\x01ab c\r\n"), "ab c");
+  EXPECT_EQ(Trim(" \t\x01" "ab c\r\n"), "ab c");
   EXPECT_EQ(TrimLeft("  a "), "a ");
   EXPECT_EQ(TrimRight("  a "), "  a");
   EXPECT_EQ(Trim(" \x7F "), "\x7F");  // DEL is not a blank

@@ -1,0 +1,84 @@
+// TConsulta: the SQL text of a query built from fixed fragments, each fragment
+// keeping the values it binds. Client values never enter the text: every value is
+// a parameter, and a list of codes becomes one parameter per code. The shapes the
+// server decides (how many codes, which optional filter) choose the fragments.
+//
+//   TConsulta c("SELECT V.VENDEDOR_, V.NOMBRE FROM VENDEDOR V WHERE V.VENDEDOR_ <> ''");
+//   c.CodigosEnTexto("V.VENDEDOR_", vendedores)            // the clients' comma text
+//    .Si(desde.has_value(), " AND V.FECHAALTA >= :?", TValorSQL::FechaHora(*desde));
+//   c.Ejecutar(sesion.IBSQL);  // forward only: lists and exports
+//   c.Abrir(sesion.IBQuery);   // buffered, when the caller navigates
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/valor_campo.h"
+#include "platform/rtl/datetime.h"
+
+class TIBCustomStatement;
+class TIBQuery;
+class TIBSQL;
+
+// One bound value and how the column stores it.
+struct TValorSQL {
+  TValorCampo valor;
+  TTipoColumna tipo = TTipoColumna::Texto;
+
+  static TValorSQL Texto(std::string v) { return {std::move(v), TTipoColumna::Texto}; }
+  static TValorSQL Entero(std::int64_t v) { return {v, TTipoColumna::Entero}; }
+  static TValorSQL Doble(double v) { return {v, TTipoColumna::Doble}; }
+  static TValorSQL Fecha(TDateTime v) { return {v, TTipoColumna::Fecha}; }
+  static TValorSQL FechaHora(TDateTime v) { return {v, TTipoColumna::FechaHora}; }
+};
+
+class TConsulta {
+ public:
+  // The longest code a list filter compares: no ERP code column is wider, so a
+  // longer code can match nothing and is left out of the filter.
+  static constexpr std::size_t kLongitudMaximaCodigo = 8191;
+
+  TConsulta() = default;
+  explicit TConsulta(std::string_view sql) { Linea(sql); }
+
+  // A line of SQL; each ":?" in it binds the next of `valores`, in order (a count
+  // that does not match raises std::logic_error).
+  TConsulta& Linea(std::string_view sql, std::initializer_list<TValorSQL> valores = {});
+  // The line only when `condicion` holds.
+  TConsulta& Si(bool condicion, std::string_view sql, std::initializer_list<TValorSQL> valores = {});
+
+  // " and ( 1=0  OR UPPER(col)=UPPER(CAST(:P AS VARCHAR(8191))) … )": `columna`
+  // equal to one of `codigos` without regard to case; nothing for no codes, and
+  // 1=0 alone when every code is longer than kLongitudMaximaCodigo.
+  TConsulta& CodigosEn(std::string_view columna, const std::vector<std::string>& codigos);
+  // The same for the codes of a comma text as the clients send lists
+  // (SplitCommaText): "01,03", "01 03", "\"0 1\"".
+  TConsulta& CodigosEnTexto(std::string_view columna, std::string_view textoComas);
+
+  // "<columna> = CAST(:P AS VARCHAR(8191))": the column equals `valor` exactly.
+  // A longer value cannot be in any column and makes the condition 1=0, so a
+  // client's text never fails the statement with a truncation.
+  TConsulta& TextoIgual(std::string_view columna, const std::string& valor);
+
+  std::string Texto() const;
+  // Sets the text on the statement and binds every value.
+  void Preparar(TIBCustomStatement& sentencia) const;
+  // Closes the query, prepares it and opens it (buffered: it can move back).
+  void Abrir(TIBQuery& query) const;
+  // Closes the statement, prepares it and runs it, starting its transaction when
+  // it is not active: a forward-only read for lists and exports.
+  void Ejecutar(TIBSQL& sentencia) const;
+
+ private:
+  struct TParametro {
+    std::string nombre;
+    TValorSQL valor;
+  };
+  std::string Marcar(std::string_view sql, std::initializer_list<TValorSQL> valores);
+
+  std::vector<std::string> FLineas;
+  std::vector<TParametro> FParametros;
+};

@@ -1,8 +1,0 @@
-#include "business/core/documento_compra.h"
-
-TDocumentoCompra::TDocumentoCompra() : FProveedor(std::make_unique<TProveedor>()) {
-  SetEsFactura(true);
-  SetClassName("TDocumentoCompra");
-}
-
-TDocumentoCompra::~TDocumentoCompra() = default;

@@ -1,0 +1,14 @@
+// How a stored value becomes the value of a key in the JSON records the clients
+// read. NULL reads as the kind's empty value.
+#pragma once
+
+#include <cstdint>
+
+enum class TTipoValorJSON : std::uint8_t {
+  Ninguno,      // the column does not travel to the clients
+  Texto,        // JSON string; NULL is ""
+  Decimal,      // JSON string in the 15-digit general form; NULL is "0"
+  EnteroTexto,  // JSON string of the integer; NULL is "0"
+  Entero,       // JSON number; NULL is 0
+  Cifrado,      // JSON string of the text scrambled for the clients (a password)
+};

@@ -1,0 +1,127 @@
+#include "business/documents/documento.h"
+
+#include <cmath>
+
+#include "business/core/ficheros.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "platform/rtl/rounding.h"
+
+namespace {
+
+// The article code of the line that redeems points; it never accrues.
+constexpr const char* kArticuloCanjePuntos = "^FIDE";
+
+// trunc(R(importe) / porAcumulacion) * puntos; nothing when the amount per
+// accrual is 0 or less.
+std::int32_t Puntos(double importe, double porAcumulacion, std::int32_t puntos) {
+  if (!(porAcumulacion > 0)) return 0;
+  return static_cast<std::int32_t>(std::trunc(Redondear(importe, 2) / porAcumulacion)) * puntos;
+}
+
+}  // namespace
+
+TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
+
+TDocumento::~TDocumento() = default;
+
+void TDocumento::CalcularTotales(TIBQuery&) {}
+void TDocumento::ActualizarStock(TIBSQL&) {}
+void TDocumento::DeshacerStock(TIBSQL&) {}
+void TDocumento::ActualizarValidado(TIBSQL&) {}
+
+void TDocumento::Guardar(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  CalcularTotales(query);
+  if (FNuevo)
+    Insertar(sql);
+  else
+    Modificar(sql);
+}
+
+void TDocumento::SetFirma(const TPicture& firma) {
+  if (FFirma)
+    *FFirma = firma;
+  else
+    FFirma = std::make_unique<TPicture>(firma);
+}
+
+void TDocumento::LimpiarFirma() {
+  if (!FFirma) return;
+  FFirma.reset();
+  FFechaFirma = 0;
+}
+
+void TDocumento::LeerFirma(TIBCustomStatement& dataset, const std::string& columnaFirma,
+                           const std::string& columnaFecha) {
+  if (const TField* firma = dataset.FindField(columnaFirma)) {
+    if (firma->IsNull())
+      FFirma.reset();
+    else
+      SetFirma(PictureFromStream(firma->AsBytes()));
+  }
+  if (const TField* fecha = dataset.FindField(columnaFecha); fecha != nullptr && !fecha->IsNull())
+    FFechaFirma = fecha->AsDateTime();
+}
+
+void TDocumento::GuardarFirma(TIBCustomStatement& statement, const std::string& parametroFirma,
+                              const std::string& parametroFecha) const {
+  TParam& firma = statement.ParamByName(parametroFirma);
+  if (FFirma && !FFirma->Data().empty())
+    firma.SetAsBlob(FFirma->Data());
+  else
+    firma.Clear();
+  TParam& fecha = statement.ParamByName(parametroFecha);
+  if (std::trunc(FFechaFirma) <= 0)
+    fecha.Clear();
+  else
+    fecha.SetAsDateTime(FFechaFirma);
+}
+
+void TDocumento::CrearFicheros(std::string tabla) {
+  FFicheros = std::make_unique<TConjuntoFicherosDocumento>(
+      [this] { return TClaveDocumento{FTipo, FSerie->Datos().Serie, FNumero}; }, std::move(tabla));
+}
+
+int TDocumento::GuardarTicketBai(TIBSQL& sql) {
+  if (FTablaTicketBai.empty()) return 0;
+  sql.Close();
+  sql.SQL().Clear();
+  sql.SQL().Add("UPDATE " + FTablaTicketBai + " SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND " +
+                FSerieTicketBai + " = :" + FSerieTicketBai);
+  sql.ParamByName("FACTURA_").SetAsInteger(FNumero);
+  sql.ParamByName(FSerieTicketBai).SetAsInteger(FSerie->Datos().Serie);
+  sql.ParamByName("TICKETBAI_ID").SetAsString(std::to_string(FTicketBaiId));
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+std::vector<TLineaPuntos> TDocumento::LineasPuntos() const { return {}; }
+
+// Only the lines of LineasPuntos accrue; the line that redeems points never does.
+int TDocumento::CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarjeta) {
+  const std::vector<TLineaPuntos> lineas = LineasPuntos();
+  if (lineas.empty()) return 0;
+  const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
+  if (!(Redondear(FImporteTotal, 2) >= tipo.GetImpMinVenta())) return 0;
+
+  const auto cuenta = [](const TLineaPuntos& linea) { return linea.articulo != kArticuloCanjePuntos; };
+  if (tipo.GetTodosArt()) {
+    double suma = 0;
+    for (const TLineaPuntos& linea : lineas)
+      if (cuenta(linea)) suma += linea.importe;
+    FTfideMovPuntos += Puntos(suma, tipo.GetImporteAcum(), tipo.GetPuntosAcum());
+    return 0;
+  }
+  for (const TLineaPuntos& linea : lineas) {
+    if (!cuenta(linea)) continue;
+    const auto regla = tipo.BuscarDetalle(query, linea.articulo, linea.subfamilia, linea.marca, FFecha);
+    if (regla == nullptr) continue;
+    if (regla->GetPtosAcum() != 0 && regla->GetImpAcum() != 0)
+      FTfideMovPuntos += Puntos(linea.importe, regla->GetImpAcum(), regla->GetPtosAcum());
+    else
+      FTfideMovPuntos += Puntos(linea.importe, tipo.GetImporteAcum(), tipo.GetPuntosAcum());
+  }
+  return 0;
+}

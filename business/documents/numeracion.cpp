@@ -1,0 +1,119 @@
+#include "business/documents/numeracion.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Where the numbers of a kind are stored and how its floor is found.
+struct TDefinicionNumeracion {
+  TContadorSerie contador;
+  std::optional<TContadorSerie> inicio;  // start number that raises the floor
+  const char* tabla;
+  const char* columnaNumero;
+  const char* columnaSerie;
+  int tipo;           // TIPO_ of the rows, 0 when the table holds one kind
+  bool desdeUno;      // searches from 1, whatever the counter
+  bool soloAvanza;    // an own number below the counter leaves it
+};
+
+using C = TContadorSerie;
+
+constexpr TDefinicionNumeracion kDefiniciones[] = {
+    /* FacturaVenta */ {C::SiguienteFactura, C::IniFacturaVenta, "FACTURA", "FACTURA_", "SERIE_", 0, false, false},
+    /* FacturaCompra */ {C::SigFacturaCompra, C::IniFacturaCompra, "FACTURACOMPRA", "FACTURA_", "SERIEFAC_", 0, false, false},
+    /* AlbaranVenta */ {C::SigAlbaranVenta, C::IniAlbaranVenta, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 10, false, false},
+    /* AlbaranCompra */ {C::SigAlbaranCompra, C::IniAlbaranCompra, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 10, false, false},
+    /* PedidoVenta */ {C::SigPedidoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 9, false, false},
+    /* PedidoCompra */ {C::SigPedidoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 9, false, false},
+    /* PresupuestoVenta */ {C::SigPresupuestoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 8, false, false},
+    /* PresupuestoCompra */ {C::SigPresupuestoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 8, false, false},
+    /* ParteTransferencia */ {C::SigParteTransferencia, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 20, false, true},
+    /* ParteInventario */ {C::SigParteInventario, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 21, false, true},
+    /* ParteFabricacion */ {C::SigParteFabricacion, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 22, false, false},
+    /* OrdenReparacion */ {C::SigOrdenReparacion, std::nullopt, "ORDEN_REPARACION", "NUMERO_", "SERIE_", 24, false, false},
+    /* MovimientoCaja */ {C::SigMovimientoCaja, std::nullopt, "MOVIMIENTOCAJA", "MOVIMIENTO_", "SERIE_", 0, true, false},
+};
+
+const TDefinicionNumeracion& Definicion(TClaseNumeracion clase) {
+  return kDefiniciones[static_cast<std::size_t>(clase)];
+}
+
+std::int32_t Suelo(const TSerie& serie, const TDefinicionNumeracion& d) {
+  if (d.desdeUno) return 1;
+  std::int32_t suelo = serie.Datos().Contador(d.contador);
+  if (d.inicio) suelo = std::max(suelo, serie.Datos().Contador(*d.inicio));
+  // Number 0 means "not numbered yet" to every document.
+  return std::max(suelo, std::int32_t{1});
+}
+
+bool ConflictoDeBloqueo(const EIBError& e) {
+  return e.HasGdsCode(335544345) || e.HasGdsCode(335544336) || e.HasGdsCode(335544878) ||
+         e.SQLState() == "40001";
+}
+
+// The counter writer of the kind, with a lock conflict turned into ESerieOcupada.
+int EscribirContador(TSerie& serie, const TDefinicionNumeracion& d, std::int32_t valor, TIBSQL& sql) {
+  try {
+    return serie.ActualizarContador(d.contador, sql, valor);
+  } catch (const EIBError& e) {
+    if (ConflictoDeBloqueo(e)) {
+      sql.Close();
+      throw ESerieOcupada(serie.Datos().Serie);
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+ESerieOcupada::ESerieOcupada(std::int32_t serie)
+    : std::runtime_error("La serie " + std::to_string(serie) +
+                         " está siendo numerada por otra operación. Vuelva a intentarlo."),
+      serie_(serie) {}
+
+TContadorSerie ContadorNumeracion(TClaseNumeracion clase) { return Definicion(clase).contador; }
+
+std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query) {
+  const TDefinicionNumeracion& d = Definicion(clase);
+  const std::string numero = d.columnaNumero;
+  std::string sql = std::string("SELECT ") + numero + " FROM " + d.tabla + " WHERE " + d.columnaSerie +
+                    " = :SERIE AND " + numero + " >= :INICIO";
+  if (d.tipo != 0) sql += " AND TIPO_ = :TIPO";
+  sql += " ORDER BY " + numero;
+
+  query.Close();
+  query.SQL().SetText(sql);
+  query.ParamByName("SERIE").SetAsInteger(serie.Datos().Serie);
+  std::int32_t candidato = Suelo(serie, d);
+  query.ParamByName("INICIO").SetAsInteger(candidato);
+  if (d.tipo != 0) query.ParamByName("TIPO").SetAsInteger(d.tipo);
+  query.Open();
+  // Ascending stored numbers: the candidate moves past each one it meets and stops
+  // at the first gap.
+  for (; !query.Eof(); query.Next()) {
+    const std::int32_t usado = query.Fields(0).AsInteger();
+    if (usado > candidato) break;
+    if (usado == candidato) ++candidato;
+  }
+  query.Close();
+  return candidato;
+}
+
+std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {
+  const TDefinicionNumeracion& d = Definicion(clase);
+  const std::int32_t numero = PrimerNumeroLibre(serie, clase, query);
+  if (EscribirContador(serie, d, numero + 1, sql) > 0) return numero;
+  // Without its row the counter cannot move. The cash register takes the loaded
+  // counter minus one, as it always has; any other document could be handed a
+  // number twice, so it is refused.
+  if (d.desdeUno) return serie.Datos().Contador(d.contador) - 1;
+  throw std::runtime_error("No existe la serie " + std::to_string(serie.Datos().Serie));
+}
+
+int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql) {
+  const TDefinicionNumeracion& d = Definicion(clase);
+  if (d.soloAvanza && numero < serie.Datos().Contador(d.contador)) return 0;
+  return EscribirContador(serie, d, numero + 1, sql);
+}

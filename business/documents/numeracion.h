@@ -1,0 +1,57 @@
+// Document numbering: the one routine every document issue calls.
+//
+// A new document takes the first number that no stored document of its kind and
+// series uses, searching upward from a floor: the greater of the counter and the
+// start number for sales and purchase invoices and delivery notes, 1 for cash
+// movements, the counter alone for every other kind (never below 1). The series'
+// counter then becomes that number plus one. A document that keeps a number of its
+// own (a client that owns a definitive series) moves the counter to that number
+// plus one; transfers and stock counts only when the number is at or above the
+// counter.
+//
+// Both run in the caller's transaction, with the series already loaded
+// (TSerie::Consultar). The counter update locks the series row until the caller
+// commits or rolls back; a second transaction numbering on the same series
+// meanwhile fails at once with ESerieOcupada and has written nothing.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "business/documents/serie.h"
+
+enum class TClaseNumeracion : std::uint8_t {
+  FacturaVenta, FacturaCompra, AlbaranVenta, AlbaranCompra, PedidoVenta, PedidoCompra,
+  PresupuestoVenta, PresupuestoCompra, ParteTransferencia, ParteInventario, ParteFabricacion,
+  OrdenReparacion, MovimientoCaja,
+};
+
+// Another transaction holds the series row (it is numbering a document of the
+// same series and has not committed yet).
+class ESerieOcupada : public std::runtime_error {
+ public:
+  explicit ESerieOcupada(std::int32_t serie);
+  std::int32_t Serie() const { return serie_; }
+
+ private:
+  std::int32_t serie_;
+};
+
+// The counter that a kind advances.
+TContadorSerie ContadorNumeracion(TClaseNumeracion clase);
+
+// The first free number of the kind in the series at or above its floor; writes
+// nothing.
+std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query);
+
+// Numbers a new document: the first free number, then the counter becomes that
+// number plus one. Returns the number. When the series has no row, a cash movement
+// gets the loaded counter minus one and any other document raises
+// std::runtime_error. Raises ESerieOcupada on a lock conflict, EIBError on other
+// database errors.
+std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql);
+
+// A document saved with its own number: the counter becomes `numero` + 1.
+// Returns the rows of SERIE updated (0 when the kind only moves forward and
+// `numero` is below the counter). Raises as NumerarDocumento.
+int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql);

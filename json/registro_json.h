@@ -1,0 +1,56 @@
+// The JSON records of the declared business classes: the keys in order, each from
+// a column with its JSON kind (declaracion.h), mapped from a row of a query (the
+// fast road of lists and exports, no object built), from an object, or back into
+// an object.
+//
+//   static const TFormatoJSON f = TFormatoJSON(TDepartamento::Declaracion());
+//   for (; !sql.Eof(); sql.Next()) lista.push_back(f.DeFila(sql));
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "json/json_valores.h"
+
+class TDeclaracion;
+class TIBCustomStatement;
+class TObjetoGestion;
+struct TColumna;
+
+struct TCampoJSON {
+  std::string clave;
+  std::string columna;  // the result column it is read from
+  TTipoValorJSON tipo = TTipoValorJSON::Texto;
+  // The SELECT expression of a value a query adds ("p_costes.valor"); empty for a
+  // column of the record's own table.
+  std::string expresion;
+  // The declared column, for the mapping from and to objects; null for values a
+  // query adds (joins, aggregates).
+  const TColumna* declarada = nullptr;
+};
+
+class TFormatoJSON {
+ public:
+  // The columns of `declaracion` that have a JSON key, in declaration order.
+  explicit TFormatoJSON(const TDeclaracion& declaracion);
+
+  // Inserts `campos` right after the key `clave` (std::logic_error when absent).
+  TFormatoJSON& InsertarTras(std::string_view clave, std::vector<TCampoJSON> campos);
+
+  const std::vector<TCampoJSON>& Campos() const { return FCampos; }
+
+  // The current row as a new object: every key in order, read from its column
+  // (EIBError for a column the row lacks).
+  nlohmann::ordered_json DeFila(TIBCustomStatement& fila, const TCifrarJSON& cifrar = {}) const;
+  // The object as a new JSON object (the keys of declared columns only).
+  nlohmann::ordered_json DeObjeto(const TObjetoGestion& objeto, const TCifrarJSON& cifrar = {}) const;
+  // Sets each declared column whose key `json` holds; other members stay.
+  void AObjeto(const nlohmann::ordered_json& json, TObjetoGestion& objeto) const;
+
+ private:
+  std::vector<TCampoJSON> FCampos;
+};

@@ -1,0 +1,103 @@
+// The kinds of a remote method's inputs and results as its body declares them:
+// the frame derives each parameter's wire kind from the body's signature, and the
+// strict, locale-free decoder of the REST layer converts what the client sent.
+//
+//   inputs:  std::string (text), std::int32_t, std::int64_t, bool, double,
+//            TFechaHoraEntrada / TFechaEntrada / THoraEntrada (dates and times),
+//            TObjetoEntrada / TArrayEntrada / TValorEntrada (JSON, null when absent)
+//   results: bool, std::int32_t, double, std::string, TListaJSON, TObjetoJSON
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/method_table.h"
+#include "platform/remote/remote_call.h"
+#include "platform/rtl/datetime.h"
+
+// A JSON input of a given kind; reads as the value the client sent (JSON null when
+// it sent none).
+template <ParamKind K>
+class TEntradaJSON {
+ public:
+  static constexpr ParamKind kTipoEntrada = K;
+  explicit TEntradaJSON(const nlohmann::ordered_json& valor) : FValor(&valor) {}
+  const nlohmann::ordered_json& operator*() const { return *FValor; }
+  const nlohmann::ordered_json* operator->() const { return FValor; }
+
+ private:
+  const nlohmann::ordered_json* FValor;
+};
+using TObjetoEntrada = TEntradaJSON<ParamKind::JsonObject>;
+using TArrayEntrada = TEntradaJSON<ParamKind::JsonArray>;
+using TValorEntrada = TEntradaJSON<ParamKind::JsonValue>;
+
+// A date-time input of a given kind.
+template <ParamKind K>
+struct TFechaEntradaDe {
+  static constexpr ParamKind kTipoEntrada = K;
+  TDateTime valor = 0;
+};
+using TFechaHoraEntrada = TFechaEntradaDe<ParamKind::DateTime>;
+using TFechaEntrada = TFechaEntradaDe<ParamKind::Date>;
+using THoraEntrada = TFechaEntradaDe<ParamKind::Time>;
+
+// JSON results: an array and an object, empty when the body starts; what the body
+// added before a failure stays in the answer.
+class TListaJSON : public nlohmann::ordered_json {
+ public:
+  TListaJSON() : nlohmann::ordered_json(nlohmann::ordered_json::array()) {}
+  using nlohmann::ordered_json::operator=;
+};
+class TObjetoJSON : public nlohmann::ordered_json {
+ public:
+  TObjetoJSON() : nlohmann::ordered_json(nlohmann::ordered_json::object()) {}
+  using nlohmann::ordered_json::operator=;
+};
+
+namespace entradas_detail {
+
+template <class T>
+inline constexpr bool kSiempreFalso = false;
+
+// The wire kind of an input of type T, and its value in a call.
+template <class T>
+struct TTipoEntrada {
+  static constexpr ParamKind Tipo() {
+    if constexpr (std::is_same_v<T, std::string>) return ParamKind::Text;
+    else if constexpr (std::is_same_v<T, std::int32_t>) return ParamKind::Integer;
+    else if constexpr (std::is_same_v<T, std::int64_t>) return ParamKind::Int64;
+    else if constexpr (std::is_same_v<T, bool>) return ParamKind::Boolean;
+    else if constexpr (std::is_same_v<T, double>) return ParamKind::Float;
+    else return T::kTipoEntrada;
+  }
+  static constexpr ParamKind kTipo = Tipo();
+
+  static T Leer(const RemoteCall& c, std::size_t i) {
+    if constexpr (kTipo == ParamKind::Text) return c.Text(i);
+    else if constexpr (kTipo == ParamKind::Integer) return c.Integer(i);
+    else if constexpr (kTipo == ParamKind::Int64) return c.Int64(i);
+    else if constexpr (kTipo == ParamKind::Boolean) return c.Boolean(i);
+    else if constexpr (kTipo == ParamKind::Float) return c.Float(i);
+    else if constexpr (kTipo == ParamKind::JsonObject || kTipo == ParamKind::JsonArray || kTipo == ParamKind::JsonValue)
+      return T(c.Json(i));
+    else return T{c.DateTime(i)};
+  }
+};
+
+// The wire kind of a result of type R.
+template <class R>
+constexpr ResultKind TipoResultado() {
+  if constexpr (std::is_same_v<R, bool>) return ResultKind::Boolean;
+  else if constexpr (std::is_same_v<R, std::int32_t>) return ResultKind::Integer;
+  else if constexpr (std::is_same_v<R, double>) return ResultKind::Float;
+  else if constexpr (std::is_same_v<R, std::string>) return ResultKind::Text;
+  else if constexpr (std::is_same_v<R, TListaJSON>) return ResultKind::JsonArray;
+  else if constexpr (std::is_same_v<R, TObjetoJSON>) return ResultKind::JsonObject;
+  else static_assert(kSiempreFalso<R>, "not a result kind of the remote methods");
+}
+
+}  // namespace entradas_detail

@@ -1,0 +1,27 @@
+#include "methods/llamada.h"
+
+#include <stdexcept>
+
+#include "service/session_data.h"
+
+RemoteSession& TLlamada::SesionRemota() const {
+  if (FRemota == nullptr) throw std::logic_error("TLlamada: a method without a remote session");
+  return *FRemota;
+}
+
+TTavenorSessionData& TLlamada::Sesion() const {
+  if (FSesion == nullptr) throw std::logic_error("TLlamada: a method without a session object");
+  return *FSesion;
+}
+
+const std::string& TLlamada::Usuario() const {
+  static const std::string kVacio;
+  return FSesion != nullptr ? FSesion->Login : kVacio;
+}
+
+const std::string& TLlamada::BD() const {
+  static const std::string kVacio;
+  return FSesion != nullptr ? FSesion->BD : kVacio;
+}
+
+void TLlamada::Log(TNivelLog nivel, const std::string& mensaje) const { EscribirLog(nivel, Usuario(), BD(), mensaje); }

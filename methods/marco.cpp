@@ -1,0 +1,45 @@
+#include "methods/marco.h"
+
+#include <memory>
+
+#include "platform/db/ambito_transaccion.h"
+#include "service/session_data.h"
+
+std::string TextoError(const std::exception& e) { return e.what(); }
+
+void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
+                     const std::function<void(TLlamada&)>& cuerpo) {
+  if (error != nullptr) error->clear();
+  std::unique_ptr<TTavenorSessionData> sesion;
+  if (marco.acceso != TAcceso::Libre) {
+    const nlohmann::ordered_json* login = marco.acceso == TAcceso::Lectura ? &call.Json(0) : nullptr;
+    sesion = std::make_unique<TTavenorSessionData>(datos, &call.Session(), marco.configAlmacen, marco.configFile,
+                                                   login);
+    if (sesion->Sesion == nullptr) {
+      if (error != nullptr) *error = "Usuario no válido";
+      EscribirLog(TNivelLog::Error, "", "", "Usuario no válido. Sesión expirada.");
+      return;
+    }
+  }
+  TLlamada llamada(datos, &call.Session(), sesion.get(), error);
+  const auto ejecutar = [&] {
+    if (marco.acceso != TAcceso::Escritura) return cuerpo(llamada);
+    TAmbitoTransaccion transaccion(sesion->IBTransaction);
+    cuerpo(llamada);
+    transaccion.Confirmar();
+  };
+  if (marco.errorLog == nullptr) return ejecutar();
+  try {
+    ejecutar();
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = TextoError(e);
+    const bool conSesion = sesion != nullptr;
+    EscribirLog(marco.nivelError, conSesion ? llamada.Usuario() : marco.usuarioLog,
+                conSesion ? llamada.BD() : marco.bdLog, marco.errorLog + std::string(e.what()));
+  }
+}
+
+void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
+                               std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
+  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler)});
+}

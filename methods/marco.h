@@ -1,0 +1,147 @@
+// The frame of the remote methods: one registration per method, next to its body,
+// and everything every method does around its work done once here.
+//
+//   void GetVendedoresJSON(TLlamada& c, TListaJSON& lista, std::string vendedores) { … }
+//   r.Registrar<GetVendedoresJSON>("GetVendedoresJSON", {"vendedores"},
+//                                  {.acceso = TAcceso::Lectura, .errorLog = "Error exportando vendedores: "});
+//
+// The body is `void (TLlamada&, R& resultado, inputs…)`. The wire kinds of the
+// inputs and of the result come from its signature (entradas.h); the registration
+// names the inputs, and a count that does not match the body fails to build. The
+// declaration the clients see is: the login object "JSONLogin" first for a read,
+// the named inputs, then the output text "error" (unless the method has none),
+// then the result.
+//
+// For each call the frame:
+//  - empties `error` and starts the result at its kind's empty value;
+//  - for a read or a write, binds the session object (a read may restore an expired
+//    login from its login object, a write needs a live session) and, when it
+//    cannot, answers "Usuario no válido" with the log line "Usuario no válido.
+//    Sesión expirada." (level 0, no user or database) and the empty result;
+//  - for a write, runs the body in the session's main transaction, committed when
+//    the body returns and rolled back when it raises;
+//  - when the body raises and the registration names its log prefix: `error` gets
+//    the message the client sees (TextoError), one log line records prefix and
+//    message at the registration's level, and the result keeps what the body had
+//    put in it. Without a prefix the exception is the framework's error reply.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "methods/entradas.h"
+#include "methods/llamada.h"
+#include "platform/remote/method_table.h"
+
+class TTavenorServerData;
+
+enum class TAcceso {
+  Libre,      // no session object
+  Lectura,    // a session from the remote session's keys or the login object
+  Escritura,  // a live session and the main transaction
+};
+
+struct TMarco {
+  TAcceso acceso = TAcceso::Libre;
+  bool configAlmacen = false;  // the session loads the company's options
+  bool configFile = false;     // and the terminal configuration
+  bool salidaError = true;     // the output text "error" after the inputs
+  // The failure's log line: this prefix and the message, at `nivelError`, with the
+  // session's user and database (or those given here for a method without one).
+  const char* errorLog = nullptr;
+  TNivelLog nivelError = TNivelLog::Excepcion;
+  const char* usuarioLog = "";
+  const char* bdLog = "";
+};
+
+// The text a client gets in `error` for an exception of a method body.
+std::string TextoError(const std::exception& e);
+
+// Runs `cuerpo` in the frame for one call; `error` is null for a method without
+// the output text.
+void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
+                     const std::function<void(TLlamada&)>& cuerpo);
+
+namespace marco_detail {
+
+template <class F>
+struct TFirma;
+template <class R, class... A>
+struct TFirma<void (*)(TLlamada&, R&, A...)> {
+  using Resultado = R;
+  using Entradas = std::tuple<std::decay_t<A>...>;
+  static constexpr std::size_t kEntradas = sizeof...(A);
+};
+
+template <auto Cuerpo, class R, class Entradas, std::size_t... I>
+void Llamar(TLlamada& llamada, R& resultado, const RemoteCall& call, std::size_t primera,
+            std::index_sequence<I...>) {
+  Cuerpo(llamada, resultado,
+         entradas_detail::TTipoEntrada<std::tuple_element_t<I, Entradas>>::Leer(call, primera + I)...);
+}
+
+}  // namespace marco_detail
+
+class TRegistroMetodos {
+ public:
+  TRegistroMetodos(MethodTable& tabla, TTavenorServerData& datos) : FTabla(tabla), FDatos(datos) {}
+
+  template <auto Cuerpo, std::size_t N>
+  void Registrar(std::string nombre, const char* const (&entradas)[N], TMarco marco) {
+    static_assert(N == marco_detail::TFirma<decltype(Cuerpo)>::kEntradas,
+                  "the inputs named do not match the parameters of the method's body");
+    RegistrarCon<Cuerpo>(std::move(nombre), std::vector<const char*>(entradas, entradas + N), marco);
+  }
+  template <auto Cuerpo>
+  void Registrar(std::string nombre, TMarco marco) {
+    static_assert(marco_detail::TFirma<decltype(Cuerpo)>::kEntradas == 0,
+                  "the inputs named do not match the parameters of the method's body");
+    RegistrarCon<Cuerpo>(std::move(nombre), {}, marco);
+  }
+
+ private:
+  template <auto Cuerpo>
+  void RegistrarCon(std::string nombre, const std::vector<const char*>& nombres, TMarco marco) {
+    using F = marco_detail::TFirma<decltype(Cuerpo)>;
+    using R = typename F::Resultado;
+    using E = typename F::Entradas;
+    const std::size_t primera = marco.acceso == TAcceso::Lectura ? 1 : 0;
+    std::vector<RemoteParam> parametros;
+    if (primera) parametros.push_back({"JSONLogin", ParamKind::JsonObject});
+    AnadirEntradas<E>(parametros, nombres, std::make_index_sequence<F::kEntradas>{});
+    if (marco.salidaError) parametros.push_back({"error", ParamKind::OutText});
+    const std::size_t salida = parametros.size() - 1;
+    TTavenorServerData* datos = &FDatos;
+    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(),
+            [datos, marco, primera, salida](RemoteCall& call) {
+              R resultado{};
+              std::string error;
+              EjecutarEnMarco(marco, *datos, call, marco.salidaError ? &error : nullptr, [&](TLlamada& llamada) {
+                marco_detail::Llamar<Cuerpo, R, E>(llamada, resultado, call, primera,
+                                                   std::make_index_sequence<F::kEntradas>{});
+              });
+              if (marco.salidaError) call.SetOutput(salida, std::move(error));
+              if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>)
+                return static_cast<nlohmann::ordered_json&&>(resultado);
+              else
+                return nlohmann::ordered_json(resultado);
+            });
+  }
+
+  template <class E, std::size_t... I>
+  static void AnadirEntradas(std::vector<RemoteParam>& parametros, const std::vector<const char*>& nombres,
+                             std::index_sequence<I...>) {
+    (parametros.push_back({nombres[I], entradas_detail::TTipoEntrada<std::tuple_element_t<I, E>>::kTipo}), ...);
+  }
+
+  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
+               std::function<nlohmann::ordered_json(RemoteCall&)> handler);
+
+  MethodTable& FTabla;
+  TTavenorServerData& FDatos;
+};

@@ -1,0 +1,63 @@
+#include "service/login_erp.h"
+
+#include <memory>
+
+#include "business/config/conexion_bd.h"
+#include "business/core/consulta.h"
+#include "platform/db/ibx.h"
+#include "service/log.h"
+#include "service/session_data.h"
+#include "service/uso_bd_sistema.h"
+
+namespace {
+
+constexpr const char* kSinSistema = "No se ha podido conectar con la base de datos de sistema.";
+
+}  // namespace
+
+TResultadoLogin BuscarEmpresa(TTavenorServerData& datos, const std::string& descripcion,
+                              std::unique_ptr<TConexionBD>& entrada) {
+  entrada.reset();
+  TUsoBDSistema sistema(datos);
+  TIBQuery* q = sistema.Query();
+  if (q == nullptr) return TResultadoLogin::SinSistema;
+  try {
+    TConsulta("SELECT * FROM CONEXIONBD WHERE").TextoIgual("DESCRIPCION", descripcion).Abrir(*q);
+    if (!q->IsEmpty()) {
+      entrada = std::make_unique<TConexionBD>();
+      entrada->LeerDeDataSet(*q);
+    }
+    q->Close();
+  } catch (const EIBError& e) {
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "Error abriendo BD " + descripcion + " : " + e.what());
+  }
+  return entrada ? TResultadoLogin::Correcto : TResultadoLogin::NoEncontrada;
+}
+
+TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& c,
+                                bool comprobarVersion, std::string& error) {
+  std::unique_ptr<TConexionBD> entrada;
+  switch (BuscarEmpresa(sesion.Datos(), c.bd, entrada)) {
+    case TResultadoLogin::SinSistema:
+      error = kSinSistema;
+      return TResultadoLogin::SinSistema;
+    case TResultadoLogin::NoEncontrada:
+      error = "No se ha encontrado la base de datos '" + c.bd + "'.";
+      return TResultadoLogin::NoEncontrada;
+    default:
+      break;
+  }
+  if (!sesion.AbrirEmpresa(*entrada)) {
+    error = "No se ha podido abrir la base de datos '" + c.bd + "'.";
+    return TResultadoLogin::NoAbierta;
+  }
+  sesion.Usuario.DatosUsuario().Login = c.login;
+  sesion.Usuario.DatosUsuario().Pass = c.password;
+  if (comprobarVersion) {
+    if (!sesion.IBTransaction.InTransaction()) sesion.IBTransaction.StartTransaction();
+    if (!sesion.CheckVersionBD(error)) return TResultadoLogin::Antigua;
+  }
+  if (sesion.Usuario.LoginUsuario(sesion.IBQuery, false, {}) <= 0) return TResultadoLogin::Rechazado;
+  sesion.EscribirClaves(remota, c.login, *entrada);
+  return TResultadoLogin::Correcto;
+}

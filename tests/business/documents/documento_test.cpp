@@ -1,0 +1,284 @@
+#include "business/documents/documento.h"
+
+#include <gtest/gtest.h>
+
+#include "business/documents/documento_compra.h"
+#include "business/documents/documento_venta.h"
+#include "business/core/ficheros.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "platform/rtl/datetime.h"
+#include "tests/business/documents/documentos_prueba.h"
+#include "tests/business/documents/firmas_muestra.h"
+#include "tests/support/company_database.h"
+
+namespace {
+
+using TAlbaran = TDocumentoPuntos;
+
+class DocumentoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { db_ = new TCompanyTestDatabase("documento", false); }
+  static void TearDownTestSuite() { delete db_; }
+  void SetUp() override {
+    if (!db_->Transaction().InTransaction()) db_->Transaction().StartTransaction();
+  }
+  void TearDown() override { db_->Transaction().Rollback(); }
+
+  // Stores the document's signature as a sales delivery note's, numbered `numero`.
+  static void GuardarFirmaAlbaran(const TDocumento& doc, int numero) {
+    TIBSQL& sql = db_->Sql();
+    sql.Close();
+    sql.SQL().SetText("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, SA_FIRMA, SA_FECHAFIRMA) "
+                      "VALUES (10, 1, " + std::to_string(numero) + ", :SA_FIRMA, :SA_FECHAFIRMA)");
+    doc.GuardarFirma(sql, "SA_FIRMA", "SA_FECHAFIRMA");
+    sql.ExecQuery();
+    sql.Close();
+  }
+  static TIBQuery& AbrirAlbaran(int numero) {
+    TIBQuery& q = db_->Query();
+    q.Close();
+    q.SQL().SetText("SELECT * FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                    std::to_string(numero));
+    q.Open();
+    return q;
+  }
+  static std::string TicketBaiGuardado(const std::string& sql) {
+    TIBQuery& q = db_->Query();
+    q.Close();
+    q.SQL().SetText(sql);
+    q.Open();
+    const std::string valor = q.Fields(0).IsNull() ? "<NULL>" : q.Fields(0).AsString();
+    q.Close();
+    return valor;
+  }
+
+  static TCompanyTestDatabase* db_;
+};
+TCompanyTestDatabase* DocumentoTest::db_ = nullptr;
+
+TEST_F(DocumentoTest, GuardarComputesTotalsThenInsertsOrUpdates) {
+  TAlbaran doc;
+  ASSERT_TRUE(doc.GetNuevo());
+  doc.Guardar(db_->Sql());
+  EXPECT_EQ(doc.llamadas, (std::vector<std::string>{"CalcularTotales", "Insertar"}));
+  EXPECT_EQ(doc.transaccionTotales, &db_->Transaction());
+
+  doc.llamadas.clear();
+  doc.SetNuevo(false);
+  doc.Guardar(db_->Sql());
+  EXPECT_EQ(doc.llamadas, (std::vector<std::string>{"CalcularTotales", "Modificar"}));
+}
+
+TEST_F(DocumentoTest, SignaturesRoundTripInTheirOwnFormat) {
+  const TDateTime fecha = EncodeDate(2024, 3, 15) + EncodeTime(10, 30, 0, 0);
+  int numero = 0;
+  for (const auto& [nombre, bytes, formato] :
+       {std::tuple{"PNG", kFirmaPng, TPictureFormat::Png}, std::tuple{"JPEG", kFirmaJpeg, TPictureFormat::Jpeg}}) {
+    SCOPED_TRACE(nombre);
+    TAlbaran origen;
+    origen.SetFirma(PictureFromStream(bytes));
+    origen.SetFechaFirma(fecha);
+    GuardarFirmaAlbaran(origen, ++numero);
+
+    TAlbaran leido;
+    leido.LeerFirma(AbrirAlbaran(numero), "SA_FIRMA", "SA_FECHAFIRMA");
+    ASSERT_NE(leido.GetFirma(), nullptr);
+    EXPECT_EQ(leido.GetFirma()->Format(), formato);
+    EXPECT_EQ(leido.GetFirma()->Data(), bytes);
+    EXPECT_EQ(leido.GetFirma()->Width(), 2u);
+    EXPECT_DOUBLE_EQ(leido.GetFechaFirma(), fecha);
+    db_->Query().Close();
+  }
+}
+
+TEST_F(DocumentoTest, NullSignatureClearsTheDocumentAndSavesNull) {
+  TAlbaran sinFirma;  // no picture, date 0
+  GuardarFirmaAlbaran(sinFirma, 7);
+  EXPECT_TRUE(AbrirAlbaran(7).FieldByName("SA_FIRMA").IsNull());
+  EXPECT_TRUE(AbrirAlbaran(7).FieldByName("SA_FECHAFIRMA").IsNull());
+
+  const TDateTime fechaPrevia = EncodeDate(2023, 1, 2) + EncodeTime(0, 0, 0, 0);
+  TAlbaran conFirma;
+  conFirma.SetFirma(PictureFromStream(kFirmaPng));
+  conFirma.SetFechaFirma(fechaPrevia);
+  conFirma.LeerFirma(AbrirAlbaran(7), "SA_FIRMA", "SA_FECHAFIRMA");
+  EXPECT_EQ(conFirma.GetFirma(), nullptr);
+  EXPECT_DOUBLE_EQ(conFirma.GetFechaFirma(), fechaPrevia);  // a NULL date keeps the date
+
+  // Columns the row does not have are skipped.
+  conFirma.SetFirma(PictureFromStream(kFirmaPng));
+  conFirma.LeerFirma(AbrirAlbaran(7), "XX_FIRMA", "XX_FECHAFIRMA");
+  EXPECT_NE(conFirma.GetFirma(), nullptr);
+  db_->Query().Close();
+}
+
+TEST_F(DocumentoTest, AnUndecodableSignatureRaises) {
+  db_->Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, SA_FIRMA) VALUES (10, 1, 8, "
+            "x'89504E470D0A1A0A0000')");
+  TAlbaran doc;
+  EXPECT_THROW(doc.LeerFirma(AbrirAlbaran(8), "SA_FIRMA", "SA_FECHAFIRMA"), EInvalidGraphic);
+  db_->Query().Close();
+}
+
+TEST_F(DocumentoTest, LimpiarFirmaDropsPictureAndDate) {
+  TAlbaran conFirma;
+  conFirma.SetFirma(PictureFromStream(kFirmaPng));
+  conFirma.SetFechaFirma(45000);
+  conFirma.LimpiarFirma();
+  EXPECT_EQ(conFirma.GetFirma(), nullptr);
+  EXPECT_EQ(conFirma.GetFechaFirma(), 0);
+
+  TAlbaran sinFirma;
+  sinFirma.SetFechaFirma(45000);
+  sinFirma.LimpiarFirma();  // without a picture nothing changes
+  EXPECT_EQ(sinFirma.GetFechaFirma(), 45000);
+}
+
+TEST_F(DocumentoTest, TicketBaiIdGoesToTheInvoiceTableOfItsKind) {
+  db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (3, 10)");
+  db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (3, 11)");
+  db_->Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (3, 10)");
+
+  struct Caso {
+    const char* nombre;
+    std::unique_ptr<TDocumento> doc;
+    int numero;
+    int filas;
+    const char* consulta;
+  };
+  Caso casos[] = {
+      {"sales invoice", std::make_unique<TFacturaPrueba>("FACTURA", "SERIE_"), 10, 1,
+       "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 10"},
+      {"another sales invoice", std::make_unique<TFacturaPrueba>("FACTURA", "SERIE_"), 11, 1,
+       "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 11"},
+      {"purchase invoice", std::make_unique<TFacturaPrueba>("FACTURACOMPRA", "SERIEFAC_"), 10, 1,
+       "SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 3 AND FACTURA_ = 10"},
+      {"purchase invoice, no row", std::make_unique<TFacturaPrueba>("FACTURACOMPRA", "SERIEFAC_"), 12, 0, nullptr},
+  };
+  int id = 7000;
+  for (Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    caso.doc->GetSerie().Datos().Serie = 3;
+    caso.doc->SetNumero(caso.numero);
+    caso.doc->SetTicketBaiId(++id);
+    EXPECT_EQ(caso.doc->GuardarTicketBai(db_->Sql()), caso.filas);
+    if (caso.consulta != nullptr) {
+      EXPECT_EQ(TicketBaiGuardado(caso.consulta), std::to_string(id));
+    }
+  }
+  EXPECT_EQ(TicketBaiGuardado("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 10"), "7001");
+
+  // A kind without an invoice table runs nothing.
+  TAlbaran albaran;
+  albaran.GetSerie().Datos().Serie = 3;
+  albaran.SetNumero(10);
+  db_->Sql().SQL().SetText("SELECT 1 FROM RDB$DATABASE");
+  EXPECT_EQ(albaran.GuardarTicketBai(db_->Sql()), 0);
+  EXPECT_NE(db_->Sql().SQL().Text().find("RDB$DATABASE"), std::string::npos);
+}
+
+// Loyalty points ----------------------------------------------------------------------
+
+TLineaPuntos Linea(const std::string& articulo, double total, double iva = 0, const std::string& subfamilia = "",
+                   const std::string& marca = "") {
+  return {articulo, subfamilia, marca, total + iva};
+}
+
+struct CasoPuntos {
+  const char* nombre;
+  double minimo;
+  double importePorAcumulacion;
+  int puntosPorAcumulacion;
+  int esperados;
+};
+
+TEST_F(DocumentoTest, AllArticlesCardsAccrueOnTheSumOfCountingLines) {
+  const CasoPuntos casos[] = {
+      {"10 per point", 0, 10, 1, 2},
+      {"5 per 3 points", 0, 5, 3, 12},
+      {"minimum reached", 20.5, 10, 1, 2},
+      {"below the minimum", 20.51, 10, 1, 0},
+      {"amount per accrual 0", 0, 0, 1, 0},
+      {"amount per accrual below 0", 0, -10, 1, 0},
+  };
+  for (const CasoPuntos& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    TAlbaran albaran;
+    albaran.lineas.push_back(Linea("A1", 10.00, 2.50));  // 12.50 after taxes
+    albaran.lineas.push_back(Linea("A2", 8.00));
+    albaran.lineas.push_back(Linea("^FIDE", 500));  // redeems points; never counts
+    albaran.SetImporteTotal(20.50);
+    albaran.SetTfideMovPuntos(100);
+    TTarjetaFidelizacion tarjeta;
+    tarjeta.GetTipoTarjeta().SetTodosArt(true);
+    tarjeta.GetTipoTarjeta().SetImpMinVenta(caso.minimo);
+    tarjeta.GetTipoTarjeta().SetImporteAcum(caso.importePorAcumulacion);
+    tarjeta.GetTipoTarjeta().SetPuntosAcum(caso.puntosPorAcumulacion);
+    EXPECT_EQ(albaran.CalcularPuntos(db_->Query(), tarjeta), 0);
+    EXPECT_EQ(albaran.GetTfideMovPuntos(), 100 + caso.esperados);
+  }
+}
+
+TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
+  // Type 5: an article rule of 3 points per 5 within March 2024, a brand rule with
+  // no points (falls back to the type), a subfamily rule outside its window.
+  db_->Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_INICIO, FIDE_TT_FIN, "
+            "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (5, 'A1', '2024-03-01', '2024-03-31', 3, 5)");
+  db_->Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_MARCA_, FIDE_TT_PTOS_ACUM, "
+            "FIDE_TT_IMP_ACUM) VALUES (5, 'M1', 0, 0)");
+  db_->Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_SUBFAMILIA_, FIDE_TT_INICIO, FIDE_TT_FIN, "
+            "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (5, 'S1', '2024-04-01', '2024-04-30', 50, 1)");
+  db_->Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_PTOS_ACUM, "
+            "FIDE_TT_IMP_ACUM) VALUES (6, 'A3', 9, 1)");  // another card type
+
+  TAlbaran albaran;
+  albaran.SetFecha(EncodeDate(2024, 3, 31) + EncodeTime(23, 0, 0, 0));  // last day of the window
+  albaran.SetImporteTotal(100);
+  albaran.lineas.push_back(Linea("A1", 12.00));            // rule: trunc(12/5)*3 = 6
+  albaran.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));  // brand rule without points: 40/20*1 = 2
+  albaran.lineas.push_back(Linea("A3", 30.00, 0, "S1"));   // rule out of its window, type 6's ignored
+  TTarjetaFidelizacion tarjeta;
+  tarjeta.GetTipoTarjeta().SetTipo(5);
+  tarjeta.GetTipoTarjeta().SetImporteAcum(20);
+  tarjeta.GetTipoTarjeta().SetPuntosAcum(1);
+  albaran.CalcularPuntos(db_->Query(), tarjeta);
+  EXPECT_EQ(albaran.GetTfideMovPuntos(), 8);
+
+  // A rule without points over a type without an amount per accrual: nothing.
+  TAlbaran otro;
+  otro.SetImporteTotal(100);
+  otro.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));
+  tarjeta.GetTipoTarjeta().SetImporteAcum(0);
+  otro.CalcularPuntos(db_->Query(), tarjeta);
+  EXPECT_EQ(otro.GetTfideMovPuntos(), 0);
+}
+
+TEST_F(DocumentoTest, ADocumentWithoutPointLinesAccruesNothing) {
+  TTarjetaFidelizacion tarjeta;
+  tarjeta.GetTipoTarjeta().SetTodosArt(true);
+  tarjeta.GetTipoTarjeta().SetImporteAcum(1);
+  tarjeta.GetTipoTarjeta().SetPuntosAcum(1);
+  TDocumentoPrueba<TDocumentoVenta> ticket;
+  ticket.SetImporteTotal(100);
+  EXPECT_EQ(ticket.CalcularPuntos(db_->Query(), tarjeta), 0);
+  EXPECT_EQ(ticket.GetTfideMovPuntos(), 0);
+}
+
+// Sales and purchase bases ---------------------------------------------------------------
+
+TEST_F(DocumentoTest, SalesAndPurchaseBasesStartEmpty) {
+  TDocumentoPrueba<TDocumentoVenta> venta;
+  EXPECT_EQ(venta.GetClassName(), "TDocumentoVenta");
+  EXPECT_EQ(venta.GetLineas(), nullptr);
+  EXPECT_EQ(venta.GetFormasPago(), nullptr);
+  EXPECT_EQ(venta.GetSubtotal(), 0);
+  EXPECT_EQ(venta.GetCliente().Datos().Cliente, 0);
+  EXPECT_THROW(venta.SetTotalFormasPago(5), std::logic_error);
+  EXPECT_TRUE(venta.GetCobrado());
+
+  TDocumentoPrueba<TDocumentoCompra> compra;
+  EXPECT_EQ(compra.GetClassName(), "TDocumentoCompra");
+  EXPECT_EQ(compra.GetProveedor().Datos().Proveedor, "");
+}
+
+}  // namespace

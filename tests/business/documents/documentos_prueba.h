@@ -1,0 +1,52 @@
+// Concrete documents for the tests of the document bases: the persistence of each
+// kind belongs to its own subsystem, so these record the calls they receive and
+// do nothing else. TDocumentoPuntos accrues loyalty points on lines the test gives
+// it; TFacturaPrueba keeps its TicketBAI identifier in an invoice table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "business/documents/documento.h"
+
+template <class Base>
+class TDocumentoPrueba : public Base {
+ public:
+  std::vector<std::string> llamadas;
+  TIBTransaction* transaccionTotales = nullptr;
+
+  int Eliminar(TIBSQL&) override { return Anotar("Eliminar"); }
+  int Modificar(TIBSQL&) override { return Anotar("Modificar"); }
+  int Insertar(TIBSQL&) override { return Anotar("Insertar"); }
+  int Consultar(TIBQuery&) override { return Anotar("Consultar"); }
+  void LimpiarLineas() override { Anotar("LimpiarLineas"); }
+  void CalcularTotales(TIBQuery& query) override {
+    transaccionTotales = query.Transaction();
+    Anotar("CalcularTotales");
+  }
+  std::string GetDescripcion() const override { return "prueba"; }
+  // The operations of the sales and purchase bases.
+  void LeerCabecera(TIBCustomStatement&) { Anotar("LeerCabecera"); }
+  bool ExisteDocumento(TIBQuery&) { return Anotar("ExisteDocumento") != 0; }
+  int CargarLineas(TIBQuery&) { return Anotar("CargarLineas"); }
+  int EliminarLineas(TIBSQL&) { return Anotar("EliminarLineas"); }
+
+ private:
+  int Anotar(const char* llamada) {
+    llamadas.emplace_back(llamada);
+    return 1;
+  }
+};
+
+class TDocumentoPuntos : public TDocumentoPrueba<TDocumento> {
+ public:
+  std::vector<TLineaPuntos> lineas;
+  std::vector<TLineaPuntos> LineasPuntos() const override { return lineas; }
+};
+
+class TFacturaPrueba : public TDocumentoPrueba<TDocumento> {
+ public:
+  TFacturaPrueba(std::string tabla, std::string columnaSerie) {
+    SetTablaTicketBai(std::move(tabla), std::move(columnaSerie));
+  }
+};
