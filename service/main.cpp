@@ -74,8 +74,10 @@ int Ejecutar() {
   try {
     datos = std::make_unique<TTavenorServerData>();
   } catch (const std::exception& e) {
+    // No log is open yet: the journal keeps the line. Without the ERP's program a
+    // restart cannot help, so the exit is clean and systemd does not restart it.
     std::cerr << e.what() << "\n";
-    return 1;
+    return 0;
   }
   SetTavenorServerData(datos.get());
 

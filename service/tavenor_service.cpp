@@ -57,7 +57,7 @@ TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr
                    Marca("TimerMailTimer");
                    if (OnTimerMail) OnTimerMail();
                  }),
-      FTimerNoIp(bucle, 600s,
+      FTimerNoIp(bucle, std::chrono::milliseconds(datos.IniServicio().ReadInteger("No-Ip", "IntervaloNoIp", 600000)),
                  [this] {
                    Marca("TimerNoIpTimer");
                    if (OnTimerNoIp) OnTimerNoIp();

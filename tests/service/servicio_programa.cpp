@@ -1,5 +1,6 @@
 #include "tests/service/servicio_programa.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -41,6 +43,22 @@ unsigned short PuertoLibre() {
 void Escribir(const fs::path& fichero, const std::string& texto) {
   fs::create_directories(fichero.parent_path());
   std::ofstream(fichero, std::ios::binary) << texto;
+}
+
+std::string Leer(const fs::path& fichero) {
+  std::ifstream f(fichero, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Esperar(const std::function<std::string()>& leer, const std::string& texto, std::chrono::milliseconds espera) {
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  do {
+    if (leer().find(texto) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < fin);
+  return false;
 }
 
 TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& metodo, const std::string& ruta,
@@ -150,7 +168,13 @@ void TServicioPrograma::Arrancar() {
   envp.push_back(nullptr);
   std::string ruta = (programa_ / "TavenorServerSvc").string();
   char* argv[] = {ruta.data(), nullptr};
-  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  const std::string salida = (raiz_ / "salida.txt").string();
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
+  if (posix_spawn(&pid_, ruta.c_str(), &acciones, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&acciones);
 }
 
 void TServicioPrograma::Senal(int senal) {
@@ -170,20 +194,18 @@ std::optional<int> TServicioPrograma::EsperarFin(std::chrono::milliseconds esper
   return std::nullopt;
 }
 
-std::string TServicioPrograma::Log() const {
-  std::ifstream f(datos_ / "Log" / "Quenvar.log", std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return Win1252ToUtf8(s.str());
-}
+std::string TServicioPrograma::Log() const { return Win1252ToUtf8(Leer(datos_ / "Log" / "Quenvar.log")); }
+
+std::string TServicioPrograma::LogDebug() const { return Win1252ToUtf8(Leer(datos_ / "Log" / "Quenvar_debug.log")); }
+
+std::string TServicioPrograma::Salida() const { return Leer(raiz_ / "salida.txt"); }
 
 bool TServicioPrograma::EsperarLog(const std::string& texto, std::chrono::milliseconds espera) {
-  const auto fin = std::chrono::steady_clock::now() + espera;
-  do {
-    if (Log().find(texto) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < fin);
-  return false;
+  return Esperar([this] { return Log(); }, texto, espera);
+}
+
+bool TServicioPrograma::EsperarLogDebug(const std::string& texto, std::chrono::milliseconds espera) {
+  return Esperar([this] { return LogDebug(); }, texto, espera);
 }
 
 bool TServicioPrograma::EsperarPuerto(std::chrono::milliseconds espera) {
