@@ -11,12 +11,17 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -157,7 +162,7 @@ void TServicioPrograma::Certificados(const std::string& certificado, const std::
   fs::copy_file(clave, programa_ / "Cert" / "tavenor_server.key");
 }
 
-void TServicioPrograma::Arrancar() {
+void TServicioPrograma::Arrancar(const std::vector<std::string>& argumentos) {
   std::vector<std::string> entorno;
   for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
   entorno.push_back("TAVENOR_COMMON_APPDATA=" + (raiz_ / "common").string());
@@ -167,13 +172,16 @@ void TServicioPrograma::Arrancar() {
   for (auto& e : entorno) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string ruta = (programa_ / "TavenorServerSvc").string();
-  char* argv[] = {ruta.data(), nullptr};
+  std::vector<std::string> palabras = argumentos;
+  std::vector<char*> argv = {ruta.data()};
+  for (auto& p : palabras) argv.push_back(p.data());
+  argv.push_back(nullptr);
   const std::string salida = (raiz_ / "salida.txt").string();
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
-  if (posix_spawn(&pid_, ruta.c_str(), &acciones, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  if (posix_spawn(&pid_, ruta.c_str(), &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&acciones);
 }
 
@@ -238,4 +246,21 @@ TRespuestaHttp TServicioPrograma::GetHttps(const std::string& ruta, const std::s
       new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", ca, Poco::Net::Context::VERIFY_RELAXED));
   Poco::Net::HTTPSClientSession sesion("127.0.0.1", puerto_, contexto);
   return Enviar(sesion, "GET", ruta, "", "");
+}
+
+std::string TServicioPrograma::HuellaHttps() const {
+  Poco::Net::Context::Ptr contexto(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                                          Poco::Net::Context::VERIFY_NONE));
+  Poco::Net::SecureStreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", puerto_), contexto);
+  const Poco::Net::X509Certificate certificado = socket.peerCertificate();
+  unsigned char resumen[EVP_MAX_MD_SIZE];
+  unsigned int longitud = 0;
+  X509_digest(certificado.certificate(), EVP_sha256(), resumen, &longitud);
+  std::string huella;
+  for (unsigned int i = 0; i < longitud; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, i ? ":%02X" : "%02X", resumen[i]);
+    huella += hex;
+  }
+  return huella;
 }

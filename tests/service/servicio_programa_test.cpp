@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/rtl/ini_file.h"
@@ -93,6 +95,66 @@ TEST(ServicioPrograma, ServesHttpsWithTheCertificateBesideTheProgram) {
     s.Senal(SIGTERM);
     EXPECT_EQ(s.EsperarFin(20s), 0);
   }
+}
+
+// A new installation: the service has no certificate and says what to do; --install
+// makes the pair, the service serves HTTPS with it, and a second --install keeps it.
+TEST(ServicioPrograma, InstallMakesTheSecureServicesCertificateOnce) {
+  namespace fs = std::filesystem;
+  TServicioPrograma s("svc_instalar");
+  s.CrearBDSistema();
+  s.AjustesERP();
+  s.AjustesServicio(true);
+  TIniFile(s.FicheroAjustes().string()).DeleteKey("DataSnap Server", "ClaveCertificado");  // the default phrase
+  const fs::path cert = s.Raiz() / "prog" / "Cert";
+  const std::string certificado = (cert / "tavenor_server.cer").string();
+  const std::string clave = (cert / "tavenor_server.key").string();
+
+  s.Arrancar();
+  EXPECT_EQ(s.EsperarFin(20s), 0);
+  EXPECT_NE(s.Log().find("Error iniciando servicio: Falta el certificado " + certificado +
+                         ". Ejecute TavenorServerSvc --install para crear un certificado autofirmado, o copie el "
+                         "suyo y su clave en " + cert.string() + " (v\u00E9ase el README)."),
+            std::string::npos)
+      << s.Log();
+
+  const fs::path unidades = s.Raiz() / "unidades";
+  fs::create_directories(unidades);
+  s.Arrancar({"--install", unidades.string()});
+  ASSERT_EQ(s.EsperarFin(60s), 0) << s.Salida();
+  EXPECT_TRUE(fs::exists(unidades / "tavenor.service"));
+  ASSERT_TRUE(fs::exists(certificado)) << s.Salida();
+  for (const std::string& fichero : {certificado, clave})
+    EXPECT_EQ(fs::status(fichero).permissions(), fs::perms::owner_read | fs::perms::owner_write) << fichero;
+  std::ifstream ficheroClave(clave);
+  std::string primeraLinea;
+  std::getline(ficheroClave, primeraLinea);
+  EXPECT_EQ(primeraLinea, "-----BEGIN ENCRYPTED PRIVATE KEY-----");
+  const auto huella = [&] {
+    const std::string salida = s.Salida();
+    const auto p = salida.rfind("Huella SHA-256: ");
+    return p == std::string::npos ? std::string() : salida.substr(p + 16, 95);
+  };
+  const std::string creada = huella();
+  EXPECT_NE(s.Salida().find("Certificado autofirmado creado en " + certificado), std::string::npos) << s.Salida();
+  EXPECT_EQ(creada.size(), 95u) << s.Salida();
+
+  s.Arrancar();
+  ASSERT_TRUE(s.EsperarLog("Tavenor Server se ha iniciado en el puerto " + std::to_string(s.Puerto()), 20s)) << s.Log();
+  EXPECT_EQ(s.HuellaHttps(), creada);
+  s.Senal(SIGTERM);
+  EXPECT_EQ(s.EsperarFin(20s), 0);
+
+  const auto leer = [](const std::string& fichero) {
+    std::ifstream f(fichero, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string antes = leer(certificado) + leer(clave);
+  s.Arrancar({"--install", unidades.string()});
+  ASSERT_EQ(s.EsperarFin(60s), 0) << s.Salida();
+  EXPECT_NE(s.Salida().find("Se conserva el certificado " + certificado), std::string::npos) << s.Salida();
+  EXPECT_EQ(huella(), creada);
+  EXPECT_EQ(leer(certificado) + leer(clave), antes);
 }
 
 // Without the ERP's program there is nothing to serve: the program says why and ends
