@@ -18,8 +18,8 @@ class TField;
 
 // A decimal number sent as text: the ERP's general form, rounded to 15 significant
 // digits, no trailing zeros, "." as separator, no thousands separator; the
-// exponent form only from 1E15 upward and below 1E-4 in magnitude ("12.5", "0",
-// "1E15", "1E-6").
+// exponent form only from 1E15 upward and below 1E-5 in magnitude ("12.5", "0",
+// "0.00001", "1E15", "1E-6").
 std::string TextoDecimal(double valor);
 
 // Scrambles a password for the clients (the kind Cifrado).

@@ -135,11 +135,13 @@ void TEnvioAvisos::Enviar(bool prueba) {
     Debug("Mail Var Init");
     const TAjustesMailAvisos ajustes = leerAjustes_();
     std::uintmax_t tamano = 0;
+    bool hayCola = false;
     if (prueba) {
       Debug("Mail Test");
     } else {
       Debug("Mail No Test");
-      if (cola_.Existe()) {
+      hayCola = cola_.Existe();
+      if (hayCola) {
         Debug("Mail File Exists");
         tamano = cola_.Tamano();
         Debug("Mail Size " + std::to_string(tamano));
@@ -152,7 +154,7 @@ void TEnvioAvisos::Enviar(bool prueba) {
       if (!errorNotificado_) Log(2, "Enviando mail");
       try {
         Debug("Mail IdMessage Init");
-        TSmtpMail mail = MailAvisos(ajustes, prueba ? std::string(kTextoPruebaAvisos) + "\r\n" : cola_.Tomar());
+        TSmtpMail mail = MailAvisos(ajustes, prueba ? std::string(kTextoPruebaAvisos) : cola_.Tomar());
         Debug("Mail IdMessage Filled");
         Debug("Mail Dest Filled");
         Debug("Mail From Filled");
@@ -171,13 +173,19 @@ void TEnvioAvisos::Enviar(bool prueba) {
       }
     }
     Debug("Mail Fin");
-    if (enviado) {
-      Debug("Mail Send Delete");
-      if (!cola_.Confirmar()) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (!cola_.Confirmar()) Log(2, "El fichero no se ha podido borrar");
+    if (hayCola) {
+      // The queue holds no handle between its moves; the lines still mark the
+      // release of the file this run found, where the debug log expects them.
+      Debug("Mail HFile Close");
+      Debug("Mail HFile Delete");
+      if (enviado) {
+        Debug("Mail Send Delete");
+        if (!cola_.Confirmar()) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          if (!cola_.Confirmar()) Log(2, "El fichero no se ha podido borrar");
+        }
+        Debug("Mail Send Delete OK");
       }
-      Debug("Mail Send Delete OK");
     }
     Debug("Mail Terminado");
   } catch (const std::exception& e) {

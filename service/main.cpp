@@ -17,6 +17,7 @@
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
 #include "service/aviso_mail.h"
+#include "service/certificado_servicio.h"
 #include "service/google_authorize.h"
 #include "service/ip_publica.h"
 #include "service/log.h"
@@ -28,6 +29,19 @@ namespace {
 constexpr const char* kNombreVisible = "Tavenor";
 constexpr const char* kDescripcion = "Servicio de Varenko Software para conexión con Holvane ERP";
 
+// The secure service's certificate and key on a new installation (an existing
+// pair is kept), with the fingerprint the administrator gives the clients.
+void InstalarCertificado() {
+  const TTavenorServerData datos;
+  TNuevoCertificado nuevo;
+  nuevo.host = NombreHostLocal();
+  nuevo.frase = FraseClaveCertificado(datos.IniServicio());
+  const TRutasCertificado rutas = RutasCertificadoServicio(datos.RutaPrograma);
+  const TResultadoCertificado resultado = AsegurarCertificadoServicio(rutas, nuevo);
+  std::cout << (resultado.creado ? "Certificado autofirmado creado en " : "Se conserva el certificado ")
+            << rutas.certificado << "\nHuella SHA-256: " << resultado.huella << "\n";
+}
+
 int Instalar(const std::string& carpeta) {
   TProcessTable procesos;
   TSystemdUnit unidad;
@@ -38,6 +52,7 @@ int Instalar(const std::string& carpeta) {
   try {
     const auto fichero = carpeta.empty() ? WriteSystemdUnit(unidad) : WriteSystemdUnit(unidad, carpeta);
     std::cout << "Unidad escrita en " << fichero.string() << "\n";
+    InstalarCertificado();
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
@@ -74,8 +89,10 @@ int Ejecutar() {
   try {
     datos = std::make_unique<TTavenorServerData>();
   } catch (const std::exception& e) {
+    // No log is open yet: the journal keeps the line. Without the ERP's program a
+    // restart cannot help, so the exit is clean and systemd does not restart it.
     std::cerr << e.what() << "\n";
-    return 1;
+    return 0;
   }
   SetTavenorServerData(datos.get());
 

@@ -80,7 +80,9 @@ std::string TPasswordScrambler::Desencriptar(std::string_view scrambled,
     std::string base64 = ReplaceAll(scrambled, settings_.token1, "+");
     base64 = ReplaceAll(base64, settings_.token2, "/");
     base64 = ReplaceAll(base64, settings_.token3, "=");
-    std::string bytes = DecodeBase64(base64);
+    // Strict: the clients never send a blank or a line break, so one is a sign of
+    // a text that is not theirs, not of wrapping.
+    std::string bytes = DecodeBase64Strict(base64);
     std::uint16_t key = seed;
     for (char& b : bytes) {
       const auto sent = static_cast<std::uint8_t>(b);

@@ -36,8 +36,10 @@ class TPasswordScrambler {
   // Unscrambles into UTF-8: each byte XOR the key's high byte, the key then
   // advanced by the scrambled byte. This undoes the mobile clients' scrambling,
   // and is deliberately not the inverse of Encriptar beyond the first byte.
-  // Never raises; a malformed text is logged as "Error desencriptando: ..." and
-  // gives an empty text.
+  // Never raises; a malformed text (after the token replacement, a character
+  // outside the Base64 alphabet — a blank or line break included — or a bad
+  // length or padding) is logged as "Error desencriptando: ..." and gives an
+  // empty text.
   std::string Desencriptar(std::string_view scrambled, std::uint16_t seed) const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include "platform/os/process_memory.h"
 #include "platform/rtl/ini_file.h"
+#include "service/certificado_servicio.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
 
@@ -21,9 +22,10 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.bind_address = ini.ReadString(kSeccion, "DireccionEscucha", "0.0.0.0");
   s.port = static_cast<std::uint16_t>(ini.ReadInteger(kSeccion, "HttpPort", 8084));
   s.https = https;
-  s.certificate_file = datos.RutaPrograma + "Cert/tavenor_server.cer";
-  s.private_key_file = datos.RutaPrograma + "Cert/tavenor_server.key";
-  s.private_key_passphrase = ini.ReadString(kSeccion, "ClaveCertificado", kClaveCertificadoDefecto);
+  const TRutasCertificado certificado = RutasCertificadoServicio(datos.RutaPrograma);
+  s.certificate_file = certificado.certificado;
+  s.private_key_file = certificado.clave;
+  s.private_key_passphrase = FraseClaveCertificado(ini);
   // Idle sessions end after one hour on plain HTTP, 20 minutes on HTTPS.
   s.session_idle_ms = ini.ReadInteger(kSeccion, "CaducidadSesion", https ? 1'200'000 : 3'600'000);
   s.log = [](RemoteLogKind kind, const std::string& texto) {
@@ -57,7 +59,7 @@ TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr
                    Marca("TimerMailTimer");
                    if (OnTimerMail) OnTimerMail();
                  }),
-      FTimerNoIp(bucle, 600s,
+      FTimerNoIp(bucle, std::chrono::milliseconds(datos.IniServicio().ReadInteger("No-Ip", "IntervaloNoIp", 600000)),
                  [this] {
                    Marca("TimerNoIpTimer");
                    if (OnTimerNoIp) OnTimerNoIp();
@@ -105,7 +107,7 @@ void TTavenor::IniciarServidor() {
   const std::string puerto = std::to_string(FDatos.IniServicio().ReadInteger(kSeccion, "HttpPort", 8084));
   LogServicio(2, (FHttps ? "Iniciando conexión segura Tavenor Server en el puerto " : "Iniciando Tavenor Server en el puerto ") +
                      puerto);
-  FServidor->Start();
+  ArrancarServidor();
   FDatos.IniServicio().WriteDateTime(kSeccion, "StartTime", Now());
   LogServicio(2, "Tavenor Server se ha iniciado en el puerto " + std::to_string(FServidor->Port()));
   FTimerStart.SetEnabled(false);
@@ -139,7 +141,7 @@ void TTavenor::TimerStartTimer() {
   LogSistema(2, "Conectado. Servicio activo y configurado.");
   FTimerStart.SetEnabled(false);
   try {
-    FServidor->Start();
+    ArrancarServidor();
   } catch (const std::exception& e) {
     LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
     PararServicio();
@@ -160,7 +162,7 @@ void TTavenor::DoPause() {
 
 void TTavenor::DoContinue() {
   try {
-    FServidor->Start();
+    ArrancarServidor();
   } catch (const std::exception& e) {
     LogSistema(0, std::string("Server Error: ") + e.what());
   }
@@ -168,3 +170,9 @@ void TTavenor::DoContinue() {
 }
 
 void TTavenor::PararServicio() { FBucle.Stop(); }
+
+void TTavenor::ArrancarServidor() {
+  // Said here in the log's words: the server's own error would not say what to do.
+  if (FHttps) ComprobarCertificadoServicio(RutasCertificadoServicio(FDatos.RutaPrograma));
+  FServidor->Start();
+}

@@ -21,10 +21,6 @@
 
 class TTavenorServerData;
 
-// The pass phrase of the secure service's private key, unless the settings name
-// another ([DataSnap Server] "ClaveCertificado"). Never logged.
-inline constexpr const char* kClaveCertificadoDefecto = "pin.274.qadrowfel.bxo.tum";
-
 class TTavenor {
  public:
   // Reads the transport and timer settings and configures the server (not started).
@@ -55,6 +51,8 @@ class TTavenor {
  private:
   void TimerStartTimer();
   void IniciarServidor();
+  // Starts the server; raises when the secure service lacks its certificate or key.
+  void ArrancarServidor();
 
   TTavenorServerData& FDatos;
   TEventLoop& FBucle;

@@ -6,6 +6,7 @@
 
 #include "platform/db/ib_internal.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/number_text.h"
 
 using ibx_detail::Column;
 using ibx_detail::StatementImpl;
@@ -115,24 +116,6 @@ std::string FormatScaled(std::int64_t value, int scale) {
   out += whole;
   if (!frac.empty()) out += "." + frac;
   return out;
-}
-
-// Delphi's FloatToStr: general format with `precision` significant digits.
-std::string FormatFloat(double value, int precision) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
-  std::string s(buffer, result.ptr);
-  const std::size_t e = s.find('e');
-  if (e == std::string::npos) return s;
-  // "1e+20" -> "1E20", "1.5e-05" -> "1.5E-5"
-  std::string mantissa = s.substr(0, e);
-  std::string exponent = s.substr(e + 1);
-  const bool negative = exponent[0] == '-';
-  exponent.erase(0, 1);
-  while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-  return mantissa + "E" + (negative ? "-" : "") + exponent;
 }
 
 void AppendTwo(std::string& out, int v) {
@@ -253,7 +236,7 @@ TDateTime ParseDateTime(const std::string& text) {
 std::int64_t RoundHalfEven(double value) {
   const double r = std::nearbyint(value);  // the default (to nearest, ties to even) mode
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-    throw EConvertError(FormatFloat(value, 15) + " is out of the integer range");
+    throw EConvertError(FloatToStr(value) + " is out of the integer range");
   return static_cast<std::int64_t>(r);
 }
 
@@ -284,7 +267,7 @@ std::string TField::AsString() const {
   const Column& c = *cell.column;
   if (IsText(c.type) || c.type == SQL_BLOB) return TextOf(owner_, cell);
   if (IsInteger(c.type)) return c.scale == 0 ? std::to_string(IntegerOf(cell)) : FormatScaled(IntegerOf(cell), c.scale);
-  if (IsFloat(c.type)) return FormatFloat(FloatOf(cell), c.type == SQL_FLOAT ? 7 : 15);
+  if (IsFloat(c.type)) return FloatToStrGeneral(FloatOf(cell), c.type == SQL_FLOAT ? 7 : 15);
   if (c.type == SQL_BOOLEAN) return Get<FB_BOOLEAN>(cell.value) ? "True" : "False";
   if (IsDate(c.type)) {
     const TDateTimeParts p = DecodeDateTime(DateTimeOf(cell));

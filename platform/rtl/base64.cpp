@@ -25,6 +25,39 @@ constexpr std::array<int, 256> MakeDecodeTable() {
 
 constexpr std::array<int, 256> kDecode = MakeDecodeTable();
 
+std::string Decode(std::string_view text, bool blanksAllowed) {
+  // Six-bit values of the significant characters; kPad marks "=".
+  std::string sextets;
+  sextets.reserve(text.size());
+  for (char c : text) {
+    const int v = kDecode[static_cast<std::uint8_t>(c)];
+    if (v == kInvalid || (v == kBlank && !blanksAllowed))
+      throw EConvertError("Carácter no válido en el texto Base64");
+    if (v != kBlank) sextets += static_cast<char>(v);
+  }
+  if (sextets.size() % 4 != 0)
+    throw EConvertError("La longitud del texto Base64 no es múltiplo de 4");
+
+  std::string out;
+  out.reserve(sextets.size() / 4 * 3);
+  for (std::size_t i = 0; i < sextets.size(); i += 4) {
+    const bool last = i + 4 == sextets.size();
+    int pads = 0;
+    while (pads < 4 && sextets[i + 3 - pads] == kPad) ++pads;
+    bool inner_pad = false;
+    for (int k = 0; k < 4 - pads; ++k) inner_pad = inner_pad || sextets[i + k] == kPad;
+    if (inner_pad || pads > 2 || (pads > 0 && !last))
+      throw EConvertError("Relleno \"=\" no válido en el texto Base64");
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k)
+      v = v << 6 | (sextets[i + k] == kPad ? 0u : static_cast<std::uint32_t>(sextets[i + k]));
+    out += static_cast<char>(v >> 16);
+    if (pads < 2) out += static_cast<char>((v >> 8) & 0xFF);
+    if (pads < 1) out += static_cast<char>(v & 0xFF);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string EncodeBase64(std::string_view bytes) {
@@ -52,34 +85,6 @@ std::string EncodeBase64(std::string_view bytes) {
   return out;
 }
 
-std::string DecodeBase64(std::string_view text) {
-  // Six-bit values of the significant characters; kPad marks "=".
-  std::string sextets;
-  sextets.reserve(text.size());
-  for (char c : text) {
-    const int v = kDecode[static_cast<std::uint8_t>(c)];
-    if (v == kInvalid) throw EConvertError("Carácter no válido en el texto Base64");
-    if (v != kBlank) sextets += static_cast<char>(v);
-  }
-  if (sextets.size() % 4 != 0)
-    throw EConvertError("La longitud del texto Base64 no es múltiplo de 4");
+std::string DecodeBase64(std::string_view text) { return Decode(text, true); }
 
-  std::string out;
-  out.reserve(sextets.size() / 4 * 3);
-  for (std::size_t i = 0; i < sextets.size(); i += 4) {
-    const bool last = i + 4 == sextets.size();
-    int pads = 0;
-    while (pads < 4 && sextets[i + 3 - pads] == kPad) ++pads;
-    bool inner_pad = false;
-    for (int k = 0; k < 4 - pads; ++k) inner_pad = inner_pad || sextets[i + k] == kPad;
-    if (inner_pad || pads > 2 || (pads > 0 && !last))
-      throw EConvertError("Relleno \"=\" no válido en el texto Base64");
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k)
-      v = v << 6 | (sextets[i + k] == kPad ? 0u : static_cast<std::uint32_t>(sextets[i + k]));
-    out += static_cast<char>(v >> 16);
-    if (pads < 2) out += static_cast<char>((v >> 8) & 0xFF);
-    if (pads < 1) out += static_cast<char>(v & 0xFF);
-  }
-  return out;
-}
+std::string DecodeBase64Strict(std::string_view text) { return Decode(text, false); }

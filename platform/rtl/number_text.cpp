@@ -48,7 +48,9 @@ T ParseIntegerOrThrow(std::string_view text) {
   return value;
 }
 
-// A finite value as its decimal digits rounded to 15 significant digits:
+constexpr int kMaxDigits = 15;
+
+// A finite value as its decimal digits rounded to `precision` significant digits:
 // |value| = 0.<digits> x 10^pointPos, no trailing zeros; digits empty for zero.
 struct Decimal {
   bool negative = false;
@@ -56,13 +58,14 @@ struct Decimal {
   int pointPos = 0;
 };
 
-Decimal ToDecimal(double value) {
+Decimal ToDecimal(double value, int precision = kMaxDigits) {
   Decimal d;
   d.negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   if (magnitude == 0) return d;
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
   const std::string_view text(buf, res.ptr - buf);  // d.ddddddddddddddde[+-]xx
   const std::size_t e = text.find('e');
   d.digits.push_back(text[0]);
@@ -241,15 +244,18 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t def) {
   return def;
 }
 
-std::string FloatToStr(double value) {
+std::string FloatToStrGeneral(double value, int precision) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  const Decimal d = ToDecimal(value);
+  if (precision < 1 || precision > kMaxDigits) precision = kMaxDigits;
+  const Decimal d = ToDecimal(value, precision);
   if (d.digits.empty()) return "0";
   std::string out = d.negative ? "-" : "";
+  // The exponent of the rounded value: 0.0000099999999999999 is 1E-5 at 15 digits,
+  // hence plain.
   const int exponent = d.pointPos - 1;
   const int len = static_cast<int>(d.digits.size());
-  if (exponent > -5 && exponent < 15) {
+  if (exponent >= -5 && exponent < precision) {
     if (d.pointPos <= 0) {
       out += "0.";
       out.append(-d.pointPos, '0');
@@ -266,6 +272,8 @@ std::string FloatToStr(double value) {
   }
   return out;
 }
+
+std::string FloatToStr(double value) { return FloatToStrGeneral(value, kMaxDigits); }
 
 bool TryStrToFloat(std::string_view text, double& value) {
   const auto first = text.find_first_not_of(' ');

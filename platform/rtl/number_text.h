@@ -21,10 +21,14 @@ std::int64_t StrToInt64(std::string_view text);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t def);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 
-// The general form: the value rounded to 15 significant digits, shortest text, no
-// trailing zeros. Plain while the decimal exponent e (value = d.ddd x 10^e) is in
-// -5 < e < 15, otherwise "1.5E20" / "1E-6" / "-2.5E-7". Zero is "0"; NaN "NAN";
-// infinities "INF" and "-INF".
+// The general form: the value rounded to `precision` significant digits (1 to
+// 15; others are taken as 15), shortest text, no trailing zeros. Plain while the
+// decimal exponent e of the rounded value (d.ddd x 10^e) is in -5 <= e < precision,
+// that is from 0.00001 up to below 10^precision in magnitude, otherwise "1.5E20" /
+// "9.9999E-6" / "-2.5E-7". Zero is "0"; NaN "NAN"; infinities "INF" and "-INF".
+std::string FloatToStrGeneral(double value, int precision);
+// FloatToStrGeneral with 15 digits: the one number text of the settings files and
+// of every JSON mapper ("0.00001", "999999999999999", "1E15", "1E-6").
 std::string FloatToStr(double value);
 
 // Float texts: optional blanks around, optional sign, digits with "." or "," as the

@@ -36,12 +36,49 @@ TEST(TextoDecimal, WritesTheGeneralFormWithFifteenSignificantDigits) {
       {-1e15, "-1E15"},
       {0.0001, "0.0001"},
       {0.00012, "0.00012"},
-      {0.00001, "1E-5"},
+      {0.00001, "0.00001"},
       {0.000001, "1E-6"},
       {-2.5e-7, "-2.5E-7"},
       {12345678901234567.0, "1.23456789012346E16"},
   };
   for (const Caso& c : casos) EXPECT_EQ(TextoDecimal(c.valor), c.texto) << c.texto;
+}
+
+// The boundaries of the plain form as the client receives them: each literal is
+// read from a real column and sent as a mapper sends a decimal key.
+TEST(ValorJSON, SendsDecimalColumnsPlainFrom1EMinus5ToBelow1E15) {
+  struct Caso {
+    const char* literal;
+    const char* texto;
+  } casos[] = {
+      {"0.00001", "0.00001"},
+      {"0.00005", "0.00005"},
+      {"0.0000099999", "9.9999E-6"},
+      {"0.000001", "1E-6"},
+      {"999999999999999", "999999999999999"},
+      {"1E15", "1E15"},
+      {"123456789012345678", "1.23456789012346E17"},
+      {"-0.00001", "-0.00001"},
+      {"-0.0000099999", "-9.9999E-6"},
+      {"-999999999999999", "-999999999999999"},
+      {"-1E15", "-1E15"},
+      {"0.1", "0.1"},
+      {"0", "0"},
+  };
+  std::string columnas;
+  for (std::size_t i = 0; i < std::size(casos); ++i)
+    columnas += (i ? ", CAST(" : "CAST(") + std::string(casos[i].literal) + " AS DOUBLE PRECISION) AS C" +
+                std::to_string(i);
+  TScratchDatabase bd("json_numeros");
+  TIBTransaction transaccion(&bd.Database());
+  TIBQuery q(&bd.Database(), &transaccion);
+  q.SQL().SetText("SELECT " + columnas + " FROM RDB$DATABASE");
+  q.Open();
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    const nlohmann::ordered_json registro = {
+        {"comision", ValorJSON(q.FieldByName("C" + std::to_string(i)), TTipoValorJSON::Decimal)}};
+    EXPECT_EQ(registro.dump(), std::string(R"({"comision":")") + casos[i].texto + "\"}") << casos[i].literal;
+  }
 }
 
 TEST(TextoClaveJSON, TakesTheClientsTextAsSentAndTellsAMissingKey) {

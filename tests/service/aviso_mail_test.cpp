@@ -69,6 +69,41 @@ class TLogRecorder {
   std::vector<std::string> debug_;
 };
 
+// An SMTP client that holds each send until released, to see sends from outside,
+// and keeps each mail's body exactly as the sender built it.
+class THeldSmtp : public ISmtpClient {
+ public:
+  void Send(const TSmtpSettings&, const TSmtpMail& mail) const override {
+    std::unique_lock lock(mutex_);
+    bodies_.push_back(mail.Body);
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return released_; });
+  }
+  void WaitForSends(std::size_t n) const {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return bodies_.size() >= n; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  std::size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return bodies_.size();
+  }
+  std::vector<std::string> Bodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
+  mutable std::vector<std::string> bodies_;
+  bool released_ = false;
+};
+
 class AvisoMailTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,6 +175,12 @@ TEST_F(AvisoMailTest, TickMailsTheQueuedNoticesAsOneMessage) {
   EXPECT_EQ(mail.Subject, "Nuevos datos procedentes de Tavenor");
   EXPECT_EQ(mail.Body, kCabecera + "Pedido 12 de Ñandú, S.L.\r\nAlbarán 3: 10 € ?\r\n");
   EXPECT_EQ(log_.Main(), (std::vector<std::string>{"2 Enviando mail", "2 Mensaje de aviso enviado"}));
+  EXPECT_EQ(log_.Debug(),
+            (std::vector<std::string>{"Mail Init", "Mail Var Init", "Mail No Test", "Mail File Exists", "Mail Size 45",
+                                      "Mail Send Init", "Mail Send Var Init", "Mail IdMessage Init",
+                                      "Mail IdMessage Filled", "Mail Dest Filled", "Mail From Filled",
+                                      "Mail IdSMTP Filled", "Mail Fin", "Mail HFile Close", "Mail HFile Delete",
+                                      "Mail Send Delete", "Mail Send Delete OK", "Mail Terminado"}));
   EXPECT_FALSE(fs::exists(cola_));
   EXPECT_FALSE(fs::exists(envio.Cola().FicheroEnvio()));
   EXPECT_FALSE(envio.ErrorMailNotificado());
@@ -161,14 +202,36 @@ TEST_F(AvisoMailTest, NothingIsSentWithoutQueueOrWhenDisabled) {
   EXPECT_EQ(ReadBytes(cola_), "uno\r\n");
 }
 
-TEST_F(AvisoMailTest, TestMailIgnoresTheSwitchAndLeavesTheQueue) {
+TEST_F(AvisoMailTest, AnEmptyQueueFileSendsNothingAndStays) {
   TLocalSmtpServer server;
-  Configurar(server.Port(), false);
+  Configurar(server.Port());
+  WriteBytes(cola_, "");
   TEnvioAvisos& envio = Envio();
+  TickAndWait();
+  EXPECT_TRUE(server.Received().empty());
+  EXPECT_TRUE(log_.Main().empty());
+  EXPECT_EQ(log_.Debug(), (std::vector<std::string>{"Mail Init", "Mail Var Init", "Mail No Test", "Mail File Exists",
+                                                    "Mail Size 0", "Mail Fin", "Mail HFile Close",
+                                                    "Mail HFile Delete", "Mail Terminado"}));
+  EXPECT_TRUE(fs::exists(cola_));
+  EXPECT_EQ(ReadBytes(cola_), "");
+  EXPECT_FALSE(fs::exists(envio.Cola().FicheroEnvio()));
+}
+
+TEST_F(AvisoMailTest, TestMailIgnoresTheSwitchAndLeavesTheQueue) {
+  Configurar(25, false);
+  THeldSmtp smtp;
+  smtp.Release();
+  TEnvioAvisos& envio = Envio({}, &smtp);
   envio.Anadir("pendiente");
   ASSERT_TRUE(envio.EnviarCorreo(true));
   envio.Esperar();
-  EXPECT_EQ(Bodies(server), std::vector<std::string>{kCabecera + "Envio de correo configurado correctamente.\r\n"});
+  // The text ends the body: no line break of its own after it.
+  EXPECT_EQ(smtp.Bodies(), std::vector<std::string>{kCabecera + "Envio de correo configurado correctamente."});
+  EXPECT_EQ(log_.Debug(), (std::vector<std::string>{"Mail Init", "Mail Var Init", "Mail Test", "Mail Send Init",
+                                                    "Mail Send Var Init", "Mail IdMessage Init",
+                                                    "Mail IdMessage Filled", "Mail Dest Filled", "Mail From Filled",
+                                                    "Mail IdSMTP Filled", "Mail Fin", "Mail Terminado"}));
   EXPECT_EQ(ReadBytes(cola_), "pendiente\r\n");
   EXPECT_FALSE(fs::exists(envio.Cola().FicheroEnvio()));
 }
@@ -300,36 +363,6 @@ TEST_F(AvisoMailTest, ConcurrentAppendsDuringSendsAreEachDeliveredOnce) {
       EXPECT_EQ(seen.count("aviso " + std::to_string(t) + "-" + std::to_string(i)), 1u);
   EXPECT_FALSE(fs::exists(cola_));
 }
-
-// An SMTP client that holds each send until released, to see sends from outside.
-class THeldSmtp : public ISmtpClient {
- public:
-  void Send(const TSmtpSettings&, const TSmtpMail& mail) const override {
-    std::unique_lock lock(mutex_);
-    bodies_.push_back(mail.Body);
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return released_; });
-  }
-  void WaitForSends(std::size_t n) const {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return bodies_.size() >= n; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    cv_.notify_all();
-  }
-  std::size_t Count() const {
-    std::lock_guard lock(mutex_);
-    return bodies_.size();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable cv_;
-  mutable std::vector<std::string> bodies_;
-  bool released_ = false;
-};
 
 TEST_F(AvisoMailTest, TicksDuringASendAreSkippedAndStopWaitsForIt) {
   Configurar(25);

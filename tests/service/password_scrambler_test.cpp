@@ -100,12 +100,21 @@ TEST_F(PasswordScrambler, OneByteTextComesBack) {
 }
 
 TEST_F(PasswordScrambler, MalformedTextLogsAndGivesEmpty) {
-  const char* bad[] = {
-      "ABCDEFGHI",         // 9 characters, no token
-      "Ozg5Pw-q",          // outside the alphabet
+  // A client's "Secreto123", which decodes, with a character it never sends.
+  const std::string bueno = ClientScramble("Secreto123", TestSettings(), kSeed);
+  ASSERT_EQ(scrambler_.Desencriptar(bueno, kSeed), "Secreto123");
+  const std::string bad[] = {
+      "ABCDEFGHI",           // 9 characters, no token
+      "Ozg5Pw-q",            // outside the alphabet
       "OwEq03Eq03Eq03Eq03",  // "Ow======"
+      bueno.substr(0, 4) + " " + bueno.substr(4),
+      bueno.substr(0, 8) + "\n" + bueno.substr(8),
+      bueno + "\r\n",
+      " " + bueno,
+      bueno.substr(0, 4) + "\t" + bueno.substr(4),
+      bueno.substr(0, 4) + "*" + bueno.substr(4),
   };
-  for (const char* text : bad) EXPECT_EQ(scrambler_.Desencriptar(text, kSeed), "") << text;
+  for (const std::string& text : bad) EXPECT_EQ(scrambler_.Desencriptar(text, kSeed), "") << text;
   const auto records = Records();
   ASSERT_EQ(records.size(), std::size(bad));
   for (std::size_t i = 0; i < records.size(); ++i) {

@@ -222,6 +222,33 @@ TEST_F(ServicioLogin, AnswersUsuarioNoValidoWithoutAUsableLogin) {
   EXPECT_TRUE(s_->EsperarLog(Registro(0, "ana", kDemo, "Error haciendo login"), 5s));
 }
 
+// A scrambled password with a character the clients never send is malformed, however
+// well the rest decodes: the login and the restore from the same login object are
+// refused, and each logs why.
+TEST_F(ServicioLogin, RefusesAScrambledPasswordWithABlankALineBreakOrAnAsterisk) {
+  const std::string pass = CifrarComoCliente("ana123");
+  const std::string malas[] = {pass.substr(0, 4) + " " + pass.substr(4), pass.substr(0, 4) + "\n" + pass.substr(4),
+                               pass + "\n", pass.substr(0, 4) + "*" + pass.substr(4)};
+  const std::string registro = ", 0, Sistema, -, Error desencriptando: ";
+  for (const std::string& mala : malas) {
+    SCOPED_TRACE(mala);
+    const std::size_t antes = Veces(s_->Log(), registro);
+    const json datos = {{"FIELD_BD", kDemo}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", mala}};
+    TCliente c = Cliente();
+    EXPECT_EQ(c.Login(datos), json::array({"", false}));
+    EXPECT_EQ(c.Vendedores(datos), json::array({"Usuario no v\u00E1lido", json::array()}));
+    bool registrados = false;
+    for (int i = 0; i < 250 && !registrados; ++i) {
+      registrados = Veces(s_->Log(), registro) >= antes + 2;
+      if (!registrados) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(registrados) << s_->Log();
+  }
+  // The same password whole logs in.
+  TCliente c = Cliente();
+  EXPECT_EQ(c.Login({{"FIELD_BD", kDemo}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", pass}}), json::array({"", true}));
+}
+
 // A session that expires: the old id is refused, and the next call, which carries
 // the login object, logs in again in a new session.
 TEST(ServicioSesion, RestoresAnExpiredLoginFromTheLoginObject) {

@@ -1,5 +1,6 @@
 #include "tests/service/servicio_programa.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,13 +11,19 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -41,6 +48,22 @@ unsigned short PuertoLibre() {
 void Escribir(const fs::path& fichero, const std::string& texto) {
   fs::create_directories(fichero.parent_path());
   std::ofstream(fichero, std::ios::binary) << texto;
+}
+
+std::string Leer(const fs::path& fichero) {
+  std::ifstream f(fichero, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Esperar(const std::function<std::string()>& leer, const std::string& texto, std::chrono::milliseconds espera) {
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  do {
+    if (leer().find(texto) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < fin);
+  return false;
 }
 
 TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& metodo, const std::string& ruta,
@@ -139,7 +162,7 @@ void TServicioPrograma::Certificados(const std::string& certificado, const std::
   fs::copy_file(clave, programa_ / "Cert" / "tavenor_server.key");
 }
 
-void TServicioPrograma::Arrancar() {
+void TServicioPrograma::Arrancar(const std::vector<std::string>& argumentos) {
   std::vector<std::string> entorno;
   for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
   entorno.push_back("TAVENOR_COMMON_APPDATA=" + (raiz_ / "common").string());
@@ -149,8 +172,17 @@ void TServicioPrograma::Arrancar() {
   for (auto& e : entorno) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string ruta = (programa_ / "TavenorServerSvc").string();
-  char* argv[] = {ruta.data(), nullptr};
-  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  std::vector<std::string> palabras = argumentos;
+  std::vector<char*> argv = {ruta.data()};
+  for (auto& p : palabras) argv.push_back(p.data());
+  argv.push_back(nullptr);
+  const std::string salida = (raiz_ / "salida.txt").string();
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
+  if (posix_spawn(&pid_, ruta.c_str(), &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&acciones);
 }
 
 void TServicioPrograma::Senal(int senal) {
@@ -170,20 +202,18 @@ std::optional<int> TServicioPrograma::EsperarFin(std::chrono::milliseconds esper
   return std::nullopt;
 }
 
-std::string TServicioPrograma::Log() const {
-  std::ifstream f(datos_ / "Log" / "Quenvar.log", std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return Win1252ToUtf8(s.str());
-}
+std::string TServicioPrograma::Log() const { return Win1252ToUtf8(Leer(datos_ / "Log" / "Quenvar.log")); }
+
+std::string TServicioPrograma::LogDebug() const { return Win1252ToUtf8(Leer(datos_ / "Log" / "Quenvar_debug.log")); }
+
+std::string TServicioPrograma::Salida() const { return Leer(raiz_ / "salida.txt"); }
 
 bool TServicioPrograma::EsperarLog(const std::string& texto, std::chrono::milliseconds espera) {
-  const auto fin = std::chrono::steady_clock::now() + espera;
-  do {
-    if (Log().find(texto) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < fin);
-  return false;
+  return Esperar([this] { return Log(); }, texto, espera);
+}
+
+bool TServicioPrograma::EsperarLogDebug(const std::string& texto, std::chrono::milliseconds espera) {
+  return Esperar([this] { return LogDebug(); }, texto, espera);
 }
 
 bool TServicioPrograma::EsperarPuerto(std::chrono::milliseconds espera) {
@@ -216,4 +246,21 @@ TRespuestaHttp TServicioPrograma::GetHttps(const std::string& ruta, const std::s
       new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", ca, Poco::Net::Context::VERIFY_RELAXED));
   Poco::Net::HTTPSClientSession sesion("127.0.0.1", puerto_, contexto);
   return Enviar(sesion, "GET", ruta, "", "");
+}
+
+std::string TServicioPrograma::HuellaHttps() const {
+  Poco::Net::Context::Ptr contexto(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                                          Poco::Net::Context::VERIFY_NONE));
+  Poco::Net::SecureStreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", puerto_), contexto);
+  const Poco::Net::X509Certificate certificado = socket.peerCertificate();
+  unsigned char resumen[EVP_MAX_MD_SIZE];
+  unsigned int longitud = 0;
+  X509_digest(certificado.certificate(), EVP_sha256(), resumen, &longitud);
+  std::string huella;
+  for (unsigned int i = 0; i < longitud; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, i ? ":%02X" : "%02X", resumen[i]);
+    huella += hex;
+  }
+  return huella;
 }

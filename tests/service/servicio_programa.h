@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "erp/erp_databases.h"
 
@@ -44,19 +45,27 @@ class TServicioPrograma {
   // Cert/ beside the program: the server certificate and its unencrypted key.
   void Certificados(const std::string& certificado, const std::string& clave);
 
-  void Arrancar();
+  // Runs the program with `argumentos` (none: the service itself).
+  void Arrancar(const std::vector<std::string>& argumentos = {});
   void Senal(int senal);
   // Waits (up to `espera`) for the program to end; its exit status or nullopt.
   std::optional<int> EsperarFin(std::chrono::milliseconds espera);
-  // Waits until the main log holds `texto` (UTF-8); false after `espera`.
+  // Waits until the main (debug) log holds `texto` (UTF-8); false after `espera`.
   bool EsperarLog(const std::string& texto, std::chrono::milliseconds espera);
+  bool EsperarLogDebug(const std::string& texto, std::chrono::milliseconds espera);
   bool EsperarPuerto(std::chrono::milliseconds espera);
   std::string Log() const;
+  std::string LogDebug() const;
+  // What the program wrote to its standard output and error.
+  std::string Salida() const;
 
   TRespuestaHttp Get(const std::string& ruta, const std::string& pragma = "") const;
   TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo, const std::string& pragma = "") const;
   TRespuestaHttp GetHttps(const std::string& ruta, const std::string& ca) const;
+  // The SHA-256 fingerprint ("AB:CD:…") of the certificate the secure service shows.
+  std::string HuellaHttps() const;
 
+  std::filesystem::path FicheroAjustes() const { return datos_ / "Quenvar.ini"; }
   unsigned short Puerto() const { return puerto_; }
   const std::filesystem::path& Raiz() const { return raiz_; }
 

@@ -38,6 +38,9 @@ TEST_F(FieldTest, AsStringIsPlainAndLocaleFree) {
       {"CAST(9223372036854775807 AS BIGINT)", "9223372036854775807"},
       {"CAST(0.1 AS DOUBLE PRECISION)", "0.1"},
       {"CAST(1.0E20 AS DOUBLE PRECISION)", "1E20"},
+      {"CAST(0.00001 AS DOUBLE PRECISION)", "0.00001"},  // the number writer of the JSON mappers
+      {"CAST(0.000001 AS DOUBLE PRECISION)", "1E-6"},
+      {"CAST(12345678 AS FLOAT)", "1.234568E7"},
       {"CAST(0.1 AS FLOAT)", "0.1"},
       {"CAST('2024-07-05' AS DATE)", "05/07/2024"},
       {"CAST('13:04:05' AS TIME)", "13:04:05"},

@@ -33,10 +33,20 @@ TEST(Base64, EveryByteRoundTripsOnOneLine) {
   }
 }
 
-TEST(Base64, IgnoresLineBreaksAndBlanks) {
-  EXPECT_EQ(DecodeBase64("Zm9v\r\nYmFy\r\n"), "foobar");
-  EXPECT_EQ(DecodeBase64(" Zm9\tvY g==\n"), "foob");
-  EXPECT_EQ(DecodeBase64(" \r\n"), "");
+TEST(Base64, IgnoresLineBreaksAndBlanksUnlessStrict) {
+  struct Case { const char* text; const char* bytes; } cases[] = {
+      {"Zm9v\r\nYmFy\r\n", "foobar"},
+      {" Zm9\tvY g==\n", "foob"},
+      {"Zm9v YmFy", "foobar"},
+      {"Zm9vYmFy\n", "foobar"},
+      {" \r\n", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeBase64(c.text), c.bytes) << c.text;
+    EXPECT_THROW(DecodeBase64Strict(c.text), EConvertError) << c.text;
+  }
+  EXPECT_EQ(DecodeBase64Strict("Zm9vYg=="), "foob");
+  EXPECT_EQ(DecodeBase64Strict(""), "");
 }
 
 TEST(Base64, RejectsMalformedText) {
@@ -51,5 +61,8 @@ TEST(Base64, RejectsMalformedText) {
       "====",
       "Zm=v",       // data after padding
   };
-  for (const char* text : bad) EXPECT_THROW(DecodeBase64(text), EConvertError) << text;
+  for (const char* text : bad) {
+    EXPECT_THROW(DecodeBase64(text), EConvertError) << text;
+    EXPECT_THROW(DecodeBase64Strict(text), EConvertError) << text;
+  }
 }

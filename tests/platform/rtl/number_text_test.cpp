@@ -66,7 +66,11 @@ TEST(NumberText, FloatToStrGeneralForm) {
       {123456789012345678.0, "1.23456789012346E17"},
       {0.0001, "0.0001"},
       {0.00012345, "0.00012345"},
-      {0.00001, "1E-5"},
+      {0.00005, "0.00005"},
+      {0.00001, "0.00001"},
+      {-0.00001, "-0.00001"},
+      {0.0000099999, "9.9999E-6"},
+      {0.0000099999999999999999, "0.00001"},  // 1E-5 once rounded to 15 digits
       {1e-6, "1E-6"},
       {-2.5e-7, "-2.5E-7"},
       {1.7976931348623157e308, "1.79769313486232E308"},
@@ -75,6 +79,22 @@ TEST(NumberText, FloatToStrGeneralForm) {
       {-std::numeric_limits<double>::infinity(), "-INF"},
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+}
+
+// Fewer digits (single-precision columns): the plain form ends where the digits do.
+TEST(NumberText, FloatToStrGeneralWithFewerDigits) {
+  struct Case { double value; int precision; const char* text; } cases[] = {
+      {0.1f, 7, "0.1"},
+      {1234567, 7, "1234567"},
+      {12345678, 7, "1.234568E7"},
+      {9999999.6, 7, "1E7"},
+      {0.00001, 7, "0.00001"},
+      {0.000001, 7, "1E-6"},
+      {2.0 / 3, 3, "0.667"},
+      {2.0 / 3, 0, "0.666666666666667"},   // out of range: 15
+      {2.0 / 3, 17, "0.666666666666667"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.value, c.precision), c.text) << c.text;
 }
 
 TEST(NumberText, StrToFloatAcceptsPointOrCommaAndExponent) {
