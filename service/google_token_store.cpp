@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "business/config/config_almacen.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "service/tavenor_server_data.h"
 
 TGoogleTokenStore::TGoogleTokenStore(std::recursive_mutex& bloqueo, TConfigAlmacen& config,

@@ -8,6 +8,7 @@
 #include "business/config/config_almacen.h"
 #include "business/config/config_file.h"
 #include "json/json_valores.h"
+#include "business/config/carpeta_erp.h"
 #include "platform/os/special_folders.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"

@@ -26,7 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "business/users/usuario.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/db/ibx.h"
 #include "service/version.h"
 

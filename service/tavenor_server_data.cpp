@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "business/config/carpeta_erp.h"
 #include "business/config/config_almacen.h"
 #include "service/google_link.h"
 #include "service/google_settings.h"

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/db/ibx.h"
 #include "platform/net/http_client.h"
 #include "platform/os/app_version_info.h"

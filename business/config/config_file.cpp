@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/db/ibx.h"
+#include "business/config/carpeta_erp.h"
 #include "platform/os/special_folders.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"

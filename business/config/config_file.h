@@ -34,7 +34,7 @@
 #include "business/config/com_settings.h"
 #include "business/config/config_clave.h"
 #include "business/users/perfil_terminal.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/rtl/datetime.h"
 
 class TAppIniStorage;

@@ -75,13 +75,6 @@ void CrearCarpeta(const std::string& path) {
 
 }  // namespace
 
-std::string SubcarpetaAplicacion(std::string_view nombreERP) {
-  std::string sub(kCarpetaFabricante);
-  sub += '/';
-  sub += nombreERP;
-  return sub;
-}
-
 TCarpetasEspeciales CarpetasDelEntorno(const TLeerEntorno& leer) {
   std::optional<std::string> home = RutaAbsoluta(leer, "HOME");
   auto below_home = [&](std::string_view rel) { return home ? Unir(*home, rel) : std::string(); };

@@ -6,9 +6,9 @@
 // a root has no trailing "/" (except "/" itself). A root that cannot be resolved is
 // the empty text, and paths built from it are relative to the working folder.
 //
-// The sub-folder is not process state: every caller passes its own ("Varenko
-// lomvera/Holvane ERP"), so sessions on different threads never see each other's.
-// A sub-folder in the Windows form ("\Varenko lomvera\Holvane ERP") is accepted:
+// The sub-folder is not process state: every caller passes its own
+// ("Maker/Product"), so sessions on different threads never see each other's.
+// A sub-folder in the Windows form ("\Maker\Product") is accepted:
 // "\" and "/" both separate, separators at either end and repeated ones are
 // dropped. A sub-folder holding a "." or ".." component raises
 // std::invalid_argument, so no path built here leaves its root.
@@ -20,12 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The maker's folder, the first level of every application sub-folder.
-inline constexpr std::string_view kCarpetaFabricante = "Varenko lomvera";
-
-// "Varenko lomvera/" + nombreERP, the sub-folder of the ERP named `nombreERP`.
-std::string SubcarpetaAplicacion(std::string_view nombreERP);
 
 struct TCarpetasEspeciales {
   std::string appData;          // the user's application data
@@ -57,8 +51,7 @@ class TVistaPaths {
   const std::string& GetCommonDocumentsPath() const { return carpetas_.commonDocuments; }
 
   // The sub-folder below the user's / the common application-data folder:
-  // CommonAppFolder("\Varenko lomvera\Holvane ERP") is
-  // "/var/lib/Varenko lomvera/Holvane ERP". An empty sub-folder gives the root.
+  // CommonAppFolder("\Maker\Product") is "/var/lib/Maker/Product". An empty sub-folder gives the root.
   std::string AppFolder(std::string_view sub) const;
   std::string CommonAppFolder(std::string_view sub) const;
 

@@ -1,5 +1,5 @@
 // TAppStorage: settings addressed by a path "Section\Key", the common face of the
-// storage over a CONFIG table (platform/db/config_storage.h) and the storage over
+// storage over a CONFIG table (business/config/config_storage.h) and the storage over
 // an ini file (platform/rtl/ini_storage.h).
 //
 // Paths: the section is everything before the LAST "\", the key the part after it

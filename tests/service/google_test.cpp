@@ -23,7 +23,7 @@
 #include "business/config/config_almacen.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/net/http_client.h"
 #include "platform/rtl/base64.h"
 #include "platform/rtl/datetime.h"

@@ -18,7 +18,7 @@
 #include "business/config/config_file.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/os/special_folders.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"

@@ -19,7 +19,7 @@
 #include "business/config/config_file.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/uue.h"

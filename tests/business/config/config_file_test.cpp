@@ -16,7 +16,7 @@
 
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"

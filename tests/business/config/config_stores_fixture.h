@@ -15,7 +15,7 @@
 
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
 

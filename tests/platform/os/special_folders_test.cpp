@@ -71,7 +71,7 @@ TEST(TVistaPaths, BuildsSubFolderPathsInEitherSeparatorForm) {
     EXPECT_EQ(paths.CommonAppFolder(sub), expected);
     EXPECT_EQ(paths.AppFolder(sub), "/home/ana/.local/share/Varenko lomvera/Holvane ERP");
   }
-  EXPECT_EQ(paths.CommonAppFolder(SubcarpetaAplicacion("Holvane ERP")) + "/Log",
+  EXPECT_EQ(paths.CommonAppFolder("Varenko lomvera/Holvane ERP") + "/Log",
             "/var/lib/Varenko lomvera/Holvane ERP/Log");
   EXPECT_EQ(paths.CommonAppFolder(""), "/var/lib");
   EXPECT_EQ(paths.CommonAppFolder("\\"), "/var/lib");

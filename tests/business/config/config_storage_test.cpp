@@ -1,4 +1,4 @@
-#include "platform/db/config_storage.h"
+#include "business/config/config_storage.h"
 
 #include <gtest/gtest.h>
 
