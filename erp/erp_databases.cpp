@@ -1,6 +1,13 @@
 #include "erp/erp_databases.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <system_error>
 
 #include "erp/embedded_scripts.h"
@@ -38,10 +45,58 @@ void ClearPlace(const TErpServer& server, const fs::path& file, TExistingFile ex
   database.DropDatabase();
 }
 
+std::mutex templateMutex;
+fs::path templateFolder;
+
+void RunScripts(const TErpServer& server, const fs::path& file, const std::vector<std::string_view>& scripts);
+
+// The template of `scripts`, made when missing; empty without a template folder.
+fs::path TemplateOf(const TErpServer& server, const std::vector<std::string_view>& scripts) {
+  fs::path folder;
+  {
+    std::lock_guard lock(templateMutex);
+    folder = templateFolder;
+  }
+  if (folder.empty()) return {};
+  std::size_t hash = 0;
+  for (std::string_view s : scripts) hash = hash * 31 + std::hash<std::string_view>{}(s);
+  const fs::path file = folder / ("plantilla_" + std::to_string(hash) + ".fdb");
+  if (FileExists(file)) return file;
+  std::lock_guard lock(templateMutex);
+  const int fd = ::open((folder / "plantillas.lock").c_str(), O_CREAT | O_RDWR, 0660);
+  if (fd < 0) throw EErpDbError("cannot lock the template folder " + folder.string());
+  ::flock(fd, LOCK_EX);
+  try {
+    if (!FileExists(file)) {
+      const fs::path building = folder / ("plantilla_" + std::to_string(hash) + "." + std::to_string(::getpid()) + ".tmp");
+      RunScripts(server, building, scripts);
+      fs::rename(building, file);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return file;
+}
+
 void CreateDatabase(const TErpServer& server, const fs::path& target, TExistingFile existing,
                     const std::vector<std::string_view>& scripts) {
   const fs::path file = Absolute(target);
   ClearPlace(server, file, existing);
+  const fs::path plantilla = TemplateOf(server, scripts);
+  if (plantilla.empty()) return RunScripts(server, file, scripts);
+  std::error_code error;
+  fs::copy_file(plantilla, file, error);
+  if (error)
+    throw EErpDbError("cannot create " + file.string() + ": " + error.message() +
+                      "\nThe folder must exist and be writable by the firebird user.");
+  struct stat owner {};
+  if (::stat(plantilla.c_str(), &owner) == 0 && ::chown(file.c_str(), owner.st_uid, owner.st_gid) != 0)
+    throw EErpDbError("cannot give " + file.string() + " the template's owner");
+}
+
+void RunScripts(const TErpServer& server, const fs::path& file, const std::vector<std::string_view>& scripts) {
   TIBDatabase database;
   Connect(database, server, file);
   try {
@@ -65,6 +120,11 @@ void CreateDatabase(const TErpServer& server, const fs::path& target, TExistingF
 }
 
 }  // namespace
+
+void SetTemplateFolder(fs::path folder) {
+  std::lock_guard lock(templateMutex);
+  templateFolder = folder.empty() ? folder : Absolute(folder);
+}
 
 std::string TErpServer::DatabaseName(const fs::path& file) const {
   return host + "/" + std::to_string(port) + ":" + file.string();

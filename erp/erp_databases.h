@@ -55,6 +55,13 @@ void CreateSystemDatabase(const TErpServer& server, const std::filesystem::path&
 void CreateCompanyDatabase(const TErpServer& server, const std::filesystem::path& file,
                            bool demoData, TExistingFile existing);
 
+// Databases made from the same scripts are copies of one template file in `folder`
+// (made on the first use, named after the scripts' fingerprint, under a file lock
+// so that parallel processes make it once); the copy takes the template's owner.
+// Without a folder (the default) every database runs its scripts. For test runs,
+// which make hundreds of databases: a copy costs a fraction of running the schema.
+void SetTemplateFolder(std::filesystem::path folder);
+
 struct TCompanyEntry {
   std::string description;          // DESCRIPCION: the name clients choose
   std::filesystem::path file;       // made absolute for PATH

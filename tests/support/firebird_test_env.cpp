@@ -1,10 +1,15 @@
 #include "tests/support/firebird_test_env.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "erp/erp_databases.h"
 
 namespace {
 
@@ -17,6 +22,17 @@ std::string Setting(const char* name, const char* fallback) {
                            "command (scripts/test.sh)");
 }
 
+// The test run's databases are copies of templates made once (see erp_databases.h),
+// in a folder the server can write.
+void UsarPlantillas(const std::string& carpeta) {
+  std::filesystem::create_directories(carpeta);
+  if (const passwd* firebird = ::getpwnam("firebird")) {
+    if (::chown(carpeta.c_str(), firebird->pw_uid, firebird->pw_gid) != 0) return;
+    ::chmod(carpeta.c_str(), 0770);
+  }
+  SetTemplateFolder(carpeta);
+}
+
 TFirebirdTestEnv Load() {
   TFirebirdTestEnv env;
   env.host = Setting("TAVENOR_FB_HOST", "127.0.0.1");
@@ -25,6 +41,7 @@ TFirebirdTestEnv Load() {
   env.password = Setting("TAVENOR_FB_PASSWORD", nullptr);
   env.dbDir = Setting("TAVENOR_TEST_DB_DIR", nullptr);
   while (env.dbDir.size() > 1 && env.dbDir.back() == '/') env.dbDir.pop_back();
+  UsarPlantillas(env.dbDir + "/plantillas");
   return env;
 }
 
