@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "service/google_link.h"
 #include "service/google_settings.h"
 #include "service/google_token_store.h"
+#include "service/lista_empresas.h"
 #include "service/log.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -38,6 +40,15 @@ TScramblerSettings LeerCifrado(const TIniFile& ini) {
   s.token2 = ini.ReadString("Cifrado", "Token2", s.token2);
   s.token3 = ini.ReadString("Cifrado", "Token3", s.token3);
   return s;
+}
+
+TAjustesPool LeerAjustesPool(const TIniFile& ini) {
+  TAjustesPool a;
+  a.maximoPorBase = static_cast<std::size_t>(
+      std::max(1, ini.ReadInteger("Firebird", "ConexionesPorBase", static_cast<int>(a.maximoPorBase))));
+  a.esperaMaxima = std::chrono::milliseconds(ini.ReadInteger("Firebird", "EsperaConexion", 15000));
+  a.inactividadMaxima = std::chrono::milliseconds(ini.ReadInteger("Firebird", "InactividadConexion", 300000));
+  return a;
 }
 
 TAdminBD LeerAdminBD(const TIniFile& ini) {
@@ -85,6 +96,20 @@ TTavenorServerData::~TTavenorServerData() {
   if (FConfigAlmacen) FConfigAlmacen->SetStorageSistema(nullptr);
   FAPPStorage.reset();
   FBDSistema.Close();
+}
+
+void TTavenorServerData::PrepararConexion(TIBDatabase& bd, const std::string& nombre) {
+  bd.SetDatabaseName(nombre);
+  bd.SetUserName(FAdminBD.usuario);
+  bd.SetPassword(FAdminBD.password);
+  bd.SetCharacterSet(FAdminBD.charset);
+  bd.SetPool(FPool.get());
+}
+
+void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {
+  EscribirLogDebug(2, "", "",
+                   e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
+                                             : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
 }
 
 void TTavenorServerData::LeerVersiones() {
@@ -137,6 +162,9 @@ bool TTavenorServerData::ReintentarBDSistema() {
 
 void TTavenorServerData::LeerAjustes() {
   FAdminBD = LeerAdminBD(*FIniServicio);
+  FPool = std::make_unique<TPoolConexiones>(LeerAjustesPool(*FIniServicio));
+  FEmpresas = std::make_unique<TListaEmpresas>(
+      std::chrono::milliseconds(FIniServicio->ReadInteger("Firebird", "VigenciaEmpresas", 30000)));
   FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));
   MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", 500) * 1000;
 
@@ -165,10 +193,8 @@ void TTavenorServerData::AbrirBDSistema() {
   std::lock_guard bloqueo(FBloqueoBDSistema);
   try {
     const std::string nombre = NombreConexionSistema();
-    FBDSistema.SetDatabaseName(nombre);
-    FBDSistema.SetUserName(FAdminBD.usuario);
-    FBDSistema.SetPassword(FAdminBD.password);
-    FBDSistema.SetCharacterSet(FAdminBD.charset);
+    FBDSistema.Close();
+    PrepararConexion(FBDSistema, nombre);
     FBDSistema.Open();
     FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
     FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
@@ -178,9 +204,7 @@ void TTavenorServerData::AbrirBDSistema() {
     FNombreBDSistema = nombre;
   } catch (const EIBError& e) {
     FNombreBDSistema.clear();
-    EscribirLogDebug(2, "", "",
-                     e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
-                                               : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
+    InformarFalloBDSistema(e);
   }
 }
 

@@ -6,8 +6,13 @@
 // once and closes it again: the system database's name stays set only when that
 // open succeeded, which is what the service start tests.
 //
-// Every use of the system database (AbrirBDSistema … CerrarBDSistema, QSistema,
-// the system CONFIG storage) holds BloqueoBDSistema, a re-entrant lock.
+// Calls reach the databases through the module's pool of attachments (Pool): a
+// call's use of the system database (uso_bd_sistema.h) and its company database
+// lease one each, with no process-wide lock. The module's own connection to the
+// system database (AbrirBDSistema … CerrarBDSistema, QSistema, the system CONFIG
+// storage of ConfigAlmacen) is for its start and for the shared writes of the
+// system CONFIG (the Google tokens, a terminal configuration's migration): those
+// hold BloqueoBDSistema, a re-entrant lock.
 //
 // The process-wide reference is TavenorServerData(); the start retry may replace it
 // with a newly built module while the old one stays alive (background tasks may
@@ -20,6 +25,7 @@
 #include <string>
 
 #include "business/config/config_storage.h"
+#include "platform/db/ib_pool.h"
 #include "platform/db/ibx.h"
 #include "platform/net/http_client.h"
 #include "platform/os/app_version_info.h"
@@ -31,6 +37,7 @@
 
 class TConfigAlmacen;
 class TGoogleLink;
+class TListaEmpresas;
 
 // The refusal when the ERP's main program is missing.
 inline constexpr const char* kMensajeSinERP =
@@ -74,6 +81,18 @@ class TTavenorServerData {
   const std::string& NombreBDSistema() const { return FNombreBDSistema; }
   // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
   std::string NombreConexionSistema() const;
+
+  // Sets name, administrator, character set and the pool on a database object.
+  void PrepararConexion(TIBDatabase& bd, const std::string& nombre);
+  // Reports a failed open of the system database (the debug log says why).
+  void InformarFalloBDSistema(const EIBError& error);
+  // The pool every database object of the calls leases from. Settings [Firebird]
+  // ConexionesPorBase (64), EsperaConexion (15000 ms), InactividadConexion
+  // (300000 ms).
+  TPoolConexiones& Pool() { return *FPool; }
+  // The ERP's list of company databases, kept between calls ([Firebird]
+  // VigenciaEmpresas, 30000 ms).
+  TListaEmpresas& Empresas() { return *FEmpresas; }
 
   // Valid between AbrirBDSistema and CerrarBDSistema.
   TIBQuery* QSistema() const { return FQSistema.get(); }
@@ -140,6 +159,8 @@ class TTavenorServerData {
   std::unique_ptr<TConfigAlmacen> FConfigAlmacen;
   std::unique_ptr<TGoogleLink> FGoogle;
 
+  std::unique_ptr<TPoolConexiones> FPool;
+  std::unique_ptr<TListaEmpresas> FEmpresas;
   std::recursive_mutex FBloqueoBDSistema;
   TIBDatabase FBDSistema;
   TIBTransaction FTranSIS;
