@@ -285,10 +285,15 @@ void TFTavenorInterface::IniciarServicio() {
   Accion([this] { FAcciones.Iniciar(); });
 }
 
-void TFTavenorInterface::acIniciarServerExecute() { IniciarServicio(); }
+void TFTavenorInterface::acIniciarServerExecute() {
+  FParadaPedida = false;
+  IniciarServicio();
+}
 
 void TFTavenorInterface::acPararServerExecute() {
   FArranqueAutomatico = false;
+  FParadaPedida = true;
+  ++FGeneracion;
   Accion([this] { FAcciones.Parar(); });
 }
 
@@ -302,8 +307,9 @@ void TFTavenorInterface::TimerStatusControlTimer() {
   if (FConsultando) return;
   if (FConsulta.joinable()) FConsulta.join();
   FConsultando = true;
+  const int generacion = FGeneracion;
   try {
-    FConsulta = std::thread([this] {
+    FConsulta = std::thread([this, generacion] {
       int estado = 0;
       try {
         estado = static_cast<int>(FControl.EstadoServicio());
@@ -311,9 +317,9 @@ void TFTavenorInterface::TimerStatusControlTimer() {
       }
       QMetaObject::invokeMethod(
           this,
-          [this, estado] {
+          [this, estado, generacion] {
             FConsultando = false;
-            AplicarEstado(estado);
+            if (generacion == FGeneracion) AplicarEstado(estado);
           },
           Qt::QueuedConnection);
     });
@@ -326,9 +332,12 @@ void TFTavenorInterface::AplicarEstado(int estado) {
   try {
     FUltimoEstado = estado;
     QString direccion;
-    if (estado == 4) {
+    if (estado != 4) FParadaPedida = false;
+    if (estado == 4 && !FParadaPedida) {
       FArranqueAutomatico = true;
       TimerStatusControl->setInterval(static_cast<int>(FIntervalos.estado.count()));
+    }
+    if (estado == 4) {
       const TIniFile& ini = FDatos.IniServicio();
       direccion = QStringLiteral("%1%2:%3")
                       .arg(ini.ReadBool(kSeccion, "Habilitar https", true) ? "https://" : "http://")

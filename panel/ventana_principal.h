@@ -131,6 +131,12 @@ class TFTavenorInterface : public QMainWindow {
   bool FArranqueAutomatico = true;
   bool FSaliendo = false;
   std::atomic<bool> FConsultando{false};
+  // Bumped by "Parar": a state read before the press must not turn the
+  // automatic start on again.
+  int FGeneracion = 0;
+  // Set by "Parar" until the service is seen not running: a service still
+  // shutting down reads as running, and that must not turn the automatic start on.
+  bool FParadaPedida = false;
   std::thread FConsulta;
   QPointer<TFTavenorConfig> FTavenorConfig;
   TFSplash* FSplash = nullptr;

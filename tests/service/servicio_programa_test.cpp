@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "tests/service/servicio_programa.h"
+#include "tests/support/servicio_programa.h"
 #include "tests/support/test_certificates.h"
 
 using namespace std::chrono_literals;
