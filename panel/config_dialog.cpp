@@ -39,6 +39,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 QLineEdit* Caja(QWidget* padre, const char* nombre, bool digitos = false) {
   auto* caja = new QLineEdit(padre);
   caja->setObjectName(QString::fromLatin1(nombre));
+  caja->setMaxLength(1 << 20);  // the settings file holds long texts; Qt's default cuts at 32767
   if (digitos) caja->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), caja));
   return caja;
 }

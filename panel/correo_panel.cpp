@@ -46,7 +46,7 @@ TCorreoPanel::TCorreoPanel(const TTavenorServerData& datos, std::function<void(c
     : FAbrir(std::move(abrir)) {
   auto ini = std::make_shared<TIniFile>(datos.IniServicio().FileName());
   TRegistroAvisos registro;
-  registro.fallo = [this](const std::string& host, const std::string& error) { Fallo(host, error); };
+  registro.fallo = [this](const std::string& host, const std::string& error) { ClasificarFallo(host, error); };
   FEnvio = std::make_unique<TEnvioAvisos>(
       datos.FicheroMail, [ini] { return LeerAjustesMailAvisos(*ini); }, datos.AjustesRed("Email avisos"), nullptr,
       std::move(registro));
@@ -68,7 +68,7 @@ void TCorreoPanel::Esperar() {
   for (std::thread& h : hilos) h.join();
 }
 
-void TCorreoPanel::Fallo(const std::string& host, const std::string& error) const {
+void TCorreoPanel::ClasificarFallo(const std::string& host, const std::string& error) const {
   const auto direccion = DireccionInicioSesionGmail(host, error);
   if (!direccion) {
     Log0(MensajeErrorMailAvisos(host, error));

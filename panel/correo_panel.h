@@ -42,8 +42,11 @@ class TCorreoPanel {
   // Blocks until every send started so far has ended.
   void Esperar();
 
+  // The panel's classification of a failed send (the Gmail sign-in, or the
+  // service's level-0 line).
+  void ClasificarFallo(const std::string& host, const std::string& error) const;
+
  private:
-  void Fallo(const std::string& host, const std::string& error) const;
 
   std::function<void(const std::string&)> FAbrir;
   std::unique_ptr<TEnvioAvisos> FEnvio;

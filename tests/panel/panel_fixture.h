@@ -15,6 +15,9 @@
 
 #include <QString>
 
+#include "panel/config_dialog.h"
+#include "panel/correo_panel.h"
+#include "panel/ip_publica_panel.h"
 #include "panel/ventana_principal.h"
 #include "platform/os/command_runner.h"
 #include "platform/os/opener.h"
@@ -102,4 +105,17 @@ class TEntornoPanelPrueba {
   TRunnerGrabador runner_;
   std::unique_ptr<TServiceControl> control_;
   TOpenerGrabador opener_;
+};
+
+// The configuration dialog over the panel's data module, shown, with its test
+// mail (opening through the surroundings' opener) and public-IP task.
+struct TDialogoPrueba {
+  explicit TDialogoPrueba(TEntornoPanelPrueba& e)
+      : correo(e.Datos(), [&e](const std::string& d) { e.Opener().Abrir(d); }), ip(e.Datos()),
+        dialogo(e.Datos(), correo, ip) {
+    dialogo.show();
+  }
+  TCorreoPanel correo;
+  TIPPublicaPanel ip;
+  TFTavenorConfig dialogo;
 };
