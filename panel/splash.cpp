@@ -43,8 +43,11 @@ bool ConCapturaSplash(const QStringList& argumentos) {
   return false;
 }
 
-TFSplash::TFSplash(const TAppVersionInfo& version, const std::string& servicio, IOpener& opener, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog), FOpener(opener) {
+TFSplash::TFSplash(const TAppVersionInfo& version, const std::string& servicio, IOpener& opener, bool capturar,
+                   QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog),
+      FOpener(opener),
+      FCapturar(capturar) {
   setWindowTitle(Q(version.GetCompanyName()) + QStringLiteral(" - ") + Q(version.GetProductName()) +
                  QStringLiteral(" -> Acerca"));
   setFixedSize(502, 417);
@@ -108,7 +111,7 @@ void TFSplash::MostrarAcerca() {
 
 void TFSplash::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (ConCapturaSplash(QCoreApplication::arguments())) grab().save(QStringLiteral("Splash.bmp"), "BMP");
+  if (FCapturar) grab().save(QStringLiteral("Splash.bmp"), "BMP");
 }
 
 bool TFSplash::eventFilter(QObject* objeto, QEvent* evento) {

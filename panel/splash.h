@@ -17,8 +17,10 @@ class TFSplash : public QDialog {
   Q_OBJECT
 
  public:
-  // `servicio`: LeerVersionServicio's text ("" when unreadable).
-  TFSplash(const TAppVersionInfo& version, const std::string& servicio, IOpener& opener, QWidget* parent = nullptr);
+  // `servicio`: LeerVersionServicio's text ("" when unreadable). `capturar`: the
+  // program was started with "-gi" or "/gi" (ConCapturaSplash).
+  TFSplash(const TAppVersionInfo& version, const std::string& servicio, IOpener& opener, bool capturar,
+           QWidget* parent = nullptr);
 
   // The modal About box, with its "Cerrar" button shown while it is open.
   void MostrarAcerca();
@@ -39,6 +41,7 @@ class TFSplash : public QDialog {
   void ColorEnlace(const char* color);
 
   IOpener& FOpener;
+  const bool FCapturar;
 };
 
 // True when the program's arguments hold "-gi" or "/gi" in any letter case.

@@ -422,7 +422,9 @@ void TFTavenorInterface::acConfigurarServicioExecute() {
 }
 
 void TFTavenorInterface::acAcercaExecute() {
-  if (FSplash == nullptr) FSplash = new TFSplash(FDatos.VersionInfo(), LeerVersionServicio(FControl), FOpener, this);
+  if (FSplash == nullptr)
+    FSplash = new TFSplash(FDatos.VersionInfo(), LeerVersionServicio(FControl), FOpener,
+                           ConCapturaSplash(QCoreApplication::arguments()), this);
   FSplash->MostrarAcerca();
 }
 

@@ -130,3 +130,7 @@ TIntervalosPanel TEntornoPanelPrueba::Rapidos() {
 std::unique_ptr<TFTavenorInterface> TEntornoPanelPrueba::CrearVentana(TIntervalosPanel intervalos) {
   return std::make_unique<TFTavenorInterface>(Datos(), *paths_, Control(), opener_, intervalos);
 }
+
+bool TEntornoPanelPrueba::EsperarLog(const std::string& texto, std::chrono::milliseconds limite) {
+  return Esperar([&] { return servicio_.Log().find(texto) != std::string::npos; }, limite);
+}

@@ -94,9 +94,8 @@ class TEntornoPanelPrueba {
 
   // The main log as text (UTF-8).
   std::string Log() const { return servicio_.Log(); }
-  bool EsperarLog(const std::string& texto, std::chrono::milliseconds limite = std::chrono::seconds(30)) {
-    return servicio_.EsperarLog(texto, limite);
-  }
+  // Waits, spinning the event loop, until the main log holds `texto`.
+  bool EsperarLog(const std::string& texto, std::chrono::milliseconds limite = std::chrono::seconds(30));
 
  private:
   TServicioPrograma servicio_;
