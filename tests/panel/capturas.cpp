@@ -59,11 +59,19 @@ int main(int argc, char** argv) {
   TFActualizar forma(&e.Datos().IniServicio(), {"Quenvar", TVersion(7, 1, 0, 0)}, cliente, e.Paths(), salida,
                      e.Opener());
   forma.Silencioso = true;
-  QTimer::singleShot(0, [&] {
-    Esperar([&] { return forma.Progreso != nullptr && forma.Progreso->value() > 1024 * 1024 && !forma.TextoVelocidadActual().isEmpty(); }, 60s);
-    Guardar(forma, carpeta, "actualizacion_descarga.png");
-    Esperar([&] { return !forma.Ocupado(); }, 120s);
+  // The flow runs in the form's nested loops: a timer there takes the picture
+  // while the download row shows.
+  QTimer reloj;
+  bool tomada = false;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (tomada || forma.Progreso == nullptr || forma.Progreso->value() < 2 * 1024 * 1024 ||
+        forma.TextoVelocidadActual().isEmpty())
+      return;
+    tomada = true;
+    forma.grab().save(QString::fromStdString(carpeta + "/actualizacion_descarga.png"));
+    std::cout << carpeta << "/actualizacion_descarga.png\n";
   });
+  reloj.start(50);
   forma.exec();
 
   TFSplash acerca(e.Datos().VersionInfo(), LeerVersionServicio(e.Control()), e.Opener(), false);
