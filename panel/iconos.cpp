@@ -54,10 +54,11 @@ QPixmap DibujarAccion(TIconoAccion accion, bool activo) {
 
 }  // namespace
 
-QIcon IconoNivel(int nivel) {
+namespace {
+
+QIcon DibujarNivel(int nivel) {
   static const QColor colores[] = {QColor(200, 40, 40), QColor(230, 150, 20), QColor(30, 110, 200),
                                    kColorMarca,          QColor(150, 60, 170), QColor(120, 120, 120)};
-  if (nivel < 0 || nivel >= 6) return {};
   QPixmap p = Lienzo(16);
   QPainter g(&p);
   g.setRenderHint(QPainter::Antialiasing);
@@ -71,6 +72,16 @@ QIcon IconoNivel(int nivel) {
   g.setFont(letra);
   g.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, QString::number(nivel));
   return QIcon(p);
+}
+
+}  // namespace
+
+QIcon IconoNivel(int nivel) {
+  if (nivel < 0 || nivel >= 6) return {};
+  // Drawn once: the log list asks for them at every painted row.
+  static const QIcon iconos[] = {DibujarNivel(0), DibujarNivel(1), DibujarNivel(2),
+                                 DibujarNivel(3), DibujarNivel(4), DibujarNivel(5)};
+  return iconos[nivel];
 }
 
 QIcon IconoAccion(TIconoAccion accion) {

@@ -9,11 +9,16 @@
 //    / download rate), with the growth of the resident memory during the transfer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "panel/actualizacion.h"
 #include "panel/lector_log.h"
@@ -22,6 +27,9 @@
 #include "platform/os/process_memory.h"
 #include "service/log_file.h"
 #include "tests/panel/orvel_falso.h"
+#include "tests/support/test_certificates.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using TReloj = std::chrono::steady_clock;
@@ -96,16 +104,51 @@ void BM_LogModelRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_LogModelRefresh)->Arg(2'000'000)->Arg(200'000'000)->Unit(benchmark::kMicrosecond);
 
+// The installer is served by "openssl s_server -WWW" in a process of its own, so
+// the memory measured is the panel's alone.
+class TServidorFicheros {
+ public:
+  TServidorFicheros(const fs::path& carpeta, const TTestCertificates& ca) {
+    puerto_ = static_cast<unsigned short>(20000 + ::getpid() % 20000);
+    const std::string aceptar = "127.0.0.1:" + std::to_string(puerto_);
+    std::vector<std::string> args{"openssl", "s_server", "-quiet", "-accept", aceptar, "-cert",
+                                  ca.ServerCertFile(), "-key", ca.ServerKeyFile(), "-WWW"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addchdir_np(&acciones, carpeta.c_str());
+    posix_spawnp(&pid_, "openssl", &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ~TServidorFicheros() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string Base() const { return "https://127.0.0.1:" + std::to_string(puerto_); }
+
+ private:
+  pid_t pid_ = -1;
+  unsigned short puerto_ = 0;
+};
+
 void BM_InstallerDownload(benchmark::State& state) {
-  TOrvelFalso orvel;
+  TTestCertificates ca;
   TClaveFirma clave;
-  const std::string contenido(static_cast<std::size_t>(state.range(0)), 'i');
-  orvel.Fichero("/f/setup.exe", {200, {}, contenido, "application/octet-stream"});
-  orvel.Fichero("/f/setup.exe.sig", {200, {}, clave.Firmar(contenido)});
+  const fs::path servidos = kCarpeta / "servidos";
+  fs::create_directories(servidos);
+  {
+    const std::string contenido(static_cast<std::size_t>(state.range(0)), 'i');
+    std::ofstream(servidos / "setup.exe", std::ios::binary) << contenido;
+    std::ofstream(servidos / "setup.exe.sig", std::ios::binary) << clave.Firmar(contenido);
+  }
+  TServidorFicheros servidor(servidos, ca);
   TNetSettings red;
-  red.ExtraCAFile = orvel.CA();
+  red.ExtraCAFile = ca.CAFile();
   TActualizacion a;
-  a.urlInstalacion = orvel.Base() + "/f/setup.exe";
+  a.urlInstalacion = servidor.Base() + "/setup.exe";
   a.major = 7, a.minor = 2;
   std::string salida;
   std::int64_t crecimiento = 0;
@@ -136,6 +179,8 @@ BENCHMARK(BM_InstallerDownload)->Arg(200 * 1024 * 1024)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The level icons are pictures: the model needs a GUI application (offscreen will do).
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
