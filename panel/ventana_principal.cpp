@@ -44,6 +44,13 @@ void LogSistema(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sis
 
 QString Texto(const std::string& s) { return QString::fromStdString(s); }
 
+// The log list: its type-ahead search finds nothing, as the original list's did.
+class TVistaLog : public QTableView {
+ public:
+  using QTableView::QTableView;
+  void keyboardSearch(const QString&) override {}
+};
+
 }  // namespace
 
 QString TextoEstadoServicio(int estado, const QString& direccion) {
@@ -89,7 +96,7 @@ TFTavenorInterface::TFTavenorInterface(TTavenorServerData& datos, const TVistaPa
   ConstruirBarra();
 
   FModelo = new TModeloLog(FLector, this);
-  lvLog = new QTableView(this);
+  lvLog = new TVistaLog(this);
   lvLog->setModel(FModelo);
   lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,8 +107,6 @@ TFTavenorInterface::TFTavenorInterface(TTavenorServerData& datos, const TVistaPa
   const int anchos[] = {25, 120, 100, 100, 550};
   for (int c = 0; c < TModeloLog::NumColumnas; ++c) lvLog->setColumnWidth(c, anchos[c]);
   lvLog->horizontalHeader()->setStretchLastSection(true);
-  // Type-ahead search in the list finds nothing, as it never did.
-  lvLog->setTabKeyNavigation(false);
   setCentralWidget(lvLog);
 
   lbEstado = new QLabel(this);

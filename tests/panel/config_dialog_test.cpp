@@ -19,6 +19,7 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/ServerSocket.h>
 
 #include "panel/ajustes_panel.h"
 #include "panel/correo_panel.h"
@@ -277,7 +278,10 @@ TEST(ConfigDialog, ASecondWriterOfAnotherSectionLosesNothing) {
 
 TEST(ConfigDialog, SettingsSavedInTheDialogAreTakenByTheServiceAtItsStart) {
   TEntornoPanelPrueba e("cfg_servicio", true);
-  const unsigned short nuevo = e.Servicio().Puerto() + 1;
+  const unsigned short nuevo = [] {
+    Poco::Net::ServerSocket libre(Poco::Net::SocketAddress("127.0.0.1", 0));
+    return libre.address().port();
+  }();
   {
     TDialogoPrueba d(e);
     d.dialogo.edHttpPort->setText(QString::number(nuevo));

@@ -257,6 +257,12 @@ TEST(VentanaPrincipal, ClosingWithoutATrayMinimisesAndOnlySalirEnds) {
   ventana->close();
   EXPECT_TRUE(ventana->isMinimized());
   EXPECT_TRUE(ventana->isVisible());
+  // Type-ahead search in the log list finds nothing.
+  EscribirLog(2, "Sistema", "-", "Sistema arrancado");
+  ventana->RefrescarLog();
+  ASSERT_GT(ventana->ModeloLog().rowCount(), 0);
+  ventana->lvLog->keyboardSearch("1");
+  EXPECT_FALSE(ventana->lvLog->currentIndex().isValid());
   // The log folder opens in the file manager through the opener.
   ventana->acAbrirCarpetaLog->trigger();
   EXPECT_EQ(e.Opener().Abiertos(), std::vector<std::string>{e.Datos().CarpetaLog});
