@@ -145,17 +145,21 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
     c.preparar(p);
     QStringList filas;
     int preguntas = 0, resultado = -1;
+    // Follows how the form ends, whichever of its windows is seen first.
+    auto seguir = [&resultado](TFActualizar* forma) {
+      if (forma == nullptr || forma->property("seguida").toBool()) return;
+      forma->setProperty("seguida", true);
+      QObject::connect(forma, &QDialog::finished, [&resultado](int r) { resultado = r; });
+    };
     TModales modales([&](QWidget* w) {
       if (auto* pregunta = qobject_cast<TFYesNoDialog*>(w)) {
+        seguir(qobject_cast<TFActualizar*>(pregunta->parentWidget()));
         ++preguntas;
         (c.respuesta == 6 ? pregunta->OKBtn : pregunta->CancelBtn)->click();
         return true;
       }
       if (auto* forma = qobject_cast<TFActualizar*>(w)) {
-        if (!forma->property("seguida").toBool()) {
-          forma->setProperty("seguida", true);
-          QObject::connect(forma, &QDialog::finished, [&resultado](int r) { resultado = r; });
-        }
+        seguir(forma);
         if (forma->Ocupado() || Filas(*forma).size() < 3 || c.respuesta != 0) return false;
         filas = Filas(*forma);
         forma->reject();
@@ -219,13 +223,11 @@ TEST(FlujoActualizacion, SilentCheckAsksOnceAndErrorsReachTheLog) {
   int resultado = -1;
   TModales modales([&](QWidget* w) {
     if (auto* pregunta = qobject_cast<TFYesNoDialog*>(w)) {
+      // The silent check asks from the form that is then shown.
+      if (auto* forma = qobject_cast<TFActualizar*>(pregunta->parentWidget()))
+        QObject::connect(forma, &QDialog::finished, [&resultado](int r) { resultado = r; });
       ++preguntas;
       pregunta->OKBtn->click();
-      return true;
-    }
-    if (auto* forma = qobject_cast<TFActualizar*>(w); forma && !forma->property("seguida").toBool()) {
-      forma->setProperty("seguida", true);
-      QObject::connect(forma, &QDialog::finished, [&resultado](int r) { resultado = r; });
       return true;
     }
     return false;
