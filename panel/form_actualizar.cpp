@@ -433,6 +433,7 @@ void TFActualizar::Flujo() {
   EnHilo([&] { disponible = FCliente.ServidorDisponible(); });
   if (!disponible) {
     AnadirEstado("¡No se puede conectar con el servicio de actualizaciones Orvel!", 1);
+    FFinalizado = true;
     emit FlujoTerminado();
     return;
   }
@@ -488,6 +489,7 @@ void TFActualizar::Flujo() {
   }
   if (respondido) EscribirUltimaComprobacion();
   FOcupado = false;
+  FFinalizado = true;
   emit FlujoTerminado();
   if (cierre >= 0) done(cierre);
 }

@@ -95,6 +95,8 @@ class TFActualizar : public QDialog {
   int PreguntarActualizar(const TActualizacion& actualizacion, const QString& pregunta, const QString& titulo);
 
   bool Ocupado() const { return FOcupado; }
+  // The check flow of this showing has ended (its rows are all there).
+  bool FlujoFinalizado() const { return FFinalizado; }
   // The rate label's text while a download runs.
   QString TextoVelocidadActual() const;
 
@@ -133,6 +135,7 @@ class TFActualizar : public QDialog {
   std::string FHost, FSistema;
   bool FOcupado = false;
   bool FEnFlujo = false;
+  bool FFinalizado = false;
   std::shared_ptr<TDescarga> FDescarga;
   TDateTime FInicioDescarga = 0;
 };

@@ -160,7 +160,7 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
       }
       if (auto* forma = qobject_cast<TFActualizar*>(w)) {
         seguir(forma);
-        if (forma->Ocupado() || Filas(*forma).size() < 3 || c.respuesta != 0) return false;
+        if (!forma->FlujoFinalizado() || c.respuesta != 0) return false;
         filas = Filas(*forma);
         forma->reject();
         return true;
@@ -203,7 +203,7 @@ TEST(FlujoActualizacion, AnAnswerThatDoesNotConvertEndsInTheErrorBoxAndStillWrit
       m->accept();
       return true;
     }
-    if (auto* forma = qobject_cast<TFActualizar*>(w); forma && !caja.isEmpty() && !forma->Ocupado()) {
+    if (auto* forma = qobject_cast<TFActualizar*>(w); forma && forma->FlujoFinalizado()) {
       forma->reject();
       return true;
     }
