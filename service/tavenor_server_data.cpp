@@ -69,8 +69,8 @@ TUbicacionServicio TUbicacionServicio::DelProceso() {
   return {carpeta, &VistaPaths()};
 }
 
-TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
-    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FTranSIS(&FBDSistema) {
+TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos modo)
+    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FModo(modo), FTranSIS(&FBDSistema) {
   if (!RutaPrograma.empty() && RutaPrograma.back() != '/') RutaPrograma += '/';
   const std::string rutaERP = RutaPrograma + kFicheroERP;
   FVersionInfo.SetEnabled(true);
@@ -81,6 +81,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
   LeerVersiones();
   PrepararCarpetas(ubicacion.paths != nullptr ? *ubicacion.paths : VistaPaths());
   LeerAjustes();
+  if (FModo == TModoDatos::Panel) return;
 
   std::lock_guard bloqueo(FBloqueoBDSistema);
   AbrirBDSistema();
@@ -142,7 +143,8 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   CrearCarpeta(CarpetaLog);
   FIniServicio = std::make_unique<TIniFile>(CarpetaDatos + "/" + CodigoProducto + ".ini");
   ModoDebug = FIniServicio->ReadBool("Debug", "Debug", false);
-  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug);
+  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug, Now,
+                                       FModo == TModoDatos::Panel ? kLogSinRotacion : kLogMaxSize);
   if (CrearCarpeta(CarpetaTemp)) {
     FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
   } else {
@@ -198,7 +200,7 @@ void TTavenorServerData::AbrirBDSistema() {
     FBDSistema.Open();
     FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
     FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
-    EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
+    if (FModo == TModoDatos::Servicio) EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
     FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
     FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
     FNombreBDSistema = nombre;

@@ -60,17 +60,25 @@ struct TUbicacionServicio {
   static TUbicacionServicio DelProceso();
 };
 
+// Which program builds the module. The control panel's build stops once the ERP's
+// settings are read: it neither opens the system database (its update timer calls
+// AbrirBDSistema later, once, and keeps it open) nor builds the Google link, and
+// its log writers append without ever rotating (only the service rotates).
+enum class TModoDatos { Servicio, Panel };
+
 class TTavenorServerData {
  public:
   // Raises std::runtime_error(kMensajeSinERP) when Holvane_ERP.exe is missing.
-  explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso());
+  explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso(),
+                              TModoDatos modo = TModoDatos::Servicio);
   ~TTavenorServerData();
   TTavenorServerData(const TTavenorServerData&) = delete;
   TTavenorServerData& operator=(const TTavenorServerData&) = delete;
 
   // Opens the system database, plugs its CONFIG storage into ConfigAlmacen and
   // creates QSistema. Never raises for a database error: the database name is
-  // emptied and the debug log says why. The caller holds BloqueoBDSistema.
+  // emptied and the debug log says why. The caller holds BloqueoBDSistema. The
+  // panel's build logs nothing after a successful open.
   void AbrirBDSistema();
   // Closes it and frees what AbrirBDSistema created; logs "BD Sistema cerrada".
   void CerrarBDSistema();
@@ -114,7 +122,11 @@ class TTavenorServerData {
 
   TConfigAlmacen& ConfigAlmacen() const { return *FConfigAlmacen; }
   // The Google account and calendar (settings [Google], tokens in the system CONFIG).
+  // The service's build only.
   TGoogleLink& Google() const { return *FGoogle; }
+  TModoDatos Modo() const { return FModo; }
+  const std::string& FicheroLog() const { return FLogs->FicheroLog(); }
+  const std::string& FicheroLogDebug() const { return FLogs->FicheroLogDebug(); }
   TIniFile& IniServicio() const { return *FIniServicio; }
   const TAdminBD& AdminBD() const { return FAdminBD; }
   const TAppVersionInfo& VersionInfo() const { return FVersionInfo; }
@@ -150,6 +162,7 @@ class TTavenorServerData {
   void PrepararCarpetas(const TVistaPaths& paths);
   void LeerAjustes();
 
+  const TModoDatos FModo;
   TAppVersionInfo FVersionInfo;
   TAppVersionInfo FMainAppVersionInfo;
   TAdminBD FAdminBD;

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/service/cifrado_cliente.h"
-#include "tests/service/servicio_programa.h"
+#include "tests/support/servicio_programa.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
