@@ -24,6 +24,8 @@ class BaseDatosCatalogo : public ::testing::Test {
   // a row.
   static std::string Valor(const std::string& select);
   static int Contar(const std::string& select) { return std::stoi(Valor(select)); }
+  // Every column of the first row, as Valor gives each, joined by "/".
+  static std::string Fila(const std::string& select);
 };
 
 struct Flags {
