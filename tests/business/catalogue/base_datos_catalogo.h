@@ -20,12 +20,9 @@ class BaseDatosCatalogo : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The first column of the first row as text: "<null>" for NULL, "<none>" without
-  // a row.
-  static std::string Valor(const std::string& select);
+  static std::string Valor(const std::string& select) { return Db().Valor(select); }
+  static std::string Fila(const std::string& select) { return Db().Fila(select); }
   static int Contar(const std::string& select) { return std::stoi(Valor(select)); }
-  // Every column of the first row, as Valor gives each, joined by "/".
-  static std::string Fila(const std::string& select);
 };
 
 struct Flags {
