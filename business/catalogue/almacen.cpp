@@ -68,7 +68,8 @@ void TAlmacen::TrasLimpiar() {
 void TAlmacen::CopiarObjetos(const TAlmacen& origen) {
   FProvincia.Copiar(origen.FProvincia);
   FPais.Copiar(origen.FPais);
-  if (FArticulo != nullptr && origen.FArticulo != nullptr) FArticulo->Copiar(*origen.FArticulo);
+  if (FArticulo == nullptr || origen.FArticulo == nullptr || EsFilaDeSuArticulo()) return;
+  FArticulo->Copiar(*origen.FArticulo);
 }
 
 int TAlmacen::ConsultarAlmacen(TIBQuery& query, bool todos) {
@@ -78,6 +79,12 @@ int TAlmacen::ConsultarAlmacen(TIBQuery& query, bool todos) {
   query.Close();
   consulta.Preparar(query);
   return LeerPrimeraFila(query);
+}
+
+bool TAlmacen::EsFilaDeSuArticulo() const {
+  for (const auto& fila : FArticulo->Almacenes())
+    if (fila.get() == this) return true;
+  return false;
 }
 
 const TArticulo& TAlmacen::ArticuloRequerido() const {

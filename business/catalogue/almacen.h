@@ -91,11 +91,13 @@ class TAlmacen : public TObjetoDeclarado<TAlmacen, TDatosAlmacen> {
   void TrasLimpiar() override;
   // Copiar takes everything of the other warehouse, province and country included;
   // when both have an owning article, the other's article is copied into this
-  // one's. The owner pointer itself is not copied.
+  // one's, unless this is one of that article's own rows (the article's copy
+  // would free it). The owner pointer itself is not copied.
   void CopiarObjetos(const TAlmacen& origen) override;
 
  private:
   const TArticulo& ArticuloRequerido() const;
+  bool EsFilaDeSuArticulo() const;
   // Opens the row's SELECT on `query`.
   void AbrirArtAlmacen(TIBQuery& query) const;
   // Binds the row's parameters shared by its insert and updates.

@@ -94,6 +94,7 @@ void TArticulo::Limpiar() {
 }
 
 TArticulo& TArticulo::Copiar(const TArticulo& origen) {
+  if (&origen == this) return *this;  // clearing the lists first would lose them
   const TDatosArticulo propios = Datos();
   TObjetoDeclarado::Copiar(origen);
   TDatosArticulo& d = Datos();

@@ -1,10 +1,8 @@
 #include "business/catalogue/conjunto_desgloses.h"
 
 int TConjuntoDesgloses::Limpiar() {
-  const int n = GetCount();
-  FDesgloses.clear();
   FGenerado = false;
-  return n;
+  return FDesgloses.Limpiar();
 }
 
 void TConjuntoDesgloses::Copiar(const TConjuntoDesgloses& otro) {
@@ -15,8 +13,7 @@ void TConjuntoDesgloses::Copiar(const TConjuntoDesgloses& otro) {
 
 TDesglose& TConjuntoDesgloses::Agregar(std::unique_ptr<TDesglose> desglose) {
   desglose->SetArticulo(FArticulo);
-  FDesgloses.push_back(std::move(desglose));
-  return *FDesgloses.back();
+  return FDesgloses.Agregar(std::move(desglose));
 }
 
 void TConjuntoDesgloses::SetArticulo(TArticulo* articulo) {

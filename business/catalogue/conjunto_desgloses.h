@@ -3,9 +3,9 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "business/catalogue/desglose.h"
+#include "business/core/lista_propia.h"
 
 class TConjuntoDesgloses {
  public:
@@ -21,15 +21,15 @@ class TConjuntoDesgloses {
   // Takes the breakdown and points it to the set's article.
   TDesglose& Agregar(std::unique_ptr<TDesglose> desglose);
 
-  int GetCount() const { return static_cast<int>(FDesgloses.size()); }
-  TDesglose& GetItem(int index) const { return *FDesgloses.at(static_cast<std::size_t>(index)); }
+  int GetCount() const { return FDesgloses.GetCount(); }
+  TDesglose& GetItem(int index) const { return FDesgloses.GetItem(index); }
   TArticulo* GetArticulo() const { return FArticulo; }
   // Points the set and every breakdown in it to `articulo`.
   void SetArticulo(TArticulo* articulo);
   bool GetGenerado() const { return FGenerado; }
 
  private:
-  std::vector<std::unique_ptr<TDesglose>> FDesgloses;
+  TListaPropia<TDesglose> FDesgloses;
   TArticulo* FArticulo = nullptr;
   bool FGenerado = false;
 };

@@ -32,21 +32,12 @@ TGrupoExtraArticulo& TGrupoExtraArticulo::Copiar(const TGrupoExtraArticulo& orig
   const std::int32_t orden = Datos().Orden;
   TObjetoDeclarado::Copiar(origen);
   Datos().Orden = orden;
-  FExtras.clear();
+  FExtras.Limpiar();
   for (const auto& extra : origen.FExtras) AgregarExtra(std::make_unique<TExtraArticulo>()).Copiar(*extra);
   return *this;
 }
 
-TExtraArticulo& TGrupoExtraArticulo::AgregarExtra(std::unique_ptr<TExtraArticulo> extra) {
-  FExtras.push_back(std::move(extra));
-  return *FExtras.back();
-}
-
-int TGrupoExtraArticulo::LimpiarExtras() {
-  const int n = GetCountExtras();
-  FExtras.clear();
-  return n;
-}
+int TGrupoExtraArticulo::LimpiarExtras() { return FExtras.Limpiar(); }
 
 int TGrupoExtraArticulo::CargarExtras(TIBQuery& query) {
   LimpiarExtras();

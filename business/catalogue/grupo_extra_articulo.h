@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "business/catalogue/extra_articulo.h"
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 
 struct TDatosGrupoExtraArticulo {
@@ -48,16 +48,16 @@ class TGrupoExtraArticulo : public TObjetoDeclarado<TGrupoExtraArticulo, TDatosG
   int EliminarExtras(TIBSQL& sql);
   int LimpiarExtras();
 
-  int GetCountExtras() const { return static_cast<int>(FExtras.size()); }
-  TExtraArticulo& GetExtra(int index) const { return *FExtras.at(static_cast<std::size_t>(index)); }
-  TExtraArticulo& AgregarExtra(std::unique_ptr<TExtraArticulo> extra);
+  int GetCountExtras() const { return FExtras.GetCount(); }
+  TExtraArticulo& GetExtra(int index) const { return FExtras.GetItem(index); }
+  TExtraArticulo& AgregarExtra(std::unique_ptr<TExtraArticulo> extra) { return FExtras.Agregar(std::move(extra)); }
 
  protected:
-  void TrasLimpiar() override { FExtras.clear(); }
+  void TrasLimpiar() override { FExtras.Limpiar(); }
   void TrasConsultar(TIBQuery& query) override { CargarExtras(query); }
   void TrasInsertar(TIBSQL& sql) override { InsertarExtras(sql); }
   void TrasModificar(TIBSQL& sql) override;
 
  private:
-  std::vector<std::unique_ptr<TExtraArticulo>> FExtras;
+  TListaPropia<TExtraArticulo> FExtras;
 };

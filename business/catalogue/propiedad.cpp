@@ -95,7 +95,7 @@ int TPropiedad::ConsultarPropiedad(TIBQuery& query, const std::string& articulo)
 }
 
 int TPropiedad::CargarValores(TIBQuery& query, const std::string& articulo) {
-  FValores.clear();
+  FValores.Limpiar();
   query.Close();
   query.SQL().Clear();
   if (Datos().ValoresDinamicos && !articulo.empty()) {
@@ -125,8 +125,7 @@ int TPropiedad::CargarValores(TIBQuery& query, const std::string& articulo) {
 
 TValorPropiedad& TPropiedad::AgregarValor(std::unique_ptr<TValorPropiedad> valor) {
   valor->SetPropiedad(this);
-  FValores.push_back(std::move(valor));
-  return *FValores.back();
+  return FValores.Agregar(std::move(valor));
 }
 
 int TPropiedad::InsertarValores(TIBSQL& sql) const {
@@ -141,11 +140,7 @@ int TPropiedad::EliminarValores(TIBSQL& sql) const {
   return EjecutarSentencia(sql);
 }
 
-int TPropiedad::LimpiarValores() {
-  const int n = GetCountValores();
-  FValores.clear();
-  return n;
-}
+int TPropiedad::LimpiarValores() { return FValores.Limpiar(); }
 
 void TPropiedad::TrasModificar(TIBSQL& sql) {
   EliminarValores(sql);
@@ -173,7 +168,7 @@ std::string TPropiedad::GenerarValorContador(TDateTime ahora) const {
 bool TPropiedad::Distinta(const TPropiedad& otra) const { return Trim(Datos().Propiedad) != Trim(otra.Datos().Propiedad); }
 
 void TPropiedad::CopiarObjetos(const TPropiedad& origen) {
-  FValores.clear();
+  FValores.Limpiar();
   for (const auto& valor : origen.FValores) {
     auto copia = std::make_unique<TValorPropiedad>();
     copia->Copiar(*valor);

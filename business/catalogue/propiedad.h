@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 #include "platform/rtl/datetime.h"
 
@@ -110,19 +110,19 @@ class TPropiedad : public TObjetoDeclarado<TPropiedad, TDatosPropiedad> {
   // True when the codes, each trimmed, differ (letter case counts).
   bool Distinta(const TPropiedad& otra) const;
 
-  int GetCountValores() const { return static_cast<int>(FValores.size()); }
-  TValorPropiedad& GetValor(int index) const { return *FValores.at(static_cast<std::size_t>(index)); }
+  int GetCountValores() const { return FValores.GetCount(); }
+  TValorPropiedad& GetValor(int index) const { return FValores.GetItem(index); }
   // The property takes the value and points it to itself.
   TValorPropiedad& AgregarValor(std::unique_ptr<TValorPropiedad> valor);
 
   std::string GetDescripcionAux() const override { return Datos().Imagen; }
 
  protected:
-  void TrasLimpiar() override { FValores.clear(); }
+  void TrasLimpiar() override { FValores.Limpiar(); }
   void CopiarObjetos(const TPropiedad& origen) override;
   void TrasInsertar(TIBSQL& sql) override { InsertarValores(sql); }
   void TrasModificar(TIBSQL& sql) override;
 
  private:
-  std::vector<std::unique_ptr<TValorPropiedad>> FValores;
+  TListaPropia<TValorPropiedad> FValores;
 };

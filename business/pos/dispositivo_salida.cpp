@@ -8,21 +8,10 @@ TDispositivoSalida::~TDispositivoSalida() = default;
 
 void TDispositivoSalida::Limpiar() {
   FDispositivo = {};
-  LimpiarArticulos();
+  FArticulos.Limpiar();
 }
 
 int TDispositivoSalida::Consultar(TIBQuery& query) {
-  LimpiarArticulos();
+  FArticulos.Limpiar();
   return TObjetoGestion::Consultar(query);
-}
-
-TArticulo& TDispositivoSalida::AgregarArticulo(std::unique_ptr<TArticulo> articulo) {
-  FArticulos.push_back(std::move(articulo));
-  return *FArticulos.back();
-}
-
-int TDispositivoSalida::LimpiarArticulos() {
-  const int n = GetCountArticulos();
-  FArticulos.clear();
-  return n;
 }

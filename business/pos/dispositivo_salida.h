@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_gestion.h"
 
 class TArticulo;
@@ -33,10 +33,9 @@ class TDispositivoSalida : public TObjetoGestion {
   const TDatosDispositivo& DatosDispositivo() const { return FDispositivo; }
   const std::string& GetTablaArticulos() const { return FTablaArticulos; }
 
-  int GetCountArticulos() const { return static_cast<int>(FArticulos.size()); }
-  TArticulo& GetArticulo(int index) const { return *FArticulos.at(static_cast<std::size_t>(index)); }
-  TArticulo& AgregarArticulo(std::unique_ptr<TArticulo> articulo);
-  int LimpiarArticulos();
+  // The articles the device owns.
+  TListaPropia<TArticulo>& Articulos() { return FArticulos; }
+  const TListaPropia<TArticulo>& Articulos() const { return FArticulos; }
 
  protected:
   explicit TDispositivoSalida(const TDeclaracion& declaracion);
@@ -47,5 +46,5 @@ class TDispositivoSalida : public TObjetoGestion {
  private:
   TDatosDispositivo FDispositivo;
   std::string FTablaArticulos;
-  std::vector<std::unique_ptr<TArticulo>> FArticulos;
+  TListaPropia<TArticulo> FArticulos;
 };

@@ -324,6 +324,16 @@ TEST(ArticuloTest, CopiarFollowsTheSourcesHeldObjects) {
   EXPECT_EQ(destino.objetos.SubFamilia().GetFamilia(), &destino.objetos.FamiliaSubFamilia());
   EXPECT_EQ(destino.objetos.SubFamilia().GetFamilia()->Datos().Familia, "GO") << "the source article's family";
 
+  // Copying into itself, or a row of one article from a row of another, leaves
+  // everything in place.
+  destino.articulo.Copiar(destino.articulo);
+  ASSERT_EQ(destino.articulo.Almacenes().GetCount(), 2);
+  TAlmacen& fila = destino.articulo.Almacenes().GetItem(0);
+  fila.Copiar(origen.articulo.Almacenes().GetItem(1));
+  EXPECT_EQ(fila.Datos().Almacen, "02");
+  EXPECT_EQ(destino.articulo.Almacenes().GetCount(), 2);
+  EXPECT_EQ(&destino.articulo.Almacenes().GetItem(0), &fila);
+
   // A copy of a copy: the rows keep naming their own article.
   ArticuloConObjetos tercero;
   tercero.articulo.Copiar(destino.articulo);
