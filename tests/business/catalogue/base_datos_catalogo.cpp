@@ -2,9 +2,22 @@
 
 #include <memory>
 
+namespace {
+
+std::unique_ptr<TCompanyTestDatabase> gDb;
+
+// Drops the database before main returns, while the client library still stands.
+class EntornoCatalogo : public ::testing::Environment {
+ public:
+  void TearDown() override { gDb.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const gEntorno = ::testing::AddGlobalTestEnvironment(new EntornoCatalogo);
+
+}  // namespace
+
 TCompanyTestDatabase& BaseDatosCatalogo::Db() {
-  static const std::unique_ptr<TCompanyTestDatabase> db = std::make_unique<TCompanyTestDatabase>("catalogo", true);
-  return *db;
+  if (!gDb) gDb = std::make_unique<TCompanyTestDatabase>("catalogo", true);
+  return *gDb;
 }
 
 void BaseDatosCatalogo::SetUp() {
