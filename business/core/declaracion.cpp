@@ -109,7 +109,7 @@ std::string TDeclaracion::SqlInsertar() const {
       vals += ", ";
     }
     cols += c.nombre;
-    vals += ":" + c.nombre;
+    vals += c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre;
   }
   return "INSERT INTO " + Tabla() + " (" + cols + ") VALUES (" + vals + ")";
 }
@@ -137,9 +137,14 @@ std::string TDeclaracion::SqlExiste() const {
 void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo) const {
   std::string nombre(prefijo);
   for (const TColumna& c : FColumnas) {
+    TField* campo = nullptr;
+    if (!c.alias.empty()) {
+      nombre.resize(prefijo.size());
+      campo = dataset.FindField(nombre += c.alias);
+    }
     nombre.resize(prefijo.size());
     nombre += c.nombre;
-    TField* campo = dataset.FindField(nombre);
+    if (campo == nullptr) campo = dataset.FindField(nombre);
     if (campo == nullptr) {
       if (c.opcional) continue;
       campo = &dataset.FieldByName(nombre);  // raises naming the column
