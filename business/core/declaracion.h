@@ -176,7 +176,9 @@ class TRegistro : public TDeclaracion {
   // `leer` gets the stored value, `escribir` gives it.
   TRegistro& Propia(std::string col, TTipoColumna tipo, std::function<void(T&, const TValorCampo&)> leer,
                     std::function<TValorCampo(const T&)> escribir) {
-    TColumna c{.nombre = std::move(col), .tipo = tipo};
+    TColumna c;
+    c.nombre = std::move(col);
+    c.tipo = tipo;
     c.leer = [leer = std::move(leer)](TObjetoGestion& o, const TValorCampo& v) { leer(static_cast<T&>(o), v); };
     c.escribir = [escribir = std::move(escribir)](const TObjetoGestion& o) {
       return escribir(static_cast<const T&>(o));
@@ -212,7 +214,10 @@ class TRegistro : public TDeclaracion {
 
   template <class M>
   TRegistro& Columna(std::string col, TTipoColumna tipo, M m, bool clave = false) {
-    TColumna c{.nombre = std::move(col), .tipo = tipo, .clave = clave};
+    TColumna c;
+    c.nombre = std::move(col);
+    c.tipo = tipo;
+    c.clave = clave;
     c.leer = [m, tipo](TObjetoGestion& o, const TValorCampo& v) {
       declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
     };
