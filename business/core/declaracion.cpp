@@ -24,8 +24,17 @@ TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo) {
   return v;
 }
 
+TValorCampo LetraAValor(char v) { return v == '\0' ? TValorCampo() : TValorCampo(std::string(1, v)); }
+
+char LetraDeValor(const TValorCampo& valor) {
+  const std::string t = TextoDeValor(valor);
+  return t.empty() ? '\0' : t.front();
+}
+
 TValorCampo DobleAValor(double v, TTipoColumna tipo) {
   if ((tipo == TTipoColumna::Fecha || tipo == TTipoColumna::FechaHora) && std::trunc(v) == 0) return {};
+  if (tipo == TTipoColumna::Entero) return static_cast<std::int64_t>(v);
+  if (tipo == TTipoColumna::CodigoEntero) return v <= 0 ? TValorCampo() : TValorCampo(static_cast<std::int64_t>(v));
   return v;
 }
 
@@ -136,11 +145,20 @@ std::string TDeclaracion::SqlExiste() const {
 
 void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo) const {
   std::string nombre(prefijo);
-  for (const TColumna& c : FColumnas) {
+  const auto buscar = [&](const std::string& columna) {
     nombre.resize(prefijo.size());
-    nombre += c.nombre;
-    TField* campo = dataset.FindField(nombre);
+    nombre += columna;
+    return dataset.FindField(nombre);
+  };
+  for (const TColumna& c : FColumnas) {
+    if (c.soloEscritura) continue;
+    TField* campo = c.leerAntes.empty() ? nullptr : buscar(c.leerAntes);
+    if (campo == nullptr) campo = buscar(c.nombre);
     if (campo == nullptr) {
+      if (c.nuloSiAusente) {
+        c.leer(objeto, TValorCampo());
+        continue;
+      }
       if (c.opcional) continue;
       campo = &dataset.FieldByName(nombre);  // raises naming the column
     }

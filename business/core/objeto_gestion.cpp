@@ -45,6 +45,17 @@ int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto) const {
   return filas;
 }
 
+int TObjetoGestion::AbrirYLeer(TIBQuery& query) {
+  query.Open();
+  const int encontrados = query.RecordCount();
+  if (encontrados > 0) {
+    query.First();
+    LeerDeDataSet(query);
+  }
+  query.Close();
+  return encontrados;
+}
+
 void TObjetoGestion::Localizar() {
   if (FCursor == nullptr || FCursor->IsEmpty()) return;
   const std::string codigo = GetCodigo().AsString();
@@ -126,13 +137,7 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
   query.Close();
   query.SQL().SetText(FDeclaracion->SqlConsultar());
   FDeclaracion->Enlazar(*this, query);
-  query.Open();
-  const int encontrados = query.RecordCount();
-  if (encontrados > 0) {
-    query.First();
-    LeerDeDataSet(query);
-  }
-  query.Close();
+  const int encontrados = AbrirYLeer(query);
   if (encontrados > 0) {
     TrasConsultar(query);
     MarcarCargado();

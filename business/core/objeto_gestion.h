@@ -119,6 +119,9 @@ class TObjetoGestion {
 
   // Runs the declaration's `texto` with the object bound; returns the rows affected.
   int Ejecutar(TIBSQL& sql, const std::string& texto) const;
+  // Opens `query` (its text and values set), reads its first row with LeerDeDataSet
+  // when there is one and closes it; returns the records found.
+  int AbrirYLeer(TIBQuery& query);
   // Raises the reading error, if any, before a write.
   void ExigirLecturaCompleta() const;
 

@@ -11,7 +11,7 @@
 #include "business/users/vendedor.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
-#include "business/pos/conjunto_importes_fp.h"
+#include "business/treasury/conjunto_importes_fp.h"
 #include "business/pos/localizador.h"
 #include "business/pos/turno.h"
 
