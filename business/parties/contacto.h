@@ -18,6 +18,9 @@
 #include "business/parties/municipio.h"
 #include "business/parties/provincia_pais.h"
 
+class TCliente;
+class TProveedor;
+
 struct TDatosContacto {
   std::int32_t NumeroCont = 0;
   std::string Nombre;
@@ -69,6 +72,14 @@ class TContactoCliente : public TObjetoDeclarado<TContactoCliente, TDatosContact
  public:
   static const TRegistro<TContactoCliente>& Declaracion();
   static constexpr const char* kPropietario = "CLIENTE_";
+
+  // The customer object whose number a mapper reports; not owned, not copied, set
+  // by whoever needs it (loads fill CLIENTE_ only).
+  TCliente* GetCliente() const { return FCliente; }
+  void SetCliente(TCliente* cliente) { FCliente = cliente; }
+
+ private:
+  TCliente* FCliente = nullptr;
 };
 
 struct TDatosContactoProveedor {
@@ -79,4 +90,11 @@ class TContactoProveedor : public TObjetoDeclarado<TContactoProveedor, TDatosCon
  public:
   static const TRegistro<TContactoProveedor>& Declaracion();
   static constexpr const char* kPropietario = "PROVEEDOR_";
+
+  // Not owned, not copied.
+  TProveedor* GetProveedor() const { return FProveedor; }
+  void SetProveedor(TProveedor* proveedor) { FProveedor = proveedor; }
+
+ private:
+  TProveedor* FProveedor = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "business/parties/municipio.h"
 #include "business/parties/provincia_pais.h"
 
+class TCliente;
+
 struct TDatosDireccionEnvio {
   std::int32_t Cliente = 0;  // CLIENTE_: the customer it belongs to
   std::int32_t Numero = 0;   // NUMERO: its position in the customer's list
@@ -41,7 +43,15 @@ class TDireccionEnvio : public TObjetoDeclarado<TDireccionEnvio, TDatosDireccion
   static constexpr const char* kOrden = "NUMERO ASC";
   void Numerar(int posicion) { Datos().Numero = posicion; }
 
+  // The customer a sales document binds its delivery address to; not owned, not
+  // copied.
+  TCliente* GetCliente() const { return FCliente; }
+  void SetCliente(TCliente* cliente) { FCliente = cliente; }
+
  protected:
   void TrasLimpiar() override { LimpiarProvinciaPais(); }
   void CopiarObjetos(const TDireccionEnvio& origen) override { CopiarProvinciaPais(origen); }
+
+ private:
+  TCliente* FCliente = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "business/core/objeto_declarado.h"
 #include "platform/rtl/datetime.h"
 
+class TCliente;
+
 struct TDatosObservacionSeguimiento {
   std::int32_t Id = 0;       // the row's own key, given by the database
   std::int32_t Cliente = 0;  // CLIENTE_
@@ -23,4 +25,11 @@ class TObservacionSeguimiento : public TObjetoDeclarado<TObservacionSeguimiento,
 
   static constexpr const char* kPropietario = "CLIENTE_";
   static constexpr const char* kOrden = "FECHA DESC";
+
+  // The customer that loaded the note; not owned.
+  TCliente* GetCliente() const { return FCliente; }
+  void SetCliente(TCliente* cliente) { FCliente = cliente; }
+
+ private:
+  TCliente* FCliente = nullptr;
 };

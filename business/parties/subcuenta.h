@@ -22,6 +22,7 @@
 #include "business/parties/ruta.h"
 
 class TCliente;
+class TDocumento;
 
 struct TDatosSubcuenta {
   std::int32_t Numero = 0;
@@ -56,6 +57,9 @@ class TSubcuenta : public TObjetoDeclarado<TSubcuenta, TDatosSubcuenta>, public 
 
   TCliente& GetCliente() { return *FCliente; }
   const TCliente& GetCliente() const { return *FCliente; }
+  // The sales document that holds the sub-account; not owned, not copied.
+  TDocumento* GetDocumento() const { return FDocumento; }
+  void SetDocumento(TDocumento* documento) { FDocumento = documento; }
   TRuta& GetRuta() { return FRuta; }
   const TRuta& GetRuta() const { return FRuta; }
 
@@ -68,5 +72,6 @@ class TSubcuenta : public TObjetoDeclarado<TSubcuenta, TDatosSubcuenta>, public 
 
  private:
   std::unique_ptr<TCliente> FCliente;
+  TDocumento* FDocumento = nullptr;
   TRuta FRuta;
 };
