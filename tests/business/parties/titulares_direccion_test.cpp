@@ -294,6 +294,7 @@ TEST_F(TitularesDireccionTest, AShippingMethodReadsCodesButWritesTheNamesItsObje
   EXPECT_EQ(leida.Modificar(Sql()), 1);
   EXPECT_EQ(Filas("SELECT PROVINCIA, PAIS, PAIS_ FROM FORMAENVIO WHERE FORMAENVIO_ = 'MRW'"),
             (TFilas{{"", "España", "620"}}));
+  EXPECT_EQ(leida.Eliminar(Sql()), 1);
 
   Abrir("SELECT 'X' AS FORMAENVIO_ FROM RDB$DATABASE");
   EXPECT_THROW(leida.LeerDeDataSet(Query()), EIBError) << "DESCRIPCION is required";

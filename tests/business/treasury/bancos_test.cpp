@@ -133,8 +133,11 @@ TEST_F(BancosTest, ABranchWritesCodesOfZeroAsNullAndItsBic) {
     b.GetPais().Datos().Pais = c.pais;
     EXPECT_EQ(b.Insertar(Sql()), 1);
     EXPECT_EQ(Filas("SELECT PROVINCIA_, PAIS_, NOMBREENTIDAD FROM BANCO WHERE ENTIDAD = 3000"), c.fila);
+    b.Datos().NombreEntidad = "Sur2";
+    EXPECT_EQ(b.Modificar(Sql()), 1);
     b.Datos().Bic = "SURXESMM";
     EXPECT_EQ(b.GuardarBic(Sql()), 1);
+    EXPECT_EQ(Filas("SELECT NOMBREENTIDAD, BIC FROM BANCO WHERE ENTIDAD = 3000"), (TFilas{{"Sur2", "SURXESMM"}}));
     EXPECT_EQ(b.Eliminar(Sql()), 1);
   }
 }
