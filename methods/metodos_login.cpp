@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include "business/config/conexion_bd.h"
-#include "business/config/conjunto_conexiones.h"
 #include "json/json_valores.h"
 #include "methods/marco.h"
 #include "methods/server_methods.h"
@@ -10,7 +9,8 @@
 #include "platform/rtl/number_text.h"
 #include "service/login_erp.h"
 #include "service/session_data.h"
-#include "service/uso_bd_sistema.h"
+#include "service/lista_empresas.h"
+#include "service/tavenor_server_data.h"
 
 namespace {
 
@@ -56,16 +56,10 @@ void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid,
   }
 }
 
+// Read now (and kept for the logins that follow).
 void GetListaBDJSON(TLlamada& c, TListaJSON& lista) {
-  TUsoBDSistema sistema(c.Datos());
-  if (TIBQuery* q = sistema.Query()) {
-    TConjuntoConexiones conexiones;
-    conexiones.Cargar(*q);
-    for (int i = 0; i < conexiones.GetCount(); ++i) {
-      const TDatosConexionBD& d = conexiones.GetItem(i).Datos();
-      lista.push_back({{"id", IntToStr(d.ID)}, {"descripcion", d.Descripcion}});
-    }
-  }
+  if (const auto entradas = c.Datos().Empresas().Leer(c.Datos()))
+    for (const TDatosConexionBD& d : *entradas) lista.push_back({{"id", IntToStr(d.ID)}, {"descripcion", d.Descripcion}});
 }
 
 // Logs the client of the call's remote session into a company database (see

@@ -31,6 +31,10 @@ fi
   --file-version 9.1.0.0 --product-version 9.1.0.0 --translation 0C0A04E4 \
   --string "ProductName=Holvane ERP" --string "FileDescription=Holvane ERP" --string "CompanyName=Holvane"
 
+# The control panel beside the service, as an installation has it: it drives the
+# TavenorServerSvc of its own folder.
+install -m 0755 "$TAVENOR_BUILD_DIR/panel/TavenorServerGUI" "$PROGRAM_DIR/TavenorServerGUI"
+
 mkdir -p "$DATA_DIR"
 # The ERP's settings file: where its system database is.
 if [ ! -e "$DATA_DIR/HOLV.ini" ]; then

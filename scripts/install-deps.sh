@@ -13,6 +13,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libpoco-dev nlohmann-json3-dev libssl-dev zlib1g-dev libjpeg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev xdg-utils
   openssl curl iproute2 util-linux
 )
 

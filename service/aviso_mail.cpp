@@ -52,7 +52,9 @@ TSmtpSettings AjustesSmtpAvisos(const TAjustesMailAvisos& ajustes, const TNetSet
   smtp.Host = ajustes.SMTP;
   smtp.Port = ajustes.SMTPPort;
   smtp.Net = red;
-  smtp.StartTls = ajustes.TLS;
+  // "TLS" on port 465 is implicit TLS: a server there never answers STARTTLS.
+  smtp.ImplicitTls = ajustes.TLS && ajustes.SMTPPort == 465;
+  smtp.StartTls = ajustes.TLS && !smtp.ImplicitTls;
   if (ajustes.TLS) smtp.Net.MinTls = std::max(red.MinTls, TlsMinimaDesdeMetodoSSL(ajustes.SSL));
   smtp.User = ajustes.Usuario;
   smtp.Password = DecodeUUE(ajustes.PasswordUUE);
@@ -168,7 +170,12 @@ void TEnvioAvisos::Enviar(bool prueba) {
         }
       } catch (const std::exception& e) {
         Debug(std::string("Mail Error ") + e.what());
-        if (!errorNotificado_) Log(0, MensajeErrorMailAvisos(ajustes.SMTP, e.what()));
+        if (!errorNotificado_) {
+          if (registro_.fallo)
+            registro_.fallo(ajustes.SMTP, e.what());
+          else
+            Log(0, MensajeErrorMailAvisos(ajustes.SMTP, e.what()));
+        }
         if (!prueba) errorNotificado_ = true;
       }
     }

@@ -45,7 +45,8 @@ struct TAjustesMailAvisos {
 };
 TAjustesMailAvisos LeerAjustesMailAvisos(const TIniFile& ini);
 
-// The SMTP settings of a send: STARTTLS when "TLS", its minimum version from
+// The SMTP settings of a send: when "TLS", implicit TLS on port 465 and STARTTLS
+// on any other port, its minimum version from
 // "SSL" (never below TLS 1.2), AUTH LOGIN when "Usuario" is set (only when the
 // server offers it if "Autenticacion"), the password UUE-decoded (raises
 // EConvertError when it is not UUE), time-outs and extra CA from `red`.
@@ -57,9 +58,12 @@ std::string MensajeErrorMailAvisos(const std::string& hostSmtp, const std::strin
 // The log of the send: `log` takes main-log lines (user "Sistema", database "-"),
 // `debug` the debug lines (level 2, empty user and database). Defaults:
 // EscribirLog and EscribirLogDebug.
+// `fallo`, when set, reports a failed send in place of the level-0 line of
+// MensajeErrorMailAvisos (the control panel's build adds the Gmail sign-in).
 struct TRegistroAvisos {
   std::function<void(int nivel, const std::string& mensaje)> log;
   std::function<void(const std::string& mensaje)> debug;
+  std::function<void(const std::string& hostSmtp, const std::string& error)> fallo;
 };
 
 class TEnvioAvisos {

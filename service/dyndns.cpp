@@ -53,14 +53,18 @@ bool EsDireccionIP(std::string_view texto) {
   return inet_pton(AF_INET, copia.c_str(), &v4) == 1 || inet_pton(AF_INET6, copia.c_str(), &v6) == 1;
 }
 
+THttpRequest PeticionNoIp(const TPeticionNoIp& peticion, const std::string& ip) {
+  const std::string credencial = peticion.Usuario + ":" + DecodeUUE(peticion.PasswordUUE);
+  THttpRequest request;
+  request.Url = UrlDeActualizacion(peticion, ip);
+  request.Headers = {{"Authorization", "Basic " + EncodeBase64(credencial)}, {"Accept", "text/html, */*"}};
+  return request;
+}
+
 TResultadoNoIp ActualizarNoIp(const IHttpClient& http, const TPeticionNoIp& peticion, const std::string& ip,
                               const TFuncionLog& log) {
   try {
-    const std::string credencial = peticion.Usuario + ":" + DecodeUUE(peticion.PasswordUUE);
-    THttpRequest request;
-    request.Url = UrlDeActualizacion(peticion, ip);
-    request.Headers = {{"Authorization", "Basic " + EncodeBase64(credencial)}, {"Accept", "text/html, */*"}};
-    const THttpResponse response = http.Send(request);
+    const THttpResponse response = http.Send(PeticionNoIp(peticion, ip));
 
     if (response.Status == 200) return LeerRespuesta(Recortar(response.Body), log);
     if (response.Status < 400) {

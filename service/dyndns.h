@@ -38,6 +38,13 @@ enum class TDesenlaceNoIp {
 // How long the protocol asks a client to keep quiet after "911".
 inline constexpr std::chrono::minutes kEsperaTras911{30};
 
+// The update request: GET of the update address with the percent-encoded query
+// "hostname=<host>&myip=<ip>" (an empty ip asks the service to take the caller's),
+// the account in a Basic Authorization header. Raises EConvertError when the
+// password is not UUE.
+struct THttpRequest;
+THttpRequest PeticionNoIp(const TPeticionNoIp& peticion, const std::string& ip);
+
 struct TResultadoNoIp {
   TDesenlaceNoIp Desenlace = TDesenlaceNoIp::Fallido;
   std::string IP;  // Actualizado only: the address of the answer

@@ -23,7 +23,9 @@ std::chrono::milliseconds LeerMilisegundos(const TIniFile& ini, const char* clav
   return valor > 0 ? std::chrono::milliseconds(valor) : def;
 }
 
-TNetSettings AjustesRed(const TAjustesNoIp& ajustes) {
+}  // namespace
+
+TNetSettings AjustesRedNoIp(const TAjustesNoIp& ajustes) {
   TNetSettings red;
   red.ConnectTimeout = ajustes.TimeoutConexion;
   red.ReadTimeout = ajustes.TimeoutLectura;
@@ -33,29 +35,23 @@ TNetSettings AjustesRed(const TAjustesNoIp& ajustes) {
   return red;
 }
 
-enum class TEco { Direccion, SinDireccion, Fallo };
-
-// Asks the echo service; on a 200 its body is {"result":["<address>", …]}.
-// Raises ENetError when no answer arrives.
-std::pair<TEco, std::string> ConsultarEco(const IHttpClient& http, const std::string& urlBase) {
+std::pair<TEcoIP, std::string> ConsultarEcoIP(const IHttpClient& http, const std::string& urlBase) {
   THttpRequest request;
   request.Url = urlBase + kRutaEco;
   request.Headers = {{"Accept", "text/html, */*"}};
   const THttpResponse response = http.Send(request);
   if (response.Status != 200)
-    return {response.Status > 200 && response.Status < 300 ? TEco::SinDireccion : TEco::Fallo, {}};
+    return {response.Status > 200 && response.Status < 300 ? TEcoIP::SinDireccion : TEcoIP::Fallo, {}};
 
   const nlohmann::json cuerpo = nlohmann::json::parse(response.Body, nullptr, false);
-  if (!cuerpo.is_object()) return {TEco::Fallo, {}};
+  if (!cuerpo.is_object()) return {TEcoIP::Fallo, {}};
   const auto resultado = cuerpo.find("result");
   if (resultado == cuerpo.end() || !resultado->is_array() || resultado->empty() || !(*resultado)[0].is_string())
-    return {TEco::Fallo, {}};
+    return {TEcoIP::Fallo, {}};
   std::string ip = (*resultado)[0].get<std::string>();
-  if (!EsDireccionIP(ip)) return {TEco::Fallo, {}};
-  return {TEco::Direccion, std::move(ip)};
+  if (!EsDireccionIP(ip)) return {TEcoIP::Fallo, {}};
+  return {TEcoIP::Direccion, std::move(ip)};
 }
-
-}  // namespace
 
 TAjustesNoIp LeerAjustesNoIp(const TIniFile& ini) {
   TAjustesNoIp a;
@@ -126,10 +122,10 @@ void TTareaIPPublica::Comprobar() {
     }
     FSinServicioAvisado = false;
 
-    const THttpClient http(AjustesRed(ajustes));
-    auto [eco, ip] = ConsultarEco(http, ajustes.UrlServicioIP);
-    if (eco == TEco::Fallo) return;
-    if (eco == TEco::SinDireccion) {
+    const THttpClient http(AjustesRedNoIp(ajustes));
+    auto [eco, ip] = ConsultarEcoIP(http, ajustes.UrlServicioIP);
+    if (eco == TEcoIP::Fallo) return;
+    if (eco == TEcoIP::SinDireccion) {
       FIPPublica.clear();
       return;
     }

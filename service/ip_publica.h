@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "service/dyndns.h"
 
@@ -47,6 +48,15 @@ struct TAjustesNoIp {
 // A missing file or key gives the default; a time-out of 0 or less too; a
 // trailing "/" of UrlServicioIP is dropped.
 TAjustesNoIp LeerAjustesNoIp(const TIniFile& ini);
+
+// The outgoing-connection settings of the section's requests.
+struct TNetSettings;
+TNetSettings AjustesRedNoIp(const TAjustesNoIp& ajustes);
+
+// One question to the IP-echo service at `urlBase`: on a 200 its body is
+// {"result":["<address>", …]}. Raises ENetError when no answer arrives.
+enum class TEcoIP { Direccion, SinDireccion, Fallo };
+std::pair<TEcoIP, std::string> ConsultarEcoIP(const IHttpClient& http, const std::string& urlBase);
 
 class TTareaIPPublica {
  public:

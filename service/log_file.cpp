@@ -101,8 +101,8 @@ void TLogFile::Escribir(std::uint8_t nivel, std::string_view usuario, std::strin
     // A size that cannot be read counts as too large: the rotation then reopens
     // the file, which is how a log whose folder was missing starts by itself.
     struct stat st {};
-    if (handle_ < 0 || ::fstat(handle_, &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) > tamano_maximo_)
+    if (tamano_maximo_ != kLogSinRotacion &&
+        (handle_ < 0 || ::fstat(handle_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > tamano_maximo_))
       Rotar();
     Grabar(registro);
   } catch (...) {

@@ -16,6 +16,10 @@
 
 inline constexpr std::size_t kLogRecordSize = 500;
 inline constexpr std::uint64_t kLogMaxSize = 2000000;
+// As the size limit: never rotate. The control panel's writers append to the
+// handle opened at construction and leave rotating to the service, which
+// truncates in place, so that handle keeps appending to the same file.
+inline constexpr std::uint64_t kLogSinRotacion = 0;
 
 // The clock the writers read; tests fix it.
 using TLogClock = std::function<TDateTime()>;

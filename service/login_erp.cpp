@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "business/config/conexion_bd.h"
-#include "business/core/consulta.h"
 #include "platform/db/ibx.h"
 #include "service/log.h"
 #include "service/session_data.h"
-#include "service/uso_bd_sistema.h"
+#include "service/lista_empresas.h"
+#include "service/tavenor_server_data.h"
 
 namespace {
 
@@ -18,20 +18,17 @@ constexpr const char* kSinSistema = "No se ha podido conectar con la base de dat
 TResultadoLogin BuscarEmpresa(TTavenorServerData& datos, const std::string& descripcion,
                               std::unique_ptr<TConexionBD>& entrada) {
   entrada.reset();
-  TUsoBDSistema sistema(datos);
-  TIBQuery* q = sistema.Query();
-  if (q == nullptr) return TResultadoLogin::SinSistema;
+  bool sinSistema = false;
   try {
-    TConsulta("SELECT * FROM CONEXIONBD WHERE").TextoIgual("DESCRIPCION", descripcion).Abrir(*q);
-    if (!q->IsEmpty()) {
+    if (const auto e = datos.Empresas().Buscar(datos, descripcion, sinSistema)) {
       entrada = std::make_unique<TConexionBD>();
-      entrada->LeerDeDataSet(*q);
+      entrada->Datos() = *e;
+      return TResultadoLogin::Correcto;
     }
-    q->Close();
   } catch (const EIBError& e) {
     EscribirLog(TNivelLog::Error, "Sistema", "-", "Error abriendo BD " + descripcion + " : " + e.what());
   }
-  return entrada ? TResultadoLogin::Correcto : TResultadoLogin::NoEncontrada;
+  return sinSistema ? TResultadoLogin::SinSistema : TResultadoLogin::NoEncontrada;
 }
 
 TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& c,

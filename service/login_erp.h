@@ -29,10 +29,10 @@ enum class TResultadoLogin {
   Rechazado,     // wrong login or password, or a seller who has left
 };
 
-// The list entry whose description is exactly `descripcion` (bound: a quote or a
-// text longer than the column finds nothing): Correcto with the entry,
-// NoEncontrada, or SinSistema when the system database does not open. A database
-// error of the lookup is logged and counts as not found.
+// The list entry whose description is exactly `descripcion` (the kept list of
+// TListaEmpresas: any text, quotes or lengths, simply finds nothing): Correcto with
+// the entry, NoEncontrada, or SinSistema when the system database does not open. A
+// database error of the lookup is logged and counts as not found.
 TResultadoLogin BuscarEmpresa(TTavenorServerData& datos, const std::string& descripcion,
                               std::unique_ptr<TConexionBD>& entrada);
 

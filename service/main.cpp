@@ -14,6 +14,7 @@
 #include "methods/server_methods.h"
 #include "platform/os/command_runner.h"
 #include "platform/os/service_control.h"
+#include "platform/os/service_rights.h"
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
 #include "service/aviso_mail.h"
@@ -31,8 +32,7 @@ constexpr const char* kDescripcion = "Servicio de Varenko Software para conexió
 
 // The secure service's certificate and key on a new installation (an existing
 // pair is kept), with the fingerprint the administrator gives the clients.
-void InstalarCertificado() {
-  const TTavenorServerData datos;
+void InstalarCertificado(const TTavenorServerData& datos) {
   TNuevoCertificado nuevo;
   nuevo.host = NombreHostLocal();
   nuevo.frase = FraseClaveCertificado(datos.IniServicio());
@@ -52,7 +52,16 @@ int Instalar(const std::string& carpeta) {
   try {
     const auto fichero = carpeta.empty() ? WriteSystemdUnit(unidad) : WriteSystemdUnit(unidad, carpeta);
     std::cout << "Unidad escrita en " << fichero.string() << "\n";
-    InstalarCertificado();
+    // The panel's build of the data module names the folders and files the two
+    // programs share, and reads the certificate's pass phrase.
+    const TTavenorServerData datos(TUbicacionServicio::DelProceso(), TModoDatos::Panel);
+    InstalarCertificado(datos);
+    TServiceRights derechos;
+    derechos.folders = {datos.CarpetaDatos, datos.CarpetaLog, datos.CarpetaTemp};
+    derechos.files = {datos.FicheroLog(), datos.FicheroLogDebug(), datos.IniServicio().FileName()};
+    TProcessRunner runner;
+    InstallServiceRights(derechos, runner);
+    std::cout << "Grupo " << derechos.group << " y regla de polkit instalados\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
@@ -85,6 +94,12 @@ int Ejecutar() {
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&senales, s);
   pthread_sigmask(SIG_BLOCK, &senales, nullptr);
 
+  // A second start (the panel's automatic start meeting its restart) ends here,
+  // before it touches the pid file, the logs or the settings.
+  TProcessRunner runner;
+  TServiceControl control(AjustesControl(), runner);
+  if (!control.ClaimInstance()) return 0;
+
   std::unique_ptr<TTavenorServerData> datos;
   try {
     datos = std::make_unique<TTavenorServerData>();
@@ -96,8 +111,6 @@ int Ejecutar() {
   }
   SetTavenorServerData(datos.get());
 
-  TProcessRunner runner;
-  TServiceControl control(AjustesControl(), runner);
   control.SetOwnState(TServiceState::StartPending);
   try {
     control.PublishPidFile();

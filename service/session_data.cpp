@@ -58,10 +58,7 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
       CargarConfigAlmacen(cargarConfigAlmacen),
       CargarConfigFile(cargarConfigFile),
       FDatos(datos) {
-  const TAdminBD& admin = datos.AdminBD();
-  AlmacenDB.SetUserName(admin.usuario);
-  AlmacenDB.SetPassword(admin.password);
-  AlmacenDB.SetCharacterSet(admin.charset);
+  datos.PrepararConexion(AlmacenDB, "");
   AlmacenDB.SetDefaultTransaction(&IBTransaction);
   for (TIBTransaction* t : {&IBTransaction, &IBTransactionAux, &TranCfgBD}) t->SetParams(kParametrosTransaccion);
 
@@ -188,14 +185,16 @@ void TTavenorSessionData::CargarConfiguracion() {
 }
 
 void TTavenorSessionData::CargarConfigFileEmpresa() {
-  // The load reads (and may write) the system CONFIG.
+  // The load reads the system CONFIG on a connection of its own (and its rare
+  // writes there take the system lock).
   TUsoBDSistema sistema(FDatos);
-  auto* storageSistema = dynamic_cast<TAppDBStorage*>(FDatos.ConfigAlmacen().GetStorageSistema());
-  auto config = std::make_unique<TConfigFile>(IniEmpresaComun, storageSistema, &DBStorage);
+  auto config = std::make_unique<TConfigFile>(IniEmpresaComun, sistema.Storage(), &DBStorage);
+  config->SetBloqueoSistema(&FDatos.BloqueoBDSistema());
   config->SetIniUsuario(IniEmpresaUsuario);
   TConfigFile& cargada = *config;
   ConfigAlmacen->AdjuntarConfigFile(std::move(config));
   cargada.Load();
+  cargada.SetStorageSistema(nullptr);  // its connection ends with this load
 }
 
 bool TTavenorSessionData::CheckVersionBD(std::string& error) {

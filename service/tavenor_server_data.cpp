@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "service/google_link.h"
 #include "service/google_settings.h"
 #include "service/google_token_store.h"
+#include "service/lista_empresas.h"
 #include "service/log.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -40,6 +42,15 @@ TScramblerSettings LeerCifrado(const TIniFile& ini) {
   return s;
 }
 
+TAjustesPool LeerAjustesPool(const TIniFile& ini) {
+  TAjustesPool a;
+  a.maximoPorBase = static_cast<std::size_t>(
+      std::max(1, ini.ReadInteger("Firebird", "ConexionesPorBase", static_cast<int>(a.maximoPorBase))));
+  a.esperaMaxima = std::chrono::milliseconds(ini.ReadInteger("Firebird", "EsperaConexion", 15000));
+  a.inactividadMaxima = std::chrono::milliseconds(ini.ReadInteger("Firebird", "InactividadConexion", 300000));
+  return a;
+}
+
 TAdminBD LeerAdminBD(const TIniFile& ini) {
   TAdminBD a;
   a.usuario = ini.ReadString("Firebird", "Usuario", a.usuario);
@@ -58,8 +69,8 @@ TUbicacionServicio TUbicacionServicio::DelProceso() {
   return {carpeta, &VistaPaths()};
 }
 
-TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
-    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FTranSIS(&FBDSistema) {
+TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos modo)
+    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FModo(modo), FTranSIS(&FBDSistema) {
   if (!RutaPrograma.empty() && RutaPrograma.back() != '/') RutaPrograma += '/';
   const std::string rutaERP = RutaPrograma + kFicheroERP;
   FVersionInfo.SetEnabled(true);
@@ -70,6 +81,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
   LeerVersiones();
   PrepararCarpetas(ubicacion.paths != nullptr ? *ubicacion.paths : VistaPaths());
   LeerAjustes();
+  if (FModo == TModoDatos::Panel) return;
 
   std::lock_guard bloqueo(FBloqueoBDSistema);
   AbrirBDSistema();
@@ -85,6 +97,20 @@ TTavenorServerData::~TTavenorServerData() {
   if (FConfigAlmacen) FConfigAlmacen->SetStorageSistema(nullptr);
   FAPPStorage.reset();
   FBDSistema.Close();
+}
+
+void TTavenorServerData::PrepararConexion(TIBDatabase& bd, const std::string& nombre) {
+  bd.SetDatabaseName(nombre);
+  bd.SetUserName(FAdminBD.usuario);
+  bd.SetPassword(FAdminBD.password);
+  bd.SetCharacterSet(FAdminBD.charset);
+  bd.SetPool(FPool.get());
+}
+
+void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {
+  EscribirLogDebug(2, "", "",
+                   e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
+                                             : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
 }
 
 void TTavenorServerData::LeerVersiones() {
@@ -117,7 +143,8 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   CrearCarpeta(CarpetaLog);
   FIniServicio = std::make_unique<TIniFile>(CarpetaDatos + "/" + CodigoProducto + ".ini");
   ModoDebug = FIniServicio->ReadBool("Debug", "Debug", false);
-  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug);
+  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug, Now,
+                                       FModo == TModoDatos::Panel ? kLogSinRotacion : kLogMaxSize);
   if (CrearCarpeta(CarpetaTemp)) {
     FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
   } else {
@@ -137,6 +164,9 @@ bool TTavenorServerData::ReintentarBDSistema() {
 
 void TTavenorServerData::LeerAjustes() {
   FAdminBD = LeerAdminBD(*FIniServicio);
+  FPool = std::make_unique<TPoolConexiones>(LeerAjustesPool(*FIniServicio));
+  FEmpresas = std::make_unique<TListaEmpresas>(
+      std::chrono::milliseconds(FIniServicio->ReadInteger("Firebird", "VigenciaEmpresas", 30000)));
   FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));
   MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", 500) * 1000;
 
@@ -165,22 +195,18 @@ void TTavenorServerData::AbrirBDSistema() {
   std::lock_guard bloqueo(FBloqueoBDSistema);
   try {
     const std::string nombre = NombreConexionSistema();
-    FBDSistema.SetDatabaseName(nombre);
-    FBDSistema.SetUserName(FAdminBD.usuario);
-    FBDSistema.SetPassword(FAdminBD.password);
-    FBDSistema.SetCharacterSet(FAdminBD.charset);
+    FBDSistema.Close();
+    PrepararConexion(FBDSistema, nombre);
     FBDSistema.Open();
     FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
     FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
-    EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
+    if (FModo == TModoDatos::Servicio) EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
     FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
     FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
     FNombreBDSistema = nombre;
   } catch (const EIBError& e) {
     FNombreBDSistema.clear();
-    EscribirLogDebug(2, "", "",
-                     e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
-                                               : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
+    InformarFalloBDSistema(e);
   }
 }
 

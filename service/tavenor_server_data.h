@@ -6,8 +6,13 @@
 // once and closes it again: the system database's name stays set only when that
 // open succeeded, which is what the service start tests.
 //
-// Every use of the system database (AbrirBDSistema … CerrarBDSistema, QSistema,
-// the system CONFIG storage) holds BloqueoBDSistema, a re-entrant lock.
+// Calls reach the databases through the module's pool of attachments (Pool): a
+// call's use of the system database (uso_bd_sistema.h) and its company database
+// lease one each, with no process-wide lock. The module's own connection to the
+// system database (AbrirBDSistema … CerrarBDSistema, QSistema, the system CONFIG
+// storage of ConfigAlmacen) is for its start and for the shared writes of the
+// system CONFIG (the Google tokens, a terminal configuration's migration): those
+// hold BloqueoBDSistema, a re-entrant lock.
 //
 // The process-wide reference is TavenorServerData(); the start retry may replace it
 // with a newly built module while the old one stays alive (background tasks may
@@ -20,6 +25,7 @@
 #include <string>
 
 #include "business/config/config_storage.h"
+#include "platform/db/ib_pool.h"
 #include "platform/db/ibx.h"
 #include "platform/net/http_client.h"
 #include "platform/os/app_version_info.h"
@@ -31,6 +37,7 @@
 
 class TConfigAlmacen;
 class TGoogleLink;
+class TListaEmpresas;
 
 // The refusal when the ERP's main program is missing.
 inline constexpr const char* kMensajeSinERP =
@@ -53,17 +60,25 @@ struct TUbicacionServicio {
   static TUbicacionServicio DelProceso();
 };
 
+// Which program builds the module. The control panel's build stops once the ERP's
+// settings are read: it neither opens the system database (its update timer calls
+// AbrirBDSistema later, once, and keeps it open) nor builds the Google link, and
+// its log writers append without ever rotating (only the service rotates).
+enum class TModoDatos { Servicio, Panel };
+
 class TTavenorServerData {
  public:
   // Raises std::runtime_error(kMensajeSinERP) when Holvane_ERP.exe is missing.
-  explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso());
+  explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso(),
+                              TModoDatos modo = TModoDatos::Servicio);
   ~TTavenorServerData();
   TTavenorServerData(const TTavenorServerData&) = delete;
   TTavenorServerData& operator=(const TTavenorServerData&) = delete;
 
   // Opens the system database, plugs its CONFIG storage into ConfigAlmacen and
   // creates QSistema. Never raises for a database error: the database name is
-  // emptied and the debug log says why. The caller holds BloqueoBDSistema.
+  // emptied and the debug log says why. The caller holds BloqueoBDSistema. The
+  // panel's build logs nothing after a successful open.
   void AbrirBDSistema();
   // Closes it and frees what AbrirBDSistema created; logs "BD Sistema cerrada".
   void CerrarBDSistema();
@@ -74,6 +89,18 @@ class TTavenorServerData {
   const std::string& NombreBDSistema() const { return FNombreBDSistema; }
   // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
   std::string NombreConexionSistema() const;
+
+  // Sets name, administrator, character set and the pool on a database object.
+  void PrepararConexion(TIBDatabase& bd, const std::string& nombre);
+  // Reports a failed open of the system database (the debug log says why).
+  void InformarFalloBDSistema(const EIBError& error);
+  // The pool every database object of the calls leases from. Settings [Firebird]
+  // ConexionesPorBase (64), EsperaConexion (15000 ms), InactividadConexion
+  // (300000 ms).
+  TPoolConexiones& Pool() { return *FPool; }
+  // The ERP's list of company databases, kept between calls ([Firebird]
+  // VigenciaEmpresas, 30000 ms).
+  TListaEmpresas& Empresas() { return *FEmpresas; }
 
   // Valid between AbrirBDSistema and CerrarBDSistema.
   TIBQuery* QSistema() const { return FQSistema.get(); }
@@ -95,7 +122,11 @@ class TTavenorServerData {
 
   TConfigAlmacen& ConfigAlmacen() const { return *FConfigAlmacen; }
   // The Google account and calendar (settings [Google], tokens in the system CONFIG).
+  // The service's build only.
   TGoogleLink& Google() const { return *FGoogle; }
+  TModoDatos Modo() const { return FModo; }
+  const std::string& FicheroLog() const { return FLogs->FicheroLog(); }
+  const std::string& FicheroLogDebug() const { return FLogs->FicheroLogDebug(); }
   TIniFile& IniServicio() const { return *FIniServicio; }
   const TAdminBD& AdminBD() const { return FAdminBD; }
   const TAppVersionInfo& VersionInfo() const { return FVersionInfo; }
@@ -131,6 +162,7 @@ class TTavenorServerData {
   void PrepararCarpetas(const TVistaPaths& paths);
   void LeerAjustes();
 
+  const TModoDatos FModo;
   TAppVersionInfo FVersionInfo;
   TAppVersionInfo FMainAppVersionInfo;
   TAdminBD FAdminBD;
@@ -140,6 +172,8 @@ class TTavenorServerData {
   std::unique_ptr<TConfigAlmacen> FConfigAlmacen;
   std::unique_ptr<TGoogleLink> FGoogle;
 
+  std::unique_ptr<TPoolConexiones> FPool;
+  std::unique_ptr<TListaEmpresas> FEmpresas;
   std::recursive_mutex FBloqueoBDSistema;
   TIBDatabase FBDSistema;
   TIBTransaction FTranSIS;

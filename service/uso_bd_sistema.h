@@ -1,32 +1,38 @@
-// TUsoBDSistema: one use of the ERP's system database. It holds the data module's
-// system-database lock for its life, opens the database unless this thread already
-// has it open (an enclosing use), and closes it at its end when it opened it.
+// TUsoBDSistema: one use of the ERP's system database on a connection of its own,
+// leased from the data module's pool: no lock is held, so logins, lists and
+// configuration loads of many calls run side by side. The shared writes of the
+// system CONFIG take the data module's BloqueoBDSistema themselves.
 //
 //   TUsoBDSistema uso(datos);
 //   if (TIBQuery* q = uso.Query()) { … }  // null when the database did not open
 #pragma once
 
-#include <mutex>
+#include <memory>
 
-#include "service/tavenor_server_data.h"
+#include "business/config/config_storage.h"
+#include "platform/db/ibx.h"
+
+class TTavenorServerData;
 
 class TUsoBDSistema {
  public:
-  explicit TUsoBDSistema(TTavenorServerData& datos) : FDatos(datos), FBloqueo(datos.BloqueoBDSistema()) {
-    FAbierta = FDatos.QSistema() == nullptr;
-    if (FAbierta) FDatos.AbrirBDSistema();
-  }
-  ~TUsoBDSistema() {
-    if (FAbierta) FDatos.CerrarBDSistema();
-  }
+  // Opens the system database the data module names; a failure is reported by the
+  // data module (TTavenorServerData::InformarFalloBDSistema) and leaves Query null.
+  explicit TUsoBDSistema(TTavenorServerData& datos);
+  ~TUsoBDSistema();
   TUsoBDSistema(const TUsoBDSistema&) = delete;
   TUsoBDSistema& operator=(const TUsoBDSistema&) = delete;
 
-  // The system query; null when the system database could not be opened.
-  TIBQuery* Query() const { return FDatos.QSistema(); }
+  // Null when the system database could not be opened.
+  TIBQuery* Query() { return FAbierta ? &FQuery : nullptr; }
+  // The system CONFIG over this connection; null when not opened.
+  TAppDBStorage* Storage() { return FStorage.get(); }
 
  private:
-  TTavenorServerData& FDatos;
-  std::lock_guard<std::recursive_mutex> FBloqueo;
+  TIBDatabase FBD;
+  TIBTransaction FTransaccion{&FBD};
+  TIBQuery FQuery{&FBD, &FTransaccion};
+  TIBTransaction FTransaccionConfig{&FBD};
+  std::unique_ptr<TAppDBStorage> FStorage;
   bool FAbierta = false;
 };

@@ -22,6 +22,9 @@ class TVersion {
   // "major.minor.release.build", plain decimals.
   std::string ComoTexto() const;
 
+  // Makes this version equal to `origen` (its four parts).
+  void Copiar(const TVersion& origen) { *this = origen; }
+
   int major;
   int minor;
   int release;

@@ -2,9 +2,9 @@
 
 const TRegistro<TMagnitud>& TMagnitud::Declaracion() {
   using D = TDatosMagnitud;
-  static const auto d = TRegistro<TMagnitud>({.nombre = "Magnitud", .codigoEntidad = "MAGNITUD", .longitudCodigo = 2},
+  static const auto d = TRegistro<TMagnitud>({.nombre = "Magnitud", .codigoEntidad = "MAGNIT", .longitudCodigo = 2},
                                              "MAGNITUD")
-                            .Clave("MAGNITUD_", &D::Magnitud)
+                            .Clave("MAGNITUD_", &D::Magnitud).MayusculasAlInsertar()
                             .Texto("DESCRIPCION", &D::Descripcion).EsDescripcion().Opcional()
                             .FlagSN("SEXAGESIMAL", &D::Sexagesimal).Opcional()
                             .FlagSN("PORCAJAS", &D::PorCajas).Opcional()

@@ -249,6 +249,12 @@ void TConfigFile::MigrarMagnitudes() {
   if (!Magnitudes.empty()) return;
   LeerSeccionSistema("BalanzaEnabledMagnitudes", Magnitudes);
   if (Magnitudes.empty()) return;
+  std::unique_lock<std::recursive_mutex> bloqueo;
+  if (FBloqueoSistema != nullptr) {
+    bloqueo = std::unique_lock(*FBloqueoSistema);
+    // Another call may have migrated them meanwhile.
+    if (!SplitCommaText(StorageSistema->ReadString("Balanza\\Magnitudes", "")).empty()) return;
+  }
   EnTransaccion(*StorageSistema, [&] {
     StorageSistema->WriteString("Balanza\\Magnitudes", JoinCommaText(Magnitudes));
     TIBSQL sql(&StorageSistema->Database(), &StorageSistema->Transaction());
@@ -408,6 +414,7 @@ void TConfigFile::GuardarClientesGasto() {
 }
 
 void TConfigFile::Save(std::recursive_mutex* bloqueoSistema) {
+  if (bloqueoSistema == nullptr) bloqueoSistema = FBloqueoSistema;
   GuardarFase(TFaseGuardado::Siempre);
   // The storages start their transactions on the first write.
   if (StorageEmpresa) {

@@ -89,6 +89,10 @@ class TConfigFile {
   void SetStorageEmpresa(TAppDBStorage* storage) { StorageEmpresa = storage; }
   TAppDBStorage* GetStorageEmpresa() const { return StorageEmpresa; }
   TAppDBStorage* GetStorageSistema() const { return StorageSistema; }
+  void SetStorageSistema(TAppDBStorage* storage) { StorageSistema = storage; }
+  // The lock the writes of the system storage hold (the service's BloqueoBDSistema):
+  // the system CONFIG is shared by every call.
+  void SetBloqueoSistema(std::recursive_mutex* bloqueo) { FBloqueoSistema = bloqueo; }
 
   // The computer name (nullopt when unknown) and the application-data folder of
   // the defaults that depend on them.
@@ -130,6 +134,7 @@ class TConfigFile {
   std::unique_ptr<TAppIniStorage> IniFile1, IniFile2, IniFile3, IniFile4;
   TAppDBStorage* StorageSistema = nullptr;
   TAppDBStorage* StorageEmpresa = nullptr;
+  std::recursive_mutex* FBloqueoSistema = nullptr;
   std::string IniComun;
   std::string IniUsuario;
 

@@ -118,7 +118,7 @@ std::string TDeclaracion::SqlInsertar() const {
       vals += ", ";
     }
     cols += c.nombre;
-    vals += ":" + c.nombre;
+    vals += c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre;
   }
   return "INSERT INTO " + Tabla() + " (" + cols + ") VALUES (" + vals + ")";
 }
@@ -145,15 +145,16 @@ std::string TDeclaracion::SqlExiste() const {
 
 void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo) const {
   std::string nombre(prefijo);
-  const auto buscar = [&](const std::string& columna) {
-    nombre.resize(prefijo.size());
-    nombre += columna;
-    return dataset.FindField(nombre);
-  };
   for (const TColumna& c : FColumnas) {
     if (c.soloEscritura) continue;
-    TField* campo = c.leerAntes.empty() ? nullptr : buscar(c.leerAntes);
-    if (campo == nullptr) campo = buscar(c.nombre);
+    TField* campo = nullptr;
+    if (!c.alias.empty()) {
+      nombre.resize(prefijo.size());
+      campo = dataset.FindField(nombre += c.alias);
+    }
+    nombre.resize(prefijo.size());
+    nombre += c.nombre;
+    if (campo == nullptr) campo = dataset.FindField(nombre);
     if (campo == nullptr) {
       if (c.nuloSiAusente) {
         c.leer(objeto, TValorCampo());

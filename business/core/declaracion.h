@@ -57,9 +57,10 @@ struct TColumna {
   bool opcional = false;      // read only when the dataset has it (older schemas)
   bool soloLectura = false;   // read, never written
   bool soloInsertar = false;  // written by the INSERT, never updated
+  bool mayusculas = false;    // the INSERT stores the value upper-cased (UPPER(:col))
+  std::string alias;          // read from this result column when the dataset has it
   bool soloEscritura = false;  // written, never read (a name the row holds for another object)
   bool nuloSiAusente = false;  // a dataset without the column reads as NULL
-  std::string leerAntes{};     // read from this column instead when the dataset has it
   std::string claveJSON;
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
   std::function<void(TObjetoGestion&, const TValorCampo&)> leer;
@@ -200,9 +201,12 @@ class TRegistro : public TDeclaracion {
   TRegistro& Opcional() { Ultima().opcional = true; return *this; }
   TRegistro& SoloLectura() { Ultima().soloLectura = true; return *this; }
   TRegistro& SoloInsertar() { Ultima().soloInsertar = true; return *this; }
+  TRegistro& MayusculasAlInsertar() { Ultima().mayusculas = true; return *this; }
+  // Read from `alias` when the dataset has a column of that name (the alias of a
+  // join that selects the column under another name), else from the column itself.
+  TRegistro& Alias(std::string alias) { Ultima().alias = std::move(alias); return *this; }
   TRegistro& SoloEscritura() { Ultima().soloEscritura = true; return *this; }
   TRegistro& NuloSiAusente() { Ultima().nuloSiAusente = true; return *this; }
-  TRegistro& LeerAntes(std::string columna) { Ultima().leerAntes = std::move(columna); return *this; }
   TRegistro& EsDescripcion() { MarcarDescripcion(); return *this; }
   // The key and kind of the last column in the clients' JSON records.
   TRegistro& Json(std::string clave, TTipoValorJSON tipo) {

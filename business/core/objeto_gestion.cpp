@@ -35,17 +35,21 @@ void TObjetoGestion::ExigirLecturaCompleta() const {
   if (!FErrorLectura.empty()) throw std::runtime_error(FErrorLectura);
 }
 
-int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto) const {
-  sql.Close();
-  sql.SQL().SetText(texto);
-  FDeclaracion->Enlazar(*this, sql);
+int EjecutarSentencia(TIBSQL& sql) {
   sql.ExecQuery();
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();
   return filas;
 }
 
-int TObjetoGestion::AbrirYLeer(TIBQuery& query) {
+int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto) const {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  FDeclaracion->Enlazar(*this, sql);
+  return EjecutarSentencia(sql);
+}
+
+int TObjetoGestion::LeerPrimeraFila(TIBQuery& query) {
   query.Open();
   const int encontrados = query.RecordCount();
   if (encontrados > 0) {
@@ -76,11 +80,11 @@ bool TObjetoGestion::BuscarPrimero() {
 
 bool TObjetoGestion::MoverCursor(void (TIBQuery::*mover)()) {
   if (FCursor->IsEmpty()) {
-    SetCodigo(TVariant(std::string()));
+    TomarClaveCursor(TVariant(std::string()));
     return true;
   }
   (FCursor->*mover)();
-  SetCodigo(TVariant(FCursor->FieldByName(Identidad().columnaClave).AsString()));
+  TomarClaveCursor(TVariant(FCursor->FieldByName(Identidad().columnaClave).AsString()));
   return true;
 }
 
@@ -137,7 +141,7 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
   query.Close();
   query.SQL().SetText(FDeclaracion->SqlConsultar());
   FDeclaracion->Enlazar(*this, query);
-  const int encontrados = AbrirYLeer(query);
+  const int encontrados = LeerPrimeraFila(query);
   if (encontrados > 0) {
     TrasConsultar(query);
     MarcarCargado();

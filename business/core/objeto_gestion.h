@@ -22,6 +22,7 @@
 // writing anything. Database errors reach the caller.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -87,11 +88,21 @@ class TObjetoGestion {
   const std::string& GetCID() const { return FCID; }
   void SetCID(std::string cid) { FCID = std::move(cid); }
 
+  // Raises the reading error, if any, before a write.
+  void ExigirLecturaCompleta() const;
   // Empty unless the last read met a value that did not convert.
   const std::string& GetErrorLectura() const { return FErrorLectura; }
   void MarcarErrorLectura(std::string error) {
     if (FErrorLectura.empty()) FErrorLectura = std::move(error);
   }
+
+  // Two integers of open meaning for whoever holds the object (an offer keeps a
+  // scope entry's mark in the first); 0 when built. Classes that say so clear and
+  // copy them with their record.
+  std::int32_t GetEntero1() const { return FEntero1; }
+  void SetEntero1(std::int32_t value) { FEntero1 = value; }
+  std::int32_t GetEntero2() const { return FEntero2; }
+  void SetEntero2(std::int32_t value) { FEntero2 = value; }
 
   // The object's attached files; null for classes without attachments.
   TConjuntoFicherosObjeto* GetFicheros() const { return FFicheros.get(); }
@@ -117,13 +128,22 @@ class TObjetoGestion {
   virtual void TrasModificar(TIBSQL& sql);
   virtual void TrasEliminar(TIBSQL& sql);
 
+  // For the classes whose Limpiar and Copiar carry the two integers.
+  void LimpiarEnteros() { FEntero1 = FEntero2 = 0; }
+  void CopiarEnteros(const TObjetoGestion& origen) {
+    FEntero1 = origen.FEntero1;
+    FEntero2 = origen.FEntero2;
+  }
+
+  // The cursor operations take the key of the row they land on through this (an
+  // empty text on an empty cursor); SetCodigo by default.
+  virtual void TomarClaveCursor(const TVariant& clave) { SetCodigo(clave); }
+
   // Runs the declaration's `texto` with the object bound; returns the rows affected.
   int Ejecutar(TIBSQL& sql, const std::string& texto) const;
-  // Opens `query` (its text and values set), reads its first row with LeerDeDataSet
+  // Opens `query` (its SQL set and bound), reads its first row with LeerDeDataSet
   // when there is one and closes it; returns the records found.
-  int AbrirYLeer(TIBQuery& query);
-  // Raises the reading error, if any, before a write.
-  void ExigirLecturaCompleta() const;
+  int LeerPrimeraFila(TIBQuery& query);
 
   // For the constructors of classes with attachments: creates the object's set over
   // `tabla` ("FICHERO_VENDEDOR"), keyed by the object's key column. The object owns it.
@@ -142,9 +162,15 @@ class TObjetoGestion {
   bool FNuevo = true;
   bool FModificado = false;
   bool FCargado = false;
+  std::int32_t FEntero1 = 0;
+  std::int32_t FEntero2 = 0;
   std::string FCID;
   std::string FErrorLectura;
 };
+
+// Runs the statement the caller set and bound, closes it and returns the rows
+// affected.
+int EjecutarSentencia(TIBSQL& sql);
 
 // The picture file extensions of the business objects, upper case with the dot.
 inline constexpr const char* ExtensionesImagen[] = {".JPG", ".JPEG", ".PNG", ".BMP"};

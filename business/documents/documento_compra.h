@@ -5,13 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "business/documents/documento.h"
-#include "business/users/vendedor.h"
+#include "business/documents/documento_caja.h"
 #include "business/parties/proveedor.h"
-#include "business/pos/localizador.h"
-#include "business/pos/turno.h"
 
-class TDocumentoCompra : public TDocumento {
+class TDocumentoCompra : public TDocumentoCaja {
  public:
   TDocumentoCompra();
   ~TDocumentoCompra() override;
@@ -21,9 +18,6 @@ class TDocumentoCompra : public TDocumento {
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;
 
-  TTurno& GetTurno() { return FTurno; }
-  TVendedor& GetVendedor() { return FVendedor; }
-  TLocalizador& GetLocalizador() { return FLocalizador; }
   TProveedor& GetProveedor() { return *FProveedor; }
 
   const std::string& GetNomProveedor() const { return FNomProveedor; }
@@ -60,9 +54,6 @@ class TDocumentoCompra : public TDocumento {
   void SetRecargo3(double v) { FRecargo3 = v; }
 
  private:
-  TTurno FTurno;
-  TVendedor FVendedor;
-  TLocalizador FLocalizador;
   std::unique_ptr<TProveedor> FProveedor;
   std::string FNomProveedor;
   double FPorDto = 0, FImporteDto = 0, FSubtotal = 0, FTotalIva = 0, FTotalRecargo = 0;

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "business/documents/documento.h"
-#include "business/users/vendedor.h"
+#include "business/documents/documento_caja.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
 #include "business/treasury/conjunto_importes_fp.h"
-#include "business/pos/localizador.h"
-#include "business/pos/turno.h"
 
-class TDocumentoVenta : public TDocumento {
+class TDocumentoVenta : public TDocumentoCaja {
  public:
   using TLineas = std::vector<std::unique_ptr<TLineaVenta>>;
 
@@ -31,9 +28,6 @@ class TDocumentoVenta : public TDocumento {
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;
 
-  TTurno& GetTurno() { return FTurno; }
-  TVendedor& GetVendedor() { return FVendedor; }
-  TLocalizador& GetLocalizador() { return FLocalizador; }
   TCliente& GetCliente() { return FCliente; }
   // Null until the concrete class creates them.
   TLineas* GetLineas() const { return FLineas.get(); }
@@ -88,9 +82,6 @@ class TDocumentoVenta : public TDocumento {
   void CrearFormasPago() { FFormasPago = std::make_unique<TConjuntoImportesFP>(); }
 
  private:
-  TTurno FTurno;
-  TVendedor FVendedor;
-  TLocalizador FLocalizador;
   TCliente FCliente;
   std::string FNomCli;
   double FBonificacion = 0;

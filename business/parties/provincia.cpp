@@ -30,7 +30,7 @@ int TProvincia::Consultar(TIBQuery& query) {
   query.SQL().Add("ORDER BY PR.PROVINCIA_ ASC");
   query.ParamByName("PROVINCIA_").SetAsInteger(Datos().Provincia);
   query.ParamByName("PAIS_").SetAsInteger(FPais.Datos().Pais);
-  const int filas = AbrirYLeer(query);
+  const int filas = LeerPrimeraFila(query);
   if (filas == 0) Datos() = TDatosProvincia{};
   return filas;
 }

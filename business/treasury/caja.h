@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "business/catalogue/almacen.h"
 #include "business/core/objeto_declarado.h"
 #include "business/documents/serie.h"
-#include "business/treasury/almacen_caja.h"
 #include "business/treasury/conjunto_importes_fp.h"
 #include "business/users/vendedor.h"
 
@@ -52,8 +52,8 @@ class TCaja : public TObjetoDeclarado<TCaja, TDatosCaja> {
 
   TSerie& GetSerie() { return FSerie; }
   const TSerie& GetSerie() const { return FSerie; }
-  TAlmacenCaja& GetAlmacen() { return FAlmacen; }
-  const TAlmacenCaja& GetAlmacen() const { return FAlmacen; }
+  TAlmacen& GetAlmacen() { return FAlmacen; }
+  const TAlmacen& GetAlmacen() const { return FAlmacen; }
   TVendedor& GetVendedor() { return FVendedor; }
   // Closing amounts by payment method, 0 to 3.
   TConjuntoImportesFP& GetImportes(int index) { return FImportes.at(static_cast<std::size_t>(index)); }
@@ -64,7 +64,7 @@ class TCaja : public TObjetoDeclarado<TCaja, TDatosCaja> {
 
  private:
   TSerie FSerie;
-  TAlmacenCaja FAlmacen;
+  TAlmacen FAlmacen;
   TVendedor FVendedor;
   std::array<TConjuntoImportesFP, 4> FImportes;
 };

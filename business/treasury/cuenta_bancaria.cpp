@@ -16,7 +16,7 @@ const TRegistro<TCuentaBancaria>& TCuentaBancaria::Declaracion() {
                   [](C& c, const TValorCampo& v) { c.Datos().Dc = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const C& c) { return TValorCampo(std::int64_t{static_cast<std::int16_t>(c.Datos().Dc)}); })
           .Opcional()
-          .Texto("CTACONTABLE", &D::CtaContable).Opcional().LeerAntes("CTACONTABLE1")
+          .Texto("CTACONTABLE", &D::CtaContable).Opcional().Alias("CTACONTABLE1")
           .FlagSN("PROPIA", &D::Propia).Opcional()
           .Texto("IBAN", &D::Iban).Opcional();
   return d;
@@ -36,7 +36,7 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
   query.ParamByName("ENTIDAD").SetAsInteger(Banco().Datos().Entidad);
   query.ParamByName("SUCURSAL").SetAsInteger(Banco().Datos().Sucursal);
   query.ParamByName("CUENTA_").SetAsDouble(Datos().Cuenta);
-  return AbrirYLeer(query);
+  return LeerPrimeraFila(query);
 }
 
 int TCuentaBancaria::GuardarIban(TIBSQL& sql) {

@@ -2,8 +2,10 @@
 #include "platform/db/ib_transaction.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/ib_internal.h"
+#include "platform/db/ib_pool.h"
 
 using ibx_detail::Access;
 using ibx_detail::Quiet;
@@ -88,13 +90,56 @@ Firebird::IXpbBuilder* MakeDpb(const std::string& user, const std::string& passw
 
 }  // namespace
 
+void TIBDatabase::SetPool(TPoolConexiones* pool) {
+  if (Connected()) throw EIBError("Cannot change the pool of an open database");
+  pool_ = pool;
+}
+
+std::string TIBDatabase::PoolKey() const { return name_ + '\n' + user_ + '\n' + password_ + '\n' + charset_; }
+
+Firebird::IAttachment* TIBDatabase::Attach() const {
+  auto* st = Throwing(win1252_);
+  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
+  return ibx_detail::Provider()->attachDatabase(st, name_.c_str(), dpb.xpb->getBufferLength(st),
+                                                dpb.xpb->getBuffer(st));
+}
+
+namespace {
+
+// An idle pooled attachment still answers; a dead one is freed.
+bool Answers(Firebird::IAttachment* attachment) {
+  auto* quiet = Quiet();
+  attachment->ping(quiet);
+  if (!(quiet->getState() & Firebird::IStatus::STATE_ERRORS)) return true;
+  attachment->detach(quiet);
+  attachment->release();
+  return false;
+}
+
+}  // namespace
+
 void TIBDatabase::Open() {
   if (attachment_ != nullptr) return;
   if (name_.empty()) throw EIBError("Database name is missing");
-  auto* st = Throwing(win1252_);
-  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
-  attachment_ = ibx_detail::Provider()->attachDatabase(st, name_.c_str(), dpb.xpb->getBufferLength(st),
-                                                       dpb.xpb->getBuffer(st));
+  if (pool_ == nullptr) {
+    attachment_ = Attach();
+    return;
+  }
+  const std::string key = PoolKey();
+  TPoolConexiones::TConexion lease = pool_->Tomar(key);
+  if (lease.attachment != nullptr && !Answers(lease.attachment)) {
+    lease.attachment = nullptr;
+    lease.cache.reset();
+  }
+  try {
+    if (lease.attachment == nullptr) lease.attachment = Attach();
+  } catch (...) {
+    pool_->Descartar(key);
+    throw;
+  }
+  attachment_ = lease.attachment;
+  if (lease.cache) cache_ = std::move(lease.cache);
+  leaseKey_ = key;
 }
 
 void TIBDatabase::CreateDatabase(int pageSize) {
@@ -113,12 +158,20 @@ void TIBDatabase::CloseLinks() {
   for (TIBTransaction* tr : std::vector<TIBTransaction*>(transactions_)) tr->RollbackQuietly();
   for (TIBCustomStatement* s : std::vector<TIBCustomStatement*>(statements_))
     Access::Impl(*s).DatabaseClosing(this);
-  cache_->Clear();
+  if (leaseKey_.empty()) cache_->Clear();
 }
 
 void TIBDatabase::Close() {
   if (attachment_ == nullptr) return;
   CloseLinks();
+  if (!leaseKey_.empty()) {
+    TPoolConexiones::TConexion lease;
+    lease.attachment = attachment_;
+    lease.cache = std::exchange(cache_, std::make_unique<ibx_detail::StatementCache>());
+    attachment_ = nullptr;
+    pool_->Devolver(std::exchange(leaseKey_, std::string()), std::move(lease));
+    return;
+  }
   auto* quiet = Quiet();
   attachment_->detach(quiet);
   if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
@@ -126,7 +179,10 @@ void TIBDatabase::Close() {
 }
 
 void TIBDatabase::DropDatabase() {
+  if (!leaseKey_.empty()) Close();  // a dropped database is never given back
+  TPoolConexiones* pool = std::exchange(pool_, nullptr);
   Open();
+  pool_ = pool;
   CloseLinks();
   attachment_->dropDatabase(Throwing(win1252_));
   attachment_ = nullptr;

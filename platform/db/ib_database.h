@@ -29,6 +29,7 @@ class StatementCache;
 
 class TIBTransaction;
 class TIBCustomStatement;
+class TPoolConexiones;
 
 class TIBDatabase {
  public:
@@ -57,11 +58,18 @@ class TIBDatabase {
   void SetDefaultTransaction(TIBTransaction* transaction);
   TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
 
-  // Raises EIBError when the server refuses (wrong password: gds 335544472). Opening
-  // an open database does nothing.
+  // With a pool (ib_pool.h), Open leases an attachment and Close gives it back
+  // (keeping its prepared statements); without one (the default) they attach and
+  // detach. Set while closed; the pool must outlive this object's last Close.
+  void SetPool(TPoolConexiones* pool);
+
+  // Raises EIBError when the server refuses (wrong password: gds 335544472) or, with
+  // a pool, when no attachment frees up in time. Opening an open database does
+  // nothing.
   void Open();
   // Rolls back the active transactions of this database, closes its statements'
-  // cursors, frees every prepared statement and detaches. Never raises.
+  // cursors and frees its prepared statements (a pooled attachment keeps them), then
+  // detaches or gives the attachment back. Never raises.
   void Close();
   bool Connected() const { return attachment_ != nullptr; }
 
@@ -77,6 +85,8 @@ class TIBDatabase {
   friend class TIBTransaction;
 
   void CloseLinks();
+  std::string PoolKey() const;
+  Firebird::IAttachment* Attach() const;
 
   std::string name_;
   std::string user_;
@@ -85,6 +95,8 @@ class TIBDatabase {
   bool win1252_ = true;
   TIBTransaction* defaultTransaction_ = nullptr;
   Firebird::IAttachment* attachment_ = nullptr;
+  TPoolConexiones* pool_ = nullptr;
+  std::string leaseKey_;  // the pool key of the leased attachment; empty when not leased
   std::unique_ptr<ibx_detail::StatementCache> cache_;
   std::vector<TIBTransaction*> transactions_;    // transactions whose default database this is
   std::vector<TIBCustomStatement*> statements_;  // statements linked to this database

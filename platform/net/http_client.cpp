@@ -83,6 +83,26 @@ std::string ReadBody(std::istream& in, std::size_t limit) {
   return body;
 }
 
+// The streaming form of ReadBody: chunks go to the request's sink; the count is
+// checked against Content-Length, since a connection closed early ends the
+// stream without an error.
+void StreamBody(std::istream& in, const THttpRequest& request, const THttpResponse& head) {
+  char buffer[65536];
+  std::uint64_t total = 0;
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (!request.BodySink(buffer, static_cast<std::size_t>(got)))
+      throw ENetError(TNetErrorKind::Protocol, "transfer cancelled");
+  }
+  if (in.bad()) throw ENetError(TNetErrorKind::Protocol, "response body cut short");
+  const std::string length = head.Header("Content-Length");
+  if (!length.empty() && std::to_string(total) != length)
+    throw ENetError(TNetErrorKind::Protocol, "response body cut short");
+}
+
 THttpResponse SendOnce(const TNetSettings& settings, const THttpRequest& request, const TTarget& target,
                        const THttpHeaders& headers, const std::string& where) {
   try {
@@ -119,7 +139,12 @@ THttpResponse SendOnce(const TNetSettings& settings, const THttpRequest& request
     response.Status = static_cast<int>(in.getStatus());
     response.Reason = in.getReason();
     for (const auto& [name, value] : in) response.Headers.emplace_back(name, value);
-    if (request.Method != "HEAD") response.Body = ReadBody(responseStream, settings.MaxResponseBytes);
+    if (request.OnHead) request.OnHead(response);
+    if (request.Method == "HEAD") return response;
+    if (request.BodySink)
+      StreamBody(responseStream, request, response);
+    else
+      response.Body = ReadBody(responseStream, settings.MaxResponseBytes);
     return response;
   } catch (...) {
     RethrowAsNetError(where);

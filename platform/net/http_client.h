@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ class ENetError : public std::runtime_error {
 
 using THttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+struct THttpResponse;
+
 struct THttpRequest {
   std::string Method = "GET";
   std::string Url;  // http://… or https://…; the query string is part of it
@@ -77,6 +80,13 @@ struct THttpRequest {
   // Authorization header never reaches another server.
   bool FollowRedirects = false;
   int MaxRedirects = 5;
+  // Streaming: when set, the body is not kept in THttpResponse::Body (nor bound by
+  // MaxResponseBytes) but handed over chunk by chunk as it arrives; OnHead first
+  // sees the status and headers. A sink that returns false ends the call with
+  // ENetError (Protocol, "transfer cancelled"). A body shorter than its
+  // Content-Length fails the call (Protocol) after the last chunk.
+  std::function<void(const THttpResponse& head)> OnHead;
+  std::function<bool(const char* data, std::size_t size)> BodySink;
 };
 
 struct THttpResponse {

@@ -98,11 +98,18 @@ void TSmtpClient::Send(const TSmtpSettings& settings, const TSmtpMail& mail) con
     CheckAddress(mail.ToAddress, "recipient");
     // Built before connecting, so a bad CA file fails without touching the server.
     Poco::Net::Context::Ptr context;
-    if (settings.StartTls) context = MakeClientTlsContext(settings.Net, settings.Host);
+    if (settings.StartTls || settings.ImplicitTls) context = MakeClientTlsContext(settings.Net, settings.Host);
 
+    const Poco::Net::SocketAddress address(settings.Host, static_cast<Poco::UInt16>(settings.Port));
     Poco::Net::StreamSocket socket;
-    socket.connect(Poco::Net::SocketAddress(settings.Host, static_cast<Poco::UInt16>(settings.Port)),
-                   ToTimespan(settings.Net.ConnectTimeout));
+    if (settings.ImplicitTls) {
+      Poco::Net::SecureStreamSocket secure(context);
+      secure.setPeerHostName(settings.Host);
+      secure.connect(address, ToTimespan(settings.Net.ConnectTimeout));
+      socket = secure;
+    } else {
+      socket.connect(address, ToTimespan(settings.Net.ConnectTimeout));
+    }
     socket.setReceiveTimeout(ToTimespan(settings.Net.ReadTimeout));
     socket.setSendTimeout(ToTimespan(settings.Net.ReadTimeout));
     TSmtpSession session(socket);
@@ -110,7 +117,7 @@ void TSmtpClient::Send(const TSmtpSettings& settings, const TSmtpMail& mail) con
 
     const std::string helo = settings.HeloName.empty() ? Poco::Net::DNS::hostName() : settings.HeloName;
     TCapabilities caps = session.Ehlo(helo);
-    if (settings.StartTls) {
+    if (settings.StartTls && !settings.ImplicitTls) {
       if (!caps.startTls) throw ENetError(TNetErrorKind::Tls, "the server does not offer STARTTLS");
       session.StartTls(settings.Host, context);
       caps = session.Ehlo(helo);

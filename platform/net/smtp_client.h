@@ -5,7 +5,9 @@
 // server's certificate and name as the HTTP client does (platform/net/
 // http_client.h); a server that does not offer STARTTLS, or refuses it, fails
 // the send before anything else (credentials, addresses, the message) is
-// written. There is no fall-back to clear text and no implicit TLS.
+// written. With ImplicitTls the connection is TLS from its first byte (the
+// "SMTPS" of port 465), verified the same way. There is no fall-back to clear
+// text.
 //
 // The message is UTF-8 text: the subject and display names are written as MIME
 // encoded words when they are not plain ASCII, the body as text/plain;
@@ -29,6 +31,7 @@ struct TSmtpSettings {
   std::string Host;
   int Port = 25;
   bool StartTls = false;
+  bool ImplicitTls = false;  // TLS at connection; StartTls is then not asked for
   TSmtpLogin Login = TSmtpLogin::None;
   std::string User;
   std::string Password;

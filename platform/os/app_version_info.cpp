@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/os/elf_version_section.h"
 #include "platform/os/pe_version_resource.h"
 #include "platform/os/program_version_record.h"
 #include "platform/os/version_block_writer.h"
@@ -55,9 +56,14 @@ void TAppVersionInfo::ReadVersionInfoFromFile() {
   ClearVersionInfoData();
   std::optional<TVersionBlock> block;
   if (IsRunningProgram(fileName_)) {
-    block = TVersionBlock::Parse(EncodeVersionBlock(ProgramVersionRecord()));
+    // The program's own section; a program built without one (a test) has the
+    // compiled-in record.
+    if (auto own = ReadElfVersionSection(kRunningExecutable)) block = TVersionBlock::Parse(std::move(*own));
+    if (!block) block = TVersionBlock::Parse(EncodeVersionBlock(ProgramVersionRecord()));
   } else if (auto bytes = ReadPeVersionResource(fileName_)) {
     block = TVersionBlock::Parse(std::move(*bytes));
+  } else if (auto section = ReadElfVersionSection(fileName_)) {
+    block = TVersionBlock::Parse(std::move(*section));
   }
   if (!block) return;
 

@@ -1,7 +1,8 @@
 // TAppVersionInfo: the version resource of an executable (fixed numbers, flags and
 // string entries) read on demand. An empty FileName, or one naming the running
 // executable, means the running program, whose record is compiled in
-// (ProgramVersionRecord); any other file is read as a Windows PE image.
+// (its ".tavenor_version" section, else ProgramVersionRecord); any other file is
+// read as a Windows PE image, or else as one of our ELF programs by that section.
 //
 // Written during start-up only; afterwards every const member may be called from
 // several threads at once.

@@ -57,12 +57,12 @@ class TPipe {
 
 class TSpawnSetup {
  public:
-  explicit TSpawnSetup(int stdoutFd) {
+  TSpawnSetup(int stdoutFd, int stderrFd) {
     ::posix_spawn_file_actions_init(&actions_);
     ::posix_spawnattr_init(&attr_);
     ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions_, stdoutFd, 1);
-    ::posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions_, stderrFd, 2);
     // A group of its own, so that a time-out kills whatever the command started;
     // signals as a fresh program expects them, whatever this process blocks or ignores.
     sigset_t none, all;
@@ -133,41 +133,52 @@ void MarkDescriptorsCloseOnExec() {
 TCommandResult TProcessRunner::Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
   const std::vector<char*> argv = Argv(args);
   TCommandResult result;
-  TPipe out;
+  TPipe out, err;
   pid_t pid = 0;
   {
-    const TSpawnSetup setup(out.write.get());
+    const TSpawnSetup setup(out.write.get(), err.write.get());
     if (::posix_spawnp(&pid, argv[0], setup.actions(), setup.attr(), argv.data(), environ) != 0)
       return result;
   }
   out.write.Close();
+  err.write.Close();
 
-  // Wait for the end of the output and of the process together; a pidfd tells the
-  // latter, and without one (old kernels) the process is polled every 10 ms.
+  // Wait for the end of both outputs and of the process together; a pidfd tells
+  // the latter, and without one (old kernels) the process is polled every 10 ms.
   const TUniqueFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   const TClock::time_point deadline = TClock::now() + timeout;
   bool reaped = false;
-  TUniqueFd& reader = out.read;
+  struct TReader {
+    TUniqueFd& fd;
+    std::string& text;
+  };
+  TReader readers[] = {{out.read, result.output}, {err.read, result.errors}};
   for (;;) {
     if (!reaped) reaped = Reaped(pid, result);
-    if (reaped && reader.get() < 0) return result;
+    if (reaped && out.read.get() < 0 && err.read.get() < 0) return result;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
     if (left.count() <= 0) break;
-    pollfd fds[2];
+    pollfd fds[3];
+    TReader* polled[3] = {};
     nfds_t count = 0;
-    if (reader.get() >= 0) fds[count++] = {reader.get(), POLLIN, 0};
+    for (TReader& reader : readers) {
+      if (reader.fd.get() < 0) continue;
+      polled[count] = &reader;
+      fds[count++] = {reader.fd.get(), POLLIN, 0};
+    }
     const bool watchExit = !reaped && exitFd.get() >= 0;
     if (watchExit) fds[count++] = {exitFd.get(), POLLIN, 0};
     int wait = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
     if (!reaped && !watchExit) wait = std::min(wait, 10);
     if (::poll(fds, count, wait) < 0 && errno != EINTR) break;
-    if (reader.get() >= 0 && fds[0].revents != 0) {
+    for (nfds_t i = 0; i < count; ++i) {
+      if (polled[i] == nullptr || fds[i].revents == 0) continue;
       char buffer[4096];
-      const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
+      const ssize_t n = ::read(polled[i]->fd.get(), buffer, sizeof buffer);
       if (n > 0)
-        result.output.append(buffer, static_cast<std::size_t>(n));
+        polled[i]->text.append(buffer, static_cast<std::size_t>(n));
       else if (n == 0 || errno != EINTR)
-        reader.Close();
+        polled[i]->fd.Close();
     }
   }
 

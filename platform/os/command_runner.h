@@ -19,6 +19,7 @@ struct TCommandResult {
   TEnd end = TEnd::NotStarted;
   int exitCode = -1;   // the exit status when end is Exited, -1 otherwise
   std::string output;  // everything it wrote to its standard output
+  std::string errors;  // everything it wrote to its standard error
 
   bool Succeeded() const { return end == TEnd::Exited && exitCode == 0; }
 };
@@ -28,8 +29,8 @@ class TCommandRunner {
   virtual ~TCommandRunner() = default;
 
   // Runs `argv` and waits for it, at most `timeout`: then the command and anything
-  // it started in its process group are killed. Standard input and error are
-  // /dev/null; standard output is captured.
+  // it started in its process group are killed. Standard input is /dev/null;
+  // standard output and standard error are captured apart.
   virtual TCommandResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) = 0;
 
   // Starts `argv` detached, in a session of its own with standard streams on

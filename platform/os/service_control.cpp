@@ -1,9 +1,16 @@
 #include "platform/os/service_control.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -38,6 +45,53 @@ bool UnderSystemd(TServiceState state) {
   return state != TServiceState::Stopped && state != TServiceState::Unreadable;
 }
 
+bool Contains(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
+// systemctl's answers when polkit refuses: exit status 4 for "Access denied", and
+// "Interactive authentication required." when only a password prompt would do.
+TServiceRequest FromSystemctl(const TCommandResult& result) {
+  if (result.Succeeded()) return TServiceRequest::Done;
+  if (result.end == TCommandResult::TEnd::Exited &&
+      (result.exitCode == 4 || Contains(result.errors, "access denied") ||
+       Contains(result.errors, "authentication required")))
+    return TServiceRequest::Denied;
+  return TServiceRequest::Failed;
+}
+
+TServiceRequest FromSignal(pid_t pid) {
+  if (::kill(pid, SIGTERM) == 0) return TServiceRequest::Done;
+  return errno == EPERM ? TServiceRequest::Denied : TServiceRequest::Failed;
+}
+
+// The program of an ExecStart= value: its first word (prefixes such as "-" or
+// "@" dropped, a quoted word read up to its closing quote, "\" escapes undone,
+// "%%" made "%"), then every double quote removed.
+std::string ProgramOfExecStart(std::string_view value) {
+  while (!value.empty() && std::string_view("-@:+! \t").find(value.front()) != std::string_view::npos)
+    value.remove_prefix(1);
+  std::string word;
+  const bool quoted = !value.empty() && value.front() == '"';
+  if (quoted) value.remove_prefix(1);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quoted ? c == '"' : (c == ' ' || c == '\t')) break;
+    if (c == '\\' && i + 1 < value.size()) {
+      word += value[++i];
+    } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+      word += '%';
+      ++i;
+    } else {
+      word += c;
+    }
+  }
+  std::erase(word, '"');
+  return word;
+}
+
 std::string Canonical(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
@@ -63,7 +117,7 @@ std::filesystem::path TServiceControl::StateFile() const {
 
 std::optional<TServiceControl::TUnitStatus> TServiceControl::QueryUnit() const {
   const TCommandResult result = runner_.Run(
-      {settings_.systemctl, "show", "--property=LoadState,ActiveState,MainPID", settings_.unit},
+      {settings_.systemctl, "--no-ask-password", "show", "--property=LoadState,ActiveState,MainPID", settings_.unit},
       settings_.timeout);
   if (!result.Succeeded()) return std::nullopt;
   TUnitStatus status;
@@ -89,9 +143,35 @@ std::optional<TServiceControl::TUnitStatus> TServiceControl::QueryUnit() const {
   return status;
 }
 
-bool TServiceControl::Systemctl(std::string_view verb) {
-  return runner_.Run({settings_.systemctl, "--no-block", std::string(verb), settings_.unit}, settings_.timeout)
-      .Succeeded();
+TServiceRequest TServiceControl::Systemctl(std::string_view verb) {
+  return FromSystemctl(runner_.Run(
+      {settings_.systemctl, "--no-ask-password", "--no-block", std::string(verb), settings_.unit}, settings_.timeout));
+}
+
+bool TServiceControl::ProgramExists() const {
+  std::error_code ec;
+  return !executable_.empty() && std::filesystem::is_regular_file(executable_, ec);
+}
+
+std::string TServiceControl::ProgramaServicio() const {
+  if (QueryUnit()) {
+    const TCommandResult result = runner_.Run(
+        {settings_.systemctl, "--no-ask-password", "show", "--property=FragmentPath", "--value", settings_.unit},
+        settings_.timeout);
+    if (!result.Succeeded()) return {};
+    const auto text = ReadSmallFile(std::string(TrimEnd(result.output)));
+    if (!text) return {};
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+      std::size_t end = rest.find('\n');
+      if (end == std::string_view::npos) end = rest.size();
+      std::string_view line = TrimEnd(rest.substr(0, end));
+      rest.remove_prefix(end == rest.size() ? end : end + 1);
+      if (line.starts_with("ExecStart=")) return ProgramOfExecStart(line.substr(10));
+    }
+    return {};
+  }
+  return executable_;
 }
 
 bool TServiceControl::IsOurProgram(const std::string& exe) const {
@@ -131,7 +211,8 @@ TServiceState TServiceControl::EstadoServicio() const {
   const std::int32_t own = ownState_.load();
   if (own >= 0) return static_cast<TServiceState>(own);
 
-  if (const auto unit = QueryUnit()) {
+  const auto unit = QueryUnit();
+  if (unit) {
     const TServiceState state = FromActiveState(unit->activeState);
     if (state == TServiceState::Running)
       return PausedFlag(unit->mainPid) ? TServiceState::Paused : TServiceState::Running;
@@ -140,7 +221,7 @@ TServiceState TServiceControl::EstadoServicio() const {
   pid_t pid = 0;
   switch (ReadPidFile(pid)) {
     case TPidFileState::Absent:
-      return TServiceState::Stopped;
+      return unit || ProgramExists() ? TServiceState::Stopped : TServiceState::Unreadable;
     case TPidFileState::Unreadable:
       return TServiceState::Unreadable;
     case TPidFileState::Ours:
@@ -149,38 +230,40 @@ TServiceState TServiceControl::EstadoServicio() const {
   return PausedFlag(pid) ? TServiceState::Paused : TServiceState::Running;
 }
 
-bool TServiceControl::IniciarServicio() {
+TServiceRequest TServiceControl::IniciarServicio() {
   if (QueryUnit()) return Systemctl("start");
-  return runner_.Launch({executable_});
+  pid_t pid = 0;
+  if (ReadPidFile(pid) == TPidFileState::Ours) return TServiceRequest::Failed;
+  return runner_.Launch({executable_}) ? TServiceRequest::Done : TServiceRequest::Failed;
 }
 
-bool TServiceControl::PararServicio() {
+TServiceRequest TServiceControl::PararServicio() {
   const auto unit = QueryUnit();
   if (IsOwnProcess()) {
     if (unit && unit->mainPid == ::getpid()) return Systemctl("stop");
-    return ::kill(::getpid(), SIGTERM) == 0;
+    return FromSignal(::getpid());
   }
   if (unit && UnderSystemd(FromActiveState(unit->activeState))) return Systemctl("stop");
   pid_t pid = 0;
-  if (ReadPidFile(pid) == TPidFileState::Ours) return ::kill(pid, SIGTERM) == 0;
-  return false;
+  if (ReadPidFile(pid) == TPidFileState::Ours) return FromSignal(pid);
+  return TServiceRequest::Failed;
 }
 
-bool TServiceControl::ReiniciarServicio() {
+TServiceRequest TServiceControl::ReiniciarServicio() {
   const auto unit = QueryUnit();
   if (IsOwnProcess()) {
     if (unit && unit->mainPid == ::getpid()) return Systemctl("restart");
     const TProcessTable::TExecutable exe = processes_.OwnExecutable();
-    if (exe.error != 0) return false;
+    if (exe.error != 0) return TServiceRequest::Failed;
     std::vector<std::string> argv{exe.path};
     const std::vector<std::string> args = processes_.OwnArguments();
     if (args.size() > 1) argv.insert(argv.end(), args.begin() + 1, args.end());
-    return runner_.ReplaceProcess(argv);
+    return runner_.ReplaceProcess(argv) ? TServiceRequest::Done : TServiceRequest::Failed;
   }
-  if (!unit) return false;
+  if (!unit) return TServiceRequest::Failed;
   pid_t pid = 0;
   if (!UnderSystemd(FromActiveState(unit->activeState)) && ReadPidFile(pid) == TPidFileState::Ours)
-    return false;
+    return TServiceRequest::Failed;
   return Systemctl("restart");
 }
 
@@ -199,6 +282,34 @@ bool TServiceControl::SetOwnState(TServiceState state) {
   } catch (const std::system_error&) {
     return false;
   }
+}
+
+TServiceControl::~TServiceControl() {
+  if (instanceClaim_ >= 0) ::close(instanceClaim_);
+}
+
+bool TServiceControl::ClaimInstance() {
+  const std::lock_guard lock(publishing_);
+  if (instanceClaim_ >= 0) return true;
+  // Abstract names live in the network namespace, not on disk: a leading zero
+  // byte, then a name unique to this run folder and unit.
+  const std::string name = "tavenor-instance-" +
+                           std::to_string(std::hash<std::string>{}(Canonical(settings_.runFolder.string()))) + "-" +
+                           settings_.unit;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+  std::memcpy(address.sun_path + 1, name.data(), length);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error != EADDRINUSE;
+  }
+  instanceClaim_ = fd;
+  return true;
 }
 
 void TServiceControl::PublishPidFile() {

@@ -18,13 +18,16 @@
 //        inactive, failed               -> go on with 3 (it may run outside systemd)
 //        anything else                  -> Unreadable (0)
 //      SubState does not change the code (activating/auto-restart is still 2).
-//   3. The pid file: missing -> Stopped (1); not a pid, or unreadable -> 0; no
-//      process with that pid, or one running another program -> Stopped (1);
-//      our program (/proc/<pid>/exe, " (deleted)" accepted) -> Running (4), or
-//      Paused (7) per the state file; its executable not readable -> 0.
+//   3. The pid file: not a pid, or unreadable -> 0; our program (/proc/<pid>/exe,
+//      " (deleted)" accepted) -> Running (4), or Paused (7) per the state file;
+//      its executable not readable -> 0. Missing, no process with that pid, or one
+//      running another program -> Stopped (1), but 0 (not installed) when neither
+//      systemd knows the unit nor the service's program exists.
 // systemctl is not there, fails, times out or does not know the unit: step 3.
+// Every systemctl call carries --no-ask-password: a request that polkit would
+// only grant after a password prompt is refused instead of hanging.
 //
-// The operations return true when the request was handed over; like the service
+// The operations report whether the request was handed over; like the service
 // manager's, they do not wait for the new state.
 //
 // Thread safety: EstadoServicio and SetOwnState may run on different threads.
@@ -55,6 +58,13 @@ enum class TServiceState : std::int32_t {
   Paused = 7,
 };
 
+// What became of a start, stop or restart request.
+enum class TServiceRequest {
+  Done,    // handed over
+  Denied,  // refused for lack of rights: polkit refused systemctl, or a signal gave EPERM
+  Failed,  // anything else: nothing to act on, systemctl failed, the program did not run
+};
+
 inline constexpr const char* kServiceRunFolder = "/run/tavenor";
 
 struct TServiceControlSettings {
@@ -71,29 +81,35 @@ class TServiceControl {
   // `runner` must outlive this object. `processes` is where /proc is read.
   TServiceControl(TServiceControlSettings settings, TCommandRunner& runner,
                   TProcessTable processes = TProcessTable());
+  ~TServiceControl();
   TServiceControl(const TServiceControl&) = delete;
   TServiceControl& operator=(const TServiceControl&) = delete;
 
   // The state as described above.
   TServiceState EstadoServicio() const;
 
+  // The service's program: under systemd the program of the unit's ExecStart (its
+  // first word, every double quote removed), otherwise the configured executable.
+  std::string ProgramaServicio() const;
+
   // Under systemd: "systemctl --no-block start <unit>". Otherwise the program is
-  // launched detached, without arguments.
-  bool IniciarServicio();
+  // launched detached, without arguments, unless the pid file names a live
+  // service (Failed then: two starts that meet leave one service).
+  TServiceRequest IniciarServicio();
 
   // From the service's own process: systemctl stop when systemd runs this process
   // as the unit's main process, otherwise SIGTERM to itself (which stops the
   // service as a stop from outside does). From another process: systemctl stop
   // when systemd runs the service, otherwise SIGTERM to the pid of the pid file
-  // when that is our program; false when nothing runs.
-  bool PararServicio();
+  // when that is our program; Failed when nothing runs.
+  TServiceRequest PararServicio();
 
   // From the service's own process: systemctl restart when systemd runs this
   // process, otherwise the program is executed again in this process with the
   // same arguments (returns only on failure). From another process: systemctl
   // restart when systemd knows the unit and the service does not run outside it;
-  // false otherwise (only the service itself can restart outside systemd).
-  bool ReiniciarServicio();
+  // Failed otherwise (only the service itself can restart outside systemd).
+  TServiceRequest ReiniciarServicio();
 
   // --- For the service's own process ---
 
@@ -101,6 +117,13 @@ class TServiceControl {
   // now on. Once the pid file is published, Running and Paused are written to the
   // state file; false when that write failed (the state is kept all the same).
   bool SetOwnState(TServiceState state);
+
+  // Claims the service's single instance for this process until it ends or
+  // executes another program: false when another live process holds it (that
+  // instance's pid file is then left alone). The claim is an abstract socket
+  // named after the run folder and the unit, so it vanishes with its holder and
+  // needs no file. A claim that cannot be made for another reason counts as won.
+  bool ClaimInstance();
 
   // Writes this process's pid file and state file, making the run folder when
   // missing. Raises std::system_error when they cannot be written.
@@ -118,7 +141,8 @@ class TServiceControl {
   enum class TPidFileState { Absent, Ours, Unreadable };
 
   std::optional<TUnitStatus> QueryUnit() const;
-  bool Systemctl(std::string_view verb);
+  TServiceRequest Systemctl(std::string_view verb);
+  bool ProgramExists() const;
   TPidFileState ReadPidFile(pid_t& pid) const;
   std::optional<TStateLine> ReadStateFile() const;
   bool PausedFlag(pid_t pid) const;
@@ -136,4 +160,5 @@ class TServiceControl {
   std::atomic<std::int32_t> ownState_{-1};  // -1: not the service's process
   std::mutex publishing_;
   bool published_ = false;
+  int instanceClaim_ = -1;  // the socket of ClaimInstance, kept open
 };

@@ -71,7 +71,7 @@ std::map<std::string, std::vector<std::string>> PrimaryKeys(Connection& db) {
            "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
            "  AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
            "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+           "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
            "ORDER BY 1, S.RDB$FIELD_POSITION")) {
     std::vector<std::string>& columns = keys[row[0]];
     if (!row[1].empty()) columns.push_back(row[1]);
@@ -120,8 +120,9 @@ TEST_F(ErpDatabasesTest, SystemDatabaseHasItsTablesWithTheirKeys) {
   EXPECT_EQ(db.Query("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), Rows{{"WIN1252"}});
 }
 
-// Every table has a primary key (the business objects find their rows by it); the
-// keys the code relies on most are checked by the tests of those objects.
+// Every table has a primary key (the business objects find their rows by it; views
+// have none); the keys the code relies on most are checked by the tests of those
+// objects.
 TEST_F(ErpDatabasesTest, EveryCompanyTableHasAPrimaryKey) {
   Connection db(Server(), companyFile_);
   const auto keys = PrimaryKeys(db);

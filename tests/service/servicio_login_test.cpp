@@ -3,12 +3,10 @@
 // session that expires and is restored from the login object.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/service/cifrado_cliente.h"
-#include "tests/service/servicio_programa.h"
+#include "tests/support/servicio_programa.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
@@ -249,20 +247,21 @@ TEST_F(ServicioLogin, RefusesAScrambledPasswordWithABlankALineBreakOrAnAsterisk)
   EXPECT_EQ(c.Login({{"FIELD_BD", kDemo}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", pass}}), json::array({"", true}));
 }
 
-// A session that expires: the old id is refused, and the next call, which carries
-// the login object, logs in again in a new session.
-TEST(ServicioSesion, RestoresAnExpiredLoginFromTheLoginObject) {
+// A session the service no longer has (expired, or lost with a restart): the old id
+// is refused, and the next call, which carries the login object, logs in again in a
+// new session.
+TEST(ServicioSesion, RestoresALostLoginFromTheLoginObject) {
   TServicioPrograma s("svc_caducada");
   s.CrearDemo();
   s.AjustesERP();
-  s.AjustesServicio(false, "CaducidadSesion=1000\r\n");
+  s.AjustesServicio(false);
   s.Arrancar();
   ASSERT_TRUE(s.EsperarLog("Tavenor Server se ha iniciado", 20s)) << s.Log();
   TCliente c{s, ""};
   const json login = DatosLogin(kDemo, "ana", "ana123");
   ASSERT_EQ(c.Login(login), json::array({"", true}));
   const std::string sesionLogin = c.pragma;
-  std::this_thread::sleep_for(1500ms);
+  c.pragma = "dssession=111111111.222222222.333333333.444444444";  // not a session of the service
 
   const TRespuestaHttp caducada = c.Post("GetVendedoresJSON", {{"_parameters", json::array({login, ""})}});
   EXPECT_EQ(caducada.estado, 403);

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/rtl/ini_file.h"
-#include "tests/service/servicio_programa.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/servicio_programa.h"
 #include "tests/support/test_certificates.h"
 
 using namespace std::chrono_literals;

@@ -36,7 +36,7 @@ constexpr const char* kClaves[] = {kClaveLogin, kClaveBD, kClaveIdBD, kClaveAlma
 class SessionDataTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    entorno_ = new TEntornoServicio("sesion");
+    entorno_ = new TEntornoServicio("sesion", "VigenciaEmpresas=0\r\n");  // the tests edit the list
     idA_ = entorno_->AnadirEmpresa(kEmpresaA, true, 3);
     idB_ = entorno_->AnadirEmpresa(kEmpresaB, false, 5);
   }
@@ -311,7 +311,7 @@ TEST_F(SessionDataTest, ReadsTheOptionBlockFromTheCallsOwnCompany) {
                                  "UPDATE CONFIG SET OPTIONVALUE = 'TRUE' WHERE SECTION = 'General' AND OPTIONNAME = 'AgruparVencimientosFP'"});
 }
 
-TEST_F(SessionDataTest, LoadsTheTerminalConfigurationUnderTheSystemLockAndFreesItWithoutSaving) {
+TEST_F(SessionDataTest, LoadsTheTerminalConfigurationWithoutTheSystemLockAndFreesItWithoutSaving) {
   entorno_->EjecutarSistema({"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
                              "VALUES ('Agenda', 'GoogleAuthCode', 'codigo-del-sistema')"});
   RemoteSession remota("1");
@@ -322,19 +322,15 @@ TEST_F(SessionDataTest, LoadsTheTerminalConfigurationUnderTheSystemLockAndFreesI
   fs::create_directories(fs::path(iniUsuario).parent_path());
   std::ofstream(iniUsuario) << "[Operativa]\r\nUltimoUsuario=pepe\r\n";
 
-  // While another holder keeps the system lock, the load waits for it.
+  // Another holder of the system lock (a shared write) does not hold the load up:
+  // it reads on a connection of its own.
   std::unique_ptr<TTavenorSessionData> s;
-  std::atomic<bool> cargada{false};
-  std::unique_lock bloqueo(Datos().BloqueoBDSistema());
-  std::thread llamada([&] {
-    s = Sesion(&remota, nullptr, false, true);
-    cargada = true;
-  });
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(cargada);
-  bloqueo.unlock();
-  llamada.join();
-  ASSERT_TRUE(cargada);
+  {
+    std::unique_lock bloqueo(Datos().BloqueoBDSistema());
+    std::thread llamada([&] { s = Sesion(&remota, nullptr, false, true); });
+    llamada.join();
+  }
+  ASSERT_NE(s, nullptr);
 
   TConfigFile* config = s->ConfigAlmacen->GetConfigFile();
   ASSERT_NE(config, nullptr);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <vector>
 
 #include "erp/erp_databases.h"
 #include "tests/support/firebird_test_env.h"
@@ -42,6 +43,31 @@ void TCompanyTestDatabase::Exec(const std::string& sql) {
   statement.SQL().SetText(sql);
   statement.ExecQuery();
 }
+
+namespace {
+
+std::vector<std::string> Columnas(TIBQuery& q, const std::string& select) {
+  q.Close();
+  q.SQL().SetText(select);
+  q.Open();
+  std::vector<std::string> columnas;
+  for (int i = 0; !q.IsEmpty() && i < q.FieldCount(); ++i)
+    columnas.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+  q.Close();
+  if (columnas.empty()) columnas.push_back("<none>");
+  return columnas;
+}
+
+}  // namespace
+
+std::string TCompanyTestDatabase::Fila(const std::string& select) {
+  const std::vector<std::string> columnas = Columnas(query_, select);
+  std::string fila = columnas.front();
+  for (std::size_t i = 1; i < columnas.size(); ++i) fila += "/" + columnas[i];
+  return fila;
+}
+
+std::string TCompanyTestDatabase::Valor(const std::string& select) { return Columnas(query_, select).front(); }
 
 std::unique_ptr<TIBDatabase> TCompanyTestDatabase::Connect() const {
   auto database = std::make_unique<TIBDatabase>();

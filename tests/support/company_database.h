@@ -27,6 +27,11 @@ class TCompanyTestDatabase {
 
   // Runs one statement in the current transaction (fixture rows).
   void Exec(const std::string& sql);
+  // The first row of `select` in the current transaction, each column as text
+  // ("<null>" for NULL) joined by "/"; "<none>" without a row. Valor: the first
+  // column alone.
+  std::string Fila(const std::string& select);
+  std::string Valor(const std::string& select);
   // A further connection to the same file (for concurrency tests).
   std::unique_ptr<TIBDatabase> Connect() const;
 

@@ -1,9 +1,11 @@
 #include "tests/support/local_http_server.h"
 
+#include <algorithm>
 #include <deque>
 #include <istream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -89,7 +91,14 @@ class THandler : public Poco::Net::HTTPRequestHandler {
     for (const auto& [name, value] : reply.Headers) out.add(name, value);
     out.setContentType(reply.ContentType);
     out.setContentLength(static_cast<std::streamsize>(reply.Body.size()));
-    out.send() << reply.Body;
+    std::ostream& stream = out.send();
+    const std::size_t total = reply.CutAfter ? std::min(*reply.CutAfter, reply.Body.size()) : reply.Body.size();
+    const std::size_t piece = reply.ChunkBytes > 0 ? reply.ChunkBytes : total;
+    for (std::size_t at = 0; at < total && stream; at += piece) {
+      stream.write(reply.Body.data() + at, static_cast<std::streamsize>(std::min(piece, total - at)));
+      stream.flush();
+      if (reply.ChunkDelay.count() > 0) std::this_thread::sleep_for(reply.ChunkDelay);
+    }
   }
 
  private:

@@ -2,7 +2,10 @@
 // answer with scripted replies and record every request they receive.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +29,13 @@ struct TScriptedReply {
   TTestHeaders Headers;
   std::string Body;
   std::string ContentType = "text/plain";
+  // Pacing, for transfers that take time: the body goes out in pieces of
+  // ChunkBytes with ChunkDelay after each (0: at once).
+  std::size_t ChunkBytes = 0;
+  std::chrono::milliseconds ChunkDelay{0};
+  // A transfer cut off: the whole body's length is announced, only this many
+  // bytes are sent and the connection closes (the server keeps none alive).
+  std::optional<std::size_t> CutAfter;
 };
 
 class TLocalHttpServer {

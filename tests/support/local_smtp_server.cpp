@@ -92,7 +92,12 @@ struct TLocalSmtpServer::TImpl {
       client.setReceiveTimeout(Poco::Timespan(10, 0));
       TSmtpSessionLog log;
       try {
-        Session(TConnection(client), log);
+        TConnection connection(client);
+        if (options.ImplicitTls && tlsContext) {
+          connection.Upgrade(tlsContext);
+          log.Upgraded = true;
+        }
+        Session(std::move(connection), log);
       } catch (const std::exception&) {
         // A client that breaks off (failed handshake, time-out) ends its session.
       }

@@ -15,6 +15,8 @@ class TTestCertificates;
 
 struct TSmtpServerOptions {
   const TTestCertificates* StartTls = nullptr;  // offer STARTTLS with these (null: not offered)
+  // With StartTls's certificates: TLS from the first byte (port 465's "SMTPS"), no STARTTLS.
+  bool ImplicitTls = false;
   bool OfferAuthLogin = true;
   // When User is not empty, AUTH LOGIN must give this user and password (535 otherwise).
   std::string User;

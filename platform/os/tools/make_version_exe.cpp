@@ -1,7 +1,9 @@
 // tavenor-make-version-exe: writes a minimal Windows PE file carrying a version
-// resource, a stand-in for the ERP's executable in tests and demos.
+// resource, a stand-in for the ERP's executable in tests and demos; or, at build
+// time, the version block that one of our programs carries in its ELF section.
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "platform/os/pe_version_writer.h"
+#include "platform/os/program_version_record.h"
+#include "platform/os/version_block_writer.h"
 #include "platform/os/version_record.h"
 
 namespace {
@@ -18,7 +22,39 @@ constexpr const char* kUsage =
     "                                [--translation LLLLCCCC]... [--string NAME=VALUE]...\n"
     "Versions default to 0.0.0.0. The strings go into one table per translation (language and\n"
     "code page in hexadecimal, e.g. 0C0A04E4); without a translation, into table 000004B0 and\n"
-    "the resource lists no translation.\n";
+    "the resource lists no translation.\n"
+    "   or: tavenor-make-version-exe --program-block PATH --internal-name NAME [--string NAME=VALUE]...\n"
+    "writes the raw version block of one of our programs: the compiled-in record with that\n"
+    "internal and original file name, the strings added or replaced.\n";
+
+// Sets `name` in every string table of the record, replacing an existing entry.
+void SetString(TVersionRecord& record, const std::string& name, const std::string& value) {
+  for (TVersionStringTable& table : record.stringTables) {
+    auto it = table.entries.begin();
+    while (it != table.entries.end() && it->first != name) ++it;
+    if (it == table.entries.end())
+      table.entries.emplace_back(name, value);
+    else
+      it->second = value;
+  }
+}
+
+int WriteProgramBlock(const std::string& path, const std::string& internalName,
+                      const std::vector<std::pair<std::string, std::string>>& strings) {
+  TVersionRecord record = ProgramVersionRecord();
+  SetString(record, "InternalName", internalName);
+  SetString(record, "OriginalFileName", internalName);
+  for (const auto& [name, value] : strings) SetString(record, name, value);
+  const std::vector<std::uint8_t> block = EncodeVersionBlock(record);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "tavenor-make-version-exe: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tavenor-make-version-exe: %s\n%s", message.c_str(), kUsage);
@@ -28,7 +64,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out;
+  std::string out, programBlock, internalName;
   TVersionNumber fileVersion, productVersion;
   std::vector<TVersionTranslation> translations;
   std::vector<std::pair<std::string, std::string>> strings;
@@ -51,6 +87,10 @@ int main(int argc, char** argv) {
 
     if (arg == "--out") {
       out = value;
+    } else if (arg == "--program-block") {
+      programBlock = value;
+    } else if (arg == "--internal-name") {
+      internalName = value;
     } else if (arg == "--file-version" || arg == "--product-version") {
       const auto number = TVersionNumber::Parse(value);
       if (!number) return Fail("bad version " + std::string(value));
@@ -65,6 +105,15 @@ int main(int argc, char** argv) {
       strings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
     } else {
       return Fail("unknown option " + std::string(arg));
+    }
+  }
+  if (!programBlock.empty()) {
+    if (internalName.empty()) return Fail("--internal-name is required with --program-block");
+    try {
+      return WriteProgramBlock(programBlock, internalName, strings);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tavenor-make-version-exe: %s\n", e.what());
+      return 1;
     }
   }
   if (out.empty()) return Fail("--out is required");

@@ -183,7 +183,7 @@ TEST_F(AppVersionInfoTest, FilesWithoutVersionInfoGiveNothingAndNoError) {
   const std::size_t resourceEntry = std::size_t{image[0x3C]} + (image[0x3D] << 8) + 24 + 96 + 16;
   std::fill_n(image.begin() + static_cast<long>(resourceEntry), 8, 0);
   const std::string withoutResources = WriteBytes("plain.exe", std::string(image.begin(), image.end()));
-  std::filesystem::copy_file("/proc/self/exe", dir_.Path("other.elf"));
+  std::filesystem::copy_file("/usr/bin/true", dir_.Path("other.elf"));  // an ELF program not of ours
   ASSERT_EQ(::mkfifo(dir_.Path("pipe.exe").c_str(), 0600), 0);
 
   const std::string cases[] = {
@@ -310,7 +310,7 @@ TEST_F(AppVersionInfoTest, AboutBoxStringSkipsEmptyPieces) {
   }
 }
 
-TEST_F(AppVersionInfoTest, RunningProgramUsesTheCompiledInRecord) {
+TEST_F(AppVersionInfoTest, RunningProgramReadsItsOwnRecord) {
   const auto version = TVersionNumber::Parse(PROJECT_VERSION_TEXT);
   ASSERT_TRUE(version);
   const std::string self = TAppVersionInfo::GetCurrentModuleFileName();
@@ -331,7 +331,7 @@ TEST_F(AppVersionInfoTest, RunningProgramUsesTheCompiledInRecord) {
     EXPECT_EQ(info.QueryStringValue("DBMinVersion"), "9.0.5.1");
     EXPECT_EQ(info.GetProductName(), "Quenvar");
     EXPECT_EQ(info.GetFileDescription(), "Tavenor Server");
-    EXPECT_EQ(info.GetInternalName(), "TavenorServerSvc");
+    EXPECT_EQ(info.GetInternalName(), "platform_os_tests");  // its version section's
     EXPECT_EQ(info.GetFileVersion(), PROJECT_VERSION_TEXT);
     EXPECT_EQ(info.GetProductVersion(), PROJECT_VERSION_TEXT);
     EXPECT_NE(info.GetLegalCopyright().find("©"), std::string::npos);

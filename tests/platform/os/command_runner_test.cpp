@@ -26,6 +26,18 @@ TEST(CommandRunner, ArgumentsReachTheProgramVerbatim) {
   EXPECT_EQ(result.output, "[a b][$HOME][*][x; echo y][]['q']");
 }
 
+TEST(CommandRunner, StandardErrorIsCapturedApart) {
+  TProcessRunner runner;
+  // More than a pipe holds on each stream, so neither may block the other.
+  const TCommandResult result = runner.Run(
+      {"sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done"}, 30s);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.output.substr(0, 10), "out0\nout1\n");
+  EXPECT_EQ(result.errors.substr(0, 10), "err0\nerr1\n");
+  EXPECT_NE(result.errors.find("err19999\n"), std::string::npos);
+  EXPECT_EQ(result.output.find("err"), std::string::npos);
+}
+
 TEST(CommandRunner, HowACommandEnds) {
   TProcessRunner runner;
   struct TCase {

@@ -21,10 +21,11 @@ namespace {
 using TArgv = std::vector<std::string>;
 using TEnd = TCommandResult::TEnd;
 
-const TArgv kShow{"systemctl", "show", "--property=LoadState,ActiveState,MainPID", "tavenor"};
-TArgv Verb(const char* verb) { return {"systemctl", "--no-block", verb, "tavenor"}; }
+const TArgv kShow{"systemctl", "--no-ask-password", "show", "--property=LoadState,ActiveState,MainPID", "tavenor"};
+TArgv Verb(const char* verb) { return {"systemctl", "--no-ask-password", "--no-block", verb, "tavenor"}; }
 
-constexpr const char* kExe = "/opt/tavenor/TavenorServerSvc";
+// The service's program; the fixture creates it (a missing program reads "not installed").
+const std::string kExe = std::filesystem::temp_directory_path() / ("tavenor_sc_test_" + std::to_string(::getpid())) / "TavenorServerSvc";
 constexpr pid_t kPid = 4321;
 
 // Answers Run from a table (anything else: the program is not there) and records
@@ -51,7 +52,7 @@ class TFakeRunner final : public TCommandRunner {
   }
 
   void Answer(const TArgv& argv, int exitCode, std::string output = "") {
-    answers[argv] = {TEnd::Exited, exitCode, std::move(output)};
+    answers[argv] = {TEnd::Exited, exitCode, std::move(output), ""};
   }
   // systemctl show's answer; systemd prints properties in its own order.
   void SystemdSays(std::string_view active, pid_t mainPid = 0, std::string_view load = "loaded") {
@@ -63,7 +64,12 @@ class TFakeRunner final : public TCommandRunner {
 
 class ServiceControl : public ::testing::Test {
  protected:
-  ServiceControl() { std::filesystem::create_directory(RunFolder()); }
+  ServiceControl() {
+    std::filesystem::create_directory(RunFolder());
+    std::filesystem::create_directories(std::filesystem::path(kExe).parent_path());
+    std::ofstream(kExe) << "program";
+  }
+  ~ServiceControl() override { std::filesystem::remove_all(std::filesystem::path(kExe).parent_path()); }
 
   std::filesystem::path RunFolder() const { return temp.Path("run"); }
   TServiceControlSettings Settings(std::string executable = kExe) const {
@@ -157,7 +163,7 @@ TEST_F(ServiceControl, PidFileAnswersWhenSystemdDoesNotRunTheService) {
   const TCase cases[] = {
       {"no systemctl", [](TFakeRunner&) {}},
       {"systemd not running", [](TFakeRunner& r) { r.Answer(kShow, 1); }},
-      {"systemctl hung", [](TFakeRunner& r) { r.answers[kShow] = {TEnd::TimedOut, -1, ""}; }},
+      {"systemctl hung", [](TFakeRunner& r) { r.answers[kShow] = {TEnd::TimedOut, -1, "", ""}; }},
       {"unit not installed", [](TFakeRunner& r) { r.SystemdSays("inactive", 0, "not-found"); }},
       {"started outside systemd", [](TFakeRunner& r) { r.SystemdSays("inactive"); }},
       {"failed under systemd, then started by hand", [](TFakeRunner& r) { r.SystemdSays("failed"); }},
@@ -189,7 +195,7 @@ TEST_F(ServiceControl, OwnProcessReportsItsOwnState) {
 TEST_F(ServiceControl, OperationsThroughSystemd) {
   struct TCase {
     const char* active;
-    bool (TServiceControl::*operation)();
+    TServiceRequest (TServiceControl::*operation)();
     const char* verb;
   };
   const TCase cases[] = {
@@ -207,7 +213,7 @@ TEST_F(ServiceControl, OperationsThroughSystemd) {
       runner.SystemdSays(c.active, 777);
       runner.Answer(Verb(c.verb), exitCode);
       TServiceControl control = Control();
-      EXPECT_EQ((control.*c.operation)(), exitCode == 0);
+      EXPECT_EQ((control.*c.operation)(), exitCode == 0 ? TServiceRequest::Done : TServiceRequest::Failed);
       EXPECT_EQ(runner.runs, (std::vector<TArgv>{kShow, Verb(c.verb)}));
     }
   }
@@ -217,20 +223,27 @@ TEST_F(ServiceControl, OperationsThroughSystemd) {
 
 TEST_F(ServiceControl, OperationsWithoutSystemdFromAnotherProcess) {
   // Start launches the program.
-  EXPECT_TRUE(Control().IniciarServicio());
+  EXPECT_EQ(Control().IniciarServicio(), TServiceRequest::Done);
   EXPECT_EQ(runner.launches, std::vector<TArgv>{{kExe}});
   runner.launchResult = false;
-  EXPECT_FALSE(Control().IniciarServicio());
+  EXPECT_EQ(Control().IniciarServicio(), TServiceRequest::Failed);
 
   // Nothing runs: nothing to stop or restart.
-  EXPECT_FALSE(Control().PararServicio());
-  EXPECT_FALSE(Control().ReiniciarServicio());
+  EXPECT_EQ(Control().PararServicio(), TServiceRequest::Failed);
+  EXPECT_EQ(Control().ReiniciarServicio(), TServiceRequest::Failed);
 
-  // Running by hand while the unit is installed: systemctl would start a second one.
+  // A live service named by the pid file is not launched a second time.
   proc.AddProcess(kPid, kExe);
   Write("tavenor.pid", "4321\n");
+  runner.launches.clear();
+  runner.launchResult = true;
+  EXPECT_EQ(Control().IniciarServicio(), TServiceRequest::Failed);
+  EXPECT_TRUE(runner.launches.empty());
+
+  // Running by hand while the unit is installed: systemctl would start a second one.
   runner.SystemdSays("inactive");
-  EXPECT_FALSE(Control().ReiniciarServicio());
+  runner.runs.clear();
+  EXPECT_EQ(Control().ReiniciarServicio(), TServiceRequest::Failed);
   for (const TArgv& run : runner.runs) EXPECT_EQ(run, kShow);
   EXPECT_TRUE(runner.replacements.empty());
 }
@@ -243,7 +256,7 @@ TEST_F(ServiceControl, StopWithoutSystemdSignalsTheServiceProcess) {
 
   TServiceControl control(Settings("/usr/bin/sleep"), runner, TProcessTable());
   EXPECT_EQ(control.EstadoServicio(), TServiceState::Running);
-  const bool stopped = control.PararServicio();
+  const bool stopped = control.PararServicio() == TServiceRequest::Done;
   EXPECT_TRUE(stopped);
   if (!stopped) ::kill(child, SIGKILL);  // do not leave it behind
   int status = 0;
@@ -258,8 +271,8 @@ TEST_F(ServiceControl, OwnProcessUnderSystemdAsksSystemd) {
   runner.Answer(Verb("stop"), 0);
   TServiceControl control = Control();
   control.SetOwnState(TServiceState::Running);
-  EXPECT_TRUE(control.ReiniciarServicio());
-  EXPECT_TRUE(control.PararServicio());
+  EXPECT_EQ(control.ReiniciarServicio(), TServiceRequest::Done);
+  EXPECT_EQ(control.PararServicio(), TServiceRequest::Done);
   EXPECT_EQ(runner.runs, (std::vector<TArgv>{kShow, Verb("restart"), kShow, Verb("stop")}));
   EXPECT_TRUE(runner.replacements.empty());
 }
@@ -273,7 +286,7 @@ TEST_F(ServiceControl, OwnProcessOutsideSystemdRestartsByExecutingItselfAgain) {
     if (otherInstanceUnderSystemd) runner.SystemdSays("active", ::getpid() + 1);
     TServiceControl control = Control();
     control.SetOwnState(TServiceState::Running);
-    EXPECT_FALSE(control.ReiniciarServicio());  // the fake runner's exec "fails"
+    EXPECT_EQ(control.ReiniciarServicio(), TServiceRequest::Failed);  // the fake runner's exec "fails"
     EXPECT_EQ(runner.replacements, (std::vector<TArgv>{{kExe, "--foreground", "a b"}}));
   }
 }
@@ -342,6 +355,70 @@ TEST_F(ServiceControl, StateWriteFailureIsReportedAndTheStateKept) {
   unwritable.runFolder = "/proc/self/tavenor";
   TServiceControl nowhere(unwritable, runner, TProcessTable());
   EXPECT_THROW(nowhere.PublishPidFile(), std::system_error);
+}
+
+TEST_F(ServiceControl, RefusalsOfRightsAreToldApart) {
+  struct TCase {
+    const char* name;
+    TCommandResult answer;
+    TServiceRequest request;
+  };
+  const TCase cases[] = {
+      {"polkit says no", {TEnd::Exited, 4, "", "Failed to start tavenor.service: Access denied\n"}, TServiceRequest::Denied},
+      {"a password would be needed",
+       {TEnd::Exited, 1, "", "Failed to start tavenor.service: Interactive authentication required.\n"},
+       TServiceRequest::Denied},
+      {"unit failed to load", {TEnd::Exited, 1, "", "Failed to start tavenor.service: Unit not found.\n"},
+       TServiceRequest::Failed},
+      {"systemctl hung", {TEnd::TimedOut, -1, "", ""}, TServiceRequest::Failed},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner.SystemdSays("inactive");
+    runner.answers[Verb("start")] = c.answer;
+    EXPECT_EQ(Control().IniciarServicio(), c.request);
+  }
+}
+
+TEST_F(ServiceControl, MissingProgramReadsNotInstalledUnlessSystemdKnowsTheUnit) {
+  std::filesystem::remove(kExe);
+  EXPECT_EQ(Control().EstadoServicio(), TServiceState::Unreadable);
+  runner.SystemdSays("inactive");
+  EXPECT_EQ(Control().EstadoServicio(), TServiceState::Stopped);
+}
+
+TEST_F(ServiceControl, ProgramOfTheServiceComesFromTheUnitsExecStart) {
+  // Without systemd: the configured program.
+  EXPECT_EQ(Control().ProgramaServicio(), kExe);
+
+  const TArgv fragment{"systemctl", "--no-ask-password", "show", "--property=FragmentPath", "--value", "tavenor"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"ExecStart=\"/opt/my progs/Tavenor\\\\Svc\" --flag\n", "/opt/my progs/Tavenor\\Svc"},
+      {"ExecStart=-/opt/tavenor/TavenorServerSvc --x\n", "/opt/tavenor/TavenorServerSvc"},
+      {"ExecStart=/opt/100%%/Svc\n", "/opt/100%/Svc"},
+      {"Description=no program here\n", ""},
+  };
+  for (const auto& [line, program] : cases) {
+    SCOPED_TRACE(line);
+    const std::string unitFile = temp.Path("tavenor.service");
+    std::ofstream(unitFile) << "[Unit]\nDescription=x\n[Service]\nType=simple\n" << line;
+    runner.SystemdSays("active", 777);
+    runner.Answer(fragment, 0, unitFile + "\n");
+    EXPECT_EQ(Control().ProgramaServicio(), program);
+  }
+}
+
+TEST_F(ServiceControl, OneProcessHoldsTheInstancePerRunFolder) {
+  TServiceControl first(Settings(""), runner, TProcessTable());
+  TServiceControl second(Settings(""), runner, TProcessTable());
+  EXPECT_TRUE(first.ClaimInstance());
+  EXPECT_TRUE(first.ClaimInstance());
+  EXPECT_FALSE(second.ClaimInstance());
+
+  TServiceControlSettings elsewhere = Settings("");
+  elsewhere.runFolder = temp.Path("other-run");
+  TServiceControl third(elsewhere, runner, TProcessTable());
+  EXPECT_TRUE(third.ClaimInstance());
 }
 
 }  // namespace

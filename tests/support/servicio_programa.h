@@ -1,7 +1,9 @@
 // Runs the service program as the administrator would: a program folder with the
 // ERP's executable beside it, the data folder with its settings files, and the
 // system database the ERP's settings name. The program runs as a child process
-// with its own special folders; the test talks to it over HTTP on loopback.
+// with its own special folders; the test talks to it over HTTP on loopback. The
+// control panel's tests let the panel start it instead (pid-file mode): they
+// export the same surroundings into the test process first.
 #pragma once
 
 #include <sys/types.h>
@@ -25,7 +27,9 @@ struct TRespuestaHttp {
 class TServicioPrograma {
  public:
   explicit TServicioPrograma(const std::string& nombre);
-  ~TServicioPrograma();  // stops the program when it still runs, removes the folders
+  // Stops the program when it still runs (also one the panel started: the
+  // process the pid file names), removes the folders.
+  ~TServicioPrograma();
 
   // Settings files and databases (before Arrancar).
   void CrearBDSistema();
@@ -47,6 +51,13 @@ class TServicioPrograma {
 
   // Runs the program with `argumentos` (none: the service itself).
   void Arrancar(const std::vector<std::string>& argumentos = {});
+  // The special folders and run folder of the program, as environment entries
+  // ("NAME=value"); Exportar sets them in this process, so that programs it
+  // starts (the panel's start of the service) run in them too.
+  std::vector<std::string> Entorno() const;
+  void Exportar() const;
+  // The pid the service's pid file names; nullopt without one.
+  std::optional<pid_t> PidPublicado() const;
   void Senal(int senal);
   // Waits (up to `espera`) for the program to end; its exit status or nullopt.
   std::optional<int> EsperarFin(std::chrono::milliseconds espera);
@@ -68,6 +79,11 @@ class TServicioPrograma {
   std::filesystem::path FicheroAjustes() const { return datos_ / "Quenvar.ini"; }
   unsigned short Puerto() const { return puerto_; }
   const std::filesystem::path& Raiz() const { return raiz_; }
+  const std::filesystem::path& Programa() const { return programa_; }  // the program's folder
+  const std::filesystem::path& Datos() const { return datos_; }        // Quenvar.ini, Log, Temp
+  std::filesystem::path Ejecucion() const { return raiz_ / "run"; }    // the pid file's folder
+  std::filesystem::path Comun() const { return raiz_ / "common"; }     // common application data
+  std::filesystem::path Usuario() const { return raiz_ / "user"; }     // the user's application data
 
  private:
   std::filesystem::path raiz_, programa_, datos_, bd_;

@@ -1,4 +1,4 @@
-#include "tests/service/servicio_programa.h"
+#include "tests/support/servicio_programa.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -112,6 +112,15 @@ TServicioPrograma::~TServicioPrograma() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (const auto otro = PidPublicado()) {
+    std::error_code ec;
+    const auto exe = fs::read_symlink("/proc/" + std::to_string(*otro) + "/exe", ec);
+    if (!ec && exe.string().rfind(programa_.string(), 0) == 0) {
+      ::kill(*otro, SIGCONT);
+      ::kill(*otro, SIGKILL);
+      for (int i = 0; i < 200 && ::kill(*otro, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   std::error_code ec;
   fs::remove_all(raiz_, ec);
 }
@@ -162,12 +171,35 @@ void TServicioPrograma::Certificados(const std::string& certificado, const std::
   fs::copy_file(clave, programa_ / "Cert" / "tavenor_server.key");
 }
 
+std::vector<std::string> TServicioPrograma::Entorno() const {
+  return {"TAVENOR_COMMON_APPDATA=" + Comun().string(), "TAVENOR_RUN_DIR=" + Ejecucion().string(),
+          "XDG_DATA_HOME=" + Usuario().string()};
+}
+
+void TServicioPrograma::Exportar() const {
+  for (const std::string& e : Entorno()) {
+    const auto igual = e.find('=');
+    ::setenv(e.substr(0, igual).c_str(), e.substr(igual + 1).c_str(), 1);
+  }
+}
+
+std::optional<pid_t> TServicioPrograma::PidPublicado() const {
+  std::ifstream f(Ejecucion() / "tavenor.pid");
+  pid_t pid = 0;
+  if (f >> pid && pid > 0) return pid;
+  return std::nullopt;
+}
+
 void TServicioPrograma::Arrancar(const std::vector<std::string>& argumentos) {
   std::vector<std::string> entorno;
-  for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
-  entorno.push_back("TAVENOR_COMMON_APPDATA=" + (raiz_ / "common").string());
-  entorno.push_back("TAVENOR_RUN_DIR=" + (raiz_ / "run").string());
-  entorno.push_back("XDG_DATA_HOME=" + (raiz_ / "user").string());
+  const std::vector<std::string> propios = Entorno();
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view actual(*e);
+    bool sustituido = false;
+    for (const std::string& p : propios) sustituido = sustituido || actual.substr(0, actual.find('=')) == p.substr(0, p.find('='));
+    if (!sustituido) entorno.emplace_back(*e);
+  }
+  for (const std::string& e : propios) entorno.push_back(e);
   std::vector<char*> envp;
   for (auto& e : entorno) envp.push_back(e.data());
   envp.push_back(nullptr);

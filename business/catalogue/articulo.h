@@ -1,0 +1,251 @@
+// TArticulo: one article (table ARTICULO, text key ARTICULO_ of 14) with what
+// describes it around the row: its warehouse stock rows, bar codes, supplier
+// references, breakdowns, properties, brand, purchase VAT, fee, extras and extra
+// groups, printers, kitchen monitors, allergens and attached files
+// (FICHERO_ARTICULO). Document lines, kits, offers and loyalty rules hold article
+// copies; a point-of-sale copy also carries the line-only fields (comment, extras,
+// kitchen-order marks, quantity), which are never stored.
+//
+// Ownership. The article owns its lists, brand, purchase VAT, fee (only when it has
+// one), breakdown set, property set and font. It holds, without owning, its
+// subfamily (which holds its own family), family, unit, sales VAT and supplier:
+// a TObjetosArticulo attached by the holder (objetos_articulo.h). Operations skip
+// a held object that is not attached. The set-menu group is only pointed to.
+//
+// Limpiar keeps the button colour and font, the allergens, IncPrecio, Perfil and the
+// set-menu group, and stamps FechaAlta and TimeUpdate with the moment of the call.
+// Copiar copies the record and the objects but not the bar codes, supplier
+// references, offers, font, the four price-option flags, IncPrecio, Perfil, the
+// set-menu group, attached files or flags; every warehouse row and breakdown of
+// the copy belongs to this article.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "business/catalogue/conjunto_desgloses.h"
+#include "business/catalogue/conjunto_propiedades.h"
+#include "business/catalogue/iva.h"
+#include "business/catalogue/marca.h"
+#include "business/core/lista_propia.h"
+#include "business/core/objeto_declarado.h"
+#include "platform/rtl/datetime.h"
+
+class TAlergeno;
+class TAlmacen;
+class TCodigoBarras;
+class TExtraArticulo;
+class TFamilia;
+class TGrupo;
+class TGrupoExtraArticulo;
+class TImpresora;
+class TMagnitud;
+class TMonitorCocina;
+class TObjetosArticulo;
+class TOferta;
+class TProveedor;
+class TRefProveedor;
+class TSubFamilia;
+class TTasa;
+
+// The font of the point-of-sale button.
+enum class TEstiloFuente : std::uint8_t { Ninguno, Negrita, Cursiva, Subrayado, Tachado };
+struct TFuenteBoton {
+  std::string Nombre = "Tahoma";
+  std::int32_t Color = 0;
+  std::int32_t Tamano = 8;
+  TEstiloFuente Estilo = TEstiloFuente::Ninguno;
+};
+
+struct TDatosArticulo {
+  static constexpr std::int32_t kColorBotonDefecto = 6671237;  // red 133, green 203, blue 101
+
+  std::string Articulo;
+  std::string Nombre;  // in a line's copy, the line's concept
+  std::string ArtAlias;
+  double Tarifa1 = 0, Tarifa2 = 0, Tarifa3 = 0;
+  double Tarifa1S = 0, Tarifa2S = 0, Tarifa3S = 0;
+  bool MargenFijo = false;
+  double MargenT1 = 0, MargenT2 = 0, MargenT3 = 0;
+  double MargenT1S = 0, MargenT2S = 0, MargenT3S = 0;
+  double MargenComT1 = 0, MargenComT2 = 0, MargenComT3 = 0;
+  double MargenComT1S = 0, MargenComT2S = 0, MargenComT3S = 0;
+  double Ptp = 0;
+  double PrecioCoste = 0;
+  double PuntoVerde = 0;
+  double Factor = 1;
+  double FactorCompra = 1;
+  std::string Texto;
+  std::string CtaConVen;
+  std::string CtaConCom;
+  std::string RefProveedor;
+  std::string Comentario;  // a point-of-sale line's copy; no column
+  std::string Imagen;
+  std::string Grupo;  // button group, NULL when empty
+  std::int32_t Posicion = 0;
+  std::int32_t PosicionGAMV = 0;
+  std::int32_t ColorBoton = kColorBotonDefecto;
+  TFuenteBoton Fuente;
+  TDateTime FechaAlta = 0;  // the moment of construction or Limpiar
+  TDateTime FechaBaja = 0;  // 0: none
+  // Price options the caller sets before a price calculation.
+  bool IvaIncPrecios = false;
+  bool IvaIncPreciosCompras = false;
+  bool RecIncPrecios = false;
+  bool RecIncPreciosCompras = false;
+  double PorTasa = 0;
+  double ImpTasa = 0;
+  std::string CtaConTasaVen;
+  std::string CtaConTasaCom;
+  std::string TextoAmpliado;
+  double Peso = 0;
+  double Fianza = 0;
+  double Portes = 0;
+  std::string ArtAsociado;
+  TDateTime TimeUpdate = 0;
+  bool Sincronizado = false;
+  std::int32_t IntstCn8 = 0;
+  double DtoCompra = 0;
+  double CosteBruto = 0;
+  double DtoMaterialRep = 0;
+  double Litros = 0;
+  double PorDtoMaximo = -1;  // -1: no limit (NULL)
+  double IncPrecio = 0;      // an extra's or a set-menu dish's increment; no column
+  std::int16_t OrdArt = 1;
+  // A ticket line's copy.
+  bool OrdenEnviado = false;
+  bool ComandaImpresa = false;
+  bool ActCom = false;
+  double ImporteExtras = 0;
+  bool ExtrasAuto = true;
+  std::int32_t TiempoPreparacion = 0;
+  std::int32_t PosComensal = 0;
+  double Cantidad = 1;  // an extra's or a set-menu dish's quantity
+  std::int32_t NumLinComanda = -1;
+  bool AfectaStock = true;
+  bool Canjeable = false;
+  std::int32_t PuntosCanje = 0;
+  std::string FormulaStock;
+  std::string Perfil;  // terminal profile whose button placement applies
+  bool ArtWeb = false;
+  bool ArtGastoHotel = false;
+  char Facturable = 'S';
+  std::string RegistroMapa;
+  bool ImpParalela = false;
+  bool DenomComun = false;
+};
+
+class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
+ public:
+  static const TRegistro<TArticulo>& Declaracion();
+
+  TArticulo();
+  ~TArticulo() override;
+
+  void Limpiar() override;
+  TArticulo& Copiar(const TArticulo& origen);
+  std::string GetDescripcionAux() const override { return Datos().Imagen; }
+
+  // True when the article has a stock row in warehouse `almacen`.
+  bool ExisteEnAlmacen(TIBQuery& query, const std::string& almacen) const;
+  // Binds the classification codes a satellite row copies, for each of the
+  // parameters magnitud_, iva_, subfamilia_ and familia_ the statement has: the
+  // unit's code, the sales VAT's code when above 0, the subfamily's code and the
+  // code of the subfamily's own family; NULL when missing or empty.
+  void EnlazarClasificacion(TIBCustomStatement& sentencia) const;
+
+  // Held objects (null until attached).
+  TSubFamilia* GetSubFamilia() const { return FSubFamilia; }
+  TFamilia* GetFamilia() const { return FFamilia; }
+  TMagnitud* GetMagnitud() const { return FMagnitud; }
+  TIva* GetIva() const { return FIva; }
+  TProveedor* GetProveedor() const { return FProveedor; }
+  TGrupo* GetGrupoMenu() const { return FGrupoMenu; }
+  void SetGrupoMenu(TGrupo* grupo) { FGrupoMenu = grupo; }
+
+  // Owned objects.
+  TIva& GetIvaCompra() { return FIvaCompra; }
+  const TIva& GetIvaCompra() const { return FIvaCompra; }
+  TMarca& GetMarca() { return FMarca; }
+  const TMarca& GetMarca() const { return FMarca; }
+  TConjuntoPropiedades& GetPropiedades() { return FPropiedades; }
+  const TConjuntoPropiedades& GetPropiedades() const { return FPropiedades; }
+  TConjuntoDesgloses& GetDesgloses() { return FDesgloses; }
+  const TConjuntoDesgloses& GetDesgloses() const { return FDesgloses; }
+  TDesglose& GetDesglose(int index) const { return FDesgloses.GetItem(index); }
+  // The fee, null when the article has none.
+  TTasa* GetTasa() const { return FTasa.get(); }
+  TTasa& CrearTasa();
+  void LiberarTasa();
+
+  // The owned lists; each Limpiar… frees the items and returns how many there were.
+  TListaPropia<TAlmacen>& Almacenes() { return FAlmacenes; }
+  const TListaPropia<TAlmacen>& Almacenes() const { return FAlmacenes; }
+  TListaPropia<TCodigoBarras>& CodigosBarras() { return FCodigosBarras; }
+  const TListaPropia<TCodigoBarras>& CodigosBarras() const { return FCodigosBarras; }
+  TListaPropia<TOferta>& Ofertas() { return FOfertas; }
+  const TListaPropia<TOferta>& Ofertas() const { return FOfertas; }
+  TListaPropia<TRefProveedor>& RefsProveedor() { return FRefsProveedor; }
+  const TListaPropia<TRefProveedor>& RefsProveedor() const { return FRefsProveedor; }
+  TListaPropia<TExtraArticulo>& Extras() { return FExtras; }
+  const TListaPropia<TExtraArticulo>& Extras() const { return FExtras; }
+  TListaPropia<TGrupoExtraArticulo>& GruposExtra() { return FGruposExtra; }
+  const TListaPropia<TGrupoExtraArticulo>& GruposExtra() const { return FGruposExtra; }
+  TListaPropia<TImpresora>& Impresoras() { return FImpresoras; }
+  const TListaPropia<TImpresora>& Impresoras() const { return FImpresoras; }
+  TListaPropia<TMonitorCocina>& MonitoresCocina() { return FMonitoresCocina; }
+  const TListaPropia<TMonitorCocina>& MonitoresCocina() const { return FMonitoresCocina; }
+  TListaPropia<TAlergeno>& Alergenos() { return FAlergenos; }
+  const TListaPropia<TAlergeno>& Alergenos() const { return FAlergenos; }
+  int LimpiarAlmacenes();
+  int LimpiarCodigosBarras();
+  int LimpiarOfertas();
+  int LimpiarRefsProveedor();
+  int LimpiarExtras();
+  int LimpiarGruposExtra();
+  int LimpiarImpresoras();
+  int LimpiarMonitoresCocina();
+  int LimpiarAlergenos();
+  TExtraArticulo& GetExtra(int index) const { return FExtras.GetItem(index); }
+  TGrupoExtraArticulo& GetGrupoExtra(int index) const { return FGruposExtra.GetItem(index); }
+  TImpresora& GetImpresora(int index) const { return FImpresoras.GetItem(index); }
+  TMonitorCocina& GetMonitorCocina(int index) const { return FMonitoresCocina.GetItem(index); }
+  TAlergeno& GetAlergeno(int index) const { return FAlergenos.GetItem(index); }
+
+  // Delegated to the property set: some property has dynamic values / none has
+  // variable values.
+  bool TieneValoresDinamicos() const { return FPropiedades.TieneValoresDinamicos(); }
+  bool TieneValoresFijos() const { return FPropiedades.SinValoresVariables(); }
+
+ protected:
+  void CopiarObjetos(const TArticulo& origen) override;
+
+ private:
+  friend class TObjetosArticulo;
+
+  void CopiarRetenidos(const TArticulo& origen);
+
+  TSubFamilia* FSubFamilia = nullptr;
+  TFamilia* FFamilia = nullptr;
+  TMagnitud* FMagnitud = nullptr;
+  TIva* FIva = nullptr;
+  TProveedor* FProveedor = nullptr;
+  TObjetosArticulo* FObjetos = nullptr;  // the holder that attached them
+  TGrupo* FGrupoMenu = nullptr;
+
+  TListaPropia<TAlmacen> FAlmacenes;
+  TListaPropia<TCodigoBarras> FCodigosBarras;
+  TListaPropia<TOferta> FOfertas;
+  TListaPropia<TRefProveedor> FRefsProveedor;
+  TConjuntoDesgloses FDesgloses;
+  TIva FIvaCompra;
+  std::unique_ptr<TTasa> FTasa;
+  TListaPropia<TExtraArticulo> FExtras;
+  TListaPropia<TGrupoExtraArticulo> FGruposExtra;
+  TListaPropia<TImpresora> FImpresoras;
+  TListaPropia<TMonitorCocina> FMonitoresCocina;
+  TMarca FMarca;
+  TConjuntoPropiedades FPropiedades;
+  TListaPropia<TAlergeno> FAlergenos;
+};

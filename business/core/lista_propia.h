@@ -1,0 +1,42 @@
+// TListaPropia<T>: an ordered list that owns its items (an object's rows, codes,
+// values). An item keeps its address while others are added. Members that free
+// items need T complete where they are used.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+template <class T>
+class TListaPropia {
+ public:
+  TListaPropia() = default;
+  TListaPropia(const TListaPropia&) = delete;
+  TListaPropia& operator=(const TListaPropia&) = delete;
+
+  int GetCount() const { return static_cast<int>(FItems.size()); }
+  // Raises std::out_of_range outside 0..GetCount()-1.
+  T& GetItem(int index) const {
+    if (index < 0 || index >= GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
+    return *FItems[static_cast<std::size_t>(index)];
+  }
+  // The list takes ownership; returns the item added.
+  T& Agregar(std::unique_ptr<T> item) {
+    if (!item) throw std::invalid_argument("TListaPropia::Agregar: elemento vacío");
+    FItems.push_back(std::move(item));
+    return *FItems.back();
+  }
+  // Frees every item; returns how many there were.
+  int Limpiar() {
+    const int n = GetCount();
+    FItems.clear();
+    return n;
+  }
+
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<std::unique_ptr<T>> FItems;
+};

@@ -1,0 +1,21 @@
+// TDocumentoCaja: a document made at a cash desk — the sales and purchase bases —
+// with the desk's context it owns: the cash shift, the seller and the table
+// locator.
+#pragma once
+
+#include "business/documents/documento.h"
+#include "business/pos/localizador.h"
+#include "business/pos/turno.h"
+#include "business/users/vendedor.h"
+
+class TDocumentoCaja : public TDocumento {
+ public:
+  TTurno& GetTurno() { return FTurno; }
+  TVendedor& GetVendedor() { return FVendedor; }
+  TLocalizador& GetLocalizador() { return FLocalizador; }
+
+ private:
+  TTurno FTurno;
+  TVendedor FVendedor;
+  TLocalizador FLocalizador;
+};

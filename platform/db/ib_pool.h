@@ -1,0 +1,88 @@
+// TPoolConexiones: open attachments kept between the calls that use them, so that
+// a call leases one instead of attaching (an attach costs milliseconds; a lease a
+// ping). One pool serves every database; attachments are grouped by database
+// name, user, password and character set.
+//
+// A TIBDatabase given a pool (SetPool) leases on Open and gives back on Close:
+// the attachment returns with no active transaction and no open statement (the
+// database rolls them back and closes them first), and keeps its prepared
+// statements for the next lease. An idle attachment is pinged before it is lent;
+// a broken one (the server restarted, the network was cut) is dropped and a new
+// one attached in its place.
+//
+// At most `maximoPorBase` attachments per database are open at once (idle ones
+// included); Open waits up to `esperaMaxima` for one to come back and then raises
+// EIBError. Attachments idle longer than `inactividadMaxima` are closed by a
+// sweeper thread. Thread-safe.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace Firebird {
+class IAttachment;
+}
+namespace ibx_detail {
+class StatementCache;
+}
+
+struct TAjustesPool {
+  std::size_t maximoPorBase = 64;
+  std::chrono::milliseconds esperaMaxima{15000};
+  std::chrono::milliseconds inactividadMaxima{300000};
+  // The clock of the idle times; the steady clock when empty.
+  std::function<std::chrono::steady_clock::time_point()> reloj;
+};
+
+class TPoolConexiones {
+ public:
+  explicit TPoolConexiones(TAjustesPool ajustes = {});
+  // Detaches every idle attachment; leased ones must have come back.
+  ~TPoolConexiones();
+  TPoolConexiones(const TPoolConexiones&) = delete;
+  TPoolConexiones& operator=(const TPoolConexiones&) = delete;
+
+  const TAjustesPool& Ajustes() const { return FAjustes; }
+  // Attachments open (leased and idle) and idle, over every database.
+  std::size_t Abiertas() const;
+  std::size_t Libres() const;
+  // Detaches the idle attachments older than the idle limit; returns how many.
+  std::size_t CerrarInactivas();
+
+  // ---- for TIBDatabase
+  struct TConexion {
+    Firebird::IAttachment* attachment = nullptr;
+    std::unique_ptr<ibx_detail::StatementCache> cache;
+    std::chrono::steady_clock::time_point devuelta{};
+  };
+  // A slot for `clave`: an idle attachment, or an empty one for the caller to
+  // attach (and then give back, or Descartar when the attach failed). Raises
+  // EIBError when none frees up in time.
+  TConexion Tomar(const std::string& clave);
+  void Devolver(const std::string& clave, TConexion conexion);
+  // Frees the slot of an attachment that is gone (detached or never made).
+  void Descartar(const std::string& clave);
+
+ private:
+  struct TBase {
+    std::deque<TConexion> libres;  // the most recently returned at the back
+    std::size_t prestadas = 0;
+  };
+  static void Cerrar(TConexion& conexion);
+
+  const TAjustesPool FAjustes;
+  mutable std::mutex FMutex;
+  std::condition_variable FDevuelta;
+  std::condition_variable FParar;
+  std::unordered_map<std::string, TBase> FBases;
+  bool FParado = false;
+  std::thread FBarrendero;
+};

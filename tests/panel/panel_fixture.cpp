@@ -1,0 +1,136 @@
+#include "tests/panel/panel_fixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool TOpenerGrabador::Abrir(const std::string& destino) {
+  std::lock_guard lock(FMutex);
+  FAbiertos.push_back(destino);
+  return true;
+}
+
+std::vector<std::string> TOpenerGrabador::Abiertos() const {
+  std::lock_guard lock(FMutex);
+  return FAbiertos;
+}
+
+TCommandResult TRunnerGrabador::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  if (systemctl && !argv.empty() && fs::path(argv[0]).filename() == "systemctl") return systemctl(argv);
+  return real_.Run(argv, timeout);
+}
+
+bool TRunnerGrabador::Launch(const std::vector<std::string>& argv) {
+  {
+    std::lock_guard lock(FMutex);
+    ++FLanzamientos;
+  }
+  return real_.Launch(argv);
+}
+
+int TRunnerGrabador::Lanzamientos() const {
+  std::lock_guard lock(FMutex);
+  return FLanzamientos;
+}
+
+bool Esperar(const std::function<bool()>& condicion, std::chrono::milliseconds limite) {
+  return QTest::qWaitFor(condicion, static_cast<int>(limite.count()));
+}
+
+struct TRespuestaModal::TImpl {
+  QString texto;
+  bool respondida = false;
+};
+
+TRespuestaModal::TRespuestaModal(std::chrono::milliseconds limite) : impl_(std::make_shared<TImpl>()) {
+  auto* reloj = new QTimer(qApp);
+  const auto fin = std::chrono::steady_clock::now() + limite;
+  std::weak_ptr<TImpl> debil = impl_;
+  QObject::connect(reloj, &QTimer::timeout, reloj, [reloj, debil, fin] {
+    auto impl = debil.lock();
+    if (!impl || std::chrono::steady_clock::now() > fin) {
+      reloj->deleteLater();
+      return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* caja = qobject_cast<QMessageBox*>(modal);
+    if (caja == nullptr) return;
+    impl->texto = caja->text();
+    impl->respondida = true;
+    caja->done(QMessageBox::Ok);
+    reloj->deleteLater();
+  });
+  reloj->start(20);
+}
+
+TRespuestaModal::~TRespuestaModal() = default;
+
+QString TRespuestaModal::Texto() {
+  Esperar([this] { return impl_->respondida; });
+  return impl_->texto;
+}
+
+TEntornoPanelPrueba::TEntornoPanelPrueba(const std::string& nombre, bool https, const std::string& ajustes)
+    : servicio_(nombre) {
+  servicio_.CrearBDSistema();
+  servicio_.AjustesERP();
+  servicio_.AjustesServicio(https, ajustes);
+  servicio_.Exportar();
+  TCarpetasEspeciales carpetas;
+  carpetas.commonAppData = servicio_.Comun().string();
+  carpetas.appData = servicio_.Usuario().string();
+  carpetas.documents = (servicio_.Raiz() / "docs").string();
+  carpetas.commonDocuments = (servicio_.Raiz() / "commondocs").string();
+  paths_ = std::make_unique<TVistaPaths>(carpetas);
+}
+
+TEntornoPanelPrueba::~TEntornoPanelPrueba() {
+  control_.reset();
+  datos_.reset();
+}
+
+void TEntornoPanelPrueba::CrearDatos() {
+  if (!datos_)
+    datos_ = std::make_unique<TTavenorServerData>(
+        TUbicacionServicio{servicio_.Programa().string() + "/", paths_.get()}, TModoDatos::Panel);
+}
+
+TTavenorServerData& TEntornoPanelPrueba::Datos() {
+  CrearDatos();
+  return *datos_;
+}
+
+TServiceControl& TEntornoPanelPrueba::Control() {
+  if (!control_) {
+    TServiceControlSettings ajustes;
+    ajustes.executable = (servicio_.Programa() / "TavenorServerSvc").string();
+    ajustes.runFolder = servicio_.Ejecucion();
+    ajustes.systemctl = "systemctl";
+    // No systemd here: a systemctl that is not there leaves the pid file to answer.
+    if (!runner_.systemctl)
+      runner_.systemctl = [](const std::vector<std::string>&) { return TCommandResult{}; };
+    control_ = std::make_unique<TServiceControl>(ajustes, runner_);
+  }
+  return *control_;
+}
+
+TIntervalosPanel TEntornoPanelPrueba::Rapidos() {
+  TIntervalosPanel i;
+  i.estado = std::chrono::milliseconds(200);
+  i.estadoTrasArranque = std::chrono::milliseconds(1500);
+  i.actualizacion = std::chrono::hours(1);
+  i.sondeoReinicio = std::chrono::milliseconds(100);
+  return i;
+}
+
+std::unique_ptr<TFTavenorInterface> TEntornoPanelPrueba::CrearVentana(TIntervalosPanel intervalos) {
+  return std::make_unique<TFTavenorInterface>(Datos(), *paths_, Control(), opener_, intervalos);
+}
+
+bool TEntornoPanelPrueba::EsperarLog(const std::string& texto, std::chrono::milliseconds limite) {
+  return Esperar([&] { return servicio_.Log().find(texto) != std::string::npos; }, limite);
+}

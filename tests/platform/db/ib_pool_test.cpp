@@ -1,0 +1,110 @@
+// The pool of attachments on a real server: leases reuse one attachment and come
+// back clean, the bound per database, idle closing, and an attachment that died
+// while idle replaced on the next lease.
+#include "platform/db/ib_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/platform/db/db_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PoolTest : public DbTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpSuite({"CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY)"});
+  }
+
+  // A database object over the suite's database that leases from `pool`.
+  static void Preparar(TIBDatabase& db, TPoolConexiones& pool) {
+    TFirebirdTestEnv::Get().Configure(db, Scratch().FileName());
+    db.SetPool(&pool);
+  }
+  static std::string Uno(TIBDatabase& db, const std::string& sql) {
+    TIBTransaction tr(&db);
+    TIBQuery q(&db, &tr);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Fields(0).AsString();
+  }
+};
+
+TEST_F(PoolTest, ALeaseReusesTheAttachmentAndComesBackClean) {
+  TPoolConexiones pool;
+  std::string primera;
+  {
+    TIBDatabase db;
+    Preparar(db, pool);
+    db.Open();
+    primera = Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    TIBSQL sql(&db, &tr);
+    sql.SetSQL("INSERT INTO T (K) VALUES (1)");
+    sql.ExecQuery();
+    // Closed with the transaction active: rolled back, not carried to the next lease.
+  }
+  EXPECT_EQ(pool.Abiertas(), 1u);
+  EXPECT_EQ(pool.Libres(), 1u);
+  TIBDatabase otra;
+  Preparar(otra, pool);
+  otra.Open();
+  EXPECT_EQ(Uno(otra, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), primera);
+  EXPECT_EQ(Uno(otra, "SELECT COUNT(*) FROM T"), "0");
+  EXPECT_EQ(pool.Libres(), 0u);
+  otra.Close();
+  EXPECT_EQ(pool.Libres(), 1u);
+}
+
+TEST_F(PoolTest, OpenWaitsForAFreeAttachmentThenRaises) {
+  TPoolConexiones pool({.maximoPorBase = 1, .esperaMaxima = 100ms});
+  TIBDatabase a, b;
+  Preparar(a, pool);
+  Preparar(b, pool);
+  a.Open();
+  try {
+    b.Open();
+    ADD_FAILURE() << "a second attachment beyond the bound";
+  } catch (const EIBError& e) {
+    EXPECT_NE(std::string(e.what()).find("conexión libre"), std::string::npos) << e.what();
+  }
+  a.Close();
+  b.Open();  // the one given back
+  EXPECT_TRUE(b.Connected());
+}
+
+TEST_F(PoolTest, IdleAttachmentsAreClosedAndDeadOnesReplaced) {
+  auto ahora = std::chrono::steady_clock::now();
+  TPoolConexiones pool({.inactividadMaxima = 1h, .reloj = [&] { return ahora; }});
+  std::string muerta;
+  {
+    TIBDatabase db;
+    Preparar(db, pool);
+    db.Open();
+    muerta = Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+  }
+  // Another connection ends the idle attachment, as a server restart would.
+  TIBTransaction tr(&Db());
+  TIBSQL sql(&Db(), &tr);
+  tr.StartTransaction();
+  sql.SetSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + muerta);
+  sql.ExecQuery();
+  tr.Commit();
+
+  TIBDatabase db;
+  Preparar(db, pool);
+  db.Open();
+  EXPECT_NE(Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), muerta);
+  db.Close();
+  EXPECT_EQ(pool.CerrarInactivas(), 0u);
+  ahora += 1h;
+  EXPECT_EQ(pool.CerrarInactivas(), 1u);
+  EXPECT_EQ(pool.Abiertas(), 0u);
+}
+
+}  // namespace
