@@ -1,7 +1,5 @@
 #include "business/parties/pais.h"
 
-#include <stdexcept>
-
 #include "business/parties/provincia.h"
 
 const TRegistro<TPais>& TPais::Declaracion() {
@@ -18,25 +16,14 @@ TPais::TPais() = default;
 
 TPais::~TPais() = default;
 
-int TPais::LimpiarProvincias() {
-  const int n = GetCountProvincias();
-  FProvincias.clear();
-  return n;
-}
-
-const TProvincia& TPais::GetProvincia(int index) const {
-  if (index < 0 || index >= GetCountProvincias()) throw std::out_of_range("Índice de lista fuera de límites");
-  return *FProvincias[static_cast<std::size_t>(index)];
-}
+int TPais::LimpiarProvincias() { return FProvincias.Limpiar(); }
 
 template <class Cursor>
 void TPais::LeerProvincias(Cursor& cursor) {
   while (!cursor.Eof() && cursor.FieldByName("PAIS_").AsInteger() == Datos().Pais) {
     const TField* provincia = cursor.FindField("PROVINCIA_");
     if (provincia != nullptr && !provincia->IsNull()) {
-      auto p = std::make_unique<TProvincia>();
-      p->LeerDeDataSet(cursor);
-      FProvincias.push_back(std::move(p));
+      FProvincias.Agregar(std::make_unique<TProvincia>()).LeerDeDataSet(cursor);
     }
     cursor.Next();
   }

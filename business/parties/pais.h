@@ -6,10 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 
 class TProvincia;
@@ -45,9 +44,9 @@ class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
 
   // Frees the provinces; returns how many there were.
   int LimpiarProvincias();
-  int GetCountProvincias() const { return static_cast<int>(FProvincias.size()); }
+  int GetCountProvincias() const { return FProvincias.GetCount(); }
   // Raises std::out_of_range outside 0..GetCountProvincias()-1.
-  const TProvincia& GetProvincia(int index) const;
+  const TProvincia& GetProvincia(int index) const { return FProvincias.GetItem(index); }
 
  protected:
   void TrasLimpiar() override { LimpiarProvincias(); }
@@ -56,5 +55,5 @@ class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
   template <class Cursor>
   void LeerProvincias(Cursor& cursor);
 
-  std::vector<std::unique_ptr<TProvincia>> FProvincias;
+  TListaPropia<TProvincia> FProvincias;
 };

@@ -1,7 +1,5 @@
 #include "business/treasury/banco.h"
 
-#include <stdexcept>
-
 #include "business/core/consulta.h"
 #include "business/parties/columnas_direccion.h"
 
@@ -54,21 +52,7 @@ void TBanco::TrasConsultar(TIBQuery& query) {
   GetPais().Consultar(query);
 }
 
-int TBanco::LimpiarCuentas() {
-  const int n = GetCountCuentas();
-  FCuentas.clear();
-  return n;
-}
-
-TCuentaBancaria& TBanco::GetCuenta(int index) const {
-  if (index < 0 || index >= GetCountCuentas()) throw std::out_of_range("Índice de lista fuera de límites");
-  return *FCuentas[static_cast<std::size_t>(index)];
-}
-
-TCuentaBancaria& TBanco::NuevaCuenta() {
-  FCuentas.push_back(std::make_unique<TCuentaBancaria>(this));
-  return *FCuentas.back();
-}
+TCuentaBancaria& TBanco::NuevaCuenta() { return FCuentas.Agregar(std::make_unique<TCuentaBancaria>(this)); }
 
 int TBanco::CargarCuentas(TIBQuery& query, bool soloPropias) {
   LimpiarCuentas();

@@ -14,10 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 #include "business/parties/provincia_pais.h"
 #include "business/treasury/cuenta_bancaria.h"
@@ -57,7 +56,7 @@ class TBanco : public TObjetoDeclarado<TBanco, TDatosBanco>, public TProvinciaPa
   ~TBanco() override;
 
   // Frees the accounts; returns how many there were.
-  int LimpiarCuentas();
+  int LimpiarCuentas() { return FCuentas.Limpiar(); }
   // Replaces the list with the branch's accounts (only the company's own ones with
   // `soloPropias`) in number order; returns the rows read.
   int CargarCuentas(TIBQuery& query, bool soloPropias);
@@ -67,9 +66,9 @@ class TBanco : public TObjetoDeclarado<TBanco, TDatosBanco>, public TProvinciaPa
   // Writes BIC into the branch's row; returns the rows updated.
   int GuardarBic(TIBSQL& sql);
 
-  int GetCountCuentas() const { return static_cast<int>(FCuentas.size()); }
+  int GetCountCuentas() const { return FCuentas.GetCount(); }
   // Raises std::out_of_range outside 0..GetCountCuentas()-1.
-  TCuentaBancaria& GetCuenta(int index) const;
+  TCuentaBancaria& GetCuenta(int index) const { return FCuentas.GetItem(index); }
   // Appends a new account of this branch and returns it.
   TCuentaBancaria& NuevaCuenta();
 
@@ -80,5 +79,5 @@ class TBanco : public TObjetoDeclarado<TBanco, TDatosBanco>, public TProvinciaPa
   void TrasModificar(TIBSQL& sql) override { GuardarCuentas(sql); }
 
  private:
-  std::vector<std::unique_ptr<TCuentaBancaria>> FCuentas;
+  TListaPropia<TCuentaBancaria> FCuentas;
 };

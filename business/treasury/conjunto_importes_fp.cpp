@@ -1,7 +1,5 @@
 #include "business/treasury/conjunto_importes_fp.h"
 
-#include <stdexcept>
-
 #include "business/treasury/forma_pago.h"
 
 TConjuntoImportesFP::TConjuntoImportesFP() = default;
@@ -11,16 +9,11 @@ TConjuntoImportesFP::~TConjuntoImportesFP() = default;
 void TConjuntoImportesFP::Anadir(TIBCustomStatement& dataset, double importe) {
   auto forma = std::make_unique<TFormaPago>();
   forma->LeerDeDataSet(dataset);
-  FItems.push_back({std::move(forma), importe});
+  FItems.Agregar(std::make_unique<TImporteFP>(TImporteFP{std::move(forma), importe}));
   FTotal += importe;
 }
 
 void TConjuntoImportesFP::Limpiar() {
-  FItems.clear();
+  FItems.Limpiar();
   FTotal = 0;
-}
-
-const TImporteFP& TConjuntoImportesFP::GetItem(int index) const {
-  if (index < 0 || index >= GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
-  return FItems[static_cast<std::size_t>(index)];
 }

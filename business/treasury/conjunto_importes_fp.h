@@ -9,7 +9,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
+
+#include "business/core/lista_propia.h"
 
 class TFormaPago;
 class TIBCustomStatement;
@@ -33,13 +34,13 @@ class TConjuntoImportesFP {
   // Frees the items with their payment methods; total 0.
   void Limpiar();
   // Raises std::out_of_range outside 0..GetCount()-1.
-  const TImporteFP& GetItem(int index) const;
-  int GetCount() const { return static_cast<int>(FItems.size()); }
+  const TImporteFP& GetItem(int index) const { return FItems.GetItem(index); }
+  int GetCount() const { return FItems.GetCount(); }
   double GetTotal() const { return FTotal; }
   // Replaces the total; the items stay.
   void SetTotal(double value) { FTotal = value; }
 
  private:
-  std::vector<TImporteFP> FItems;
+  TListaPropia<TImporteFP> FItems;
   double FTotal = 0;
 };
