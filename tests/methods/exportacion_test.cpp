@@ -15,55 +15,8 @@ namespace {
 using json = nlohmann::ordered_json;
 using V = std::vector<std::string>;
 
-constexpr const char* kFecha = "2024-01-01 00:00:00.000";
-
-json Datos(std::initializer_list<std::pair<const char*, const char*>> claves) {
-  json d = json::object();
-  for (const auto& [clave, valor] : claves) d[clave] = valor;
-  return d;
-}
-
-json DatosDesgloses(const char* familia, const char* tipo, int pagina = 0) {
-  return {{"FIELD_ART_INI", "A"}, {"FIELD_ART_FIN", "B"},   {"FIELD_FAMILIA", familia}, {"FIELD_ALMACEN", ""},
-          {"FIELD_TIPO_DESGLOSE", tipo}, {"FIELD_ITER", std::to_string(pagina)}};
-}
-
-// Every catalogue method with inputs that find rows in the catalogue.
-struct TMetodo {
-  const char* nombre;
-  json entradas;
-};
-const std::vector<TMetodo>& Metodos() {
-  static const std::vector<TMetodo> metodos = {
-      {"GetListaArticulosJSON", {"A00001", "A00100", "F02"}},
-      {"GetStockArticulosAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
-      {"GetCodigosBarrasAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
-      {"GetPropiedadesJSON", json::array()},
-      {"GetValoresPropiedadesJSON_V2",
-       {Datos({{"FIELD_PROPIEDAD", "TALLA"}, {"FIELD_TIPO_DESGLOSE", "TODOS"}, {"FIELD_ITER", "0"}}), kFecha}},
-      {"GetArtPropJSON_V2", {Datos({{"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}})}},
-      {"GetDesglosesJSON_V4", {DatosDesgloses("F06", "TODOS"), kFecha}},
-      {"GetDesglosesAlmacenJSON_V4", {DatosDesgloses("F06", "TODOS"), kFecha}},
-      {"GetDesgPropValJSON_V4", {DatosDesgloses("F06", "TODOS"), kFecha}},
-      {"GetRutasJSON", {""}},
-      {"GetFormasEnvioJSON", json::array()},
-      {"GetIvasJSON", json::array()},
-      {"GetMagnitudesJSON", json::array()},
-      {"GetFamiliasJSON", json::array()},
-      {"GetSubfamiliasJSON", json::array()},
-      {"GetFormasPagoJSON", json::array()},
-      {"GetAlmacenesJSON", {""}},
-      {"GetSeriesJSON", {""}},
-      {"GetTarifasVentaJSON", {1}},
-      {"GetTarifasVentaFamiliaJSON", {2, "F01"}},
-      {"GetTarifasArticulosJSON", {0}},
-      {"GetDetallesTarifasArticulosJSON_V2",
-       {Datos({{"FIELD_TARIFA", "T1"}, {"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}, {"FIELD_ITER", "0"}})}},
-      {"GetOfertasJSON", {0}},
-      {"GetDetallesOfertaJSON", {5, 0}},
-  };
-  return metodos;
-}
+constexpr const char* kFecha = kFechaCliente;
+using TMetodo = TMetodoCatalogo;
 
 class ExportacionTest : public TCatalogoTest {
  protected:
@@ -73,7 +26,7 @@ class ExportacionTest : public TCatalogoTest {
 };
 
 TEST_F(ExportacionTest, WithoutSessionEveryMethodRefusesTheUser) {
-  for (const TMetodo& m : Metodos()) {
+  for (const TMetodo& m : MetodosCatalogo()) {
     LogCapture log;
     const TExportado e = cliente_->Llamar(m.nombre, m.entradas, false);
     EXPECT_EQ(e.cuerpo, json::parse(R"({"result":["Usuario no válido",[]]})")) << m.nombre;
@@ -87,7 +40,7 @@ TEST_F(ExportacionTest, WithoutSessionEveryMethodRefusesTheUser) {
 }
 
 TEST_F(ExportacionTest, EveryMethodAnswersInItsSession) {
-  for (const TMetodo& m : Metodos()) {
+  for (const TMetodo& m : MetodosCatalogo()) {
     const TExportado e = cliente_->Llamar(m.nombre, m.entradas);
     EXPECT_EQ(e.estado, 200) << m.nombre << e.cuerpo.dump();
     EXPECT_EQ(e.error, "") << m.nombre;

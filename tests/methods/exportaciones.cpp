@@ -112,3 +112,41 @@ std::vector<std::string> Valores(const json& lista, const char* clave) {
   for (const json& o : lista) valores.push_back(o.contains(clave) ? o.at(clave).get<std::string>() : "<falta>");
   return valores;
 }
+
+json DatosDesgloses(const char* familia, const char* tipo, int pagina) {
+  return {{"FIELD_ART_INI", "A"},        {"FIELD_ART_FIN", "B"},  {"FIELD_FAMILIA", familia},
+          {"FIELD_ALMACEN", ""},         {"FIELD_TIPO_DESGLOSE", tipo}, {"FIELD_ITER", std::to_string(pagina)}};
+}
+
+const std::vector<TMetodoCatalogo>& MetodosCatalogo() {
+  const char* const fecha = kFechaCliente;
+  static const std::vector<TMetodoCatalogo> metodos = {
+      {"GetListaArticulosJSON", {"A00001", "A00100", "F02"}},
+      {"GetStockArticulosAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
+      {"GetCodigosBarrasAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
+      {"GetPropiedadesJSON", json::array()},
+      {"GetValoresPropiedadesJSON_V2",
+       {{{"FIELD_PROPIEDAD", "TALLA"}, {"FIELD_TIPO_DESGLOSE", "TODOS"}, {"FIELD_ITER", "0"}}, fecha}},
+      {"GetArtPropJSON_V2", {{{"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}}}},
+      {"GetDesglosesJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetDesglosesAlmacenJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetDesgPropValJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetRutasJSON", {""}},
+      {"GetFormasEnvioJSON", json::array()},
+      {"GetIvasJSON", json::array()},
+      {"GetMagnitudesJSON", json::array()},
+      {"GetFamiliasJSON", json::array()},
+      {"GetSubfamiliasJSON", json::array()},
+      {"GetFormasPagoJSON", json::array()},
+      {"GetAlmacenesJSON", {""}},
+      {"GetSeriesJSON", {""}},
+      {"GetTarifasVentaJSON", {1}},
+      {"GetTarifasVentaFamiliaJSON", {2, "F01"}},
+      {"GetTarifasArticulosJSON", {0}},
+      {"GetDetallesTarifasArticulosJSON_V2",
+       {{{"FIELD_TARIFA", "T1"}, {"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}, {"FIELD_ITER", "0"}}}},
+      {"GetOfertasJSON", {0}},
+      {"GetDetallesOfertaJSON", {5, 0}},
+  };
+  return metodos;
+}

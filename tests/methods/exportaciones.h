@@ -55,6 +55,20 @@ class TClienteExportaciones {
 inline constexpr const char* kCatalogo = "CATALOGO";
 TEntornoServicio& EntornoCatalogo();
 
+// A date-time input as the clients write it.
+inline constexpr const char* kFechaCliente = "2024-01-01 00:00:00.000";
+
+// The filter object of the breakdown exports over every article code "A…".
+nlohmann::ordered_json DatosDesgloses(const char* familia, const char* tipo, int pagina = 0);
+
+// Every catalogue method with inputs that find rows in the catalogue (none for
+// the routes and the shipping and payment forms, which it lacks).
+struct TMetodoCatalogo {
+  const char* nombre;
+  nlohmann::ordered_json entradas;
+};
+const std::vector<TMetodoCatalogo>& MetodosCatalogo();
+
 // A suite on the catalogue: a seller's session, and the default page sizes before
 // each test.
 class TCatalogoTest : public ::testing::Test {
