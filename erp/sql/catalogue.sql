@@ -14,9 +14,9 @@
 --   breakdowns    every 5th article comes in 4 sizes x 3 colours: 7,200 breakdowns
 --                 with 21,600 warehouse rows and 14,400 property values
 --   bar codes     one per article and one per breakdown (10,200)
---   tariffs       3 sale tariffs (article, family and breakdown lines, with two
---                 lines that differ only in their number), 3 article tariffs
---                 (3,000 + 1,800 lines, and one line of a missing article)
+--   tariffs       3 sale tariffs with 628 lines (article, family and breakdown
+--                 lines; two lines differ only in their number), 3 article tariffs
+--                 with 3,000 + 1,800 + 4 lines (one of an article that does not exist)
 --   offers        60 offers of the three kinds, with 0 to 2 time windows and 1 to 3
 --                 scope rows each; the offers module switched on
 
