@@ -18,10 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
-#include <Poco/StreamCopier.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -39,6 +35,7 @@
 #include "platform/os/process_memory.h"
 #include "platform/remote/remote_server.h"
 #include "platform/rtl/win1252.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/service/entorno_servicio.h"
 
 namespace {
@@ -63,8 +60,8 @@ const std::vector<std::string>& Familias() {
 struct Banco {
   TEntornoServicio entorno{"bench_catalogo"};
   std::unique_ptr<RemoteServer> servidor;
+  std::unique_ptr<TClienteHttp> cliente;
   json login;
-  std::string pragma;
 
   Banco() {
     entorno.AnadirEmpresa(kEmpresa);
@@ -74,26 +71,13 @@ struct Banco {
     ajustes.port = 0;
     servidor = std::make_unique<RemoteServer>(CrearTablaMetodos(entorno.Datos()), ajustes);
     servidor->Start();
+    cliente = std::make_unique<TClienteHttp>(servidor->Port());
     login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
     if (Post("LoginBDJSON", login.dump()) != R"({"result":["",true]})") throw std::runtime_error("login refused");
   }
 
   // One POST on a new connection, as the clients send it; the answer's body.
-  std::string Post(const std::string& metodo, const std::string& cuerpo) {
-    Poco::Net::HTTPClientSession cliente("127.0.0.1", servidor->Port());
-    Poco::Net::HTTPRequest peticion("POST", std::string("/datasnap/rest/") + kClaseMetodos + "/%22" + metodo + "%22/",
-                                    Poco::Net::HTTPMessage::HTTP_1_1);
-    peticion.setContentType("text/plain;charset=UTF-8");
-    peticion.setContentLength(static_cast<std::streamsize>(cuerpo.size()));
-    if (!pragma.empty()) peticion.set("Pragma", pragma);
-    cliente.sendRequest(peticion) << cuerpo;
-    Poco::Net::HTTPResponse respuesta;
-    std::string texto;
-    Poco::StreamCopier::copyToString(cliente.receiveResponse(respuesta), texto);
-    const std::string p = respuesta.get("Pragma", "");
-    pragma = p.substr(0, p.find(','));
-    return texto;
-  }
+  std::string Post(const std::string& metodo, const std::string& cuerpo) { return cliente->Post(metodo, cuerpo).cuerpo; }
 
   void TamanoPagina(int tamano) {
     entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumArticulos", tamano);
