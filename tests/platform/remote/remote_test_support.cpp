@@ -158,7 +158,6 @@ RemoteServerSettings LoopbackSettings(const std::shared_ptr<TestProbe>& probe) {
   settings.bind_address = "127.0.0.1";
   settings.port = 0;
   settings.max_threads = 16;
-  settings.max_queued = 16;
   settings.log = [probe](RemoteLogKind kind, const std::string& text) {
     probe->Log((kind == RemoteLogKind::MethodError ? "error: " : "notice: ") + text);
   };
