@@ -160,7 +160,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
           if (too_long) {
             line_.clear();
             state_ = State::SkipLine;
-          } else if (!line_.empty()) {
+          } else if (!line_.empty() && line_ != "\r") {
             state_ = State::RequestLine;
           }
           continue;

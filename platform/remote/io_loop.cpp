@@ -144,6 +144,11 @@ class Connection {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    // A TLS client is told the connection ends (close_notify), as TLS asks.
+    if (ssl_ && SSL_is_init_finished(ssl_) && phase_ != Phase::Lingering) {
+      ERR_clear_error();
+      SSL_shutdown(ssl_);
+    }
     ::epoll_ctl(loop_.epoll_, EPOLL_CTL_DEL, fd_, nullptr);
     if (in_idle_list) {
       loop_.idle_.erase(idle_position);
@@ -260,8 +265,8 @@ class Connection {
     return true;
   }
 
-  // Feeds what arrived to the parser; dispatches a complete request. False when
-  // the connection closed.
+  // Feeds what arrived to the parser; dispatches a complete request or queues a
+  // refusal. False when the connection closed.
   bool Parse() {
     while (!in_.empty() && (phase_ == Phase::Waiting || phase_ == Phase::Reading)) {
       if (phase_ == Phase::Waiting) StartRequest();
@@ -276,7 +281,7 @@ class Connection {
           deadline_ = request_start_ + front_.Settings().request_timeout;
           if (parser_->DeclaredLength()) {
             // The declared body is taken from the request memory before any of it is read.
-            if (!ChargeFor(parser_->Buffered() + *parser_->DeclaredLength() + in_.size())) return false;
+            if (!ChargeFor(parser_->Buffered() + *parser_->DeclaredLength() + in_.size())) return !closed_;
             parser_->Request().body.reserve(*parser_->DeclaredLength());
           }
           if (parser_->ExpectsContinue()) out_ += kContinue;
@@ -292,7 +297,7 @@ class Connection {
           Close();
           return false;
       }
-      if (!ChargeFor(parser_->Buffered() + in_.size())) return false;
+      if (!ChargeFor(parser_->Buffered() + in_.size())) return !closed_;
     }
     return true;
   }

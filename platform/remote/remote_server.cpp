@@ -1,6 +1,7 @@
 #include "platform/remote/remote_server.h"
 
 #include <netdb.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +119,10 @@ RemoteServer::~RemoteServer() { Stop(); }
 void RemoteServer::Start() {
   std::lock_guard lock(impl_->mutex);
   if (impl_->front) return;
+  // OpenSSL writes to its sockets with write(): a client gone mid-answer must
+  // cost an error, not the process.
+  struct sigaction pipe {};
+  if (::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
   const RemoteServerSettings& settings = *impl_->settings;
   std::shared_ptr<TlsServerContext> tls;
   if (settings.https)

@@ -65,11 +65,13 @@ struct TlsServerContext::TicketKeys {
   // a renewed ticket, 0 for an unknown key (a full handshake follows), -1 on error.
   int Use(unsigned char name[16], unsigned char* iv, EVP_CIPHER_CTX* cipher, EVP_MAC_CTX* mac, int encrypt) {
     std::lock_guard lock(mutex);
-    if (clock.Steady() - current.made >= lifetime) {
+    const TClock::SteadyPoint now = clock.Steady();
+    if (now - current.made >= lifetime) {
       previous = current;
-      has_previous = true;
       current = Make();
     }
+    // The key before stays good for one lifetime after it was replaced.
+    has_previous = previous.made != TClock::SteadyPoint{} && now - previous.made < 2 * lifetime;
     const Key* key = &current;
     int renew = 1;
     if (encrypt) {
@@ -94,7 +96,7 @@ struct TlsServerContext::TicketKeys {
   const std::chrono::seconds lifetime;
   std::mutex mutex;
   Key current{};
-  Key previous{};
+  Key previous{};  // made == {}: none yet
   bool has_previous = false;
   std::size_t made = 0;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/remote/remote_server.h"
 #include "remote_test_support.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -98,6 +99,46 @@ TEST(RemoteHttps, ResumesTlsSessionsOnNewConnections) {
                                        tls_session);
   socket.completeHandshake();
   EXPECT_TRUE(socket.sessionWasReused());
+}
+
+// Resumption with the tickets a client keeps, across rotations of the ticket key.
+TEST(RemoteHttps, TicketsOutliveOneKeyRotationNotTwo) {
+  TManualClock clock;
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServerSettings settings = HttpsSettings(probe, "plain", "");
+  settings.clock = &clock;
+  RemoteServer server(MakeTestMethods(probe), settings);
+  server.Start();
+  for (const bool tls13 : {false, true}) {
+    SCOPED_TRACE(tls13 ? "TLS 1.3" : "TLS 1.2");
+    Poco::Net::Context::Ptr context = ClientContext(Certificates::Path("plain.crt"));
+    // OpenSSL needs the versions offered to be contiguous.
+    context->disableProtocols(tls13 ? Poco::Net::Context::PROTO_TLSV1 | Poco::Net::Context::PROTO_TLSV1_1 |
+                                          Poco::Net::Context::PROTO_TLSV1_2
+                                    : Poco::Net::Context::PROTO_TLSV1_3);
+    // A session as the client keeps it after a call on a new connection.
+    const auto connect = [&](Poco::Net::Session::Ptr session) {
+      Poco::Net::SecureStreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", server.Port()), "127.0.0.1", context,
+                                           session);
+      socket.completeHandshake();
+      const std::string request = "GET " + kPath + "Conectado/ HTTP/1.1\r\nConnection: close\r\n\r\n";
+      socket.sendBytes(request.data(), static_cast<int>(request.size()));
+      char buffer[1024];
+      while (socket.receiveBytes(buffer, sizeof buffer) > 0) {
+      }
+      return std::make_pair(socket.sessionWasReused(), socket.currentSession());
+    };
+    // (A client drops a session once a newer ticket replaces it: each step uses
+    // the latest.)
+    const auto [fresh, first] = connect(nullptr);
+    EXPECT_FALSE(fresh);
+    clock.Advance(std::chrono::seconds(3601));  // a new key; the old one still opens tickets
+    const auto [reused, renewed] = connect(first);
+    EXPECT_TRUE(reused);
+    clock.Advance(std::chrono::seconds(3601));
+    clock.Advance(std::chrono::seconds(3601));  // two rotations: the renewed ticket's key is gone
+    EXPECT_FALSE(connect(renewed).first);
+  }
 }
 
 TEST(RemoteHttps, AWrongPassPhraseStopsTheStartWithoutShowingIt) {
