@@ -56,10 +56,7 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
       CargarConfigAlmacen(cargarConfigAlmacen),
       CargarConfigFile(cargarConfigFile),
       FDatos(datos) {
-  const TAdminBD& admin = datos.AdminBD();
-  AlmacenDB.SetUserName(admin.usuario);
-  AlmacenDB.SetPassword(admin.password);
-  AlmacenDB.SetCharacterSet(admin.charset);
+  datos.AdminBD().Aplicar(AlmacenDB);
   AlmacenDB.SetDefaultTransaction(&IBTransaction);
   for (TIBTransaction* t : {&IBTransaction, &IBTransactionAux, &TranCfgBD}) t->SetParams(kParametrosTransaccion);
 

@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kFicheroERP = "Holvane_ERP.exe";
 constexpr const char* kFicheroBDSistema = "ZOVOREVURO.SISTEMA.FDB";
 constexpr std::intptr_t kGdsErrorES = 335544344;  // I/O error: a missing database file
+// While the system database stays down, its failure line goes to the main log
+// once in this time.
+constexpr auto kIntervaloAvisoBDSistema = std::chrono::minutes(1);
 
 std::atomic<TTavenorServerData*> g_actual{nullptr};
 
@@ -45,11 +48,21 @@ TScramblerSettings LeerCifrado(const TIniFile& ini) {
   return s;
 }
 
+// [Debug] "MaxMBCopiasLog": the disk the dated copies of the logs may take.
+std::uint64_t LeerLimiteCopias(const TIniFile& ini) {
+  const std::int64_t megas = ini.ReadInteger("Debug", "MaxMBCopiasLog", 1024);
+  return megas <= 0 ? 0 : static_cast<std::uint64_t>(megas) << 20;
+}
+
 TAdminBD LeerAdminBD(const TIniFile& ini) {
   TAdminBD a;
   a.usuario = ini.ReadString("Firebird", "Usuario", a.usuario);
   a.password = ini.ReadString("Firebird", "Password", a.password);
   a.charset = ini.ReadString("Firebird", "Charset", a.charset);
+  a.timeoutConexion = std::chrono::milliseconds(
+      ini.ReadInteger("Firebird", "TimeoutConexion", static_cast<int>(a.timeoutConexion.count())));
+  a.timeoutSentencia = std::chrono::milliseconds(
+      ini.ReadInteger("Firebird", "TimeoutSentencia", static_cast<int>(a.timeoutSentencia.count())));
   return a;
 }
 
@@ -63,14 +76,22 @@ TUbicacionServicio TUbicacionServicio::DelProceso() {
   return {carpeta, &VistaPaths()};
 }
 
-TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion)
-    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FTranSIS(&FBDSistema) {
+void TAdminBD::Aplicar(TIBDatabase& bd) const {
+  bd.SetUserName(usuario);
+  bd.SetPassword(password);
+  bd.SetCharacterSet(charset);
+  bd.SetConnectTimeout(timeoutConexion);
+  bd.SetRequestTimeout(timeoutSentencia);
+}
+
+TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, const TClock& reloj)
+    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FReloj(reloj), FTranSIS(&FBDSistema) {
   if (!RutaPrograma.empty() && RutaPrograma.back() != '/') RutaPrograma += '/';
   const std::string rutaERP = RutaPrograma + kFicheroERP;
   FVersionInfo.SetEnabled(true);
   if (!fs::exists(rutaERP)) {
     EscribirLog(0, "Sistema", "-", kMensajeSinERP);
-    throw std::runtime_error(kMensajeSinERP);
+    throw ESinERP();
   }
   LeerVersiones();
   PrepararCarpetas(ubicacion.paths != nullptr ? *ubicacion.paths : VistaPaths());
@@ -122,7 +143,8 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   CrearCarpeta(CarpetaLog);
   FIniServicio = std::make_unique<TIniFile>(CarpetaDatos + "/" + CodigoProducto + ".ini");
   ModoDebug = FIniServicio->ReadBool("Debug", "Debug", false);
-  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug);
+  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug, FReloj, kLogMaxSize,
+                                        LeerLimiteCopias(*FIniServicio));
   if (CrearCarpeta(CarpetaTemp)) {
     FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
   } else {
@@ -171,9 +193,7 @@ void TTavenorServerData::AbrirBDSistema() {
   try {
     const std::string nombre = NombreConexionSistema();
     FBDSistema.SetDatabaseName(nombre);
-    FBDSistema.SetUserName(FAdminBD.usuario);
-    FBDSistema.SetPassword(FAdminBD.password);
-    FBDSistema.SetCharacterSet(FAdminBD.charset);
+    FAdminBD.Aplicar(FBDSistema);
     FBDSistema.Open();
     FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
     FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
@@ -181,12 +201,25 @@ void TTavenorServerData::AbrirBDSistema() {
     FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
     FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
     FNombreBDSistema = nombre;
+    FErrorBDSistema.clear();
+    FAvisoBDSistema.reset();
   } catch (const EIBError& e) {
     FNombreBDSistema.clear();
+    FErrorBDSistema = e.what();
     EscribirLogDebug(2, "", "",
                      e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
                                                : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
+    const TClock::SteadyPoint ahora = FReloj.Steady();
+    if (!FAvisoBDSistema || ahora - *FAvisoBDSistema >= kIntervaloAvisoBDSistema) {
+      FAvisoBDSistema = ahora;
+      EscribirLog(0, "Sistema", "-", "No se puede abrir la BD de sistema: " + FErrorBDSistema);
+    }
   }
+}
+
+std::string TTavenorServerData::UltimoErrorBDSistema() const {
+  std::lock_guard bloqueo(FBloqueoBDSistema);
+  return FErrorBDSistema;
 }
 
 void TTavenorServerData::CerrarBDSistema() {
