@@ -48,12 +48,14 @@ bool THolvaneTavenorServerMethods::LoginBDRegId(std::string& error) const {
 
 void RegistrarMetodosSistema(TRegistroMetodos& r) {
   using M = THolvaneTavenorServerMethods;
+  // The probes and the version answer at once, even while every worker waits on a database.
   r.Metodo("Conectado", {}, ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.Conectado()); });
+           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.Conectado()); }, true);
   r.Metodo("OnLine", {}, ResultKind::Boolean, TSesion::NoNecesaria,
-           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.OnLine()); });
+           [](M& m, RemoteCall&) { return nlohmann::ordered_json(m.OnLine()); }, true);
   r.Metodo("GetVersionServicioJSON", {Salida("error")}, ResultKind::JsonObject, TSesion::NoNecesaria,
-           [](M& m, RemoteCall& c) { return ConError(c, 0, [&](std::string& e) { return m.GetVersionServicioJSON(e); }); });
+           [](M& m, RemoteCall& c) { return ConError(c, 0, [&](std::string& e) { return m.GetVersionServicioJSON(e); }); },
+           true);
   r.Metodo("GetListaBD", {}, ResultKind::JsonArray, TSesion::NoNecesaria,
            [](M& m, RemoteCall&) { return m.GetListaBD(); });
   r.Metodo("LoginBDString", {Texto("descripcion"), Texto("login"), Texto("password"), Salida("error")},

@@ -36,14 +36,17 @@ class TRegistroMetodos {
 
   TRegistroMetodos(MethodTable& tabla, TTavenorServerData& datos) : FTabla(tabla), FDatos(datos) {}
 
+  // `inmediato`: the method answers from memory, never waiting on a database
+  // (RemoteMethod::immediate).
   void Metodo(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado, TSesion sesion,
-              Handler handler) {
+              Handler handler, bool inmediato = false) {
     TTavenorServerData* datos = &FDatos;
     FTabla.Add({std::move(nombre), std::move(parametros), resultado, sesion == TSesion::Necesaria,
                 [datos, handler = std::move(handler)](RemoteCall& call) {
                   THolvaneTavenorServerMethods metodos(*datos);
                   return handler(metodos, call);
-                }});
+                },
+                inmediato});
   }
 
  private:

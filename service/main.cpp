@@ -1,7 +1,14 @@
 // TavenorServerSvc: the service program. Runs in the foreground (systemd's
 // Type=simple, or a shell) until SIGTERM or SIGINT; SIGUSR1 pauses and SIGUSR2
-// continues the remote-method server. `--install` writes the systemd unit.
+// continues the remote-method server. `--install` writes the systemd unit and
+// prepares the user it runs as.
+//
+// Exit status: 0 after a stop, or when the ERP's program is missing (that will
+// not mend itself); 1 when the service could not start or ends to be started
+// again (the system database did not open, a restart to free memory), so that
+// systemd's Restart=on-failure brings it back.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,10 +21,11 @@
 #include "methods/server_methods.h"
 #include "platform/os/command_runner.h"
 #include "platform/os/service_control.h"
-#include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
 #include "service/aviso_mail.h"
 #include "service/google_authorize.h"
+#include "platform/os/systemd_unit.h"
+#include "service/instalacion.h"
 #include "service/ip_publica.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
@@ -25,24 +33,24 @@
 
 namespace {
 
-constexpr const char* kNombreVisible = "Tavenor";
-constexpr const char* kDescripcion = "Servicio de Varenko Software para conexión con Holvane ERP";
-
 int Instalar(const std::string& carpeta) {
-  TProcessTable procesos;
-  TSystemdUnit unidad;
-  unidad.name = "tavenor";
-  unidad.displayName = kNombreVisible;
-  unidad.description = kDescripcion;
-  unidad.executable = procesos.OwnExecutable().path;
   try {
-    const auto fichero = carpeta.empty() ? WriteSystemdUnit(unidad) : WriteSystemdUnit(unidad, carpeta);
-    std::cout << "Unidad escrita en " << fichero.string() << "\n";
+    TProcessRunner runner;
+    InstalarServicio(InstalacionDelProceso(), runner, carpeta.empty() ? std::string(kSystemdUnitFolder) : carpeta, std::cout);
+    std::cout << "Para arrancarlo: systemctl daemon-reload && systemctl enable --now tavenor\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
+}
+
+// A thousand clients at once need more descriptors than the usual soft limit.
+void SubirLimiteFicheros() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur >= limite.rlim_max) return;
+  limite.rlim_cur = limite.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limite);
 }
 
 TServiceControlSettings AjustesControl() {
@@ -70,9 +78,13 @@ int Ejecutar() {
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&senales, s);
   pthread_sigmask(SIG_BLOCK, &senales, nullptr);
 
+  SubirLimiteFicheros();
   std::unique_ptr<TTavenorServerData> datos;
   try {
     datos = std::make_unique<TTavenorServerData>();
+  } catch (const ESinERP& e) {
+    std::cerr << e.what() << "\n";
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
@@ -88,7 +100,7 @@ int Ejecutar() {
     EscribirLogDebug(2, "", "", std::string("Sin fichero de proceso: ") + e.what());
   }
 
-  TEventLoop bucle;
+  TEventLoop bucle(datos->Reloj());
   TTavenor servicio(*datos, bucle, CrearTablaMetodos(*datos), control);
   // The background jobs the timers start.
   auto avisos = CrearEnvioAvisos(*datos, datos->AjustesRed("Email avisos"));
@@ -123,7 +135,7 @@ int Ejecutar() {
   pthread_kill(senalero.native_handle(), SIGTERM);
   senalero.join();
   SetTavenorServerData(nullptr);
-  return 0;
+  return servicio.CodigoSalida();
 }
 
 }  // namespace

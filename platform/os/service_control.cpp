@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -210,6 +211,11 @@ void TServiceControl::PublishPidFile() {
                                                                                       : TServiceState::Running,
                  pid);
   published_ = true;
+}
+
+bool TServiceControl::StartedBySystemd() {
+  const char* invocation = std::getenv("INVOCATION_ID");
+  return invocation != nullptr && *invocation != '\0';
 }
 
 void TServiceControl::WithdrawPidFile() {

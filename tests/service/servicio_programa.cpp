@@ -16,6 +16,8 @@
 #include <Poco/StreamCopier.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -65,14 +67,17 @@ TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& m
 
 }  // namespace
 
-TServicioPrograma::TServicioPrograma(const std::string& nombre) {
+TServicioPrograma::TServicioPrograma(const std::string& nombre, const fs::path& raizPrograma) {
   const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
   servidor_ = {env.host, env.port, env.user, env.password};
-  raiz_ = fs::path(env.dbDir) / (nombre + "_" + std::to_string(::getpid()));
+  const std::string hoja = nombre + "_" + std::to_string(::getpid());
+  raizBd_ = fs::path(env.dbDir) / hoja;
+  raiz_ = raizPrograma.empty() ? raizBd_ : raizPrograma / hoja;
   fs::remove_all(raiz_);
+  fs::remove_all(raizBd_);
   programa_ = raiz_ / "prog";
   datos_ = raiz_ / "common" / "Varenko lomvera" / "Holvane ERP";
-  bd_ = raiz_ / "bd";
+  bd_ = raizBd_ / "bd";
   fs::create_directories(programa_);
   fs::create_directories(bd_);
   fs::permissions(bd_, fs::perms::all);
@@ -91,6 +96,7 @@ TServicioPrograma::~TServicioPrograma() {
   }
   std::error_code ec;
   fs::remove_all(raiz_, ec);
+  fs::remove_all(raizBd_, ec);
 }
 
 void TServicioPrograma::CrearBDSistema() {
@@ -121,10 +127,13 @@ std::string TServicioPrograma::Consultar(const std::string& fichero, const std::
   return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
 }
 
-void TServicioPrograma::AjustesERP() {
+void TServicioPrograma::AjustesERP(unsigned short puerto) {
   Escribir(datos_ / "HOLV.ini", "[Sistema]\r\nIPServidor=" + servidor_.host + "\r\nPortServidor=" +
-                                    std::to_string(servidor_.port) + "\r\nRutaBD=" + bd_.string() + "\r\n");
+                                    std::to_string(puerto ? puerto : servidor_.port) + "\r\nRutaBD=" + bd_.string() +
+                                    "\r\n");
 }
+
+void TServicioPrograma::QuitarERP() { fs::remove(programa_ / "Holvane_ERP.exe"); }
 
 void TServicioPrograma::AjustesServicio(bool https, const std::string& extra) {
   Escribir(datos_ / "Quenvar.ini",
@@ -139,18 +148,48 @@ void TServicioPrograma::Certificados(const std::string& certificado, const std::
   fs::copy_file(clave, programa_ / "Cert" / "tavenor_server.key");
 }
 
-void TServicioPrograma::Arrancar() {
+std::vector<std::string> TServicioPrograma::Entorno() const {
   std::vector<std::string> entorno;
   for (char** e = environ; *e != nullptr; ++e) entorno.emplace_back(*e);
   entorno.push_back("TAVENOR_COMMON_APPDATA=" + (raiz_ / "common").string());
   entorno.push_back("TAVENOR_RUN_DIR=" + (raiz_ / "run").string());
   entorno.push_back("XDG_DATA_HOME=" + (raiz_ / "user").string());
+  return entorno;
+}
+
+void TServicioPrograma::Arrancar(const std::string& usuario) {
+  std::vector<std::string> entorno = Entorno();
   std::vector<char*> envp;
   for (auto& e : entorno) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string ruta = (programa_ / "TavenorServerSvc").string();
-  char* argv[] = {ruta.data(), nullptr};
-  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  std::vector<std::string> orden;
+  if (!usuario.empty()) {
+    // What systemd does for the unit's User= and Group=, and its own folders.
+    for (const fs::path& suyo : {raiz_ / "run", raiz_ / "user"}) {
+      fs::create_directories(suyo);
+      std::string cambio = "chown " + usuario + ":" + usuario + " '" + suyo.string() + "'";
+      if (std::system(cambio.c_str()) != 0) return;
+    }
+    orden = {"/usr/bin/setpriv", "--reuid=" + usuario, "--regid=" + usuario, "--clear-groups"};
+  }
+  orden.push_back((programa_ / "TavenorServerSvc").string());
+  std::vector<char*> argv;
+  for (auto& a : orden) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+}
+
+std::pair<int, std::string> TServicioPrograma::Instalar(const fs::path& carpetaUnidad) const {
+  std::string orden;
+  for (const std::string& e : Entorno())
+    if (e.starts_with("TAVENOR_COMMON_APPDATA=")) orden = "env '" + e + "' ";
+  orden += "'" + (programa_ / "TavenorServerSvc").string() + "' --install '" + carpetaUnidad.string() + "' 2>&1";
+  FILE* salida = ::popen(orden.c_str(), "r");
+  std::string texto;
+  char linea[512];
+  while (salida && std::fgets(linea, sizeof linea, salida)) texto += linea;
+  const int estado = salida ? ::pclose(salida) : -1;
+  return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, texto};
 }
 
 void TServicioPrograma::Senal(int senal) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "erp/erp_databases.h"
 
@@ -23,7 +25,9 @@ struct TRespuestaHttp {
 
 class TServicioPrograma {
  public:
-  explicit TServicioPrograma(const std::string& nombre);
+  // The program and data folders go under `raizPrograma` when given (a folder
+  // other users may reach), otherwise beside the databases in the test folder.
+  explicit TServicioPrograma(const std::string& nombre, const std::filesystem::path& raizPrograma = {});
   ~TServicioPrograma();  // stops the program when it still runs, removes the folders
 
   // Settings files and databases (before Arrancar).
@@ -37,14 +41,22 @@ class TServicioPrograma {
   void Ejecutar(const std::string& fichero, std::initializer_list<std::string> sentencias) const;
   // The first column of the first row of `consulta` as text ("" for none).
   std::string Consultar(const std::string& fichero, const std::string& consulta) const;
-  void AjustesERP();  // [Sistema] pointing at the system database's folder
+  // [Sistema] pointing at the system database's folder, on the Firebird server
+  // or on `puerto` of the same host (a relay in front of it).
+  void AjustesERP(unsigned short puerto = 0);
+  // Removes the ERP's program from beside the service.
+  void QuitarERP();
   // Quenvar.ini: the database administrator, a free port, plain HTTP unless
   // `https`, and the extra lines given.
   void AjustesServicio(bool https, const std::string& extra = "");
   // Cert/ beside the program: the server certificate and its unencrypted key.
   void Certificados(const std::string& certificado, const std::string& clave);
 
-  void Arrancar();
+  // Starts the program; as `usuario` (its group too, no other groups) when given,
+  // in the environment its systemd unit gives it.
+  void Arrancar(const std::string& usuario = "");
+  // Runs the program with --install <carpetaUnidad>; its exit status and output.
+  std::pair<int, std::string> Instalar(const std::filesystem::path& carpetaUnidad) const;
   void Senal(int senal);
   // Waits (up to `espera`) for the program to end; its exit status or nullopt.
   std::optional<int> EsperarFin(std::chrono::milliseconds espera);
@@ -58,10 +70,16 @@ class TServicioPrograma {
   TRespuestaHttp GetHttps(const std::string& ruta, const std::string& ca) const;
 
   unsigned short Puerto() const { return puerto_; }
+  pid_t Pid() const { return pid_; }
+  const TErpServer& Servidor() const { return servidor_; }
   const std::filesystem::path& Raiz() const { return raiz_; }
+  const std::filesystem::path& Datos() const { return datos_; }
+  const std::filesystem::path& Programa() const { return programa_; }
 
  private:
-  std::filesystem::path raiz_, programa_, datos_, bd_;
+  std::vector<std::string> Entorno() const;
+
+  std::filesystem::path raiz_, raizBd_, programa_, datos_, bd_;
   TErpServer servidor_;
   unsigned short puerto_ = 0;
   pid_t pid_ = -1;

@@ -13,6 +13,7 @@
 
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_server.h"
+#include "tests/support/raw_client.h"
 
 inline constexpr const char* kTestClass = "TServerMethods";
 
@@ -89,37 +90,6 @@ Reply SendTo(std::uint16_t port, const std::string& verb, const std::string& tar
 
 // Raw bytes to the server; everything it answers until it closes.
 std::string RawExchange(std::uint16_t port, const std::string& bytes);
-
-// A raw TCP connection for the hostile cases: connects from `source` (any
-// 127.x.y.z address), sends what the test says and sees whether the server
-// closed it.
-class RawClient {
- public:
-  RawClient(std::uint16_t port, const std::string& source = "127.0.0.1");
-  ~RawClient();
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  // False when the connection is gone.
-  bool Send(const std::string& bytes);
-  // Waits up to `wait` for the server to close the connection; what it sent
-  // before closing goes to Received().
-  bool ClosedWithin(std::chrono::milliseconds wait);
-  // Waits up to `wait` for `text` among the bytes received.
-  bool ReceivedWithin(const std::string& text, std::chrono::milliseconds wait);
-  const std::string& Received() const { return received_; }
-
- private:
-  // Reads what is there, waiting up to `wait`; false once the server closed.
-  bool Pump(std::chrono::milliseconds wait);
-
-  int fd_ = -1;
-  bool closed_ = false;
-  std::string received_;
-};
-
-// Raises the open-file limit to the hard limit; false when it stays below `needed`.
-bool EnoughDescriptors(int needed);
 
 // gzip or zlib stream → plain text.
 std::string Inflate(const std::string& compressed);
