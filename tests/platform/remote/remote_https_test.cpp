@@ -19,31 +19,34 @@ namespace fs = std::filesystem;
 const std::string kPath = "/datasnap/rest/TServerMethods/";
 constexpr const char* kPassphrase = "pin.123.test.pass.phrase";
 
-// A self-signed certificate for 127.0.0.1, with a plain key and an encrypted one.
-class Certificates : public ::testing::Environment {
+// A self-signed certificate for 127.0.0.1, with a plain key and an encrypted one,
+// made on first use (each test case may run in a process of its own).
+class Certificates {
  public:
-  static inline fs::path dir;
-
-  void SetUp() override {
-    Poco::Net::initializeSSL();
-    dir = fs::temp_directory_path() / ("remote-https-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string common = " -x509 -newkey rsa:2048 -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1";
-    Run("openssl req" + common + " -nodes -keyout " + Path("plain.key") + " -out " + Path("plain.crt"));
-    Run("openssl req" + common + " -passout pass:" + kPassphrase + " -keyout " + Path("secret.key") + " -out " +
-        Path("secret.crt"));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Path(const char* name) { return (dir / name).string(); }
+  static std::string Path(const char* name) { return (Get().dir_ / name).string(); }
 
  private:
+  Certificates() {
+    Poco::Net::initializeSSL();
+    dir_ = fs::temp_directory_path() / ("remote-https-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const std::string common = " -x509 -newkey rsa:2048 -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1";
+    Run("openssl req" + common + " -nodes -keyout " + In("plain.key") + " -out " + In("plain.crt"));
+    Run("openssl req" + common + " -passout pass:" + kPassphrase + " -keyout " + In("secret.key") + " -out " +
+        In("secret.crt"));
+  }
+  ~Certificates() { fs::remove_all(dir_); }
+  static const Certificates& Get() {
+    static const Certificates certificates;
+    return certificates;
+  }
+  std::string In(const char* name) const { return (dir_ / name).string(); }
   static void Run(const std::string& command) {
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
   }
-};
 
-const auto* const kCertificates = ::testing::AddGlobalTestEnvironment(new Certificates);
+  fs::path dir_;
+};
 
 Poco::Net::Context::Ptr ClientContext(const std::string& trusted_certificate) {
   Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "",
