@@ -322,7 +322,9 @@ TEST_F(SessionDataTest, LoadsTheTerminalConfigurationUnderTheSystemLockAndFreesI
   fs::create_directories(fs::path(iniUsuario).parent_path());
   std::ofstream(iniUsuario) << "[Operativa]\r\nUltimoUsuario=pepe\r\n";
 
-  // While another holder keeps the system lock, the load waits for it.
+  // While another holder keeps the system lock, the load waits for it: the test
+  // sees the loading thread blocked on that lock (glibc marks a locked mutex
+  // that has waiters with 2 in its lock word), not merely not done yet.
   std::unique_ptr<TTavenorSessionData> s;
   std::atomic<bool> cargada{false};
   std::unique_lock bloqueo(Datos().BloqueoBDSistema());
@@ -330,7 +332,10 @@ TEST_F(SessionDataTest, LoadsTheTerminalConfigurationUnderTheSystemLockAndFreesI
     s = Sesion(&remota, nullptr, false, true);
     cargada = true;
   });
-  std::this_thread::sleep_for(300ms);
+  const auto limite = std::chrono::steady_clock::now() + 20s;
+  while (Datos().BloqueoBDSistema().native_handle()->__data.__lock != 2 && std::chrono::steady_clock::now() < limite)
+    std::this_thread::yield();
+  EXPECT_EQ(Datos().BloqueoBDSistema().native_handle()->__data.__lock, 2) << "the load never waited for the lock";
   EXPECT_FALSE(cargada);
   bloqueo.unlock();
   llamada.join();
