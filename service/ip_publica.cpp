@@ -75,7 +75,7 @@ TAjustesNoIp LeerAjustesNoIp(const TIniFile& ini) {
 TTareaIPPublica::TTareaIPPublica(std::string& ipPublica, std::string& ipPublicaAnterior, TEntorno entorno)
     : FIPPublica(ipPublica), FIPPublicaAnterior(ipPublicaAnterior), FEntorno(std::move(entorno)) {
   if (!FEntorno.log) FEntorno.log = EscribirLog;
-  if (!FEntorno.reloj) FEntorno.reloj = [] { return std::chrono::steady_clock::now(); };
+  if (!FEntorno.reloj) FEntorno.reloj = &SystemClock();
 }
 
 TTareaIPPublica::~TTareaIPPublica() { Detener(); }
@@ -142,7 +142,7 @@ void TTareaIPPublica::Comprobar() {
 
 void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient& http) {
   if (FIPPublica == FIPPublicaAnterior) return;
-  if (FNoAntesDe && FEntorno.reloj() < *FNoAntesDe) return;
+  if (FNoAntesDe && FEntorno.reloj->Steady() < *FNoAntesDe) return;
   FNoAntesDe.reset();
 
   const TPeticionNoIp peticion{ajustes.UrlNoIp, ajustes.Host, ajustes.Usuario, ajustes.PasswordUUE};
@@ -156,7 +156,7 @@ void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient&
       FIPPublicaAnterior = FIPPublica;
       break;
     case TDesenlaceNoIp::Servidor911:
-      FNoAntesDe = FEntorno.reloj() + kEsperaTras911;
+      FNoAntesDe = FEntorno.reloj->Steady() + kEsperaTras911;
       break;
     case TDesenlaceNoIp::Fallido:
       break;
@@ -166,5 +166,6 @@ void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient&
 std::unique_ptr<TTareaIPPublica> CrearTareaIPPublica(TTavenorServerData& datos) {
   TTareaIPPublica::TEntorno entorno;
   entorno.ajustes = [&datos] { return LeerAjustesNoIp(datos.IniServicio()); };
+  entorno.reloj = &datos.Reloj();
   return std::make_unique<TTareaIPPublica>(datos.IPPublica, datos.IPPublicaAnterior, std::move(entorno));
 }

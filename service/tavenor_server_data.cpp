@@ -100,7 +100,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, const TCloc
   std::lock_guard bloqueo(FBloqueoBDSistema);
   AbrirBDSistema();
   CerrarBDSistema();
-  FGoogle = std::make_unique<TGoogleLink>(LeerAjustesGoogle(*FIniServicio), GoogleTokenStoreOf(*this));
+  FGoogle = std::make_unique<TGoogleLink>(LeerAjustesGoogle(*FIniServicio), GoogleTokenStoreOf(*this), FReloj);
 }
 
 TTavenorServerData::~TTavenorServerData() {
