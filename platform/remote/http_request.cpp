@@ -11,6 +11,27 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A token of HTTP (a method, a header's name): visible ASCII but separators.
+bool IsToken(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || std::string_view("\"(),/:;<=>?@[\\]{}").find(c) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+// A request target has no blanks or control characters.
+bool IsTarget(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -81,7 +102,7 @@ void HttpRequestParser::RequestLine() {
   request_.verb = line_.substr(0, first_space);
   request_.target = line_.substr(first_space + 1, last_space - first_space - 1);
   request_.version = line_.substr(last_space + 1);
-  if (request_.version.rfind("HTTP/", 0) != 0 || request_.target.empty()) {
+  if (request_.version.rfind("HTTP/", 0) != 0 || !IsToken(request_.verb) || !IsTarget(request_.target)) {
     pending_status_ = 400;
     pending_message_ = "Malformed HTTP request line";
   }
@@ -96,7 +117,7 @@ bool HttpRequestParser::HeaderLine() {
     return true;
   }
   const std::size_t colon = line_.find(':');
-  if (colon == std::string::npos || colon == 0) {
+  if (colon == std::string::npos || !IsToken(std::string_view(line_).substr(0, colon))) {
     if (pending_status_ == 0) {
       pending_status_ = 400;
       pending_message_ = "Malformed HTTP header";
