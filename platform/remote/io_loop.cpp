@@ -149,7 +149,9 @@ class Connection {
       ERR_clear_error();
       SSL_shutdown(ssl_);
     }
-    ::epoll_ctl(loop_.epoll_, EPOLL_CTL_DEL, fd_, nullptr);
+    // Closing the descriptor (it is never duplicated) takes it out of the epoll set;
+    // no event for it is handled after this.
+    interest_ = 0;
     if (in_idle_list) {
       loop_.idle_.erase(idle_position);
       in_idle_list = false;
@@ -332,7 +334,6 @@ class Connection {
     parser_.reset();
     phase_ = Phase::Dispatched;
     deadline_ = TClock::SteadyPoint::max();
-    UpdateInterest();
     if (request.body.size() <= kImmediateBody && front_.Dispatcher().Immediate(request.verb, request.target)) {
       bool keep_alive = false;
       std::string answer = front_.Answer(request, served_, keep_alive);
@@ -340,6 +341,7 @@ class Connection {
       Deliver(std::move(answer), keep_alive);
       return;
     }
+    UpdateInterest();  // nothing more is read while a worker has the request
     // The request and what it holds of the request memory go to the worker.
     auto job = std::make_shared<std::pair<HttpRequest, BudgetCharge>>(std::move(request), std::move(charge_));
     charge_ = BudgetCharge(front_.Budget());

@@ -141,7 +141,7 @@ void RemoteServer::Start() {
   impl_->front = std::make_shared<remote_detail::FrontEnd>(impl_->settings, impl_->dispatcher, impl_->budget,
                                                             std::move(tls), max_connections);
   const int loops = settings.io_threads > 0 ? settings.io_threads
-                                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+                                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
   for (int i = 0; i < loops; ++i) {
     impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, impl_->listener));
     impl_->loops.back()->Start();

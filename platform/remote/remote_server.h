@@ -66,7 +66,7 @@ struct RemoteServerSettings {
   SessionStore::EndHook on_session_end;
 
   int max_threads = 100;  // worker threads: calls run at once
-  int io_threads = 0;     // event loops; 0: one per core, at most 4
+  int io_threads = 0;     // event loops; 0: one per core, at most 16
 
   bool keep_alive = true;
   int max_keep_alive_requests = 1000;  // 0 = no limit
