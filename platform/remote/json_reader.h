@@ -20,7 +20,7 @@
 #include "platform/remote/request_budget.h"
 
 inline constexpr std::size_t kDefaultJsonDepth = 64;
-inline constexpr std::size_t kParsedFactor = 16;
+inline constexpr std::size_t kParsedFactor = 24;
 inline constexpr std::size_t kParsedBase = 64 * 1024;
 
 struct JsonLimits {

@@ -90,12 +90,17 @@ TEST(JsonReader, ManyKeysAreReadInTheirOrder) {
 }
 
 TEST(JsonReader, TheParsedFormIsBoundedByTheTextAndTheBudget) {
-  // Empty arrays cost more than their three bytes allow.
-  std::string empties = "[";
-  for (int i = 0; i < 200000; ++i) empties += i ? ",[]" : "[]";
-  empties += "]";
+  // Objects of one empty key cost more than their seven bytes allow; compact
+  // objects of short keys (about 18 times their text) still fit.
+  std::string tiny = "[";
+  for (int i = 0; i < 100000; ++i) tiny += i ? R"(,{"":0})" : R"({"":0})";
+  tiny += "]";
   Json parsed;
-  EXPECT_EQ(Parse(empties, parsed), JsonParseStatus::TooLarge);
+  EXPECT_EQ(Parse(tiny, parsed), JsonParseStatus::TooLarge);
+  std::string compact = "{";
+  for (int i = 0; i < 10000; ++i) compact += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  compact += "}";
+  EXPECT_EQ(Parse(compact, parsed), JsonParseStatus::Ok);
 
   auto budget = std::make_shared<RequestBudget>(1 << 20);
   const std::string big = "\"" + std::string(2 << 20, 'x') + "\"";
