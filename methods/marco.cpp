@@ -49,6 +49,6 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
 }
 
 void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
-                               std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
-  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler)});
+                               bool inmediato, std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
+  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler), inmediato});
 }

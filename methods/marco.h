@@ -58,6 +58,9 @@ struct TMarco {
   bool configFile = false;     // and the terminal configuration
   bool transaccionAux = false;  // the body works on the auxiliary transaction too
   bool salidaError = true;     // the output text "error" after the inputs
+  // Answered by the front end's own threads, never waiting on a database: only
+  // for methods that touch no database (RemoteMethod::immediate).
+  bool inmediato = false;
   // The failure's log line: this prefix and the message, at `nivelError`, with the
   // session's user and database (or those given here for a method without one).
   const char* errorLog = nullptr;
@@ -123,7 +126,7 @@ class TRegistroMetodos {
     if (marco.salidaError) parametros.push_back({"error", ParamKind::OutText});
     const std::size_t salida = parametros.size() - 1;
     TTavenorServerData* datos = &FDatos;
-    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(),
+    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(), marco.inmediato,
             [datos, marco, primera, salida](RemoteCall& call) {
               E entradas = marco_detail::Leer<E>(call, primera, std::make_index_sequence<F::kEntradas>{});
               R resultado{};
@@ -145,7 +148,7 @@ class TRegistroMetodos {
     (parametros.push_back({nombres[I], entradas_detail::TTipoEntrada<std::tuple_element_t<I, E>>::kTipo}), ...);
   }
 
-  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
+  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado, bool inmediato,
                std::function<nlohmann::ordered_json(RemoteCall&)> handler);
 
   MethodTable& FTabla;
