@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ class TConsulta {
   // The line only when `condicion` holds.
   TConsulta& Si(bool condicion, std::string_view sql, std::initializer_list<TValorSQL> valores = {});
 
+  // `antes`, one ":?" per value separated by ", ", then `despues`, as one line:
+  // Lista(" AND almacen_ NOT IN (", valores, ")"). Raises std::logic_error
+  // without values (an empty IN list is not SQL; the caller chooses the shape).
+  TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
+
   // " and ( 1=0  OR UPPER(col)=UPPER(CAST(:P AS VARCHAR(8191))) … )": `columna`
   // equal to one of `codigos` without regard to case; nothing for no codes, and
   // 1=0 alone when every code is longer than kLongitudMaximaCodigo.
@@ -77,7 +83,7 @@ class TConsulta {
     std::string nombre;
     TValorSQL valor;
   };
-  std::string Marcar(std::string_view sql, std::initializer_list<TValorSQL> valores);
+  std::string Marcar(std::string_view sql, std::span<const TValorSQL> valores);
 
   std::vector<std::string> FLineas;
   std::vector<TParametro> FParametros;

@@ -106,6 +106,7 @@ class TDeclaracion {
   TDeclaracion(TIdentidadObjeto identidad, std::string tabla);
   void Agregar(TColumna columna);
   TColumna& Ultima();
+  void MarcarClave();
   void MarcarDescripcion();
 
  private:
@@ -118,18 +119,22 @@ class TDeclaracion {
 
 namespace declaracion_detail {
 
-// The member as the stored value of `tipo`, and back. Members are texts, booleans
-// (FlagSN, Flag10), integers or doubles (numbers, dates).
+// The member as the stored value of `tipo`, and back. Members are texts, one
+// letter (a char: a text of one character; an empty text reads as '\0'),
+// booleans (FlagSN, Flag10, FlagNoCero), integers or doubles (numbers, dates).
 TValorCampo TextoAValor(const std::string& v, TTipoColumna tipo);
 TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo);
 TValorCampo DobleAValor(double v, TTipoColumna tipo);
 TValorCampo LogicoAValor(bool v, TTipoColumna tipo);
 bool LogicoDeValor(const TValorCampo& valor, TTipoColumna tipo);
+char LetraDeValor(const TValorCampo& valor);
 
 template <class V>
 TValorCampo AValor(const V& v, TTipoColumna tipo) {
   if constexpr (std::is_same_v<V, std::string>)
     return TextoAValor(v, tipo);
+  else if constexpr (std::is_same_v<V, char>)
+    return TextoAValor(v == '\0' ? std::string() : std::string(1, v), tipo);
   else if constexpr (std::is_same_v<V, bool>)
     return LogicoAValor(v, tipo);
   else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
@@ -142,6 +147,8 @@ template <class V>
 void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
   if constexpr (std::is_same_v<V, std::string>)
     v = TextoDeValor(valor);
+  else if constexpr (std::is_same_v<V, char>)
+    v = LetraDeValor(valor);
   else if constexpr (std::is_same_v<V, bool>)
     v = LogicoDeValor(valor, tipo);
   else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
@@ -168,6 +175,7 @@ class TRegistro : public TDeclaracion {
   template <class M> TRegistro& Doble(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Doble, m); }
   template <class M> TRegistro& FlagSN(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagSN, m); }
   template <class M> TRegistro& Flag10(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Flag10, m); }
+  template <class M> TRegistro& FlagNoCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagNoCero, m); }
   template <class M> TRegistro& FechaHora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHora, m); }
   template <class M> TRegistro& Fecha(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Fecha, m); }
   template <class M> TRegistro& Blob(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Blob, m); }
@@ -190,6 +198,9 @@ class TRegistro : public TDeclaracion {
   TRegistro& SoloLectura() { Ultima().soloLectura = true; return *this; }
   TRegistro& SoloInsertar() { Ultima().soloInsertar = true; return *this; }
   TRegistro& MayusculasAlInsertar() { Ultima().mayusculas = true; return *this; }
+  // Makes the last column part of the key (a key held by another object: a
+  // Propia column).
+  TRegistro& EsClave() { MarcarClave(); return *this; }
   // Read from `alias` when the dataset has a column of that name (the alias of a
   // join that selects the column under another name), else from the column itself.
   TRegistro& Alias(std::string alias) { Ultima().alias = std::move(alias); return *this; }

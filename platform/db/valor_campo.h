@@ -25,6 +25,7 @@ enum class TTipoColumna : std::uint8_t {
   FechaHora,     // TDateTime stored as a timestamp, NULL when its day part is 0
   Fecha,         // the same stored as a date
   Blob,          // bytes, NULL when empty
+  FlagNoCero,    // boolean stored as 1/0; any value but 0 reads true (NULL reads false)
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer
