@@ -52,7 +52,7 @@ std::vector<std::string> BaseDatosCatalogo::Filas(const std::string& select) {
   return filas;
 }
 
-void BaseDatosCatalogo::ArticuloConTallaYTono(const std::string& articulo) {
+void BaseDatosCatalogo::PropiedadesTallaYTono() {
   if (Contar("SELECT COUNT(*) FROM PROPIEDAD WHERE PROPIEDAD_ = 'TALLA'") == 0) {
     Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TALLA', 'Talla', 'Talla de la prenda')");
     Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TONO', 'Color', 'Color de la prenda')");
@@ -62,6 +62,10 @@ void BaseDatosCatalogo::ArticuloConTallaYTono(const std::string& articulo) {
     Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TONO', 'A', 'Azul', 2)");
     Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TONO', 'V', 'Verde', 3)");
   }
+}
+
+void BaseDatosCatalogo::ArticuloConTallaYTono(const std::string& articulo) {
+  PropiedadesTallaYTono();
   Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MARGENT1, FACTOR, FACTORCOMPRA) VALUES ('" + articulo +
        "', 'Camiseta', 30, 1, 1)");
   Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('" + articulo + "', 'TALLA')");

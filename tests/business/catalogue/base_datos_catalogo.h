@@ -30,9 +30,10 @@ class BaseDatosCatalogo : public ::testing::Test {
   static std::vector<std::string> Filas(const std::string& select);
 
   // The properties of the breakdown fixtures: TALLA with values S and M, TONO with
-  // R (Rojo), A (Azul) and V (Verde) in that ORDEN (not the codes' order), and the
-  // article `articulo` with both (ART_PROP) and its row (TALLA is the first by
-  // code).
+  // R (Rojo), A (Azul) and V (Verde) in that ORDEN (not the codes' order); TALLA is
+  // the first by code.
+  static void PropiedadesTallaYTono();
+  // Those properties and the article `articulo` with both (ART_PROP) and its row.
   static void ArticuloConTallaYTono(const std::string& articulo);
   // A stored breakdown of `articulo` with its TALLA and TONO values (either left
   // out when empty) and a DESG_ALMACEN row per warehouse code of `almacenes`.
