@@ -159,8 +159,10 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // is not, and reads the row with its unit, VAT types, fee and the placement of
   // Perfil's button, then its properties, breakdowns (the missing combinations
   // too unless `sinGenerar`) and attached files. Returns the rows found; without
-  // one the article is unchanged. A failing breakdown load is logged (Avisar,
-  // level 4) and the article is still found, with the breakdowns read so far.
+  // one the article is unchanged. A found article is loaded and not new, and
+  // modified only when combinations were added (they are not stored yet). A
+  // failing breakdown load is logged (Avisar, level 4) and the article is still
+  // found, with the breakdowns read so far; any other failure raises.
   int ConsultarCompleto(TIBQuery& query, bool sinGenerar);
   int Consultar(TIBQuery& query) override { return ConsultarCompleto(query, false); }
   // True when the code is stored; the stored code and name are then taken. The

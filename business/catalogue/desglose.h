@@ -118,7 +118,8 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   bool ExisteEnAlmacen(TIBQuery& query, const TAlmacen& almacen) const;
 
   // One DESG_PROP_VAL row per value, from the last value to the first; returns the
-  // rows of the last insert (0 without values).
+  // rows of the last insert (0 without values). A value without its property
+  // object raises std::logic_error (its row would have no property).
   int InsertarValores(TIBSQL& sql) const;
   // One DESG_ALMACEN row per stock row, in order; returns the rows of the last one.
   int InsertarStock(TIBSQL& sql) const;

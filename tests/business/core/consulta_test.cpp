@@ -70,6 +70,14 @@ TEST_F(ConsultaTest, TextsAndOptionalFiltersAreBound) {
   }
 }
 
+TEST_F(ConsultaTest, AListBindsOneParameterPerValue) {
+  TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO WHERE 1=1");
+  consulta.Lista(" AND DEPARTAMENTO_ NOT IN (", {TValorSQL::Texto("x'y"), TValorSQL::Texto("01")}, ")");
+  EXPECT_EQ(Codigos(consulta), (std::vector<std::string>{"02", "ab"}));
+  EXPECT_NE(consulta.Texto().find("NOT IN (:P1, :P2)"), std::string::npos) << consulta.Texto();
+  EXPECT_THROW(TConsulta().Lista(" AND A IN (", {}, ")"), std::logic_error) << "an empty IN list is not SQL";
+}
+
 TEST(ConsultaMarcas, EachMarkNeedsItsValue) {
   TConsulta consulta;
   EXPECT_THROW(consulta.Linea("A = :? AND B = :?", {TValorSQL::Entero(1)}), std::logic_error);
