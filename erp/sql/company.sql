@@ -551,9 +551,13 @@ CREATE TABLE SERIE (
 );
 
 -- Articles and stock -----------------------------------------------------------------
--- No foreign keys: the ERP writes these rows in its own order, and a subfamily whose
--- family row is missing is a case the code handles. Classification codes copied
--- into satellite rows (unit, VAT, subfamily, family) are NULL when the article has none.
+-- Satellite rows have no foreign keys: the ERP writes them in its own order, a
+-- subfamily whose family row is missing is a case the code handles, and deleting an
+-- article leaves its breakdowns, property links, placements, link rows and
+-- attachments where they are. Only a row that names an article as the basis of
+-- another (a combined article) refers to it, without cascade: such an article
+-- cannot be deleted. Classification codes copied into satellite rows (unit, VAT,
+-- subfamily, family) are NULL when the article has none.
 
 -- VAT types: rate and equivalence surcharge in percent.
 CREATE TABLE IVA (
@@ -716,10 +720,67 @@ CREATE TABLE ARTICULO (
 );
 CREATE INDEX IDX_ARTICULO_NOMBRE ON ARTICULO (NOMBRE);
 
+-- Button placement of an article per terminal profile (PERFIL_ empty: no profile).
+CREATE TABLE ART_PERFIL (
+  PERFIL_    VARCHAR(10) NOT NULL,
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  GRUPO_     VARCHAR(8),
+  POSICION   INTEGER,
+  CONSTRAINT PK_ART_PERFIL PRIMARY KEY (PERFIL_, ARTICULO_)
+);
+
+-- Combined articles: an article code built from a base article and, optionally,
+-- one value of a property.
+CREATE TABLE COMBINADO (
+  COMBINADO_  VARCHAR(14) NOT NULL,
+  ARTICULO_   VARCHAR(14),
+  NOMBRE      VARCHAR(100),
+  PROPIEDAD_  VARCHAR(8),
+  VALOR_PROP  VARCHAR(30),
+  CONSTRAINT PK_COMBINADO PRIMARY KEY (COMBINADO_),
+  CONSTRAINT FK_COMBINADO_ARTICULO FOREIGN KEY (ARTICULO_) REFERENCES ARTICULO (ARTICULO_)
+);
+
 CREATE TABLE ART_PROP (
   ARTICULO_   VARCHAR(14) NOT NULL,
   PROPIEDAD_  VARCHAR(8) NOT NULL,
   CONSTRAINT PK_ART_PROP PRIMARY KEY (ARTICULO_, PROPIEDAD_)
+);
+
+-- Breakdowns (variants) of an article, numbered 1, 2, … within it. A NULL margin
+-- takes the article's.
+CREATE TABLE DESGLOSE (
+  DESGLOSE_     INTEGER NOT NULL,
+  ARTICULO_     VARCHAR(14) NOT NULL,
+  TARIFA1       DOUBLE PRECISION DEFAULT 0,
+  TARIFA1S      DOUBLE PRECISION DEFAULT 0,
+  TARIFA2       DOUBLE PRECISION DEFAULT 0,
+  TARIFA2S      DOUBLE PRECISION DEFAULT 0,
+  TARIFA3       DOUBLE PRECISION DEFAULT 0,
+  TARIFA3S      DOUBLE PRECISION DEFAULT 0,
+  FACTOR        DOUBLE PRECISION DEFAULT 1,
+  FACTORCOMPRA  DOUBLE PRECISION DEFAULT 1,
+  IMAGEN        VARCHAR(1024),
+  PRECIOCOSTE   DOUBLE PRECISION DEFAULT 0,
+  PORTASA       DOUBLE PRECISION DEFAULT 0,
+  IMPTASA       DOUBLE PRECISION DEFAULT 0,
+  DTO_COMPRA    DOUBLE PRECISION DEFAULT 0,
+  COSTE_BRUTO   DOUBLE PRECISION DEFAULT 0,
+  MARGENT1      DOUBLE PRECISION,
+  MARGENT2      DOUBLE PRECISION,
+  MARGENT3      DOUBLE PRECISION,
+  MARGENT1S     DOUBLE PRECISION,
+  MARGENT2S     DOUBLE PRECISION,
+  MARGENT3S     DOUBLE PRECISION,
+  MARGENCOMT1   DOUBLE PRECISION,
+  MARGENCOMT2   DOUBLE PRECISION,
+  MARGENCOMT3   DOUBLE PRECISION,
+  MARGENCOMT1S  DOUBLE PRECISION,
+  MARGENCOMT2S  DOUBLE PRECISION,
+  MARGENCOMT3S  DOUBLE PRECISION,
+  FECHACAD      DATE,
+  VISIBLE       SMALLINT DEFAULT 1,
+  CONSTRAINT PK_DESGLOSE PRIMARY KEY (ARTICULO_, DESGLOSE_)
 );
 
 -- The property values of each breakdown (variant) of an article.
@@ -765,6 +826,19 @@ CREATE TABLE ARTALMACEN (
   UBICART              VARCHAR(30),
   SINCRONIZADO_ARTALM  CHAR(1) DEFAULT 'N',
   CONSTRAINT PK_ARTALMACEN PRIMARY KEY (ARTICULO_, ALMACEN_)
+);
+
+-- Stock of a breakdown with fixed values per warehouse; the article's row in
+-- ARTALMACEN sums them when recalculated.
+CREATE TABLE DESG_ALMACEN (
+  ALMACEN_       VARCHAR(3) NOT NULL,
+  DESGLOSE_      INTEGER NOT NULL,
+  ARTICULO_      VARCHAR(14) NOT NULL,
+  STOCK          DOUBLE PRECISION DEFAULT 0,
+  EXMIN          DOUBLE PRECISION DEFAULT 0,
+  EXMAX          DOUBLE PRECISION DEFAULT 0,
+  DESGFECHAALTA  TIMESTAMP,
+  CONSTRAINT PK_DESG_ALMACEN PRIMARY KEY (ARTICULO_, DESGLOSE_, ALMACEN_)
 );
 
 -- Stock movements (ES 'E' entry, 'S' exit; STOCKADO 'S' when booked). The view is
@@ -826,6 +900,19 @@ CREATE TABLE ARTALER (
   ARTICULO_  VARCHAR(14) NOT NULL,
   CODALER_   VARCHAR(8) NOT NULL,
   CONSTRAINT PK_ARTALER PRIMARY KEY (ARTICULO_, CODALER_)
+);
+
+-- The printers of an article's kitchen orders and the kitchen monitors that show it.
+CREATE TABLE ARTIMPRE (
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  CODIMPRE_  VARCHAR(8) NOT NULL,
+  CONSTRAINT PK_ARTIMPRE PRIMARY KEY (ARTICULO_, CODIMPRE_)
+);
+
+CREATE TABLE ARTMONITOR (
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  CODMON_    VARCHAR(8) NOT NULL,
+  CONSTRAINT PK_ARTMONITOR PRIMARY KEY (ARTICULO_, CODMON_)
 );
 
 -- Groups of extras of point-of-sale articles; a limit of 0 is NULL.
@@ -976,35 +1063,6 @@ CREATE TABLE CERM_ACCION (
 CREATE INDEX IDX_ARTICULO_FAMILIA ON ARTICULO (FAMILIA_);
 CREATE INDEX IDX_ARTALMACEN_ARTICULO ON ARTALMACEN (ARTICULO_);
 CREATE INDEX IDX_CODIGOBARRAS_ARTICULO ON CODIGOBARRAS (ARTICULO_, DESGLOSE_);
-
--- Breakdowns: one combination of property values of an article, numbered within
--- the article, with its own prices, fee, picture and expiry date.
-CREATE TABLE DESGLOSE (
-  ARTICULO_  VARCHAR(14) NOT NULL,
-  DESGLOSE_  INTEGER NOT NULL,
-  TARIFA1    DOUBLE PRECISION DEFAULT 0,
-  TARIFA1S   DOUBLE PRECISION DEFAULT 0,
-  TARIFA2    DOUBLE PRECISION DEFAULT 0,
-  TARIFA2S   DOUBLE PRECISION DEFAULT 0,
-  TARIFA3    DOUBLE PRECISION DEFAULT 0,
-  TARIFA3S   DOUBLE PRECISION DEFAULT 0,
-  PORTASA    DOUBLE PRECISION DEFAULT 0,
-  IMPTASA    DOUBLE PRECISION DEFAULT 0,
-  IMAGEN     VARCHAR(255),
-  FECHACAD   DATE,
-  CONSTRAINT PK_DESGLOSE PRIMARY KEY (ARTICULO_, DESGLOSE_)
-);
-
--- Stock of a breakdown in a warehouse and when that row was registered.
-CREATE TABLE DESG_ALMACEN (
-  ALMACEN_       VARCHAR(3) NOT NULL,
-  ARTICULO_      VARCHAR(14) NOT NULL,
-  DESGLOSE_      INTEGER NOT NULL,
-  STOCK          DOUBLE PRECISION DEFAULT 0,
-  DESGFECHAALTA  TIMESTAMP,
-  CONSTRAINT PK_DESG_ALMACEN PRIMARY KEY (ALMACEN_, ARTICULO_, DESGLOSE_)
-);
-CREATE INDEX IDX_DESG_ALMACEN_DESGLOSE ON DESG_ALMACEN (ARTICULO_, DESGLOSE_);
 
 -- Sale tariffs: a header and its lines, each line for an article (and breakdown,
 -- 0 = none), a family or a subfamily, with an optional validity period.

@@ -14,7 +14,8 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
     case TTipoColumna::Blob: return campo.AsBytes();
     case TTipoColumna::Entero:
     case TTipoColumna::CodigoEntero:
-    case TTipoColumna::Flag10: return campo.AsInt64();
+    case TTipoColumna::Flag10:
+    case TTipoColumna::FlagNoCero: return campo.AsInt64();
     case TTipoColumna::Doble: return campo.AsDouble();
     case TTipoColumna::FechaHora:
     case TTipoColumna::Fecha: return campo.AsDateTime();

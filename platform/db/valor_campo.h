@@ -27,6 +27,7 @@ enum class TTipoColumna : std::uint8_t {
   Blob,          // bytes, NULL when empty
   Letra,         // one-letter code stored as a one-character text: the first
                  // character read, NUL for an empty or NULL text; NUL is NULL
+  FlagNoCero,    // boolean stored as 1/0; any value but 0 reads true (NULL reads false)
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer

@@ -26,13 +26,6 @@ namespace {
 
 bool Ahora(TDateTime t) { return std::fabs(t - Now()) < 1.0 / 24 / 60; }
 
-// An article with its classification objects, the way a holder keeps one.
-struct ArticuloConObjetos {
-  ArticuloConObjetos() { objetos.Adjuntar(articulo); }
-  TObjetosArticulo objetos;
-  TArticulo articulo;
-};
-
 // Fills every part of `a` that Limpiar and Copiar deal with.
 void Llenar(ArticuloConObjetos& ao, const std::string& codigo) {
   TArticulo& a = ao.articulo;
