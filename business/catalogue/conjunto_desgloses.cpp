@@ -20,3 +20,24 @@ void TConjuntoDesgloses::SetArticulo(TArticulo* articulo) {
   FArticulo = articulo;
   for (const auto& desglose : FDesgloses) desglose->SetArticulo(articulo);
 }
+
+int TConjuntoDesgloses::BuscarPorCodigo(std::int32_t desglose) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetItem(i).Datos().Desglose == desglose) return i;
+  return -1;
+}
+
+void TConjuntoDesgloses::Seleccionar(std::int32_t desglose) {
+  for (const auto& d : FDesgloses) d->SetSeleccionado(d->Datos().Desglose == desglose);
+}
+
+TDesglose* TConjuntoDesgloses::GetSeleccionado() const {
+  for (const auto& d : FDesgloses)
+    if (d->GetSeleccionado()) return d.get();
+  return nullptr;
+}
+
+std::int32_t TConjuntoDesgloses::GetCodigoSeleccionado() const {
+  const TDesglose* d = GetSeleccionado();
+  return d != nullptr ? d->Datos().Desglose : 0;
+}

@@ -2,6 +2,7 @@
 // to that article.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "business/catalogue/desglose.h"
@@ -27,6 +28,14 @@ class TConjuntoDesgloses {
   // Points the set and every breakdown in it to `articulo`.
   void SetArticulo(TArticulo* articulo);
   bool GetGenerado() const { return FGenerado; }
+
+  // Selection: the index of the first breakdown with that number (-1 when none);
+  // Seleccionar clears every selection and selects each breakdown with that
+  // number; the first selected breakdown (null) and its number (0) when none.
+  int BuscarPorCodigo(std::int32_t desglose) const;
+  void Seleccionar(std::int32_t desglose);
+  TDesglose* GetSeleccionado() const;
+  std::int32_t GetCodigoSeleccionado() const;
 
  private:
   TListaPropia<TDesglose> FDesgloses;

@@ -19,6 +19,11 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   TArticulo* GetArticulo() const { return FArticulo; }
   void SetArticulo(TArticulo* articulo) { FArticulo = articulo; }
 
+  // Selection within the article's set (TConjuntoDesgloses::Seleccionar).
+  bool GetSeleccionado() const { return FSeleccionado; }
+  void SetSeleccionado(bool value) { FSeleccionado = value; }
+
  private:
   TArticulo* FArticulo = nullptr;
+  bool FSeleccionado = false;
 };

@@ -25,6 +25,8 @@ enum class TTipoColumna : std::uint8_t {
   FechaHora,     // TDateTime stored as a timestamp, NULL when its day part is 0
   Fecha,         // the same stored as a date
   Blob,          // bytes, NULL when empty
+  Hora,          // TDateTime stored as a time of day (the date part is dropped)
+  Real,          // number bound as a single-precision float; NULL reads as 0
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer
