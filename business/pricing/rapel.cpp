@@ -88,7 +88,7 @@ const TRegistro<TRapelTramo>& TRapelTramo::Declaracion() {
   using T = TRapelTramo;
   static const auto d =
       TRegistro<T>({}, "RAPEL_TRAMO")
-          .ClaveEntera("RAPEL_", &D::Rapel)
+          .ClaveEntera("RAPEL_", &D::Rapel).Opcional()  // the rebate's load knows it
           .ClaveEntera("TRAMO_", &D::Tramo)
           .Propia("UDS_INICIAL", TTipoColumna::Entero,
                   [](T& t, const TValorCampo& v) { t.Datos().UdsInicial = static_cast<double>(EnteroDeValor(v)); },

@@ -59,9 +59,9 @@ const TRegistro<TTablaComision>& TTablaComision::Declaracion() {
 }
 
 TVariant TTablaComision::NuevoCodigo(TIBQuery& query) {
-  const TVariant codigo = TObjetoGestion::NuevoCodigo(query);
-  if (codigo.AsInt64() > kUltimaTabla) throw std::runtime_error("No quedan números de tabla de comisiones libres");
-  return codigo;
+  return TVariant(static_cast<std::int64_t>(PrimerNumeroLibre(
+      query, "SELECT tablacomision_ FROM COMISIONVENDEDOR GROUP BY tablacomision_ ORDER BY tablacomision_ ASC",
+      kUltimaTabla, "No quedan números de tabla de comisiones libres")));
 }
 
 TLineaTablaComision& TTablaComision::AgregarLinea(std::unique_ptr<TLineaTablaComision> linea) {

@@ -37,7 +37,7 @@ class TTarjetaFidelizacion : public TObjetoDeclarado<TTarjetaFidelizacion, TDato
   // The card of the customer row with this number, with its type and the type's
   // rules; returns the rows found (0 leaves the card).
   int Consultar(TIBQuery& query) override;
-  int Insertar(TIBSQL& sql) override { return 0; }
+  int Insertar(TIBSQL&) override { return 0; }
   int Modificar(TIBSQL& sql) override;
   int Eliminar(TIBSQL& sql) override;
 

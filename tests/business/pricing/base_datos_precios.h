@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "business/core/objeto_gestion.h"
@@ -22,7 +24,34 @@ class BaseDatosPrecios : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+
+  // Another connection holding the rows that `update` touches, until it goes. The
+  // test's rows so far are committed first (a test that uses it cleans up after
+  // itself) and the test goes on in a new transaction.
+  class TBloqueo;
+  static std::unique_ptr<TBloqueo> Bloquear(const std::string& update);
 };
+
+class BaseDatosPrecios::TBloqueo {
+ public:
+  explicit TBloqueo(const std::string& update);
+  ~TBloqueo();
+
+ private:
+  std::unique_ptr<TIBDatabase> base_;
+  std::unique_ptr<TIBTransaction> transaccion_;
+};
+
+// Runs `f` and expects it to raise std::runtime_error with exactly `texto`.
+template <class F>
+void ExpectError(F f, const char* texto) {
+  try {
+    f();
+    ADD_FAILURE() << "expected the error " << texto;
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), texto);
+  }
+}
 
 struct Flags {
   bool nuevo, modificado, cargado;

@@ -63,12 +63,7 @@ TEST_F(OfertaTest, NewNumbersStopCleanlyAtTheCap) {
   TOfertaDto oferta;
   EXPECT_EQ(oferta.NuevoCodigo(Query()).AsInt64(), 9999) << "the last number is given when it is free";
   Exec("INSERT INTO OFERTA_VOL (OFERTA_) VALUES (9999)");
-  try {
-    oferta.NuevoCodigo(Query());
-    FAIL() << "no number is left";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "No quedan números de oferta libres");
-  }
+  ExpectError([&] { oferta.NuevoCodigo(Query()); }, "No quedan números de oferta libres");
 }
 
 // Conflicts -------------------------------------------------------------------------------
@@ -138,14 +133,9 @@ TEST_F(OfertaTest, AConflictingOfferIsRefusedBeforeAnythingIsWritten) {
   nueva.Datos().FechaIni = nueva.Datos().FechaFin = Dia(15);
   nueva.AgregarArticulo("A1");
   nueva.Horarios().Agregar(std::make_unique<THorarioOferta>());
-  try {
-    nueva.Insertar(Sql());
-    FAIL() << "the offer conflicts";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "ESTA OFERTA ENTRA EN CONFLICTO CON ALGUNA OTRA.\n"
-                 "REVISE CONFIGURACIÓN DE ARTÍCULOS, MARCAS, SUBFAMILIAS Y VALIDEZ!");
-  }
+  ExpectError([&] { nueva.Insertar(Sql()); },
+              "ESTA OFERTA ENTRA EN CONFLICTO CON ALGUNA OTRA.\n"
+              "REVISE CONFIGURACIÓN DE ARTÍCULOS, MARCAS, SUBFAMILIAS Y VALIDEZ!");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OFERTA"), 1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OFERTAHORARIO"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OFERTA_VOL"), 0);
