@@ -24,8 +24,14 @@ function(tavenor_test name)
 endfunction()
 
 # tavenor_bench(<name> SOURCES ... [DEPS ...])
+# Benchmarks are built on demand (`cmake --build build --target benches`), not by
+# the default build the tests run on.
 function(tavenor_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(NOT TARGET benches)
+    add_custom_target(benches)
+  endif()
+  add_dependencies(benches ${name})
 endfunction()

@@ -15,7 +15,7 @@ std::size_t Caracteres(std::string_view s) {
 
 }  // namespace
 
-std::string TConsulta::Marcar(std::string_view sql, std::initializer_list<TValorSQL> valores) {
+std::string TConsulta::Marcar(std::string_view sql, std::span<const TValorSQL> valores) {
   std::string texto;
   std::vector<TParametro> nuevos;
   auto valor = valores.begin();
@@ -34,6 +34,14 @@ std::string TConsulta::Marcar(std::string_view sql, std::initializer_list<TValor
 }
 
 TConsulta& TConsulta::Linea(std::string_view sql, std::initializer_list<TValorSQL> valores) {
+  FLineas.push_back(Marcar(sql, {valores.begin(), valores.size()}));
+  return *this;
+}
+
+TConsulta& TConsulta::Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues) {
+  std::string sql(antes);
+  for (std::size_t i = 0; i < valores.size(); ++i) sql += i == 0 ? ":?" : ", :?";
+  sql += despues;
   FLineas.push_back(Marcar(sql, valores));
   return *this;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,11 @@ class TConsulta {
   // (SplitCommaText): "01,03", "01 03", "\"0 1\"".
   TConsulta& CodigosEnTexto(std::string_view columna, std::string_view textoComas);
 
+  // `antes`, one parameter per value separated by ", ", then `despues`
+  // (" AND CUENTA_ NOT IN (" … ")"): a list the server's data decides the length
+  // of. What an empty list means is the caller's.
+  TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
+
   // "<columna> = CAST(:P AS VARCHAR(8191))": the column equals `valor` exactly.
   // A longer value cannot be in any column and makes the condition 1=0, so a
   // client's text never fails the statement with a truncation.
@@ -77,7 +83,7 @@ class TConsulta {
     std::string nombre;
     TValorSQL valor;
   };
-  std::string Marcar(std::string_view sql, std::initializer_list<TValorSQL> valores);
+  std::string Marcar(std::string_view sql, std::span<const TValorSQL> valores);
 
   std::vector<std::string> FLineas;
   std::vector<TParametro> FParametros;

@@ -24,8 +24,17 @@ TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo) {
   return v;
 }
 
+TValorCampo LetraAValor(char v) { return v == '\0' ? TValorCampo() : TValorCampo(std::string(1, v)); }
+
+char LetraDeValor(const TValorCampo& valor) {
+  const std::string t = TextoDeValor(valor);
+  return t.empty() ? '\0' : t.front();
+}
+
 TValorCampo DobleAValor(double v, TTipoColumna tipo) {
   if ((tipo == TTipoColumna::Fecha || tipo == TTipoColumna::FechaHora) && std::trunc(v) == 0) return {};
+  if (tipo == TTipoColumna::Entero) return static_cast<std::int64_t>(v);
+  if (tipo == TTipoColumna::CodigoEntero) return v <= 0 ? TValorCampo() : TValorCampo(static_cast<std::int64_t>(v));
   return v;
 }
 
@@ -137,6 +146,7 @@ std::string TDeclaracion::SqlExiste() const {
 void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo) const {
   std::string nombre(prefijo);
   for (const TColumna& c : FColumnas) {
+    if (c.soloEscritura) continue;
     TField* campo = nullptr;
     if (!c.alias.empty()) {
       nombre.resize(prefijo.size());
@@ -146,6 +156,10 @@ void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std
     nombre += c.nombre;
     if (campo == nullptr) campo = dataset.FindField(nombre);
     if (campo == nullptr) {
+      if (c.nuloSiAusente) {
+        c.leer(objeto, TValorCampo());
+        continue;
+      }
       if (c.opcional) continue;
       campo = &dataset.FieldByName(nombre);  // raises naming the column
     }

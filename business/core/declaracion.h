@@ -59,6 +59,8 @@ struct TColumna {
   bool soloInsertar = false;  // written by the INSERT, never updated
   bool mayusculas = false;    // the INSERT stores the value upper-cased (UPPER(:col))
   std::string alias;          // read from this result column when the dataset has it
+  bool soloEscritura = false;  // written, never read (a name the row holds for another object)
+  bool nuloSiAusente = false;  // a dataset without the column reads as NULL
   std::string claveJSON;
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
   std::function<void(TObjetoGestion&, const TValorCampo&)> leer;
@@ -84,8 +86,9 @@ class TDeclaracion {
   std::string SqlEliminar() const;
   std::string SqlExiste() const;
 
-  // Fills `objeto` from the current row. A required column missing from the
-  // dataset raises EIBError; optional ones are skipped. A value that does not
+  // Fills `objeto` from the current row, each column by name (the first column of
+  // a name that a joined row repeats). A required column missing from the dataset
+  // raises EIBError; optional ones are skipped. A value that does not
   // convert leaves its member as it was and marks the object with the reading
   // error (TObjetoGestion::GetErrorLectura); the other columns are still read.
   // With a `prefijo`, each column is read from the result column of that prefix
@@ -119,8 +122,12 @@ class TDeclaracion {
 namespace declaracion_detail {
 
 // The member as the stored value of `tipo`, and back. Members are texts, booleans
-// (FlagSN, Flag10), integers or doubles (numbers, dates).
+// (FlagSN, Flag10), letters (char: NUL is no letter, written NULL), integers or
+// doubles (numbers, dates; a double stored as an integer loses its fraction toward
+// zero, so account numbers above 2^31 keep every digit).
 TValorCampo TextoAValor(const std::string& v, TTipoColumna tipo);
+TValorCampo LetraAValor(char v);
+char LetraDeValor(const TValorCampo& valor);
 TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo);
 TValorCampo DobleAValor(double v, TTipoColumna tipo);
 TValorCampo LogicoAValor(bool v, TTipoColumna tipo);
@@ -130,6 +137,8 @@ template <class V>
 TValorCampo AValor(const V& v, TTipoColumna tipo) {
   if constexpr (std::is_same_v<V, std::string>)
     return TextoAValor(v, tipo);
+  else if constexpr (std::is_same_v<V, char>)
+    return LetraAValor(v);
   else if constexpr (std::is_same_v<V, bool>)
     return LogicoAValor(v, tipo);
   else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
@@ -142,6 +151,8 @@ template <class V>
 void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
   if constexpr (std::is_same_v<V, std::string>)
     v = TextoDeValor(valor);
+  else if constexpr (std::is_same_v<V, char>)
+    v = LetraDeValor(valor);
   else if constexpr (std::is_same_v<V, bool>)
     v = LogicoDeValor(valor, tipo);
   else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
@@ -171,6 +182,7 @@ class TRegistro : public TDeclaracion {
   template <class M> TRegistro& FechaHora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHora, m); }
   template <class M> TRegistro& Fecha(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Fecha, m); }
   template <class M> TRegistro& Blob(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Blob, m); }
+  template <class M> TRegistro& Letra(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Letra, m); }
   template <class M> TRegistro& Hora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Hora, m); }
   template <class M> TRegistro& Real(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Real, m); }
 
@@ -178,7 +190,9 @@ class TRegistro : public TDeclaracion {
   // `leer` gets the stored value, `escribir` gives it.
   TRegistro& Propia(std::string col, TTipoColumna tipo, std::function<void(T&, const TValorCampo&)> leer,
                     std::function<TValorCampo(const T&)> escribir) {
-    TColumna c{.nombre = std::move(col), .tipo = tipo};
+    TColumna c;
+    c.nombre = std::move(col);
+    c.tipo = tipo;
     c.leer = [leer = std::move(leer)](TObjetoGestion& o, const TValorCampo& v) { leer(static_cast<T&>(o), v); };
     c.escribir = [escribir = std::move(escribir)](const TObjetoGestion& o) {
       return escribir(static_cast<const T&>(o));
@@ -195,6 +209,8 @@ class TRegistro : public TDeclaracion {
   // Read from `alias` when the dataset has a column of that name (the alias of a
   // join that selects the column under another name), else from the column itself.
   TRegistro& Alias(std::string alias) { Ultima().alias = std::move(alias); return *this; }
+  TRegistro& SoloEscritura() { Ultima().soloEscritura = true; return *this; }
+  TRegistro& NuloSiAusente() { Ultima().nuloSiAusente = true; return *this; }
   TRegistro& EsDescripcion() { MarcarDescripcion(); return *this; }
   // The key and kind of the last column in the clients' JSON records.
   TRegistro& Json(std::string clave, TTipoValorJSON tipo) {
@@ -214,7 +230,10 @@ class TRegistro : public TDeclaracion {
 
   template <class M>
   TRegistro& Columna(std::string col, TTipoColumna tipo, M m, bool clave = false) {
-    TColumna c{.nombre = std::move(col), .tipo = tipo, .clave = clave};
+    TColumna c;
+    c.nombre = std::move(col);
+    c.tipo = tipo;
+    c.clave = clave;
     c.leer = [m, tipo](TObjetoGestion& o, const TValorCampo& v) {
       declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
     };

@@ -10,7 +10,7 @@
 #include "business/documents/documento_caja.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
-#include "business/pos/conjunto_importes_fp.h"
+#include "business/treasury/conjunto_importes_fp.h"
 
 class TDocumentoVenta : public TDocumentoCaja {
  public:

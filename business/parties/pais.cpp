@@ -4,8 +4,8 @@
 
 const TRegistro<TPais>& TPais::Declaracion() {
   using D = TDatosPais;
-  static const auto d = TRegistro<TPais>({.nombre = "País", .codigoEntidad = "PAIS"}, "PAIS")
-                            .ClaveEntera("PAIS_", &D::Pais)
+  static const auto d = TRegistro<TPais>({.nombre = "País", .codigoEntidad = "PAIS"}, "")
+                            .Entero("PAIS_", &D::Pais)
                             .Texto("ISO3166_3", &D::Iso3)
                             .Texto("ISO3166_2", &D::Iso2)
                             .Texto("PAIS", &D::Nombre).EsDescripcion();
@@ -16,8 +16,35 @@ TPais::TPais() = default;
 
 TPais::~TPais() = default;
 
+int TPais::LimpiarProvincias() { return FProvincias.Limpiar(); }
+
+template <class Cursor>
+void TPais::LeerProvincias(Cursor& cursor) {
+  while (!cursor.Eof() && cursor.FieldByName("PAIS_").AsInteger() == Datos().Pais) {
+    const TField* provincia = cursor.FindField("PROVINCIA_");
+    if (provincia != nullptr && !provincia->IsNull()) {
+      FProvincias.Agregar(std::make_unique<TProvincia>()).LeerDeDataSet(cursor);
+    }
+    cursor.Next();
+  }
+}
+
+void TPais::LeerDeDataSet(TIBCustomStatement& dataset) {
+  Limpiar();
+  TObjetoGestion::LeerDeDataSet(dataset);
+}
+
+void TPais::LeerDeDataSet(TIBQuery& query) {
+  LeerDeDataSet(static_cast<TIBCustomStatement&>(query));
+  LeerProvincias(query);
+}
+
+void TPais::LeerDeDataSet(TIBSQL& sql) {
+  LeerDeDataSet(static_cast<TIBCustomStatement&>(sql));
+  LeerProvincias(sql);
+}
+
 int TPais::Consultar(TIBQuery& query) {
-  const std::int32_t codigo = Datos().Pais;
   query.Close();
   query.SQL().Clear();
   query.SQL().Add("SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, A.AUTONOMIA");
@@ -26,22 +53,18 @@ int TPais::Consultar(TIBQuery& query) {
   query.SQL().Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_");
   query.SQL().Add("WHERE P.PAIS_=:PAIS_");
   query.SQL().Add("ORDER BY P.PAIS ASC, R.PROVINCIA_ ASC");
-  query.ParamByName("PAIS_").SetAsInteger(codigo);
+  query.ParamByName("PAIS_").SetAsInteger(Datos().Pais);
   query.Open();
-  const int encontrados = query.RecordCount();
-  if (encontrados == 0) {
-    Limpiar();
+  const int filas = query.RecordCount();
+  if (filas == 0) {
+    Datos() = TDatosPais{};
   } else {
-    FProvincias.clear();
     query.First();
-    LeerDeDataSet(query);
-    for (; !query.Eof(); query.Next()) {
-      if (query.FieldByName("PROVINCIA_").IsNull()) continue;  // a country without provinces
-      auto provincia = std::make_unique<TProvincia>();
-      provincia->LeerDeDataSet(query);
-      FProvincias.push_back(std::move(provincia));
-    }
+    LeerDeDataSet(query);  // walks the provinces
+    // The walk stops past the last row, whose values the dataset still holds.
+    Datos().Pais = query.FieldByName("PAIS_").AsInteger();
+    Datos().Nombre = query.FieldByName("PAIS").AsString();
   }
   query.Close();
-  return encontrados;
+  return filas;
 }

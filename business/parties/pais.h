@@ -1,12 +1,14 @@
-// TPais: a country (table PAIS, integer key PAIS_), Spain when new. Its load also
-// lists its provinces.
+// TPais: a country (table PAIS, integer code PAIS_), Spain (724) when new or
+// cleared. Every holder of an address embeds one; the system only reads countries.
+//
+// The class has no table identity: it has no write of its own and the base's
+// generic operations do not apply to it (GetCodigo is unassigned).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 
 class TProvincia;
@@ -15,9 +17,9 @@ struct TDatosPais {
   static constexpr std::int32_t kCodigoDefecto = 724;
 
   std::int32_t Pais = kCodigoDefecto;
-  std::string Nombre = "España";
-  std::string Iso2 = "ES";
   std::string Iso3 = "ESP";
+  std::string Iso2 = "ES";
+  std::string Nombre = "España";
 };
 
 class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
@@ -27,16 +29,31 @@ class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
   TPais();
   ~TPais() override;
 
-  // Loads the country with its provinces (ordered by code) in one query. A code
-  // that is not stored clears the country (Spain again) and returns 0.
+  // Clears the country and reads PAIS_, PAIS, ISO3166_2 and ISO3166_3 (all
+  // required). Given a dataset that moves, it then walks the rows of the same
+  // country, adding one province per row that carries one (a row whose PROVINCIA_
+  // is NULL, a country without provinces, adds none), and leaves the dataset on
+  // the first row of the next country, or at its end.
+  void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  void LeerDeDataSet(TIBQuery& query);
+  void LeerDeDataSet(TIBSQL& sql);
+  // Loads the country with its provinces in code order. A code that is not stored
+  // makes the country Spain, leaves the province list as it was and returns 0;
+  // otherwise returns the rows read (one per province, at least one).
   int Consultar(TIBQuery& query) override;
 
-  int GetCountProvincias() const { return static_cast<int>(FProvincias.size()); }
-  const TProvincia& GetProvincia(int index) const { return *FProvincias.at(static_cast<std::size_t>(index)); }
+  // Frees the provinces; returns how many there were.
+  int LimpiarProvincias();
+  int GetCountProvincias() const { return FProvincias.GetCount(); }
+  // Raises std::out_of_range outside 0..GetCountProvincias()-1.
+  const TProvincia& GetProvincia(int index) const { return FProvincias.GetItem(index); }
 
  protected:
-  void TrasLimpiar() override { FProvincias.clear(); }
+  void TrasLimpiar() override { LimpiarProvincias(); }
 
  private:
-  std::vector<std::unique_ptr<TProvincia>> FProvincias;
+  template <class Cursor>
+  void LeerProvincias(Cursor& cursor);
+
+  TListaPropia<TProvincia> FProvincias;
 };

@@ -3,12 +3,34 @@
 const TRegistro<TProvincia>& TProvincia::Declaracion() {
   using D = TDatosProvincia;
   static const auto d =
-      TRegistro<TProvincia>({.nombre = "Provincia", .codigoEntidad = "PROV"}, "PROVINCIA")
-          .ClaveEntera("PROVINCIA_", &D::Provincia)
+      TRegistro<TProvincia>({.nombre = "Provincia", .codigoEntidad = "PROV"}, "")
+          .Entero("PROVINCIA_", &D::Provincia)
           .Texto("PROVINCIA", &D::Nombre).EsDescripcion()
-          .CodigoEntero("AUTONOMIA_", &D::Autonomia).Opcional()
-          .Texto("AUTONOMIA", &D::NombreAutonomia).Opcional().SoloLectura()
-          .Texto("NUT_III", &D::NutIII).Opcional()
-          .Entero("PAIS_", [](auto& p) -> auto& { return p.GetPais().Datos().Pais; }).Opcional();
+          .Texto("NUT_III", &D::NutIII)
+          .Entero("AUTONOMIA_", &D::Autonomia)
+          .Entero("PAIS_", [](auto& p) -> auto& { return p.GetPais().Datos().Pais; })
+          .Texto("PAIS", [](auto& p) -> auto& { return p.GetPais().Datos().Nombre; })
+          .Texto("AUTONOMIA", &D::NombreAutonomia);
   return d;
+}
+
+void TProvincia::LeerDeDataSet(TIBCustomStatement& dataset) {
+  Limpiar();
+  TObjetoGestion::LeerDeDataSet(dataset);
+}
+
+int TProvincia::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("SELECT PR.PROVINCIA_, PR.PROVINCIA, A.AUTONOMIA_, A.AUTONOMIA, P.PAIS_, P.PAIS, PR.NUT_III");
+  query.SQL().Add(
+      "FROM PROVINCIA PR LEFT OUTER JOIN AUTONOMIA A ON PR.AUTONOMIA_=A.AUTONOMIA_ LEFT OUTER JOIN PAIS P ON "
+      "P.PAIS_=A.PAIS_");
+  query.SQL().Add("WHERE PR.PROVINCIA_=:PROVINCIA_ AND PR.PAIS_=:PAIS_");
+  query.SQL().Add("ORDER BY PR.PROVINCIA_ ASC");
+  query.ParamByName("PROVINCIA_").SetAsInteger(Datos().Provincia);
+  query.ParamByName("PAIS_").SetAsInteger(FPais.Datos().Pais);
+  const int filas = LeerPrimeraFila(query);
+  if (filas == 0) Datos() = TDatosProvincia{};
+  return filas;
 }

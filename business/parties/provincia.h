@@ -1,6 +1,7 @@
-// TProvincia: a province (table PROVINCIA, integer key PROVINCIA_). It owns the
-// country it belongs to (only the country's code is read and written with it);
-// the numbering series and the seller each hold one.
+// TProvincia: a province (table PROVINCIA, numbered within its country). It owns
+// a country of its own, whose PAIS_ completes the province's key; that country is
+// a separate object from the country its holder embeds. The system only reads
+// provinces: the class has no table identity and no write of its own.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,23 @@ struct TDatosProvincia {
   std::int32_t Provincia = 0;
   std::string Nombre;
   std::int32_t Autonomia = 0;
-  std::string NombreAutonomia;  // read from a join, never written
+  std::string NombreAutonomia;
   std::string NutIII;
 };
 
 class TProvincia : public TObjetoDeclarado<TProvincia, TDatosProvincia> {
  public:
   static const TRegistro<TProvincia>& Declaracion();
+
+  // Clears the province (its country becomes Spain) and reads PROVINCIA_,
+  // PROVINCIA, NUT_III, AUTONOMIA_, PAIS_ and PAIS (into the country), AUTONOMIA;
+  // all seven are required, NULL reads as 0 or empty.
+  void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  // Loads the province by its code and its country's code. The country comes
+  // through the province's community, so a province without one gets country 0
+  // and no name. A province that is not stored clears the province's own fields,
+  // leaves its country alone and returns 0; otherwise returns 1.
+  int Consultar(TIBQuery& query) override;
 
   TPais& GetPais() { return FPais; }
   const TPais& GetPais() const { return FPais; }

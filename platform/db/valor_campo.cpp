@@ -9,7 +9,8 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
   switch (tipo) {
     case TTipoColumna::Texto:
     case TTipoColumna::Codigo:
-    case TTipoColumna::FlagSN: return campo.AsString();
+    case TTipoColumna::FlagSN:
+    case TTipoColumna::Letra: return campo.AsString();
     case TTipoColumna::Blob: return campo.AsBytes();
     case TTipoColumna::Entero:
     case TTipoColumna::CodigoEntero:

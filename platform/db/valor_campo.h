@@ -25,6 +25,8 @@ enum class TTipoColumna : std::uint8_t {
   FechaHora,     // TDateTime stored as a timestamp, NULL when its day part is 0
   Fecha,         // the same stored as a date
   Blob,          // bytes, NULL when empty
+  Letra,         // one-letter code stored as a one-character text: the first
+                 // character read, NUL for an empty or NULL text; NUL is NULL
   Hora,          // TDateTime stored as a time of day (the date part is dropped)
   Real,          // number bound as a single-precision float; NULL reads as 0
 };

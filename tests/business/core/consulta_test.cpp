@@ -70,6 +70,13 @@ TEST_F(ConsultaTest, TextsAndOptionalFiltersAreBound) {
   }
 }
 
+TEST_F(ConsultaTest, AListOfValuesBindsOneParameterPerValue) {
+  TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO WHERE 1=1");
+  consulta.Lista(" AND DEPARTAMENTO_ NOT IN (", {TValorSQL::Texto("02"), TValorSQL::Texto("x'y")}, ")");
+  EXPECT_EQ(Codigos(consulta), (std::vector<std::string>{"01", "ab"}));
+  EXPECT_NE(consulta.Texto().find("NOT IN (:P1, :P2)"), std::string::npos) << consulta.Texto();
+}
+
 TEST(ConsultaMarcas, EachMarkNeedsItsValue) {
   TConsulta consulta;
   EXPECT_THROW(consulta.Linea("A = :? AND B = :?", {TValorSQL::Entero(1)}), std::logic_error);

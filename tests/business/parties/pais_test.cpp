@@ -1,100 +1,159 @@
+// Countries and provinces against the demo company: the country's walk over its
+// provinces, the province's lookup through its community, and the defaults that
+// unknown codes leave.
 #include "business/parties/pais.h"
 
 #include <gtest/gtest.h>
 
-#include "business/parties/municipio.h"
 #include "business/parties/provincia.h"
-#include "tests/support/company_database.h"
+#include "tests/business/empresa_test.h"
 
 namespace {
 
-class PaisTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { db_ = new TCompanyTestDatabase("pais", true); }
-  static void TearDownTestSuite() { delete db_; }
-  void SetUp() override {
-    if (!db_->Transaction().InTransaction()) db_->Transaction().StartTransaction();
-  }
-  void TearDown() override { db_->Transaction().Rollback(); }
-  static TCompanyTestDatabase* db_;
-};
-TCompanyTestDatabase* PaisTest::db_ = nullptr;
+using PaisTest = TEmpresaTest;
 
-TEST_F(PaisTest, NewCountryIsSpainWithoutProvinces) {
+std::vector<int> Codigos(const TPais& p) {
+  std::vector<int> codigos;
+  for (int i = 0; i < p.GetCountProvincias(); ++i) codigos.push_back(p.GetProvincia(i).Datos().Provincia);
+  return codigos;
+}
+
+TEST_F(PaisTest, NewObjectsAreSpainAndNoProvince) {
   TPais p;
   EXPECT_EQ(p.Datos().Pais, 724);
   EXPECT_EQ(p.Datos().Nombre, "España");
   EXPECT_EQ(p.Datos().Iso2, "ES");
   EXPECT_EQ(p.Datos().Iso3, "ESP");
   EXPECT_EQ(p.GetCountProvincias(), 0);
-  EXPECT_TRUE(p.GetNuevo());
-  EXPECT_FALSE(p.GetCargado());
+  EXPECT_THROW(p.GetProvincia(0), std::out_of_range);
+
+  TProvincia r;
+  EXPECT_EQ(r.Datos().Provincia, 0);
+  EXPECT_EQ(r.Datos().Nombre, "");
+  EXPECT_EQ(r.GetPais().Datos().Pais, 724);
 }
 
-TEST_F(PaisTest, ConsultarLoadsTheCountryWithItsProvincesInCodeOrder) {
+TEST_F(PaisTest, ACountryLoadsItsProvincesInOrderAndASecondLoadReplacesThem) {
   TPais p;
-  p.Datos().Pais = (724);
-  EXPECT_EQ(p.Consultar(db_->Query()), 5);
-  EXPECT_TRUE(p.GetCargado());
-  EXPECT_FALSE(p.GetNuevo());
-  ASSERT_EQ(p.GetCountProvincias(), 5);
-  const TProvincia& malaga = p.GetProvincia(2);
-  EXPECT_EQ(malaga.Datos().Provincia, 29);
+  EXPECT_EQ(p.Consultar(Query()), 7);
+  EXPECT_EQ(Codigos(p), (std::vector<int>{8, 15, 28, 29, 41, 46, 48}));
+  const TProvincia& malaga = p.GetProvincia(3);
   EXPECT_EQ(malaga.Datos().Nombre, "Málaga");
   EXPECT_EQ(malaga.Datos().Autonomia, 1);
   EXPECT_EQ(malaga.Datos().NombreAutonomia, "Andalucía");
   EXPECT_EQ(malaga.Datos().NutIII, "ES617");
   EXPECT_EQ(malaga.GetPais().Datos().Pais, 724);
+  EXPECT_EQ(malaga.GetPais().Datos().Nombre, "España");
 
-  // Loading again replaces the provinces; a country without provinces has none.
-  p.Datos().Pais = (620);
-  EXPECT_EQ(p.Consultar(db_->Query()), 1);
+  EXPECT_EQ(p.Consultar(Query()), 7);
+  EXPECT_EQ(p.GetCountProvincias(), 7) << "loading again does not append";
+
+  p.Datos().Pais = 620;
+  EXPECT_EQ(p.Consultar(Query()), 2);
   EXPECT_EQ(p.Datos().Nombre, "Portugal");
   EXPECT_EQ(p.Datos().Iso3, "PRT");
+  EXPECT_EQ(Codigos(p), (std::vector<int>{11, 13}));
+
+  // A country without provinces comes as one row with no province in it.
+  p.Datos().Pais = 250;
+  EXPECT_EQ(p.Consultar(Query()), 1);
+  EXPECT_EQ(p.Datos().Nombre, "Francia");
   EXPECT_EQ(p.GetCountProvincias(), 0);
 }
 
-TEST_F(PaisTest, UnknownCountryBecomesTheDefault) {
+TEST_F(PaisTest, AnUnknownCountryBecomesSpainAndKeepsItsList) {
   TPais p;
-  p.Datos().Pais = (999);
-  p.Datos().Nombre = ("Nada");
-  EXPECT_EQ(p.Consultar(db_->Query()), 0);
+  p.Consultar(Query());
+  p.Datos().Pais = 999;
+  p.Datos().Nombre = "Nada";
+  p.Datos().Iso2 = "NN";
+  EXPECT_EQ(p.Consultar(Query()), 0);
   EXPECT_EQ(p.Datos().Pais, 724);
   EXPECT_EQ(p.Datos().Nombre, "España");
+  EXPECT_EQ(p.Datos().Iso2, "ES");
   EXPECT_EQ(p.Datos().Iso3, "ESP");
+  EXPECT_EQ(p.GetCountProvincias(), 7) << "the province list is not touched";
+}
+
+TEST_F(PaisTest, TheWalkStopsOnTheFirstRowOfTheNextCountry) {
+  Query().Close();
+  Query().SQL().SetText(
+      "SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, "
+      "A.AUTONOMIA FROM PAIS P LEFT JOIN PROVINCIA R ON P.PAIS_ = R.PAIS_ "
+      "LEFT JOIN AUTONOMIA A ON A.AUTONOMIA_ = R.AUTONOMIA_ WHERE P.PAIS_ IN (620, 724, 250) "
+      "ORDER BY P.PAIS_, R.PROVINCIA_");
+  Query().Open();
+  TPais francia, portugal, espana;
+  francia.LeerDeDataSet(Query());
+  portugal.LeerDeDataSet(Query());
+  EXPECT_EQ(Query().FieldByName("PAIS_").AsInteger(), 724);
+  espana.LeerDeDataSet(Query());
+  EXPECT_TRUE(Query().Eof());
+  Query().Close();
+  EXPECT_EQ(francia.Datos().Nombre, "Francia");
+  EXPECT_EQ(francia.GetCountProvincias(), 0);
+  EXPECT_EQ(Codigos(portugal), (std::vector<int>{11, 13}));
+  EXPECT_EQ(espana.GetCountProvincias(), 7);
+}
+
+TEST_F(PaisTest, AProvinceIsFoundByItsCodeAndItsCountrysAndGetsTheCountryOfItsCommunity) {
+  // A province stored without community, and one whose community is another country's.
+  Exec("INSERT INTO PROVINCIA (PAIS_, PROVINCIA_, PROVINCIA, AUTONOMIA_, NUT_III) VALUES (724, 99, 'Suelta', NULL, 'ES999')");
+  Exec("INSERT INTO PROVINCIA (PAIS_, PROVINCIA_, PROVINCIA, AUTONOMIA_, NUT_III) VALUES (724, 98, 'Rara', 101, 'ES998')");
+  struct Caso {
+    int provincia, pais;
+    int filas;
+    const char* nombre;
+    int paisLeido;
+    const char* nombrePais;
+  } casos[] = {
+      {29, 724, 1, "Málaga", 724, "España"},
+      {13, 620, 1, "Porto", 620, "Portugal"},
+      {13, 724, 0, "", 724, "Sur"},  // not in that country: own fields cleared, country kept
+      {99, 724, 1, "Suelta", 0, ""},
+      {98, 724, 1, "Rara", 620, "Portugal"},
+  };
+  for (const Caso& c : casos) {
+    TProvincia r;
+    r.Datos().Provincia = c.provincia;
+    r.Datos().Nombre = "Antes";
+    r.Datos().NutIII = "X";
+    r.Datos().Autonomia = 5;
+    r.GetPais().Datos().Pais = c.pais;
+    r.GetPais().Datos().Nombre = "Sur";
+    EXPECT_EQ(r.Consultar(Query()), c.filas) << c.provincia;
+    EXPECT_EQ(r.Datos().Provincia, c.filas ? c.provincia : 0) << c.provincia;
+    EXPECT_EQ(r.Datos().Nombre, c.nombre) << c.provincia;
+    EXPECT_EQ(r.Datos().NutIII.empty(), c.filas == 0) << c.provincia;
+    EXPECT_EQ(r.GetPais().Datos().Pais, c.paisLeido) << c.provincia;
+    EXPECT_EQ(r.GetPais().Datos().Nombre, c.nombrePais) << c.provincia;
+  }
 }
 
 TEST_F(PaisTest, CopiesLeaveOwnedObjectsAlone) {
   TPais espana;
-  espana.Datos().Pais = (724);
-  espana.Consultar(db_->Query());
+  espana.Consultar(Query());
   TPais copia;
-  copia.Datos().Pais = (250);
+  copia.Datos().Pais = 250;
   copia.Copiar(espana);
   EXPECT_EQ(copia.Datos().Pais, 724);
   EXPECT_EQ(copia.Datos().Nombre, "España");
   EXPECT_EQ(copia.GetCountProvincias(), 0) << "provinces are not copied";
 
   TProvincia origen;
-  origen.Datos().Provincia = (8);
-  origen.Datos().Nombre = ("Barcelona");
-  origen.Datos().Autonomia = (9);
-  origen.Datos().NutIII = ("ES511");
-  origen.GetPais().Datos().Pais = (250);
+  origen.Datos() = {8, "Barcelona", 9, "Cataluña", "ES511"};
+  origen.GetPais().Datos().Pais = 250;
   TProvincia destino;
   destino.Copiar(origen);
   EXPECT_EQ(destino.Datos().Provincia, 8);
-  EXPECT_EQ(destino.Datos().Nombre, "Barcelona");
-  EXPECT_EQ(destino.Datos().Autonomia, 9);
-  EXPECT_EQ(destino.Datos().NutIII, "ES511");
+  EXPECT_EQ(destino.Datos().NombreAutonomia, "Cataluña");
   EXPECT_EQ(destino.GetPais().Datos().Pais, 724) << "the province's country is not copied";
 
-  destino.GetPais().Datos().Pais = (620);
+  destino.GetPais().Datos().Pais = 620;
   destino.Limpiar();
   EXPECT_EQ(destino.Datos().Provincia, 0);
   EXPECT_EQ(destino.Datos().Nombre, "");
   EXPECT_EQ(destino.GetPais().Datos().Pais, 724);
-
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "business/parties/observacion_seguimiento.h"
+
+const TRegistro<TObservacionSeguimiento>& TObservacionSeguimiento::Declaracion() {
+  using D = TDatosObservacionSeguimiento;
+  static const auto d =
+      TRegistro<TObservacionSeguimiento>({.nombre = "Observación"}, "OBSERVACIONES")
+          .ClaveEntera("ID", &D::Id).Opcional().SoloLectura()
+          .Entero("CLIENTE_", &D::Cliente).Opcional()
+          .Fecha("FECHA", &D::Fecha).Opcional()
+          .Texto("OBSERVACIONES", &D::Observaciones).Opcional().EsDescripcion();
+  return d;
+}
