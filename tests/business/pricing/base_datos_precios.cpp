@@ -1,29 +1,5 @@
 #include "tests/business/pricing/base_datos_precios.h"
 
-#include <memory>
-
-namespace {
-
-std::unique_ptr<TCompanyTestDatabase> gDb;
-
-// Drops the database before main returns, while the client library still stands.
-class EntornoPrecios : public ::testing::Environment {
- public:
-  void TearDown() override { gDb.reset(); }
-};
-[[maybe_unused]] ::testing::Environment* const gEntorno = ::testing::AddGlobalTestEnvironment(new EntornoPrecios);
-
-}  // namespace
-
-TCompanyTestDatabase& BaseDatosPrecios::Db() {
-  if (!gDb) gDb = std::make_unique<TCompanyTestDatabase>("precios", false);
-  return *gDb;
-}
-
-void BaseDatosPrecios::SetUp() {
-  if (!Db().Transaction().InTransaction()) Db().Transaction().StartTransaction();
-}
-
 void BaseDatosPrecios::TearDown() {
   Query().Close();
   Sql().Close();

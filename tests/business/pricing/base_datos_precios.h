@@ -1,6 +1,6 @@
-// The fixture of the pricing tests: one company database (schema only) for the
-// whole binary, each test in its own transaction rolled back at its end, and small
-// readers of stored values.
+// The fixture of the pricing tests: the suite's own company database (see
+// empresa_test.h), readers of stored values, flags and errors, and a second
+// connection that holds rows locked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,19 +10,15 @@
 #include <string>
 
 #include "business/core/objeto_gestion.h"
-#include "tests/support/company_database.h"
+#include "tests/business/empresa_test.h"
 
-class BaseDatosPrecios : public ::testing::Test {
+class BaseDatosPrecios : public TEmpresaTest {
  protected:
-  static TCompanyTestDatabase& Db();
-  static TIBQuery& Query() { return Db().Query(); }
-  static TIBSQL& Sql() { return Db().Sql(); }
-  static void Exec(const std::string& sql) { Db().Exec(sql); }
-  static std::string Valor(const std::string& select) { return Db().Valor(select); }
-  static std::string Fila(const std::string& select) { return Db().Fila(select); }
+  static TCompanyTestDatabase& Db() { return *db_; }
+  static std::string Valor(const std::string& select) { return db_->Valor(select); }
+  static std::string Fila(const std::string& select) { return db_->Fila(select); }
   static int Contar(const std::string& select) { return std::stoi(Valor(select)); }
 
-  void SetUp() override;
   void TearDown() override;
 
   // Another connection holding the rows that `update` touches, until it goes. The
@@ -42,6 +38,11 @@ class BaseDatosPrecios::TBloqueo {
   std::unique_ptr<TIBTransaction> transaccion_;
 };
 
+struct Flags {
+  bool nuevo, modificado, cargado;
+};
+void ExpectFlags(const TObjetoGestion& o, Flags f, const char* momento);
+
 // Runs `f` and expects it to raise std::runtime_error with exactly `texto`.
 template <class F>
 void ExpectError(F f, const char* texto) {
@@ -52,8 +53,3 @@ void ExpectError(F f, const char* texto) {
     EXPECT_STREQ(e.what(), texto);
   }
 }
-
-struct Flags {
-  bool nuevo, modificado, cargado;
-};
-void ExpectFlags(const TObjetoGestion& o, Flags f, const char* momento);
