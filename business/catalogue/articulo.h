@@ -220,16 +220,14 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
 
   // --- Prices, offers and point-of-sale line data (articulo_precios.cpp) ---------
   // Each non-zero sales price becomes PrecioDesdeMargen of its commercial margin
-  // (MargenComT1 for Tarifa1 ... MargenComT3S for Tarifa3S); a price of 0 stays 0,
-  // and so does every price when the sales-to-purchase conversion is undefined (a
-  // factor of 0 on a unit not priced per box). The caller sets the four price
-  // options first.
+  // (MargenComT1 for Tarifa1 ... MargenComT3S for Tarifa3S); a price of 0 stays 0.
+  // The caller sets the four price options first.
   void CalcularTarifasDesdeMargen();
   // The price that gives commercial margin `margen` (percent) over the cost, net
   // of purchase VAT (and surcharge) when the cost includes them, converted from
-  // purchase to sales units unless the unit is priced per box, with sales VAT (and
-  // surcharge) when prices include them. 0 for a margin of 100, a cost of 0 or an
-  // undefined conversion. Not rounded.
+  // purchase to sales units unless the unit is priced per box or a factor is 0,
+  // with sales VAT (and surcharge) when prices include them. 0 for a margin of 100
+  // or a cost of 0. Not rounded.
   double PrecioDesdeMargen(double margen) const;
   // Replaces the offer list with the offers valid at `momento` (its date and time
   // between the offer's start and end, its week day among the offer's days) that

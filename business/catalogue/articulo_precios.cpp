@@ -34,8 +34,6 @@ std::string SqlOfertas(const char* condicion) {
 
 double TArticulo::PrecioDesdeMargen(double margen) const {
   const TDatosArticulo& d = Datos();
-  const bool porCajas = PorCajas(GetMagnitud());
-  if (!porCajas && (d.Factor == 0 || d.FactorCompra == 0)) return 0;
   const TIva* ivaVenta = GetIva();
   double venta = ivaVenta != nullptr ? ivaVenta->Datos().PorIva : 0;
   if (d.RecIncPrecios && ivaVenta != nullptr) venta += ivaVenta->Datos().PorRec;
@@ -44,14 +42,13 @@ double TArticulo::PrecioDesdeMargen(double margen) const {
   const double coste = d.IvaIncPreciosCompras ? d.PrecioCoste / ((compra + 100) / 100) : d.PrecioCoste;
   double precio = 0;
   if (coste != 0 && margen != 100) precio = coste / (margen / 100 - 1) * -1;
-  if (!porCajas) precio = precio / (d.FactorCompra / d.Factor);
+  if (!PorCajas(GetMagnitud()) && d.Factor != 0 && d.FactorCompra != 0) precio = precio / (d.FactorCompra / d.Factor);
   if (d.IvaIncPrecios) precio = (venta + 100) / 100 * precio;
   return precio;
 }
 
 void TArticulo::CalcularTarifasDesdeMargen() {
   TDatosArticulo& d = Datos();
-  if (!PorCajas(GetMagnitud()) && (d.Factor == 0 || d.FactorCompra == 0)) return;
   const std::pair<double*, double> precios[] = {
       {&d.Tarifa1, d.MargenComT1},   {&d.Tarifa2, d.MargenComT2},   {&d.Tarifa3, d.MargenComT3},
       {&d.Tarifa1S, d.MargenComT1S}, {&d.Tarifa2S, d.MargenComT2S}, {&d.Tarifa3S, d.MargenComT3S},

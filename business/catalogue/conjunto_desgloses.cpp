@@ -28,12 +28,12 @@ int TConjuntoDesgloses::BuscarPorCodigo(std::int32_t desglose) const {
 }
 
 void TConjuntoDesgloses::Seleccionar(std::int32_t desglose) {
-  for (const auto& d : FDesgloses) d->SetSeleccionado(d->Datos().Desglose == desglose);
+  for (const auto& d : FDesgloses) d->Datos().Seleccionado = d->Datos().Desglose == desglose;
 }
 
 TDesglose* TConjuntoDesgloses::GetSeleccionado() const {
   for (const auto& d : FDesgloses)
-    if (d->GetSeleccionado()) return d.get();
+    if (d->Datos().Seleccionado) return d.get();
   return nullptr;
 }
 

@@ -10,6 +10,7 @@ class TArticulo;
 
 struct TDatosDesglose {
   std::int32_t Desglose = 1;
+  bool Seleccionado = false;  // the one chosen in the article's set; no column
 };
 
 class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
@@ -19,11 +20,6 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   TArticulo* GetArticulo() const { return FArticulo; }
   void SetArticulo(TArticulo* articulo) { FArticulo = articulo; }
 
-  // Selection within the article's set (TConjuntoDesgloses::Seleccionar).
-  bool GetSeleccionado() const { return FSeleccionado; }
-  void SetSeleccionado(bool value) { FSeleccionado = value; }
-
  private:
   TArticulo* FArticulo = nullptr;
-  bool FSeleccionado = false;
 };

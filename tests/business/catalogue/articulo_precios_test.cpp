@@ -45,8 +45,8 @@ TEST(ArticuloPreciosTest, PriceFromMargin) {
       {"margin 100", 100, 100, false, false, false, 1, 1, false, 0},
       {"margin above 100", 100, 120, false, false, false, 1, 1, false, -500},
       {"cost 0", 0, 20, true, false, false, 1, 1, false, 0},
-      {"sales factor 0: undefined", 100, 20, false, false, false, 0, 1, false, 0},
-      {"purchase factor 0: undefined", 100, 20, false, false, false, 1, 0, false, 0},
+      {"sales factor 0: no conversion", 100, 20, false, false, false, 0, 6, false, 125},
+      {"purchase factor 0: no conversion", 100, 20, false, false, false, 1, 0, false, 125},
       {"factor 0 on a box unit", 100, 20, false, false, false, 0, 0, true, 125},
   };
   for (const CasoMargen& c : casos) {
@@ -81,10 +81,11 @@ TEST(ArticuloPreciosTest, OnlyNonZeroPricesAreRecomputed) {
   EXPECT_EQ(d.Tarifa2, 0);
   EXPECT_DOUBLE_EQ(d.Tarifa3S, 200);
 
-  d.Factor = 0;  // no conversion: every price stays
+  d.Factor = 0;  // no conversion
+  d.FactorCompra = 4;
   d.MargenComT1 = 50;
   a.articulo.CalcularTarifasDesdeMargen();
-  EXPECT_DOUBLE_EQ(d.Tarifa1, 125);
+  EXPECT_DOUBLE_EQ(d.Tarifa1, 200);
 }
 
 // Point-of-sale line data -------------------------------------------------------------------
