@@ -291,6 +291,34 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   bool TieneValoresDinamicos() const { return FPropiedades.TieneValoresDinamicos(); }
   bool TieneValoresFijos() const { return FPropiedades.SinValoresVariables(); }
 
+  // --- Prices, offers and point-of-sale line data (articulo_precios.cpp) ---------
+  // Each non-zero sales price becomes PrecioDesdeMargen of its commercial margin
+  // (MargenComT1 for Tarifa1 ... MargenComT3S for Tarifa3S); a price of 0 stays 0.
+  // The caller sets the four price options first.
+  void CalcularTarifasDesdeMargen();
+  // The price that gives commercial margin `margen` (percent) over the cost, net
+  // of purchase VAT (and surcharge) when the cost includes them, converted from
+  // purchase to sales units unless the unit is priced per box or a factor is 0,
+  // with sales VAT (and surcharge) when prices include them. 0 for a margin of 100
+  // or a cost of 0. Not rounded.
+  double PrecioDesdeMargen(double margen) const;
+  // Replaces the offer list with the offers valid at `momento` (its date and time
+  // between the offer's start and end, its week day among the offer's days) that
+  // name the article, then its brand, then its subfamily: an offer found by more
+  // than one of them is listed once for each. Each offer is loaded whole with a
+  // query of its own on the same transaction. Errors raise; the offers loaded
+  // before stay.
+  void CargarOfertas(TIBQuery& query, TDateTime momento);
+  // A line copy's extras: a new extra with an article of its own (with its own
+  // classification objects) or with an empty comment, numbered by the new count.
+  TExtraArticulo& NuevoExtra();
+  TExtraArticulo& NuevoComentarioExtra();
+  // The sum of the extras' price increments.
+  double SumaIncrementosExtras() const;
+  // True when one of the kitchen monitors has that code.
+  bool TieneMonitorCocina(const std::string& monitor) const;
+  // --------------------------------------------------------------------------------
+
  protected:
   void CopiarObjetos(const TArticulo& origen) override;
   // The unit, VAT types, font and fee of the same row.

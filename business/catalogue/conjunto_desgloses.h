@@ -8,6 +8,7 @@
 // Database errors are not caught: they reach the caller.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "business/catalogue/desglose.h"

@@ -186,6 +186,8 @@ class TRegistro : public TDeclaracion {
   template <class M> TRegistro& Fecha(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Fecha, m); }
   template <class M> TRegistro& Blob(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Blob, m); }
   template <class M> TRegistro& Letra(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Letra, m); }
+  template <class M> TRegistro& Hora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Hora, m); }
+  template <class M> TRegistro& Real(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Real, m); }
 
   // A column with forms of its own (names held by other objects, computed values):
   // `leer` gets the stored value, `escribir` gives it.

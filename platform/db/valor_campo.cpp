@@ -16,9 +16,11 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
     case TTipoColumna::CodigoEntero:
     case TTipoColumna::Flag10:
     case TTipoColumna::FlagNoCero: return campo.AsInt64();
-    case TTipoColumna::Doble: return campo.AsDouble();
+    case TTipoColumna::Doble:
+    case TTipoColumna::Real: return campo.AsDouble();
     case TTipoColumna::FechaHora:
-    case TTipoColumna::Fecha: return campo.AsDateTime();
+    case TTipoColumna::Fecha:
+    case TTipoColumna::Hora: return campo.AsDateTime();
   }
   return {};
 }
@@ -36,6 +38,10 @@ void EnlazarCampo(TParam& p, const TValorCampo& valor, TTipoColumna tipo) {
       p.SetAsDate(d);
     else if (tipo == TTipoColumna::FechaHora)
       p.SetAsDateTime(d);
+    else if (tipo == TTipoColumna::Hora)
+      p.SetAsTime(d);
+    else if (tipo == TTipoColumna::Real)
+      p.SetAsFloat(static_cast<float>(d));
     else
       p.SetAsDouble(d);
   }

@@ -28,6 +28,8 @@ enum class TTipoColumna : std::uint8_t {
   Letra,         // one-letter code stored as a one-character text: the first
                  // character read, NUL for an empty or NULL text; NUL is NULL
   FlagNoCero,    // boolean stored as 1/0; any value but 0 reads true (NULL reads false)
+  Hora,          // TDateTime stored as a time of day (the date part is dropped)
+  Real,          // number bound as a single-precision float; NULL reads as 0
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer
