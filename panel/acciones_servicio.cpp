@@ -6,7 +6,7 @@ namespace {
 
 void Registrar(TServiceRequest resultado) {
   if (resultado == TServiceRequest::Denied)
-    EscribirLog(0, "Sistema", "-", "Se requieren privilegios de Administrador.");
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "Se requieren privilegios de Administrador.");
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void TAccionesServicio::Reiniciar() {
 }
 
 void TAccionesServicio::Reinicio() {
-  EscribirLog(2, "Sistema", "-", "Reiniciando servicio...");
+  EscribirLog(TNivelLog::Informacion, "Sistema", "-", "Reiniciando servicio...");
   const TServiceRequest parada = FControl.PararServicio();
   if (parada == TServiceRequest::Denied) {
     Registrar(parada);

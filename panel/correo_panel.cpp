@@ -18,7 +18,7 @@ std::string Minusculas(std::string texto) {
   return texto;
 }
 
-void Log0(const std::string& mensaje) { EscribirLog(0, "Sistema", "-", mensaje); }
+void Log0(const std::string& mensaje) { EscribirLog(TNivelLog::Error, "Sistema", "-", mensaje); }
 
 }  // namespace
 

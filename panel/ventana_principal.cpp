@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kSeccion = "DataSnap Server";
 
-void LogSistema(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
+void LogSistema(TNivelLog nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
 
 QString Texto(const std::string& s) { return QString::fromStdString(s); }
 
@@ -271,7 +271,7 @@ void TFTavenorInterface::EscribirHttpIp() {
   try {
     FDatos.IniServicio().WriteString(kSeccion, "HttpIp", PrimeraIPLocal());
   } catch (const std::exception& e) {
-    LogSistema(0, std::string("TFTavenorInterface::TimerLogTimer Error: ") + e.what());
+    LogSistema(TNivelLog::Error, std::string("TFTavenorInterface::TimerLogTimer Error: ") + e.what());
   }
 }
 
@@ -352,12 +352,12 @@ void TFTavenorInterface::AplicarEstado(int estado) {
     lbEstado->setText(TextoEstadoServicio(estado, direccion));
     ActualizarAcciones();
     if (estado == 1 && FArranqueAutomatico) {
-      LogSistema(2, "El servicio Tavenor Server está detenido. Intentando iniciarlo...");
+      LogSistema(TNivelLog::Informacion, "El servicio Tavenor Server está detenido. Intentando iniciarlo...");
       TimerStatusControl->setInterval(static_cast<int>(FIntervalos.estadoTrasArranque.count()));
       IniciarServicio();
     }
   } catch (const std::exception& e) {
-    LogSistema(0, std::string("TFTavenorInterface::TimerLogTimer Error: ") + e.what());
+    LogSistema(TNivelLog::Error, std::string("TFTavenorInterface::TimerLogTimer Error: ") + e.what());
   }
   emit EstadoAplicado(estado);
 }
@@ -436,7 +436,7 @@ void TFTavenorInterface::acAcercaExecute() {
 void TFTavenorInterface::TimerActualizacionTimer() {
   TimerActualizacion->stop();
   try {
-    EscribirLog(2, "Sistema", "GUI", "Conectando para buscar actualizaciones...");
+    EscribirLog(TNivelLog::Informacion, "Sistema", "GUI", "Conectando para buscar actualizaciones...");
     {
       std::lock_guard bloqueo(FDatos.BloqueoBDSistema());
       FDatos.AbrirBDSistema();
@@ -447,7 +447,7 @@ void TFTavenorInterface::TimerActualizacionTimer() {
 }
 
 void TFTavenorInterface::BuscarActualizaciones(bool silencioso) {
-  LogSistema(2, "Buscando actualizaciones...");
+  LogSistema(TNivelLog::Informacion, "Buscando actualizaciones...");
   try {
     if (!FDatos.NombreBDSistema().empty()) {
       const std::string instalador = MostrarActualizador(silencioso);
@@ -457,9 +457,9 @@ void TFTavenorInterface::BuscarActualizaciones(bool silencioso) {
       if (!instalador.empty() && std::filesystem::is_regular_file(instalador, ec))
         FOpener.Abrir(std::filesystem::path(instalador).parent_path().string());
     }
-    LogSistema(2, "Búsqueda de actualizaciones finalizada.");
+    LogSistema(TNivelLog::Informacion, "Búsqueda de actualizaciones finalizada.");
   } catch (const std::exception& e) {
-    LogSistema(0, std::string("Error buscando actualización: ") + e.what());
+    LogSistema(TNivelLog::Error, std::string("Error buscando actualización: ") + e.what());
   }
 }
 

@@ -128,7 +128,7 @@ void TEnvioAvisos::Debug(const std::string& mensaje) const {
   if (registro_.debug)
     registro_.debug(mensaje);
   else
-    EscribirLogDebug(2, "", "", mensaje);
+    EscribirLogDebug(TNivelLog::Informacion, "", "", mensaje);
 }
 
 void TEnvioAvisos::Enviar(bool prueba) {

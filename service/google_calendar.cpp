@@ -37,7 +37,7 @@ std::string SinCRLF(std::string_view texto) {
 }
 
 void Fallo(const std::string& metodo, const std::string& url, const std::string& causa) {
-  EscribirLog(0, "", "", "Error en Google Calendar: " + metodo + " " + UrlForMessages(url) + ": " + causa);
+  EscribirLog(TNivelLog::Error, "", "", "Error en Google Calendar: " + metodo + " " + UrlForMessages(url) + ": " + causa);
 }
 
 // The account of an event's calendar, or null when either is missing.

@@ -127,7 +127,7 @@ int Ejecutar() {
   try {
     control.PublishPidFile();
   } catch (const std::exception& e) {
-    EscribirLogDebug(2, "", "", std::string("Sin fichero de proceso: ") + e.what());
+    EscribirLogDebug(TNivelLog::Informacion, "", "", std::string("Sin fichero de proceso: ") + e.what());
   }
 
   TEventLoop bucle(datos->Reloj());

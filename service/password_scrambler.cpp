@@ -67,7 +67,7 @@ std::string TPasswordScrambler::Encriptar(std::string_view text, std::uint16_t s
     result = ReplaceAll(result, "/", settings_.token2);
     result = ReplaceAll(result, "=", settings_.token3);
   } catch (const std::exception& e) {
-    EscribirLog(0, "Sistema", "-", std::string("Error encriptando: ") + e.what());
+    EscribirLog(TNivelLog::Error, "Sistema", "-", std::string("Error encriptando: ") + e.what());
   }
   return result;
 }
@@ -91,7 +91,7 @@ std::string TPasswordScrambler::Desencriptar(std::string_view scrambled,
     }
     result = Win1252ToUtf8(bytes);
   } catch (const std::exception& e) {
-    EscribirLog(0, "Sistema", "-", std::string("Error desencriptando: ") + e.what());
+    EscribirLog(TNivelLog::Error, "Sistema", "-", std::string("Error desencriptando: ") + e.what());
   }
   return result;
 }

@@ -96,7 +96,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos 
   const std::string rutaERP = RutaPrograma + kFicheroERP;
   FVersionInfo.SetEnabled(true);
   if (!fs::exists(rutaERP)) {
-    EscribirLog(0, "Sistema", "-", kMensajeSinERP);
+    EscribirLog(TNivelLog::Error, "Sistema", "-", kMensajeSinERP);
     throw ESinERP();
   }
   LeerVersiones();
@@ -127,7 +127,7 @@ void TTavenorServerData::PrepararConexion(TIBDatabase& bd, const std::string& no
 }
 
 void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {
-  EscribirLogDebug(2, "", "",
+  EscribirLogDebug(TNivelLog::Informacion, "", "",
                    e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
                                              : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
   std::lock_guard aviso(FBloqueoAviso);
@@ -135,7 +135,7 @@ void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {
   const TClock::SteadyPoint ahora = FReloj.Steady();
   if (!FAvisoBDSistema || ahora - *FAvisoBDSistema >= kIntervaloAvisoBDSistema) {
     FAvisoBDSistema = ahora;
-    EscribirLog(0, "Sistema", "-", "No se puede abrir la BD de sistema: " + FErrorBDSistema);
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "No se puede abrir la BD de sistema: " + FErrorBDSistema);
   }
 }
 
@@ -175,7 +175,7 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   if (CrearCarpeta(CarpetaTemp)) {
     FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
   } else {
-    EscribirLog(0, "Sistema", "-", "No se ha podido crear la carpeta " + CarpetaTemp + ". Debe crearla manualmente.");
+    EscribirLog(TNivelLog::Error, "Sistema", "-", "No se ha podido crear la carpeta " + CarpetaTemp + ". Debe crearla manualmente.");
   }
 }
 
@@ -227,7 +227,7 @@ void TTavenorServerData::AbrirBDSistema() {
     FBDSistema.Open();
     FAPPStorage = std::make_unique<TAppDBStorage>(FBDSistema, FTranSIS);
     FConfigAlmacen->SetStorageSistema(FAPPStorage.get());
-    if (FModo == TModoDatos::Servicio) EscribirLog(2, "Sistema", "-", "Cargando configuración BDSistema");
+    if (FModo == TModoDatos::Servicio) EscribirLog(TNivelLog::Informacion, "Sistema", "-", "Cargando configuración BDSistema");
     FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
     FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
     FNombreBDSistema = nombre;
@@ -255,9 +255,9 @@ void TTavenorServerData::CerrarBDSistema() {
     FBDSistema.Close();
   } catch (const std::exception& e) {
     FNombreBDSistema.clear();
-    EscribirLog(0, "Sistema", "-", std::string("Error cerrando BD Sistema: ") + e.what());
+    EscribirLog(TNivelLog::Error, "Sistema", "-", std::string("Error cerrando BD Sistema: ") + e.what());
   }
-  EscribirLog(2, "Sistema", "-", "BD Sistema cerrada");
+  EscribirLog(TNivelLog::Informacion, "Sistema", "-", "BD Sistema cerrada");
 }
 
 std::string TTavenorServerData::Encriptar(std::string_view texto, std::uint16_t semilla) const {

@@ -12,9 +12,9 @@ namespace {
 
 constexpr const char* kSeccion = "DataSnap Server";
 
-void LogServicio(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "Servicio", mensaje); }
-void LogSistema(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
-void Marca(const std::string& texto) { EscribirLogDebug(2, "", "", texto); }
+void LogServicio(TNivelLog nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "Servicio", mensaje); }
+void LogSistema(TNivelLog nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
+void Marca(const std::string& texto) { EscribirLogDebug(TNivelLog::Informacion, "", "", texto); }
 
 template <class Duracion>
 Duracion LeerMs(const TIniFile& ini, const char* clave, Duracion defecto) {
@@ -56,9 +56,9 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
   s.log = [](RemoteLogKind kind, const std::string& texto) {
     if (kind == RemoteLogKind::MethodError)
-      LogSistema(0, "Server Error: " + texto);
+      LogSistema(TNivelLog::Error, "Server Error: " + texto);
     else
-      EscribirLogDebug(2, "", "", texto);
+      EscribirLogDebug(TNivelLog::Informacion, "", "", texto);
   };
   return s;
 }
@@ -73,7 +73,7 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
             // systemd restarts a service that fails (Restart=on-failure); asking it
             // to restart would need rights the service does not have.
             if (TServiceControl::StartedBySystemd()) {
-              LogSistema(2, "El servicio termina para que systemd lo reinicie");
+              LogSistema(TNivelLog::Informacion, "El servicio termina para que systemd lo reinicie");
               PararServicio();
             } else {
               FControl.ReiniciarServicio();
@@ -140,11 +140,11 @@ void TTavenor::ConfigurarTimers() {
 
 void TTavenor::IniciarServidor() {
   const std::string puerto = std::to_string(FDatos.IniServicio().ReadInteger(kSeccion, "HttpPort", 8084));
-  LogServicio(2, (FHttps ? "Iniciando conexión segura Tavenor Server en el puerto " : "Iniciando Tavenor Server en el puerto ") +
+  LogServicio(TNivelLog::Informacion, (FHttps ? "Iniciando conexión segura Tavenor Server en el puerto " : "Iniciando Tavenor Server en el puerto ") +
                      puerto);
   ArrancarServidor();
   FDatos.IniServicio().WriteDateTime(kSeccion, "StartTime", Now());
-  LogServicio(2, "Tavenor Server se ha iniciado en el puerto " + std::to_string(FServidor->Port()));
+  LogServicio(TNivelLog::Informacion, "Tavenor Server se ha iniciado en el puerto " + std::to_string(FServidor->Port()));
   FTimerStart.SetEnabled(false);
 }
 
@@ -153,15 +153,15 @@ void TTavenor::ServiceStart() {
     if (!FDatos.NombreBDSistema().empty()) {
       IniciarServidor();
     } else {
-      LogServicio(2, "Error conectando con base de datos de sistema. Reintentando...");
+      LogServicio(TNivelLog::Informacion, "Error conectando con base de datos de sistema. Reintentando...");
       Reintentos = 0;
       FTimerStart.SetEnabled(true);
     }
   } catch (const ECertificadoAusente& e) {
-    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    LogServicio(TNivelLog::Error, std::string("Error iniciando servicio: ") + e.what());
     PararServicio(0);
   } catch (const std::exception& e) {
-    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    LogServicio(TNivelLog::Error, std::string("Error iniciando servicio: ") + e.what());
     PararServicio();
   }
   FControl.SetOwnState(TServiceState::Running);
@@ -170,19 +170,19 @@ void TTavenor::ServiceStart() {
 void TTavenor::TimerStartTimer() {
   ++Reintentos;
   if (Reintentos >= 6) {
-    LogSistema(0, "Error. No se ha podido conectar con la base de datos de sistema.");
-    LogSistema(0, "El servicio termina con error: " + FDatos.UltimoErrorBDSistema());
+    LogSistema(TNivelLog::Error, "Error. No se ha podido conectar con la base de datos de sistema.");
+    LogSistema(TNivelLog::Error, "El servicio termina con error: " + FDatos.UltimoErrorBDSistema());
     FTimerStart.SetEnabled(false);
     PararServicio();
     return;
   }
   if (!FDatos.ReintentarBDSistema()) return;
-  LogSistema(2, "Conectado. Servicio activo y configurado.");
+  LogSistema(TNivelLog::Informacion, "Conectado. Servicio activo y configurado.");
   FTimerStart.SetEnabled(false);
   try {
     ArrancarServidor();
   } catch (const std::exception& e) {
-    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    LogServicio(TNivelLog::Error, std::string("Error iniciando servicio: ") + e.what());
     PararServicio();
   }
 }
@@ -190,7 +190,7 @@ void TTavenor::TimerStartTimer() {
 void TTavenor::DoStop() {
   FTimerStart.SetEnabled(false);
   FServidor->Stop();
-  LogSistema(2, "Tavenor Server se ha detenido");
+  LogSistema(TNivelLog::Informacion, "Tavenor Server se ha detenido");
   FControl.SetOwnState(TServiceState::Stopped);
 }
 
@@ -203,7 +203,7 @@ void TTavenor::DoContinue() {
   try {
     ArrancarServidor();
   } catch (const std::exception& e) {
-    LogSistema(0, std::string("Server Error: ") + e.what());
+    LogSistema(TNivelLog::Error, std::string("Server Error: ") + e.what());
   }
   FControl.SetOwnState(TServiceState::Running);
 }

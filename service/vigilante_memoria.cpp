@@ -12,7 +12,7 @@ constexpr std::int32_t kEstadoEnMarcha = 4;
 constexpr std::uint64_t kMemoriaDesconocida = 2000000;  // KB, when the machine's status is unreadable
 constexpr std::int64_t kPasoRegistro = 100000;         // KB of growth between two logged figures
 
-void Log(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
+void Log(TNivelLog nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
 
 }  // namespace
 
@@ -27,14 +27,14 @@ void TVigilanteMemoria::Tick() {
       ArranquesIntentados = 0;
     } else if (UltimoEstado == kEstadoParado) {
       if (ArranquesIntentados == 0) {
-        Log(0, "inic");
-        Log(2, "El servicio Tavenor está detenido. Intentando iniciarlo...");
+        Log(TNivelLog::Error, "inic");
+        Log(TNivelLog::Informacion, "El servicio Tavenor está detenido. Intentando iniciarlo...");
       }
       ++ArranquesIntentados;
       FEntorno.reiniciarServicio();
     }
   } catch (const std::exception& e) {
-    Log(0, std::string("Error comprobando memoria: ") + e.what());
+    Log(TNivelLog::Error, std::string("Error comprobando memoria: ") + e.what());
   }
 }
 
@@ -48,16 +48,16 @@ void TVigilanteMemoria::ComprobarMemoria() {
     const std::int64_t uso = proceso ? static_cast<std::int64_t>(proceso->PrivateKb()) : 0;
 
     if (uso > MemoriaRegistrada + kPasoRegistro) {
-      Log(2, "Memoria del sistema (kb): " + std::to_string(total));
-      Log(2, "Memoria utilizada por Tavenor (kb): " + std::to_string(uso));
-      Log(2, "Memoria libre (kb): " + std::to_string(libre));
+      Log(TNivelLog::Informacion, "Memoria del sistema (kb): " + std::to_string(total));
+      Log(TNivelLog::Informacion, "Memoria utilizada por Tavenor (kb): " + std::to_string(uso));
+      Log(TNivelLog::Informacion, "Memoria libre (kb): " + std::to_string(libre));
       MemoriaRegistrada = uso;
     }
     if (libre < MemoriaLibreMinima && uso > MemoriaMaxima / 2) {
-      Log(2, "El sistema se está quedando sin memoria disponible. Liberando memoria de Tavenor");
+      Log(TNivelLog::Informacion, "El sistema se está quedando sin memoria disponible. Liberando memoria de Tavenor");
       FEntorno.reiniciarServicio();
     } else if (uso > MemoriaMaxima) {
-      Log(2, "El servicio Tavenor se reiniciará para liberar memoria.");
+      Log(TNivelLog::Informacion, "El servicio Tavenor se reiniciará para liberar memoria.");
       FEntorno.reiniciarServicio();
     }
   } catch (...) {
