@@ -101,6 +101,7 @@ TLogFile::TLogFile(std::string carpeta, std::string nombre, const TClock& reloj,
       limite_copias_(limite_copias),
       familia_(familia.empty() ? std::vector<std::string>{nombre_} : std::move(familia)) {
   Abrir(false);
+  sincronizador_ = std::thread([this] { BucleSincronizacion(); });
 }
 
 // Opens (or creates) the file, readable by its owner and group only, and cuts a
@@ -117,7 +118,39 @@ void TLogFile::Abrir(bool vaciar) {
 }
 
 TLogFile::~TLogFile() {
+  {
+    std::lock_guard lock(espera_);
+    parar_ = true;
+  }
+  despertar_.notify_one();
+  sincronizador_.join();
+  Sincronizar();
   if (handle_ >= 0) ::close(handle_);
+}
+
+void TLogFile::BucleSincronizacion() {
+  std::unique_lock lock(espera_);
+  while (!parar_) {
+    despertar_.wait_for(lock, kLogIntervaloSincronizacion, [this] { return parar_; });
+    lock.unlock();
+    Sincronizar();
+    lock.lock();
+  }
+}
+
+// A duplicate of the handle, so that a rotation may close and reopen the file
+// meanwhile; the flush covers the file the records went to.
+void TLogFile::Sincronizar() {
+  int fd;
+  {
+    std::lock_guard lock(bloqueo_);
+    if (!pendiente_ || handle_ < 0) return;
+    pendiente_ = false;
+    fd = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
+  }
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::close(fd);
 }
 
 void TLogFile::Escribir(std::uint8_t nivel, std::string_view usuario, std::string_view bd,
@@ -260,7 +293,10 @@ bool TLogFile::Grabar(const std::string& registro) {
   do {
     n = ::write(handle_, registro.data(), registro.size());
   } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(registro.size()) && ::fdatasync(handle_) == 0) return true;
+  if (n == static_cast<ssize_t>(registro.size())) {
+    pendiente_ = true;
+    return true;
+  }
   struct stat st {};
   if (::fstat(handle_, &st) == 0 && st.st_size % kLogRecordSize != 0)
     if (::ftruncate(handle_, st.st_size - st.st_size % kLogRecordSize) != 0) {

@@ -5,12 +5,15 @@
 // first.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/clock.h"
@@ -26,6 +29,8 @@ inline constexpr std::uint64_t kLogSinRotacion = 0;
 inline constexpr std::size_t kLogUserWidth = 40;
 inline constexpr std::size_t kLogDatabaseWidth = 60;
 
+inline constexpr std::chrono::milliseconds kLogIntervaloSincronizacion{1000};
+
 // One record: "dd/mm/yyyy hh:nn:ss, nivel, usuario, bd, mensaje" with the three
 // texts (UTF-8) trimmed and every control character in them (CR, LF, tab...)
 // made a blank, converted to Windows-1252 ("?" for what it lacks); the user and
@@ -37,7 +42,10 @@ std::string BuildLogRecord(TDateTime momento, std::uint8_t nivel, std::string_vi
 
 // One log file, <carpeta>/<nombre>.log, opened for appending and created when
 // missing (mode 0640). Thread-safe: records never interleave, and every record is
-// on disk when Escribir returns. A record is written whole or not at all: after
+// in the file when Escribir returns (readers see it, and a crash of the program
+// loses nothing); a thread of the object syncs the file to disk within
+// kLogIntervaloSincronizacion of a write, and the destructor syncs it last, so a
+// record costs a call no disk flush. A record is written whole or not at all: after
 // a short write (a full disk) the file is cut back to its last whole record, the
 // loss is counted and the next record that fits is preceded by one saying how
 // many were lost. A file found with a partial record at its end when opened is
@@ -74,6 +82,9 @@ class TLogFile {
   void PodarCopias();
   // Writes one record whole; false (the file cut back, the loss counted) if not.
   bool Grabar(const std::string& registro);
+  void BucleSincronizacion();
+  // Flushes what was written since the last pass; outside the write lock.
+  void Sincronizar();
 
   const std::string carpeta_;
   const std::string nombre_;
@@ -85,6 +96,11 @@ class TLogFile {
   std::mutex bloqueo_;  // held from the size check to the end of the write
   int handle_ = -1;
   std::uint64_t perdidos_ = 0;  // records lost since the last one written
+  bool pendiente_ = false;       // written since the last sync; under bloqueo_
+  std::mutex espera_;
+  std::condition_variable despertar_;
+  bool parar_ = false;  // under espera_
+  std::thread sincronizador_;
 };
 
 // The service's two logs, <codigo_producto>.log and <codigo_producto>_debug.log
