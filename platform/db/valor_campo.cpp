@@ -17,7 +17,9 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
     case TTipoColumna::Flag10: return campo.AsInt64();
     case TTipoColumna::Doble: return campo.AsDouble();
     case TTipoColumna::FechaHora:
-    case TTipoColumna::Fecha: return campo.AsDateTime();
+    case TTipoColumna::Fecha:
+    case TTipoColumna::FechaCero:
+    case TTipoColumna::FechaHoraCero: return campo.AsDateTime();
   }
   return {};
 }
@@ -31,9 +33,9 @@ void EnlazarCampo(TParam& p, const TValorCampo& valor, TTipoColumna tipo) {
     p.SetAsInt64(*entero);
   } else {
     const double d = std::get<double>(valor);
-    if (tipo == TTipoColumna::Fecha)
+    if (tipo == TTipoColumna::Fecha || tipo == TTipoColumna::FechaCero)
       p.SetAsDate(d);
-    else if (tipo == TTipoColumna::FechaHora)
+    else if (tipo == TTipoColumna::FechaHora || tipo == TTipoColumna::FechaHoraCero)
       p.SetAsDateTime(d);
     else
       p.SetAsDouble(d);

@@ -27,6 +27,8 @@ enum class TTipoColumna : std::uint8_t {
   Blob,          // bytes, NULL when empty
   Letra,         // one-letter code stored as a one-character text: the first
                  // character read, NUL for an empty or NULL text; NUL is NULL
+  FechaCero,     // Fecha whose 0 is stored as the date zero (30/12/1899), never NULL
+  FechaHoraCero, // FechaHora whose 0 is stored as the date zero, never NULL
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer

@@ -255,7 +255,7 @@ TEST_F(TitularesDireccionTest, ASubaccountLoadsWithItsWholeCustomer) {
   EXPECT_EQ(copia.GetCliente().Datos().Cliente, 8) << "the customer is not copied";
 }
 
-TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndAreSavedAsDates) {
+TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndKeepTheirTimeOfDay) {
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-01-10 09:30:00', 'antigua')");
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-03-02 18:00:00', '')");
   TConjuntoSatelites<TObservacionSeguimiento> notas;
@@ -266,7 +266,7 @@ TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndAreSavedAsDates) {
   EXPECT_DOUBLE_EQ(notas.GetItem(1).Datos().Fecha, EncodeDate(2024, 1, 10) + EncodeTime(9, 30, 0, 0));
   notas.Guardar(Sql());
   EXPECT_EQ(Filas("SELECT CLIENTE_, FECHA, OBSERVACIONES FROM OBSERVACIONES ORDER BY FECHA"),
-            (TFilas{{"5", "10/01/2024", "antigua"}, {"5", "02/03/2024", ""}}));
+            (TFilas{{"5", "10/01/2024 09:30:00", "antigua"}, {"5", "02/03/2024 18:00:00", ""}}));
 }
 
 TEST_F(TitularesDireccionTest, AShippingMethodReadsCodesButWritesTheNamesItsObjectsHold) {
