@@ -38,7 +38,7 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
   static const std::string sql = SqlBuscarDetalle();
   query.Close();
   query.SQL().SetText(sql);
-  query.ParamByName("TIPO").SetAsInteger(FTipo);
+  query.ParamByName("TIPO").SetAsInteger(FDatos.Tipo);
   query.ParamByName("ART").SetAsString(articulo);
   query.ParamByName("SUBF").SetAsString(subfamilia);
   query.ParamByName("MARCA").SetAsString(marca);

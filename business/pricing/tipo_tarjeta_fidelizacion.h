@@ -22,8 +22,15 @@ class TTipoTarjetaFidelizacion {
                                                           const std::string& subfamilia,
                                                           const std::string& marca, TDateTime momento) const;
 
-  std::int32_t GetTipo() const { return FTipo; }
-  void SetTipo(std::int32_t value) { FTipo = value; }
+  // The type's key, FIDE_TT_TIPO_.
+  struct TDatos {
+    std::int32_t Tipo = 0;
+  };
+  TDatos& Datos() { return FDatos; }
+  const TDatos& Datos() const { return FDatos; }
+
+  std::int32_t GetTipo() const { return FDatos.Tipo; }
+  void SetTipo(std::int32_t value) { FDatos.Tipo = value; }
   double GetImpMinVenta() const { return FImpMinVenta; }
   void SetImpMinVenta(double value) { FImpMinVenta = value; }
   double GetImporteAcum() const { return FImporteAcum; }
@@ -34,7 +41,7 @@ class TTipoTarjetaFidelizacion {
   void SetTodosArt(bool value) { FTodosArt = value; }
 
  private:
-  std::int32_t FTipo = 0;         // FIDE_TT_TIPO_
+  TDatos FDatos;
   double FImpMinVenta = 0;        // FIDE_TT_IMP_MIN_VENTA: smallest sale that accrues
   double FImporteAcum = 0;        // FIDE_TT_IMPORTE_ACUM: amount per accrual
   std::int32_t FPuntosAcum = 0;   // FIDE_TT_PUNTOS_ACUM: points per accrual
