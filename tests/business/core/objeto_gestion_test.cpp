@@ -203,6 +203,54 @@ TEST_F(ObjetoGestionTest, ARowReadInPartIsServedButNeverWrittenBack) {
   EXPECT_EQ(mal.GetErrorLectura(), "");
 }
 
+// The marks by which an INSERT and an UPDATE differ, over columns of CLIENTE.
+struct TDatosMarcas {
+  std::int32_t Clave = 0;
+  std::int16_t Forma = 0;      // NULL on insert when negative
+  TDateTime Nacimiento = 0;    // a zero date stored as the date zero
+  TDateTime UltimaFactura = 0; // a zero date stored as NULL
+};
+class TMarcas : public TObjetoDeclarado<TMarcas, TDatosMarcas> {
+ public:
+  static const TRegistro<TMarcas>& Declaracion() {
+    using D = TDatosMarcas;
+    static const auto d =
+        TRegistro<TMarcas>({.nombre = "Marcas"}, "CLIENTE")
+            .ClaveEntera("CLIENTE_", &D::Clave)
+            .Entero("FORMAPAGO_", &D::Forma)
+            .AlInsertar([](const TMarcas& m) {
+              return m.Datos().Forma < 0 ? TValorCampo() : TValorCampo(std::int64_t{m.Datos().Forma});
+            })
+            .FechaCero("FECHA_NAC", &D::Nacimiento)
+            .Fecha("FECHAULTFACTURA", &D::UltimaFactura)
+            .Constante("INTST_TIPO", "'E'")
+            .Constante("NOMBREPILA", "NULL").SoloInsertar();
+    return d;
+  }
+};
+
+TEST_F(ObjetoGestionTest, InsertAndUpdateDifferByTheMarksOfTheirColumns) {
+  const std::string fila = "SELECT FORMAPAGO_, FECHA_NAC, FECHAULTFACTURA, INTST_TIPO, NOMBREPILA FROM CLIENTE";
+  TMarcas m;
+  m.Datos() = {7, -1, 0, 0};
+  EXPECT_EQ(m.Insertar(db_->Sql()), 1);
+  EXPECT_EQ(db_->Fila(fila), "<null>/30/12/1899/<null>/E/<null>");
+
+  db_->Exec("UPDATE CLIENTE SET INTST_TIPO = 'X', NOMBREPILA = 'Ana'");
+  EXPECT_EQ(m.Modificar(db_->Sql()), 1);
+  EXPECT_EQ(db_->Fila(fila), "-1/30/12/1899/<null>/E/Ana") << "the update binds its own value and skips insert-only";
+
+  db_->Query().Close();
+  db_->Query().SQL().SetText("SELECT * FROM CLIENTE");
+  db_->Query().Open();
+  TMarcas leido;
+  leido.LeerDeDataSet(db_->Query());
+  db_->Query().Close();
+  EXPECT_EQ(leido.Datos().Forma, -1);
+  EXPECT_EQ(leido.Datos().Nacimiento, 0) << "the date zero reads as no date";
+  EXPECT_EQ(leido.GetErrorLectura(), "") << "constant columns are not read";
+}
+
 // The cursor operations over a bound dataset of departments ordered by code.
 TEST_F(ObjetoGestionTest, CursorOperationsMoveAndTakeTheKeyOfTheRow) {
   for (const char* c : {"C1", "C2", "C3"}) {
