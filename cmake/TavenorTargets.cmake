@@ -10,22 +10,40 @@ function(tavenor_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+include(GoogleTest)
+
+# A test case that runs longer than this has hung: it fails instead of holding CI.
+set(TAVENOR_TEST_TIMEOUT 300)
+
 # tavenor_test(<name> SOURCES ... [DEPS ...] [DATABASE])
-# One GoogleTest executable registered as one CTest test. DATABASE marks tests that
-# need the Firebird server that scripts/test.sh starts (label "db").
+# One GoogleTest executable; each of its test cases is a CTest test of its own
+# (listed when ctest runs, so the build needs no database), bounded by
+# TAVENOR_TEST_TIMEOUT. DATABASE marks tests that need the Firebird server that
+# scripts/test.sh starts (label "db").
 function(tavenor_test name)
   cmake_parse_arguments(ARG "DATABASE" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set(labels ${name})
   if(ARG_DATABASE)
-    set_tests_properties(${name} PROPERTIES LABELS db)
+    list(APPEND labels db)
   endif()
+  gtest_discover_tests(${name}
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} LABELS "${labels}")
 endfunction()
 
 # tavenor_bench(<name> SOURCES ... [DEPS ...])
+# Benchmarks are built on demand (`cmake --build build --target benches`), not by
+# the default build the tests run on.
 function(tavenor_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(NOT TARGET benches)
+    add_custom_target(benches)
+  endif()
+  add_dependencies(benches ${name})
 endfunction()

@@ -6,3 +6,4 @@
 std::string_view SystemSchemaScript();   // system database schema
 std::string_view CompanySchemaScript();  // company database schema
 std::string_view CompanyDemoScript();    // demo rows of a company database
+std::string_view CompanyCatalogueScript();  // the deterministic catalogue (catalogue.h)

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/db/ib_field.h"
+#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
 
 std::string TextoDecimal(double valor) { return FloatToStr(valor); }
@@ -18,6 +19,9 @@ nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, 
     case TTipoValorJSON::Cifrado:
       if (!cifrar) throw std::logic_error("ValorJSON: a password key without a scrambler");
       return cifrar(TextoDeValor(valor));
+    case TTipoValorJSON::FechaHora: return DateTimeToStr(DobleDeValor(valor));
+    case TTipoValorJSON::Fecha: return DateToStr(DobleDeValor(valor));
+    case TTipoValorJSON::Hora: return TimeToStr(DobleDeValor(valor));
     case TTipoValorJSON::Ninguno: break;
   }
   return nullptr;
@@ -27,6 +31,8 @@ nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const
   TTipoColumna lectura = TTipoColumna::Texto;
   if (tipo == TTipoValorJSON::Decimal) lectura = TTipoColumna::Doble;
   if (tipo == TTipoValorJSON::EnteroTexto || tipo == TTipoValorJSON::Entero) lectura = TTipoColumna::Entero;
+  if (tipo == TTipoValorJSON::FechaHora || tipo == TTipoValorJSON::Fecha || tipo == TTipoValorJSON::Hora)
+    lectura = TTipoColumna::FechaHora;
   return ValorJSON(LeerCampo(campo, lectura), tipo, cifrar);
 }
 

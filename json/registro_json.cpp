@@ -6,6 +6,7 @@
 
 #include "business/core/declaracion.h"
 #include "json/json_valores.h"
+#include "platform/db/ib_field.h"
 #include "platform/db/ib_statement.h"
 
 namespace {
@@ -28,6 +29,8 @@ TFormatoJSON::TFormatoJSON(const TDeclaracion& declaracion) {
     if (c.tipoJSON != TTipoValorJSON::Ninguno) FCampos.push_back({c.claveJSON, c.nombre, c.tipoJSON, {}, &c});
 }
 
+TFormatoJSON::TFormatoJSON(std::vector<TCampoJSON> campos) : FCampos(std::move(campos)) {}
+
 TFormatoJSON& TFormatoJSON::InsertarTras(std::string_view clave, std::vector<TCampoJSON> campos) {
   for (auto it = FCampos.begin(); it != FCampos.end(); ++it) {
     if (it->clave != clave) continue;
@@ -37,10 +40,41 @@ TFormatoJSON& TFormatoJSON::InsertarTras(std::string_view clave, std::vector<TCa
   throw std::logic_error("TFormatoJSON: no key " + std::string(clave));
 }
 
-Json TFormatoJSON::DeFila(TIBCustomStatement& fila, const TCifrarJSON& cifrar) const {
+Json TFormatoJSON::Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar, const Json* deLlamada) const {
   Json objeto = Json::object();
-  for (const TCampoJSON& c : FCampos) objeto[c.clave] = ValorJSON(fila.FieldByName(c.columna), c.tipo, cifrar);
+  for (const TCampoJSON& c : FCampos) {
+    if (c.columna.empty() && deLlamada != nullptr) {
+      objeto[c.clave] = deLlamada->at(c.clave);
+      continue;
+    }
+    const TField& campo = fila.FieldByName(c.columna);
+    if (c.omitirNulo && campo.IsNull()) continue;
+    objeto[c.clave] = ValorJSON(campo, c.tipo, cifrar);
+  }
   return objeto;
+}
+
+Json TFormatoJSON::DeFila(TIBCustomStatement& fila, const TCifrarJSON& cifrar) const {
+  return Fila(fila, cifrar, nullptr);
+}
+
+Json TFormatoJSON::DeFila(TIBCustomStatement& fila, const Json& deLlamada) const {
+  return Fila(fila, {}, &deLlamada);
+}
+
+std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
+  std::string lista;
+  for (const TCampoJSON& c : FCampos) {
+    if (c.columna.empty()) continue;
+    if (!lista.empty()) lista += ", ";
+    if (!c.expresion.empty())
+      lista += c.expresion + " AS " + c.columna;
+    else if (!alias.empty())
+      lista.append(alias).append(".").append(c.columna);
+    else
+      lista += c.columna;
+  }
+  return lista;
 }
 
 Json TFormatoJSON::DeObjeto(const TObjetoGestion& objeto, const TCifrarJSON& cifrar) const {

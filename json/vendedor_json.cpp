@@ -32,12 +32,7 @@ const TFormatoJSON& FormatoVendedorDerechos() {
 }
 
 TConsulta ConsultaVendedoresDerechos(std::string_view codigos) {
-  std::string select = "SELECT ";
-  for (const TCampoJSON& c : FormatoVendedorDerechos().Campos()) {
-    if (select.size() > 7) select += ", ";
-    select += c.expresion.empty() ? "V." + c.columna : c.expresion + " as " + c.columna;
-  }
-  TConsulta consulta(select);
+  TConsulta consulta("SELECT " + FormatoVendedorDerechos().ListaSelect("V"));
   consulta.Linea(" FROM VENDEDOR V");
   for (const TDerecho& d : DerechosVendedor()) {
     const std::string alias(d.alias);

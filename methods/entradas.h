@@ -2,7 +2,8 @@
 // the frame derives each parameter's wire kind from the body's signature, and the
 // strict, locale-free decoder of the REST layer converts what the client sent.
 //
-//   inputs:  std::string (text), std::int32_t, std::int64_t, bool, double,
+//   inputs:  std::string (text), TTextoPlano (text without carets), std::int32_t,
+//            std::int64_t, bool, double,
 //            TFechaHoraEntrada / TFechaEntrada / THoraEntrada (dates and times),
 //            TObjetoEntrada / TArrayEntrada / TValorEntrada (JSON, null when absent)
 //   results: bool, std::int32_t, double, std::string, TListaJSON, TObjetoJSON
@@ -17,6 +18,14 @@
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_call.h"
 #include "platform/rtl/datetime.h"
+
+// A plain text argument as the catalogue methods take it: every "^" removed
+// before use, so a lone caret arrives as the empty text.
+struct TTextoPlano {
+  static constexpr ParamKind kTipoEntrada = ParamKind::Text;
+  explicit TTextoPlano(std::string t) : texto(std::move(t)) { std::erase(texto, '^'); }
+  std::string texto;
+};
 
 // A JSON input of a given kind; reads as the value the client sent (JSON null when
 // it sent none).
@@ -77,7 +86,7 @@ struct TTipoEntrada {
   static constexpr ParamKind kTipo = Tipo();
 
   static T Leer(const RemoteCall& c, std::size_t i) {
-    if constexpr (kTipo == ParamKind::Text) return c.Text(i);
+    if constexpr (kTipo == ParamKind::Text) return T(c.Text(i));
     else if constexpr (kTipo == ParamKind::Integer) return c.Integer(i);
     else if constexpr (kTipo == ParamKind::Int64) return c.Int64(i);
     else if constexpr (kTipo == ParamKind::Boolean) return c.Boolean(i);

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/rtl/ini_file.h"
 #include "service/session_data.h"
+#include "service/tavenor_server_data.h"
 
 RemoteSession& TLlamada::SesionRemota() const {
   if (FRemota == nullptr) throw std::logic_error("TLlamada: a method without a remote session");
@@ -25,3 +27,7 @@ const std::string& TLlamada::BD() const {
 }
 
 void TLlamada::Log(TNivelLog nivel, const std::string& mensaje) const { EscribirLog(nivel, Usuario(), BD(), mensaje); }
+
+std::int32_t TLlamada::TamanoPagina(const TPaginado& p) const {
+  return FDatos.IniServicio().ReadInteger("Exportacion datos", p.clave, p.defecto);
+}

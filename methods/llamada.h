@@ -4,6 +4,7 @@
 // body). Its log lines carry the session's user and database.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "service/log.h"
@@ -11,6 +12,13 @@
 class RemoteSession;
 class TTavenorServerData;
 class TTavenorSessionData;
+
+// A page size of the exports: an integer key of the settings file's section
+// "Exportacion datos" and its default.
+struct TPaginado {
+  const char* clave;
+  std::int32_t defecto;
+};
 
 class TLlamada {
  public:
@@ -33,10 +41,20 @@ class TLlamada {
   void SetError(std::string texto) const {
     if (FError != nullptr) *FError = std::move(texto);
   }
+  // The failure's log line begins with `prefijo` instead of the registration's
+  // (for a prefix that names the call's own input).
+  void SetPrefijoError(std::string prefijo) { FPrefijoError = std::move(prefijo); }
+  const std::string& PrefijoError() const { return FPrefijoError; }
+
+  // The page size `p` as the settings file holds it now (read at each call, so a
+  // change from the control panel applies to the next page); its default when
+  // the key is missing or not an integer.
+  std::int32_t TamanoPagina(const TPaginado& p) const;
 
  private:
   TTavenorServerData& FDatos;
   RemoteSession* FRemota;
   TTavenorSessionData* FSesion;
   std::string* FError;
+  std::string FPrefijoError;
 };

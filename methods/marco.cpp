@@ -1,6 +1,7 @@
 #include "methods/marco.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/db/ambito_transaccion.h"
 #include "service/session_data.h"
@@ -23,10 +24,16 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   }
   TLlamada llamada(datos, &call.Session(), sesion.get(), error);
   const auto ejecutar = [&] {
-    if (marco.acceso != TAcceso::Escritura) return cuerpo(llamada);
-    TAmbitoTransaccion transaccion(sesion->IBTransaction);
-    cuerpo(llamada);
-    transaccion.Confirmar();
+    std::optional<TAmbitoTransaccion> auxiliar;
+    if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(sesion->IBTransactionAux);
+    if (marco.acceso != TAcceso::Escritura) {
+      cuerpo(llamada);
+    } else {
+      TAmbitoTransaccion transaccion(sesion->IBTransaction);
+      cuerpo(llamada);
+      transaccion.Confirmar();
+    }
+    if (auxiliar) auxiliar->Confirmar();
   };
   if (marco.errorLog == nullptr) return ejecutar();
   try {
@@ -34,12 +41,14 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   } catch (const std::exception& e) {
     if (error != nullptr) *error = TextoError(e);
     const bool conSesion = sesion != nullptr;
+    const std::string& prefijo = llamada.PrefijoError();
     EscribirLog(marco.nivelError, conSesion ? llamada.Usuario() : marco.usuarioLog,
-                conSesion ? llamada.BD() : marco.bdLog, marco.errorLog + std::string(e.what()));
+                conSesion ? llamada.BD() : marco.bdLog,
+                (prefijo.empty() ? std::string(marco.errorLog) : prefijo) + e.what());
   }
 }
 
 void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
-                               std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
-  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler)});
+                               bool inmediato, std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
+  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler), inmediato});
 }

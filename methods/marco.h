@@ -13,17 +13,23 @@
 // then the result.
 //
 // For each call the frame:
+//  - converts the inputs before anything else (a text that is not an integer, a
+//    filter object without a key its method reads): such a failure is the
+//    framework's error reply, before any session or log line;
 //  - empties `error` and starts the result at its kind's empty value;
 //  - for a read or a write, binds the session object (a read may restore an expired
 //    login from its login object, a write needs a live session) and, when it
 //    cannot, answers "Usuario no válido" with the log line "Usuario no válido.
 //    Sesión expirada." (level 0, no user or database) and the empty result;
 //  - for a write, runs the body in the session's main transaction, committed when
-//    the body returns and rolled back when it raises;
+//    the body returns and rolled back when it raises; with `transaccionAux` the
+//    same for the auxiliary transaction (IBQueryAux, IBSQLAux), so that a body can
+//    load objects there while a list stays open on the main one;
 //  - when the body raises and the registration names its log prefix: `error` gets
-//    the message the client sees (TextoError), one log line records prefix and
-//    message at the registration's level, and the result keeps what the body had
-//    put in it. Without a prefix the exception is the framework's error reply.
+//    the message the client sees (TextoError), one log line records prefix (or the
+//    one the body set, TLlamada::SetPrefijoError) and message at the
+//    registration's level, and the result keeps what the body had put in it.
+//    Without a prefix the exception is the framework's error reply.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +56,11 @@ struct TMarco {
   TAcceso acceso = TAcceso::Libre;
   bool configAlmacen = false;  // the session loads the company's options
   bool configFile = false;     // and the terminal configuration
+  bool transaccionAux = false;  // the body works on the auxiliary transaction too
   bool salidaError = true;     // the output text "error" after the inputs
+  // Answered by the front end's own threads, never waiting on a database: only
+  // for methods that touch no database (RemoteMethod::immediate).
+  bool inmediato = false;
   // The failure's log line: this prefix and the message, at `nivelError`, with the
   // session's user and database (or those given here for a method without one).
   const char* errorLog = nullptr;
@@ -78,11 +88,10 @@ struct TFirma<void (*)(TLlamada&, R&, A...)> {
   static constexpr std::size_t kEntradas = sizeof...(A);
 };
 
-template <auto Cuerpo, class R, class Entradas, std::size_t... I>
-void Llamar(TLlamada& llamada, R& resultado, const RemoteCall& call, std::size_t primera,
-            std::index_sequence<I...>) {
-  Cuerpo(llamada, resultado,
-         entradas_detail::TTipoEntrada<std::tuple_element_t<I, Entradas>>::Leer(call, primera + I)...);
+// The inputs of a call, converted in declaration order.
+template <class Entradas, std::size_t... I>
+Entradas Leer(const RemoteCall& call, std::size_t primera, std::index_sequence<I...>) {
+  return Entradas{entradas_detail::TTipoEntrada<std::tuple_element_t<I, Entradas>>::Leer(call, primera + I)...};
 }
 
 }  // namespace marco_detail
@@ -117,13 +126,13 @@ class TRegistroMetodos {
     if (marco.salidaError) parametros.push_back({"error", ParamKind::OutText});
     const std::size_t salida = parametros.size() - 1;
     TTavenorServerData* datos = &FDatos;
-    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(),
+    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(), marco.inmediato,
             [datos, marco, primera, salida](RemoteCall& call) {
+              E entradas = marco_detail::Leer<E>(call, primera, std::make_index_sequence<F::kEntradas>{});
               R resultado{};
               std::string error;
               EjecutarEnMarco(marco, *datos, call, marco.salidaError ? &error : nullptr, [&](TLlamada& llamada) {
-                marco_detail::Llamar<Cuerpo, R, E>(llamada, resultado, call, primera,
-                                                   std::make_index_sequence<F::kEntradas>{});
+                std::apply([&](auto&... e) { Cuerpo(llamada, resultado, std::move(e)...); }, entradas);
               });
               if (marco.salidaError) call.SetOutput(salida, std::move(error));
               if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>)
@@ -139,7 +148,7 @@ class TRegistroMetodos {
     (parametros.push_back({nombres[I], entradas_detail::TTipoEntrada<std::tuple_element_t<I, E>>::kTipo}), ...);
   }
 
-  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
+  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado, bool inmediato,
                std::function<nlohmann::ordered_json(RemoteCall&)> handler);
 
   MethodTable& FTabla;

@@ -39,9 +39,10 @@ void LoginBDRegId(TLlamada& c, bool&, std::string, std::string, std::string, std
 }  // namespace
 
 void RegistrarMetodosSistema(TRegistroMetodos& r) {
-  r.Registrar<Responde>("Conectado", {.salidaError = false});
-  r.Registrar<Responde>("OnLine", {.salidaError = false});
-  r.Registrar<GetVersionServicioJSON>("GetVersionServicioJSON", {});
+  // The probes and the version answer at once, even while every worker waits on a database.
+  r.Registrar<Responde>("Conectado", {.salidaError = false, .inmediato = true});
+  r.Registrar<Responde>("OnLine", {.salidaError = false, .inmediato = true});
+  r.Registrar<GetVersionServicioJSON>("GetVersionServicioJSON", {.inmediato = true});
   r.Registrar<GetListaBD>("GetListaBD", {.salidaError = false});
   r.Registrar<LoginBDString>("LoginBDString", {"descripcion", "login", "password"}, {});
   r.Registrar<LoginBDRegId>("LoginBDRegId", {"descripcion", "login", "password", "regId"}, {});

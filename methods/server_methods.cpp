@@ -8,5 +8,11 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosSistema(registro);
   RegistrarMetodosLogin(registro);
   RegistrarMetodosVendedores(registro);
+  RegistrarMetodosMaestros(registro);
+  RegistrarMetodosSeries(registro);
+  RegistrarMetodosTarifas(registro);
+  RegistrarMetodosOfertas(registro);
+  RegistrarMetodosStock(registro);
+  RegistrarMetodosDesgloses(registro);
   return tabla;
 }

@@ -18,3 +18,9 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos);
 void RegistrarMetodosSistema(TRegistroMetodos& registro);    // probes, version, older clients
 void RegistrarMetodosLogin(TRegistroMetodos& registro);      // company list and login
 void RegistrarMetodosVendedores(TRegistroMetodos& registro);  // sellers
+void RegistrarMetodosMaestros(TRegistroMetodos& registro);    // routes, forms, VAT, units, families, warehouses
+void RegistrarMetodosSeries(TRegistroMetodos& registro);      // numbering series with the company options
+void RegistrarMetodosTarifas(TRegistroMetodos& registro);     // sale and article tariffs
+void RegistrarMetodosOfertas(TRegistroMetodos& registro);     // offers and what they apply to
+void RegistrarMetodosStock(TRegistroMetodos& registro);       // article codes, stock and bar codes
+void RegistrarMetodosDesgloses(TRegistroMetodos& registro);   // properties and breakdowns

@@ -156,7 +156,7 @@ void ComprobarCertificadoServicio(const TRutasCertificado& rutas) {
   const bool hayClave = fs::exists(rutas.clave, error);
   if (hayCertificado && hayClave) return;
   const std::string falta = hayCertificado ? "la clave del certificado " + rutas.clave : "el certificado " + rutas.certificado;
-  throw std::runtime_error("Falta " + falta + ". Ejecute TavenorServerSvc --install para crear un certificado "
+  throw ECertificadoAusente("Falta " + falta + ". Ejecute TavenorServerSvc --install para crear un certificado "
                            "autofirmado, o copie el suyo y su clave en " + Carpeta(rutas.certificado) +
                            " (véase el README).");
 }

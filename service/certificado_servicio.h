@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 class TIniFile;
@@ -25,7 +26,14 @@ struct TRutasCertificado {
 // <rutaPrograma>Cert/tavenor_server.cer and .key; `rutaPrograma` ends with "/".
 TRutasCertificado RutasCertificadoServicio(const std::string& rutaPrograma);
 
-// Raises std::runtime_error when the certificate or the key is not there, with a
+// A certificate or key that is not there: the administrator must act, a restart
+// cannot mend it.
+class ECertificadoAusente : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raises ECertificadoAusente when the certificate or the key is not there, with a
 // message that names the missing file and says how to get a pair.
 void ComprobarCertificadoServicio(const TRutasCertificado& rutas);
 

@@ -53,12 +53,11 @@ TGoogleTokenAnswer RequestGoogleToken(const IHttpClient& http, const std::string
   return r;
 }
 
-TGoogleAccount::TGoogleAccount(const IHttpClient& http, TGoogleEndpoints endpoints, TGoogleClock clock)
-    : http_(http), endpoints_(std::move(endpoints)), clock_(std::move(clock)) {
-  if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
+TGoogleAccount::TGoogleAccount(const IHttpClient& http, TGoogleEndpoints endpoints, const TClock& clock)
+    : http_(http), endpoints_(std::move(endpoints)), clock_(clock) {
 }
 
-bool TGoogleAccount::TokenNeeded() const { return !dueAt_ || clock_() >= *dueAt_; }
+bool TGoogleAccount::TokenNeeded() const { return !dueAt_ || clock_.Steady() >= *dueAt_; }
 
 std::string TGoogleAccount::ApiAddress(std::string_view path) const {
   return endpoints_.ApiUrl + std::string(path);
@@ -104,7 +103,7 @@ bool TGoogleAccount::Login() {
   if (answer.ExpiresIn) {
     std::int64_t ms = *answer.ExpiresIn * 1000;
     if (ms > kMargenMs) ms -= kMargenMs;
-    dueAt_ = clock_() + std::chrono::milliseconds(ms);
+    dueAt_ = clock_.Steady() + std::chrono::milliseconds(ms);
   }
   loggedIn_ = true;
   return loggedIn_;

@@ -11,6 +11,8 @@
 // under the Google lock (service/google_link.h).
 #pragma once
 
+#include "platform/rtl/clock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,8 +31,6 @@ class TGoogleTokenStore;
 // line of the answer (or the network error) follow it.
 inline constexpr const char* kErrorLoginGoogle = "Error haciendo Login en Google Calendar!";
 
-using TGoogleClock = std::function<std::chrono::steady_clock::time_point()>;
-
 // A token endpoint's answer; members absent from it are empty.
 struct TGoogleTokenAnswer {
   std::optional<std::string> AccessToken;
@@ -47,9 +47,9 @@ TGoogleTokenAnswer RequestGoogleToken(const IHttpClient& http, const std::string
 
 class TGoogleAccount {
  public:
-  // The client and the clock must outlive the account; the clock defaults to
-  // the steady clock.
-  TGoogleAccount(const IHttpClient& http, TGoogleEndpoints endpoints, TGoogleClock clock = {});
+  // The client and the clock must outlive the account; the clock times the
+  // token's lifetime.
+  TGoogleAccount(const IHttpClient& http, TGoogleEndpoints endpoints, const TClock& clock = SystemClock());
 
   std::string ApiKey;
   std::string AuthCode;
@@ -88,8 +88,8 @@ class TGoogleAccount {
 
   const IHttpClient& http_;
   TGoogleEndpoints endpoints_;
-  TGoogleClock clock_;
-  std::optional<std::chrono::steady_clock::time_point> dueAt_;
+  const TClock& clock_;
+  std::optional<TClock::SteadyPoint> dueAt_;
   bool loggedIn_ = false;
 };
 

@@ -20,7 +20,7 @@
 
 class TGoogleLink {
  public:
-  TGoogleLink(TGoogleSettings ajustes, TGoogleTokenStore tokens, TGoogleClock clock = {});
+  TGoogleLink(TGoogleSettings ajustes, TGoogleTokenStore tokens, const TClock& clock = SystemClock());
   TGoogleLink(const TGoogleLink&) = delete;
   TGoogleLink& operator=(const TGoogleLink&) = delete;
 

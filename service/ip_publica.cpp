@@ -70,8 +70,10 @@ TAjustesNoIp LeerAjustesNoIp(const TIniFile& ini) {
 
 TTareaIPPublica::TTareaIPPublica(std::string& ipPublica, std::string& ipPublicaAnterior, TEntorno entorno)
     : FIPPublica(ipPublica), FIPPublicaAnterior(ipPublicaAnterior), FEntorno(std::move(entorno)) {
-  if (!FEntorno.log) FEntorno.log = static_cast<void (*)(int, const std::string&, const std::string&, const std::string&) noexcept>(EscribirLog);
-  if (!FEntorno.reloj) FEntorno.reloj = [] { return std::chrono::steady_clock::now(); };
+  if (!FEntorno.log)
+    FEntorno.log = static_cast<void (*)(int, const std::string&, const std::string&, const std::string&) noexcept>(
+        EscribirLog);
+  if (!FEntorno.reloj) FEntorno.reloj = &SystemClock();
 }
 
 TTareaIPPublica::~TTareaIPPublica() { Detener(); }
@@ -138,7 +140,7 @@ void TTareaIPPublica::Comprobar() {
 
 void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient& http) {
   if (FIPPublica == FIPPublicaAnterior) return;
-  if (FNoAntesDe && FEntorno.reloj() < *FNoAntesDe) return;
+  if (FNoAntesDe && FEntorno.reloj->Steady() < *FNoAntesDe) return;
   FNoAntesDe.reset();
 
   const TPeticionNoIp peticion{ajustes.UrlNoIp, ajustes.Host, ajustes.Usuario, ajustes.PasswordUUE};
@@ -152,7 +154,7 @@ void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient&
       FIPPublicaAnterior = FIPPublica;
       break;
     case TDesenlaceNoIp::Servidor911:
-      FNoAntesDe = FEntorno.reloj() + kEsperaTras911;
+      FNoAntesDe = FEntorno.reloj->Steady() + kEsperaTras911;
       break;
     case TDesenlaceNoIp::Fallido:
       break;
@@ -162,5 +164,6 @@ void TTareaIPPublica::Actualizar(const TAjustesNoIp& ajustes, const IHttpClient&
 std::unique_ptr<TTareaIPPublica> CrearTareaIPPublica(TTavenorServerData& datos) {
   TTareaIPPublica::TEntorno entorno;
   entorno.ajustes = [&datos] { return LeerAjustesNoIp(datos.IniServicio()); };
+  entorno.reloj = &datos.Reloj();
   return std::make_unique<TTareaIPPublica>(datos.IPPublica, datos.IPPublicaAnterior, std::move(entorno));
 }

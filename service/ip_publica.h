@@ -7,6 +7,8 @@
 // again until the address changes.
 #pragma once
 
+#include "platform/rtl/clock.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -62,7 +64,7 @@ class TTareaIPPublica {
  public:
   struct TEntorno {
     std::function<TAjustesNoIp()> ajustes;  // read at every run
-    std::function<std::chrono::steady_clock::time_point()> reloj = [] { return std::chrono::steady_clock::now(); };
+    const TClock* reloj = &SystemClock();  // times the pause after a "911"
     TFuncionLog log;  // EscribirLog when empty
   };
 
@@ -90,7 +92,7 @@ class TTareaIPPublica {
   std::string& FIPPublicaAnterior;
   TEntorno FEntorno;
   // Written by the checks alone, one at a time.
-  std::optional<std::chrono::steady_clock::time_point> FNoAntesDe;  // after "911"
+  std::optional<TClock::SteadyPoint> FNoAntesDe;  // after "911"
   bool FSinServicioAvisado = false;
 
   std::mutex FMutex;

@@ -1,7 +1,14 @@
 // TavenorServerSvc: the service program. Runs in the foreground (systemd's
 // Type=simple, or a shell) until SIGTERM or SIGINT; SIGUSR1 pauses and SIGUSR2
-// continues the remote-method server. `--install` writes the systemd unit.
+// continues the remote-method server. `--install` writes the systemd unit and
+// prepares the user it runs as.
+//
+// Exit status: 0 after a stop, or when the ERP's program is missing (that will
+// not mend itself); 1 when the service could not start or ends to be started
+// again (the system database did not open, a restart to free memory), so that
+// systemd's Restart=on-failure brings it back.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,15 +27,13 @@
 #include "service/aviso_mail.h"
 #include "service/certificado_servicio.h"
 #include "service/google_authorize.h"
+#include "service/instalacion.h"
 #include "service/ip_publica.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
 #include "service/tavenor_service.h"
 
 namespace {
-
-constexpr const char* kNombreVisible = "Tavenor";
-constexpr const char* kDescripcion = "Servicio de Varenko Software para conexión con Holvane ERP";
 
 // The secure service's certificate and key on a new installation (an existing
 // pair is kept), with the fingerprint the administrator gives the clients.
@@ -43,30 +48,33 @@ void InstalarCertificado(const TTavenorServerData& datos) {
 }
 
 int Instalar(const std::string& carpeta) {
-  TProcessTable procesos;
-  TSystemdUnit unidad;
-  unidad.name = "tavenor";
-  unidad.displayName = kNombreVisible;
-  unidad.description = kDescripcion;
-  unidad.executable = procesos.OwnExecutable().path;
   try {
-    const auto fichero = carpeta.empty() ? WriteSystemdUnit(unidad) : WriteSystemdUnit(unidad, carpeta);
-    std::cout << "Unidad escrita en " << fichero.string() << "\n";
     // The panel's build of the data module names the folders and files the two
     // programs share, and reads the certificate's pass phrase.
     const TTavenorServerData datos(TUbicacionServicio::DelProceso(), TModoDatos::Panel);
     InstalarCertificado(datos);
+    TProcessRunner runner;
+    InstalarServicio(InstalacionDelProceso(), runner, carpeta.empty() ? std::string(kSystemdUnitFolder) : carpeta,
+                     std::cout);
     TServiceRights derechos;
     derechos.folders = {datos.CarpetaDatos, datos.CarpetaLog, datos.CarpetaTemp};
     derechos.files = {datos.FicheroLog(), datos.FicheroLogDebug(), datos.IniServicio().FileName()};
-    TProcessRunner runner;
     InstallServiceRights(derechos, runner);
     std::cout << "Grupo " << derechos.group << " y regla de polkit instalados\n";
+    std::cout << "Para arrancarlo: systemctl daemon-reload && systemctl enable --now tavenor\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
+}
+
+// A thousand clients at once need more descriptors than the usual soft limit.
+void SubirLimiteFicheros() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur >= limite.rlim_max) return;
+  limite.rlim_cur = limite.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limite);
 }
 
 TServiceControlSettings AjustesControl() {
@@ -100,14 +108,18 @@ int Ejecutar() {
   TServiceControl control(AjustesControl(), runner);
   if (!control.ClaimInstance()) return 0;
 
+  SubirLimiteFicheros();
   std::unique_ptr<TTavenorServerData> datos;
   try {
     datos = std::make_unique<TTavenorServerData>();
-  } catch (const std::exception& e) {
+  } catch (const ESinERP& e) {
     // No log is open yet: the journal keeps the line. Without the ERP's program a
     // restart cannot help, so the exit is clean and systemd does not restart it.
     std::cerr << e.what() << "\n";
     return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
   }
   SetTavenorServerData(datos.get());
 
@@ -118,7 +130,7 @@ int Ejecutar() {
     EscribirLogDebug(2, "", "", std::string("Sin fichero de proceso: ") + e.what());
   }
 
-  TEventLoop bucle;
+  TEventLoop bucle(datos->Reloj());
   TTavenor servicio(*datos, bucle, CrearTablaMetodos(*datos), control);
   // The background jobs the timers start.
   auto avisos = CrearEnvioAvisos(*datos, datos->AjustesRed("Email avisos"));
@@ -153,7 +165,7 @@ int Ejecutar() {
   pthread_kill(senalero.native_handle(), SIGTERM);
   senalero.join();
   SetTavenorServerData(nullptr);
-  return 0;
+  return servicio.CodigoSalida();
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kFicheroERP = "Holvane_ERP.exe";
 constexpr const char* kFicheroBDSistema = "ZOVOREVURO.SISTEMA.FDB";
 constexpr std::intptr_t kGdsErrorES = 335544344;  // I/O error: a missing database file
+// While the system database stays down, its failure line goes to the main log
+// once in this time.
+constexpr auto kIntervaloAvisoBDSistema = std::chrono::minutes(1);
 
 std::atomic<TTavenorServerData*> g_actual{nullptr};
 
@@ -51,11 +54,21 @@ TAjustesPool LeerAjustesPool(const TIniFile& ini) {
   return a;
 }
 
+// [Debug] "MaxMBCopiasLog": the disk the dated copies of the logs may take.
+std::uint64_t LeerLimiteCopias(const TIniFile& ini) {
+  const std::int64_t megas = ini.ReadInteger("Debug", "MaxMBCopiasLog", 1024);
+  return megas <= 0 ? 0 : static_cast<std::uint64_t>(megas) << 20;
+}
+
 TAdminBD LeerAdminBD(const TIniFile& ini) {
   TAdminBD a;
   a.usuario = ini.ReadString("Firebird", "Usuario", a.usuario);
   a.password = ini.ReadString("Firebird", "Password", a.password);
   a.charset = ini.ReadString("Firebird", "Charset", a.charset);
+  a.timeoutConexion = std::chrono::milliseconds(
+      ini.ReadInteger("Firebird", "TimeoutConexion", static_cast<int>(a.timeoutConexion.count())));
+  a.timeoutSentencia = std::chrono::milliseconds(
+      ini.ReadInteger("Firebird", "TimeoutSentencia", static_cast<int>(a.timeoutSentencia.count())));
   return a;
 }
 
@@ -69,14 +82,22 @@ TUbicacionServicio TUbicacionServicio::DelProceso() {
   return {carpeta, &VistaPaths()};
 }
 
-TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos modo)
-    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FModo(modo), FTranSIS(&FBDSistema) {
+void TAdminBD::Aplicar(TIBDatabase& bd) const {
+  bd.SetUserName(usuario);
+  bd.SetPassword(password);
+  bd.SetCharacterSet(charset);
+  bd.SetConnectTimeout(timeoutConexion);
+  bd.SetRequestTimeout(timeoutSentencia);
+}
+
+TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos modo, const TClock& reloj)
+    : RutaPrograma(std::move(ubicacion.rutaPrograma)), FModo(modo), FReloj(reloj), FTranSIS(&FBDSistema) {
   if (!RutaPrograma.empty() && RutaPrograma.back() != '/') RutaPrograma += '/';
   const std::string rutaERP = RutaPrograma + kFicheroERP;
   FVersionInfo.SetEnabled(true);
   if (!fs::exists(rutaERP)) {
     EscribirLog(0, "Sistema", "-", kMensajeSinERP);
-    throw std::runtime_error(kMensajeSinERP);
+    throw ESinERP();
   }
   LeerVersiones();
   PrepararCarpetas(ubicacion.paths != nullptr ? *ubicacion.paths : VistaPaths());
@@ -86,7 +107,7 @@ TTavenorServerData::TTavenorServerData(TUbicacionServicio ubicacion, TModoDatos 
   std::lock_guard bloqueo(FBloqueoBDSistema);
   AbrirBDSistema();
   CerrarBDSistema();
-  FGoogle = std::make_unique<TGoogleLink>(LeerAjustesGoogle(*FIniServicio), GoogleTokenStoreOf(*this));
+  FGoogle = std::make_unique<TGoogleLink>(LeerAjustesGoogle(*FIniServicio), GoogleTokenStoreOf(*this), FReloj);
 }
 
 TTavenorServerData::~TTavenorServerData() {
@@ -101,9 +122,7 @@ TTavenorServerData::~TTavenorServerData() {
 
 void TTavenorServerData::PrepararConexion(TIBDatabase& bd, const std::string& nombre) {
   bd.SetDatabaseName(nombre);
-  bd.SetUserName(FAdminBD.usuario);
-  bd.SetPassword(FAdminBD.password);
-  bd.SetCharacterSet(FAdminBD.charset);
+  FAdminBD.Aplicar(bd);
   bd.SetPool(FPool.get());
 }
 
@@ -111,6 +130,13 @@ void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {
   EscribirLogDebug(2, "", "",
                    e.HasGdsCode(kGdsErrorES) ? "Error abriendo BD de sistema: No existe la base de datos de sistema"
                                              : std::string("Error abriendo BD de sistema: ") + kFicheroBDSistema);
+  std::lock_guard aviso(FBloqueoAviso);
+  FErrorBDSistema = e.what();
+  const TClock::SteadyPoint ahora = FReloj.Steady();
+  if (!FAvisoBDSistema || ahora - *FAvisoBDSistema >= kIntervaloAvisoBDSistema) {
+    FAvisoBDSistema = ahora;
+    EscribirLog(0, "Sistema", "-", "No se puede abrir la BD de sistema: " + FErrorBDSistema);
+  }
 }
 
 void TTavenorServerData::LeerVersiones() {
@@ -143,8 +169,9 @@ void TTavenorServerData::PrepararCarpetas(const TVistaPaths& paths) {
   CrearCarpeta(CarpetaLog);
   FIniServicio = std::make_unique<TIniFile>(CarpetaDatos + "/" + CodigoProducto + ".ini");
   ModoDebug = FIniServicio->ReadBool("Debug", "Debug", false);
-  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug, Now,
-                                       FModo == TModoDatos::Panel ? kLogSinRotacion : kLogMaxSize);
+  FLogs = std::make_unique<TServerLogs>(CarpetaLog, CodigoProducto, ModoDebug, FReloj,
+                                        FModo == TModoDatos::Panel ? kLogSinRotacion : kLogMaxSize,
+                                        LeerLimiteCopias(*FIniServicio));
   if (CrearCarpeta(CarpetaTemp)) {
     FicheroMail = CarpetaTemp + "/temp_mail_tavenor.eml";
   } else {
@@ -204,10 +231,18 @@ void TTavenorServerData::AbrirBDSistema() {
     FTranSistema = std::make_unique<TIBTransaction>(&FBDSistema);
     FQSistema = std::make_unique<TIBQuery>(&FBDSistema, FTranSistema.get());
     FNombreBDSistema = nombre;
+    std::lock_guard aviso(FBloqueoAviso);
+    FErrorBDSistema.clear();
+    FAvisoBDSistema.reset();
   } catch (const EIBError& e) {
     FNombreBDSistema.clear();
     InformarFalloBDSistema(e);
   }
+}
+
+std::string TTavenorServerData::UltimoErrorBDSistema() const {
+  std::lock_guard bloqueo(FBloqueoAviso);
+  return FErrorBDSistema;
 }
 
 void TTavenorServerData::CerrarBDSistema() {

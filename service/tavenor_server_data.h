@@ -19,9 +19,12 @@
 // still hold it).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "business/config/config_storage.h"
@@ -30,6 +33,7 @@
 #include "platform/net/http_client.h"
 #include "platform/os/app_version_info.h"
 #include "platform/os/special_folders.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/ini_file.h"
 #include "service/log_file.h"
 #include "service/password_scrambler.h"
@@ -43,12 +47,28 @@ class TListaEmpresas;
 inline constexpr const char* kMensajeSinERP =
     "No se encuentra el fichero Holvane_ERP.exe.  No se puede cargar la configuración.";
 
+// The refusal when the ERP's main program is missing: the service stops without
+// error (it will not come back by itself).
+class ESinERP : public std::runtime_error {
+ public:
+  ESinERP() : std::runtime_error(kMensajeSinERP) {}
+};
+
 // The database administrator the service attaches as (to the system database and
-// to every company database). Settings [Firebird] of Quenvar.ini; never logged.
+// to every company database), and how long it waits for the server. Settings
+// [Firebird] of Quenvar.ini; never logged.
 struct TAdminBD {
   std::string usuario = "SYSDBA";
   std::string password = "vortexgum";
   std::string charset = "WIN1252";
+  // "TimeoutConexion": an attach that gets no answer gives up after it.
+  std::chrono::milliseconds timeoutConexion{15'000};
+  // "TimeoutSentencia": the longest wait for one request to the server.
+  std::chrono::milliseconds timeoutSentencia{60'000};
+
+  // Sets user, password, character set and the two time-outs on `bd`: every
+  // attach of the service goes through here.
+  void Aplicar(TIBDatabase& bd) const;
 };
 
 // Where the module looks for its files: the program's folder and the special
@@ -68,17 +88,21 @@ enum class TModoDatos { Servicio, Panel };
 
 class TTavenorServerData {
  public:
-  // Raises std::runtime_error(kMensajeSinERP) when Holvane_ERP.exe is missing.
+  // Raises ESinERP when Holvane_ERP.exe is missing. `reloj` stamps the logs and
+  // spaces out the repeated failure lines.
   explicit TTavenorServerData(TUbicacionServicio ubicacion = TUbicacionServicio::DelProceso(),
-                              TModoDatos modo = TModoDatos::Servicio);
+                              TModoDatos modo = TModoDatos::Servicio, const TClock& reloj = SystemClock());
+  TTavenorServerData(TUbicacionServicio ubicacion, const TClock& reloj)
+      : TTavenorServerData(std::move(ubicacion), TModoDatos::Servicio, reloj) {}
   ~TTavenorServerData();
   TTavenorServerData(const TTavenorServerData&) = delete;
   TTavenorServerData& operator=(const TTavenorServerData&) = delete;
 
   // Opens the system database, plugs its CONFIG storage into ConfigAlmacen and
   // creates QSistema. Never raises for a database error: the database name is
-  // emptied and the debug log says why. The caller holds BloqueoBDSistema. The
-  // panel's build logs nothing after a successful open.
+  // emptied, the debug log says why, and so does the main log at level 0 (once a
+  // minute at most while the failures go on). The caller holds BloqueoBDSistema.
+  // The panel's build logs nothing after a successful open.
   void AbrirBDSistema();
   // Closes it and frees what AbrirBDSistema created; logs "BD Sistema cerrada".
   void CerrarBDSistema();
@@ -87,6 +111,8 @@ class TTavenorServerData {
   bool ReintentarBDSistema();
   // The name the system database is opened with; empty after a failed open.
   const std::string& NombreBDSistema() const { return FNombreBDSistema; }
+  // Why the last open failed (the server's message); empty after a success.
+  std::string UltimoErrorBDSistema() const;
   // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
   std::string NombreConexionSistema() const;
 
@@ -131,6 +157,7 @@ class TTavenorServerData {
   const TAdminBD& AdminBD() const { return FAdminBD; }
   const TAppVersionInfo& VersionInfo() const { return FVersionInfo; }
   const TAppVersionInfo& MainAppVersionInfo() const { return FMainAppVersionInfo; }
+  const TClock& Reloj() const { return FReloj; }
 
   // Fixed at construction.
   const std::string CodigoProducto = "Quenvar";
@@ -163,6 +190,7 @@ class TTavenorServerData {
   void LeerAjustes();
 
   const TModoDatos FModo;
+  const TClock& FReloj;
   TAppVersionInfo FVersionInfo;
   TAppVersionInfo FMainAppVersionInfo;
   TAdminBD FAdminBD;
@@ -174,13 +202,16 @@ class TTavenorServerData {
 
   std::unique_ptr<TPoolConexiones> FPool;
   std::unique_ptr<TListaEmpresas> FEmpresas;
-  std::recursive_mutex FBloqueoBDSistema;
+  mutable std::recursive_mutex FBloqueoBDSistema;
   TIBDatabase FBDSistema;
   TIBTransaction FTranSIS;
   std::unique_ptr<TAppDBStorage> FAPPStorage;
   std::unique_ptr<TIBTransaction> FTranSistema;
   std::unique_ptr<TIBQuery> FQSistema;
   std::string FNombreBDSistema;
+  mutable std::mutex FBloqueoAviso;  // the two below, written by any call that fails to open it
+  std::string FErrorBDSistema;
+  std::optional<TClock::SteadyPoint> FAvisoBDSistema;  // the last failure line in the main log
 };
 
 // The system database's connection name from the ERP's settings: the folder joined

@@ -16,9 +16,22 @@ void LogServicio(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Si
 void LogSistema(int nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
 void Marca(const std::string& texto) { EscribirLogDebug(2, "", "", texto); }
 
+template <class Duracion>
+Duracion LeerMs(const TIniFile& ini, const char* clave, Duracion defecto) {
+  return std::chrono::duration_cast<Duracion>(
+      std::chrono::milliseconds(ini.ReadInteger(kSeccion, clave, static_cast<int>(
+                                                    std::chrono::duration_cast<std::chrono::milliseconds>(defecto).count()))));
+}
+
+std::size_t LeerTamano(const TIniFile& ini, const char* clave, std::size_t defecto) {
+  const std::int64_t valor = ini.ReadInteger(kSeccion, clave, static_cast<int>(defecto));
+  return valor < 0 ? defecto : static_cast<std::size_t>(valor);
+}
+
 RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   const TIniFile& ini = datos.IniServicio();
   RemoteServerSettings s;
+  s.clock = &datos.Reloj();
   s.bind_address = ini.ReadString(kSeccion, "DireccionEscucha", "0.0.0.0");
   s.port = static_cast<std::uint16_t>(ini.ReadInteger(kSeccion, "HttpPort", 8084));
   s.https = https;
@@ -28,6 +41,19 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.private_key_passphrase = FraseClaveCertificado(ini);
   // Idle sessions end after one hour on plain HTTP, 20 minutes on HTTPS.
   s.session_idle_ms = ini.ReadInteger(kSeccion, "CaducidadSesion", https ? 1'200'000 : 3'600'000);
+  s.max_sessions = LeerTamano(ini, "MaxSesiones", s.max_sessions);
+  // What a client may send and how slowly.
+  s.max_body_bytes = LeerTamano(ini, "TamanoMaximoPeticion", s.max_body_bytes);
+  s.max_json_depth = LeerTamano(ini, "ProfundidadJSON", s.max_json_depth);
+  s.header_timeout = LeerMs(ini, "TiempoCabeceras", s.header_timeout);
+  s.request_timeout = LeerMs(ini, "TiempoPeticion", s.request_timeout);
+  s.keep_alive_timeout = LeerMs(ini, "TiempoInactividad", s.keep_alive_timeout);
+  s.min_receive_rate = LeerTamano(ini, "VelocidadMinima", s.min_receive_rate);
+  s.max_connections = static_cast<int>(LeerTamano(ini, "MaxConexiones", static_cast<std::size_t>(s.max_connections)));
+  s.max_connections_per_address =
+      static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
+  // Requests may hold half of the memory the watch allows the whole service.
+  if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
   s.log = [](RemoteLogKind kind, const std::string& texto) {
     if (kind == RemoteLogKind::MethodError)
       LogSistema(0, "Server Error: " + texto);
@@ -37,21 +63,30 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   return s;
 }
 
-TVigilanteMemoria::TEntorno EntornoMemoria(TServiceControl& control) {
-  return {[&control] { return static_cast<std::int32_t>(control.EstadoServicio()); },
+}  // namespace
+
+TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
+  return {[this] { return static_cast<std::int32_t>(FControl.EstadoServicio()); },
           [] { return ReadProcessMemory(); },
           [] { return ReadSystemMemory(); },
-          [&control] { control.ReiniciarServicio(); }};
+          [this] {
+            // systemd restarts a service that fails (Restart=on-failure); asking it
+            // to restart would need rights the service does not have.
+            if (TServiceControl::StartedBySystemd()) {
+              LogSistema(2, "El servicio termina para que systemd lo reinicie");
+              PararServicio();
+            } else {
+              FControl.ReiniciarServicio();
+            }
+          }};
 }
-
-}  // namespace
 
 TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,
                    TServiceControl& control)
     : FDatos(datos),
       FBucle(bucle),
       FControl(control),
-      FVigilante(datos.MemoriaMaxima, EntornoMemoria(control)),
+      FVigilante(datos.MemoriaMaxima, EntornoMemoria()),
       FTimerStart(bucle, std::chrono::milliseconds(datos.IniServicio().ReadInteger(kSeccion, "IntervaloReintento", 10000)),
                   [this] { TimerStartTimer(); }),
       FTimerMail(bucle, 10s,
@@ -122,6 +157,9 @@ void TTavenor::ServiceStart() {
       Reintentos = 0;
       FTimerStart.SetEnabled(true);
     }
+  } catch (const ECertificadoAusente& e) {
+    LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
+    PararServicio(0);
   } catch (const std::exception& e) {
     LogServicio(0, std::string("Error iniciando servicio: ") + e.what());
     PararServicio();
@@ -133,6 +171,7 @@ void TTavenor::TimerStartTimer() {
   ++Reintentos;
   if (Reintentos >= 6) {
     LogSistema(0, "Error. No se ha podido conectar con la base de datos de sistema.");
+    LogSistema(0, "El servicio termina con error: " + FDatos.UltimoErrorBDSistema());
     FTimerStart.SetEnabled(false);
     PararServicio();
     return;
@@ -169,7 +208,10 @@ void TTavenor::DoContinue() {
   FControl.SetOwnState(TServiceState::Running);
 }
 
-void TTavenor::PararServicio() { FBucle.Stop(); }
+void TTavenor::PararServicio(int codigo) {
+  FCodigoSalida = codigo;
+  FBucle.Stop();
+}
 
 void TTavenor::ArrancarServidor() {
   // Said here in the log's words: the server's own error would not say what to do.

@@ -1,8 +1,12 @@
 // TTavenor: the service object. It hosts the remote-method server (plain HTTP or
-// HTTPS on "HttpPort", as "Habilitar https" says), starts it once the system
-// database could be opened — retrying every 10 seconds five times, then stopping
-// the service —, and runs the service's timers on the event loop: the start retry,
-// the notice mail, the public-IP check and the memory watch.
+// HTTPS on "HttpPort", as "Habilitar https" says, with the limits of section
+// [DataSnap Server]), starts it once the system database could be opened —
+// retrying every 10 seconds five times, then ending the process with a failure
+// status so that the service manager starts it again later —, and runs the
+// service's timers on the event loop: the start retry, the notice mail, the
+// public-IP check and the memory watch. Under systemd the memory watch restarts
+// the service by ending it with a failure status (Restart=on-failure brings it
+// back); elsewhere the program executes itself again.
 //
 // Every operation runs on the event loop's thread (signals and controls are
 // posted to it).
@@ -34,9 +38,12 @@ class TTavenor {
   void DoStop();
   void DoPause();
   void DoContinue();
-  // Ends the service from inside (the retries gave up, the start failed): the loop
-  // stops and the process exits with 0, so the service manager does not restart it.
-  void PararServicio();
+  // Ends the service from inside (the retries gave up, the start failed, a
+  // restart under systemd): the loop stops and CodigoSalida() says `codigo`;
+  // 1 has the service manager start it again, 0 (what a restart cannot mend,
+  // as a missing certificate) does not.
+  void PararServicio(int codigo = 1);
+  int CodigoSalida() const { return FCodigoSalida; }
 
   void ConfigurarTimers();
 
@@ -53,11 +60,13 @@ class TTavenor {
   void IniciarServidor();
   // Starts the server; raises when the secure service lacks its certificate or key.
   void ArrancarServidor();
+  TVigilanteMemoria::TEntorno EntornoMemoria();
 
   TTavenorServerData& FDatos;
   TEventLoop& FBucle;
   TServiceControl& FControl;
   bool FHttps = true;
+  int FCodigoSalida = 0;
   std::unique_ptr<RemoteServer> FServidor;
   TVigilanteMemoria FVigilante;
   TTimer FTimerStart;

@@ -29,7 +29,6 @@ struct BenchServer {
     settings.bind_address = "127.0.0.1";
     settings.port = 0;
     settings.max_threads = 128;
-    settings.max_queued = 128;
     server = std::make_unique<RemoteServer>(table, settings);
     server->Start();
     Poco::Net::HTTPClientSession client("127.0.0.1", server->Port());

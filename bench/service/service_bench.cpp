@@ -44,7 +44,6 @@ struct Banco {
     ajustes.bind_address = "127.0.0.1";
     ajustes.port = 0;
     ajustes.max_threads = 64;
-    ajustes.max_queued = 64;
     servidor = std::make_unique<RemoteServer>(CrearTablaMetodos(entorno.Datos()), ajustes);
     servidor->Start();
     login = json{{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}}.dump();

@@ -1,8 +1,10 @@
 #include "business/core/consulta.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/db/ibx.h"
+#include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -11,6 +13,22 @@ std::size_t Caracteres(std::string_view s) {
   std::size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string Primeros(const std::string& s, std::size_t n) {
+  std::size_t caracteres = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && caracteres++ == n) return s.substr(0, i);
+  }
+  return s;
+}
+
+// A client's text as a parameter that Firebird can type, as wide as the longest
+// text it will hold (at least 1): CAST(:P AS VARCHAR(n)). The width is the
+// server's choice; a narrow one keeps the statement's messages small.
+std::string TextoParametro(std::size_t ancho) {
+  return "CAST(:? AS VARCHAR(" + std::to_string(std::max<std::size_t>(ancho, 1)) + "))";
 }
 
 }  // namespace
@@ -51,24 +69,62 @@ TConsulta& TConsulta::Si(bool condicion, std::string_view sql, std::initializer_
   return *this;
 }
 
-TConsulta& TConsulta::CodigosEn(std::string_view columna, const std::vector<std::string>& codigos) {
+TConsulta& TConsulta::CodigosEn(std::string_view columna, const std::vector<std::string>& codigos,
+                                std::string_view conector) {
   if (codigos.empty()) return *this;
-  Linea(" and ( 1=0 ");
-  const std::string comparacion = " OR UPPER(" + std::string(columna) + ")=UPPER(CAST(:? AS VARCHAR(" +
-                                  std::to_string(kLongitudMaximaCodigo) + ")))";
-  for (const std::string& codigo : codigos)
-    if (Caracteres(codigo) <= kLongitudMaximaCodigo) Linea(comparacion, {TValorSQL::Texto(codigo)});
+  // Each code once; one longer than any column can match nothing.
+  std::vector<std::string> distintos;
+  std::size_t ancho = 0;
+  for (const std::string& codigo : codigos) {
+    const std::size_t n = Caracteres(codigo);
+    if (n > kLongitudMaximaCodigo || std::find(distintos.begin(), distintos.end(), codigo) != distintos.end()) continue;
+    distintos.push_back(codigo);
+    ancho = std::max(ancho, n);
+  }
+  Linea(" " + std::string(conector) + " ( 1=0 ");
+  const std::string comparacion = " OR UPPER(" + std::string(columna) + ")=UPPER(" + TextoParametro(ancho) + ")";
+  for (const std::string& codigo : distintos) Linea(comparacion, {TValorSQL::Texto(codigo)});
   return Linea(" )");
 }
 
-TConsulta& TConsulta::CodigosEnTexto(std::string_view columna, std::string_view textoComas) {
-  return CodigosEn(columna, SplitCommaText(textoComas));
+TConsulta& TConsulta::CodigosEnTexto(std::string_view columna, std::string_view textoComas,
+                                     std::string_view conector) {
+  return CodigosEn(columna, SplitCommaText(textoComas), conector);
+}
+
+TConsulta& TConsulta::EnterosEnTexto(std::string_view columna, std::string_view textoComas,
+                                     std::string_view conector) {
+  std::vector<std::int32_t> enteros;
+  for (const std::string& item : SplitCommaText(textoComas)) enteros.push_back(StrToInt(item));
+  if (enteros.empty()) return *this;
+  Linea(" " + std::string(conector) + " ( 1=0 ");
+  const std::string comparacion = " OR " + std::string(columna) + "=:?";
+  for (std::int32_t n : enteros) Linea(comparacion, {TValorSQL::Entero(n)});
+  return Linea(" )");
+}
+
+TConsulta& TConsulta::CodigoONulo(std::string_view conector, std::string_view columna, const std::string& codigo) {
+  const std::string abre = std::string(conector) + " (";
+  const std::string nulo = codigo.empty() ? " OR " + std::string(columna) + " is null " : "";
+  if (Caracteres(codigo) > kLongitudMaximaCodigo) return Linea(abre + "1=0" + nulo + " )");
+  return Linea(abre + "UPPER(" + std::string(columna) + ")=UPPER(" + TextoParametro(Caracteres(codigo)) + ") " + nulo +
+                   " )",
+               {TValorSQL::Texto(codigo)});
+}
+
+TConsulta& TConsulta::EntreTextos(std::string_view conector, std::string_view columna, const std::string& desde,
+                                  const std::string& hasta) {
+  const std::string mayusculas = "UPPER(" + std::string(columna) + ")";
+  std::string inicio = Primeros(desde, kLongitudMaximaCodigo), fin = Primeros(hasta, kLongitudMaximaCodigo);
+  const std::size_t ancho = std::max(Caracteres(inicio), Caracteres(fin));
+  return Linea(std::string(conector) + " " + mayusculas + ">=UPPER(" + TextoParametro(ancho) + ") AND " + mayusculas +
+                   "<=UPPER(" + TextoParametro(ancho) + ") ",
+               {TValorSQL::Texto(std::move(inicio)), TValorSQL::Texto(std::move(fin))});
 }
 
 TConsulta& TConsulta::TextoIgual(std::string_view columna, const std::string& valor) {
   if (Caracteres(valor) > kLongitudMaximaCodigo) return Linea(" 1=0 ");
-  return Linea(std::string(columna) + " = CAST(:? AS VARCHAR(" + std::to_string(kLongitudMaximaCodigo) + "))",
-               {TValorSQL::Texto(valor)});
+  return Linea(std::string(columna) + " = " + TextoParametro(Caracteres(valor)), {TValorSQL::Texto(valor)});
 }
 
 std::string TConsulta::Texto() const {

@@ -51,20 +51,40 @@ class TConsulta {
   // The line only when `condicion` holds.
   TConsulta& Si(bool condicion, std::string_view sql, std::initializer_list<TValorSQL> valores = {});
 
-  // " and ( 1=0  OR UPPER(col)=UPPER(CAST(:P AS VARCHAR(8191))) … )": `columna`
-  // equal to one of `codigos` without regard to case; nothing for no codes, and
-  // 1=0 alone when every code is longer than kLongitudMaximaCodigo.
-  TConsulta& CodigosEn(std::string_view columna, const std::vector<std::string>& codigos);
+  // " and ( 1=0  OR UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) … )": `columna`
+  // equal to one of `codigos` without regard to case, each code bound once;
+  // nothing for no codes, and 1=0 alone when every code is longer than
+  // kLongitudMaximaCodigo. Client texts are cast as wide as the longest of them
+  // (n), which keeps long lists within the server's limits. `conector`
+  // opens the condition ("and", or "WHERE" for the statement's first one).
+  TConsulta& CodigosEn(std::string_view columna, const std::vector<std::string>& codigos,
+                       std::string_view conector = "and");
   // The same for the codes of a comma text as the clients send lists
   // (SplitCommaText): "01,03", "01 03", "\"0 1\"".
-  TConsulta& CodigosEnTexto(std::string_view columna, std::string_view textoComas);
+  TConsulta& CodigosEnTexto(std::string_view columna, std::string_view textoComas, std::string_view conector = "and");
+  // " and ( 1=0  OR col=:P … )": `columna` equal to one of the integers of a comma
+  // text; nothing for no items. An item that is not a whole number ("", "x",
+  // "1.5") raises EConvertError ("'x' is not a valid integer value") and adds
+  // nothing.
+  TConsulta& EnterosEnTexto(std::string_view columna, std::string_view textoComas, std::string_view conector = "and");
 
   // `antes`, one parameter per value separated by ", ", then `despues`
   // (" AND CUENTA_ NOT IN (" … ")"): a list the server's data decides the length
   // of. What an empty list means is the caller's.
   TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
 
-  // "<columna> = CAST(:P AS VARCHAR(8191))": the column equals `valor` exactly.
+  // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to
+  // `codigo` without regard to case. An empty code selects the rows whose column
+  // is empty or NULL (" OR col is null " inside the brackets), never every row.
+  TConsulta& CodigoONulo(std::string_view conector, std::string_view columna, const std::string& codigo);
+  // "<conector> UPPER(col)>=UPPER(:P) AND UPPER(col)<=UPPER(:P) ": `columna` between
+  // `desde` and `hasta` without regard to case, both included. A bound longer
+  // than kLongitudMaximaCodigo is cut to it, which orders every narrower column
+  // the same way.
+  TConsulta& EntreTextos(std::string_view conector, std::string_view columna, const std::string& desde,
+                         const std::string& hasta);
+
+  // "<columna> = CAST(:P AS VARCHAR(n))": the column equals `valor` exactly.
   // A longer value cannot be in any column and makes the condition 1=0, so a
   // client's text never fails the statement with a truncation.
   TConsulta& TextoIgual(std::string_view columna, const std::string& valor);

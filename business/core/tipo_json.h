@@ -11,4 +11,7 @@ enum class TTipoValorJSON : std::uint8_t {
   EnteroTexto,  // JSON string of the integer; NULL is "0"
   Entero,       // JSON number; NULL is 0
   Cifrado,      // JSON string of the text scrambled for the clients (a password)
+  FechaHora,    // JSON string "dd/mm/yyyy hh:nn:ss"; NULL is the ERP's zero date, 30/12/1899 00:00:00
+  Fecha,        // JSON string "dd/mm/yyyy"; NULL is "30/12/1899"
+  Hora,         // JSON string "hh:nn:ss"; NULL is "00:00:00"
 };

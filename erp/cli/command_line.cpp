@@ -21,6 +21,7 @@ TErpDbAction ParseAction(const std::string& word) {
   if (word == "demo") return TErpDbAction::kDemo;
   if (word == "system") return TErpDbAction::kSystem;
   if (word == "company") return TErpDbAction::kCompany;
+  if (word == "catalogue") return TErpDbAction::kCatalogue;
   if (word == "help" || word == "-h" || word == "--help") return TErpDbAction::kHelp;
   throw EUsageError("unknown command '" + word + "'");
 }
@@ -82,13 +83,15 @@ TErpDbCommand ParseCommandLine(const std::vector<std::string>& args, const TEnvi
   if (!dir || dir->empty()) throw EUsageError("--dir is required");
   command.dir = *dir;
 
-  if (command.action == TErpDbAction::kCompany) {
+  if (command.action == TErpDbAction::kCompany || command.action == TErpDbAction::kCatalogue) {
     std::optional<std::string> file = take("--file");
     if (!file || file->empty()) throw EUsageError("--file is required");
     if (std::filesystem::path(*file).filename() != *file || *file == "." || *file == "..") {
       throw EUsageError("--file must be a file name without folders, not '" + *file + "'");
     }
     command.file = *file;
+  }
+  if (command.action == TErpDbAction::kCompany) {
     std::optional<std::string> description = take("--description");
     if (!description || description->empty()) throw EUsageError("--description is required");
     command.description = *description;
@@ -110,6 +113,9 @@ std::string UsageText() {
          "  tavenor-erpdb company --dir DIR --file NAME.FDB --description TEXT\n"
          "                [--order N] [--prefix N] [--demo] [--replace]\n"
          "      a company database DIR/NAME.FDB, registered in DIR's system database\n"
+         "  tavenor-erpdb catalogue --dir DIR --file NAME.FDB\n"
+         "      fills the company database DIR/NAME.FDB with the deterministic catalogue\n"
+         "      (3,000 articles, 7,200 breakdowns, 4 warehouses, tariffs, 60 offers)\n"
          "connection (flags override the environment):\n"
          "  --host H      TAVENOR_FB_HOST      default 127.0.0.1\n"
          "  --port N      TAVENOR_FB_PORT      default 3050\n"

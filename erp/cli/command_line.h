@@ -4,6 +4,7 @@
 //   tavenor-erpdb system --dir DIR [--replace]
 //   tavenor-erpdb company --dir DIR --file NAME.FDB --description TEXT
 //                 [--order N] [--prefix N] [--demo] [--replace]
+//   tavenor-erpdb catalogue --dir DIR --file NAME.FDB
 //   connection: [--host H] [--port N] [--user U] [--password P], each falling back
 //   to TAVENOR_FB_HOST (127.0.0.1), TAVENOR_FB_PORT (3050), TAVENOR_FB_USER (SYSDBA)
 //   and TAVENOR_FB_PASSWORD (required). An empty variable counts as not set.
@@ -18,12 +19,12 @@
 
 #include "erp/erp_databases.h"
 
-enum class TErpDbAction { kHelp, kDemo, kSystem, kCompany };
+enum class TErpDbAction { kHelp, kDemo, kSystem, kCompany, kCatalogue };
 
 struct TErpDbCommand {
   TErpDbAction action = TErpDbAction::kHelp;
   std::filesystem::path dir;
-  std::string file;         // company: a file name inside dir
+  std::string file;         // company, catalogue: a file name inside dir
   std::string description;  // company
   std::optional<int> order;
   std::optional<int> prefix;

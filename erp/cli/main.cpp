@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "erp/catalogue.h"
 #include "erp/cli/command_line.h"
 #include "erp/erp_databases.h"
 
@@ -35,6 +36,12 @@ void Run(const TErpDbCommand& command) {
       int id = RegisterCompany(command.server, systemFile,
                                {command.description, file, command.order, command.prefix});
       std::cout << "created " << file.string() << ", registered as " << id << "\n";
+      return;
+    }
+    case TErpDbAction::kCatalogue: {
+      const std::filesystem::path file = command.dir / command.file;
+      FillCatalogue(command.server, file);
+      std::cout << "filled " << file.string() << " with the catalogue\n";
       return;
     }
   }

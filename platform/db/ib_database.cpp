@@ -6,6 +6,7 @@
 
 #include "platform/db/ib_internal.h"
 #include "platform/db/ib_pool.h"
+#include "platform/db/request_watchdog.h"
 
 using ibx_detail::Access;
 using ibx_detail::Quiet;
@@ -57,6 +58,9 @@ void TIBDatabase::SetDatabaseName(const std::string& name) { name_ = name; }
 void TIBDatabase::SetUserName(const std::string& user) { user_ = user; }
 void TIBDatabase::SetPassword(const std::string& password) { password_ = password; }
 
+void TIBDatabase::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+void TIBDatabase::SetRequestTimeout(std::chrono::milliseconds timeout) { requestTimeout_ = timeout; }
+
 void TIBDatabase::SetCharacterSet(const std::string& charset) {
   if (Connected()) throw EIBError("Cannot change the character set of an open database");
   charset_ = charset;
@@ -72,7 +76,7 @@ void TIBDatabase::SetDefaultTransaction(TIBTransaction* transaction) {
 namespace {
 
 Firebird::IXpbBuilder* MakeDpb(const std::string& user, const std::string& password,
-                               const std::string& charset, bool win1252) {
+                               const std::string& charset, bool win1252, std::chrono::milliseconds connectTimeout) {
   auto* st = Throwing(win1252);
   Firebird::IXpbBuilder* dpb = ibx_detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
   try {
@@ -81,6 +85,8 @@ Firebird::IXpbBuilder* MakeDpb(const std::string& user, const std::string& passw
     dpb->insertString(st, isc_dpb_lc_ctype, charset.c_str());
     dpb->insertString(st, isc_dpb_config, kProviders);
     dpb->insertTag(st, isc_dpb_utf8_filename);
+    if (connectTimeout.count() > 0)
+      dpb->insertInt(st, isc_dpb_connect_timeout, static_cast<int>((connectTimeout.count() + 999) / 1000));
   } catch (...) {
     dpb->dispose();
     throw;
@@ -99,7 +105,7 @@ std::string TIBDatabase::PoolKey() const { return name_ + '\n' + user_ + '\n' + 
 
 Firebird::IAttachment* TIBDatabase::Attach() const {
   auto* st = Throwing(win1252_);
-  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
+  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_, connectTimeout_)};
   return ibx_detail::Provider()->attachDatabase(st, name_.c_str(), dpb.xpb->getBufferLength(st),
                                                 dpb.xpb->getBuffer(st));
 }
@@ -146,7 +152,7 @@ void TIBDatabase::CreateDatabase(int pageSize) {
   if (attachment_ != nullptr) throw EIBError("Cannot create a database while connected");
   if (name_.empty()) throw EIBError("Database name is missing");
   auto* st = Throwing(win1252_);
-  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_)};
+  XpbGuard dpb{MakeDpb(user_, password_, charset_, win1252_, connectTimeout_)};
   dpb.xpb->insertInt(st, isc_dpb_page_size, pageSize);
   dpb.xpb->insertInt(st, isc_dpb_sql_dialect, 3);
   dpb.xpb->insertString(st, isc_dpb_set_db_charset, charset_.c_str());
@@ -173,8 +179,15 @@ void TIBDatabase::Close() {
     return;
   }
   auto* quiet = Quiet();
-  attachment_->detach(quiet);
-  if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
+  // The extra reference keeps the object alive for a cancel from the watchdog
+  // that races with a successful detach.
+  attachment_->addRef();
+  {
+    ibx_detail::RequestDeadline deadline(attachment_, requestTimeout_);
+    attachment_->detach(quiet);
+    if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
+  }
+  attachment_->release();
   attachment_ = nullptr;
 }
 

@@ -11,6 +11,7 @@
 // the others (as Delphi components notify each other), so no pointer dangles.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ class TIBDatabase {
   void SetCharacterSet(const std::string& charset);
   const std::string& CharacterSet() const { return charset_; }
 
+  // How long an attach waits for the server before it fails (Firebird's connect
+  // time-out, in whole seconds rounded up); 0 keeps the server's default (180 s).
+  void SetConnectTimeout(std::chrono::milliseconds timeout);
+  // The longest wait for one request to the server (prepare, execute, fetch,
+  // start, commit or roll back, detach). Past it the request is cancelled, and
+  // when the server does not answer even that within two seconds the connection
+  // is cut: the caller gets an EIBError instead of waiting on a stalled server.
+  // 0: no bound.
+  void SetRequestTimeout(std::chrono::milliseconds timeout);
+  std::chrono::milliseconds RequestTimeout() const { return requestTimeout_; }
+
   // The transaction that statements linked to this database use when they have none.
   void SetDefaultTransaction(TIBTransaction* transaction);
   TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
@@ -93,6 +105,8 @@ class TIBDatabase {
   std::string password_;
   std::string charset_ = "WIN1252";
   bool win1252_ = true;
+  std::chrono::milliseconds connectTimeout_{0};
+  std::chrono::milliseconds requestTimeout_{0};
   TIBTransaction* defaultTransaction_ = nullptr;
   Firebird::IAttachment* attachment_ = nullptr;
   TPoolConexiones* pool_ = nullptr;

@@ -124,6 +124,7 @@ class Access {
  public:
   static Firebird::IAttachment* Attachment(const TIBDatabase& db) { return db.attachment_; }
   static bool Win1252(const TIBDatabase& db) { return db.win1252_; }
+  static std::chrono::milliseconds RequestTimeout(const TIBDatabase& db) { return db.requestTimeout_; }
   static StatementCache& Cache(TIBDatabase& db) { return *db.cache_; }
   static Firebird::ITransaction* Handle(const TIBTransaction& tr) { return tr.transaction_; }
   static void AddTransaction(TIBDatabase& db, TIBTransaction* tr);

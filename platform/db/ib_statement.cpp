@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/db/ib_internal.h"
+#include "platform/db/request_watchdog.h"
 
 namespace ibx_detail {
 
@@ -183,8 +184,10 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   if (prepared) return;
   if (database == nullptr || !database->Connected()) throw EIBError("Database not open");
   prepared = Access::Cache(*database).Take(serverText);
-  if (!prepared)
+  if (!prepared) {
+    RequestDeadline deadline(database);
     prepared = PrepareOnServer(Access::Attachment(*database), Access::Handle(tr), serverText, Win1252());
+  }
   preparedOn = database;
   const std::size_t expected = prepared->declared.size();
   if (slotsFromServer) {
@@ -385,6 +388,7 @@ void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
 }
 
 bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
+  RequestDeadline deadline(database);
   BindInput(tr);
   Prepared& p = *prepared;
   // Idle prepared statements keep their tables in use, which would block this DDL.
@@ -421,6 +425,7 @@ bool StatementImpl::FetchRow() {
   }
   const std::size_t slot = rowCount;
   unsigned char* row = RowSlot(slot);
+  RequestDeadline deadline(database);
   const int result = cursor->fetchNext(Throwing(Win1252()), row);
   if (result == Firebird::IStatus::RESULT_OK) ReadBlobs(row, *cursorTransaction);
   if (result != Firebird::IStatus::RESULT_OK) {
@@ -446,6 +451,7 @@ unsigned char* StatementImpl::RowSlot(std::size_t r) {
 void StatementImpl::CloseCursor() {
   if (cursor == nullptr) return;
   auto* quiet = Quiet();
+  RequestDeadline deadline(database);
   cursor->close(quiet);
   if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) cursor->release();
   cursor = nullptr;

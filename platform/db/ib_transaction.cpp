@@ -1,6 +1,7 @@
 #include "platform/db/ib_transaction.h"
 
 #include "platform/db/ib_internal.h"
+#include "platform/db/request_watchdog.h"
 
 using ibx_detail::Access;
 using ibx_detail::Quiet;
@@ -70,6 +71,7 @@ void TIBTransaction::StartTransaction() {
   if (database_ == nullptr) throw EIBError("Transaction has no database");
   if (!database_->Connected()) throw EIBError("Database not open");
   auto* st = Throwing(Access::Win1252(*database_));
+  ibx_detail::RequestDeadline deadline(database_);
   XpbGuard tpb{ibx_detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0)};
   for (const std::string& word : params_) tpb.xpb->insertTag(st, static_cast<unsigned char>(TpbTag(word)));
   transaction_ = Access::Attachment(*database_)->startTransaction(st, tpb.xpb->getBufferLength(st),
@@ -84,6 +86,7 @@ void TIBTransaction::CloseCursors() {
 void TIBTransaction::Commit() {
   if (!InTransaction()) throw EIBError("Transaction not active");
   CloseCursors();
+  ibx_detail::RequestDeadline deadline(database_);
   transaction_->commit(Throwing(Access::Win1252(*database_)));
   transaction_ = nullptr;
 }
@@ -91,6 +94,7 @@ void TIBTransaction::Commit() {
 void TIBTransaction::Rollback() {
   if (!InTransaction()) throw EIBError("Transaction not active");
   CloseCursors();
+  ibx_detail::RequestDeadline deadline(database_);
   try {
     transaction_->rollback(Throwing(Access::Win1252(*database_)));
   } catch (...) {
@@ -104,11 +108,13 @@ void TIBTransaction::Rollback() {
 
 void TIBTransaction::CommitRetaining() {
   if (!InTransaction()) throw EIBError("Transaction not active");
+  ibx_detail::RequestDeadline deadline(database_);
   transaction_->commitRetaining(Throwing(Access::Win1252(*database_)));
 }
 
 void TIBTransaction::RollbackRetaining() {
   if (!InTransaction()) throw EIBError("Transaction not active");
+  ibx_detail::RequestDeadline deadline(database_);
   transaction_->rollbackRetaining(Throwing(Access::Win1252(*database_)));
 }
 
@@ -116,6 +122,7 @@ void TIBTransaction::RollbackQuietly() {
   if (!InTransaction()) return;
   CloseCursors();
   auto* quiet = Quiet();
+  ibx_detail::RequestDeadline deadline(database_);
   transaction_->rollback(quiet);
   if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) transaction_->release();
   transaction_ = nullptr;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <system_error>
@@ -321,6 +322,11 @@ void TServiceControl::PublishPidFile() {
                                                                                       : TServiceState::Running,
                  pid);
   published_ = true;
+}
+
+bool TServiceControl::StartedBySystemd() {
+  const char* invocation = std::getenv("INVOCATION_ID");
+  return invocation != nullptr && *invocation != '\0';
 }
 
 void TServiceControl::WithdrawPidFile() {

@@ -132,6 +132,10 @@ class TServiceControl {
   // Removes the two files when they still name this process.
   void WithdrawPidFile();
 
+  // Whether systemd started this process as a service's main process (it sets
+  // INVOCATION_ID for every unit it runs).
+  static bool StartedBySystemd();
+
  private:
   struct TUnitStatus;
   struct TStateLine {

@@ -34,7 +34,7 @@ std::string EscapeSpecifiers(std::string_view text) {
   return out;
 }
 
-// The program as one quoted word of a command line.
+// A path or value as one quoted word, as systemd reads it.
 std::string QuotedPath(std::string_view path) {
   std::string out = "\"";
   for (const char c : EscapeSpecifiers(path)) {
@@ -42,6 +42,16 @@ std::string QuotedPath(std::string_view path) {
     out += c;
   }
   return out + '"';
+}
+
+// User and group names as useradd takes them.
+bool ValidAccountName(std::string_view name) {
+  if (name.empty() || name.size() > 32 || name.front() == '-') return false;
+  for (const char c : name) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && c != '_' && c != '-') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,6 +63,18 @@ std::string RenderSystemdUnit(const TSystemdUnit& unit) {
   RequirePlain(unit.displayName, "the display name");
   RequirePlain(unit.description, "the description");
   RequirePlain(unit.executable, "the program's path");
+  for (const std::string& after : unit.after)
+    if (!ValidUnitName(after)) throw std::invalid_argument("invalid unit name: " + after);
+  if (!unit.user.empty() && (!ValidAccountName(unit.user) || !ValidAccountName(unit.group)))
+    throw std::invalid_argument("invalid user or group: " + unit.user + ":" + unit.group);
+  for (const std::string& path : unit.writablePaths) {
+    RequirePlain(path, "a writable path");
+    if (!path.starts_with('/')) throw std::invalid_argument("a writable path must be absolute: " + path);
+  }
+  for (const auto& [name, value] : unit.environment) {
+    if (!ValidAccountName(name)) throw std::invalid_argument("invalid environment variable: " + name);
+    RequirePlain(value, "an environment value");
+  }
 
   std::string description = unit.displayName;
   if (!description.empty() && !unit.description.empty()) description += " - ";
@@ -62,11 +84,26 @@ std::string RenderSystemdUnit(const TSystemdUnit& unit) {
   text += "[Unit]\n";
   text += "Description=" + EscapeSpecifiers(description) + "\n";
   text += "Wants=network-online.target\n";
-  text += "After=network-online.target\n";
-  text += "\n[Service]\n";
+  text += "After=network-online.target";
+  for (const std::string& after : unit.after) text += " " + after;
+  text += "\n\n[Service]\n";
   text += "Type=simple\n";
   text += "ExecStart=" + QuotedPath(unit.executable) + "\n";
   text += "Restart=on-failure\n";
+  text += "RestartSec=10\n";
+  for (const auto& [name, value] : unit.environment) text += "Environment=" + QuotedPath(name + "=" + value) + "\n";
+  if (!unit.user.empty()) {
+    text += "User=" + unit.user + "\n";
+    text += "Group=" + unit.group + "\n";
+    text += "UMask=0027\n";
+    text += "RuntimeDirectory=" + unit.name + "\n";
+    text += "StateDirectory=" + unit.name + "\n";
+    text += "NoNewPrivileges=yes\n";
+    text += "ProtectSystem=strict\n";
+    text += "ProtectHome=yes\n";
+    text += "PrivateTmp=yes\n";
+    for (const std::string& path : unit.writablePaths) text += "ReadWritePaths=" + QuotedPath(path) + "\n";
+  }
   text += "\n[Install]\n";
   text += "WantedBy=multi-user.target\n";
   return text;

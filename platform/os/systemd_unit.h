@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline constexpr const char* kSystemdUnitFolder = "/etc/systemd/system";
 
@@ -11,15 +13,26 @@ struct TSystemdUnit {
   std::string displayName;       // shown first in Description=
   std::string description;       // follows the display name in Description=
   std::string executable;        // absolute path of the program, for ExecStart=
+  std::vector<std::string> after;  // further units to start after (e.g. the database's)
+
+  // Least privilege, when `user` is set: the service runs as that user and group,
+  // cannot gain privileges, sees the file system read-only except
+  // `writablePaths`, no home folders, a /tmp of its own, a run folder
+  // /run/<name> and a state folder /var/lib/<name> of its own.
+  std::string user;
+  std::string group;
+  std::vector<std::string> writablePaths;  // absolute
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
-// The unit file's text: a Type=simple service restarted on failure, started in the
-// multi-user target after the network is up. Description= is "<displayName> -
-// <description>", or whichever of the two is not empty. Texts are UTF-8; "%" and,
-// in the path, "\" and '"' are escaped as systemd reads them.
-// Raises std::invalid_argument for an executable path that is not absolute, a
-// unit name with characters systemd does not allow, or any text with a control character
-// (a line break would add directives).
+// The unit file's text: a Type=simple service restarted on failure (10 s later),
+// started in the multi-user target after the network is up. Description= is
+// "<displayName> - <description>", or whichever of the two is not empty. Texts
+// are UTF-8; "%" and, in paths and values, "\" and '"' are escaped as systemd
+// reads them.
+// Raises std::invalid_argument for a program or writable path that is not
+// absolute, a unit, user or group name with characters systemd does not allow,
+// or any text with a control character (a line break would add directives).
 std::string RenderSystemdUnit(const TSystemdUnit& unit);
 
 // Writes RenderSystemdUnit(unit) to <folder>/<name>.service (mode 0644), replacing

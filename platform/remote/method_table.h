@@ -51,6 +51,10 @@ struct RemoteMethod {
   // gets a session all the same: the clients expect one on every answer.
   bool needs_session = false;
   RemoteHandler handler;
+  // The handler answers at once from memory, never waiting on a database, a peer
+  // or a lock held for long (the probes, the version). Such calls are served by
+  // the thread that read the request, so they answer while every worker waits.
+  bool immediate = false;
 };
 
 bool IsInputKind(ParamKind kind);

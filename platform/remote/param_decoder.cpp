@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/json_reader.h"
 #include "platform/remote/json_writer.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
@@ -14,8 +15,49 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// How a client's text shows in an error: a NUL written as \u0000 (an exception's
+// text ends at a NUL), and a long text cut at a character boundary.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kShown = 256;
+  bool cut = false;
+  if (text.size() > kShown) {
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+    cut = true;
+  }
+  std::string shown;
+  shown.reserve(text.size() + 3);
+  for (const char c : text) {
+    if (c == '\0')
+      shown += "\\u0000";
+    else
+      shown += c;
+  }
+  if (cut) shown += "...";
+  return shown;
+}
+
 [[noreturn]] void Invalid(std::string_view text, std::string_view what) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid " + std::string(what));
+  throw EConvertError("'" + Shown(text) + "' is not a valid " + std::string(what));
+}
+
+const char* KindWord(ParamKind kind) {
+  switch (kind) {
+    case ParamKind::Integer:
+    case ParamKind::Int64: return "integer value";
+    case ParamKind::Float: return "floating point value";
+    case ParamKind::Boolean: return "boolean value";
+    case ParamKind::DateTime: return "date and time";
+    case ParamKind::Date: return "date";
+    case ParamKind::Time: return "time";
+    case ParamKind::JsonObject: return "JSON object";
+    case ParamKind::JsonArray: return "JSON array";
+    case ParamKind::JsonValue: return "JSON value";
+    case ParamKind::Text:
+    case ParamKind::OutText: break;
+  }
+  return "text";
 }
 
 // Reads exactly `digits` decimal digits at `pos`.
@@ -97,14 +139,6 @@ bool ParseBoolean(std::string_view text) {
   Invalid(text, "boolean value");
 }
 
-const char* JsonKindWord(ParamKind kind) {
-  switch (kind) {
-    case ParamKind::JsonObject: return "JSON object";
-    case ParamKind::JsonArray: return "JSON array";
-    default: return "JSON value";
-  }
-}
-
 bool JsonFits(ParamKind kind, const Json& value) {
   if (value.is_null()) return true;
   if (kind == ParamKind::JsonObject) return value.is_object();
@@ -112,29 +146,29 @@ bool JsonFits(ParamKind kind, const Json& value) {
   return true;
 }
 
-RemoteValue JsonSlot(ParamKind kind, Json value, std::string_view shown) {
-  if (!JsonFits(kind, value)) Invalid(shown, JsonKindWord(kind));
+RemoteValue JsonSlot(ParamKind kind, Json&& value) {
+  if (!JsonFits(kind, value)) Invalid(WriteJson(value), KindWord(kind));
   RemoteValue slot;
   if (!value.is_null()) slot.json = std::make_shared<const Json>(std::move(value));
   return slot;
 }
 
 std::int64_t IntegerFromJson(ParamKind kind, const Json& value) {
-  const std::string shown = WriteJson(value);
+  const auto shown = [&] { return WriteJson(value); };
   std::int64_t number = 0;
   if (value.is_number_integer() && !value.is_number_unsigned()) {
     number = value.get<std::int64_t>();
   } else if (value.is_number_unsigned()) {
     const auto unsigned_number = value.get<std::uint64_t>();
     if (unsigned_number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      Invalid(shown, "integer value");
+      Invalid(shown(), "integer value");
     number = static_cast<std::int64_t>(unsigned_number);
   } else {
-    Invalid(shown, "integer value");
+    Invalid(shown(), "integer value");
   }
   if (kind == ParamKind::Integer &&
       (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()))
-    Invalid(shown, "integer value");
+    Invalid(shown(), "integer value");
   return number;
 }
 
@@ -144,45 +178,55 @@ RemoteValue EmptyValue(ParamKind) { return RemoteValue{}; }
 
 RemoteValue ValueFromText(ParamKind kind, std::string_view text) {
   RemoteValue value;
-  switch (kind) {
-    case ParamKind::Text:
-    case ParamKind::OutText:
-      value.text = text;
-      break;
-    case ParamKind::Integer:
-      value.integer = StrToInt(text);
-      break;
-    case ParamKind::Int64:
-      value.integer = StrToInt64(text);
-      break;
-    case ParamKind::Boolean:
-      value.boolean = ParseBoolean(text);
-      break;
-    case ParamKind::Float:
-      value.number = StrToFloat(text);
-      break;
-    case ParamKind::DateTime:
-      value.number = ParseDateTime(text);
-      break;
-    case ParamKind::Date:
-      value.number = ParseDate(text);
-      break;
-    case ParamKind::Time:
-      value.number = ParseTime(text);
-      break;
-    case ParamKind::JsonObject:
-    case ParamKind::JsonArray:
-    case ParamKind::JsonValue: {
-      Json parsed = Json::parse(text, nullptr, false);
-      if (parsed.is_discarded()) Invalid(text, JsonKindWord(kind));
-      return JsonSlot(kind, std::move(parsed), text);
+  if (kind != ParamKind::Text && kind != ParamKind::OutText && text.find('\0') != std::string_view::npos)
+    Invalid(text, KindWord(kind));
+  try {
+    switch (kind) {
+      case ParamKind::Text:
+      case ParamKind::OutText:
+        value.text = text;
+        break;
+      case ParamKind::Integer:
+        value.integer = StrToInt(text);
+        break;
+      case ParamKind::Int64:
+        value.integer = StrToInt64(text);
+        break;
+      case ParamKind::Boolean:
+        value.boolean = ParseBoolean(text);
+        break;
+      case ParamKind::Float:
+        value.number = StrToFloat(text);
+        break;
+      case ParamKind::DateTime:
+        value.number = ParseDateTime(text);
+        break;
+      case ParamKind::Date:
+        value.number = ParseDate(text);
+        break;
+      case ParamKind::Time:
+        value.number = ParseTime(text);
+        break;
+      case ParamKind::JsonObject:
+      case ParamKind::JsonArray:
+      case ParamKind::JsonValue: {
+        Json parsed;
+        if (ParseClientJson(text, JsonLimits{}, parsed) != JsonParseStatus::Ok || !JsonFits(kind, parsed))
+          Invalid(text, KindWord(kind));
+        return JsonSlot(kind, std::move(parsed));
+      }
     }
+  } catch (const EConvertError&) {
+    // The run-time's message again, with the text shown as Shown() does.
+    Invalid(text, KindWord(kind));
   }
   return value;
 }
 
-RemoteValue ValueFromJson(ParamKind kind, const Json& value) {
-  if (IsJsonKind(kind)) return JsonSlot(kind, value, WriteJson(value));
+RemoteValue ValueFromJson(ParamKind kind, const Json& value) { return ValueFromJson(kind, Json(value)); }
+
+RemoteValue ValueFromJson(ParamKind kind, Json&& value) {
+  if (IsJsonKind(kind)) return JsonSlot(kind, std::move(value));
   if (value.is_null()) return EmptyValue(kind);
   if (value.is_string()) return ValueFromText(kind, value.get_ref<const std::string&>());
   RemoteValue slot;
@@ -268,13 +312,19 @@ std::string RemoteTimeText(TDateTime value) {
   return text;
 }
 
-std::vector<Json> BodyValues(std::string_view body) {
+std::vector<Json> BodyValues(std::string_view body) { return BodyValues(body, JsonLimits{}, nullptr); }
+
+std::vector<Json> BodyValues(std::string_view body, const JsonLimits& limits, BudgetCharge* charge) {
   std::size_t first = body.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) throw std::runtime_error("The request body is not valid JSON");
-  if (parsed.is_object() && parsed.size() == 1 && parsed.contains("_parameters") && parsed["_parameters"].is_array())
-    return parsed["_parameters"].get<std::vector<Json>>();
+  Json parsed;
+  const JsonParseStatus status = ParseClientJson(body, limits, parsed, charge);
+  if (status != JsonParseStatus::Ok) throw std::runtime_error(JsonParseError(status, limits));
+  if (parsed.is_object() && parsed.size() == 1) {
+    auto& only = parsed.get_ref<Json::object_t&>().front();
+    if (only.first == "_parameters" && only.second.is_array())
+      return std::move(only.second.get_ref<Json::array_t&>());
+  }
   std::vector<Json> values;
   values.push_back(std::move(parsed));
   return values;
@@ -283,7 +333,13 @@ std::vector<Json> BodyValues(std::string_view body) {
 std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_view class_name,
                                       const std::vector<std::string>& url_values, std::string_view body,
                                       const RemoteLog& log) {
-  const std::vector<Json> body_values = BodyValues(body);
+  return DecodeInputs(method, class_name, url_values, body, log, JsonLimits{}, nullptr);
+}
+
+std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_view class_name,
+                                      const std::vector<std::string>& url_values, std::string_view body,
+                                      const RemoteLog& log, const JsonLimits& limits, BudgetCharge* charge) {
+  std::vector<Json> body_values = BodyValues(body, limits, charge);
   std::size_t input_count = 0;
   for (const RemoteParam& param : method.params) input_count += IsInputKind(param.kind) ? 1 : 0;
   const std::size_t given = url_values.size() + body_values.size();
@@ -305,7 +361,7 @@ std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_vi
     if (index < url_values.size()) {
       slots.push_back(ValueFromText(param.kind, url_values[index]));
     } else if (index < given) {
-      slots.push_back(ValueFromJson(param.kind, body_values[index - url_values.size()]));
+      slots.push_back(ValueFromJson(param.kind, std::move(body_values[index - url_values.size()])));
     } else {
       if (param.kind == ParamKind::Boolean && after_json && log)
         log(RemoteLogKind::Notice, "Boolean input " + param.name + " of " + std::string(class_name) + "." +

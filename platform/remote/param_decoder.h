@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/remote/json_reader.h"
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_log.h"
 #include "platform/rtl/datetime.h"
@@ -30,9 +31,11 @@ struct RemoteValue {
 // floating point value" ("." or "," as the separator), "... boolean value",
 // "... date and time" (yyyy-MM-dd HH:mm:ss.SSS, seconds and milliseconds optional),
 // "... date" (yyyy-MM-dd), "... time" (HH:mm:ss, an hour of 24 read as 0),
-// "... JSON value" / "JSON object" / "JSON array".
+// "... JSON value" / "JSON object" / "JSON array". The client's text shows in the
+// message with a NUL written as \u0000 and cut after 256 bytes ("...").
 RemoteValue ValueFromText(ParamKind kind, std::string_view text);
 RemoteValue ValueFromJson(ParamKind kind, const nlohmann::ordered_json& value);
+RemoteValue ValueFromJson(ParamKind kind, nlohmann::ordered_json&& value);
 // The value of a missing input: "", 0, false, 30/12/1899 or JSON null.
 RemoteValue EmptyValue(ParamKind kind);
 
@@ -43,9 +46,12 @@ std::string RemoteDateText(TDateTime value);
 std::string RemoteTimeText(TDateTime value);
 
 // The values a body carries: none for an empty body; the elements of
-// {"_parameters":[...]}; otherwise the body itself as one value. Raises
-// std::runtime_error when the body is not JSON.
+// {"_parameters":[...]}; otherwise the body itself as one value. Parsed as
+// ParseClientJson does, within `limits`, its parsed form charged to `charge`
+// (may be null); raises std::runtime_error with JsonParseError's text when the
+// body is not JSON or breaks a limit.
 std::vector<nlohmann::ordered_json> BodyValues(std::string_view body);
+std::vector<nlohmann::ordered_json> BodyValues(std::string_view body, const JsonLimits& limits, BudgetCharge* charge);
 
 // All parameter slots of `method` (outputs empty), from the URL segments and the
 // body values. Missing trailing inputs take their empty value; a boolean missing
@@ -55,3 +61,6 @@ std::vector<nlohmann::ordered_json> BodyValues(std::string_view body);
 std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_view class_name,
                                       const std::vector<std::string>& url_values, std::string_view body,
                                       const RemoteLog& log);
+std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_view class_name,
+                                      const std::vector<std::string>& url_values, std::string_view body,
+                                      const RemoteLog& log, const JsonLimits& limits, BudgetCharge* charge);

@@ -1,122 +1,112 @@
 #include "platform/remote/remote_server.h"
 
+#include <netdb.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
-#include <Poco/Exception.h>
-#include <Poco/Net/Context.h>
-#include <Poco/Net/NetSSL.h>
-#include <Poco/Net/SecureServerSocket.h>
-#include <Poco/Net/ServerSocket.h>
-#include <Poco/Net/TCPServer.h>
-#include <Poco/Net/TCPServerParams.h>
-#include <Poco/ThreadPool.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
-#include "platform/remote/http_connection.h"
-#include "platform/remote/rest_dispatcher.h"
+#include "platform/remote/front_end.h"
 
 namespace {
 
-using Poco::Net::Context;
+// Descriptors kept for what is not a client connection (database attachments,
+// log files, outgoing connections of the background jobs).
+constexpr int kReservedDescriptors = 256;
 
-int PassphraseCallback(char* buffer, int size, int, void* user_data) {
-  const auto* passphrase = static_cast<const std::string*>(user_data);
-  if (!passphrase || size <= 0) return 0;
-  const int length = std::min(size, static_cast<int>(passphrase->size()));
-  std::memcpy(buffer, passphrase->data(), static_cast<std::size_t>(length));
-  return length;
+int OpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-std::string OpenSslError() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "unknown error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
-  return text;
-}
-
-Context::Protocols ToProtocol(TlsVersion version) {
-  switch (version) {
-    case TlsVersion::Tls10: return Context::PROTO_TLSV1;
-    case TlsVersion::Tls11: return Context::PROTO_TLSV1_1;
-    case TlsVersion::Tls12: return Context::PROTO_TLSV1_2;
-    case TlsVersion::Tls13: return Context::PROTO_TLSV1_3;
+// A listening socket on the address and port; raises std::runtime_error.
+int Listen(const std::string& address, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int error = ::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found))
+    throw std::runtime_error(std::string("address ") + address + ": " + ::gai_strerror(error));
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    ::freeaddrinfo(found);
+    throw std::runtime_error(std::strerror(errno));
   }
-  return Context::PROTO_TLSV1_2;
+  // No SO_REUSEPORT: a second server on a port in use must fail, not share it.
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const bool bound = ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 4096) == 0;
+  const int error = errno;
+  ::freeaddrinfo(found);
+  if (!bound) {
+    ::close(fd);
+    throw std::runtime_error(std::strerror(error));
+  }
+  return fd;
 }
 
-// The server's TLS context: certificate and key loaded with the pass phrase given
-// here (not through Poco's process-wide pass-phrase event), session cache on.
-Context::Ptr MakeTlsContext(const RemoteServerSettings& settings) {
-  static std::once_flag ssl_initialised;
-  std::call_once(ssl_initialised, [] { Poco::Net::initializeSSL(); });
-
-  Context::Params params;
-  params.verificationMode = Context::VERIFY_NONE;
-  params.loadDefaultCAs = false;
-  const bool legacy = settings.minimum_tls == TlsVersion::Tls10 || settings.minimum_tls == TlsVersion::Tls11;
-  params.cipherList = legacy ? "DEFAULT:@SECLEVEL=0" : "DEFAULT";
-  Context::Ptr context = new Context(Context::TLS_SERVER_USE, params);
-  context->requireMinimumProtocol(ToProtocol(settings.minimum_tls));
-
-  SSL_CTX* ssl = context->sslContext();
-  ERR_clear_error();
-  if (SSL_CTX_use_certificate_chain_file(ssl, settings.certificate_file.c_str()) != 1)
-    throw std::runtime_error("Cannot load the certificate file " + settings.certificate_file + ": " + OpenSslError());
-  SSL_CTX_set_default_passwd_cb(ssl, PassphraseCallback);
-  SSL_CTX_set_default_passwd_cb_userdata(ssl, const_cast<std::string*>(&settings.private_key_passphrase));
-  const int key_loaded = SSL_CTX_use_PrivateKey_file(ssl, settings.private_key_file.c_str(), SSL_FILETYPE_PEM);
-  SSL_CTX_set_default_passwd_cb_userdata(ssl, nullptr);
-  SSL_CTX_set_default_passwd_cb(ssl, nullptr);
-  if (key_loaded != 1)
-    throw std::runtime_error("Cannot load the private key file " + settings.private_key_file + ": " + OpenSslError());
-  if (SSL_CTX_check_private_key(ssl) != 1)
-    throw std::runtime_error("The private key " + settings.private_key_file + " does not match the certificate " +
-                             settings.certificate_file);
-  context->enableSessionCache(true, "tavenor-remote");
-  return context;
+std::uint16_t PortOf(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
 }
 
 }  // namespace
 
 struct RemoteServer::Impl {
   std::shared_ptr<const RemoteServerSettings> settings;
+  const TClock& clock;
   std::shared_ptr<SessionStore> sessions;
   std::shared_ptr<const RestDispatcher> dispatcher;
-  Poco::ThreadPool pool;
+  std::shared_ptr<RequestBudget> budget;
 
   mutable std::mutex mutex;  // guards the members below; held by Start and Stop
-  std::unique_ptr<Poco::Net::TCPServer> server;
-  Poco::Net::ServerSocket listener;
-  std::shared_ptr<remote_detail::HttpServing> serving;
+  std::shared_ptr<remote_detail::FrontEnd> front;
+  std::vector<std::shared_ptr<remote_detail::IoLoop>> loops;
+  int listener = -1;
   std::uint16_t port = 0;
 
   std::thread sweeper;
   std::mutex sweep_mutex;
-  std::condition_variable sweep_wake;
+  TClockCondition sweep_wake;
   bool sweep_stop = false;
 
   Impl(std::shared_ptr<const MethodTable> methods, RemoteServerSettings values)
       : settings(std::make_shared<const RemoteServerSettings>(std::move(values))),
-        sessions(std::make_shared<SessionStore>(settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000),
-                                                SessionStore::Clock(),
-                                                settings->on_session_end)),
-        dispatcher(std::make_shared<RestDispatcher>(std::move(methods), sessions, settings->context, settings->log)),
-        pool(1, std::max(1, settings->max_threads) + 1, 60) {}
+        clock(settings->clock ? *settings->clock : SystemClock()),
+        sessions(std::make_shared<SessionStore>(
+            settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000),
+            [clock = &clock] { return clock->Steady(); }, settings->on_session_end, settings->max_sessions)),
+        dispatcher(std::make_shared<RestDispatcher>(std::move(methods), sessions, settings->context, settings->log,
+                                                    JsonLimits{settings->max_json_depth})),
+        budget(std::make_shared<RequestBudget>(settings->request_memory)),
+        sweep_wake(clock, sweep_mutex) {}
 
   void Sweep() {
     std::unique_lock lock(sweep_mutex);
-    while (!sweep_wake.wait_for(lock, settings->session_sweep, [&] { return sweep_stop; })) {
+    auto next = clock.Steady() + settings->session_sweep;
+    while (!sweep_stop) {
+      if (clock.Steady() < next) {
+        sweep_wake.WaitUntil(lock, next);
+        continue;
+      }
       lock.unlock();
       sessions->Sweep();
       lock.lock();
+      next = clock.Steady() + settings->session_sweep;
     }
   }
 };
@@ -128,64 +118,69 @@ RemoteServer::~RemoteServer() { Stop(); }
 
 void RemoteServer::Start() {
   std::lock_guard lock(impl_->mutex);
-  if (impl_->server) return;
+  if (impl_->front) return;
+  // OpenSSL writes to its sockets with write(): a client gone mid-answer must
+  // cost an error, not the process.
+  struct sigaction pipe {};
+  if (::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
   const RemoteServerSettings& settings = *impl_->settings;
+  std::shared_ptr<TlsServerContext> tls;
+  if (settings.https)
+    tls = std::make_shared<TlsServerContext>(
+        TlsServerSettings{settings.certificate_file, settings.private_key_file, settings.private_key_passphrase,
+                          settings.minimum_tls, settings.ticket_key_lifetime},
+        impl_->clock);
   try {
-    const Poco::Net::SocketAddress address(settings.bind_address, settings.port);
-    Poco::Net::ServerSocket listener = settings.https
-                                           ? Poco::Net::ServerSocket(Poco::Net::SecureServerSocket(MakeTlsContext(settings)))
-                                           : Poco::Net::ServerSocket();
-    // No SO_REUSEPORT: a second server on a port in use must fail, not share it.
-    listener.bind(address, true, false);
-    listener.listen(64);
-
-    auto params = new Poco::Net::TCPServerParams;
-    params->setMaxThreads(std::max(1, settings.max_threads));
-    params->setMaxQueued(std::max(1, settings.max_queued));
-    auto serving = std::make_shared<remote_detail::HttpServing>(impl_->dispatcher, impl_->settings);
-    auto server = std::make_unique<Poco::Net::TCPServer>(new remote_detail::HttpConnectionFactory(serving),
-                                                         impl_->pool, listener, params);
-    serving->SetServer(server.get());
-    server->start();
-    impl_->port = listener.address().port();
-    impl_->serving = std::move(serving);
-    impl_->server = std::move(server);
-    impl_->listener = listener;
-  } catch (const Poco::Exception& error) {
+    impl_->listener = Listen(settings.bind_address, settings.port);
+  } catch (const std::exception& error) {
     throw std::runtime_error("Cannot start the remote-method server on port " + std::to_string(settings.port) + ": " +
-                             error.displayText());
+                             error.what());
   }
+  const int max_connections =
+      std::max(1, std::min(settings.max_connections, OpenFileLimit() - kReservedDescriptors));
+  impl_->front = std::make_shared<remote_detail::FrontEnd>(impl_->settings, impl_->dispatcher, impl_->budget,
+                                                            std::move(tls), max_connections);
+  const int loops = settings.io_threads > 0 ? settings.io_threads
+                                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  for (int i = 0; i < loops; ++i) {
+    impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, impl_->listener));
+    impl_->loops.back()->Start();
+  }
+  impl_->port = PortOf(impl_->listener);
   impl_->sweep_stop = false;
   impl_->sweeper = std::thread([impl = impl_.get()] { impl->Sweep(); });
 }
 
 void RemoteServer::Stop() {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->server) return;
+  if (!impl_->front) return;
   {
     std::lock_guard sweep_lock(impl_->sweep_mutex);
     impl_->sweep_stop = true;
   }
-  impl_->sweep_wake.notify_all();
+  impl_->sweep_wake.NotifyAll();
   impl_->sweeper.join();
 
-  impl_->server->stop();
-  // Poco's TCPServer keeps the listening socket open until it is destroyed; close
-  // it now so that new clients are refused instead of waiting in the backlog.
-  impl_->listener.close();
-  const int still_open = impl_->serving->StopAndWait(impl_->settings->stop_timeout);
+  remote_detail::FrontEnd& front = *impl_->front;
+  front.SetStopping();
+  for (const auto& loop : impl_->loops) loop->BeginStop();
+  // New clients are refused from now on instead of waiting in the backlog.
+  ::close(impl_->listener);
+  impl_->listener = -1;
+  const int still_open = front.WaitClosed(impl_->settings->stop_timeout);
+  front.Workers().Stop(std::chrono::milliseconds(0));
+  for (const auto& loop : impl_->loops) loop->Finish();
+  impl_->loops.clear();
+  impl_->front.reset();
+  impl_->port = 0;
   if (still_open > 0 && impl_->settings->log)
     impl_->settings->log(RemoteLogKind::Notice,
                          std::to_string(still_open) + " connections still open after stopping the server");
-  impl_->serving->SetServer(nullptr);
-  impl_->server.reset();
-  impl_->serving.reset();
-  impl_->port = 0;
 }
 
 bool RemoteServer::Running() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->server != nullptr;
+  return impl_->front != nullptr;
 }
 
 std::uint16_t RemoteServer::Port() const {
@@ -194,3 +189,10 @@ std::uint16_t RemoteServer::Port() const {
 }
 
 SessionStore& RemoteServer::Sessions() { return *impl_->sessions; }
+
+std::size_t RemoteServer::OpenConnections() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->front ? static_cast<std::size_t>(impl_->front->Open()) : 0;
+}
+
+std::size_t RemoteServer::RequestMemoryInUse() const { return impl_->budget->InUse(); }

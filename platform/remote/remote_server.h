@@ -1,16 +1,30 @@
-// The remote-method server: the REST protocol of the mobile clients over plain HTTP
-// or HTTPS (one or the other per server object), on Poco's TCP server with a thread
-// pool.
+// The remote-method server: the REST protocol of the mobile clients over plain
+// HTTP or HTTPS (one or the other per server object).
 //
-// Request size. Poco's own HTTP request parser (HTTPRequest::read, used by
-// HTTPServer) refuses a request target above MAX_URI_LENGTH = 16384 bytes, header
-// names above 256 and values above 8192 bytes, and HTTPServer answers such a request
-// with a bare 400 and no body; these are compile-time constants of Debian's Poco
-// 1.11 that no HTTPServerParams setting raises. The clients carry long texts (JSON
-// as text) in the URL, so this server reads requests itself on Poco's TCPServer:
-// the request line may be up to `max_request_line` bytes (default 1 MiB), the
-// header block up to `max_header_bytes`; beyond them the answer is 414 or 431 with
-// a JSON error, and a body above `max_body_bytes` gets 413.
+// No thread waits on a connection. A few event loops (epoll) accept connections,
+// do the TLS handshakes and read requests as their bytes arrive; only a complete
+// request goes to a worker thread, in the order requests completed, so a client
+// sending slowly (or not at all) costs memory within limits, never a worker, and
+// a kept-alive connection waits its turn like a new one. Calls to methods declared
+// `immediate` (the probes) are answered by the loop itself.
+//
+// What a connection may take:
+//  - the head must arrive within `header_timeout` of the connection or of the
+//    request's first byte, the whole request within `request_timeout`, a body at
+//    `min_receive_rate` bytes a second or more (over 5-second windows); an idle
+//    kept-alive connection is closed after `keep_alive_timeout`, an answer that
+//    makes no progress for `send_timeout` ends the connection. Connections that
+//    break a deadline are closed without an answer.
+//  - at most `max_connections` connections (lowered to fit the process's open-file
+//    limit) and `max_connections_per_address` from one address; past them new
+//    connections are closed at once, and near the cap the longest-idle kept-alive
+//    connections are closed to make room.
+//  - the request line up to `max_request_line` bytes (414), the header block up to
+//    `max_header_bytes` (431), the body up to `max_body_bytes` (413, on the
+//    declared length before the body is read), JSON nested up to `max_json_depth`.
+//    Bytes buffered beyond 16 KiB per connection, and the parsed form of bodies,
+//    come out of `request_memory` shared by all requests: when it is spent the
+//    answer is 503 (an HTTP-level refusal) or the call's 500.
 #pragma once
 
 #include <chrono>
@@ -23,49 +37,63 @@
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_log.h"
 #include "platform/remote/session_store.h"
-
-enum class TlsVersion { Tls10, Tls11, Tls12, Tls13 };
+#include "platform/remote/tls_server.h"
+#include "platform/rtl/clock.h"
 
 struct RemoteServerSettings {
   std::string bind_address = "0.0.0.0";
   std::uint16_t port = 8084;  // 0 picks a free port (see RemoteServer::Port)
   std::string context = "/datasnap/rest/";
 
-  // HTTPS instead of plain HTTP. The certificate file may hold the chain; the key
-  // file is PEM, encrypted with `private_key_passphrase` when that is not empty.
+  // HTTPS instead of plain HTTP (TLS 1.2 and 1.3 only). The certificate file may
+  // hold the chain; the key file is PEM, encrypted with `private_key_passphrase`
+  // when that is not empty. Session tickets are encrypted with keys made in memory
+  // and replaced every `ticket_key_lifetime`.
   bool https = false;
   std::string certificate_file;
   std::string private_key_file;
   std::string private_key_passphrase;  // never logged
-  // TLS 1.0 and 1.1 need OpenSSL's security level 0, which this setting then
-  // selects: only for installations with old devices.
   TlsVersion minimum_tls = TlsVersion::Tls12;
+  std::chrono::seconds ticket_key_lifetime{3600};
 
   // Idle time of a session in milliseconds; 0 means never. Unset: one hour on plain
   // HTTP, 20 minutes on HTTPS (what the service uses). Expired sessions are swept
-  // every `session_sweep`.
+  // every `session_sweep`. At most `max_sessions` are kept (0: no cap; see
+  // SessionStore::Create for which one ends).
   std::optional<std::int64_t> session_idle_ms;
   std::chrono::milliseconds session_sweep{60'000};
+  std::size_t max_sessions = 10'000;
   SessionStore::EndHook on_session_end;
 
-  int max_threads = 100;  // connections served at once
-  int max_queued = 100;   // accepted connections waiting for a thread
+  int max_threads = 100;  // worker threads: calls run at once
+  int io_threads = 0;     // event loops; 0: one per core, at most 16
 
   bool keep_alive = true;
-  std::chrono::milliseconds keep_alive_timeout{10'000};
   int max_keep_alive_requests = 1000;  // 0 = no limit
-  std::chrono::milliseconds receive_timeout{60'000};
+  std::chrono::milliseconds keep_alive_timeout{10'000};
+  std::chrono::milliseconds header_timeout{10'000};
+  std::chrono::milliseconds request_timeout{120'000};
+  std::size_t min_receive_rate = 1024;  // bytes a second; 0: no minimum
   std::chrono::milliseconds send_timeout{60'000};
+
+  int max_connections = 4096;
+  int max_connections_per_address = 256;
 
   std::size_t max_request_line = 1 << 20;
   std::size_t max_header_bytes = 64 << 10;
-  std::size_t max_body_bytes = 64 << 20;
+  std::size_t max_body_bytes = 32 << 20;
+  std::size_t max_json_depth = 64;
+  std::size_t request_memory = 256 << 20;
   // Answers longer than this are compressed when the request accepts gzip or
   // deflate.
   std::size_t compress_above = 1024;
 
   // How long Stop waits for running calls.
   std::chrono::milliseconds stop_timeout{10'000};
+
+  // Deadlines, session idle times and ticket keys follow this clock (null: the
+  // system's).
+  const TClock* clock = nullptr;
 
   RemoteLog log;
 };
@@ -82,8 +110,10 @@ class RemoteServer {
   // phrase). Starting a running server does nothing. Sessions survive Stop and
   // Start (pause and continue).
   void Start();
-  // Stops accepting connections, lets running calls finish (up to `stop_timeout`)
-  // and closes idle connections. Stopping a stopped server does nothing.
+  // Stops accepting connections (the port is closed at once),
+  // closes idle connections and those still sending a request, lets running calls
+  // finish (up to `stop_timeout`; their answers close the connection). Stopping a
+  // stopped server does nothing.
   void Stop();
   bool Running() const;
 
@@ -91,6 +121,11 @@ class RemoteServer {
   std::uint16_t Port() const;
 
   SessionStore& Sessions();
+
+  // Open connections and the bytes of request memory in use (for tests and
+  // benchmarks).
+  std::size_t OpenConnections() const;
+  std::size_t RequestMemoryInUse() const;
 
  private:
   struct Impl;

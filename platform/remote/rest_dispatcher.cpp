@@ -1,5 +1,6 @@
 #include "platform/remote/rest_dispatcher.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -89,8 +90,20 @@ std::string_view SessionIdFromPragma(std::string_view pragma) {
 }
 
 RestDispatcher::RestDispatcher(std::shared_ptr<const MethodTable> table, std::shared_ptr<SessionStore> sessions,
-                               std::string context, RemoteLog log)
-    : table_(std::move(table)), sessions_(std::move(sessions)), context_(std::move(context)), log_(std::move(log)) {}
+                               std::string context, RemoteLog log, JsonLimits json_limits)
+    : table_(std::move(table)),
+      sessions_(std::move(sessions)),
+      context_(std::move(context)),
+      log_(std::move(log)),
+      json_limits_(json_limits) {}
+
+bool RestDispatcher::Immediate(std::string_view verb, std::string_view target) const {
+  const std::optional<RestPath> path = SplitRestPath(target, context_);
+  const std::optional<std::string> mapped = path ? MappedMethodName(verb, path->method) : std::nullopt;
+  if (!mapped || !table_->IsClass(path->class_name)) return false;
+  const RemoteMethod* method = table_->Find(*mapped);
+  return method && method->immediate;
+}
 
 void RestDispatcher::Notice(const std::string& text) const {
   if (log_) log_(RemoteLogKind::Notice, text);
@@ -129,8 +142,10 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
   const std::optional<std::string> mapped = path ? MappedMethodName(request.verb, path->method) : std::nullopt;
   if (!path || !mapped) {
     const bool known_verb = MappedMethodName(request.verb, "x").has_value();
+    // The query string stays out of the log: it may carry what the client keeps secret.
+    const std::string_view shown = request.target.substr(0, std::min<std::size_t>(request.target.find('?'), 200));
     Notice((known_verb ? "Request outside the REST context: " : "HTTP method not allowed: ") +
-           std::string(request.verb) + " " + std::string(request.target.substr(0, 200)));
+           std::string(request.verb) + " " + std::string(shown));
     if (known_verb)
       Fail(answer, 404, "Not found: " + std::string(request.target.substr(0, request.target.find('?'))));
     else
@@ -148,8 +163,9 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
 
   const std::string& class_name = table_->ClassName();
   std::vector<RemoteValue> values;
+  BudgetCharge charge(request.budget);
   try {
-    values = DecodeInputs(*method, class_name, path->params, request.body, log_);
+    values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
   } catch (const std::exception& error) {
     Notice(class_name + "." + method->name + ": " + error.what());
     Fail(answer, 500, error.what());

@@ -17,8 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/remote/json_reader.h"
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_log.h"
+#include "platform/remote/request_budget.h"
 #include "platform/remote/session_store.h"
 
 struct RestRequest {
@@ -26,6 +28,9 @@ struct RestRequest {
   std::string_view target;  // raw, undecoded
   std::string_view pragma;  // empty when absent
   std::string_view body;
+  // What the parsed body may take from the server's request memory (null: not
+  // counted); the charge lasts until Handle returns.
+  std::shared_ptr<RequestBudget> budget = nullptr;
 };
 
 struct RestAnswer {
@@ -39,9 +44,12 @@ inline constexpr std::string_view kDefaultRestContext = "/datasnap/rest/";
 class RestDispatcher {
  public:
   RestDispatcher(std::shared_ptr<const MethodTable> table, std::shared_ptr<SessionStore> sessions,
-                 std::string context, RemoteLog log);
+                 std::string context, RemoteLog log, JsonLimits json_limits = {});
 
   RestAnswer Handle(const RestRequest& request) const;
+
+  // Whether the request calls a method declared `immediate`.
+  bool Immediate(std::string_view verb, std::string_view target) const;
 
   // The answer to a request that the HTTP layer refuses (too large, malformed):
   // {"error":"<message>"} with `status`, and the session header like any answer.
@@ -57,6 +65,7 @@ class RestDispatcher {
   std::shared_ptr<SessionStore> sessions_;
   std::string context_;
   RemoteLog log_;
+  JsonLimits json_limits_;
 };
 
 // The dssession id of a Pragma header ("dssession=<id>[,...]"); empty when none.

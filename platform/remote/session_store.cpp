@@ -13,14 +13,32 @@ std::optional<std::string> RemoteSession::Get(std::string_view key) const {
 }
 
 void RemoteSession::Set(std::string_view key, std::string value) {
-  std::lock_guard lock(mutex_);
-  values_.insert_or_assign(std::string(key), std::move(value));
+  bool before;
+  {
+    std::lock_guard lock(mutex_);
+    before = !values_.empty();
+    values_.insert_or_assign(std::string(key), std::move(value));
+    holds_keys_ = true;
+  }
+  KeysChanged(before);
 }
 
 void RemoteSession::Remove(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
-  if (found != values_.end()) values_.erase(found);
+  bool before;
+  {
+    std::lock_guard lock(mutex_);
+    before = !values_.empty();
+    const auto found = values_.find(key);
+    if (found != values_.end()) values_.erase(found);
+    holds_keys_ = !values_.empty();
+  }
+  KeysChanged(before);
+}
+
+// Outside the session's lock: the store takes its own and reads holds_keys_.
+void RemoteSession::KeysChanged(bool before) {
+  if (before == holds_keys_.load()) return;
+  if (SessionStore* store = store_.load()) store->KeysChanged(*this);
 }
 
 bool RemoteSession::Has(std::string_view key) const {
@@ -48,10 +66,39 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionStore::SessionStore(std::int64_t idle_ms, Clock clock, EndHook on_end)
+SessionStore::SessionStore(std::int64_t idle_ms, Clock clock, EndHook on_end, std::size_t max_sessions)
     : idle_ms_(idle_ms),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
-      on_end_(std::move(on_end)) {}
+      on_end_(std::move(on_end)),
+      max_sessions_(max_sessions) {}
+
+SessionStore::~SessionStore() {
+  for (auto& [id, entry] : sessions_) entry.session->store_ = nullptr;
+}
+
+void SessionStore::Touch(Entry& entry) {
+  const bool holds = entry.session->HoldsKeys();
+  UseOrder& to = ListOf(holds);
+  to.splice(to.begin(), ListOf(entry.holds_keys), entry.position);
+  entry.holds_keys = holds;
+}
+
+std::shared_ptr<RemoteSession> SessionStore::Erase(std::unordered_map<std::string, Entry>::iterator it) {
+  std::shared_ptr<RemoteSession> session = std::move(it->second.session);
+  ListOf(it->second.holds_keys).erase(it->second.position);
+  sessions_.erase(it);
+  session->store_ = nullptr;
+  return session;
+}
+
+void SessionStore::KeysChanged(RemoteSession& session) {
+  std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(session.Id());
+  if (found == sessions_.end() || found->second.session.get() != &session) return;
+  // Keys change inside a call of the session, which has just used it: it goes to
+  // the front of its new list.
+  Touch(found->second);
+}
 
 bool SessionStore::Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const {
   return idle_ms_ > 0 && now - entry.last_use >= std::chrono::milliseconds(idle_ms_);
@@ -63,14 +110,24 @@ void SessionStore::Ended(RemoteSession& session) const {
 
 std::shared_ptr<RemoteSession> SessionStore::Create() {
   const auto now = clock_();
-  std::lock_guard lock(mutex_);
-  for (;;) {
-    std::string id = NewSessionId();
-    if (sessions_.contains(id)) continue;
-    auto session = std::make_shared<RemoteSession>(id);
-    sessions_.emplace(std::move(id), Entry{session, now});
-    return session;
+  std::shared_ptr<RemoteSession> evicted;
+  std::shared_ptr<RemoteSession> session;
+  {
+    std::lock_guard lock(mutex_);
+    if (max_sessions_ > 0 && sessions_.size() >= max_sessions_) {
+      UseOrder& from = without_keys_.empty() ? with_keys_ : without_keys_;
+      evicted = Erase(sessions_.find(from.back()->Id()));
+    }
+    std::string id;
+    do id = NewSessionId();
+    while (sessions_.contains(id));
+    session = std::make_shared<RemoteSession>(id);
+    without_keys_.push_front(session.get());
+    sessions_.emplace(std::move(id), Entry{session, now, false, without_keys_.begin()});
+    session->store_ = this;
   }
+  if (evicted) Ended(*evicted);
+  return session;
 }
 
 std::shared_ptr<RemoteSession> SessionStore::Use(std::string_view id) {
@@ -82,10 +139,10 @@ std::shared_ptr<RemoteSession> SessionStore::Use(std::string_view id) {
     if (found == sessions_.end()) return nullptr;
     if (!Expired(found->second, now)) {
       found->second.last_use = now;
+      Touch(found->second);
       return found->second.session;
     }
-    ended = std::move(found->second.session);
-    sessions_.erase(found);
+    ended = Erase(found);
   }
   Ended(*ended);
   return nullptr;
@@ -98,8 +155,9 @@ std::size_t SessionStore::Sweep() {
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
       if (Expired(it->second, now)) {
-        ended.push_back(std::move(it->second.session));
-        it = sessions_.erase(it);
+        const auto next = std::next(it);
+        ended.push_back(Erase(it));
+        it = next;
       } else {
         ++it;
       }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+TEventLoop::TEventLoop(const TClock& clock) : clock_(clock), wake_(clock, mutex_) {}
+
 TEventLoop::~TEventLoop() { Stop(); }
 
 void TEventLoop::Register(TTimer* timer) {
@@ -15,7 +17,7 @@ void TEventLoop::Unregister(TTimer* timer) {
   timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-void TEventLoop::Wake() { wake_.notify_all(); }
+void TEventLoop::Wake() { wake_.NotifyAll(); }
 
 void TEventLoop::Stop() {
   {
@@ -45,19 +47,19 @@ void TEventLoop::Run() {
     std::vector<std::function<void()>> ready;
     ready.swap(tasks_);
     // The earliest due timer, if it is due now.
-    const auto now = Clock::now();
+    const auto now = clock_.Steady();
     TTimer* due = nullptr;
-    auto next = Clock::time_point::max();
+    auto next = TClock::SteadyPoint::max();
     for (TTimer* t : timers_) {
       if (!t->enabled_ || t->interval_.count() <= 0) continue;
       if (t->due_ <= now && (due == nullptr || t->due_ < due->due_)) due = t;
       next = std::min(next, t->due_);
     }
     if (ready.empty() && due == nullptr) {
-      if (next == Clock::time_point::max())
-        wake_.wait(lock);
+      if (next == TClock::SteadyPoint::max())
+        wake_.Wait(lock);
       else
-        wake_.wait_until(lock, next);
+        wake_.WaitUntil(lock, next);
       continue;
     }
     std::function<void()> handler;
@@ -92,7 +94,7 @@ TTimer::~TTimer() { loop_.Unregister(this); }
 void TTimer::SetEnabled(bool enabled) {
   {
     std::lock_guard lock(loop_.mutex_);
-    if (enabled && !enabled_) due_ = TEventLoop::Clock::now() + interval_;
+    if (enabled && !enabled_) due_ = loop_.clock_.Steady() + interval_;
     enabled_ = enabled;
   }
   loop_.Wake();
@@ -107,7 +109,7 @@ void TTimer::SetInterval(std::chrono::milliseconds interval) {
   {
     std::lock_guard lock(loop_.mutex_);
     interval_ = interval;
-    due_ = TEventLoop::Clock::now() + interval_;
+    due_ = loop_.clock_.Steady() + interval_;
   }
   loop_.Wake();
 }

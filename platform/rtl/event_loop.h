@@ -1,21 +1,22 @@
 // TEventLoop and TTimer: the program's main thread as a message loop. Every timer
 // handler and every posted task runs on the thread that calls Run(), one at a time
 // and in due order, so the handlers share state without locks (as the timers of a
-// desktop program's main thread do).
+// desktop program's main thread do). Timers follow the loop's clock.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "platform/rtl/clock.h"
+
 class TTimer;
 
 class TEventLoop {
  public:
-  TEventLoop() = default;
+  explicit TEventLoop(const TClock& clock = SystemClock());
   ~TEventLoop();
   TEventLoop(const TEventLoop&) = delete;
   TEventLoop& operator=(const TEventLoop&) = delete;
@@ -32,16 +33,18 @@ class TEventLoop {
   void Post(std::function<void()> task);
   void SetErrorHandler(std::function<void(const std::exception&)> handler);
 
+  const TClock& Clock() const { return clock_; }
+
  private:
   friend class TTimer;
-  using Clock = std::chrono::steady_clock;
 
   void Register(TTimer* timer);
   void Unregister(TTimer* timer);
   void Wake();
 
+  const TClock& clock_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  TClockCondition wake_;
   std::vector<TTimer*> timers_;
   std::vector<std::function<void()>> tasks_;
   std::function<void(const std::exception&)> onError_;
@@ -72,5 +75,5 @@ class TTimer {
   // Guarded by loop_.mutex_.
   std::chrono::milliseconds interval_;
   bool enabled_ = false;
-  TEventLoop::Clock::time_point due_{};
+  TClock::SteadyPoint due_{};
 };

@@ -73,6 +73,11 @@ TEST_F(CommandLineTest, ReadsEachCommand) {
   EXPECT_FALSE(plain.prefix.has_value());
   EXPECT_FALSE(plain.demoData);
 
+  TErpDbCommand catalogue = Parse({"catalogue", "--dir", "/data", "--file", "EMPRESA1.FDB"});
+  EXPECT_EQ(catalogue.action, TErpDbAction::kCatalogue);
+  EXPECT_EQ(catalogue.dir, "/data");
+  EXPECT_EQ(catalogue.file, "EMPRESA1.FDB");
+
   for (const std::vector<std::string>& help :
        {std::vector<std::string>{}, {"help"}, {"--help"}, {"-h"}}) {
     EXPECT_EQ(Parse(help).action, TErpDbAction::kHelp);
@@ -101,6 +106,10 @@ TEST_F(CommandLineTest, RefusesIncompleteOrWrongCommandLines) {
       {{"company", "--dir", "/d", "--file", "..", "--description", "X"}, "without folders"},
       {{"company", "--dir", "/d", "--file", "A.FDB", "--description", "X", "--order", ""},
        "--order needs a whole number"},
+      {{"catalogue", "--dir", "/d"}, "--file is required"},
+      {{"catalogue", "--dir", "/d", "--file", "sub/A.FDB"}, "without folders"},
+      {{"catalogue", "--dir", "/d", "--file", "A.FDB", "--description", "X"},
+       "--description does not apply"},
   };
   for (const Case& c : cases) {
     try {

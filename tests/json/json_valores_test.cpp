@@ -106,7 +106,9 @@ TEST(ValorJSON, ReadsEachKindFromRealColumnsAndNulls) {
       "SELECT CAST('Ana' AS VARCHAR(10)) AS T, CAST(NULL AS VARCHAR(10)) AS TN,"
       " CAST(12.5 AS DOUBLE PRECISION) AS D, CAST(NULL AS DOUBLE PRECISION) AS DN,"
       " CAST(0.000001 AS DOUBLE PRECISION) AS DE, CAST(7.25 AS NUMERIC(15,4)) AS DC,"
-      " CAST(15 AS INTEGER) AS I, CAST(NULL AS INTEGER) AS INUL, CAST(1 AS SMALLINT) AS S"
+      " CAST(15 AS INTEGER) AS I, CAST(NULL AS INTEGER) AS INUL, CAST(1 AS SMALLINT) AS S,"
+      " TIMESTAMP '2024-02-29 07:05:09' AS TS, CAST(NULL AS TIMESTAMP) AS TSN, DATE '2024-12-31' AS F,"
+      " CAST(NULL AS DATE) AS FN, TIME '23:59:58' AS H, CAST(NULL AS TIME) AS HN"
       " FROM RDB$DATABASE");
   q.Open();
   using T = TTipoValorJSON;
@@ -119,6 +121,11 @@ TEST(ValorJSON, ReadsEachKindFromRealColumnsAndNulls) {
       {"DN", T::Decimal, "0"},       {"DE", T::Decimal, "1E-6"},    {"DC", T::Decimal, "7.25"},
       {"I", T::EnteroTexto, "15"},   {"INUL", T::EnteroTexto, "0"}, {"S", T::EnteroTexto, "1"},
       {"I", T::Entero, 15},          {"INUL", T::Entero, 0},
+      // NULL dates and times are the ERP's zero date-time, 30/12/1899 00:00:00.
+      {"TS", T::FechaHora, "29/02/2024 07:05:09"}, {"TSN", T::FechaHora, "30/12/1899 00:00:00"},
+      {"F", T::FechaHora, "31/12/2024 00:00:00"},  {"TS", T::Fecha, "29/02/2024"},
+      {"FN", T::Fecha, "30/12/1899"},              {"TS", T::Hora, "07:05:09"},
+      {"H", T::Hora, "23:59:58"},                  {"HN", T::Hora, "00:00:00"},
   };
   for (const Caso& c : casos) {
     const nlohmann::ordered_json valor = ValorJSON(q.FieldByName(c.columna), c.tipo);

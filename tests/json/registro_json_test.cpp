@@ -8,6 +8,7 @@
 
 #include "business/users/vendedor.h"
 #include "tests/support/company_database.h"
+#include "tests/support/firebird_test_env.h"
 
 namespace {
 
@@ -67,6 +68,32 @@ TEST(RegistroJSON, ARowAndItsObjectGiveOneRecordAndTheRecordGoesBack) {
   EXPECT_TRUE(copia.Datos().Repartidor);
   EXPECT_EQ(copia.GetDepartamento().Datos().Departamento, "TEC");
   EXPECT_EQ(copia.DatosUsuario().Pass, "<>");  // a password travels scrambled: it comes back as sent
+}
+
+// A record without a business class: its key table gives the SELECT list and the
+// record, with keys the call gives and keys left out for NULL.
+TEST(RegistroJSON, AKeyTableMapsARowWithTheCallsValues) {
+  const TFormatoJSON formato({{"codigo_", "CODIGO_"},
+                              {"dias", "", TTipoValorJSON::Texto},
+                              {"precio", "PRECIO", TTipoValorJSON::Decimal},
+                              {"marca", "MARCA", TTipoValorJSON::Texto, "'<' || CODIGO_ || '>'"},
+                              {"desde", "DESDE", TTipoValorJSON::Hora, {}, nullptr, true}});
+  EXPECT_EQ(formato.ListaSelect("T"), "T.CODIGO_, T.PRECIO, '<' || CODIGO_ || '>' AS MARCA, T.DESDE");
+  EXPECT_EQ(formato.ListaSelect(), "CODIGO_, PRECIO, '<' || CODIGO_ || '>' AS MARCA, DESDE");
+
+  TScratchDatabase bd("registro_tabla");
+  TIBTransaction transaccion(&bd.Database());
+  TIBQuery q(&bd.Database(), &transaccion);
+  q.SQL().SetText("SELECT " + formato.ListaSelect() +
+                  " FROM (SELECT 'A1' AS CODIGO_, 2.5 AS PRECIO, TIME '09:30:00' AS DESDE FROM RDB$DATABASE"
+                  " UNION ALL SELECT 'B2', NULL, NULL FROM RDB$DATABASE) ORDER BY 1");
+  q.Open();
+  const json dias = {{"dias", "1111100"}};
+  EXPECT_EQ(formato.DeFila(q, dias).dump(),
+            R"({"codigo_":"A1","dias":"1111100","precio":"2.5","marca":"<A1>","desde":"09:30:00"})");
+  q.Next();
+  EXPECT_EQ(formato.DeFila(q, dias).dump(), R"({"codigo_":"B2","dias":"1111100","precio":"0","marca":"<B2>"})");
+  EXPECT_THROW(formato.DeFila(q, json::object()), json::out_of_range);
 }
 
 }  // namespace

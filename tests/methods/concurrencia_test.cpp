@@ -13,7 +13,7 @@
 
 #include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
-#include "tests/support/relay_tcp.h"
+#include "tests/support/tcp_relay.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(Concurrencia, ALongListOfOneCompanyHoldsNoLoginOfAnotherUp) {
 TEST(Concurrencia, FirebirdGoneAndBackCostsTheOutageCallsTheirAnswerOnly) {
   TEntornoServicio entorno("concurrencia_caida");
   entorno.AnadirEmpresa("EMPRESA A");
-  TRelayTcp relay(entorno.Servidor().host, static_cast<unsigned short>(entorno.Servidor().port));
+  TTcpRelay relay(entorno.Servidor().host, static_cast<std::uint16_t>(entorno.Servidor().port));
   entorno.Datos().PortServidor = relay.Port();
   entorno.EjecutarSistema({"UPDATE CONEXIONBD SET IP = '127.0.0.1/" + std::to_string(relay.Port()) + "'"});
   TClienteMetodos cliente(entorno.Datos());
@@ -70,7 +70,7 @@ TEST(Concurrencia, FirebirdGoneAndBackCostsTheOutageCallsTheirAnswerOnly) {
   const json vendedores = {{"_parameters", {json::object(), "01"}}};
   ASSERT_EQ(cliente.Post("GetVendedoresJSON", vendedores, sesion).Resultado(1).size(), 1u);
 
-  relay.Cortar();
+  relay.SetMode(TTcpRelay::Mode::Cut);
   const TRespuestaMetodo lista = cliente.Post("GetVendedoresJSON", vendedores, sesion);
   EXPECT_EQ(lista.estado, 200) << lista.cuerpo.dump();
   EXPECT_NE(lista.Resultado(0), "");
@@ -79,7 +79,7 @@ TEST(Concurrencia, FirebirdGoneAndBackCostsTheOutageCallsTheirAnswerOnly) {
   EXPECT_EQ(login.cuerpo, json::parse(R"({"result":["No se ha podido abrir la base de datos 'EMPRESA A'.",false]})"));
   EXPECT_EQ(cliente.Get("GetListaBDJSON").cuerpo, json::parse(R"({"result":[[]]})"));
 
-  relay.Restaurar();
+  relay.SetMode(TTcpRelay::Mode::Pass);
   const TRespuestaMetodo despues = cliente.Post("GetVendedoresJSON", vendedores, sesion);
   EXPECT_EQ(despues.Resultado(0), "");
   EXPECT_EQ(despues.Resultado(1).size(), 1u);

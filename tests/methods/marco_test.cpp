@@ -43,6 +43,21 @@ void Eco(TLlamada&, TListaJSON& eco, std::string texto, std::int32_t entero, boo
 
 void SinPrefijo(TLlamada&, TObjetoJSON&) { throw std::runtime_error("sin prefijo"); }
 
+// Writes a department on the auxiliary transaction, then fails when told to.
+void GuardarAuxiliar(TLlamada& c, bool& guardado, std::string codigo, bool fallar) {
+  TIBSQL& sql = c.Sesion().IBSQLAux;
+  sql.Close();
+  sql.SQL().SetText("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES (:D, 'aux')");
+  sql.ParamByName("D").SetAsString(codigo);
+  sql.ExecQuery();
+  sql.Close();
+  if (fallar) {
+    c.SetPrefijoError("Error auxiliar " + codigo + ": ");
+    throw std::runtime_error("fallo");
+  }
+  guardado = true;
+}
+
 class MarcoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -54,6 +69,8 @@ class MarcoTest : public ::testing::Test {
                                      {.acceso = TAcceso::Escritura, .errorLog = "Error guardando departamento: "});
     r.Registrar<Eco>("Eco", {"texto", "entero", "logico", "numero", "fecha", "objeto"}, {.acceso = TAcceso::Lectura});
     r.Registrar<SinPrefijo>("SinPrefijo", {.salidaError = false});
+    r.Registrar<GuardarAuxiliar>("GuardarAuxiliar", {"codigo", "fallar"},
+                                 {.acceso = TAcceso::Lectura, .transaccionAux = true, .errorLog = "Error: "});
     tabla_ = tabla;
     cliente_ = new TClienteMetodos(tabla);
   }
@@ -128,6 +145,27 @@ TEST_F(MarcoTest, InputsAreDecodedByTheirKinds) {
   const TRespuestaMetodo mal = cliente_->Post("Eco", {{"_parameters", {json::object(), "t", "12x"}}}, sesion);
   EXPECT_EQ(mal.estado, 500);
   EXPECT_NE(mal.cuerpo.value("error", "").find("12x"), std::string::npos) << mal.cuerpo.dump();
+
+  // Before any session: a login object that would restore one is not used.
+  LogCapture log;
+  const json login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+  EXPECT_EQ(cliente_->Post("Eco", {{"_parameters", {login, "t", "12x"}}}).estado, 500);
+  EXPECT_TRUE(log.Records().empty());
+}
+
+// The frame starts the auxiliary transaction for a body that asks for it, commits
+// it when the body returns and rolls it back when it raises.
+TEST_F(MarcoTest, TheAuxiliaryTransactionEndsWithTheBody) {
+  const std::string sesion = Login();
+  EXPECT_EQ(cliente_->Post("GuardarAuxiliar", {{"_parameters", {json::object(), "AX1", false}}}, sesion).cuerpo,
+            json::parse(R"({"result":["",true]})"));
+  EXPECT_EQ(Departamentos("AX1"), 1);
+  LogCapture log;
+  EXPECT_EQ(cliente_->Post("GuardarAuxiliar", {{"_parameters", {json::object(), "AX2", true}}}, sesion).cuerpo,
+            json::parse(R"({"result":["fallo",false]})"));
+  EXPECT_EQ(Departamentos("AX2"), 0);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Records()[0].mensaje, "Error auxiliar AX2: fallo");  // the body's own prefix
 }
 
 TEST_F(MarcoTest, AWriteThatFailsAfterAFirstRowLeavesNothingWritten) {

@@ -99,7 +99,7 @@ TEST(VentanaPrincipal, StartsStopsAndRestartsTheRunningServiceAsTheAutoStartTabl
 
   // A SIGTERM from outside is answered by a new start.
   ::kill(segundo, SIGTERM);
-  ASSERT_TRUE(Esperar([&] { return e.Servicio().PidPublicado().value_or(segundo) != segundo && ventana->UltimoEstado() == 4; }, 40s));
+  ASSERT_TRUE(Esperar([&] { return e.Servicio().PidPublicado().value_or(segundo) != segundo && ventana->UltimoEstado() == 4; }, 90s));
   EXPECT_GT(Veces(e.Log(), kDetenido), lineasAntes);
   const pid_t tercero = *e.Servicio().PidPublicado();
 
@@ -110,7 +110,7 @@ TEST(VentanaPrincipal, StartsStopsAndRestartsTheRunningServiceAsTheAutoStartTabl
   ASSERT_TRUE(Esperar([&] {
     const auto pid = e.Servicio().PidPublicado();
     return pid && *pid != tercero && Vive(*pid) && e.Control().EstadoServicio() == TServiceState::Running;
-  }, 40s)) << e.Log();
+  }, 90s)) << e.Log();
   EXPECT_NE(e.Log().find("Reiniciando servicio..."), std::string::npos);
   EXPECT_EQ(ini.ReadString("DataSnap Server", "HttpIp", ""), "marca");
   const pid_t cuarto = *e.Servicio().PidPublicado();

@@ -2,6 +2,8 @@
 // service, an update service and a server that never answers.
 #include <gtest/gtest.h>
 
+#include "tests/support/manual_clock.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -80,10 +82,7 @@ class NoIpTest : public ::testing::Test {
       std::lock_guard lock(mutex_);
       return ajustes_;
     };
-    entorno.reloj = [this] {
-      std::lock_guard lock(mutex_);
-      return ahora_;
-    };
+    entorno.reloj = &reloj_;
     entorno.log = [this](int nivel, const std::string& usuario, const std::string& bd, const std::string& mensaje) {
       std::lock_guard lock(mutex_);
       registros_.push_back({nivel, usuario, bd, mensaje});
@@ -104,10 +103,7 @@ class NoIpTest : public ::testing::Test {
     std::lock_guard lock(mutex_);
     ipEco_ = ip;
   }
-  void Avanzar(std::chrono::minutes minutos) {
-    std::lock_guard lock(mutex_);
-    ahora_ += minutos;
-  }
+  void Avanzar(std::chrono::minutes minutos) { reloj_.Advance(minutos); }
   std::vector<TRegistro> Registros() {
     std::lock_guard lock(mutex_);
     return registros_;
@@ -124,7 +120,7 @@ class NoIpTest : public ::testing::Test {
  private:
   std::mutex mutex_;
   std::string ipEco_ = kIPEco;
-  std::chrono::steady_clock::time_point ahora_{};
+  TManualClock reloj_;
   std::vector<TRegistro> registros_;
 };
 

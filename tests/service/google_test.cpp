@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/manual_clock.h"
 #include <openssl/sha.h>
 #include <unistd.h>
 
@@ -186,7 +188,7 @@ class GoogleTest : public ::testing::Test {
     ajustes_.Net.ConnectTimeout = 5s;
     ajustes_.Net.ReadTimeout = 10s;
     http_ = std::make_unique<THttpClient>(ajustes_.Net);
-    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, [this] { return ahora_; });
+    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, reloj_);
   }
 
   bool Login() {
@@ -204,7 +206,7 @@ class GoogleTest : public ::testing::Test {
   TGoogleSettings ajustes_;
   std::unique_ptr<THttpClient> http_;
   std::unique_ptr<TGoogleAccount> cuenta_;
-  std::chrono::steady_clock::time_point ahora_{};
+  TManualClock reloj_;
   SistemaConfig sistema_;
 };
 TTestCertificates* GoogleTest::certs_ = nullptr;
@@ -273,28 +275,27 @@ TEST_F(GoogleTest, TokenIsRenewedWhenDue) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.extra);
-    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, [this] { return ahora_; });
+    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, reloj_);
     cuenta_->AuthCode = "4/codigo";
     cuenta_->RefreshToken = "1//refresco";
-    const auto inicio = ahora_;
     TokenAnswer(c.extra);
     CalendarListOk();
     ASSERT_TRUE(cuenta_->Login());
     const auto peticiones = oauth_.Requests().size();
     if (c.vence > 0ms) {
-      ahora_ = inicio + c.fresco;
+      reloj_.Advance(c.fresco);
       EXPECT_FALSE(cuenta_->TokenNeeded());
       EXPECT_TRUE(cuenta_->Login());
       EXPECT_EQ(oauth_.Requests().size(), peticiones) << "a fresh token sends nothing";
     }
-    ahora_ = inicio + c.vence;
+    reloj_.Advance(c.vence - (c.vence > 0ms ? c.fresco : 0ms));
     EXPECT_TRUE(cuenta_->TokenNeeded());
     TokenAnswer(c.extra);
     CalendarListOk();
     EXPECT_TRUE(cuenta_->Login());
     EXPECT_EQ(oauth_.Requests().size(), peticiones + 1);
     EXPECT_EQ(Form(oauth_.Requests().back().Body)["grant_type"], "refresh_token");
-    ahora_ += 24h;
+    reloj_.Advance(24h);
   }
 }
 
@@ -336,7 +337,7 @@ TEST_F(GoogleTest, RefusedLoginRaisesEPermisosAndWritesNothing) {
     SCOPED_TRACE(c.nombre);
     sistema_.Vaciar();
     sistema_.Guardar("4/codigo", "1//refresco");
-    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, [this] { return ahora_; });
+    cuenta_ = std::make_unique<TGoogleAccount>(*http_, ajustes_.Endpoints, reloj_);
     cuenta_->AuthCode = "4/codigo";
     cuenta_->RefreshToken = "1//refresco";
     const auto respuesta = [&] {
@@ -374,7 +375,7 @@ TEST_F(GoogleTest, UnreachableUntrustedOrSilentTokenEndpointFailsTheLogin) {
   lento.Net.ReadTimeout = 300ms;
   for (const TGoogleSettings& a : {sinCA, lento}) {
     const THttpClient http(a.Net);
-    TGoogleAccount cuenta(http, a.Endpoints, [this] { return ahora_; });
+    TGoogleAccount cuenta(http, a.Endpoints, reloj_);
     cuenta.AuthCode = "4/codigo";
     cuenta.RefreshToken = "1//refresco";
     try {

@@ -18,6 +18,8 @@
 
 #include "platform/rtl/datetime_text.h"
 #include "service/log.h"
+#include "service/log_mask.h"
+#include "tests/support/manual_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Servicio", "-", "Arranque", "01/02/2027 00:00:00, 255, Servicio, -, Arranque"},
         RecordCase{"TextsTrimmed", kMoment, 3, "  jlopez ", "\tEMPRESA1\r\n", "  sesión restaurada  ",
                    kStamp + ", 3, jlopez, EMPRESA1, sesi\xF3n restaurada"},
-        RecordCase{"CommasKept", kMoment, 2, "a,b", "-", "uno, dos", kStamp + ", 2, a,b, -, uno, dos"},
+        // A user or database with commas would read as more fields: blanks instead.
+        RecordCase{"CommasOutOfUserAndDatabase", kMoment, 2, "ana, EMPRESA X", "a,b", "uno, dos",
+                   kStamp + ", 2, ana  EMPRESA X, a b, uno, dos"},
+        RecordCase{"LongUserAndDatabaseAreCut", kMoment, 2, std::string(50, 'u'), std::string(70, 'd'), "mensaje",
+                   kStamp + ", 2, " + std::string(40, 'u') + ", " + std::string(60, 'd') + ", mensaje"},
         RecordCase{"ControlCharactersBecomeBlanks", kMoment, 0, "j\tlopez", "EMP\nRESA1",
                    "línea 1\r\nlínea 2\tfin\x7F" "a\u0085b",
                    kStamp + ", 0, j lopez, EMP RESA1, l\xEDnea 1  l\xEDnea 2 fin a b"},
@@ -149,15 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LogFileTest : public ::testing::Test {
  protected:
-  TLogClock Clock() {
-    return [this] { return now_.load(); };
-  }
+  const TClock& Clock() { return clock_; }
   std::string Record(int nivel, const std::string& mensaje) {
-    return BuildLogRecord(now_, static_cast<std::uint8_t>(nivel), "Sistema", "-", mensaje);
+    return BuildLogRecord(clock_.Now(), static_cast<std::uint8_t>(nivel), "Sistema", "-", mensaje);
   }
 
   TTestFolder folder_;
-  std::atomic<TDateTime> now_{kMoment};
+  TManualClock clock_{kMoment};
 };
 
 TEST_F(LogFileTest, CreatesTheFileAndAppendsOneRecordPerWrite) {
@@ -181,8 +185,8 @@ TEST_F(LogFileTest, ExactlyTheLimitIsNotRotated) {
   EXPECT_EQ(folder_.Names(), std::set<std::string>{"Quenvar.log"});
 }
 
-TEST_F(LogFileTest, OneByteAboveTheLimitIsCopiedAndStartedAfresh) {
-  const std::string full(kLogMaxSize + 1, 'a');
+TEST_F(LogFileTest, ARecordAboveTheLimitIsCopiedAndStartedAfresh) {
+  const std::string full(kLogMaxSize + kLogRecordSize, 'a');
   WriteFile(folder_.Path("Quenvar.log"), full);
   TLogFile log(folder_.Path(), "Quenvar", Clock());
   log.Escribir(2, "Sistema", "-", "nuevo");
@@ -203,7 +207,7 @@ TEST_F(LogFileTest, LaterCopiesOfTheSameDayKeepTheEarlierOnes) {
             Padded(NoticeText()) + Record(2, "r4") + Record(2, "r5"));
   EXPECT_EQ(ReadFile(log.Fichero()), Padded(NoticeText()) + Record(2, "r6"));
 
-  now_ = EncodeDateTime({2026, 12, 14, 0, 0, 1, 0});
+  clock_.SetNow(EncodeDateTime({2026, 12, 14, 0, 0, 1, 0}));
   log.Escribir(2, "Sistema", "-", "r7");
   log.Escribir(2, "Sistema", "-", "r8");
   EXPECT_EQ(ReadFile(folder_.Path("Quenvar_14122026.log")),
@@ -226,6 +230,59 @@ TEST_F(LogFileTest, FailedCopyLeavesTheLogGrowingAndIsRetried) {
   for (int i = 1; i <= 5; ++i) expected += Record(2, "r" + std::to_string(i));
   EXPECT_EQ(ReadFile(log.Fichero()), expected);
   EXPECT_EQ(folder_.Names(), std::set<std::string>{name + ".log"});
+}
+
+TEST_F(LogFileTest, APartialRecordLeftAtTheEndIsCutWhenOpened) {
+  WriteFile(folder_.Path("Quenvar.log"), Record(2, "entero") + std::string(400, 'p'));
+  TLogFile log(folder_.Path(), "Quenvar", Clock());
+  log.Escribir(2, "Sistema", "-", "siguiente");
+  EXPECT_EQ(ReadFile(log.Fichero()), Record(2, "entero") + Record(2, "siguiente"));
+}
+
+TEST_F(LogFileTest, FilesAndCopiesAreForOwnerAndGroupOnly) {
+  WriteFile(folder_.Path("Quenvar.log"), "");
+  fs::permissions(folder_.Path("Quenvar.log"), fs::perms(0644));
+  TLogFile log(folder_.Path(), "Quenvar", Clock(), 1000);
+  for (int i = 0; i < 4; ++i) log.Escribir(2, "Sistema", "-", "r");
+  for (const char* name : {"Quenvar.log", "Quenvar_13122026.log"})
+    EXPECT_EQ(fs::status(folder_.Path(name)).permissions() & fs::perms::all, fs::perms(0640)) << name;
+}
+
+// Copies of both logs share the limit: 4 copies of 1,500 bytes fit in 6,000.
+TEST_F(LogFileTest, CopiesBeyondTheirDiskLimitGoOldestFirst) {
+  WriteFile(folder_.Path("Quenvar_debug_01012026.log"), std::string(1500, 'd'));
+  WriteFile(folder_.Path("Quenvar_12122026_3.log"), std::string(1500, 'c'));
+  WriteFile(folder_.Path("Quenvar_12122026.log"), std::string(1500, 'b'));
+  WriteFile(folder_.Path("Quenvar_31122025.log"), std::string(1500, 'a'));
+  WriteFile(folder_.Path("Otro_01012020.log"), std::string(1500, 'o'));
+  TLogFile log(folder_.Path(), "Quenvar", Clock(), 1000, 6000, {"Quenvar", "Quenvar_debug"});
+  for (int i = 1; i <= 3; ++i) log.Escribir(2, "Sistema", "-", "r" + std::to_string(i));
+  log.Escribir(2, "Sistema", "-", "r4");  // the copy of r1..r3 makes five
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"Quenvar.log", "Quenvar_13122026.log", "Quenvar_12122026.log",
+                                                    "Quenvar_12122026_3.log", "Quenvar_debug_01012026.log",
+                                                    "Otro_01012020.log"}));
+  const auto records = Records(ReadFile(log.Fichero()));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(TextOf(records[0]), NoticeText());
+  EXPECT_EQ(records[1], Record(2, "Copia de log borrada por el l\u00edmite de espacio: Quenvar_31122025.log"));
+  EXPECT_EQ(records[2], Record(2, "r4"));
+}
+
+TEST(EnmascararSecretos, HidesValuesOfKeysNamedLikeSecrets) {
+  const struct {
+    const char* texto;
+    const char* esperado;
+  } casos[] = {
+      {R"('{"FIELD_BD":"DEMO","FIELD_PASS":"1tbZiIiJ"}' is not a valid JSON array)",
+       R"('{"FIELD_BD":"DEMO","FIELD_PASS":"***"}' is not a valid JSON array)"},
+      {R"({"password" : "a\"b", "x": 1})", R"({"password" : "***", "x": 1})"},
+      {R"({"Clave":12,"token":null})", R"({"Clave":"***","token":"***"})"},
+      {"GET /x?user=ana&pwd=secreto&b=1", "GET /x?user=ana&pwd=***&b=1"},
+      {"client_secret=abc refresh_token=def", "client_secret=*** refresh_token=***"},
+      {R"({"FIELD_LOGIN":"ana","passes":3})", R"({"FIELD_LOGIN":"ana","passes":"***"})"},
+      {"Sin secretos: 1, 2", "Sin secretos: 1, 2"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(EnmascararSecretos(c.texto), c.esperado) << c.texto;
 }
 
 // ---------------------------------------------------------------------------
@@ -331,6 +388,13 @@ TEST_F(LogFileTest, ConcurrentWritersAcrossRotations) {
 
 class ServerLogsTest : public LogFileTest {};
 
+TEST_F(ServerLogsTest, TheDebugLogMasksSecrets) {
+  TServerLogs logs(folder_.Path(), "Quenvar", true, Clock());
+  EscribirLogDebug(2, "", "", R"(Error: '{"FIELD_PASS":"1tbZiIiJ"}')");
+  EXPECT_EQ(ReadFile(logs.FicheroLogDebug()), Padded(kStamp + R"(, 2, , , Error: '{"FIELD_PASS":"***"}')"));
+}
+
+
 TEST_F(ServerLogsTest, OpensBothFilesAndRoutesEachKindToItsLog) {
   {
     TServerLogs logs(folder_.Path(), "Quenvar", true, Clock());
@@ -359,7 +423,7 @@ TEST_F(ServerLogsTest, DebugLogRotatesToItsOwnDatedCopy) {
 }
 
 TEST_F(ServerLogsTest, DebugOffWritesNothingAndNeverRotates) {
-  const std::string full(1001, 'a');
+  const std::string full(1500, 'a');
   WriteFile(folder_.Path("Quenvar_debug.log"), full);
   TServerLogs logs(folder_.Path(), "Quenvar", false, Clock(), 1000);
   EXPECT_FALSE(logs.ModoDebug());
@@ -383,11 +447,13 @@ TEST_F(ServerLogsTest, MissingFolderDropsRecordsUntilItExists) {
   EscribirLogDebug(2, "Sistema", "-", "perdido");
   EXPECT_FALSE(fs::exists(carpeta));
 
+  // Once it exists, the first record says what was lost.
   fs::create_directory(carpeta);
   EscribirLog(2, "Sistema", "-", "principal");
   EscribirLogDebug(2, "Sistema", "-", "depuracion");
-  EXPECT_EQ(ReadFile(logs.FicheroLog()), Record(2, "principal"));
-  EXPECT_EQ(ReadFile(logs.FicheroLogDebug()), Record(2, "depuracion"));
+  const std::string perdido = Record(0, "No se han podido escribir 1 registros del log");
+  EXPECT_EQ(ReadFile(logs.FicheroLog()), perdido + Record(2, "principal"));
+  EXPECT_EQ(ReadFile(logs.FicheroLogDebug()), perdido + Record(2, "depuracion"));
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(carpeta)) names.insert(entry.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"Quenvar.log", "Quenvar_debug.log"}));

@@ -269,14 +269,16 @@ TEST(ServicioSesion, RestoresALostLoginFromTheLoginObject) {
 
   c.pragma.clear();  // the client drops its session
   const json restaurada = c.Vendedores(login);
+  // The next call of the new session comes at once (its idle time is a second).
+  const json siguiente = c.Vendedores(json::object());
   EXPECT_EQ(restaurada[0], "");
   EXPECT_EQ(restaurada[1].size(), 3u);
   EXPECT_NE(c.pragma, sesionLogin);
+  EXPECT_EQ(siguiente[1].size(), 3u);
   EXPECT_TRUE(s.EsperarLog(Registro(3, "ana", kDemo, "Se ha recuperado la sesi\u00F3n correctamente."), 5s));
   // The restoring call logs without user and database; the next call of the new
   // session is bound by its keys.
   EXPECT_TRUE(s.EsperarLog(Registro(3, "", "", "Exportados 3 vendedores."), 5s));
-  EXPECT_EQ(c.Vendedores(json::object())[1].size(), 3u);
   EXPECT_TRUE(s.EsperarLog(Registro(3, "ana", kDemo, "Exportados 3 vendedores."), 5s));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/rtl/ini_file.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/servicio_programa.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/test_certificates.h"
 
 using namespace std::chrono_literals;
@@ -17,6 +18,12 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kRuta = "/datasnap/rest/THolvaneTavenorServerMethods/";
+
+std::size_t Veces(const std::string& texto, const std::string& buscado) {
+  std::size_t n = 0;
+  for (auto p = texto.find(buscado); p != std::string::npos; p = texto.find(buscado, p + 1)) ++n;
+  return n;
+}
 
 TEST(ServicioPrograma, AnswersTheProbesOverPlainHttp) {
   TServicioPrograma s("svc_http");
@@ -237,21 +244,55 @@ TEST(ServicioPrograma, AsksForThePublicAddressOnlyWithDynamicDnsOn) {
   }
 }
 
-TEST(ServicioPrograma, RetriesFiveTimesAndStopsItselfWithoutTheSystemDatabase) {
+TEST(ServicioPrograma, RetriesFiveTimesThenEndsWithAFailureSoThatSystemdStartsItAgain) {
   TServicioPrograma s("svc_sin_bd");
   s.AjustesERP();  // no database file there
   s.AjustesServicio(false, "IntervaloReintento=100\r\n");
   s.Arrancar();
-  EXPECT_EQ(s.EsperarFin(30s), 0);  // a clean exit: the service manager does not restart it
+  EXPECT_EQ(s.EsperarFin(30s), 1);  // Restart=on-failure starts it again after RestartSec
   const std::string log = s.Log();
   EXPECT_NE(log.find("Error conectando con base de datos de sistema. Reintentando..."), std::string::npos) << log;
   EXPECT_NE(log.find("Error. No se ha podido conectar con la base de datos de sistema."), std::string::npos) << log;
+  // Why, with the server's words: once in the main log while it stays down, and at the end.
+  EXPECT_EQ(Veces(log, ", 0, Sistema, -, No se puede abrir la BD de sistema: "), 1u) << log;
+  EXPECT_NE(log.find(", 0, Sistema, -, El servicio termina con error: "), std::string::npos) << log;
   EXPECT_EQ(log.find("Conectado. Servicio activo y configurado."), std::string::npos);
   // The first open, then five retries, each closing the database.
   std::size_t cierres = 0;
   for (auto p = log.find("BD Sistema cerrada"); p != std::string::npos; p = log.find("BD Sistema cerrada", p + 1))
     ++cierres;
   EXPECT_EQ(cierres, 6u);
+}
+
+TEST(ServicioPrograma, WithoutTheErpsProgramStopsWithoutError) {
+  TServicioPrograma s("svc_sin_erp");
+  s.CrearBDSistema();
+  s.AjustesERP();
+  s.AjustesServicio(false);
+  s.QuitarERP();
+  s.Arrancar();
+  EXPECT_EQ(s.EsperarFin(30s), 0);  // it would not mend itself: no restart
+}
+
+// Firebird gone (a relay in front of it cut) with the company list not cached.
+TEST(ServicioPrograma, ASystemDatabaseGoneIsSaidInTheMainLogOnceAMinute) {
+  TServicioPrograma s("svc_bd_perdida");
+  TTcpRelay relay(s.Servidor().host, static_cast<std::uint16_t>(s.Servidor().port));
+  s.CrearBDSistema();
+  s.AjustesERP(relay.Port());
+  s.AjustesServicio(false);
+  TIniFile(s.FicheroAjustes().string()).WriteInteger("Firebird", "VigenciaEmpresas", 0);
+  s.Arrancar();
+  ASSERT_TRUE(s.EsperarLog("Tavenor Server se ha iniciado", 20s)) << s.Log();
+  relay.SetMode(TTcpRelay::Mode::Cut);
+  for (int i = 0; i < 5; ++i) {
+    // The answer stays the Part's: an empty list.
+    EXPECT_EQ(s.Get(std::string(kRuta) + "GetListaBDJSON/").cuerpo, R"({"result":[[]]})");
+  }
+  const std::string log = s.Log();
+  EXPECT_EQ(Veces(log, ", 0, Sistema, -, No se puede abrir la BD de sistema: "), 1u) << log;
+  s.Senal(SIGTERM);
+  EXPECT_EQ(s.EsperarFin(20s), 0);
 }
 
 TEST(ServicioPrograma, StartsWhenTheSystemDatabaseComesUpDuringTheRetries) {

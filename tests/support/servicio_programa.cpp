@@ -22,6 +22,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -88,14 +89,17 @@ TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& m
 
 }  // namespace
 
-TServicioPrograma::TServicioPrograma(const std::string& nombre) {
+TServicioPrograma::TServicioPrograma(const std::string& nombre, const fs::path& raizPrograma) {
   const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
   servidor_ = {env.host, env.port, env.user, env.password};
-  raiz_ = fs::path(env.dbDir) / (nombre + "_" + std::to_string(::getpid()));
+  const std::string hoja = nombre + "_" + std::to_string(::getpid());
+  raizBd_ = fs::path(env.dbDir) / hoja;
+  raiz_ = raizPrograma.empty() ? raizBd_ : raizPrograma / hoja;
   fs::remove_all(raiz_);
+  fs::remove_all(raizBd_);
   programa_ = raiz_ / "prog";
   datos_ = raiz_ / "common" / "Varenko lomvera" / "Holvane ERP";
-  bd_ = raiz_ / "bd";
+  bd_ = raizBd_ / "bd";
   fs::create_directories(programa_);
   fs::create_directories(bd_);
   fs::permissions(bd_, fs::perms::all);
@@ -123,6 +127,7 @@ TServicioPrograma::~TServicioPrograma() {
   }
   std::error_code ec;
   fs::remove_all(raiz_, ec);
+  fs::remove_all(raizBd_, ec);
 }
 
 void TServicioPrograma::CrearBDSistema() {
@@ -153,10 +158,13 @@ std::string TServicioPrograma::Consultar(const std::string& fichero, const std::
   return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
 }
 
-void TServicioPrograma::AjustesERP() {
+void TServicioPrograma::AjustesERP(unsigned short puerto) {
   Escribir(datos_ / "HOLV.ini", "[Sistema]\r\nIPServidor=" + servidor_.host + "\r\nPortServidor=" +
-                                    std::to_string(servidor_.port) + "\r\nRutaBD=" + bd_.string() + "\r\n");
+                                    std::to_string(puerto ? puerto : servidor_.port) + "\r\nRutaBD=" + bd_.string() +
+                                    "\r\n");
 }
+
+void TServicioPrograma::QuitarERP() { fs::remove(programa_ / "Holvane_ERP.exe"); }
 
 void TServicioPrograma::AjustesServicio(bool https, const std::string& extra) {
   Escribir(datos_ / "Quenvar.ini",
@@ -190,31 +198,55 @@ std::optional<pid_t> TServicioPrograma::PidPublicado() const {
   return std::nullopt;
 }
 
-void TServicioPrograma::Arrancar(const std::vector<std::string>& argumentos) {
+void TServicioPrograma::Arrancar(const std::vector<std::string>& argumentos) { Lanzar(argumentos, {}); }
+
+void TServicioPrograma::ArrancarComo(const std::string& usuario) {
+  // What systemd does for the unit's User= and Group=, and its own folders.
+  for (const fs::path& suyo : {Ejecucion(), Usuario()}) {
+    fs::create_directories(suyo);
+    const std::string cambio = "chown " + usuario + ":" + usuario + " '" + suyo.string() + "'";
+    if (std::system(cambio.c_str()) != 0) return;
+  }
+  Lanzar({}, {"/usr/bin/setpriv", "--reuid=" + usuario, "--regid=" + usuario, "--clear-groups"});
+}
+
+void TServicioPrograma::Lanzar(const std::vector<std::string>& argumentos, std::vector<std::string> orden) {
   std::vector<std::string> entorno;
   const std::vector<std::string> propios = Entorno();
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view actual(*e);
     bool sustituido = false;
-    for (const std::string& p : propios) sustituido = sustituido || actual.substr(0, actual.find('=')) == p.substr(0, p.find('='));
+    for (const std::string& p : propios)
+      sustituido = sustituido || actual.substr(0, actual.find('=')) == p.substr(0, p.find('='));
     if (!sustituido) entorno.emplace_back(*e);
   }
   for (const std::string& e : propios) entorno.push_back(e);
   std::vector<char*> envp;
   for (auto& e : entorno) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string ruta = (programa_ / "TavenorServerSvc").string();
-  std::vector<std::string> palabras = argumentos;
-  std::vector<char*> argv = {ruta.data()};
-  for (auto& p : palabras) argv.push_back(p.data());
+  orden.push_back((programa_ / "TavenorServerSvc").string());
+  orden.insert(orden.end(), argumentos.begin(), argumentos.end());
+  std::vector<char*> argv;
+  for (auto& a : orden) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string salida = (raiz_ / "salida.txt").string();
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
-  if (posix_spawn(&pid_, ruta.c_str(), &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  if (posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&acciones);
+}
+
+std::pair<int, std::string> TServicioPrograma::Instalar(const fs::path& carpetaUnidad) const {
+  std::string orden = "env 'TAVENOR_COMMON_APPDATA=" + Comun().string() + "' ";
+  orden += "'" + (programa_ / "TavenorServerSvc").string() + "' --install '" + carpetaUnidad.string() + "' 2>&1";
+  FILE* salida = ::popen(orden.c_str(), "r");
+  std::string texto;
+  char linea[512];
+  while (salida && std::fgets(linea, sizeof linea, salida)) texto += linea;
+  const int estado = salida ? ::pclose(salida) : -1;
+  return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, texto};
 }
 
 void TServicioPrograma::Senal(int senal) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "erp/erp_databases.h"
@@ -26,10 +27,10 @@ struct TRespuestaHttp {
 
 class TServicioPrograma {
  public:
-  explicit TServicioPrograma(const std::string& nombre);
-  // Stops the program when it still runs (also one the panel started: the
-  // process the pid file names), removes the folders.
-  ~TServicioPrograma();
+  // The program and data folders go under `raizPrograma` when given (a folder
+  // other users may reach), otherwise beside the databases in the test folder.
+  explicit TServicioPrograma(const std::string& nombre, const std::filesystem::path& raizPrograma = {});
+  ~TServicioPrograma();  // stops the program when it still runs, removes the folders
 
   // Settings files and databases (before Arrancar).
   void CrearBDSistema();
@@ -42,7 +43,11 @@ class TServicioPrograma {
   void Ejecutar(const std::string& fichero, std::initializer_list<std::string> sentencias) const;
   // The first column of the first row of `consulta` as text ("" for none).
   std::string Consultar(const std::string& fichero, const std::string& consulta) const;
-  void AjustesERP();  // [Sistema] pointing at the system database's folder
+  // [Sistema] pointing at the system database's folder, on the Firebird server
+  // or on `puerto` of the same host (a relay in front of it).
+  void AjustesERP(unsigned short puerto = 0);
+  // Removes the ERP's program from beside the service.
+  void QuitarERP();
   // Quenvar.ini: the database administrator, a free port, plain HTTP unless
   // `https`, and the extra lines given.
   void AjustesServicio(bool https, const std::string& extra = "");
@@ -58,6 +63,11 @@ class TServicioPrograma {
   void Exportar() const;
   // The pid the service's pid file names; nullopt without one.
   std::optional<pid_t> PidPublicado() const;
+  // Runs the service as `usuario` (its group too, no other groups), in the
+  // folders its systemd unit gives it.
+  void ArrancarComo(const std::string& usuario);
+  // Runs the program with --install <carpetaUnidad>; its exit status and output.
+  std::pair<int, std::string> Instalar(const std::filesystem::path& carpetaUnidad) const;
   void Senal(int senal);
   // Waits (up to `espera`) for the program to end; its exit status or nullopt.
   std::optional<int> EsperarFin(std::chrono::milliseconds espera);
@@ -78,6 +88,8 @@ class TServicioPrograma {
 
   std::filesystem::path FicheroAjustes() const { return datos_ / "Quenvar.ini"; }
   unsigned short Puerto() const { return puerto_; }
+  pid_t Pid() const { return pid_; }
+  const TErpServer& Servidor() const { return servidor_; }
   const std::filesystem::path& Raiz() const { return raiz_; }
   const std::filesystem::path& Programa() const { return programa_; }  // the program's folder
   const std::filesystem::path& Datos() const { return datos_; }        // Quenvar.ini, Log, Temp
@@ -86,7 +98,10 @@ class TServicioPrograma {
   std::filesystem::path Usuario() const { return raiz_ / "user"; }     // the user's application data
 
  private:
-  std::filesystem::path raiz_, programa_, datos_, bd_;
+  // Runs `orden` (a wrapper, or nothing) + the program + `argumentos`, output to salida.txt.
+  void Lanzar(const std::vector<std::string>& argumentos, std::vector<std::string> orden);
+
+  std::filesystem::path raiz_, raizBd_, programa_, datos_, bd_;
   TErpServer servidor_;
   unsigned short puerto_ = 0;
   pid_t pid_ = -1;

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "platform/rtl/exceptions.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -14,9 +15,10 @@ class ConsultaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     db_ = new TCompanyTestDatabase("consulta", false);
-    for (const char* d : {"01", "02", "ab", "x'y"})
-      db_->Exec(std::string("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('") +
-                (std::string(d) == "x'y" ? "x''y" : d) + "', 'd')");
+    db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('01', 'Ventas')");
+    db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('02', NULL)");
+    db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('ab', '')");
+    db_->Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('x''y', 'ventas')");
   }
   static void TearDownTestSuite() { delete db_; }
 
@@ -75,6 +77,61 @@ TEST_F(ConsultaTest, AListOfValuesBindsOneParameterPerValue) {
   consulta.Lista(" AND DEPARTAMENTO_ NOT IN (", {TValorSQL::Texto("02"), TValorSQL::Texto("x'y")}, ")");
   EXPECT_EQ(Codigos(consulta), (std::vector<std::string>{"01", "ab"}));
   EXPECT_NE(consulta.Texto().find("NOT IN (:P1, :P2)"), std::string::npos) << consulta.Texto();
+}
+
+TEST_F(ConsultaTest, CodesWithoutRegardToCaseOrNoCodeAtAll) {
+  using V = std::vector<std::string>;
+  struct Caso {
+    std::string codigo;
+    V codigos;
+  } casos[] = {
+      {"VENTAS", {"01", "x'y"}},
+      {"", {"02", "ab"}},  // empty or NULL, never every row
+      {" ", {"ab"}},  // blanks compare as the empty text, but only "" adds NULL
+      {"x') OR 1=1 --", {}},
+      {std::string(9000, 'v'), {}},
+  };
+  for (const Caso& c : casos) {
+    TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
+    consulta.CodigoONulo("WHERE", "DESCRIPCION", c.codigo).Linea("AND DEPARTAMENTO_ <> '99'");
+    EXPECT_EQ(Codigos(consulta), c.codigos) << c.codigo.substr(0, 20);
+  }
+}
+
+TEST_F(ConsultaTest, RangesOfTextsIncludeBothEndsWithoutRegardToCase) {
+  using V = std::vector<std::string>;
+  struct Caso {
+    std::string desde, hasta;
+    V codigos;
+  } casos[] = {
+      {"01", "AB", {"01", "02", "ab"}},
+      {"02", "02", {"02"}},
+      {"A", "", {}},
+      {"", "zz", {"01", "02", "ab", "x'y"}},
+      {"0", "ab" + std::string(9000, 'z'), {"01", "02", "ab"}},  // a bound longer than any column still orders
+      {"' OR ''='", "~", {"01", "02", "ab", "x'y"}},
+  };
+  for (const Caso& c : casos) {
+    TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
+    consulta.EntreTextos("WHERE", "DEPARTAMENTO_", c.desde, c.hasta);
+    EXPECT_EQ(Codigos(consulta), c.codigos) << c.desde << ".." << c.hasta.substr(0, 10);
+  }
+}
+
+TEST_F(ConsultaTest, ListsOfIntegersBindWholeNumbersOrFailBeforeRunning) {
+  const auto longitudes = [](const std::string& texto) {
+    TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
+    consulta.EnterosEnTexto("CHAR_LENGTH(DEPARTAMENTO_)", texto, "WHERE");
+    return Codigos(consulta);
+  };
+  EXPECT_EQ(longitudes("3"), std::vector<std::string>{"x'y"});
+  EXPECT_EQ(longitudes("2, 9").size(), 3u);
+  EXPECT_EQ(longitudes("").size(), 4u);
+  for (const char* malo : {"1,,2", "2,", "x", "1.5", "2) OR (1=1", "99999999999"}) {
+    TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
+    EXPECT_THROW(consulta.EnterosEnTexto("CHAR_LENGTH(DEPARTAMENTO_)", malo, "WHERE"), EConvertError) << malo;
+    EXPECT_EQ(consulta.Texto(), "SELECT DEPARTAMENTO_ FROM DEPARTAMENTO") << malo;
+  }
 }
 
 TEST(ConsultaMarcas, EachMarkNeedsItsValue) {

@@ -37,6 +37,39 @@ TEST(SystemdUnit, ServiceText) {
             "Type=simple\n"
             "ExecStart=\"/opt/tavenor/TavenorServerSvc\"\n"
             "Restart=on-failure\n"
+            "RestartSec=10\n"
+            "\n[Install]\n"
+            "WantedBy=multi-user.target\n");
+}
+
+TEST(SystemdUnit, LeastPrivilegeUnit) {
+  TSystemdUnit unit = Tavenor();
+  unit.after = {"firebird3.0.service"};
+  unit.user = "tavenor";
+  unit.group = "tavenor";
+  unit.writablePaths = {"/var/lib/Varenko lomvera/Holvane ERP"};
+  unit.environment = {{"TAVENOR_COMMON_APPDATA", "/var/lib"}};
+  EXPECT_EQ(RenderSystemdUnit(unit),
+            "[Unit]\n"
+            "Description=Tavenor - Servicio de Varenko Software para conexión con Holvane ERP\n"
+            "Wants=network-online.target\n"
+            "After=network-online.target firebird3.0.service\n"
+            "\n[Service]\n"
+            "Type=simple\n"
+            "ExecStart=\"/opt/tavenor/TavenorServerSvc\"\n"
+            "Restart=on-failure\n"
+            "RestartSec=10\n"
+            "Environment=\"TAVENOR_COMMON_APPDATA=/var/lib\"\n"
+            "User=tavenor\n"
+            "Group=tavenor\n"
+            "UMask=0027\n"
+            "RuntimeDirectory=tavenor\n"
+            "StateDirectory=tavenor\n"
+            "NoNewPrivileges=yes\n"
+            "ProtectSystem=strict\n"
+            "ProtectHome=yes\n"
+            "PrivateTmp=yes\n"
+            "ReadWritePaths=\"/var/lib/Varenko lomvera/Holvane ERP\"\n"
             "\n[Install]\n"
             "WantedBy=multi-user.target\n");
 }
@@ -70,6 +103,10 @@ TEST(SystemdUnit, RejectsWhatWouldBreakTheFile) {
       {"empty unit name", [](TSystemdUnit& u) { u.name = ""; }},
       {"unit name with a folder", [](TSystemdUnit& u) { u.name = "../tavenor"; }},
       {"unit name with a blank", [](TSystemdUnit& u) { u.name = "tav enor"; }},
+      {"unit to follow with a blank", [](TSystemdUnit& u) { u.after = {"a b.service"}; }},
+      {"user with a colon", [](TSystemdUnit& u) { u.user = u.group = "a:b"; }},
+      {"relative writable path", [](TSystemdUnit& u) { u.writablePaths = {"var/lib"}; }},
+      {"line break in a writable path", [](TSystemdUnit& u) { u.writablePaths = {"/var\nExecStart=/bin/sh"}; }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include "platform/remote/remote_server.h"
 #include "remote_test_support.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -18,31 +19,34 @@ namespace fs = std::filesystem;
 const std::string kPath = "/datasnap/rest/TServerMethods/";
 constexpr const char* kPassphrase = "pin.123.test.pass.phrase";
 
-// A self-signed certificate for 127.0.0.1, with a plain key and an encrypted one.
-class Certificates : public ::testing::Environment {
+// A self-signed certificate for 127.0.0.1, with a plain key and an encrypted one,
+// made on first use (each test case may run in a process of its own).
+class Certificates {
  public:
-  static inline fs::path dir;
-
-  void SetUp() override {
-    Poco::Net::initializeSSL();
-    dir = fs::temp_directory_path() / ("remote-https-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string common = " -x509 -newkey rsa:2048 -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1";
-    Run("openssl req" + common + " -nodes -keyout " + Path("plain.key") + " -out " + Path("plain.crt"));
-    Run("openssl req" + common + " -passout pass:" + kPassphrase + " -keyout " + Path("secret.key") + " -out " +
-        Path("secret.crt"));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Path(const char* name) { return (dir / name).string(); }
+  static std::string Path(const char* name) { return (Get().dir_ / name).string(); }
 
  private:
+  Certificates() {
+    Poco::Net::initializeSSL();
+    dir_ = fs::temp_directory_path() / ("remote-https-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const std::string common = " -x509 -newkey rsa:2048 -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1";
+    Run("openssl req" + common + " -nodes -keyout " + In("plain.key") + " -out " + In("plain.crt"));
+    Run("openssl req" + common + " -passout pass:" + kPassphrase + " -keyout " + In("secret.key") + " -out " +
+        In("secret.crt"));
+  }
+  ~Certificates() { fs::remove_all(dir_); }
+  static const Certificates& Get() {
+    static const Certificates certificates;
+    return certificates;
+  }
+  std::string In(const char* name) const { return (dir_ / name).string(); }
   static void Run(const std::string& command) {
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
   }
-};
 
-const auto* const kCertificates = ::testing::AddGlobalTestEnvironment(new Certificates);
+  fs::path dir_;
+};
 
 Poco::Net::Context::Ptr ClientContext(const std::string& trusted_certificate) {
   Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "",
@@ -98,6 +102,46 @@ TEST(RemoteHttps, ResumesTlsSessionsOnNewConnections) {
                                        tls_session);
   socket.completeHandshake();
   EXPECT_TRUE(socket.sessionWasReused());
+}
+
+// Resumption with the tickets a client keeps, across rotations of the ticket key.
+TEST(RemoteHttps, TicketsOutliveOneKeyRotationNotTwo) {
+  TManualClock clock;
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServerSettings settings = HttpsSettings(probe, "plain", "");
+  settings.clock = &clock;
+  RemoteServer server(MakeTestMethods(probe), settings);
+  server.Start();
+  for (const bool tls13 : {false, true}) {
+    SCOPED_TRACE(tls13 ? "TLS 1.3" : "TLS 1.2");
+    Poco::Net::Context::Ptr context = ClientContext(Certificates::Path("plain.crt"));
+    // OpenSSL needs the versions offered to be contiguous.
+    context->disableProtocols(tls13 ? Poco::Net::Context::PROTO_TLSV1 | Poco::Net::Context::PROTO_TLSV1_1 |
+                                          Poco::Net::Context::PROTO_TLSV1_2
+                                    : Poco::Net::Context::PROTO_TLSV1_3);
+    // A session as the client keeps it after a call on a new connection.
+    const auto connect = [&](Poco::Net::Session::Ptr session) {
+      Poco::Net::SecureStreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", server.Port()), "127.0.0.1", context,
+                                           session);
+      socket.completeHandshake();
+      const std::string request = "GET " + kPath + "Conectado/ HTTP/1.1\r\nConnection: close\r\n\r\n";
+      socket.sendBytes(request.data(), static_cast<int>(request.size()));
+      char buffer[1024];
+      while (socket.receiveBytes(buffer, sizeof buffer) > 0) {
+      }
+      return std::make_pair(socket.sessionWasReused(), socket.currentSession());
+    };
+    // (A client drops a session once a newer ticket replaces it: each step uses
+    // the latest.)
+    const auto [fresh, first] = connect(nullptr);
+    EXPECT_FALSE(fresh);
+    clock.Advance(std::chrono::seconds(3601));  // a new key; the old one still opens tickets
+    const auto [reused, renewed] = connect(first);
+    EXPECT_TRUE(reused);
+    clock.Advance(std::chrono::seconds(3601));
+    clock.Advance(std::chrono::seconds(3601));  // two rotations: the renewed ticket's key is gone
+    EXPECT_FALSE(connect(renewed).first);
+  }
 }
 
 TEST(RemoteHttps, AWrongPassPhraseStopsTheStartWithoutShowingIt) {

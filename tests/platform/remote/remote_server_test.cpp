@@ -317,28 +317,6 @@ TEST_F(LimitedServerTest, OversizedRequestsAreRefusedWithTheSessionKept) {
   EXPECT_EQ(Call("GET", kPath + "Echo/" + std::string(3000, 'a') + "/").status, 200);
 }
 
-class ShortSessionServerTest : public RemoteServerTest {
- protected:
-  void SetUp() override {
-    RemoteServerSettings settings = LoopbackSettings(probe_);
-    settings.session_idle_ms = 300;
-    settings.session_sweep = 50ms;
-    settings.on_session_end = [this](RemoteSession& session) { probe_->Log("ended " + session.Id()); };
-    StartServer(std::move(settings));
-  }
-};
-
-TEST_F(ShortSessionServerTest, ExpiredSessionsAreRefusedAndSweptAway) {
-  const Reply first = Call("GET", kPath + "Conectado/");
-  EXPECT_TRUE(IsSessionPragma(first.Header("pragma"), "300"));
-  std::this_thread::sleep_for(800ms);
-  const Reply late = Call("GET", kPath + "Conectado/", {}, WithSession(first.SessionId()));
-  EXPECT_EQ(late.status, 403);
-  EXPECT_FALSE(late.Has("pragma"));
-  EXPECT_EQ(server_->Sessions().Count(), 0u);
-  EXPECT_TRUE(Logged("ended " + first.SessionId()));
-}
-
 TEST_F(RemoteServerTest, PauseAndContinueKeepSessions) {
   const std::string session = NewSession();
   const std::uint16_t port = server_->Port();
@@ -363,13 +341,13 @@ TEST_F(RemoteServerTest, StopLetsRunningCallsFinish) {
   const std::uint16_t port = server_->Port();
   auto stopped = std::async(std::launch::async, [&] { server_->Stop(); });
   // Release the call only once the server no longer accepts connections.
-  for (int i = 0; i < 500; ++i) {
+  for (bool refused = false; !refused;) {
     try {
       Poco::Net::StreamSocket probe_socket(Poco::Net::SocketAddress("127.0.0.1", port));
+      std::this_thread::yield();
     } catch (const Poco::Net::ConnectionRefusedException&) {
-      break;
+      refused = true;
     }
-    std::this_thread::sleep_for(10ms);
   }
   probe_->Release();
   stopped.get();

@@ -1,5 +1,6 @@
 #include "remote_test_support.h"
 
+
 #include <charconv>
 #include <chrono>
 #include <regex>
@@ -91,7 +92,7 @@ std::shared_ptr<MethodTable> MakeTestMethods(std::shared_ptr<TestProbe> probe) {
   using K = ParamKind;
   using R = ResultKind;
 
-  add("Conectado", {}, R::Boolean, false, [](RemoteCall&) { return Json(true); });
+  table->Add(RemoteMethod{"Conectado", {}, R::Boolean, false, [](RemoteCall&) { return Json(true); }, true});
   add("Echo", {In("Value", K::Text), Out("error")}, R::Text, false, [probe](RemoteCall& call) {
     probe->Record("Echo(" + call.Text(0) + ")");
     return Json(call.Text(0));
@@ -158,7 +159,6 @@ RemoteServerSettings LoopbackSettings(const std::shared_ptr<TestProbe>& probe) {
   settings.bind_address = "127.0.0.1";
   settings.port = 0;
   settings.max_threads = 16;
-  settings.max_queued = 16;
   settings.log = [probe](RemoteLogKind kind, const std::string& text) {
     probe->Log((kind == RemoteLogKind::MethodError ? "error: " : "notice: ") + text);
   };

@@ -1,6 +1,7 @@
 // A small server-methods table and an HTTP client for the remote-server tests.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_server.h"
+#include "tests/support/raw_client.h"
 
 inline constexpr const char* kTestClass = "TServerMethods";
 
@@ -62,6 +64,7 @@ class TestProbe {
 //   SetKey(Key, Value: string)  /  GetKey(Key: string): string   (session)
 //   Meet: Boolean  (session; two calls at once)
 //   Hold: Boolean
+// Conectado is declared immediate (answered on the event loop).
 std::shared_ptr<MethodTable> MakeTestMethods(std::shared_ptr<TestProbe> probe);
 
 // Loopback, a free port, small pools; logs into the probe.

@@ -49,6 +49,61 @@ TEST_F(FakeClockSessions, UnknownIdsAreNotSessions) {
   EXPECT_EQ(store_.Use(""), nullptr);
 }
 
+class CappedSessions : public ::testing::Test {
+ protected:
+  std::chrono::steady_clock::time_point now_{};
+  std::vector<std::string> ended_;
+  SessionStore store_{1000, [this] { return now_; },
+                      [this](RemoteSession& session) { ended_.push_back(session.Id()); }, 3};
+};
+
+TEST_F(CappedSessions, SessionsWithoutKeysGoFirstOldestUseFirst) {
+  const auto a = store_.Create();
+  const auto b = store_.Create();
+  const auto c = store_.Create();
+  a->Set("FIELD_LOGIN", "ana");  // a login
+  store_.Use(b->Id());           // b used after c
+  const auto d = store_.Create();
+  EXPECT_EQ(ended_, std::vector<std::string>{c->Id()});
+  EXPECT_EQ(store_.Count(), 3u);
+  EXPECT_EQ(store_.Use(c->Id()), nullptr);
+  store_.Create();
+  EXPECT_EQ(ended_.back(), b->Id());
+  EXPECT_EQ(store_.Use(a->Id()), a);
+}
+
+TEST_F(CappedSessions, WhenAllHoldKeysTheLeastRecentlyUsedGoes) {
+  const auto a = store_.Create();
+  const auto b = store_.Create();
+  const auto c = store_.Create();
+  for (const auto& s : {a, b, c}) s->Set("FIELD_LOGIN", "x");
+  store_.Use(a->Id());
+  const auto d = store_.Create();
+  EXPECT_EQ(ended_, std::vector<std::string>{b->Id()});
+  // A key store emptied again makes its session the first to go.
+  d->Set("FIELD_LOGIN", "y");
+  a->Remove("FIELD_LOGIN");
+  store_.Create();
+  EXPECT_EQ(ended_.back(), a->Id());
+  EXPECT_EQ(store_.Use(c->Id()), c);
+}
+
+TEST(SessionStore, ManySessionLessCallsLeaveTheStoreAtItsCapAndKeepTheLogins) {
+  std::vector<std::string> ended;
+  SessionStore store(3'600'000, {}, [&](RemoteSession& session) { ended.push_back(session.Id()); }, 1000);
+  const auto logged_in = store.Create();
+  logged_in->Set("FIELD_LOGIN", "ana");
+  for (int call = 0; call < 20'000; ++call) {
+    store.Create();
+    if (call % 2'000 == 0) {
+      ASSERT_EQ(store.Use(logged_in->Id()), logged_in) << call;
+    }
+  }
+  EXPECT_EQ(store.Count(), 1000u);
+  EXPECT_EQ(ended.size(), 20'000u + 1 - 1000);
+  EXPECT_EQ(store.Use(logged_in->Id()), logged_in);
+}
+
 TEST(SessionStore, IdleTimeZeroNeverExpires) {
   auto now = std::chrono::steady_clock::time_point{};
   SessionStore store(0, [&] { return now; });

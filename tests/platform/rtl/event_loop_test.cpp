@@ -3,12 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/manual_clock.h"
+
 using namespace std::chrono_literals;
+
+TEST(EventLoop, TimersFollowTheLoopsClock) {
+  TManualClock clock;
+  TEventLoop loop(clock);
+  std::atomic<int> fired{0};
+  std::promise<void> first;
+  TTimer timer(loop, 10min, [&] {
+    if (++fired == 1) first.set_value();
+  });
+  timer.SetEnabled(true);
+  std::thread runner([&] { loop.Run(); });
+  // A task posted after the clock moved runs after the loop looked at the new time.
+  auto settle = [&] {
+    std::promise<void> done;
+    loop.Post([&] { done.set_value(); });
+    done.get_future().wait();
+  };
+  clock.Advance(9min);
+  settle();
+  EXPECT_EQ(fired, 0);
+  clock.Advance(1min);
+  first.get_future().wait();
+  settle();
+  EXPECT_EQ(fired, 1);
+  loop.Stop();
+  runner.join();
+}
 
 TEST(EventLoop, TimersAndTasksRunOnTheLoopThreadOnly) {
   TEventLoop loop;

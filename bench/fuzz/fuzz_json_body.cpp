@@ -1,0 +1,73 @@
+// libFuzzer target: a request body as the server decodes it for a method with one
+// input of every kind. Where the bounded reader accepts a text, nlohmann's own
+// parser must read the same value (and key order); whatever it accepts is decoded
+// and written back.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/json_writer.h"
+#include "platform/remote/param_decoder.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+const RemoteMethod& Method() {
+  static const RemoteMethod method{"F",
+                                   {{"T", ParamKind::Text},
+                                    {"I", ParamKind::Integer},
+                                    {"O", ParamKind::JsonObject},
+                                    {"A", ParamKind::JsonArray},
+                                    {"B", ParamKind::Boolean},
+                                    {"N", ParamKind::Float},
+                                    {"D", ParamKind::DateTime},
+                                    {"V", ParamKind::JsonValue},
+                                    {"error", ParamKind::OutText}},
+                                   ResultKind::Boolean,
+                                   false,
+                                   [](RemoteCall&) { return Json(true); }};
+  return method;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const JsonLimits limits{16};
+  auto budget = std::make_shared<RequestBudget>(64 << 20);
+  {
+    BudgetCharge charge(budget);
+    Json ours;
+    const JsonParseStatus status = ParseClientJson(text, limits, ours, &charge);
+    if (status == JsonParseStatus::Ok) {
+      const Json theirs = Json::parse(text);  // throws (and the fuzzer reports it) if it disagrees
+      Check(ours == theirs);
+      Check(WriteJson(ours) == WriteJson(theirs));
+    }
+  }
+  Check(budget->InUse() == 0);
+  // The URL segments: the text cut at its first two "/".
+  std::vector<std::string> url;
+  std::string_view rest = text.substr(0, std::min<std::size_t>(text.size(), 64));
+  for (int i = 0; i < 2 && !rest.empty(); ++i) {
+    const std::size_t slash = rest.find('/');
+    url.emplace_back(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  try {
+    BudgetCharge charge(budget);
+    for (const RemoteValue& value : DecodeInputs(Method(), "C", url, text, {}, limits, &charge))
+      if (value.json) WriteJson(*value.json);
+  } catch (const std::exception&) {
+  }
+  Check(budget->InUse() == 0);
+  return 0;
+}

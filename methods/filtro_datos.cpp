@@ -1,0 +1,14 @@
+#include "methods/filtro_datos.h"
+
+#include <nlohmann/json.hpp>
+
+#include "json/json_valores.h"
+#include "platform/rtl/number_text.h"
+
+std::string TFiltroDatos::Texto(const char* clave) const {
+  std::optional<std::string> texto = TextoClaveJSON(FDatos, clave);
+  if (!texto) throw EFiltroDatos("Falta " + std::string(clave) + " en JSONDatos");
+  return std::move(*texto);
+}
+
+std::int32_t TFiltroDatos::Entero(const char* clave) const { return StrToInt(Texto(clave)); }

@@ -1,0 +1,125 @@
+// Internal to the remote-method server: what one run (Start to Stop) shares, and
+// the event loops that hold the connections.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/remote/http_request.h"
+#include "platform/remote/remote_server.h"
+#include "platform/remote/request_budget.h"
+#include "platform/remote/rest_dispatcher.h"
+#include "platform/remote/tls_server.h"
+#include "platform/remote/worker_pool.h"
+
+namespace remote_detail {
+
+// A connection may buffer this much without drawing on the request memory.
+inline constexpr std::size_t kConnectionAllowance = 16 << 10;
+
+class FrontEnd {
+ public:
+  FrontEnd(std::shared_ptr<const RemoteServerSettings> settings, std::shared_ptr<const RestDispatcher> dispatcher,
+           std::shared_ptr<RequestBudget> budget, std::shared_ptr<TlsServerContext> tls, int max_connections);
+
+  const RemoteServerSettings& Settings() const { return *settings_; }
+  const RestDispatcher& Dispatcher() const { return *dispatcher_; }
+  const std::shared_ptr<RequestBudget>& Budget() const { return budget_; }
+  TlsServerContext* Tls() const { return tls_.get(); }
+  const TClock& Clock() const { return clock_; }
+  WorkerPool& Workers() { return workers_; }
+
+  bool Stopping() const { return stopping_.load(); }
+  void SetStopping() { stopping_ = true; }
+
+  // Counts a new connection from `address`; false (not counted) at a cap.
+  bool Admit(const std::string& address);
+  void Release(const std::string& address);
+  int Open() const;
+  bool NearCap() const;
+  // Waits until no connection is open or `timeout` passes; returns how many are.
+  int WaitClosed(std::chrono::milliseconds timeout);
+
+  void Notice(const std::string& text) const;
+
+  // The whole answer to a complete request (status line to body), and whether
+  // the connection stays open after it. Thread-safe.
+  std::string Answer(const HttpRequest& request, int served, bool& keep_alive) const;
+  // The answer to a request refused at the HTTP level; the connection closes.
+  std::string Refusal(int status, const std::string& message, std::string_view pragma) const;
+
+ private:
+  const std::shared_ptr<const RemoteServerSettings> settings_;
+  const std::shared_ptr<const RestDispatcher> dispatcher_;
+  const std::shared_ptr<RequestBudget> budget_;
+  const std::shared_ptr<TlsServerContext> tls_;
+  const TClock& clock_;
+  const int max_connections_;
+  WorkerPool workers_;
+  std::atomic<bool> stopping_{false};
+
+  mutable std::mutex mutex_;
+  std::condition_variable closed_;
+  int open_ = 0;
+  std::unordered_map<std::string, int> per_address_;
+};
+
+class Connection;
+
+// One event loop thread: accepts from the shared listening socket, reads and
+// writes its connections, checks their deadlines.
+class IoLoop : public std::enable_shared_from_this<IoLoop> {
+ public:
+  IoLoop(std::shared_ptr<FrontEnd> front, int listener);
+  ~IoLoop();
+  IoLoop(const IoLoop&) = delete;
+  IoLoop& operator=(const IoLoop&) = delete;
+
+  void Start();
+  // Runs `task` on the loop's thread; safe from any thread.
+  void Post(std::function<void(IoLoop&)> task);
+  // No more accepting (takes effect at once); idle connections and those still
+  // sending a request close; the others close after their answer.
+  void BeginStop();
+  // Closes every connection and ends the thread.
+  void Finish();
+
+ private:
+  friend class Connection;
+  void Run();
+  void Accept();
+  void Scan();
+  void Wake();
+  void Purge();
+  void CloseOldestIdle();
+
+  const std::shared_ptr<FrontEnd> front_;
+  const int listener_;
+  int epoll_ = -1;
+  int event_ = -1;  // eventfd: posted tasks, clock jumps, finish
+  std::thread thread_;
+  TClockWatch watch_;
+
+  std::mutex mutex_;
+  std::vector<std::function<void(IoLoop&)>> tasks_;
+  bool finish_ = false;
+
+  // Only the loop's thread touches these.
+  std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+  std::vector<std::uint64_t> closed_;
+  std::list<Connection*> idle_;  // kept-alive connections waiting, longest idle first
+  std::uint64_t next_id_ = 2;    // 0 and 1 mark the eventfd and the listener
+  bool accepting_ = true;
+  TClock::SteadyPoint next_scan_{};
+};
+
+}  // namespace remote_detail

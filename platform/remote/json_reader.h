@@ -1,0 +1,39 @@
+// Parsing of the JSON the clients send, bounded so that no request can exhaust
+// the stack or the memory of the server:
+//  - nesting deeper than `max_depth` stops the parse where it is found, before
+//    anything recursive ever sees the value (the parse itself is iterative);
+//  - objects are built in time linear in their size (a duplicate key keeps its
+//    first place and takes the last value, as nlohmann's parser does), in the
+//    clients' key order;
+//  - the parsed form may take an estimated kParsedFactor times the text's size
+//    (plus kParsedBase), and is charged to the request's budget as it grows.
+// Every value this returns passed these checks, so recursive walks of it (copy,
+// writer) stay shallow.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/remote/request_budget.h"
+
+inline constexpr std::size_t kDefaultJsonDepth = 64;
+inline constexpr std::size_t kParsedFactor = 24;
+inline constexpr std::size_t kParsedBase = 64 * 1024;
+
+struct JsonLimits {
+  std::size_t max_depth = kDefaultJsonDepth;
+};
+
+enum class JsonParseStatus { Ok, Invalid, TooDeep, TooLarge, NoMemory };
+
+// Parses `text` as one JSON value into `out`. `charge` (may be null) is charged
+// with the estimated size of the parsed form; NoMemory when it cannot be.
+JsonParseStatus ParseClientJson(std::string_view text, const JsonLimits& limits, nlohmann::ordered_json& out,
+                                BudgetCharge* charge = nullptr);
+
+// The errors of ParseClientJson as the request's error text (TooDeep names the
+// depth limit). Invalid: "The request body is not valid JSON".
+std::string JsonParseError(JsonParseStatus status, const JsonLimits& limits);

@@ -1,0 +1,61 @@
+#include "platform/remote/worker_pool.h"
+
+WorkerPool::WorkerPool(int threads) {
+  threads_.reserve(static_cast<std::size_t>(std::max(1, threads)));
+  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([state = state_] { Run(state); });
+}
+
+WorkerPool::~WorkerPool() { Stop(std::chrono::milliseconds::max()); }
+
+void WorkerPool::Submit(std::function<void()> job) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->jobs.push_back(std::move(job));
+  }
+  state_->wake.notify_one();
+}
+
+std::size_t WorkerPool::Pending() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->jobs.size() + state_->running;
+}
+
+void WorkerPool::Run(const std::shared_ptr<State>& state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+    if (state->jobs.empty()) return;
+    std::function<void()> job = std::move(state->jobs.front());
+    state->jobs.pop_front();
+    ++state->running;
+    lock.unlock();
+    job();
+    job = nullptr;
+    lock.lock();
+    --state->running;
+    if (state->jobs.empty() && state->running == 0) state->idle.notify_all();
+  }
+}
+
+int WorkerPool::Stop(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(state_->mutex);
+  if (threads_.empty()) return 0;
+  const auto done = [&] { return state_->jobs.empty() && state_->running == 0; };
+  if (timeout == std::chrono::milliseconds::max())
+    state_->idle.wait(lock, done);
+  else
+    state_->idle.wait_for(lock, timeout, done);
+  const int left = static_cast<int>(state_->jobs.size() + state_->running);
+  state_->jobs.clear();
+  state_->stopping = true;
+  lock.unlock();
+  state_->wake.notify_all();
+  for (std::thread& thread : threads_) {
+    if (left > 0)
+      thread.detach();
+    else
+      thread.join();
+  }
+  threads_.clear();
+  return left;
+}

@@ -1,0 +1,25 @@
+#include "tests/methods/cliente_http.h"
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/StreamCopier.h>
+
+#include "methods/server_methods.h"
+
+TRespuestaHttpMetodo TClienteHttp::Post(const std::string& metodo, const std::string& cuerpo) {
+  Poco::Net::HTTPClientSession sesion("127.0.0.1", FPuerto);
+  Poco::Net::HTTPRequest peticion("POST", std::string("/datasnap/rest/") + kClaseMetodos + "/%22" + metodo + "%22/",
+                                  Poco::Net::HTTPMessage::HTTP_1_1);
+  peticion.setContentType("text/plain;charset=UTF-8");
+  peticion.setContentLength(static_cast<std::streamsize>(cuerpo.size()));
+  if (!FPragma.empty()) peticion.set("Pragma", FPragma);
+  sesion.sendRequest(peticion) << cuerpo;
+  Poco::Net::HTTPResponse respuesta;
+  TRespuestaHttpMetodo r;
+  Poco::StreamCopier::copyToString(sesion.receiveResponse(respuesta), r.cuerpo);
+  r.estado = static_cast<int>(respuesta.getStatus());
+  const std::string pragma = respuesta.get("Pragma", "");
+  FPragma = pragma.substr(0, pragma.find(','));
+  return r;
+}

@@ -1,0 +1,24 @@
+// Calls the service over HTTP on loopback as the mobile clients do: a new
+// connection for every call, POST to the quoted method name, the session of the
+// last answer sent back in the Pragma header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TRespuestaHttpMetodo {
+  int estado = 0;
+  std::string cuerpo;
+};
+
+class TClienteHttp {
+ public:
+  explicit TClienteHttp(std::uint16_t puerto) : FPuerto(puerto) {}
+
+  // POSTs `cuerpo` (a JSON text) to `metodo` of the service's class.
+  TRespuestaHttpMetodo Post(const std::string& metodo, const std::string& cuerpo);
+
+ private:
+  std::uint16_t FPuerto;
+  std::string FPragma;  // "dssession=<id>" of the last answer
+};

@@ -1,0 +1,152 @@
+#include "tests/methods/exportaciones.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "erp/catalogue.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/ini_file.h"
+#include "tests/support/company_database.h"
+
+using json = nlohmann::ordered_json;
+
+TClienteExportaciones::TClienteExportaciones(TEntornoServicio& entorno, std::string empresa)
+    : entorno_(entorno),
+      empresa_(std::move(empresa)),
+      cliente_(entorno.Datos()),
+      login_({{"FIELD_BD", empresa_}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}}) {
+  const TRespuestaMetodo r = cliente_.Post("LoginBDJSON", login_);
+  EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",true]})"));
+  sesion_ = r.sesion;
+}
+
+TExportado TClienteExportaciones::Llamar(const std::string& metodo, const json& entradas, bool conSesion) const {
+  json parametros = json::array({conSesion ? login_ : json::object()});
+  for (const json& e : entradas) parametros.push_back(e);
+  const TRespuestaMetodo r =
+      cliente_.Post(metodo, {{"_parameters", parametros}}, conSesion ? sesion_ : std::string());
+  TExportado e{r.estado, {}, {}, r.cuerpo};
+  if (r.estado == 200) {
+    e.error = r.Resultado(0).get<std::string>();
+    e.lista = r.Resultado(1);
+  }
+  return e;
+}
+
+json TClienteExportaciones::TodasLasPaginas(const std::string& metodo,
+                                            const std::function<json(int)>& entradas) const {
+  json todas = json::array();
+  for (int p = 0;; ++p) {
+    const TExportado e = Llamar(metodo, entradas(p));
+    EXPECT_EQ(e.estado, 200) << metodo << " " << e.cuerpo.dump();
+    EXPECT_EQ(e.error, "") << metodo << " page " << p;
+    if (e.estado != 200 || !e.error.empty() || e.lista.empty()) return todas;
+    for (const json& o : e.lista) todas.push_back(o);
+  }
+}
+
+void TClienteExportaciones::TamanoPagina(const char* clave, int tamano) const {
+  entorno_.Datos().IniServicio().WriteInteger("Exportacion datos", clave, tamano);
+}
+
+namespace {
+
+// Made on first use, removed after the last test.
+class TCatalogoCompartido : public ::testing::Environment {
+ public:
+  TEntornoServicio& Entorno() {
+    if (!entorno_) {
+      entorno_ = std::make_unique<TEntornoServicio>("catalogo");
+      entorno_->AnadirEmpresa(kCatalogo);
+      FillCatalogue(entorno_->Servidor(), entorno_->FicheroEmpresa(kCatalogo));
+    }
+    return *entorno_;
+  }
+  void TearDown() override { entorno_.reset(); }
+
+ private:
+  std::unique_ptr<TEntornoServicio> entorno_;
+};
+
+TCatalogoCompartido* const gCatalogo =
+    static_cast<TCatalogoCompartido*>(::testing::AddGlobalTestEnvironment(new TCatalogoCompartido));
+
+}  // namespace
+
+TEntornoServicio& EntornoCatalogo() { return gCatalogo->Entorno(); }
+
+TClienteExportaciones* TCatalogoTest::cliente_ = nullptr;
+
+void TCatalogoTest::SetUpTestSuite() { cliente_ = new TClienteExportaciones(EntornoCatalogo(), kCatalogo); }
+
+void TCatalogoTest::TearDownTestSuite() {
+  delete cliente_;
+  cliente_ = nullptr;
+}
+
+void TCatalogoTest::SetUp() {
+  cliente_->TamanoPagina("NumArticulos", 100);
+  cliente_->TamanoPagina("NumItems", 500);
+}
+
+std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std::string& empresa,
+                                            const std::string& sql) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno.Servidor(), entorno.FicheroEmpresa(empresa));
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText(sql);
+  q.Open();
+  std::vector<std::vector<std::string>> filas;
+  for (; !q.Eof(); q.Next()) {
+    std::vector<std::string> fila;
+    for (int i = 0; i < q.FieldCount(); ++i) fila.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+    filas.push_back(std::move(fila));
+  }
+  return filas;
+}
+
+std::vector<std::string> Valores(const json& lista, const char* clave) {
+  std::vector<std::string> valores;
+  for (const json& o : lista) valores.push_back(o.contains(clave) ? o.at(clave).get<std::string>() : "<falta>");
+  return valores;
+}
+
+json DatosDesgloses(const char* familia, const char* tipo, int pagina) {
+  return {{"FIELD_ART_INI", "A"},        {"FIELD_ART_FIN", "B"},  {"FIELD_FAMILIA", familia},
+          {"FIELD_ALMACEN", ""},         {"FIELD_TIPO_DESGLOSE", tipo}, {"FIELD_ITER", std::to_string(pagina)}};
+}
+
+const std::vector<TMetodoCatalogo>& MetodosCatalogo() {
+  const char* const fecha = kFechaCliente;
+  static const std::vector<TMetodoCatalogo> metodos = {
+      {"GetListaArticulosJSON", {"A00001", "A00100", "F02"}},
+      {"GetStockArticulosAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
+      {"GetCodigosBarrasAlmacenJSON_V2", {"A00001", "A00100", "F02", "", 0}},
+      {"GetPropiedadesJSON", json::array()},
+      {"GetValoresPropiedadesJSON_V2",
+       {{{"FIELD_PROPIEDAD", "TALLA"}, {"FIELD_TIPO_DESGLOSE", "TODOS"}, {"FIELD_ITER", "0"}}, fecha}},
+      {"GetArtPropJSON_V2", {{{"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}}}},
+      {"GetDesglosesJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetDesglosesAlmacenJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetDesgPropValJSON_V4", {DatosDesgloses("F06", "TODOS"), fecha}},
+      {"GetRutasJSON", {""}},
+      {"GetFormasEnvioJSON", json::array()},
+      {"GetIvasJSON", json::array()},
+      {"GetMagnitudesJSON", json::array()},
+      {"GetFamiliasJSON", json::array()},
+      {"GetSubfamiliasJSON", json::array()},
+      {"GetFormasPagoJSON", json::array()},
+      {"GetAlmacenesJSON", {""}},
+      {"GetSeriesJSON", {""}},
+      {"GetTarifasVentaJSON", {1}},
+      {"GetTarifasVentaFamiliaJSON", {2, "F01"}},
+      {"GetTarifasArticulosJSON", {0}},
+      {"GetDetallesTarifasArticulosJSON_V2",
+       {{{"FIELD_TARIFA", "T1"}, {"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}, {"FIELD_ITER", "0"}}}},
+      {"GetOfertasJSON", {0}},
+      {"GetDetallesOfertaJSON", {5, 0}},
+  };
+  return metodos;
+}

@@ -1,0 +1,87 @@
+// Calling the export methods as the mobile clients do (a POST of the quoted method
+// name with every input in "_parameters", the login object first, dates as
+// "yyyy-MM-dd HH:mm:ss.SSS"), in the session of a seller's login; and the shared
+// company filled with the deterministic catalogue of erp/.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/methods/cliente_metodos.h"
+#include "tests/service/entorno_servicio.h"
+
+// An export's answer: [error, list] on a 200, the whole body otherwise.
+struct TExportado {
+  int estado = 0;
+  std::string error;
+  nlohmann::ordered_json lista;
+  nlohmann::ordered_json cuerpo;
+};
+
+class TClienteExportaciones {
+ public:
+  // Logs in to `empresa` as ana.
+  TClienteExportaciones(TEntornoServicio& entorno, std::string empresa);
+
+  // `metodo` with the login object and then `entradas`.
+  TExportado Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas = nlohmann::ordered_json::array(),
+                    bool conSesion = true) const;
+  // Every page of a paged method, from page 0 up to the first empty one; the
+  // inputs of page p are entradas(p). Fails the test on an error.
+  nlohmann::ordered_json TodasLasPaginas(const std::string& metodo,
+                                         const std::function<nlohmann::ordered_json(int)>& entradas) const;
+
+  // Sets a page size of the settings file ("NumArticulos", "NumItems").
+  void TamanoPagina(const char* clave, int tamano) const;
+
+  const nlohmann::ordered_json& LoginJSON() const { return login_; }
+  TEntornoServicio& Entorno() const { return entorno_; }
+  const std::string& Empresa() const { return empresa_; }
+
+ private:
+  TEntornoServicio& entorno_;
+  std::string empresa_;
+  TClienteMetodos cliente_;
+  nlohmann::ordered_json login_;
+  std::string sesion_;
+};
+
+// The service's surroundings with the company "CATALOGO", filled once for the
+// test program with the deterministic catalogue. Tests only read it.
+inline constexpr const char* kCatalogo = "CATALOGO";
+TEntornoServicio& EntornoCatalogo();
+
+// A date-time input as the clients write it.
+inline constexpr const char* kFechaCliente = "2024-01-01 00:00:00.000";
+
+// The filter object of the breakdown exports over every article code "A…".
+nlohmann::ordered_json DatosDesgloses(const char* familia, const char* tipo, int pagina = 0);
+
+// Every catalogue method with inputs that find rows in the catalogue (none for
+// the routes and the shipping and payment forms, which it lacks).
+struct TMetodoCatalogo {
+  const char* nombre;
+  nlohmann::ordered_json entradas;
+};
+const std::vector<TMetodoCatalogo>& MetodosCatalogo();
+
+// A suite on the catalogue: a seller's session, and the default page sizes before
+// each test.
+class TCatalogoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  static TClienteExportaciones* cliente_;
+};
+
+// The rows of `sql` on a company, each column as text (NULL as "<null>").
+std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std::string& empresa,
+                                            const std::string& sql);
+
+// The values of `clave` in the objects of `lista`, in order.
+std::vector<std::string> Valores(const nlohmann::ordered_json& lista, const char* clave);

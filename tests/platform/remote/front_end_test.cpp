@@ -1,0 +1,297 @@
+// The server's front end against clients that are slow, many, greedy or
+// malformed, on a real loopback server. Deadlines follow a manual clock, so the
+// tests move time on instead of waiting for it.
+#include <future>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/remote_server.h"
+#include "remote_test_support.h"
+#include "tests/support/manual_clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kPath = "/datasnap/rest/TServerMethods/";
+// A liveness bound for what must happen at once: not a speed figure.
+constexpr auto kSoon = 10s;
+
+std::string Get(const std::string& target, const std::string& extra = "") {
+  return "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
+}
+
+std::string Post(const std::string& target, const std::string& body, const std::string& extra = "") {
+  return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+         "\r\n" + body;
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void StartServer(RemoteServerSettings settings) {
+    settings.clock = &clock_;
+    server_ = std::make_unique<RemoteServer>(MakeTestMethods(probe_), std::move(settings));
+    server_->Start();
+  }
+  // One event loop: what one connection sent is read before the loop serves a
+  // call that came after it (see Sync).
+  RemoteServerSettings Settings() {
+    RemoteServerSettings settings = LoopbackSettings(probe_);
+    settings.io_threads = 1;
+    return settings;
+  }
+  std::uint16_t Port() const { return server_->Port(); }
+
+  // A call on a new connection that the answer closes, with a liveness bound.
+  std::string Call(std::string request, const std::string& source = "127.0.0.1") {
+    request.insert(request.find("\r\n") + 2, "Connection: close\r\n");
+    RawClient client(Port(), source);
+    client.Send(request);
+    EXPECT_TRUE(client.ClosedWithin(kSoon));
+    return client.Received();
+  }
+  // Returns once the loop read what was sent to it before.
+  void Sync() { ASSERT_NE(Call(Get(kPath + "Conectado/")).find("200 OK"), std::string::npos); }
+  // Waits for the server's connection count to come down to `count`.
+  bool OpenConnectionsReach(std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + kSoon;
+    while (server_->OpenConnections() != count)
+      if (std::chrono::steady_clock::now() > end) return false;
+      else std::this_thread::yield();
+    return true;
+  }
+
+  TManualClock clock_;
+  std::shared_ptr<TestProbe> probe_ = std::make_shared<TestProbe>();
+  std::unique_ptr<RemoteServer> server_;
+};
+
+TEST_F(FrontEndTest, SlowClientsHoldNoWorkerAndGoAtTheirDeadline) {
+  ASSERT_TRUE(EnoughDescriptors(2600)) << "the test needs 2,600 open files";
+  RemoteServerSettings settings = Settings();
+  settings.max_threads = 2;
+  StartServer(settings);
+  // 1,000 connections from ten addresses: half send nothing, half a byte now and then.
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 1000; ++i) {
+    slow.push_back(std::make_unique<RawClient>(Port(), "127.0.0." + std::to_string(2 + i % 10)));
+    if (i % 2) slow.back()->Send("G");
+  }
+  for (int i = 1; i < 1000; i += 2) slow[i]->Send("E");
+  // A normal client goes through a worker meanwhile, again and again.
+  for (int call = 0; call < 5; ++call)
+    EXPECT_NE(Call(Get(kPath + "Echo/ok/")).find(R"({"result":["","ok"]})"), std::string::npos) << call;
+  ASSERT_TRUE(OpenConnectionsReach(1000));
+
+  // The head's deadline passes: every one of them is closed, without an answer.
+  clock_.Advance(10s);
+  for (auto& client : slow) {
+    ASSERT_TRUE(client->ClosedWithin(kSoon));
+    EXPECT_EQ(client->Received(), "");
+  }
+  EXPECT_TRUE(OpenConnectionsReach(0));
+  EXPECT_NE(Call(Get(kPath + "Echo/ok/")).find("200 OK"), std::string::npos);
+}
+
+TEST_F(FrontEndTest, ImmediateCallsAnswerWhileEveryWorkerWaits) {
+  RemoteServerSettings settings = Settings();
+  settings.max_threads = 1;
+  StartServer(settings);
+  auto held = std::async(std::launch::async, [&] { return Call(Get(kPath + "Hold/")); });
+  probe_->WaitEntered();
+  RawClient queued(Port());
+  queued.Send(Get(kPath + "Echo/queued/"));
+  EXPECT_NE(Call(Get(kPath + "Conectado/")).find(R"({"result":[true]})"), std::string::npos);
+  EXPECT_FALSE(queued.ReceivedWithin("200 OK", 0ms));
+  probe_->Release();
+  EXPECT_TRUE(queued.ReceivedWithin(R"({"result":["","queued"]})", kSoon));
+  EXPECT_NE(held.get().find(R"({"result":[true]})"), std::string::npos);
+}
+
+TEST_F(FrontEndTest, KeptAliveConnectionsTakeTurnsWithNewOnes) {
+  RemoteServerSettings settings = Settings();
+  settings.max_threads = 2;
+  StartServer(settings);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int c = 0; c < 50; ++c)
+    busy.emplace_back([&, c] {
+      RawClient client(Port(), "127.0.1." + std::to_string(1 + c % 4));
+      for (int n = 0; !stop; ++n) {
+        client.Send(Get(kPath + "Echo/" + std::to_string(n) + "/"));
+        if (!client.ReceivedWithin("\"\",\"" + std::to_string(n) + "\"]}", kSoon)) return;
+      }
+    });
+  for (int call = 0; call < 30; ++call)
+    EXPECT_NE(Call(Get(kPath + "Echo/new/")).find(R"({"result":["","new"]})"), std::string::npos) << call;
+  stop = true;
+  for (auto& thread : busy) thread.join();
+}
+
+TEST_F(FrontEndTest, ABodyThatTricklesInIsCut) {
+  StartServer(Settings());
+  RawClient slow(Port());
+  slow.Send("POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: 100000\r\n\r\n{\"CODE\":\"");
+  RawClient steady(Port(), "127.0.0.2");
+  steady.Send("POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: 10010\r\n\r\n{\"CODE\":\"");
+  // Five seconds at 1,000 bytes a second for one, a few bytes for the other.
+  steady.Send(std::string(5200, 'x'));
+  Sync();
+  clock_.Advance(5s);
+  EXPECT_TRUE(slow.ClosedWithin(kSoon));
+  EXPECT_FALSE(steady.ClosedWithin(0ms));
+  steady.Send(std::string(10010 - 9 - 5200 - 2, 'x') + "\"}");
+  EXPECT_TRUE(steady.ReceivedWithin(R"({"result":["",true]})", kSoon));
+}
+
+TEST_F(FrontEndTest, ConnectionCapsPerAddressAndOverall) {
+  RemoteServerSettings settings = Settings();
+  settings.max_connections_per_address = 3;
+  settings.max_connections = 10;
+  StartServer(settings);
+  std::vector<std::unique_ptr<RawClient>> same;
+  for (int i = 0; i < 4; ++i) same.push_back(std::make_unique<RawClient>(Port(), "127.0.0.7"));
+  EXPECT_TRUE(same[3]->ClosedWithin(kSoon));
+  EXPECT_FALSE(same[0]->ClosedWithin(0ms));
+  EXPECT_NE(Call(Get(kPath + "Conectado/"), "127.0.0.8").find("200 OK"), std::string::npos);
+  same.clear();
+  ASSERT_TRUE(OpenConnectionsReach(0));
+
+  // Near the cap, the longest idle kept-alive connection makes room.
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 9; ++i) {
+    idle.push_back(std::make_unique<RawClient>(Port(), "127.0.2." + std::to_string(i + 1)));
+    idle.back()->Send(Get(kPath + "Conectado/"));
+    ASSERT_TRUE(idle.back()->ReceivedWithin(R"({"result":[true]})", kSoon));
+  }
+  EXPECT_NE(Call(Get(kPath + "Conectado/"), "127.0.3.1").find("200 OK"), std::string::npos);
+  EXPECT_TRUE(idle[0]->ClosedWithin(kSoon));
+  EXPECT_FALSE(idle[8]->ClosedWithin(0ms));
+}
+
+TEST_F(FrontEndTest, RequestMemoryIsSharedAndGivenBack) {
+  RemoteServerSettings settings = Settings();
+  settings.request_memory = 1 << 20;
+  StartServer(settings);
+  const auto head = [](int length) {
+    return "POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  // The first body takes 400 KB while it arrives (and as much again parsed).
+  RawClient first(Port());
+  first.Send(head(400000) + "{\"CODE\":\"");
+  while (server_->RequestMemoryInUse() == 0) std::this_thread::yield();
+  // The second does not fit beside it: refused at once, before any of its body.
+  RawClient second(Port(), "127.0.0.2");
+  second.Send(head(700000));
+  ASSERT_TRUE(second.ReceivedWithin(R"("})", kSoon));
+  EXPECT_NE(second.Received().find("HTTP/1.1 503 Service Unavailable"), std::string::npos);
+  EXPECT_NE(second.Received().find(R"({"error":"The server is busy; try again later"})"), std::string::npos);
+  EXPECT_NE(second.Received().find("Pragma: dssession="), std::string::npos);
+  first.Send(std::string(400000 - 11, 'x') + "\"}");
+  EXPECT_TRUE(first.ReceivedWithin(R"({"result":["",true]})", kSoon));
+  EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
+}
+
+TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
+  StartServer(Settings());
+  const struct {
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {Post(kPath + "%22Conectado%22/", std::string(23000, '[')),
+       R"({"error":"The request body is nested more than 64 levels deep"})"},
+      {Post(kPath + "%22SaveThingJSON%22/", R"({"_parameters":[)" + std::string(52000, '[')),
+       R"({"error":"The request body is nested more than 64 levels deep"})"},
+      {Get(kPath + "SaveThingJSON/" + std::string(100000, '[') + "/"), "is not a valid JSON object"},
+      {Post(kPath + "%22SaveThingJSON%22/", [] {
+         std::string ones = "[1";
+         for (int i = 0; i < 1000000; ++i) ones += ",1";
+         return ones + "]";
+       }()),
+       "is not a valid JSON object"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Call(c.request);
+    EXPECT_NE(answer.find("HTTP/1.1 500"), std::string::npos) << answer.substr(0, 300);
+    EXPECT_NE(answer.find(c.answer), std::string::npos) << answer.substr(0, 300);
+    EXPECT_NE(answer.find("Pragma: dssession="), std::string::npos);
+  }
+  EXPECT_NE(Call(Get(kPath + "Conectado/")).find(R"({"result":[true]})"), std::string::npos);
+}
+
+TEST_F(FrontEndTest, FramingThatReadsTwoWaysIsRefused) {
+  StartServer(Settings());
+  const struct {
+    std::string extra;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"Content-Length: 2\r\nContent-Length: 3\r\n", 400, "Conflicting Content-Length values"},
+      {"Content-Length: 2, 3\r\n", 400, "Conflicting Content-Length values"},
+      {"Content-Length: 2\r\nTransfer-Encoding: chunked\r\n", 400, "Content-Length and Transfer-Encoding together"},
+      {"Transfer-Encoding: gzip, chunked\r\n", 400, "Unsupported Transfer-Encoding"},
+      {"Content-Length: -2\r\n", 400, "Invalid Content-Length"},
+      {"Content-Length: 2\r\nContent-Length: 2\r\n", 200, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const std::string answer = Call("POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\n" + c.extra + "\r\n{}");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << answer;
+    if (c.error) {
+      EXPECT_NE(answer.find(std::string("{\"error\":\"") + c.error + "\"}"), std::string::npos) << answer;
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(FrontEndTest, ANulInAClientsTextIsEscapedInTheError) {
+  StartServer(Settings());
+  const std::string answer = Call(Get(kPath + "Describe/x/1%002/"));
+  EXPECT_NE(answer.find(R"({"error":"'1\\u00002' is not a valid integer value"})"), std::string::npos) << answer;
+}
+
+TEST_F(FrontEndTest, PipelinedRequestsAreAnsweredInOrder) {
+  StartServer(Settings());
+  RawClient client(Port());
+  std::string requests;
+  for (int i = 0; i < 100; ++i) requests += Get(kPath + (i % 2 ? "Conectado/" : "Echo/" + std::to_string(i) + "/"));
+  requests += Get(kPath + "Echo/last/", "Connection: close\r\n");
+  client.Send(requests);
+  ASSERT_TRUE(client.ClosedWithin(kSoon));
+  std::size_t at = 0;
+  for (int i = 0; i < 100; ++i) {
+    const std::string expected = i % 2 ? R"({"result":[true]})" : R"({"result":["",")" + std::to_string(i) + "\"]}";
+    at = client.Received().find(expected, at);
+    ASSERT_NE(at, std::string::npos) << i;
+  }
+  EXPECT_NE(client.Received().find(R"({"result":["","last"]})", at), std::string::npos);
+}
+
+TEST_F(FrontEndTest, SessionsExpireAndAreSweptByTheClock) {
+  RemoteServerSettings settings = Settings();
+  settings.session_idle_ms = 300;
+  settings.session_sweep = 50ms;
+  settings.on_session_end = [this](RemoteSession& session) { probe_->Log("ended " + session.Id()); };
+  StartServer(settings);
+  const Reply first = SendTo(Port(), "GET", kPath + "Conectado/");
+  const Reply other = SendTo(Port(), "GET", kPath + "Conectado/");
+  EXPECT_TRUE(IsSessionPragma(first.Header("pragma"), "300"));
+  clock_.Advance(299ms);
+  EXPECT_EQ(SendTo(Port(), "GET", kPath + "Conectado/", {}, {{"Pragma", "dssession=" + first.SessionId()}}).status, 200);
+  clock_.Advance(300ms);
+  const Reply late = SendTo(Port(), "GET", kPath + "Conectado/", {}, {{"Pragma", "dssession=" + first.SessionId()}});
+  EXPECT_EQ(late.status, 403);
+  EXPECT_FALSE(late.Has("pragma"));
+  // The sweep ends the other one, which nobody used again.
+  const auto end = std::chrono::steady_clock::now() + kSoon;
+  while (server_->Sessions().Count() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_EQ(server_->Sessions().Count(), 0u);
+  bool swept = false;
+  for (const std::string& line : probe_->Logged()) swept = swept || line == "ended " + other.SessionId();
+  EXPECT_TRUE(swept);
+}
+
+}  // namespace
