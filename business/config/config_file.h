@@ -35,6 +35,7 @@
 #include "business/config/config_clave.h"
 #include "business/users/perfil_terminal.h"
 #include "business/config/config_storage.h"
+#include "business/parties/cliente_gasto_ravelmo.h"
 #include "platform/rtl/datetime.h"
 
 class TAppIniStorage;
@@ -51,12 +52,6 @@ struct TFuente {
 
 // The Windows system colour of window text (clWindowText) as the ERP stores it.
 inline constexpr std::int32_t clWindowText = -16777208;  // $FF000008
-
-// A customer whose point-of-sale tickets are charged to a hotel account.
-struct TClienteGastoRavelmo {
-  std::int32_t Cliente = 0;
-  std::string Cargo;
-};
 
 // The computer name, nullopt when the system cannot give it.
 using TNombreEquipo = std::function<std::optional<std::string>()>;
@@ -515,8 +510,3 @@ class TConfigFile {
   std::map<const TClaveConfig*, TValorClave> referencia_;
   std::vector<TClienteGastoRavelmo> referenciaClientesGasto_;
 };
-
-// TClienteGastoRavelmo compares by value (the save's change check).
-inline bool operator==(const TClienteGastoRavelmo& a, const TClienteGastoRavelmo& b) {
-  return a.Cliente == b.Cliente && a.Cargo == b.Cargo;
-}

@@ -64,6 +64,16 @@ void TDeclaracion::Agregar(TColumna columna) {
   if (clave) MarcarClave();
 }
 
+void TDeclaracion::AgregarConstante(std::string columna, std::string literal) {
+  TColumna c;
+  c.nombre = std::move(columna);
+  c.constante = std::move(literal);
+  c.soloEscritura = true;
+  c.leer = [](TObjetoGestion&, const TValorCampo&) {};
+  c.escribir = [](const TObjetoGestion&) { return TValorCampo(); };
+  Agregar(std::move(c));
+}
+
 TColumna& TDeclaracion::Ultima() {
   if (FColumnas.empty()) throw std::logic_error("TDeclaracion: option before any column");
   return FColumnas.back();
@@ -126,7 +136,10 @@ std::string TDeclaracion::SqlInsertar() const {
       vals += ", ";
     }
     cols += c.nombre;
-    vals += c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre;
+    if (!c.constante.empty())
+      vals += c.constante;
+    else
+      vals += c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre;
   }
   return "INSERT INTO " + Tabla() + " (" + cols + ") VALUES (" + vals + ")";
 }
@@ -136,7 +149,7 @@ std::string TDeclaracion::SqlModificar() const {
   for (const TColumna& c : FColumnas) {
     if (c.soloLectura || c.soloInsertar || c.clave) continue;
     if (!sets.empty()) sets += ", ";
-    sets += c.nombre + " = :" + c.nombre;
+    sets += c.nombre + (c.constante.empty() ? " = :" + c.nombre : " = " + c.constante);
   }
   return "UPDATE " + Tabla() + " SET " + sets + WhereClave();
 }
@@ -179,10 +192,13 @@ void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std
   }
 }
 
-void TDeclaracion::Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement) const {
+void TDeclaracion::Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
-    if (c.soloLectura && !c.clave) continue;
-    if (TParam* p = statement.FindParam(c.nombre)) EnlazarCampo(*p, c.escribir(objeto), c.tipo);
+    if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;
+    TParam* p = statement.FindParam(c.nombre);
+    if (p == nullptr) continue;
+    const auto& escribir = insertar && c.escribirAlInsertar ? c.escribirAlInsertar : c.escribir;
+    EnlazarCampo(*p, escribir(objeto), c.tipo);
   }
 }
 

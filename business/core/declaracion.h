@@ -61,10 +61,13 @@ struct TColumna {
   std::string alias;          // read from this result column when the dataset has it
   bool soloEscritura = false;  // written, never read (a name the row holds for another object)
   bool nuloSiAusente = false;  // a dataset without the column reads as NULL
+  std::string constante;       // an SQL literal written instead of a parameter; never read
   std::string claveJSON;
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
   std::function<void(TObjetoGestion&, const TValorCampo&)> leer;
   std::function<TValorCampo(const TObjetoGestion&)> escribir;
+  // The value the INSERT binds, where it differs from the UPDATE's (escribir).
+  std::function<TValorCampo(const TObjetoGestion&)> escribirAlInsertar;
 };
 
 class TDeclaracion {
@@ -95,8 +98,9 @@ class TDeclaracion {
   // and the column's name ("PERM_" + "NOMBRE").
   void Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {}) const;
   // Binds every written column whose parameter (named as the column) the
-  // statement has; other parameters are the caller's.
-  void Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement) const;
+  // statement has; other parameters are the caller's. `insertar`: the values of
+  // the INSERT (AlInsertar).
+  void Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement, bool insertar = false) const;
 
   // The value of a single-column key as a variant (an integer key as an integer,
   // a text key as text); unassigned without a single key.
@@ -108,6 +112,7 @@ class TDeclaracion {
  protected:
   TDeclaracion(TIdentidadObjeto identidad, std::string tabla);
   void Agregar(TColumna columna);
+  void AgregarConstante(std::string columna, std::string literal);
   TColumna& Ultima();
   void MarcarClave();
   void MarcarDescripcion();
@@ -188,6 +193,16 @@ class TRegistro : public TDeclaracion {
   template <class M> TRegistro& Letra(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Letra, m); }
   template <class M> TRegistro& Hora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Hora, m); }
   template <class M> TRegistro& Real(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Real, m); }
+  template <class M> TRegistro& FechaCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaCero, m); }
+  template <class M> TRegistro& FechaHoraCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHoraCero, m); }
+
+  // A column whose value is the SQL literal `literal` ("'E'", "NULL") in the
+  // INSERT and the UPDATE (with SoloInsertar, in the INSERT only); never bound,
+  // never read.
+  TRegistro& Constante(std::string col, std::string literal) {
+    AgregarConstante(std::move(col), std::move(literal));
+    return *this;
+  }
 
   // A column with forms of its own (names held by other objects, computed values):
   // `leer` gets the stored value, `escribir` gives it.
@@ -218,6 +233,14 @@ class TRegistro : public TDeclaracion {
   TRegistro& SoloEscritura() { Ultima().soloEscritura = true; return *this; }
   TRegistro& NuloSiAusente() { Ultima().nuloSiAusente = true; return *this; }
   TRegistro& EsDescripcion() { MarcarDescripcion(); return *this; }
+  // The INSERT binds `escribir`'s value instead of the column's own (the UPDATE
+  // keeps it).
+  TRegistro& AlInsertar(std::function<TValorCampo(const T&)> escribir) {
+    Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TObjetoGestion& o) {
+      return escribir(static_cast<const T&>(o));
+    };
+    return *this;
+  }
   // The key and kind of the last column in the clients' JSON records.
   TRegistro& Json(std::string clave, TTipoValorJSON tipo) {
     Ultima().claveJSON = std::move(clave);

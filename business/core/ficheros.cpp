@@ -21,12 +21,14 @@ TConjuntoFicherosAdjuntos::~TConjuntoFicherosAdjuntos() { Limpiar(); }
 TFicheroAdjunto& TConjuntoFicherosAdjuntos::Agregar(std::unique_ptr<TFicheroAdjunto> fichero) {
   if (!fichero) throw std::invalid_argument("TConjuntoFicherosAdjuntos::Agregar: fichero vacío");
   FFicheros.push_back(std::move(fichero));
+  FCambiado = true;
   return *FFicheros.back();
 }
 
 int TConjuntoFicherosAdjuntos::Limpiar() {
   const int n = GetCount();
   FFicheros.clear();
+  if (n > 0) FCambiado = true;
   return n;
 }
 
@@ -61,6 +63,8 @@ void TConjuntoFicherosAdjuntos::Guardar(TIBSQL& sql) {
     sql.ExecQuery();
   }
   sql.Close();
+  FCargado = true;
+  FCambiado = false;
 }
 
 void TConjuntoFicherosAdjuntos::Eliminar(TIBSQL& sql) {
@@ -70,6 +74,12 @@ void TConjuntoFicherosAdjuntos::Eliminar(TIBSQL& sql) {
   EnlazarClave(sql);
   sql.ExecQuery();
   sql.Close();
+}
+
+void TConjuntoFicherosAdjuntos::GuardarCambios(TIBSQL& sql) {
+  if (!FCargado || !FCambiado) return;
+  Eliminar(sql);
+  Guardar(sql);
 }
 
 int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
@@ -86,6 +96,8 @@ int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
     FFicheros.push_back(std::move(fichero));
   }
   query.Close();
+  FCargado = true;
+  FCambiado = false;
   return GetCount();
 }
 

@@ -8,7 +8,9 @@
 //
 // Owners create their set in their constructor and free it with themselves; they
 // call Guardar after their insert, Eliminar then Guardar on update, Cargar on load
-// and Eliminar on delete. Every value is bound as a parameter; table and key column
+// and Eliminar on delete. An owner that rewrites only what changed asks
+// GetCargado and GetCambiado: whether the list holds the owner's rows as last
+// loaded or saved, and whether it was changed since. Every value is bound as a parameter; table and key column
 // come from the owner's code. Nothing is caught: database errors reach the caller.
 #pragma once
 
@@ -58,10 +60,15 @@ class TConjuntoFicherosAdjuntos {
   TConjuntoFicherosAdjuntos& operator=(const TConjuntoFicherosAdjuntos&) = delete;
 
   // Inserts one row per file, in list order, for the owner; closes the statement.
+  // The set is then loaded and unchanged.
   void Guardar(TIBSQL& sql);
   // Deletes every row of the owner.
   void Eliminar(TIBSQL& sql);
-  // Replaces the list by the owner's rows; returns the files read.
+  // Eliminar then Guardar, only when the set was loaded (or saved) and has changed
+  // since; otherwise the stored rows stay as they are.
+  void GuardarCambios(TIBSQL& sql);
+  // Replaces the list by the owner's rows; returns the files read. The set is
+  // then loaded and unchanged.
   int Cargar(TIBQuery& query);
 
   // The set takes ownership; returns the file added.
@@ -71,6 +78,13 @@ class TConjuntoFicherosAdjuntos {
   int GetCount() const { return static_cast<int>(FFicheros.size()); }
   // Deletes every file; returns how many there were.
   int Limpiar();
+
+  // Loaded or saved at least once (Cargar, Guardar).
+  bool GetCargado() const { return FCargado; }
+  // Changed since: Agregar, a Limpiar that freed files, or a caller that edited a
+  // file and said so with MarcarCambiado.
+  bool GetCambiado() const { return FCambiado; }
+  void MarcarCambiado() { FCambiado = true; }
 
   const std::string& GetTabla() const { return FTabla; }
 
@@ -91,6 +105,8 @@ class TConjuntoFicherosAdjuntos {
 
   std::vector<std::unique_ptr<TFicheroAdjunto>> FFicheros;
   std::string FTabla;
+  bool FCargado = false;
+  bool FCambiado = false;
 };
 
 // The files of a master-data object, keyed by the owner's current GetCodigo.

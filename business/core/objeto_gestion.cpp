@@ -42,10 +42,10 @@ int EjecutarSentencia(TIBSQL& sql) {
   return filas;
 }
 
-int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto) const {
+int TObjetoGestion::Ejecutar(TIBSQL& sql, const std::string& texto, bool insertar) const {
   sql.Close();
   sql.SQL().SetText(texto);
-  FDeclaracion->Enlazar(*this, sql);
+  FDeclaracion->Enlazar(*this, sql, insertar);
   return EjecutarSentencia(sql);
 }
 
@@ -152,7 +152,7 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
 int TObjetoGestion::Insertar(TIBSQL& sql) {
   if (!TieneTabla()) return 0;
   AntesDeGuardar();
-  const int filas = Ejecutar(sql, FDeclaracion->SqlInsertar());
+  const int filas = Ejecutar(sql, FDeclaracion->SqlInsertar(), true);
   TrasInsertar(sql);
   MarcarGuardado();
   return filas;

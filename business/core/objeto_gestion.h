@@ -139,8 +139,9 @@ class TObjetoGestion {
   // empty text on an empty cursor); SetCodigo by default.
   virtual void TomarClaveCursor(const TVariant& clave) { SetCodigo(clave); }
 
-  // Runs the declaration's `texto` with the object bound; returns the rows affected.
-  int Ejecutar(TIBSQL& sql, const std::string& texto) const;
+  // Runs the declaration's `texto` with the object bound (with the INSERT's values
+  // when `insertar`); returns the rows affected.
+  int Ejecutar(TIBSQL& sql, const std::string& texto, bool insertar = false) const;
   // Opens `query` (its SQL set and bound), reads its first row with LeerDeDataSet
   // when there is one and closes it; returns the records found.
   int LeerPrimeraFila(TIBQuery& query);

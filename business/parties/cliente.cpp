@@ -1,20 +1,427 @@
 #include "business/parties/cliente.h"
 
+#include <cmath>
+#include <stdexcept>
+
+#include "business/core/ficheros.h"
+#include "business/parties/centros_administrativos.h"
+#include "business/parties/columnas_direccion.h"
+#include "business/parties/columnas_tercero.h"
+#include "business/parties/grupo_cliente.h"
+#include "business/parties/lectura_tercero.h"
+#include "business/parties/ruta.h"
+#include "business/pricing/tabla_descuentos.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "business/production/automovil.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cartera.h"
+#include "business/treasury/cuenta_bancaria.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace {
+
+// The hotel-guest columns: the record does not carry them; the insert writes
+// NULL and the update leaves what the ERP stored.
+constexpr const char* kColumnasHuesped[] = {
+    "NOMBREPILA",       "FECHA_EXPED_DOC", "LUGAR_NACIMIENTO", "PAIS_NACIMIENTO",   "NOMBRE_PADRE",
+    "NOMBRE_MADRE",     "ADULTO",          "IMG_DOC_A",        "IMG_DOC_B",         "IMG_DOC_CARA",
+    "IMG_DOC_FIRMA",    "DTO_ESTANCIA",    "DTO_GASTOS",       "DTO_SUPLEMENTOS",   "TIPO_TJTA_CREDITO",
+    "NUM_TJTA_CREDITO", "CAD_TJTA_CREDITO", "TARIFAHOTEL_",    "PASSWEB",           "HUESPED_",
+    "NSOPORTE"};
+
+// A value of the loyalty card, NULL for every column while the card has no number.
+template <class F>
+auto DeTarjeta(F valor) {
+  return [valor](const TCliente& c) {
+    const TTarjetaFidelizacion& t = c.GetTarjeta();
+    return t.Datos().Numero.empty() ? TValorCampo() : valor(t);
+  };
+}
+
+void SinLectura(TCliente&, const TValorCampo&) {}
+
+}  // namespace
+
 const TRegistro<TCliente>& TCliente::Declaracion() {
-  static const auto d = TRegistro<TCliente>({.nombre = "Cliente", .codigoEntidad = "CLIENTE"}, "CLIENTE")
-                            .ClaveEntera("CLIENTE_", &TDatosCliente::Cliente);
+  using D = TDatosCliente;
+  using C = TCliente;
+  static const auto d = [] {
+    TRegistro<C> r({.nombre = "Cliente", .codigoEntidad = "CLIEN"}, "CLIENTE");
+    r.ClaveEntera("CLIENTE_", &D::Cliente).Opcional()
+        .Propia("CLIENTE_CID", TTipoColumna::Texto, [](C& c, const TValorCampo& v) { c.SetCID(TextoDeValor(v)); },
+                [](const C& c) { return TValorCampo(c.GetCID()); })
+        .Opcional().SoloLectura()
+        .FlagSN("CONRECARGO", &D::ConRecargo).Opcional()
+        .FlagSN("EXENTOIVA", &D::ExentoIva).Opcional()
+        .FechaCero("FECHAALTA", &D::FechaAlta).Opcional()
+        .Texto("NOMBRE", &D::Nombre).Opcional().EsDescripcion()
+        .Texto("APELLIDO1", &D::Apellido1).Opcional()
+        .Texto("APELLIDO2", &D::Apellido2).Opcional()
+        .Texto("NIF", &D::Nif).Opcional()
+        .Texto("DIRECCION", &D::Direccion).Opcional()
+        .Texto("POBLACION", &D::Poblacion).Opcional();
+    columnas_tercero::NombreLeido(r, "PROVINCIA", [](auto& c) -> auto& { return c.Datos().NombreProvincia; },
+                                  [](auto& c) -> auto& { return c.GetProvincia().Datos().Nombre; })
+        .Opcional()
+        .Texto("CPOSTAL", &D::CPostal).Opcional();
+    columnas_tercero::NombreLeido(r, "PAIS", [](auto& c) -> auto& { return c.Datos().NombrePais; },
+                                  [](auto& c) -> auto& { return c.GetPais().Datos().Nombre; })
+        .Opcional()
+        .Doble("DTO", &D::Dto).Opcional()
+        .Texto("EMAIL", &D::Email).Opcional()
+        .Texto("WWW", &D::Www).Opcional()
+        .Texto("NOMCOMERCIAL", &D::NomComercial).Opcional()
+        .Texto("TARIFA", &D::Tarifa).Opcional()
+        .Entero("DIAPAGO1", &D::DiaPago1).Opcional()
+        .Entero("DIAPAGO2", &D::DiaPago2).Opcional()
+        .Entero("DIAPAGO3", &D::DiaPago3).Opcional()
+        // The payment method, the route and the group read their own columns.
+        .Propia("FORMAPAGO_", TTipoColumna::Entero, SinLectura,
+                [](const C& c) {
+                  const std::int16_t fp = c.GetFormaPago().Datos().FormaPago;
+                  return fp == 0 ? TValorCampo() : TValorCampo(std::int64_t{fp});
+                })
+        .SoloEscritura()
+        .AlInsertar([](const C& c) {
+          const std::int16_t fp = c.GetFormaPago().Datos().FormaPago;
+          return fp == 0 || fp == -1 ? TValorCampo() : TValorCampo(std::int64_t{fp});
+        })
+        .Propia("RUTA_", TTipoColumna::Codigo, SinLectura,
+                [](const C& c) { return declaracion_detail::AValor(c.GetRuta().Datos().Ruta, TTipoColumna::Codigo); })
+        .SoloEscritura()
+        .Texto("ORDENRUTA", &D::OrdenRuta).Opcional()
+        .Texto("TLFFIJO", &D::TlfFijo).Opcional()
+        .Texto("TLFMOVIL", &D::TlfMovil).Opcional()
+        .Texto("FAX", &D::Fax).Opcional()
+        .FechaCero("FECHAULTFACTURA", &D::FechaUltFactura).Opcional()
+        .Propia("GRUPO", TTipoColumna::Codigo, SinLectura,
+                [](const C& c) {
+                  return declaracion_detail::AValor(c.GetGrupo().Datos().GrupoCliente, TTipoColumna::Codigo);
+                })
+        .SoloEscritura()
+        .Letra("ACTIVO", &D::Activo).Opcional()
+        .Letra("CEE", &D::Cee).Opcional()
+        .Propia("TIPOOPER", TTipoColumna::Texto,
+                [](C& c, const TValorCampo& v) { c.Datos().TipoOper = std::string(Trim(TextoDeValor(v))); },
+                [](const C& c) { return TValorCampo(c.Datos().TipoOper); })
+        .Opcional()
+        .Doble("IMPRIESGO", &D::ImpRiesgo).Opcional()
+        .Texto("OBSERVACIONES", &D::Observaciones).Opcional()
+        .Texto("CTACONTABLE", &D::CtaContable).Opcional();
+    columnas_tercero::CuentaUnida(r, [](auto& c) -> auto& { return c.GetBanco(); },
+                                  [](auto& c) -> auto& { return c.GetCuentaBancaria(); })
+        .Doble("SALDO", &D::Saldo).Opcional()
+        .Doble("DEBE", &D::Debe).Opcional()
+        .Doble("HABER", &D::Haber).Opcional()
+        .Doble("RECFINANCIERO", &D::RecFinanciero).Opcional();
+    columnas_tercero::Vendedor(r, "VENDEDOR_CLI", [](auto& c) -> auto& { return c.GetVendedor(); })
+        .Opcional()
+        .Texto("OBS_ESTADO", &D::ObsEstado).Opcional()
+        .CodigoEntero("TABLA_DTOS", [](auto& c) -> auto& { return c.GetTablaDescuentos().Datos().Tarifa; }).Opcional()
+        .Entero("NCOPIASDOCS", &D::NCopiasDocs).Opcional()
+        .Doble("PORRETENCION", &D::PorRetencion).Opcional()
+        .FlagSN("CLIVALIDADO", &D::CliValidado).Opcional()
+        .Doble("INCREMENTO", &D::Incremento).Opcional()
+        .Texto("EAN13", &D::Ean13).Opcional()
+        .Texto("CTACONANTICIPOS", &D::CtaConAnticipos).Opcional()
+        .Doble("ANTICIPOS", &D::Anticipos).Opcional()
+        .FlagSN("EFACTURABLE", &D::EFacturable).Opcional()
+        .Entero("TIPOEFACTURA", &D::TipoEFactura).Opcional()
+        .FechaCero("FECHA_NAC", &D::FechaNac).Opcional()
+        .FlagSN("AVISO_CUMPLE", &D::AvisoCumple).Opcional()
+        .FlagSN("AGRUPAR_SCTA", &D::AgruparScta).Opcional()
+        .FlagSN("ROMPER_ALB", &D::RomperAlb).Opcional()
+        .Texto("PATH_CARPETA_DOCUMENTACION", &D::PathCarpetaDocumentacion).Opcional()
+        .Texto("CODIGO_HEINEKEN", &D::CodigoHeineken).Opcional()
+        .Texto("TIPOCLIENTE_HEINEKEN", &D::TipoClienteHeineken).Opcional()
+        .Texto("TIPOESTABLECIMIENTO_HEINEKEN", &D::TipoEstablecimientoHeineken).Opcional()
+        .Texto("CODIGO_ESTRELLAGALICIA", &D::CodigoEstrellaGalicia).Opcional()
+        .Texto("TIPOCLIENTE_ESTRELLAGALICIA", &D::TipoClienteEstrellaGalicia).Opcional()
+        .Texto("CATEGORIA_ESTRELLAGALICIA", &D::CategoriaEstrellaGalicia).Opcional()
+        .Texto("CODIGO_CLAS", &D::CodigoClas).Opcional()
+        .Doble("DTO_MAT", &D::DtoMat).Opcional()
+        .Doble("DTO_MO", &D::DtoMo).Opcional()
+        .Doble("DTO_MAQ", &D::DtoMaq).Opcional()
+        .Doble("DTO_ITEMS", &D::DtoItems).Opcional()
+        .FlagSN("SINCRONIZADO", &D::Sincronizado).Opcional()
+        .FechaHoraCero("TIMEUPDATE", &D::TimeUpdate).Opcional();
+    columnas_direccion::Codigos(r);
+    // The province's community, from the joined PROVINCIA and AUTONOMIA rows.
+    r.Entero("AUTONOMIA_", [](auto& c) -> auto& { return c.GetProvincia().Datos().Autonomia; }).Opcional().SoloLectura()
+        .Texto("AUTONOMIA", [](auto& c) -> auto& { return c.GetProvincia().Datos().NombreAutonomia; })
+        .Opcional()
+        .SoloLectura();
+    columnas_direccion::Municipio(r, [](auto& c) -> auto& { return c.Datos().Municipio; });
+    columnas_tercero::Intrastat<C, D>(r).Constante("INTST_TIPO", "'E'");
+    columnas_tercero::ControlRiesgo<C, D>(r)
+        .Propia("TARIFA_REP", TTipoColumna::Entero,
+                [](C& c, const TValorCampo& v) { c.Datos().TarifaRep = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                [](const C& c) { return TValorCampo(std::to_string(c.Datos().TarifaRep)); })
+        .Opcional()
+        .FlagSN("ROMPER_POR_ORDEN", &D::RomperPorOrden).Opcional()
+        .FlagSN("AGRUPAR_POR_MATRICULA", &D::AgruparPorMatricula).Opcional()
+        .Doble("LONGITUD", &D::Longitud).Opcional()
+        .Doble("LATITUD", &D::Latitud).Opcional();
+    const char* unidades[] = {"OC_CODIGO", "OG_CODIGO", "UT_CODIGO"};
+    for (int i = 0; i < 3; ++i)
+      r.Codigo(unidades[i], [i](auto& c) -> auto& { return c.GetCentrosAdministrativos().Unidad(i).Codigo; }).Opcional();
+    columnas_tercero::CuentaSeparada(r, "_COBRO", [](auto& c) -> auto& { return c.GetBancoCobro(); },
+                                     [](auto& c) -> auto& { return c.GetCuentaCobro(); })
+        .FlagSN("ENVIO_DOCS_EMAIL", &D::EnvioDocsEmail).Opcional()
+        // The loyalty card reads its own columns.
+        .Propia("TFIDE_NUMERO_", TTipoColumna::Texto, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(t.Datos().Numero); }))
+        .SoloEscritura()
+        .Propia("TFIDE_TIPO_", TTipoColumna::Entero, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(std::int64_t{t.GetTipoTarjeta().Datos().Tipo}); }))
+        .SoloEscritura()
+        .Propia("TFIDE_SALDO", TTipoColumna::Entero, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(std::int64_t{t.Datos().Saldo}); }))
+        .SoloEscritura()
+        .Propia("TFIDE_ACTIVA", TTipoColumna::FlagSN, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(std::string(t.Datos().Activa ? "S" : "N")); }))
+        .SoloEscritura()
+        .Propia("TFIDE_SALDO_CONSOL", TTipoColumna::Entero, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(std::int64_t{t.Datos().SaldoConsol}); }))
+        .SoloEscritura()
+        .Propia("TFIDE_FECHA_CONSOL", TTipoColumna::FechaHoraCero, SinLectura,
+                DeTarjeta([](const TTarjetaFidelizacion& t) { return TValorCampo(t.Datos().FechaConsol); }))
+        .SoloEscritura()
+        .Propia("LOPD_FECFIRMA", TTipoColumna::FechaHora,
+                [](C& c, const TValorCampo& v) { c.Datos().LopdFecFirma = DobleDeValor(v); },
+                [](const C& c) {
+                  const TDateTime f = c.Datos().LopdFecFirma;
+                  return std::trunc(f) <= 0 ? TValorCampo() : TValorCampo(f);
+                })
+        .Opcional()
+        .Propia("LOPD_FIRMADO", TTipoColumna::Entero,
+                [](C& c, const TValorCampo& v) { c.Datos().LopdFirmado = EnteroDeValor(v) > 0; },
+                [](const C& c) { return c.Datos().LopdFirmado ? TValorCampo(std::int64_t{1}) : TValorCampo(); })
+        .Opcional()
+        .Codigo("SEXO", &D::Sexo).Opcional()
+        .FlagSN("ENVIO_FELICITACIONES", &D::EnvioFelicitaciones).Opcional()
+        .FlagSN("ENVIO_PROMOCIONES", &D::EnvioPromociones).Opcional()
+        .FlagSN("ENVIO_RECORDCITAS", &D::EnvioRecordCitas).Opcional()
+        .FechaCero("ULT_FELICITACION", &D::UltFelicitacion).Opcional()
+        .Entero("IDSINQRO", &D::IdSinqro).SoloInsertar().SoloEscritura()
+        .Texto("TIPODOCUMENTO", &D::TipoDocumento).Opcional();
+    for (const char* columna : kColumnasHuesped) r.Constante(columna, "NULL").SoloInsertar();
+    r.FlagSN("ES_AGENCIA", &D::EsAgencia).Opcional()
+        .Texto("ROPO", &D::Ropo).Opcional()
+        .Texto("RETO_TIPOPER", &D::RetoTipOper).Opcional();
+    return r;
+  }();
   return d;
 }
 
-TCliente::TCliente() { FTarjeta.SetTitular(this); }
+TCliente::TCliente()
+    : FVendedor(std::make_unique<TVendedor>()),
+      FFormaPago(std::make_unique<TFormaPago>()),
+      FRuta(std::make_unique<TRuta>()),
+      FBanco(std::make_unique<TBanco>()),
+      FCuentaBancaria(std::make_unique<TCuentaBancaria>(FBanco.get())),
+      FBancoCobro(std::make_unique<TBanco>()),
+      FCuentaCobro(std::make_unique<TCuentaBancaria>(FBancoCobro.get())),
+      FGrupo(std::make_unique<TGrupoCliente>()),
+      FTablaDescuentos(std::make_unique<TTablaDescuentos>()),
+      FTarjeta(std::make_unique<TTarjetaFidelizacion>()),
+      FCentros(std::make_unique<TCentrosAdministrativos>()),
+      FCartera(std::make_unique<TCarteraCobros>()) {
+  Datos().TipoOper.clear();
+  FCartera->SetCliente(this);
+  FTarjeta->SetTitular(this);
+  CrearFicheros("FICHERO_CLIENTE");
+}
 
 TCliente::~TCliente() = default;
 
+void TCliente::Limpiar() {
+  const char intstTipo = Datos().IntstTipo;
+  const std::int32_t idSinqro = Datos().IdSinqro;
+  TObjetoDeclarado::Limpiar();
+  Datos().IntstTipo = intstTipo;
+  Datos().IdSinqro = idSinqro;
+}
+
+void TCliente::TrasLimpiar() {
+  Datos().FechaAlta = Datos().TimeUpdate = Now();
+  LimpiarProvinciaPais();
+  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{
+           FGrupo.get(), FVendedor.get(), FRuta.get(), FCuentaBancaria.get(), FBanco.get(), FTablaDescuentos.get(),
+           FCentros.get(), FCuentaCobro.get(), FBancoCobro.get(), FTarjeta.get(), FFormaPago.get()})
+    o->Limpiar();
+  FFormaPago->Datos().FormaPago = 0;
+  try {
+    FCartera->Limpiar();
+  } catch (const std::exception&) {
+    // A ledger that cannot clear does not stop the customer's clearing.
+  }
+  LimpiarObservaciones();
+  LimpiarDireccionesEnvio();
+  LimpiarContactos();
+  LimpiarSubcuentas();
+  LimpiarAutomoviles();
+}
+
+TCliente& TCliente::Copiar(const TCliente& origen) {
+  if (&origen == this) return *this;
+  const TDatosCliente propios = Datos();
+  TObjetoDeclarado::Copiar(origen);
+  Datos().UltFelicitacion = propios.UltFelicitacion;
+  Datos().IdSinqro = propios.IdSinqro;
+  Datos().EsAgencia = propios.EsAgencia;
+  return *this;
+}
+
+void TCliente::CopiarObjetos(const TCliente& origen) {
+  FVendedor->Copiar(*origen.FVendedor);
+  FFormaPago->Copiar(*origen.FFormaPago);
+  FRuta->Copiar(*origen.FRuta);
+  FCuentaBancaria->Copiar(*origen.FCuentaBancaria);
+  FTablaDescuentos->Copiar(*origen.FTablaDescuentos);
+  CopiarProvinciaPais(origen);
+  FCentros->Copiar(*origen.FCentros);
+  FCuentaCobro->Copiar(*origen.FCuentaCobro);
+  FTarjeta->Copiar(*origen.FTarjeta);
+  FGrupo->Copiar(*origen.FGrupo);
+
+  LimpiarDireccionesEnvio();
+  for (int i = 0; i < origen.FDireccionesEnvio.GetCount(); ++i) {
+    TDireccionEnvio& d = FDireccionesEnvio.Agregar(std::make_unique<TDireccionEnvio>());
+    d.Copiar(origen.FDireccionesEnvio.GetItem(i));
+    d.SetCliente(this);
+  }
+  LimpiarSubcuentas();
+  for (int i = 0; i < origen.FSubcuentas.GetCount(); ++i) {
+    const TSubcuenta& s = origen.FSubcuentas.GetItem(i);
+    TSubcuenta& copia = FSubcuentas.Agregar(std::make_unique<TSubcuenta>());
+    copia.Copiar(s);
+    copia.NumeroCliente() = s.NumeroCliente();
+  }
+  LimpiarAutomoviles();
+  for (const auto& a : origen.FAutomoviles) FAutomoviles.Agregar(std::make_unique<TAutomovil>()).Copiar(*a);
+  FSubcuentasCargadas = origen.FSubcuentasCargadas;
+  FAutomovilesCargados = origen.FAutomovilesCargados;
+}
+
+void TCliente::LeerDeDataSet(TIBCustomStatement& dataset) { LeerConMarca(*this, dataset, "Cliente", true); }
+
+void TCliente::TrasLeer(TIBCustomStatement& dataset) {
+  auto leer = [this, &dataset](TObjetoGestion& o) { LeerRelacionado(*this, o, dataset); };
+  leer(*FGrupo);
+  // The group's code is the customer's own column, whether or not the group's
+  // row was joined.
+  if (const TField* grupo = dataset.FindField("GRUPO")) FGrupo->Datos().GrupoCliente = grupo->AsString();
+  columnas_tercero::LeerControlRiesgo(dataset, Datos().ControlRiesgo, Datos().ControlRiesgoEn);
+  leer(*FCuentaBancaria);
+  leer(*FBanco);
+  leer(*FFormaPago);
+  leer(*FRuta);
+  Datos().IntstTipo = 'E';
+  leer(*FCentros);
+  leer(*FTarjeta);
+  FTarjeta->SetTitular(this);
+}
+
 int TCliente::Consultar(TIBQuery& query) {
   query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID");
+  query.SQL().Add("FROM CLIENTE C ");
+  query.SQL().Add("LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ ");
+  query.SQL().Add("LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ ");
+  query.SQL().Add(
+      "LEFT OUTER JOIN CUENTABANCARIA CB ON C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND C.SUCURSAL=CB.SUCURSAL ");
+  query.SQL().Add("LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL ");
+  query.SQL().Add("LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO");
+  query.SQL().Add("LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_");
+  query.SQL().Add("LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_");
+  query.SQL().Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_");
+  query.SQL().Add("LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_");
+  query.SQL().Add("WHERE C.cliente_ = :cliente_");
+  query.ParamByName("cliente_").SetAsInteger(Datos().Cliente);
+  const int filas = LeerPrimeraFila(query);
+  if (filas > 0) {
+    FCentros->Consultar(query);
+    GetProvincia().Consultar(query);
+    GetPais().Consultar(query);
+    CargarDireccionesEnvio(query);
+    CargarContactos(query);
+    FSubcuentasCargadas = false;
+    FAutomovilesCargados = false;
+    CargarObservaciones(query);
+    GetFicheros()->Cargar(query);
+    SetNuevo(false);
+    SetModificado(false);
+  }
+  return filas;
+}
+
+int TCliente::Insertar(TIBSQL& sql) {
+  if (Datos().FechaAlta == 0) Datos().FechaAlta = Now();
+  try {
+    return TObjetoGestion::Insertar(sql);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+void TCliente::TrasInsertar(TIBSQL& sql) {
+  InsertarObservaciones(sql);
+  GetFicheros()->Guardar(sql);
+}
+
+int TCliente::Modificar(TIBSQL& sql) {
+  ExigirLecturaCompleta();
+  const int filas = Ejecutar(sql, Declaracion().SqlModificar());
+  // No customer row: nothing of it is written.
+  if (filas > 0) GuardarRelacionados(sql);
+  sql.Close();
+  MarcarCargado();
+  return filas;
+}
+
+void TCliente::GuardarRelacionados(TIBSQL& sql) {
+  EliminarObservaciones(sql);
+  InsertarObservaciones(sql);
+  EliminarDireccionesEnvio(sql);
+  InsertarDireccionesEnvio(sql);
+  EliminarContactos(sql);
+  InsertarContactos(sql);
+  if (FSubcuentasCargadas) GuardarSubcuentas(sql);
+  if (FAutomovilesCargados) {
+    EliminarAutomoviles(sql);
+    InsertarAutomoviles(sql);
+  }
+  if (FCuentaBancaria->GetModificado()) FCuentaBancaria->GuardarIban(sql);
+  if (FBanco->GetModificado()) FBanco->GuardarBic(sql);
+  GetFicheros()->GuardarCambios(sql);
+}
+
+int TCliente::Eliminar(TIBSQL& sql) {
+  ExigirLecturaCompleta();
+  EliminarObservaciones(sql);
+  return TObjetoGestion::Eliminar(sql);
+}
+
+std::int32_t TCliente::BuscarCodigoLibre(TIBQuery& query, std::int32_t desde, std::int32_t hasta) {
+  query.Close();
   query.SQL().SetText(
-      "SELECT * FROM CLIENTE C LEFT OUTER JOIN FIDE_TIPO_TARJETA TT ON TT.FIDE_TT_TIPO_=C.TFIDE_TIPO_ "
-      "WHERE C.CLIENTE_=:CLIENTE_");
-  query.ParamByName("CLIENTE_").SetAsInteger(Datos().Cliente);
-  return LeerPrimeraFila(query);
+      "SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final ORDER BY cliente_ ASC;");
+  query.ParamByName("inicial").SetAsInteger(desde);
+  query.ParamByName("final").SetAsInteger(hasta);
+  query.Open();
+  std::int32_t codigo = desde;
+  if (!query.IsEmpty()) {
+    // Past the last row the cursor keeps that row's values: the candidate then
+    // no longer falls below them and the walk ends on the end of the rows.
+    for (query.First(); codigo < hasta; query.Next(), ++codigo) {
+      if (codigo < query.Fields(0).AsInteger() || query.Eof()) break;
+    }
+  }
+  query.Close();
+  return codigo;
 }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "business/core/consulta.h"
+
 namespace satelites_detail {
 
 const TColumna& Columna(const TDeclaracion& declaracion, const char* nombre) {
@@ -27,6 +29,35 @@ int Eliminar(TIBSQL& sql, const TDeclaracion& declaracion, const TColumna& propi
   sql.Close();
   sql.SQL().SetText("DELETE FROM " + declaracion.Tabla() + " WHERE " + propietario.nombre + " = :" + propietario.nombre);
   EnlazarCampo(sql.ParamByName(propietario.nombre), clave, propietario.tipo);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+const TColumna& ClavePropia(const TDeclaracion& declaracion, const TColumna& propietario) {
+  const TColumna* propia = nullptr;
+  for (const TColumna* c : declaracion.ColumnasClave()) {
+    if (c == &propietario) continue;
+    if (propia != nullptr) throw std::logic_error(declaracion.Tabla() + ": more than one key of its own");
+    propia = c;
+  }
+  if (propia == nullptr) throw std::logic_error(declaracion.Tabla() + ": no key of its own");
+  return *propia;
+}
+
+int EliminarOtras(TIBSQL& sql, const TDeclaracion& declaracion, const TColumna& propietario, const TValorCampo& clave,
+                  const std::vector<TValorCampo>& claves) {
+  const TColumna& propia = ClavePropia(declaracion, propietario);
+  TConsulta c;
+  c.Linea("DELETE FROM " + declaracion.Tabla() + " WHERE " + propietario.nombre + " = :?", {{clave, propietario.tipo}});
+  if (!claves.empty()) {
+    std::vector<TValorSQL> valores;
+    for (const TValorCampo& v : claves) valores.push_back({v, propia.tipo});
+    c.Lista(" AND " + propia.nombre + " NOT IN (", valores, ")");
+  }
+  sql.Close();
+  c.Preparar(sql);
   sql.ExecQuery();
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();

@@ -6,7 +6,7 @@ const TRegistro<TObservacionSeguimiento>& TObservacionSeguimiento::Declaracion()
       TRegistro<TObservacionSeguimiento>({.nombre = "Observación"}, "OBSERVACIONES")
           .ClaveEntera("ID", &D::Id).Opcional().SoloLectura()
           .Entero("CLIENTE_", &D::Cliente).Opcional()
-          .Fecha("FECHA", &D::Fecha).Opcional()
+          .FechaHora("FECHA", &D::Fecha).Opcional()
           .Texto("OBSERVACIONES", &D::Observaciones).Opcional().EsDescripcion();
   return d;
 }

@@ -8,7 +8,7 @@ const TRegistro<TSubcuenta>& TSubcuenta::Declaracion() {
   using S = TSubcuenta;
   static const auto d = [] {
     TRegistro<S> r({.nombre = "Subcuenta"}, "SUBCUENTA");
-    r.ClaveEntera(kPropietario, [](auto& s) -> auto& { return s.GetCliente().Datos().Cliente; }).Opcional()
+    r.ClaveEntera(kPropietario, [](auto& s) -> auto& { return s.NumeroCliente(); }).Opcional()
         .ClaveEntera("NUMERO", &D::Numero).Opcional()
         .Texto("REFERENCIA", &D::Referencia).Opcional()
         .Texto("DESCRIPCION", &D::Descripcion).Opcional().EsDescripcion()
@@ -46,7 +46,7 @@ const TRegistro<TSubcuenta>& TSubcuenta::Declaracion() {
   return d;
 }
 
-TSubcuenta::TSubcuenta() : FCliente(std::make_unique<TCliente>()) {}
+TSubcuenta::TSubcuenta() = default;
 
 TSubcuenta::~TSubcuenta() = default;
 
@@ -60,4 +60,4 @@ void TSubcuenta::CopiarObjetos(const TSubcuenta& origen) {
   CopiarProvinciaPais(origen);
 }
 
-void TSubcuenta::TrasConsultar(TIBQuery& query) { FCliente->Consultar(query); }
+void TSubcuenta::TrasConsultar(TIBQuery& query) { FCliente.Get().Consultar(query); }

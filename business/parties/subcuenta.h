@@ -7,18 +7,19 @@
 // only when not NULL. PROVINCIA and PAIS go into the sub-account's texts and the
 // names of the embedded province and country; writing takes the names those
 // objects hold. The map position is SCLONGITUD and SCLATITUD. The sub-account
-// owns a customer object of which its own operations use only the number: the
-// load by key (the customer's number and its own) then loads the whole customer
-// on the same query; a sub-account not found is left as it was, customer too.
+// holds its customer's number (CLIENTE_), which neither Limpiar nor Copiar
+// touches, and builds the customer object when first asked for: the load by key
+// (the customer's number and its own) then loads the whole customer on the same
+// query; a sub-account not found is left as it was, customer too.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "business/core/objeto_declarado.h"
 #include "business/parties/municipio.h"
 #include "business/parties/provincia_pais.h"
+#include "business/parties/referencia_cliente.h"
 #include "business/parties/ruta.h"
 
 class TCliente;
@@ -55,8 +56,10 @@ class TSubcuenta : public TObjetoDeclarado<TSubcuenta, TDatosSubcuenta>, public 
   TSubcuenta();
   ~TSubcuenta() override;
 
-  TCliente& GetCliente() { return *FCliente; }
-  const TCliente& GetCliente() const { return *FCliente; }
+  // The customer's number; GetCliente builds the customer object.
+  std::int32_t& NumeroCliente() { return FCliente.Numero(); }
+  const std::int32_t& NumeroCliente() const { return FCliente.Numero(); }
+  TCliente& GetCliente() const { return FCliente.Get(); }
   // The sales document that holds the sub-account; not owned, not copied.
   TDocumento* GetDocumento() const { return FDocumento; }
   void SetDocumento(TDocumento* documento) { FDocumento = documento; }
@@ -71,7 +74,7 @@ class TSubcuenta : public TObjetoDeclarado<TSubcuenta, TDatosSubcuenta>, public 
   void TrasConsultar(TIBQuery& query) override;
 
  private:
-  std::unique_ptr<TCliente> FCliente;
+  TReferenciaCliente FCliente;
   TDocumento* FDocumento = nullptr;
   TRuta FRuta;
 };

@@ -56,11 +56,204 @@ CREATE INDEX IDX_PROVINCIA_PROVINCIA_ ON PROVINCIA (PROVINCIA_);
 
 -- Customers and suppliers: satellites and coded masters -------------------------------
 
--- Customers (the columns the customer's own code reads and writes come with it).
+-- Customers. Zero dates are stored as 30/12/1899; LOPD_FIRMADO is 1 or NULL;
+-- TARIFA_REP holds the repair tariff's number as text. The hotel-guest columns
+-- (NOMBREPILA … PASSWEB, HUESPED_, NSOPORTE) are the ERP's: the service inserts
+-- them as NULL and never updates them. The loyalty card lives in the TFIDE_
+-- columns; every card write marks the row not synchronised.
 CREATE TABLE CLIENTE (
-  CLIENTE_  INTEGER NOT NULL,
-  NOMBRE    VARCHAR(100),
+  CLIENTE_                      INTEGER NOT NULL,
+  CONRECARGO                    CHAR(1),
+  EXENTOIVA                     CHAR(1),
+  FECHAALTA                     DATE,
+  NOMBRE                        VARCHAR(100),
+  APELLIDO1                     VARCHAR(60),
+  APELLIDO2                     VARCHAR(60),
+  NIF                           VARCHAR(20),
+  DIRECCION                     VARCHAR(100),
+  POBLACION                     VARCHAR(60),
+  PROVINCIA                     VARCHAR(60),
+  CPOSTAL                       VARCHAR(10),
+  PAIS                          VARCHAR(60),
+  DTO                           DOUBLE PRECISION DEFAULT 0,
+  EMAIL                         VARCHAR(100),
+  WWW                           VARCHAR(100),
+  NOMCOMERCIAL                  VARCHAR(100),
+  TARIFA                        VARCHAR(10) CHARACTER SET UTF8,
+  DIAPAGO1                      SMALLINT DEFAULT 0,
+  DIAPAGO2                      SMALLINT DEFAULT 0,
+  DIAPAGO3                      SMALLINT DEFAULT 0,
+  FORMAPAGO_                    SMALLINT,
+  RUTA_                         VARCHAR(5),
+  ORDENRUTA                     VARCHAR(20),
+  TLFFIJO                       VARCHAR(20),
+  TLFMOVIL                      VARCHAR(20),
+  FAX                           VARCHAR(20),
+  FECHAULTFACTURA               DATE,
+  GRUPO                         VARCHAR(8),
+  ACTIVO                        CHAR(1),
+  CEE                           CHAR(1),
+  TIPOOPER                      VARCHAR(4),
+  IMPRIESGO                     DOUBLE PRECISION DEFAULT 0,
+  OBSERVACIONES                 BLOB SUB_TYPE 1,
+  CTACONTABLE                   VARCHAR(20),
+  ENTIDAD                       INTEGER,
+  SUCURSAL                      INTEGER,
+  CUENTA_                       BIGINT,
+  SALDO                         DOUBLE PRECISION DEFAULT 0,
+  DEBE                          DOUBLE PRECISION DEFAULT 0,
+  HABER                         DOUBLE PRECISION DEFAULT 0,
+  RECFINANCIERO                 DOUBLE PRECISION DEFAULT 0,
+  VENDEDOR_CLI                  VARCHAR(4),
+  OBS_ESTADO                    VARCHAR(255),
+  TABLA_DTOS                    INTEGER,
+  NCOPIASDOCS                   SMALLINT DEFAULT 1,
+  PORRETENCION                  DOUBLE PRECISION DEFAULT 0,
+  CLIVALIDADO                   CHAR(1),
+  INCREMENTO                    DOUBLE PRECISION DEFAULT 0,
+  EAN13                         VARCHAR(13),
+  CTACONANTICIPOS               VARCHAR(20),
+  ANTICIPOS                     DOUBLE PRECISION DEFAULT 0,
+  EFACTURABLE                   CHAR(1),
+  TIPOEFACTURA                  INTEGER DEFAULT 0,
+  FECHA_NAC                     DATE,
+  AVISO_CUMPLE                  CHAR(1),
+  AGRUPAR_SCTA                  CHAR(1),
+  ROMPER_ALB                    CHAR(1),
+  PATH_CARPETA_DOCUMENTACION    VARCHAR(255),
+  CODIGO_HEINEKEN               VARCHAR(20),
+  TIPOCLIENTE_HEINEKEN          VARCHAR(20),
+  TIPOESTABLECIMIENTO_HEINEKEN  VARCHAR(20),
+  CODIGO_ESTRELLAGALICIA        VARCHAR(20),
+  TIPOCLIENTE_ESTRELLAGALICIA   VARCHAR(20),
+  CATEGORIA_ESTRELLAGALICIA     VARCHAR(20),
+  CODIGO_CLAS                   VARCHAR(20),
+  DTO_MAT                       DOUBLE PRECISION DEFAULT 0,
+  DTO_MO                        DOUBLE PRECISION DEFAULT 0,
+  DTO_MAQ                       DOUBLE PRECISION DEFAULT 0,
+  DTO_ITEMS                     DOUBLE PRECISION DEFAULT 0,
+  SINCRONIZADO                  CHAR(1) DEFAULT 'N',
+  TIMEUPDATE                    TIMESTAMP,
+  PROVINCIA_                    INTEGER,
+  PAIS_                         INTEGER,
+  MUNICIPIO_                    INTEGER,
+  MUNICIPIO                     VARCHAR(100) CHARACTER SET UTF8,
+  INTST_CONDICIONES_            VARCHAR(3),
+  INTST_NATURALEZA_             INTEGER,
+  INTST_TRANSPORTE_             INTEGER,
+  INTST_PUERTO_                 INTEGER,
+  INTST_REG_                    INTEGER,
+  INTST_TIPO                    CHAR(1),
+  CONTROL_RIESGO                CHAR(1),
+  CONTROL_RIESGO_EN             CHAR(1),
+  TARIFA_REP                    VARCHAR(10),
+  ROMPER_POR_ORDEN              CHAR(1),
+  AGRUPAR_POR_MATRICULA         CHAR(1),
+  LONGITUD                      DOUBLE PRECISION DEFAULT 0,
+  LATITUD                       DOUBLE PRECISION DEFAULT 0,
+  OC_CODIGO                     VARCHAR(20),
+  OG_CODIGO                     VARCHAR(20),
+  UT_CODIGO                     VARCHAR(20),
+  ENTIDAD_COBRO                 INTEGER,
+  SUCURSAL_COBRO                INTEGER,
+  CUENTA_COBRO                  BIGINT,
+  ENVIO_DOCS_EMAIL              CHAR(1),
+  TFIDE_NUMERO_                 VARCHAR(15),
+  TFIDE_TIPO_                   INTEGER,
+  TFIDE_SALDO                   INTEGER,
+  TFIDE_ACTIVA                  CHAR(1),
+  TFIDE_SALDO_CONSOL            INTEGER,
+  TFIDE_FECHA_CONSOL            TIMESTAMP,
+  LOPD_FECFIRMA                 TIMESTAMP,
+  LOPD_FIRMADO                  SMALLINT,
+  SEXO                          VARCHAR(10) CHARACTER SET UTF8,
+  ENVIO_FELICITACIONES          CHAR(1),
+  ENVIO_PROMOCIONES             CHAR(1),
+  ENVIO_RECORDCITAS             CHAR(1),
+  ULT_FELICITACION              DATE,
+  IDSINQRO                      INTEGER,
+  TIPODOCUMENTO                 VARCHAR(20) CHARACTER SET UTF8,
+  NOMBREPILA                    VARCHAR(60),
+  FECHA_EXPED_DOC               DATE,
+  LUGAR_NACIMIENTO              VARCHAR(60),
+  PAIS_NACIMIENTO               VARCHAR(60),
+  NOMBRE_PADRE                  VARCHAR(60),
+  NOMBRE_MADRE                  VARCHAR(60),
+  ADULTO                        CHAR(1),
+  IMG_DOC_A                     BLOB SUB_TYPE 0,
+  IMG_DOC_B                     BLOB SUB_TYPE 0,
+  IMG_DOC_CARA                  BLOB SUB_TYPE 0,
+  IMG_DOC_FIRMA                 BLOB SUB_TYPE 0,
+  DTO_ESTANCIA                  DOUBLE PRECISION,
+  DTO_GASTOS                    DOUBLE PRECISION,
+  DTO_SUPLEMENTOS               DOUBLE PRECISION,
+  TIPO_TJTA_CREDITO             VARCHAR(20),
+  NUM_TJTA_CREDITO              VARCHAR(30),
+  CAD_TJTA_CREDITO              VARCHAR(10),
+  TARIFAHOTEL_                  INTEGER,
+  PASSWEB                       VARCHAR(30),
+  ES_AGENCIA                    CHAR(1),
+  ROPO                          VARCHAR(40) CHARACTER SET UTF8,
+  RETO_TIPOPER                  VARCHAR(10) CHARACTER SET UTF8,
+  HUESPED_                      INTEGER,
+  NSOPORTE                      VARCHAR(20),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CLIENTE_)
+);
+CREATE INDEX IDX_CLIENTE_TFIDE_NUMERO ON CLIENTE (TFIDE_NUMERO_);
+
+-- The external accounting's identifier of a customer and of a supplier.
+CREATE TABLE A3INNUVA_CLIENTE (
+  CLIENTE_     INTEGER NOT NULL,
+  CLIENTE_CID  VARCHAR(60) CHARACTER SET UTF8,
+  CONSTRAINT PK_A3INNUVA_CLIENTE PRIMARY KEY (CLIENTE_)
+);
+
+CREATE TABLE A3INNUVA_PROVEEDOR (
+  PROVEEDOR_     VARCHAR(8) NOT NULL,
+  PROVEEDOR_CID  VARCHAR(60) CHARACTER SET UTF8,
+  CONSTRAINT PK_A3INNUVA_PROVEEDOR PRIMARY KEY (PROVEEDOR_)
+);
+
+-- E-invoicing: the three administrative units of a public customer (keyed by their
+-- codes; a province or country of 0 is stored as 0) and the proposing bodies of
+-- each combination (0 stored as NULL).
+CREATE TABLE FACE_CENTROS_ADMINISTRATIVOS (
+  OC_CODIGO     VARCHAR(20) NOT NULL,
+  OC_NOMBRE     VARCHAR(100),
+  OC_DIRECCION  VARCHAR(100),
+  OC_POBLACION  VARCHAR(60),
+  OC_CODPOSTAL  VARCHAR(10),
+  OC_PROVINCIA  INTEGER,
+  OC_PAIS       INTEGER,
+  OG_CODIGO     VARCHAR(20) NOT NULL,
+  OG_NOMBRE     VARCHAR(100),
+  OG_DIRECCION  VARCHAR(100),
+  OG_POBLACION  VARCHAR(60),
+  OG_CODPOSTAL  VARCHAR(10),
+  OG_PROVINCIA  INTEGER,
+  OG_PAIS       INTEGER,
+  UT_CODIGO     VARCHAR(20) NOT NULL,
+  UT_NOMBRE     VARCHAR(100),
+  UT_DIRECCION  VARCHAR(100),
+  UT_POBLACION  VARCHAR(60),
+  UT_CODPOSTAL  VARCHAR(10),
+  UT_PROVINCIA  INTEGER,
+  UT_PAIS       INTEGER,
+  CONSTRAINT PK_FACE_CENTROS_ADMINISTRATIVOS PRIMARY KEY (OC_CODIGO, OG_CODIGO, UT_CODIGO)
+);
+
+CREATE TABLE FACE_ORG_PROPONENTE (
+  OC_CODIGO     VARCHAR(20) NOT NULL,
+  OG_CODIGO     VARCHAR(20) NOT NULL,
+  UT_CODIGO     VARCHAR(20) NOT NULL,
+  OP_CODIGO     VARCHAR(20) NOT NULL,
+  OP_NOMBRE     VARCHAR(100),
+  OP_DIRECCION  VARCHAR(100),
+  OP_POBLACION  VARCHAR(60),
+  OP_CODPOSTAL  VARCHAR(10),
+  OP_PROVINCIA  INTEGER,
+  OP_PAIS       INTEGER,
+  CONSTRAINT PK_FACE_ORG_PROPONENTE PRIMARY KEY (OC_CODIGO, OG_CODIGO, UT_CODIGO, OP_CODIGO)
 );
 
 CREATE TABLE GRUPO_CLIENTE (
@@ -91,7 +284,7 @@ CREATE TABLE DIRECCIONENVIO (
   CONSTRAINT PK_DIRECCIONENVIO PRIMARY KEY (CLIENTE_, NUMERO)
 );
 
--- Dated follow-up notes about a customer; FECHA is written as a date.
+-- Dated follow-up notes about a customer, written with their time of day.
 CREATE TABLE OBSERVACIONES (
   ID             INTEGER GENERATED BY DEFAULT AS IDENTITY,
   CLIENTE_       INTEGER NOT NULL,
@@ -177,6 +370,144 @@ CREATE TABLE SUBCUENTA (
   CONSTRAINT PK_SUBCUENTA PRIMARY KEY (CLIENTE_, NUMERO)
 );
 CREATE INDEX IDX_SUBCUENTA_RUTA ON SUBCUENTA (RUTA_);
+
+-- A customer's vehicles (repair objects), each of the customer or of one of its
+-- sub-accounts (NUMERO); rewritten whole when the customer's list was loaded.
+CREATE TABLE AUTOMOVIL (
+  MATRICULA_          VARCHAR(18) NOT NULL,
+  CLIENTE_            INTEGER,
+  NUMERO              INTEGER,
+  MODELO              VARCHAR(60),
+  BASTIDOR            VARCHAR(40),
+  FECHACOMPRA         DATE,
+  FECHA_INI_GARANTIA  DATE,
+  FECHA_FIN_GARANTIA  DATE,
+  TEXTO_GARANTIA      VARCHAR(255),
+  ASEGURADORA         VARCHAR(60),
+  AGENTE_SEG          VARCHAR(60),
+  TLF_SEG             VARCHAR(20),
+  FAX_SEG             VARCHAR(20),
+  EMAIL_SEG           VARCHAR(100),
+  MARCA               VARCHAR(40),
+  CILINDRADA          VARCHAR(20),
+  COLOR               VARCHAR(30),
+  OBSERVACIONES       VARCHAR(1024),
+  CONSTRAINT PK_AUTOMOVIL PRIMARY KEY (MATRICULA_)
+);
+CREATE INDEX IDX_AUTOMOVIL_CLIENTE ON AUTOMOVIL (CLIENTE_, NUMERO);
+
+-- Prospective customers (keys allocated up to 9,999) and suppliers; CLIENTE_ and
+-- PROVEEDOR_ name the party each became.
+CREATE TABLE POSIBLECLIENTE (
+  POSIBLECLIENTE_  INTEGER NOT NULL,
+  NOMBRE           VARCHAR(100),
+  NIF              VARCHAR(20),
+  DIRECCION        VARCHAR(100),
+  POBLACION        VARCHAR(60),
+  PROVINCIA        VARCHAR(60),
+  CPOSTAL          VARCHAR(10),
+  PAIS             VARCHAR(60),
+  EMAIL            VARCHAR(100),
+  NOMCOMERCIAL     VARCHAR(100),
+  TLFFIJO          VARCHAR(20),
+  TLFMOVIL         VARCHAR(20),
+  FAX              VARCHAR(20),
+  OBSERVACIONES    BLOB SUB_TYPE 1,
+  VENDEDOR_CLI     VARCHAR(4),
+  FECHAALTA        DATE,
+  CLIENTE_         INTEGER,
+  PROVINCIA_       INTEGER,
+  PAIS_            INTEGER,
+  TIPODOCUMENTO    VARCHAR(20) CHARACTER SET UTF8,
+  CONSTRAINT PK_POSIBLECLIENTE PRIMARY KEY (POSIBLECLIENTE_)
+);
+
+CREATE TABLE POSIBLEPROVEEDOR (
+  POSIBLEPROVEEDOR_  VARCHAR(8) NOT NULL,
+  NOMBRE             VARCHAR(100),
+  NIF                VARCHAR(20),
+  DIRECCION          VARCHAR(100),
+  POBLACION          VARCHAR(60),
+  PROVINCIA          VARCHAR(60),
+  CPOSTAL            VARCHAR(10),
+  PAIS               VARCHAR(60),
+  EMAIL              VARCHAR(100),
+  OBSERVACIONES      BLOB SUB_TYPE 1,
+  VENDEDOR_PRO       VARCHAR(4),
+  TLFFIJO            VARCHAR(20),
+  TLFMOVIL           VARCHAR(20),
+  FAX                VARCHAR(20),
+  FECHAALTA          DATE,
+  PROVEEDOR_         VARCHAR(8),
+  PROVINCIA_         INTEGER,
+  PAIS_              INTEGER,
+  CONSTRAINT PK_POSIBLEPROVEEDOR PRIMARY KEY (POSIBLEPROVEEDOR_)
+);
+
+-- Suppliers. INTST_TIPO is 'I' as inserted; an active supplier has no OBS_ESTADO.
+CREATE TABLE PROVEEDOR (
+  PROVEEDOR_                  VARCHAR(8) NOT NULL,
+  NOMBRE                      VARCHAR(100),
+  NIF                         VARCHAR(20),
+  DIRECCION                   VARCHAR(100),
+  POBLACION                   VARCHAR(60),
+  PROVINCIA                   VARCHAR(60),
+  CPOSTAL                     VARCHAR(10),
+  PAIS                        VARCHAR(60),
+  PAIS_                       INTEGER,
+  PROVINCIA_                  INTEGER,
+  MUNICIPIO_                  INTEGER,
+  MUNICIPIO                   VARCHAR(100) CHARACTER SET UTF8,
+  EMAIL                       VARCHAR(100),
+  TIPOIVA                     INTEGER,
+  ACTIVO                      CHAR(1),
+  OBSERVACIONES               BLOB SUB_TYPE 1,
+  CTACON                      VARCHAR(20),
+  CEE                         CHAR(1),
+  TIPOOPER                    VARCHAR(4),
+  TLFFIJO                     VARCHAR(20),
+  TLFMOVIL                    VARCHAR(20),
+  FAX                         VARCHAR(20),
+  DTO                         DOUBLE PRECISION DEFAULT 0,
+  FECHAALTA                   DATE,
+  WWW                         VARCHAR(100),
+  DIAPAGO1                    SMALLINT DEFAULT 0,
+  DIAPAGO2                    SMALLINT DEFAULT 0,
+  DIAPAGO3                    SMALLINT DEFAULT 0,
+  FORMAPAGO_                  SMALLINT,
+  ENTIDAD                     INTEGER,
+  SUCURSAL                    INTEGER,
+  CUENTA_                     BIGINT,
+  SALDO                       DOUBLE PRECISION DEFAULT 0,
+  DEBE                        DOUBLE PRECISION DEFAULT 0,
+  HABER                       DOUBLE PRECISION DEFAULT 0,
+  RECFINANCIERO               DOUBLE PRECISION DEFAULT 0,
+  VENDEDOR_PRO                VARCHAR(4),
+  ENTIDAD_PAGO                INTEGER,
+  SUCURSAL_PAGO               INTEGER,
+  CUENTA_PAGO                 BIGINT,
+  OBS_ESTADO                  VARCHAR(255),
+  PORRETENCION                DOUBLE PRECISION DEFAULT 0,
+  TIPORETENCION               INTEGER DEFAULT 0,
+  LIMITECOMPRA                DOUBLE PRECISION DEFAULT 0,
+  PORIMPESPECIAL              DOUBLE PRECISION DEFAULT 0,
+  CTACONANTICIPOS             VARCHAR(20),
+  ANTICIPOS                   DOUBLE PRECISION DEFAULT 0,
+  PRVVALIDADO                 CHAR(1),
+  PATH_CARPETA_DOCUMENTACION  VARCHAR(255),
+  INTST_CONDICIONES_          VARCHAR(3),
+  INTST_NATURALEZA_           INTEGER,
+  INTST_TRANSPORTE_           INTEGER,
+  INTST_PUERTO_               INTEGER,
+  INTST_REG_                  INTEGER,
+  INTST_TIPO                  CHAR(1),
+  CONTROL_RIESGO              CHAR(1),
+  CONTROL_RIESGO_EN           CHAR(1),
+  CRITERIOCAJA                CHAR(1),
+  ROPO                        VARCHAR(40) CHARACTER SET UTF8,
+  RETO_TIPOPER                VARCHAR(10) CHARACTER SET UTF8,
+  CONSTRAINT PK_PROVEEDOR PRIMARY KEY (PROVEEDOR_)
+);
 
 -- Short-coded masters of the CRM and the contracts; COLOR_FUENTE defaults to white.
 CREATE TABLE CERM_CANAL (
@@ -1152,18 +1483,6 @@ CREATE TABLE FIDE_TIPO_TARJETA (
   FIDE_TT_SINCRONIZADO      CHAR(1) DEFAULT 'N',
   CONSTRAINT PK_FIDE_TIPO_TARJETA PRIMARY KEY (FIDE_TT_TIPO_)
 );
-
--- A customer's loyalty card lives in the customer's row; every card write marks
--- the row not synchronised.
-ALTER TABLE CLIENTE
-  ADD TFIDE_NUMERO_       VARCHAR(15),
-  ADD TFIDE_TIPO_         INTEGER,
-  ADD TFIDE_SALDO         INTEGER,
-  ADD TFIDE_SALDO_CONSOL  INTEGER,
-  ADD TFIDE_FECHA_CONSOL  TIMESTAMP,
-  ADD TFIDE_ACTIVA        CHAR(1),
-  ADD SINCRONIZADO        CHAR(1) DEFAULT 'N';
-CREATE INDEX IDX_CLIENTE_TFIDE_NUMERO ON CLIENTE (TFIDE_NUMERO_);
 
 -- Master data named by this schema's documents --------------------------------------
 

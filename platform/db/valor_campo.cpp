@@ -20,6 +20,8 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
     case TTipoColumna::Real: return campo.AsDouble();
     case TTipoColumna::FechaHora:
     case TTipoColumna::Fecha:
+    case TTipoColumna::FechaCero:
+    case TTipoColumna::FechaHoraCero:
     case TTipoColumna::Hora: return campo.AsDateTime();
   }
   return {};
@@ -34,9 +36,9 @@ void EnlazarCampo(TParam& p, const TValorCampo& valor, TTipoColumna tipo) {
     p.SetAsInt64(*entero);
   } else {
     const double d = std::get<double>(valor);
-    if (tipo == TTipoColumna::Fecha)
+    if (tipo == TTipoColumna::Fecha || tipo == TTipoColumna::FechaCero)
       p.SetAsDate(d);
-    else if (tipo == TTipoColumna::FechaHora)
+    else if (tipo == TTipoColumna::FechaHora || tipo == TTipoColumna::FechaHoraCero)
       p.SetAsDateTime(d);
     else if (tipo == TTipoColumna::Hora)
       p.SetAsTime(d);

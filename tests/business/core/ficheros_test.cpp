@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,55 @@ TEST_F(FicherosTest, EmptySetSavesNothingAndMissingTableRaises) {
   TClaveDocumento clave{};
   TConjuntoFicherosDocumento sinTabla([&clave] { return clave; }, "FICHERO_NOEXISTE");
   EXPECT_THROW(sinTabla.Cargar(db_->Query()), EIBError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FicherosTest, ChangesAreSavedOnlyOverALoadedSet) {
+  TAccionPrueba guardada;
+  guardada.SetCodigo(TVariant(5));
+  guardada.GetFicheros()->Agregar(Fichero("a.txt", std::string("a")));
+  guardada.GetFicheros()->Guardar(db_->Sql());
+  EXPECT_TRUE(guardada.GetFicheros()->GetCargado());
+  EXPECT_FALSE(guardada.GetFicheros()->GetCambiado()) << "saved: the set is the stored rows";
+  const std::string filas = "SELECT COUNT(*) FROM FICHERO_ACCION WHERE ACCION_ = 5";
+
+  struct Caso {
+    const char* que;
+    bool cargar;
+    std::function<void(TConjuntoFicherosAdjuntos&)> cambiar;
+    int filas;
+    bool reescrito;
+  } casos[] = {
+      {"never loaded, a file added", false, [](auto& f) { f.Agregar(Fichero("b.txt", std::nullopt)); }, 1, false},
+      {"loaded, unchanged", true, [](auto&) {}, 1, false},
+      {"loaded, a file added", true, [](auto& f) { f.Agregar(Fichero("b.txt", std::nullopt)); }, 2, true},
+      {"loaded, emptied", true, [](auto& f) { f.Limpiar(); }, 0, true},
+      {"loaded, a file edited and said so",
+       true,
+       [](auto& f) {
+         f.GetItem(0).SetDescripcion("otra");
+         f.MarcarCambiado();
+       },
+       1, true},
+  };
+  for (const Caso& c : casos) {
+    const int id = Filas("SELECT MAX(ID) FROM FICHERO_ACCION WHERE ACCION_ = 5");
+    TAccionPrueba a;
+    a.SetCodigo(TVariant(5));
+    if (c.cargar) a.GetFicheros()->Cargar(db_->Query());
+    c.cambiar(*a.GetFicheros());
+    a.GetFicheros()->GuardarCambios(db_->Sql());
+    EXPECT_EQ(Filas(filas), c.filas) << c.que;
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM FICHERO_ACCION WHERE ACCION_ = 5 AND ID = " + std::to_string(id)),
+              c.reescrito ? 0 : 1)
+        << c.que;
+    db_->Transaction().Rollback();
+    db_->Transaction().StartTransaction();
+    guardada.GetFicheros()->Guardar(db_->Sql());
+  }
 }
 
 }  // namespace

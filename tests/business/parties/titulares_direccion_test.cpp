@@ -41,19 +41,19 @@ TEST_F(TitularesDireccionTest, CodesOfZeroAndBelowAreWrittenAsNull) {
       {"dirección de envío",
        [](int p, int s, int m) {
          TDireccionEnvio d;
-         d.Datos().Cliente = 1;
+         d.Datos().Cliente = 901;
          d.Datos().Numero = 1;
          ConCodigos(d, d.Datos().Municipio, p, s, m).Insertar(Sql());
        },
-       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, ENVIO_PROVINCIA FROM DIRECCIONENVIO"},
+       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, ENVIO_PROVINCIA FROM DIRECCIONENVIO WHERE CLIENTE_ = 901"},
       {"contacto de cliente",
        [](int p, int s, int m) {
          TContactoCliente c;
-         c.Datos().Cliente = 1;
+         c.Datos().Cliente = 901;
          c.DatosContacto().NumeroCont = 1;
          ConCodigos(c, c.DatosContacto().Municipio, p, s, m).Insertar(Sql());
        },
-       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, CONTACTO_PROVINCIA FROM CONTACTOCLI"},
+       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, CONTACTO_PROVINCIA FROM CONTACTOCLI WHERE CLIENTE_ = 901"},
       {"contacto de proveedor",
        [](int p, int s, int m) {
          TContactoProveedor c;
@@ -61,15 +61,15 @@ TEST_F(TitularesDireccionTest, CodesOfZeroAndBelowAreWrittenAsNull) {
          c.DatosContacto().NumeroCont = 1;
          ConCodigos(c, c.DatosContacto().Municipio, p, s, m).Insertar(Sql());
        },
-       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, CONTACTO_PROVINCIA FROM CONTACTOPROV"},
+       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, CONTACTO_PROVINCIA FROM CONTACTOPROV WHERE PROVEEDOR_ = 'P1'"},
       {"subcuenta",
        [](int p, int s, int m) {
          TSubcuenta c;
-         c.GetCliente().Datos().Cliente = 1;
+         c.NumeroCliente() = 901;
          c.Datos().Numero = 1;
          ConCodigos(c, c.Datos().Municipio, p, s, m).Insertar(Sql());
        },
-       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, PROVINCIA FROM SUBCUENTA"},
+       "SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO, PROVINCIA FROM SUBCUENTA WHERE CLIENTE_ = 901"},
       {"forma de envío",
        [](int p, int s, int m) {
          TFormaEnvio f;
@@ -168,14 +168,14 @@ TEST_F(TitularesDireccionTest, ContactsAndAddressesAreSavedRenumberedByPosition)
   EXPECT_EQ(contactos.Cargar(Query()), 3);
   EXPECT_EQ(contactos.GetItem(2).DatosContacto().Nombre, "C7");
   EXPECT_EQ(contactos.Guardar(Sql()), 3);
-  EXPECT_EQ(Filas("SELECT CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE FROM CONTACTOCLI ORDER BY CLIENTE_, NUMEROCONT_"),
+  EXPECT_EQ(Filas("SELECT CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE FROM CONTACTOCLI WHERE CLIENTE_ IN (5, 6) ORDER BY CLIENTE_, NUMEROCONT_"),
             (TFilas{{"5", "1", "C1"}, {"5", "2", "C3"}, {"5", "3", "C7"}, {"6", "1", "de otro"}}));
 
   TConjuntoSatelites<TContactoProveedor> delProveedor;
   delProveedor.SetPropietario(std::string("PRV1"));
   delProveedor.Agregar(std::make_unique<TContactoProveedor>()).DatosContacto().Nombre = "Ana";
   delProveedor.Guardar(Sql());
-  EXPECT_EQ(Filas("SELECT PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_PAIS FROM CONTACTOPROV"),
+  EXPECT_EQ(Filas("SELECT PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_PAIS FROM CONTACTOPROV WHERE PROVEEDOR_ = 'PRV1'"),
             (TFilas{{"PRV1", "1", "Ana", "España"}}));
 
   TConjuntoSatelites<TDireccionEnvio> direcciones;
@@ -190,12 +190,12 @@ TEST_F(TitularesDireccionTest, ContactsAndAddressesAreSavedRenumberedByPosition)
   direcciones.GetItem(0).Datos().Direccion = "cambiada";
   EXPECT_EQ(direcciones.Cargar(Query()), 2);
   EXPECT_EQ(direcciones.GetItem(0).Datos().Direccion, "Norte 1");
-  EXPECT_EQ(Filas("SELECT NUMERO, ENVIO_DIRECCION, ENVIO_PROVINCIA, ENVIO_PAIS FROM DIRECCIONENVIO ORDER BY NUMERO"),
+  EXPECT_EQ(Filas("SELECT NUMERO, ENVIO_DIRECCION, ENVIO_PROVINCIA, ENVIO_PAIS FROM DIRECCIONENVIO WHERE CLIENTE_ = 5 ORDER BY NUMERO"),
             (TFilas{{"1", "Norte 1", "Málaga", "España"}, {"2", "Sur 2", "Málaga", "España"}}));
 
   direcciones.Limpiar();
   direcciones.Guardar(Sql());
-  EXPECT_TRUE(Filas("SELECT NUMERO FROM DIRECCIONENVIO").empty()) << "an empty list leaves no row";
+  EXPECT_TRUE(Filas("SELECT NUMERO FROM DIRECCIONENVIO WHERE CLIENTE_ = 5").empty()) << "an empty list leaves no row";
 }
 
 TEST_F(TitularesDireccionTest, SubaccountsKeepTheirNumbersRoutesAndPositions) {
@@ -208,7 +208,8 @@ TEST_F(TitularesDireccionTest, SubaccountsKeepTheirNumbersRoutesAndPositions) {
   ASSERT_EQ(subcuentas.Cargar(Query()), 3);
   TSubcuenta& almacen = subcuentas.GetItem(2);
   EXPECT_EQ(almacen.Datos().Numero, 9);
-  EXPECT_EQ(almacen.GetCliente().Datos().Cliente, 5);
+  EXPECT_EQ(almacen.NumeroCliente(), 5);
+  EXPECT_EQ(almacen.GetCliente().Datos().Cliente, 5) << "built with the number";
   EXPECT_EQ(almacen.GetRuta().Datos().Ruta, "") << "a NULL route leaves the code empty";
   EXPECT_DOUBLE_EQ(subcuentas.GetItem(1).Datos().Longitud, -3.70);
   EXPECT_DOUBLE_EQ(subcuentas.GetItem(1).Datos().Latitud, 40.41);
@@ -216,7 +217,7 @@ TEST_F(TitularesDireccionTest, SubaccountsKeepTheirNumbersRoutesAndPositions) {
   subcuentas.GetItem(0).GetRuta().Datos().Ruta = "";
   subcuentas.GetItem(0).Datos().Observaciones = "nota";
   subcuentas.Guardar(Sql());
-  EXPECT_EQ(Filas("SELECT NUMERO, DESCRIPCION, RUTA_, OBSERVACIONES, SCLONGITUD FROM SUBCUENTA ORDER BY NUMERO"),
+  EXPECT_EQ(Filas("SELECT NUMERO, DESCRIPCION, RUTA_, OBSERVACIONES, SCLONGITUD FROM SUBCUENTA WHERE CLIENTE_ = 5 ORDER BY NUMERO"),
             (TFilas{{"1", "Sede", "NULL", "nota", "0"}, {"4", "Tienda", "COSTA", "", "-3.7"}, {"9", "Almacén", "NULL", "", "0"}}));
 
   // NULL remarks and route leave what the sub-account held.
@@ -234,7 +235,7 @@ TEST_F(TitularesDireccionTest, ASubaccountLoadsWithItsWholeCustomer) {
   Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (5, 'Bar Pepe')");
   Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, PROVINCIA, PROVINCIA_) VALUES (5, 4, 'Tienda', 'Málaga', 29)");
   TSubcuenta s;
-  s.GetCliente().Datos().Cliente = 5;
+  s.NumeroCliente() = 5;
   s.Datos().Numero = 3;
   s.Datos().Descripcion = "sin fila";
   EXPECT_EQ(s.Consultar(Query()), 0);
@@ -249,13 +250,13 @@ TEST_F(TitularesDireccionTest, ASubaccountLoadsWithItsWholeCustomer) {
   EXPECT_TRUE(s.GetCliente().GetCargado());
 
   TSubcuenta copia;
-  copia.GetCliente().Datos().Cliente = 8;
+  copia.NumeroCliente() = 8;
   copia.Copiar(s);
   EXPECT_EQ(copia.Datos().Descripcion, "Tienda");
-  EXPECT_EQ(copia.GetCliente().Datos().Cliente, 8) << "the customer is not copied";
+  EXPECT_EQ(copia.NumeroCliente(), 8) << "the customer is not copied";
 }
 
-TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndAreSavedAsDates) {
+TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndKeepTheirTimeOfDay) {
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-01-10 09:30:00', 'antigua')");
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-03-02 18:00:00', '')");
   TConjuntoSatelites<TObservacionSeguimiento> notas;
@@ -265,8 +266,8 @@ TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndAreSavedAsDates) {
   EXPECT_EQ(notas.GetItem(1).Datos().Observaciones, "antigua");
   EXPECT_DOUBLE_EQ(notas.GetItem(1).Datos().Fecha, EncodeDate(2024, 1, 10) + EncodeTime(9, 30, 0, 0));
   notas.Guardar(Sql());
-  EXPECT_EQ(Filas("SELECT CLIENTE_, FECHA, OBSERVACIONES FROM OBSERVACIONES ORDER BY FECHA"),
-            (TFilas{{"5", "10/01/2024", "antigua"}, {"5", "02/03/2024", ""}}));
+  EXPECT_EQ(Filas("SELECT CLIENTE_, FECHA, OBSERVACIONES FROM OBSERVACIONES WHERE CLIENTE_ = 5 ORDER BY FECHA"),
+            (TFilas{{"5", "10/01/2024 09:30:00", "antigua"}, {"5", "02/03/2024 18:00:00", ""}}));
 }
 
 TEST_F(TitularesDireccionTest, AShippingMethodReadsCodesButWritesTheNamesItsObjectsHold) {

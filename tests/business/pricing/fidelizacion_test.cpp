@@ -171,7 +171,7 @@ TEST_F(FidelizacionTest, ATypeWritesBlankTextsAndNonPositiveFiguresAsNull) {
   ExpectFlags(tipo, {false, false, false}, "inserted");
   EXPECT_EQ(Fila("SELECT FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM, "
                  "FIDE_TT_IMP_MIN_VENTA, FIDE_TT_EQUIV_PUNTOS, FIDE_TT_TODOS_ART, FIDE_TT_CANJE_ART, "
-                 "FIDE_TT_SINCRONIZADO FROM FIDE_TIPO_TARJETA"),
+                 "FIDE_TT_SINCRONIZADO FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_ = 5"),
             "<null>/ 4300 /<null>/10/<null>/3/S/S/N");
   EXPECT_EQ(Valor("SELECT LIST(FIDE_TT_TIPO_ || ':' || FIDE_TT_ARTICULO_) FROM FIDE_DETALLE_TIPO_TARJETA"), "5:A");
 
@@ -220,10 +220,10 @@ TEST_F(FidelizacionTest, ATypeLoadsCopiesAndRewritesItsRules) {
 TEST_F(FidelizacionTest, ACustomerReadsItsCardAndHoldsIt) {
   Exec("INSERT INTO FIDE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM) VALUES (5, 2, 10)");
   Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_ACTIVA) "
-       "VALUES (1, 'T-1', 5, 40, 'S')");
-  Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_ACTIVA) VALUES (2, 'T-2', 9, NULL)");
-  Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_ACTIVA) VALUES (3, 'T-3', 'N')");
-  const std::tuple<int, const char*, int, bool> casos[] = {{1, "T-1", 5, true}, {2, "T-2", 9, false}, {3, "T-3", 0, false}};
+       "VALUES (901, 'T-1', 5, 40, 'S')");
+  Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_ACTIVA) VALUES (902, 'T-2', 9, NULL)");
+  Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_ACTIVA) VALUES (903, 'T-3', 'N')");
+  const std::tuple<int, const char*, int, bool> casos[] = {{901, "T-1", 5, true}, {902, "T-2", 9, false}, {903, "T-3", 0, false}};
   for (const auto& [numero, tarjeta, tipo, activa] : casos) {
     SCOPED_TRACE(tarjeta);
     TCliente c;
@@ -238,7 +238,7 @@ TEST_F(FidelizacionTest, ACustomerReadsItsCardAndHoldsIt) {
     EXPECT_EQ(t.GetTipoTarjeta().Datos().Tipo, tipo) << "also when the type's row is missing";
   }
   TCliente c;
-  c.Datos().Cliente = 1;
+  c.Datos().Cliente = 901;
   c.Consultar(Query());
   EXPECT_EQ(c.GetTarjeta().Datos().Saldo, 40);
   EXPECT_EQ(c.GetTarjeta().GetTipoTarjeta().Datos().ImporteAcum, 10) << "the type comes with the row";
@@ -252,7 +252,7 @@ TEST_F(FidelizacionTest, ACustomerReadsItsCardAndHoldsIt) {
   EXPECT_TRUE(copia.GetTarjeta().Datos().Activa);
 
   TCliente ninguno;
-  ninguno.Datos().Cliente = 99;
+  ninguno.Datos().Cliente = 99999;
   EXPECT_EQ(ninguno.Consultar(Query()), 0);
 }
 
@@ -260,7 +260,7 @@ TEST_F(FidelizacionTest, ACardIsWrittenInItsHoldersRow) {
   Exec("INSERT INTO FIDE_TIPO_TARJETA (FIDE_TT_TIPO_) VALUES (5)");
   Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_MARCA_, FIDE_TT_PTOS_ACUM) VALUES (5, 'B', 1)");
   Exec("INSERT INTO CLIENTE (CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_FECHA_CONSOL, TFIDE_ACTIVA, "
-       "SINCRONIZADO) VALUES (1, 'T-1', 5, 40, '2024-12-31 10:00', 'S', 'S')");
+       "SINCRONIZADO) VALUES (901, 'T-1', 5, 40, '2024-12-31 10:00', 'S', 'S')");
 
   TTarjetaFidelizacion suelta;
   suelta.Datos().Numero = "NO-EXISTE";
@@ -273,7 +273,7 @@ TEST_F(FidelizacionTest, ACardIsWrittenInItsHoldersRow) {
   EXPECT_THROW(suelta.Modificar(Sql()), std::logic_error) << "no holder";
 
   TCliente c;
-  c.Datos().Cliente = 1;
+  c.Datos().Cliente = 901;
   c.Consultar(Query());
   TTarjetaFidelizacion& t = c.GetTarjeta();
   t.Datos().Saldo = 55;
@@ -281,7 +281,8 @@ TEST_F(FidelizacionTest, ACardIsWrittenInItsHoldersRow) {
   t.Datos().Activa = false;
   EXPECT_EQ(t.Modificar(Sql()), 1);
   ExpectFlags(t, {false, false, true}, "written");
-  EXPECT_EQ(Fila("SELECT TFIDE_TIPO_, TFIDE_SALDO, TFIDE_FECHA_CONSOL, TFIDE_ACTIVA, SINCRONIZADO FROM CLIENTE"),
+  EXPECT_EQ(Fila("SELECT TFIDE_TIPO_, TFIDE_SALDO, TFIDE_FECHA_CONSOL, TFIDE_ACTIVA, SINCRONIZADO FROM CLIENTE "
+                 "WHERE CLIENTE_ = 901"),
             "5/55/<null>/N/N");
   EXPECT_EQ(t.Insertar(Sql()), 0);
 
@@ -290,8 +291,9 @@ TEST_F(FidelizacionTest, ACardIsWrittenInItsHoldersRow) {
 
   EXPECT_EQ(t.Eliminar(Sql()), 1);
   ExpectFlags(t, {false, false, false}, "removed");
-  EXPECT_EQ(Fila("SELECT CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_ACTIVA FROM CLIENTE"),
-            "1/<null>/<null>/<null>/<null>");
+  EXPECT_EQ(Fila("SELECT CLIENTE_, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_ACTIVA FROM CLIENTE "
+                 "WHERE CLIENTE_ = 901"),
+            "901/<null>/<null>/<null>/<null>");
 }
 
 }  // namespace

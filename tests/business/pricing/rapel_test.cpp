@@ -20,8 +20,8 @@ class RapelTest : public BaseDatosPrecios {
   static void Ventas() {
     Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, LITROS) VALUES ('A1', 'Aceite', 1.5)");
     Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, LITROS) VALUES ('A2', 'Jarra', NULL)");
-    Exec("INSERT INTO CLIENTE (CLIENTE_) VALUES (1)");
-    Exec("INSERT INTO CLIENTE (CLIENTE_) VALUES (2)");
+    Exec("UPDATE OR INSERT INTO CLIENTE (CLIENTE_) VALUES (1) MATCHING (CLIENTE_)");
+    Exec("UPDATE OR INSERT INTO CLIENTE (CLIENTE_) VALUES (2) MATCHING (CLIENTE_)");
     const auto albaran = [](int numero, int tipo, const char* fecha, int cliente, const char* stock, double cantidad,
                             double base, double iva) {
       const std::string n = std::to_string(numero), t = std::to_string(tipo);
@@ -179,7 +179,7 @@ TEST_F(RapelTest, AFailedAccumulationRaises) {
 // Storage ---------------------------------------------------------------------------------------
 
 TEST_F(RapelTest, ARebateRoundTripsWithItsBrackets) {
-  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3, 'Ana')");
+  Exec("UPDATE OR INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3, 'Ana') MATCHING (CLIENTE_)");
   Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('A1', 'Aceite')");
   TRapel r;
   r.Limpiar();

@@ -1,0 +1,512 @@
+// The customer against the demo company: how its record is written and read back,
+// the reading rules of a row of any width, a row that cannot be read whole, the
+// load, clear and copy of the record, and the free-number search with two
+// connections that take the same number.
+#include "business/parties/cliente.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "business/core/ficheros.h"
+#include "business/parties/centros_administrativos.h"
+#include "business/parties/grupo_cliente.h"
+#include "business/parties/ruta.h"
+#include "business/pricing/tabla_descuentos.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "business/production/automovil.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cartera.h"
+#include "business/treasury/cuenta_bancaria.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/datetime.h"
+#include "tests/business/empresa_test.h"
+
+namespace {
+
+constexpr int kNuevo = 700;
+
+class ClienteTest : public TEmpresaTest {
+ protected:
+  static TFilas Fila(const std::string& columnas) {
+    return Filas("SELECT " + columnas + " FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(kNuevo));
+  }
+};
+
+// The binding forms of the insert and the update: each case sets the record
+// before both, then reads the row the insert and the update stored, and what a
+// load gives back.
+TEST_F(ClienteTest, InsertLoadUpdateAndLoadAgainBindEachForm) {
+  const std::string hoy = Filas("SELECT CURRENT_DATE FROM RDB$DATABASE")[0][0];
+  struct Caso {
+    const char* que;
+    std::function<void(TCliente&)> fijar;
+    const char* columnas;
+    TFilas insertado, modificado;
+    std::function<void(const TCliente&)> releido;
+  };
+  const Caso casos[] = {
+      {"seller 0", [](TCliente& c) { c.GetVendedor().DatosUsuario().Vendedor = "0"; }, "VENDEDOR_CLI",
+       {{"NULL"}}, {{"NULL"}}, [](const TCliente& c) { EXPECT_EQ(c.GetVendedor().DatosUsuario().Vendedor, ""); }},
+      {"seller empty", [](TCliente& c) { c.GetVendedor().DatosUsuario().Vendedor = ""; }, "VENDEDOR_CLI",
+       {{"NULL"}}, {{"NULL"}}, nullptr},
+      {"seller 00", [](TCliente& c) { c.GetVendedor().DatosUsuario().Vendedor = "00"; }, "VENDEDOR_CLI",
+       {{"00"}}, {{"00"}}, [](const TCliente& c) { EXPECT_EQ(c.GetVendedor().DatosUsuario().Vendedor, "00"); }},
+      {"payment method -1", [](TCliente& c) { c.GetFormaPago().Datos().FormaPago = -1; }, "FORMAPAGO_",
+       {{"NULL"}}, {{"-1"}}, [](const TCliente& c) { EXPECT_EQ(c.GetFormaPago().Datos().FormaPago, -1); }},
+      {"payment method 0", [](TCliente& c) { c.GetFormaPago().Datos().FormaPago = 0; }, "FORMAPAGO_",
+       {{"NULL"}}, {{"NULL"}}, nullptr},
+      {"entity 0 and branch 5 of both accounts",
+       [](TCliente& c) {
+         c.GetBanco().Datos().Entidad = 0;
+         c.GetBanco().Datos().Sucursal = 5;
+         c.GetBancoCobro().Datos().Entidad = 0;
+         c.GetBancoCobro().Datos().Sucursal = 5;
+       },
+       "ENTIDAD, SUCURSAL, ENTIDAD_COBRO, SUCURSAL_COBRO", {{"0", "5", "NULL", "5"}}, {{"0", "5", "NULL", "5"}},
+       [](const TCliente& c) {
+         EXPECT_EQ(c.GetBancoCobro().Datos().Sucursal, 5);
+         EXPECT_EQ(c.GetBancoCobro().Datos().Entidad, 0);
+       }},
+      {"entity and branch 0 of both accounts",
+       [](TCliente& c) {
+         c.GetBanco().Datos() = {};
+         c.GetBancoCobro().Datos() = {};
+       },
+       "ENTIDAD, SUCURSAL, ENTIDAD_COBRO, SUCURSAL_COBRO", {{"NULL", "NULL", "NULL", "NULL"}},
+       {{"NULL", "NULL", "NULL", "NULL"}}, nullptr},
+      {"account numbers above 2^31",
+       [](TCliente& c) {
+         c.GetCuentaBancaria().Datos().Cuenta = 98765432101.9;
+         c.GetCuentaCobro().Datos().Cuenta = 4294967296;
+       },
+       "CUENTA_, CUENTA_COBRO", {{"98765432101", "4294967296"}}, {{"98765432101", "4294967296"}},
+       [](const TCliente& c) { EXPECT_EQ(c.GetCuentaCobro().Datos().Cuenta, 4294967296.0); }},
+      {"account numbers 0",
+       [](TCliente& c) {
+         c.GetCuentaBancaria().Datos().Cuenta = 0;
+         c.GetCuentaCobro().Datos().Cuenta = 0;
+       },
+       "CUENTA_, CUENTA_COBRO", {{"NULL", "NULL"}}, {{"NULL", "NULL"}}, nullptr},
+      {"consent below one day, not signed",
+       [](TCliente& c) {
+         c.Datos().LopdFecFirma = 0.75;
+         c.Datos().LopdFirmado = false;
+       },
+       "LOPD_FECFIRMA, LOPD_FIRMADO", {{"NULL", "NULL"}}, {{"NULL", "NULL"}},
+       [](const TCliente& c) { EXPECT_FALSE(c.Datos().LopdFirmado); }},
+      {"consent signed",
+       [](TCliente& c) {
+         c.Datos().LopdFecFirma = EncodeDate(2023, 3, 15) + 0.25;
+         c.Datos().LopdFirmado = true;
+       },
+       "LOPD_FECFIRMA, LOPD_FIRMADO", {{"15/03/2023 06:00:00", "1"}}, {{"15/03/2023 06:00:00", "1"}},
+       [](const TCliente& c) {
+         EXPECT_TRUE(c.Datos().LopdFirmado);
+         EXPECT_DOUBLE_EQ(c.Datos().LopdFecFirma, EncodeDate(2023, 3, 15) + 0.25);
+       }},
+      {"loyalty card without number",
+       [](TCliente& c) {
+         TTarjetaFidelizacion& t = c.GetTarjeta();
+         t.Datos().Numero = "";
+         t.Datos().Saldo = 40;
+         t.Datos().SaldoConsol = 30;
+         t.Datos().FechaConsol = EncodeDate(2024, 1, 1);
+         t.GetTipoTarjeta().Datos().Tipo = 1;
+       },
+       "TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_ACTIVA, TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL",
+       {{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}, {{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}},
+       [](const TCliente& c) { EXPECT_EQ(c.GetTarjeta().GetTipoTarjeta().Datos().Tipo, 0); }},
+      {"loyalty card",
+       [](TCliente& c) {
+         TTarjetaFidelizacion& t = c.GetTarjeta();
+         t.Datos().Numero = "T-9";
+         t.Datos().Saldo = 40;
+         t.Datos().SaldoConsol = 30;
+         t.Datos().FechaConsol = 0;
+         t.Datos().Activa = false;
+         t.GetTipoTarjeta().Datos().Tipo = 1;
+       },
+       "TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, TFIDE_ACTIVA, TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL",
+       {{"T-9", "1", "40", "N", "30", "30/12/1899"}}, {{"T-9", "1", "40", "N", "30", "30/12/1899"}},
+       [](const TCliente& c) {
+         EXPECT_EQ(c.GetTarjeta().Datos().Numero, "T-9");
+         EXPECT_EQ(c.GetTarjeta().GetTipoTarjeta().Datos().Tipo, 1);
+         EXPECT_EQ(c.GetTarjeta().GetTitular(), &c);
+       }},
+      {"empty codes are NULL, empty texts are texts",
+       [](TCliente& c) {
+         c.Datos().Sexo = "";
+         c.GetRuta().Datos().Ruta = "";
+         c.GetGrupo().Datos().GrupoCliente = "";
+         c.Datos().IntstCondiciones = "";
+         c.Datos().Tarifa = "";
+         c.Datos().Email = "";
+         c.Datos().Observaciones = "";
+       },
+       "SEXO, RUTA_, GRUPO, INTST_CONDICIONES_, TARIFA, EMAIL, OBSERVACIONES",
+       {{"NULL", "NULL", "NULL", "NULL", "", "", ""}}, {{"NULL", "NULL", "NULL", "NULL", "", "", ""}},
+       [](const TCliente& c) { EXPECT_EQ(c.Datos().Tarifa, ""); }},
+      {"codes set",
+       [](TCliente& c) {
+         c.Datos().Sexo = "M";
+         c.GetRuta().Datos().Ruta = "CEN";
+         c.GetGrupo().Datos().GrupoCliente = "MAYOR";
+         c.Datos().IntstCondiciones = "FOB";
+         c.Datos().IntstPuerto = 0;
+         c.Datos().IntstReg = 4;
+       },
+       "SEXO, RUTA_, GRUPO, INTST_CONDICIONES_, INTST_PUERTO_, INTST_REG_", {{"M", "CEN", "MAYOR", "FOB", "NULL", "4"}},
+       {{"M", "CEN", "MAYOR", "FOB", "NULL", "4"}},
+       [](const TCliente& c) {
+         EXPECT_EQ(c.GetRuta().Datos().DescripcionRuta, "Centro ciudad");
+         EXPECT_EQ(c.GetGrupo().Datos().DescGrupoCliente, "Mayoristas");
+       }},
+      {"zero dates",
+       [](TCliente& c) {
+         c.Datos().FechaAlta = 0;
+         c.Datos().FechaNac = 0;
+         c.Datos().FechaUltFactura = 0;
+         c.Datos().UltFelicitacion = 0;
+         c.Datos().TimeUpdate = 0;
+       },
+       "FECHAALTA, FECHA_NAC, FECHAULTFACTURA, ULT_FELICITACION, TIMEUPDATE",
+       {{hoy.c_str(), "30/12/1899", "30/12/1899", "30/12/1899", "30/12/1899"}},
+       {{"30/12/1899", "30/12/1899", "30/12/1899", "30/12/1899", "30/12/1899"}},
+       [](const TCliente& c) { EXPECT_EQ(c.Datos().FechaNac, 0) << "the date zero reads as no date"; }},
+      {"repair tariff and constants",
+       [](TCliente& c) {
+         c.Datos().TarifaRep = -3;
+         c.Datos().IntstTipo = 'X';
+         c.Datos().IdSinqro = 55;
+       },
+       "TARIFA_REP, INTST_TIPO, IDSINQRO, NOMBREPILA, NSOPORTE", {{"-3", "E", "55", "NULL", "NULL"}},
+       {{"-3", "E", "55", "NULL", "NULL"}},
+       [](const TCliente& c) {
+         EXPECT_EQ(c.Datos().TarifaRep, -3);
+         EXPECT_EQ(c.Datos().IntstTipo, 'E');
+         EXPECT_EQ(c.Datos().IdSinqro, 0) << "IDSINQRO is never read";
+       }},
+  };
+  for (const Caso& caso : casos) {
+    TCliente c;
+    c.Limpiar();
+    c.Datos().Cliente = kNuevo;
+    c.Datos().Nombre = caso.que;
+    caso.fijar(c);
+    ASSERT_EQ(c.Insertar(Sql()), 1) << caso.que;
+    EXPECT_EQ(Fila(caso.columnas), caso.insertado) << caso.que << " (insert)";
+
+    TCliente leido;
+    leido.Datos().Cliente = kNuevo;
+    ASSERT_EQ(leido.Consultar(Query()), 1) << caso.que;
+    Exec("UPDATE CLIENTE SET NOMBREPILA = 'huésped', NSOPORTE = 'S1' WHERE CLIENTE_ = " + std::to_string(kNuevo));
+    caso.fijar(leido);
+    EXPECT_EQ(leido.Modificar(Sql()), 1) << caso.que;
+    TFilas modificado = caso.modificado;
+    if (std::string(caso.columnas).find("NOMBREPILA") != std::string::npos) {
+      modificado[0][3] = "huésped";  // the update leaves the hotel-guest columns alone
+      modificado[0][4] = "S1";
+    }
+    EXPECT_EQ(Fila(caso.columnas), modificado) << caso.que << " (update)";
+
+    TCliente releido;
+    releido.Datos().Cliente = kNuevo;
+    ASSERT_EQ(releido.Consultar(Query()), 1) << caso.que;
+    EXPECT_EQ(releido.Datos().Nombre, caso.que);
+    if (caso.releido) caso.releido(releido);
+    Deshacer();
+  }
+}
+
+TEST_F(ClienteTest, TheInsertFillsARegistrationDateOfZeroWithTheMomentOfTheCall) {
+  TCliente c;
+  c.Limpiar();
+  c.Datos().Cliente = kNuevo;
+  c.Datos().FechaAlta = 0;
+  const TDateTime antes = Now();
+  c.Insertar(Sql());
+  EXPECT_GE(c.Datos().FechaAlta, antes) << "the record keeps the moment";
+  EXPECT_GT(c.Datos().FechaAlta - DateOf(c.Datos().FechaAlta), 0.0);
+  EXPECT_FALSE(c.GetNuevo());
+  EXPECT_FALSE(c.GetCargado());
+
+  c.Datos().FechaAlta = EncodeDate(2020, 5, 4) + 0.5;
+  c.Datos().Cliente = kNuevo + 1;
+  c.Insertar(Sql());
+  EXPECT_EQ(Filas("SELECT FECHAALTA FROM CLIENTE WHERE CLIENTE_ = 701"), (TFilas{{"04/05/2020"}}));
+}
+
+// Each row is read into a customer that already holds values, to show what the
+// row changes and what it leaves.
+TEST_F(ClienteTest, ReadingRulesOfARow) {
+  struct Caso {
+    const char* que;
+    const char* select;
+    std::function<void(const TCliente&)> comprobar;
+  };
+  const Caso casos[] = {
+      {"NULL CONTROL_RIESGO", "CAST(NULL AS CHAR(1)) AS CONTROL_RIESGO, 'X' AS CONTROL_RIESGO_EN",
+       [](const TCliente& c) {
+         EXPECT_EQ(c.Datos().ControlRiesgo, 'N');
+         EXPECT_EQ(c.Datos().ControlRiesgoEn, 'F');
+       }},
+      {"empty CONTROL_RIESGO", "'' AS CONTROL_RIESGO, 'X' AS CONTROL_RIESGO_EN",
+       [](const TCliente& c) {
+         EXPECT_EQ(c.Datos().ControlRiesgo, '\0');
+         EXPECT_EQ(c.Datos().ControlRiesgoEn, 'X');
+       }},
+      {"TIPOOPER with blanks", "'  02 ' AS TIPOOPER", [](const TCliente& c) { EXPECT_EQ(c.Datos().TipoOper, "02"); }},
+      {"LOPD_FIRMADO 2", "2 AS LOPD_FIRMADO", [](const TCliente& c) { EXPECT_TRUE(c.Datos().LopdFirmado); }},
+      {"LOPD_FIRMADO 0", "0 AS LOPD_FIRMADO", [](const TCliente& c) { EXPECT_FALSE(c.Datos().LopdFirmado); }},
+      {"LOPD_FIRMADO -1", "-1 AS LOPD_FIRMADO", [](const TCliente& c) { EXPECT_FALSE(c.Datos().LopdFirmado); }},
+      {"flags", "'s' AS CONRECARGO, 'S' AS EXENTOIVA, CAST(NULL AS CHAR(1)) AS ENVIO_FELICITACIONES",
+       [](const TCliente& c) {
+         EXPECT_FALSE(c.Datos().ConRecargo) << "a lower-case s is not S";
+         EXPECT_TRUE(c.Datos().ExentoIva);
+         EXPECT_FALSE(c.Datos().EnvioFelicitaciones);
+       }},
+      {"PAIS_ 34", "34 AS PAIS_",
+       [](const TCliente& c) {
+         EXPECT_EQ(c.GetPais().Datos().Pais, 34);
+         EXPECT_EQ(c.GetProvincia().GetPais().Datos().Pais, 34);
+       }},
+      {"province and country texts", "'Lisboa' AS PROVINCIA, 'Portugal' AS PAIS",
+       [](const TCliente& c) {
+         EXPECT_EQ(c.Datos().NombreProvincia, "Lisboa");
+         EXPECT_EQ(c.Datos().NombrePais, "Portugal");
+         EXPECT_EQ(c.GetProvincia().Datos().Nombre, "") << "not the objects' names";
+       }},
+      {"only two columns", "12 AS CLIENTE_, 'Dos columnas' AS NOMBRE",
+       [](const TCliente& c) {
+         EXPECT_EQ(c.Datos().Cliente, 12);
+         EXPECT_EQ(c.Datos().Nombre, "Dos columnas");
+         EXPECT_EQ(c.Datos().Email, "previo@example.com") << "a column the row lacks stays";
+         EXPECT_EQ(c.Datos().ControlRiesgo, 'S');
+         EXPECT_EQ(c.Datos().IntstTipo, 'E');
+         EXPECT_TRUE(c.GetCargado());
+         EXPECT_FALSE(c.GetNuevo());
+         EXPECT_EQ(c.GetErrorLectura(), "");
+       }},
+  };
+  for (const Caso& caso : casos) {
+    TCliente c;
+    c.Limpiar();
+    c.Datos().Email = "previo@example.com";
+    c.Datos().ControlRiesgo = 'S';
+    Abrir(std::string("SELECT ") + caso.select + " FROM RDB$DATABASE");
+    c.LeerDeDataSet(Query());
+    Query().Close();
+    SCOPED_TRACE(caso.que);
+    caso.comprobar(c);
+  }
+}
+
+TEST_F(ClienteTest, ARowThatCannotBeReadWholeIsFoundButMarked) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA_REP, EMAIL) VALUES (700, 'Tarifa rara', 'R1', 'a@b.example')");
+  TCliente c;
+  c.Datos().Cliente = kNuevo;
+  ASSERT_EQ(c.Consultar(Query()), 1) << "the load finds the row";
+  EXPECT_EQ(c.Datos().Nombre, "Tarifa rara");
+  EXPECT_EQ(c.Datos().Email, "a@b.example") << "the columns that convert are read";
+  EXPECT_NE(c.GetErrorLectura().find("TARIFA_REP"), std::string::npos) << c.GetErrorLectura();
+  EXPECT_FALSE(c.GetCargado()) << "the flags stay as they were";
+
+  c.Datos().Nombre = "cambiado";
+  EXPECT_THROW(c.Modificar(Sql()), std::runtime_error);
+  EXPECT_EQ(Fila("NOMBRE"), (TFilas{{"Tarifa rara"}})) << "nothing is written back";
+  c.Limpiar();
+  EXPECT_EQ(c.GetErrorLectura(), "");
+}
+
+TEST_F(ClienteTest, TheLoadBringsTheRelatedRecordsAndListsButNotSubaccountsNorVehicles) {
+  TCliente c;
+  c.Datos().Cliente = 1;
+  c.CargarSubcuentas(Query());
+  ASSERT_EQ(c.Subcuentas().GetCount(), 2);
+  ASSERT_TRUE(c.GetSubcuentasCargadas());
+  ASSERT_EQ(c.Consultar(Query()), 1);
+  EXPECT_FALSE(c.GetSubcuentasCargadas()) << "loaded again on request";
+  EXPECT_EQ(c.Subcuentas().GetCount(), 2) << "the items stay";
+  EXPECT_FALSE(c.GetNuevo());
+  EXPECT_TRUE(c.GetCargado());
+  EXPECT_EQ(c.GetCID(), "A3-CLI-0001");
+  EXPECT_EQ(c.GetFormaPago().Datos().Descripcion, "Recibo a 30 días");
+  EXPECT_EQ(c.GetRuta().Datos().DescripcionRuta, "Centro ciudad");
+  EXPECT_EQ(c.GetGrupo().Datos().DescGrupoCliente, "Hostelería");
+  EXPECT_EQ(c.GetCuentaBancaria().Datos().Iban, "ES1221001234121234567890");
+  EXPECT_EQ(c.GetBanco().Datos().Bic, "BSURESMMXXX");
+  EXPECT_EQ(c.GetVendedor().DatosUsuario().Vendedor, "01");
+  EXPECT_EQ(c.GetTarjeta().Datos().Numero, "0001234");
+  EXPECT_EQ(c.GetTarjeta().GetTipoTarjeta().Datos().Tipo, 1);
+  EXPECT_EQ(c.GetProvincia().Datos().Nombre, "Málaga");
+  EXPECT_EQ(c.GetProvincia().Datos().NombreAutonomia, "Andalucía");
+  EXPECT_EQ(c.GetPais().Datos().Nombre, "España");
+  EXPECT_EQ(c.Datos().Municipio.Nombre, "Málaga");
+  EXPECT_EQ(c.Datos().TarifaRep, 2);
+  EXPECT_EQ(c.DireccionesEnvio().GetCount(), 2);
+  EXPECT_EQ(c.Contactos().GetCount(), 2);
+  ASSERT_EQ(c.Observaciones().GetCount(), 2);
+  EXPECT_EQ(c.Observaciones().GetItem(0).Datos().Observaciones, "Pide el pedido antes de las diez") << "newest first";
+  EXPECT_EQ(c.Observaciones().GetItem(0).GetCliente(), &c);
+  EXPECT_EQ(c.GetFicheros()->GetCount(), 1);
+  EXPECT_EQ(c.GetDescripcion(), "Bar Pepe");
+
+  TCliente publico;
+  publico.Datos().Cliente = 2;
+  ASSERT_EQ(publico.Consultar(Query()), 1);
+  const TCentrosAdministrativos& centros = publico.GetCentrosAdministrativos();
+  EXPECT_EQ(centros.Unidad(TCentrosAdministrativos::kUnidadTramitadora).Nombre, "Tesorería");
+  EXPECT_EQ(centros.OrganosProponentes().GetCount(), 2);
+  EXPECT_EQ(publico.GetBancoCobro().Datos().Entidad, 49);
+  EXPECT_EQ(publico.GetCuentaCobro().Datos().Cuenta, 2000012345.0);
+
+  TCliente ninguno;
+  ninguno.Datos().Cliente = 999;
+  ninguno.Datos().Nombre = "sin fila";
+  EXPECT_EQ(ninguno.Consultar(Query()), 0);
+  EXPECT_EQ(ninguno.Datos().Nombre, "sin fila");
+  EXPECT_TRUE(ninguno.GetNuevo());
+}
+
+TEST_F(ClienteTest, ConstructionClearAndCopy) {
+  TCliente nuevo;
+  EXPECT_EQ(nuevo.Datos().Tarifa, "1");
+  EXPECT_EQ(nuevo.Datos().NCopiasDocs, 1);
+  EXPECT_EQ(nuevo.Datos().TarifaRep, 1);
+  EXPECT_EQ(nuevo.Datos().ControlRiesgo, 'N');
+  EXPECT_EQ(nuevo.Datos().ControlRiesgoEn, 'F');
+  EXPECT_TRUE(nuevo.Datos().EnvioFelicitaciones);
+  EXPECT_TRUE(nuevo.Datos().EnvioRecordCitas);
+  EXPECT_EQ(nuevo.Datos().FechaAlta, 0);
+  EXPECT_EQ(nuevo.Datos().TipoOper, "");
+  EXPECT_EQ(nuevo.GetCartera().GetCliente(), &nuevo);
+
+  TCliente c;
+  c.Datos().Cliente = 1;
+  ASSERT_EQ(c.Consultar(Query()), 1);
+  c.Datos().IdSinqro = 8;
+  c.Limpiar();
+  EXPECT_EQ(c.Datos().Cliente, 0);
+  EXPECT_EQ(c.Datos().TipoOper, "01");
+  EXPECT_EQ(c.Datos().Activo, 'S');
+  EXPECT_EQ(c.Datos().Cee, 'N');
+  EXPECT_GT(c.Datos().FechaAlta, 0);
+  EXPECT_EQ(c.Datos().IntstTipo, 'E') << "kept";
+  EXPECT_EQ(c.Datos().IdSinqro, 8) << "kept";
+  EXPECT_EQ(c.GetCID(), "A3-CLI-0001") << "kept";
+  EXPECT_EQ(c.GetFormaPago().Datos().FormaPago, 0);
+  EXPECT_EQ(c.GetBanco().Datos().Entidad, 0);
+  EXPECT_EQ(c.GetPais().Datos().Pais, 724);
+  EXPECT_EQ(c.DireccionesEnvio().GetCount(), 0);
+  EXPECT_EQ(c.Observaciones().GetCount(), 0);
+  EXPECT_TRUE(c.GetNuevo());
+
+  TCliente origen;
+  origen.Datos().Cliente = 1;
+  ASSERT_EQ(origen.Consultar(Query()), 1);
+  origen.CargarSubcuentas(Query());
+  origen.CargarAutomoviles(Query());
+  origen.Datos().UltFelicitacion = 100;
+  origen.Datos().EsAgencia = true;
+  TCliente destino;
+  for (int i = 0; i < 5; ++i) destino.DireccionesEnvio().Agregar(std::make_unique<TDireccionEnvio>());
+  destino.Contactos().Agregar(std::make_unique<TContactoCliente>());
+  destino.GetBanco().Datos().Entidad = 77;
+  destino.Datos().UltFelicitacion = 5;
+  destino.Copiar(origen);
+  EXPECT_EQ(destino.Datos().Nombre, "Bar Pepe");
+  ASSERT_EQ(destino.DireccionesEnvio().GetCount(), 2);
+  EXPECT_EQ(destino.DireccionesEnvio().GetItem(1).GetCliente(), &destino);
+  EXPECT_EQ(destino.Contactos().GetCount(), 1) << "contacts are not copied";
+  EXPECT_EQ(destino.Observaciones().GetCount(), 0) << "notes are not copied";
+  EXPECT_EQ(destino.GetBanco().Datos().Entidad, 77) << "the bank stays";
+  EXPECT_EQ(destino.GetCuentaBancaria().Datos().Iban, "ES1221001234121234567890");
+  EXPECT_EQ(destino.Datos().UltFelicitacion, 5);
+  EXPECT_FALSE(destino.Datos().EsAgencia);
+  ASSERT_EQ(destino.Subcuentas().GetCount(), 2);
+  EXPECT_EQ(destino.Subcuentas().GetItem(1).NumeroCliente(), 1);
+  EXPECT_EQ(destino.Subcuentas().GetItem(1).Datos().Numero, 4);
+  EXPECT_EQ(destino.Automoviles().GetCount(), 2);
+  EXPECT_TRUE(destino.GetSubcuentasCargadas());
+  EXPECT_TRUE(destino.GetAutomovilesCargados());
+  EXPECT_EQ(destino.GetVendedor().DatosUsuario().Vendedor, "01");
+  EXPECT_EQ(destino.GetTarjeta().Datos().Numero, "0001234");
+  EXPECT_EQ(destino.GetCID(), "");
+}
+
+TEST_F(ClienteTest, DeletingRemovesTheNotesAndTheRow) {
+  TCliente c;
+  c.Datos().Cliente = 1;
+  ASSERT_EQ(c.Consultar(Query()), 1);
+  EXPECT_EQ(c.Eliminar(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ = 1"), (TFilas{{"0"}}));
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM OBSERVACIONES WHERE CLIENTE_ = 1"), (TFilas{{"0"}}));
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM DIRECCIONENVIO WHERE CLIENTE_ = 1"), (TFilas{{"2"}}));
+}
+
+TEST_F(ClienteTest, TheFreeNumberIsTheFirstGapOfTheRange) {
+  struct Caso {
+    std::vector<int> numeros;
+    int desde, hasta, libre;
+  } casos[] = {
+      {{}, 5000, 5999, 5000},
+      {{5000, 5001, 5002}, 5000, 5999, 5003},
+      {{5000, 5002}, 5000, 5999, 5001},
+      {{5001}, 5000, 5999, 5000},
+      {{5000, 5001, 5002}, 5000, 5002, 5002},  // a full range answers its upper bound
+      {{5000}, 5003, 5001, 5003},
+  };
+  for (const Caso& caso : casos) {
+    for (int n : caso.numeros) Exec("INSERT INTO CLIENTE (CLIENTE_) VALUES (" + std::to_string(n) + ")");
+    TCliente c;
+    EXPECT_EQ(c.BuscarCodigoLibre(Query(), caso.desde, caso.hasta), caso.libre) << caso.desde << ".." << caso.hasta;
+    Deshacer();
+  }
+}
+
+// Two connections take the same free number: the first insert wins, the second
+// fails at once on the key and writes nothing of its customer.
+TEST(ClienteConcurrencia, TheSecondInsertOfTheSameNumberFailsOnTheKey) {
+  TCompanyTestDatabase db("ClienteConcurrencia");
+  auto otra = db.Connect();
+  TIBTransaction transaccion(otra.get());
+  TIBQuery query(otra.get(), &transaccion);
+  TIBSQL sql(otra.get(), &transaccion);
+  transaccion.StartTransaction();
+
+  auto nuevo = [](TCliente& c, std::int32_t numero, const char* nota) {
+    c.Limpiar();
+    c.Datos().Cliente = numero;
+    c.Datos().Nombre = nota;
+    c.Observaciones().Agregar(std::make_unique<TObservacionSeguimiento>()).Datos().Observaciones = nota;
+  };
+  TCliente a, b;
+  const std::int32_t numeroA = a.BuscarCodigoLibre(db.Query(), 1, TCliente::kUltimoCodigo);
+  const std::int32_t numeroB = b.BuscarCodigoLibre(query, 1, TCliente::kUltimoCodigo);
+  ASSERT_EQ(numeroA, numeroB);
+  nuevo(a, numeroA, "primero");
+  nuevo(b, numeroB, "segundo");
+  EXPECT_EQ(a.Insertar(db.Sql()), 1);
+  try {
+    b.Insertar(sql);
+    ADD_FAILURE() << "the second insert must fail";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("PK_CLIENTE"), std::string::npos) << e.what();
+  }
+  transaccion.Rollback();
+  db.Transaction().Commit();
+
+  db.Transaction().StartTransaction();
+  const std::string n = std::to_string(numeroA);
+  EXPECT_EQ(db.Fila("SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_ = " + n), "primero");
+  EXPECT_EQ(db.Fila("SELECT LIST(OBSERVACIONES) FROM OBSERVACIONES WHERE CLIENTE_ = " + n), "primero");
+
+  transaccion.StartTransaction();
+  EXPECT_EQ(b.BuscarCodigoLibre(query, 1, TCliente::kUltimoCodigo), numeroA + 1) << "the next search moves on";
+  transaccion.Rollback();
+}
+
+}  // namespace
