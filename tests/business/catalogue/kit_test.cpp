@@ -149,6 +149,39 @@ TEST_F(KitTest, EachKindClearsItsArticleToItsDefaults) {
   }
 }
 
+TEST_F(KitTest, HeaderReadTakesCodeAndNameIntoTheKitAlone) {
+  GuardarPack("PK1", {});
+  Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('B1', 'Bono', 30)");
+  Exec("INSERT INTO COMBINADO (COMBINADO_, NOMBRE) VALUES ('C1', 'Combinado')");
+  TPack pack;
+  TBono bono;
+  TCombinado combinado;
+  struct Caso {
+    TKit* kit;
+    const char *select, *codigo, *nombre;
+    bool cargado;
+  };
+  const Caso casos[] = {{&pack, "SELECT * FROM PACK", "PK1", "Pack ferretería", false},
+                        {&bono, "SELECT * FROM BONO", "B1", "Bono", false},
+                        {&combinado, "SELECT * FROM COMBINADO", "C1", "Combinado", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.select);
+    c.kit->SetArticulo("ANTES");
+    c.kit->SetNombre("Antes");
+    Query().Close();
+    Query().SQL().SetText(c.select);
+    Query().Open();
+    c.kit->LeerCabecera(Query());
+    Query().Close();
+    EXPECT_EQ(c.kit->DatosKit().Codigo, c.codigo);
+    EXPECT_EQ(c.kit->GetDescripcion(), c.nombre);
+    EXPECT_EQ(c.kit->GetArticulo().Datos().Articulo, "ANTES");
+    EXPECT_EQ(c.kit->GetArticulo().Datos().Nombre, "Antes");
+    EXPECT_EQ(c.kit->GetCargado(), c.cargado);
+  }
+  EXPECT_EQ(bono.Datos().DiasCaducidad, 30);
+}
+
 TEST_F(KitTest, CodeSettersAndDescription) {
   TPack p;
   p.SetArticulo("PK9");
