@@ -150,9 +150,11 @@ class TObjetoGestion {
   // `tabla` ("FICHERO_VENDEDOR"), keyed by the object's key column. The object owns it.
   void CrearFicheros(std::string tabla);
 
- private:
+ protected:
   // A text key longer than the code length cannot be stored: no row has it.
   bool ClaveFueraDeMedida() const;
+
+ private:
   bool TieneTabla() const;
   // Moves the cursor with `mover` and takes the key of the row it lands on.
   bool MoverCursor(void (TIBQuery::*mover)());

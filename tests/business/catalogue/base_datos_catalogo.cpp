@@ -1,6 +1,10 @@
 #include "tests/business/catalogue/base_datos_catalogo.h"
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
+
+#include "platform/rtl/number_text.h"
 
 namespace {
 
@@ -86,4 +90,22 @@ void BaseDatosCatalogo::GuardarDesglose(const std::string& articulo, int numero,
   for (const std::string& almacen : almacenes)
     Exec("INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK, EXMIN, EXMAX) VALUES (" + clave + ", '" +
          almacen + "', 5, 1, 9)");
+}
+
+std::string ComponentesKit(const TKit& kit) {
+  std::vector<std::string> componentes;
+  for (int i = 0; i < kit.GetCountComponentes(); ++i) {
+    const TDatosArticulo& c = kit.GetComponente(i).Datos();
+    componentes.push_back(c.Articulo + "x" + FormatFloat("0.##", c.Factor));
+  }
+  std::sort(componentes.begin(), componentes.end());
+  std::string s;
+  for (const std::string& c : componentes) s += (s.empty() ? "" : " ") + c;
+  return s;
+}
+
+TArticulo& ComponenteKit(const TKit& kit, const std::string& codigo) {
+  for (int i = 0; i < kit.GetCountComponentes(); ++i)
+    if (kit.GetComponente(i).Datos().Articulo == codigo) return kit.GetComponente(i);
+  throw std::out_of_range("Sin componente " + codigo);
 }

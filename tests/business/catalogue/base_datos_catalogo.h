@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/kit.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/objeto_gestion.h"
 #include "tests/support/company_database.h"
@@ -52,3 +53,9 @@ struct Flags {
   bool nuevo, modificado, cargado;
 };
 void ExpectFlags(const TObjetoGestion& o, Flags f, const char* momento);
+
+// A kit's components as "CODExFACTOR" joined by blanks, in code order (the joined
+// loads give no order).
+std::string ComponentesKit(const TKit& kit);
+// The kit's component with that code; raises std::out_of_range without one.
+TArticulo& ComponenteKit(const TKit& kit, const std::string& codigo);
