@@ -14,5 +14,6 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosOfertas(registro);
   RegistrarMetodosStock(registro);
   RegistrarMetodosDesgloses(registro);
+  RegistrarMetodosArticulos(registro);
   return tabla;
 }

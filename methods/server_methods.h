@@ -24,3 +24,4 @@ void RegistrarMetodosTarifas(TRegistroMetodos& registro);     // sale and articl
 void RegistrarMetodosOfertas(TRegistroMetodos& registro);     // offers and what they apply to
 void RegistrarMetodosStock(TRegistroMetodos& registro);       // article codes, stock and bar codes
 void RegistrarMetodosDesgloses(TRegistroMetodos& registro);   // properties and breakdowns
+void RegistrarMetodosArticulos(TRegistroMetodos& registro);   // the full article record

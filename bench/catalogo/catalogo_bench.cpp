@@ -16,77 +16,28 @@
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
 #include <benchmark/benchmark.h>
-#include <firebird/Interface.h>
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/support/banco_servicio.h"
 #include "erp/catalogue.h"
-#include "methods/server_methods.h"
-#include "platform/os/process_memory.h"
-#include "platform/remote/remote_server.h"
-#include "platform/rtl/win1252.h"
-#include "tests/methods/cliente_http.h"
-#include "tests/service/entorno_servicio.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
-using Firebird::IStatus;
-using Firebird::ThrowStatusWrapper;
 
 constexpr const char* kEmpresa = "CATALOGO";
 constexpr const char* kVacia = R"({"result":["",[]]})";
 
-const std::vector<std::string>& Familias() {
-  static const std::vector<std::string> familias = [] {
-    std::vector<std::string> f;
-    for (int i = 1; i <= 12; ++i) f.push_back((i < 10 ? "F0" : "F") + std::to_string(i));
-    f.push_back("");  // the articles without family
-    return f;
-  }();
-  return familias;
-}
-
-struct Banco {
-  TEntornoServicio entorno{"bench_catalogo"};
-  std::unique_ptr<RemoteServer> servidor;
-  std::unique_ptr<TClienteHttp> cliente;
-  json login;
-
-  Banco() {
-    entorno.AnadirEmpresa(kEmpresa);
-    FillCatalogue(entorno.Servidor(), entorno.FicheroEmpresa(kEmpresa));
-    RemoteServerSettings ajustes;
-    ajustes.bind_address = "127.0.0.1";
-    ajustes.port = 0;
-    servidor = std::make_unique<RemoteServer>(CrearTablaMetodos(entorno.Datos()), ajustes);
-    servidor->Start();
-    cliente = std::make_unique<TClienteHttp>(servidor->Port());
-    login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
-    if (Post("LoginBDJSON", login.dump()) != R"({"result":["",true]})") throw std::runtime_error("login refused");
-  }
-
-  // One POST on a new connection, as the clients send it; the answer's body.
-  std::string Post(const std::string& metodo, const std::string& cuerpo) { return cliente->Post(metodo, cuerpo).cuerpo; }
-
-  void TamanoPagina(int tamano) {
-    entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumArticulos", tamano);
-    entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumItems", tamano);
-  }
-};
-
-Banco& Entorno() {
-  static Banco banco;
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_catalogo", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    FillCatalogue(e.Servidor(), e.FicheroEmpresa(empresa));
+  });
   return banco;
 }
 
@@ -149,16 +100,14 @@ const TExportacion kDesgloses{
 // ----------------------------------------------------------- the service
 
 void Servicio(benchmark::State& state, const TExportacion& e) {
-  Banco& b = Entorno();
+  TBancoServicio& b = Entorno();
   b.TamanoPagina(static_cast<int>(state.range(0)));
   std::int64_t llamadas = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (const std::string& familia : Familias()) {
+    for (const std::string& familia : FamiliasCatalogo()) {
       for (int pagina = 0;; ++pagina) {
-        json parametros = json::array({b.login});
-        for (const json& v : e.entradas(familia, pagina)) parametros.push_back(v);
-        const std::string respuesta = b.Post(e.metodo, json{{"_parameters", parametros}}.dump());
+        const std::string respuesta = b.Llamar(e.metodo, e.entradas(familia, pagina));
         ++llamadas;
         bytes += respuesta.size();
         if (respuesta.rfind(R"({"result":["",)", 0) != 0) state.SkipWithError(respuesta.substr(0, 200).c_str());
@@ -172,76 +121,18 @@ void Servicio(benchmark::State& state, const TExportacion& e) {
 
 // --------------------------------------------------------------- raw SQL
 
-struct RawConnection {
-  RawConnection() : master(Firebird::fb_get_master_interface()), status(master->getStatus()) {
-    const TErpServer& s = Entorno().entorno.Servidor();
-    provider = master->getDispatcher();
-    Firebird::IXpbBuilder* dpb =
-        master->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, s.user.c_str());
-    dpb->insertString(&status, isc_dpb_password, s.password.c_str());
-    dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1252");
-    const std::string name = s.DatabaseName(Entorno().entorno.FicheroEmpresa(kEmpresa));
-    att = provider->attachDatabase(&status, name.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-    dpb->dispose();
-  }
-  ~RawConnection() {
-    att->detach(&status);
-    provider->release();
-    status.dispose();
-  }
-
-  // Runs `sql` in a transaction of its own and fetches every row, decoding the text
-  // columns; the number of rows.
-  int Pagina(const std::string& sql) {
-    ThrowStatusWrapper* st = &status;
-    Firebird::ITransaction* tra = att->startTransaction(st, 0, nullptr);
-    Firebird::IStatement* stmt =
-        att->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    Firebird::IMessageMetadata* meta = stmt->getOutputMetadata(st);
-    const unsigned columnas = meta->getCount(st);
-    std::string buffer(meta->getMessageLength(st), '\0');
-    auto* fila = reinterpret_cast<unsigned char*>(buffer.data());
-    Firebird::IResultSet* rs = stmt->openCursor(st, tra, nullptr, nullptr, meta, 0);
-    int filas = 0;
-    std::size_t caracteres = 0;
-    while (rs->fetchNext(st, fila) == IStatus::RESULT_OK) {
-      ++filas;
-      for (unsigned i = 0; i < columnas; ++i) {
-        short nulo;
-        std::memcpy(&nulo, fila + meta->getNullOffset(st, i), sizeof nulo);
-        if (nulo || meta->getType(st, i) != SQL_VARYING) continue;
-        std::uint16_t largo;
-        std::memcpy(&largo, fila + meta->getOffset(st, i), sizeof largo);
-        caracteres += Win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(fila + meta->getOffset(st, i) + 2), largo)).size();
-      }
-    }
-    benchmark::DoNotOptimize(caracteres);
-    rs->close(st);
-    meta->release();
-    stmt->free(st);
-    tra->commit(st);
-    return filas;
-  }
-
-  Firebird::IMaster* master;
-  ThrowStatusWrapper status;
-  Firebird::IProvider* provider = nullptr;
-  Firebird::IAttachment* att = nullptr;
-};
-
 void Sql(benchmark::State& state, const TExportacion& e, bool conexionPorPagina) {
   Entorno();
   const int tamano = static_cast<int>(state.range(0));
   std::int64_t paginas = 0;
   std::int64_t filas = 0;
-  std::unique_ptr<RawConnection> abierta;
-  if (!conexionPorPagina) abierta = std::make_unique<RawConnection>();
+  std::unique_ptr<TConexionCruda> abierta;
+  if (!conexionPorPagina) abierta = std::make_unique<TConexionCruda>(Entorno().Entorno(), kEmpresa);
   for (auto _ : state) {
-    for (const std::string& familia : Familias()) {
+    for (const std::string& familia : FamiliasCatalogo()) {
       for (int pagina = 0;; ++pagina) {
-        std::unique_ptr<RawConnection> propia;
-        if (conexionPorPagina) propia = std::make_unique<RawConnection>();
+        std::unique_ptr<TConexionCruda> propia;
+        if (conexionPorPagina) propia = std::make_unique<TConexionCruda>(Entorno().Entorno(), kEmpresa);
         const int n = (conexionPorPagina ? *propia : *abierta).Pagina(e.sql(familia, tamano, pagina));
         ++paginas;
         filas += n;
@@ -278,59 +169,8 @@ TAVENOR_EXPORT(BM_SqlDirecto_Desgloses, 500);
 TAVENOR_EXPORT(BM_SqlConexion_Desgloses, 500);
 TAVENOR_EXPORT(BM_Servicio_Desgloses, 500);
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations"))] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    for (const auto& [nombre, servicio] : times_) {
-      if (nombre.rfind("BM_Servicio_", 0) != 0) continue;
-      const std::string resto = nombre.substr(std::strlen("BM_Servicio_"));
-      const auto directo = times_.find("BM_SqlDirecto_" + resto);
-      const auto conexion = times_.find("BM_SqlConexion_" + resto);
-      if (directo == times_.end() || conexion == times_.end()) continue;
-      std::printf("%-26s servicio/sql = %5.2f  servicio/sql+conexion = %5.2f  (servicio %.0f ms, sql %.0f ms, "
-                  "sql+conexion %.0f ms)\n",
-                  resto.c_str(), servicio / directo->second, servicio / conexion->second, servicio * 1e3,
-                  directo->second * 1e3, conexion->second * 1e3);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
-// VmHWM of /proc/self/status: the largest resident set the process had.
-std::string PicoResidente() {
-  std::ifstream status("/proc/self/status");
-  for (std::string linea; std::getline(status, linea);)
-    if (linea.rfind("VmHWM:", 0) == 0) return linea.substr(6);
-  return "?";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  try {
-    Entorno();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_catalogo: %s\n", e.what());
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  const auto memoria = ReadProcessMemory();
-  std::printf("cores %u; process memory: private %llu KB now, resident peak%s\n", std::thread::hardware_concurrency(),
-              memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL, PicoResidente().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return EjecutarBancos(argc, argv, "bench_catalogo", {"SqlDirecto", "SqlConexion"}, [] { Entorno(); });
 }

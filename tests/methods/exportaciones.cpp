@@ -118,6 +118,16 @@ json DatosDesgloses(const char* familia, const char* tipo, int pagina) {
           {"FIELD_ALMACEN", ""},         {"FIELD_TIPO_DESGLOSE", tipo}, {"FIELD_ITER", std::to_string(pagina)}};
 }
 
+json DatosArticulos(const char* desde, const char* hasta, const char* familia, const char* almacenes, int pagina,
+                    int inactivos) {
+  return {{"FIELD_ART_INI", desde},
+          {"FIELD_ART_FIN", hasta},
+          {"FIELD_FAMILIA", familia},
+          {"FIELD_ALMACEN", almacenes},
+          {"FIELD_ITER", std::to_string(pagina)},
+          {"FIELD_INACTIVOS", std::to_string(inactivos)}};
+}
+
 const std::vector<TMetodoCatalogo>& MetodosCatalogo() {
   const char* const fecha = kFechaCliente;
   static const std::vector<TMetodoCatalogo> metodos = {
@@ -147,6 +157,7 @@ const std::vector<TMetodoCatalogo>& MetodosCatalogo() {
        {{{"FIELD_TARIFA", "T1"}, {"FIELD_ART_INI", "A00001"}, {"FIELD_ART_FIN", "A00100"}, {"FIELD_ITER", "0"}}}},
       {"GetOfertasJSON", {0}},
       {"GetDetallesOfertaJSON", {5, 0}},
+      {"GetArticulosAlmacenJSON_V3", json::array({DatosArticulos("A00001", "A00100", "F02", "")})},
   };
   return metodos;
 }

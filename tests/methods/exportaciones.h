@@ -61,6 +61,10 @@ inline constexpr const char* kFechaCliente = "2024-01-01 00:00:00.000";
 // The filter object of the breakdown exports over every article code "A…".
 nlohmann::ordered_json DatosDesgloses(const char* familia, const char* tipo, int pagina = 0);
 
+// The filter object of the article export.
+nlohmann::ordered_json DatosArticulos(const char* desde, const char* hasta, const char* familia, const char* almacenes,
+                                      int pagina = 0, int inactivos = 0);
+
 // Every catalogue method with inputs that find rows in the catalogue (none for
 // the routes and the shipping and payment forms, which it lacks).
 struct TMetodoCatalogo {
