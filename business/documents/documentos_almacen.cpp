@@ -3,7 +3,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 
-TSalidaAlmacen::TSalidaAlmacen() : FCliente(std::make_unique<TCliente>()) { SetClassName("TSalidaAlmacen"); }
+TSalidaAlmacen::TSalidaAlmacen() { SetClassName("TSalidaAlmacen"); }
 
 TSalidaAlmacen::~TSalidaAlmacen() = default;
 

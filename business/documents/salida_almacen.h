@@ -3,10 +3,9 @@
 // taken on: kind, number, series, date and the customer.
 #pragma once
 
-#include <memory>
-
 #include "business/documents/documento_clave.h"
 #include "business/documents/documento.h"
+#include "business/parties/referencia_cliente.h"
 
 class TCliente;
 
@@ -18,8 +17,9 @@ class TSalidaAlmacen : public TDocumentoClave<TDocumento> {
   TSalidaAlmacen();
   ~TSalidaAlmacen() override;
 
-  TCliente& GetCliente() const { return *FCliente; }
+  TCliente& GetCliente() const { return FCliente.Get(); }
+  std::int32_t& NumeroCliente() { return FCliente.Numero(); }
 
  private:
-  std::unique_ptr<TCliente> FCliente;
+  TReferenciaCliente FCliente;
 };

@@ -2,6 +2,11 @@
 
 #include "business/treasury/caja.h"
 
-TTurno::TTurno() : FCaja(std::make_unique<TCaja>()) {}
+TTurno::TTurno() = default;
 
 TTurno::~TTurno() = default;
+
+TCaja& TTurno::GetCaja() const {
+  if (!FCaja) FCaja = std::make_unique<TCaja>();
+  return *FCaja;
+}

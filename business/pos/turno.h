@@ -1,6 +1,7 @@
 // TTurno: a cash-desk shift (TURNO of a cash desk, opened on a date). It owns the
 // cash register (TCaja) it was opened at, through which the point-of-sale
-// documents are keyed: the register's number and its series.
+// documents are keyed: the register's number and its series. The register is
+// built on first use: most documents never ask for it.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,12 @@ class TTurno {
 
   std::int32_t GetTurno() const { return FTurno; }
   void SetTurno(std::int32_t value) { FTurno = value; }
-  TCaja& GetCaja() const { return *FCaja; }
+  TCaja& GetCaja() const;
   TDateTime GetFechaApertura() const { return FFechaApertura; }
   void SetFechaApertura(TDateTime value) { FFechaApertura = value; }
 
  private:
   std::int32_t FTurno = 0;
-  std::unique_ptr<TCaja> FCaja;
+  mutable std::unique_ptr<TCaja> FCaja;
   TDateTime FFechaApertura = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "business/parties/cliente.h"
 
-TOrdenReparacion::TOrdenReparacion() : FCliente(std::make_unique<TCliente>()) {
+TOrdenReparacion::TOrdenReparacion() {
   SetTipo(kTipoDocumento);
   SetClassName("TOrdenReparacion");
 }

@@ -2,10 +2,9 @@
 // was taken on: number, series and the customer.
 #pragma once
 
-#include <memory>
-
 #include "business/documents/documento_clave.h"
 #include "business/documents/documento.h"
+#include "business/parties/referencia_cliente.h"
 
 class TCliente;
 
@@ -16,8 +15,9 @@ class TOrdenReparacion : public TDocumentoClave<TDocumento> {
   TOrdenReparacion();
   ~TOrdenReparacion() override;
 
-  TCliente& GetCliente() const { return *FCliente; }
+  TCliente& GetCliente() const { return FCliente.Get(); }
+  std::int32_t& NumeroCliente() { return FCliente.Numero(); }
 
  private:
-  std::unique_ptr<TCliente> FCliente;
+  TReferenciaCliente FCliente;
 };

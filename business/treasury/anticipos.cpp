@@ -10,7 +10,7 @@
 #include "business/production/orden_reparacion.h"
 
 template <class TTercero, class TDocumentoAnticipo>
-TVtoAnticipo<TTercero, TDocumentoAnticipo>::TVtoAnticipo() : FTercero(std::make_unique<TTercero>()) {}
+TVtoAnticipo<TTercero, TDocumentoAnticipo>::TVtoAnticipo() = default;
 
 template <class TTercero, class TDocumentoAnticipo>
 TVtoAnticipo<TTercero, TDocumentoAnticipo>::~TVtoAnticipo() = default;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "business/treasury/enlace_documento.h"
+#include "business/treasury/tercero_diferido.h"
 #include "business/treasury/vencimiento.h"
 
 class TCliente;
@@ -37,7 +38,9 @@ class TVtoAnticipo : public TVencimiento {
  public:
   ~TVtoAnticipo() override;
 
-  TTercero& GetTercero() const { return *FTercero; }
+  // Built on first use (tercero_diferido.h).
+  TTercero& GetTercero() const { return FTercero.Get(); }
+  void SetCodigoTercero(typename TTerceroDiferido<TTercero>::TCodigo codigo) { FTercero.SetCodigo(std::move(codigo)); }
   TDocumentoAnticipo* GetDocumento() const { return FDocumento.Get(); }
   // The caller's document; an owned one is freed.
   void SetDocumento(TDocumentoAnticipo* documento) { FDocumento.Set(documento); }
@@ -67,7 +70,7 @@ class TVtoAnticipo : public TVencimiento {
   TDocumentoAnticipo& NuevoDocumentoPropio() { return FDocumento.Nuevo(); }
 
  private:
-  std::unique_ptr<TTercero> FTercero;
+  TTerceroDiferido<TTercero> FTercero;
   TEnlaceDocumento<TDocumentoAnticipo> FDocumento;
   TReferenciaAnticipo FReferencia;
   std::int32_t FConcepto = 0;

@@ -71,7 +71,7 @@ void ClaveDocumentoTPV(TDocumentoVenta& doc, TIBQuery& q, const char* numero, co
   caja.Datos().Caja = q.FieldByName("CAJA_").AsInteger();
   caja.GetSerie().Datos().Serie = q.FieldByName("SERIE_").AsInteger();
   doc.GetTurno().SetFechaApertura(q.FieldByName(fecha).AsDateTime());
-  doc.GetCliente().Datos().Cliente = q.FieldByName("CLIENTE_").AsInteger();
+  doc.NumeroCliente() = q.FieldByName("CLIENTE_").AsInteger();
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ int TCarteraCobros::CargarMovimientosFacturas(TIBQuery& query, bool soloPendient
         auto& rectificada = fila.Documento(std::make_unique<TFacturaSalidaAlmacen>());
         ClaveFactura(rectificada, query.FieldByName("NUMFRA_RECTIFICADA_").AsInteger(),
                      query.FieldByName("SERIEFRA_RECTIFICADA_").AsInteger());
-        rectificada.GetCliente().Datos().Cliente = cliente;
+        rectificada.NumeroCliente() = cliente;
         rectificativa.SetRectificada(&rectificada);
         factura = &rectificativa;
       } else {
@@ -159,16 +159,16 @@ int TCarteraCobros::CargarMovimientosFacturas(TIBQuery& query, bool soloPendient
           auto& rectificativa = fila.Documento(std::make_unique<TFacturaSalidaRectificativa>());
           ClaveFactura(rectificativa, query.FieldByName("NUMFRA_RECTIFICATIVA").AsInteger(),
                        query.FieldByName("SERIEFRA_RECTIFICATIVA").AsInteger());
-          rectificativa.GetCliente().Datos().Cliente = cliente;
+          rectificativa.NumeroCliente() = cliente;
           factura->SetRectificativa(&rectificativa);
         }
       }
       ClaveFactura(*factura, query.FieldByName("FACTURA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
-      factura->GetCliente().Datos().Cliente = cliente;
+      factura->NumeroCliente() = cliente;
       factura->SetFechaCierre(query.FieldByName("FECHA_APERTURA").AsDateTime());
       v->SetFactura(factura);
     }
-    v->GetCliente().Datos().Cliente = cliente;
+    v->SetCodigoTercero(cliente);
     v->SetCobrado(PrimeraLetra(query.FieldByName("COBRADO")));
     LeerVencimiento(*v, query);
     LeerMarcasFactura(*v, query);
@@ -211,11 +211,11 @@ int TCarteraCobros::CargarMovimientosAnticipos(TIBQuery& query, bool soloNoUsado
       auto& doc = fila.Documento(std::make_unique<TSalidaAlmacen>());
       doc.SetTipo(tipo);
       ClaveFactura(doc, query.FieldByName("NUMEROSALIDA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
-      doc.GetCliente().Datos().Cliente = cliente;
+      doc.NumeroCliente() = cliente;
       doc.SetFecha(query.FieldByName("FECHA_DOC").AsDateTime());
       v->SetDocumento(&doc);
     }
-    v->GetCliente().Datos().Cliente = cliente;
+    v->SetCodigoTercero(cliente);
     LeerVencimiento(*v, query);
     m->LeerDeDataSet(query);
     return true;
@@ -251,7 +251,7 @@ int TCarteraCobros::CargarMovimientosTPV(TIBQuery& query) {
       ClaveDocumentoTPV(ticket, query, "TICKET_", "FECHA_TICKET");
       v->SetTicket(&ticket);
     }
-    v->GetCliente().Datos().Cliente = query.FieldByName("CLIENTE_").AsInteger();
+    v->SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
     v->SetCobrado(PrimeraLetra(query.FieldByName("COBRADO")));
     LeerVencimiento(*v, query);
     m->LeerDeDataSet(query);
@@ -288,7 +288,7 @@ int TCarteraPagos::CargarMovimientosFacturas(TIBQuery& query, bool) {
       factura.SetFecha(query.FieldByName("FECHA_DOC").AsDateTime());
       v->SetFactura(&factura);
     }
-    v->GetProveedor().Datos().Proveedor = proveedor;
+    v->SetCodigoTercero(proveedor);
     v->SetPagado(PrimeraLetra(query.FieldByName("PAGADO")));
     LeerVencimiento(*v, query);
     LeerMarcasFactura(*v, query);

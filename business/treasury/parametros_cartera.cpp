@@ -1,4 +1,5 @@
 #include "business/treasury/parametros_cartera.h"
+#include "business/treasury/tercero_diferido.h"
 
 #include <string>
 
@@ -35,3 +36,34 @@ void LeerTerceroVista(TProveedor& proveedor, TIBCustomStatement& fila) {
   proveedor.Datos().Nombre = fila.FieldByName("NOMTERCERO").AsString();
   proveedor.Datos().CtaCon = fila.FieldByName("CTACONTABLE").AsString();
 }
+
+template <class T>
+TTerceroDiferido<T>::TTerceroDiferido() = default;
+
+template <class T>
+TTerceroDiferido<T>::~TTerceroDiferido() = default;
+
+template <class T>
+T& TTerceroDiferido<T>::Get() const {
+  if (!FTercero) {
+    FTercero = std::make_unique<T>();
+    if (FCodigo) AsignarCodigoTercero(*FTercero, *FCodigo);
+    FCodigo.reset();
+  }
+  return *FTercero;
+}
+
+template <class T>
+void TTerceroDiferido<T>::SetCodigo(TCodigo codigo) {
+  if (FTercero)
+    AsignarCodigoTercero(*FTercero, codigo);
+  else
+    FCodigo = std::move(codigo);
+}
+
+template class TTerceroDiferido<TCliente>;
+template class TTerceroDiferido<TProveedor>;
+
+void AsignarCodigoTercero(TCliente& cliente, std::int32_t codigo) { cliente.Datos().Cliente = codigo; }
+
+void AsignarCodigoTercero(TProveedor& proveedor, const std::string& codigo) { proveedor.Datos().Proveedor = codigo; }

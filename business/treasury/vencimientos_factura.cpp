@@ -12,7 +12,7 @@
 
 
 template <class TTercero, class TFactura>
-TVencimientoFactura<TTercero, TFactura>::TVencimientoFactura() : FTercero(std::make_unique<TTercero>()) {}
+TVencimientoFactura<TTercero, TFactura>::TVencimientoFactura() = default;
 
 template <class TTercero, class TFactura>
 TVencimientoFactura<TTercero, TFactura>::~TVencimientoFactura() = default;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "business/treasury/enlace_documento.h"
+#include "business/treasury/tercero_diferido.h"
 #include "business/treasury/vencimiento.h"
 
 class TCliente;
@@ -28,7 +29,9 @@ class TVencimientoFactura : public TVencimiento {
   ~TVencimientoFactura() override;
 
   char GetCobradoPagado() const override { return FMarca; }
-  TTercero& GetTercero() const { return *FTercero; }
+  // Built on first use (tercero_diferido.h).
+  TTercero& GetTercero() const { return FTercero.Get(); }
+  void SetCodigoTercero(typename TTerceroDiferido<TTercero>::TCodigo codigo) { FTercero.SetCodigo(std::move(codigo)); }
   TFactura* GetFactura() const { return FFactura.Get(); }
   // The caller's invoice; an owned one is freed.
   void SetFactura(TFactura* factura) { FFactura.Set(factura); }
@@ -53,7 +56,7 @@ class TVencimientoFactura : public TVencimiento {
 
  private:
   char FMarca = 'N';
-  std::unique_ptr<TTercero> FTercero;
+  TTerceroDiferido<TTercero> FTercero;
   TEnlaceDocumento<TFactura> FFactura;
 };
 
