@@ -10,6 +10,7 @@
 #include "business/documents/documento_caja.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
+#include "business/parties/referencia_cliente.h"
 #include "business/treasury/conjunto_importes_fp.h"
 
 class TDocumentoVenta : public TDocumentoCaja {
@@ -28,7 +29,10 @@ class TDocumentoVenta : public TDocumentoCaja {
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;
 
-  TCliente& GetCliente() { return FCliente; }
+  // Built on first use: a document held only by its keys names its customer by
+  // number (NumeroCliente).
+  TCliente& GetCliente() { return FCliente.Get(); }
+  std::int32_t& NumeroCliente() { return FCliente.Numero(); }
   // Null until the concrete class creates them.
   TLineas* GetLineas() const { return FLineas.get(); }
   TConjuntoImportesFP* GetFormasPago() const { return FFormasPago.get(); }
@@ -82,7 +86,7 @@ class TDocumentoVenta : public TDocumentoCaja {
   void CrearFormasPago() { FFormasPago = std::make_unique<TConjuntoImportesFP>(); }
 
  private:
-  TCliente FCliente;
+  TReferenciaCliente FCliente;
   std::string FNomCli;
   double FBonificacion = 0;
   double FAPagar = 0;

@@ -1,0 +1,14 @@
+// TFacturaTPV: a point-of-sale invoice (table FACTURA with its register CAJA_,
+// kind 12), keyed by its shift's register and that register's series, and its
+// number.
+#pragma once
+
+#include "business/documents/documento_clave.h"
+#include "business/documents/documento_venta.h"
+
+class TFacturaTPV : public TDocumentoClave<TDocumentoVenta> {
+ public:
+  static constexpr std::int32_t kTipoDocumento = 12;
+
+  TFacturaTPV();
+};
