@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "business/parties/proveedor.h"
 #include "platform/net/http_client.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/ini_file.h"
 #include "service/calendario_acciones.h"
 #include "service/google_account.h"
 #include "service/google_calendar.h"
@@ -429,6 +431,21 @@ TEST_F(CalendarioAccionesTest, AContractsCancellationDeletesEachEventBeforeItsAc
   EXPECT_EQ(r[1].Method + " " + r[1].Uri, std::string("DELETE ") + kEventos + "/ev3");
   EXPECT_EQ(r[3].Method + " " + r[3].Uri, std::string("DELETE ") + kEventos + "/ev4");
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM CERM_ACCION WHERE ACCION_PERIODICA_ = 3")[0][0], "0");
+}
+
+TEST(AjustesCalendarioAcciones, LinkAddressAndTimeZoneComeFromTheSettings) {
+  const std::string ruta = ::testing::TempDir() + "calendario_acciones.ini";
+  std::remove(ruta.c_str());
+  TIniFile ini(ruta);
+  TGoogleSettings porDefecto = LeerAjustesGoogle(ini);
+  EXPECT_EQ(porDefecto.UrlCRM, "") << "no link unless the installation names its CRM pages";
+  EXPECT_EQ(porDefecto.ZonaHoraria, "Europe/Madrid");
+  ini.WriteString("Google", "UrlCRM", "https://crm.example.com/");
+  ini.WriteString("Google", "ZonaHoraria", "Atlantic/Canary");
+  const TGoogleSettings leidos = LeerAjustesGoogle(ini);
+  EXPECT_EQ(leidos.UrlCRM, "https://crm.example.com");
+  EXPECT_EQ(leidos.ZonaHoraria, "Atlantic/Canary");
+  std::remove(ruta.c_str());
 }
 
 }  // namespace
