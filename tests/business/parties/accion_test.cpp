@@ -92,7 +92,7 @@ TEST_F(AccionTest, InsertAndUpdateStoreTheBindingForms) {
       {"every key, a parent, dates, no letter and validated",
        [hoy](TAccion& a) {
          a.GetCanal().Datos().Codigo = "TEL";
-         a.GetEstado().Datos().Codigo = "PEN";
+         a.GetEstado().Datos().Codigo = "PTE";
          a.GetEmpleadoOrigen().DatosUsuario().Vendedor = "01";
          a.GetEmpleadoDestino().DatosUsuario().Vendedor = "03";
          a.GetPosibleCliente().Datos().PosibleCliente = 1;
@@ -103,7 +103,7 @@ TEST_F(AccionTest, InsertAndUpdateStoreTheBindingForms) {
          a.Datos().MedidaResol = '\0';
          a.Datos().Validado = true;
        },
-       {"TEL", "PEN", "01", "03", "NULL", "NULL", "NULL", "2", "NULL", "1", "PP01", "NULL", hoyTexto, "NULL", "S",
+       {"TEL", "PTE", "01", "03", "NULL", "NULL", "NULL", "2", "NULL", "1", "PP01", "NULL", hoyTexto, "NULL", "S",
         "Asunto"}},
       {"a parent without a key is no parent",
        [](TAccion& a) { a.SetAccionPadre(0); },
