@@ -44,13 +44,7 @@ using namespace std::chrono_literals;
 constexpr const char* kAgenda = "agenda@example.com";
 constexpr const char* kEventos = "/calendar/v3/calendars/agenda%40example.com/events";
 
-TScriptedReply Json(int status, std::string body) {
-  TScriptedReply r;
-  r.Status = status;
-  r.Body = std::move(body);
-  r.ContentType = "application/json";
-  return r;
-}
+TScriptedReply Json(int status, std::string body) { return JsonReply(status, std::move(body)); }
 
 // A logged-in account whose API is a fake (or, for the time-out, a silent server).
 class CalendarioAccionesTest : public TEmpresaTest {
