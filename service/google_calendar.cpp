@@ -145,15 +145,18 @@ bool TGooCalEvent::SaveEvent() {
   return true;
 }
 
-bool TGooCalEvent::GetEvent() {
+bool TGooCalEvent::GetEvent() { return ReadEvent() == TLectura::Presente; }
+
+TGooCalEvent::TLectura TGooCalEvent::ReadEvent() {
   const TGoogleAccount* cuenta = CuentaDe(*this);
-  if (cuenta == nullptr || Id.empty()) return false;
+  if (cuenta == nullptr || Id.empty()) return TLectura::Fallida;
   const auto r = Enviar(*cuenta, "GET", RutaEvento(*this));
-  if (!r || r->Status != 200) return false;
+  if (!r || r->Status != 200) return TLectura::Fallida;
   const auto respuesta = nlohmann::json::parse(r->Body, nullptr, false);
-  if (!respuesta.is_object()) return true;
+  if (!respuesta.is_object()) return TLectura::Presente;
   const auto estado = respuesta.find("status");
-  return !(estado != respuesta.end() && estado->is_string() && estado->get<std::string>() == "cancelled");
+  const bool cancelado = estado != respuesta.end() && estado->is_string() && estado->get<std::string>() == "cancelled";
+  return cancelado ? TLectura::Cancelado : TLectura::Presente;
 }
 
 bool TGooCalEvent::DeleteEvent() {

@@ -68,6 +68,10 @@ class TGooCalEvent {
   // True when the event answers 200 and its "status" is not "cancelled". False
   // without a request when Id is empty.
   bool GetEvent();
+  // The same read telling a cancelled event from one that could not be read (an
+  // error status, no answer, no Id).
+  enum class TLectura { Presente, Cancelado, Fallida };
+  TLectura ReadEvent();
   // True when the calendar answers 204. False without a request when Id is empty.
   bool DeleteEvent();
 

@@ -33,5 +33,8 @@ TGoogleSettings LeerAjustesGoogle(const TIniFile& ini) {
   const auto consentimiento = ini.ReadInteger(kSeccion, "TimeoutConsentimiento",
                                               static_cast<std::int32_t>(a.ConsentTimeout.count()));
   if (consentimiento > 0) a.ConsentTimeout = std::chrono::seconds(consentimiento);
+  a.UrlCRM = ini.ReadString(kSeccion, "UrlCRM", "");
+  while (!a.UrlCRM.empty() && a.UrlCRM.back() == '/') a.UrlCRM.pop_back();
+  a.ZonaHoraria = ini.ReadString(kSeccion, "ZonaHoraria", a.ZonaHoraria);
   return a;
 }

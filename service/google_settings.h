@@ -27,6 +27,11 @@ struct TGoogleSettings {
   TNetSettings Net = DefaultNet();
   // How long the authorisation command waits for the administrator's consent.
   std::chrono::seconds ConsentTimeout{600};
+  // The CRM pages an action's event links to (scheme and host, no trailing "/");
+  // empty: the event carries no link.
+  std::string UrlCRM;
+  // The time zone of the actions' events.
+  std::string ZonaHoraria = "Europe/Madrid";
 
   static TNetSettings DefaultNet();
 };
@@ -37,5 +42,7 @@ struct TGoogleSettings {
 //   TimeoutConexion, TimeoutLectura         milliseconds (defaults 10000, 20000)
 //   FicheroCA                               extra trusted CA file (PEM)
 //   TimeoutConsentimiento                   seconds (default 600)
+//   UrlCRM                                  CRM pages' address (default empty)
+//   ZonaHoraria                             events' time zone (default Europe/Madrid)
 // A missing file or key gives the default; a trailing "/" of UrlApi is dropped.
 TGoogleSettings LeerAjustesGoogle(const TIniFile& ini);

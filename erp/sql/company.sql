@@ -553,6 +553,146 @@ CREATE TABLE ESTADOCITA (
   CONSTRAINT PK_ESTADOCITA PRIMARY KEY (ESTADO_)
 );
 
+-- CRM actions, service contracts and appointments ---------------------------------------
+-- No foreign keys: the ERP's own rows (parents, series, linked documents) are
+-- written in its order. NULL dates of an action mean no date.
+
+CREATE TABLE CERM_ACCION (
+  ACCION_                   INTEGER NOT NULL,
+  CANAL_                    VARCHAR(4),
+  ESTADO_                   VARCHAR(3),
+  EMPLEADO_ORIGEN_          VARCHAR(4),
+  EMPLEADO_DESTINO_         VARCHAR(4),
+  CLIENTE_                  INTEGER,
+  SUBCUENTA_                INTEGER,
+  PROVEEDOR_                VARCHAR(8),
+  ACCION_PADRE_             INTEGER,
+  ACCION_PERIODICA_         INTEGER DEFAULT 0,
+  ASUNTO                    VARCHAR(255),
+  DESCRIPCION               VARCHAR(4096),
+  RESULTADO                 VARCHAR(4096),
+  OBSERVACIONES             VARCHAR(4096),
+  CONTACTO_                 INTEGER,
+  FECHA_ALTA                TIMESTAMP,
+  FECHA_BAJA                TIMESTAMP,
+  FECHA_PREVISTA_INI        TIMESTAMP,
+  FECHA_PREVISTA_FIN        TIMESTAMP,
+  FECHA_RESOL               TIMESTAMP,
+  DURACION_RESOL            INTEGER DEFAULT 0,
+  MEDIDA_RESOL              CHAR(1),
+  ACCION_PERIODICA_RESUMEN  VARCHAR(1024),
+  GOOCAL_EVENTID            VARCHAR(1024),
+  GOOCAL_EVENTSEQUENCE      INTEGER DEFAULT 0,
+  GOOCAL_EVENTCALENDARID    VARCHAR(1024),
+  GOOCAL_EVENTRECURRINGID   VARCHAR(1024),
+  VALIDADO                  CHAR(1),
+  TIMEUPDATE                TIMESTAMP,
+  POSIBLE_CLIENTE_          INTEGER,
+  POSIBLE_PROVEEDOR_        VARCHAR(8),
+  CONSTRAINT PK_CERM_ACCION PRIMARY KEY (ACCION_)
+);
+CREATE INDEX IDX_CERM_ACCION_PERIODICA ON CERM_ACCION (ACCION_PERIODICA_);
+
+-- Sales and warehouse documents linked to an action; a link is stored once.
+CREATE TABLE CERM_ACC_SAL_ALM (
+  ACCION_  INTEGER NOT NULL,
+  TIPO_    INTEGER NOT NULL,
+  SERIE_   INTEGER NOT NULL,
+  NUMERO_  INTEGER NOT NULL,
+  CONSTRAINT PK_CERM_ACC_SAL_ALM PRIMARY KEY (ACCION_, TIPO_, SERIE_, NUMERO_)
+);
+
+-- Service contracts. A contract never cancelled holds FECHA_BAJA 30/12/1899;
+-- FORMAPAGO_ is the payment form's code as text.
+CREATE TABLE CONTRATO (
+  CONTRATO_           INTEGER NOT NULL,
+  TIPO_               VARCHAR(6),
+  CLIENTE_            INTEGER,
+  CLIENTE_SUBCTA_     INTEGER,
+  CLIORIGEN_          INTEGER,
+  CLIORIGEN_SUBCTA_   INTEGER,
+  VENDEDOR_           VARCHAR(4),
+  OPERADOR1_          VARCHAR(4),
+  OPERADOR2_          VARCHAR(4),
+  FECHA_ALTA          DATE,
+  FECHA_BAJA          DATE,
+  FORMAPAGO_          VARCHAR(6),
+  TIPOVENTA_          VARCHAR(8),
+  DESCTIPOVENTA       VARCHAR(60),
+  FACTURAR_CLIORIGEN  CHAR(1),
+  OBSERVACIONES       VARCHAR(4096),
+  FACTURA_UNICA       CHAR(1),
+  CONSTRAINT PK_CONTRATO PRIMARY KEY (CONTRATO_)
+);
+
+CREATE TABLE CONTRATO_LINEA (
+  CONTRATO_             INTEGER NOT NULL,
+  LINEA_                INTEGER NOT NULL,
+  ESTADO_               VARCHAR(4),
+  ARTICULO_             VARCHAR(14),
+  ARTICULO_DESCRIPCION  VARCHAR(255),
+  ARTICULO_DATO1        VARCHAR(255),
+  ARTICULO_DATO2        VARCHAR(255),
+  CANTIDAD              DOUBLE PRECISION DEFAULT 0,
+  PRECIO_TARIFA         DOUBLE PRECISION DEFAULT 0,
+  PRECIO_EFECTIVO       DOUBLE PRECISION DEFAULT 0,
+  PORDTO_INICIAL        DOUBLE PRECISION DEFAULT 0,
+  PORDTO_1              DOUBLE PRECISION DEFAULT 0,
+  PORDTO_2              DOUBLE PRECISION DEFAULT 0,
+  PORDTO_3              DOUBLE PRECISION DEFAULT 0,
+  PORDTO_4              DOUBLE PRECISION DEFAULT 0,
+  FECHA_COMPRA          DATE,
+  FECHA_INICIO          DATE,
+  FECHA_AUX             DATE,
+  PERIODICIDAD_DIAS     INTEGER DEFAULT 0,
+  FECHA_RENOVACION      DATE,
+  FECHA_BAJA            DATE,
+  MOTIVO_BAJA           VARCHAR(255),
+  OBSERVACIONES         VARCHAR(4096),
+  OBS_FRA               CHAR(1),
+  CONSTRAINT PK_CONTRATO_LINEA PRIMARY KEY (CONTRATO_, LINEA_)
+);
+
+-- The actions planned for a contract; written by the ERP only.
+CREATE TABLE CONTRATO_ACCION (
+  CONTRATO_  INTEGER NOT NULL,
+  ACCION_    INTEGER NOT NULL,
+  CONSTRAINT PK_CONTRATO_ACCION PRIMARY KEY (CONTRATO_, ACCION_)
+);
+
+-- Appointments and their services; CLIENTE_ 0 means no customer.
+CREATE TABLE CITA (
+  CITA_               INTEGER NOT NULL,
+  VENDEDOR_           VARCHAR(4),
+  CLIENTE_            INTEGER DEFAULT 0,
+  CONTACTO            VARCHAR(100),
+  TELEFONO            VARCHAR(20),
+  FECHA_INI           TIMESTAMP,
+  FECHA_FIN           TIMESTAMP,
+  ESTADO_             INTEGER,
+  EVENTID             VARCHAR(1024),
+  EVENTCALENDARID     VARCHAR(1024),
+  EVENTSEQUENCE       INTEGER DEFAULT 0,
+  ENVIADA             CHAR(1),
+  EMAIL               VARCHAR(100) CHARACTER SET UTF8,
+  ID                  VARCHAR(100) CHARACTER SET UTF8,
+  OBSERVACIONES       VARCHAR(4096) CHARACTER SET UTF8,
+  MOTIVO_CANCELACION  VARCHAR(1024) CHARACTER SET UTF8,
+  FIANZA              DOUBLE PRECISION DEFAULT 0,
+  CONSTRAINT PK_CITA PRIMARY KEY (CITA_)
+);
+
+-- DESGLOSE_ is the key of the article's breakdown, NULL for none.
+CREATE TABLE ARTCITA (
+  CITA_      INTEGER NOT NULL,
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  CONCEPTO   VARCHAR(255),
+  ORDEN      INTEGER NOT NULL,
+  TIEMPO_MM  INTEGER DEFAULT 0,
+  DESGLOSE_  INTEGER,
+  CONSTRAINT PK_ARTCITA PRIMARY KEY (CITA_, ORDEN)
+);
+
 -- Banks, accounts and the cash desk ----------------------------------------------------
 
 -- Bank branches, by entity and branch number.
@@ -1820,12 +1960,6 @@ CREATE TABLE FORMAPAGO (
   TPV             SMALLINT DEFAULT 0,
   CTACONTABLE     VARCHAR(20),
   CONSTRAINT PK_FORMAPAGO PRIMARY KEY (FORMAPAGO_)
-);
-
--- Customer-relationship actions.
-CREATE TABLE CERM_ACCION (
-  ACCION_  INTEGER NOT NULL,
-  CONSTRAINT PK_CERM_ACCION PRIMARY KEY (ACCION_)
 );
 
 -- Catalogue indexes and article tariffs -----------------------------------------------

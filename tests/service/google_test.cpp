@@ -49,13 +49,7 @@ constexpr const char* kClientId = "1234-abc.apps.googleusercontent.com";
 constexpr const char* kClientSecret = "GOCSPX-secreto";
 constexpr const char* kApiKey = "AIzaClave";
 
-TScriptedReply Json(int status, std::string body) {
-  TScriptedReply r;
-  r.Status = status;
-  r.Body = std::move(body);
-  r.ContentType = "application/json";
-  return r;
-}
+TScriptedReply Json(int status, std::string body) { return JsonReply(status, std::move(body)); }
 
 std::map<std::string, std::string> Form(const std::string& body) {
   std::map<std::string, std::string> r;

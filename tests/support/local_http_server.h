@@ -38,6 +38,15 @@ struct TScriptedReply {
   std::optional<std::size_t> CutAfter;
 };
 
+// A reply carrying a JSON body.
+inline TScriptedReply JsonReply(int status, std::string body) {
+  TScriptedReply r;
+  r.Status = status;
+  r.Body = std::move(body);
+  r.ContentType = "application/json";
+  return r;
+}
+
 class TLocalHttpServer {
  public:
   TLocalHttpServer();  // plain HTTP

@@ -1,0 +1,242 @@
+#include "business/parties/accion.h"
+
+#include <exception>
+#include <initializer_list>
+
+#include "business/core/ficheros.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "business/parties/maestros_codificados.h"
+#include "business/parties/posible_cliente.h"
+#include "business/parties/posible_proveedor.h"
+#include "business/parties/proveedor.h"
+#include "business/parties/subcuenta.h"
+#include "business/users/vendedor.h"
+
+namespace {
+
+// The contact of `lista` numbered `numero` copied into `contacto`; left as it is
+// when the list has none.
+template <class C, class L>
+void CopiarContacto(C& contacto, const L& lista) {
+  const std::int32_t numero = contacto.DatosContacto().NumeroCont;
+  if (numero == 0) return;
+  for (int i = 0; i < lista.GetCount(); ++i)
+    if (lista.GetItem(i).DatosContacto().NumeroCont == numero) {
+      contacto.Copiar(lista.GetItem(i));
+      return;
+    }
+}
+
+}  // namespace
+
+const TRegistro<TAccion>& TAccion::Declaracion() {
+  using D = TDatosAccion;
+  static const auto d = [] {
+    TRegistro<TAccion> r({.nombre = "Acción", .codigoEntidad = "ACCION"}, "CERM_ACCION");
+    r.ClaveEntera("ACCION_", &D::Accion)
+        .Codigo("CANAL_", [](auto& a) -> auto& { return a.GetCanal().Datos().Codigo; })
+        .Codigo("ESTADO_", [](auto& a) -> auto& { return a.GetEstado().Datos().Codigo; })
+        .Codigo("EMPLEADO_ORIGEN_", [](auto& a) -> auto& { return a.GetEmpleadoOrigen().DatosUsuario().Vendedor; })
+        .Codigo("EMPLEADO_DESTINO_", [](auto& a) -> auto& { return a.GetEmpleadoDestino().DatosUsuario().Vendedor; })
+        .CodigoEntero("CLIENTE_", [](auto& a) -> auto& { return a.GetCliente().Datos().Cliente; })
+        .CodigoEntero("SUBCUENTA_", [](auto& a) -> auto& { return a.GetSubcuenta().Datos().Numero; })
+        .Codigo("PROVEEDOR_", [](auto& a) -> auto& { return a.GetProveedor().Datos().Proveedor; })
+        .Propia(
+            "ACCION_PADRE_", TTipoColumna::CodigoEntero,
+            [](TAccion& a, const TValorCampo& v) {
+              if (!EsNulo(v)) a.SetAccionPadre(static_cast<std::int32_t>(EnteroDeValor(v)));
+            },
+            [](const TAccion& a) {
+              const TAccion* padre = a.GetAccionPadre();
+              return padre != nullptr && padre->Datos().Accion > 0 ? TValorCampo(std::int64_t{padre->Datos().Accion})
+                                                                   : TValorCampo();
+            })
+        .Entero("ACCION_PERIODICA_", &D::AccionPeriodica)
+        .Texto("ASUNTO", &D::Asunto)
+        .Texto("DESCRIPCION", &D::Descripcion)
+        .Texto("RESULTADO", &D::Resultado)
+        .Texto("OBSERVACIONES", &D::Observaciones)
+        // One column for both contacts; read after CLIENTE_ and PROVEEDOR_, which
+        // say whose contact it is.
+        .Propia(
+            "CONTACTO_", TTipoColumna::CodigoEntero,
+            [](TAccion& a, const TValorCampo& v) {
+              if (EsNulo(v)) return;
+              const auto numero = static_cast<std::int32_t>(EnteroDeValor(v));
+              if (a.GetCliente().Datos().Cliente != 0) a.GetContactoCliente().DatosContacto().NumeroCont = numero;
+              if (!a.GetProveedor().Datos().Proveedor.empty())
+                a.GetContactoProveedor().DatosContacto().NumeroCont = numero;
+            },
+            [](const TAccion& a) {
+              const std::int32_t cliente = a.GetContactoCliente().DatosContacto().NumeroCont;
+              const std::int32_t proveedor = a.GetContactoProveedor().DatosContacto().NumeroCont;
+              if (a.GetCliente().Datos().Cliente != 0 && cliente != 0) return TValorCampo(std::int64_t{cliente});
+              if (!a.GetProveedor().Datos().Proveedor.empty() && proveedor != 0)
+                return TValorCampo(std::int64_t{proveedor});
+              return TValorCampo();
+            })
+        .FechaHora("FECHA_ALTA", &D::FechaAlta)
+        .FechaHora("FECHA_BAJA", &D::FechaBaja)
+        .FechaHora("FECHA_PREVISTA_INI", &D::FechaPrevistaIni)
+        .FechaHora("FECHA_PREVISTA_FIN", &D::FechaPrevistaFin)
+        .FechaHora("FECHA_RESOL", &D::FechaResol)
+        .Entero("DURACION_RESOL", &D::DuracionResol)
+        .Letra("MEDIDA_RESOL", &D::MedidaResol)
+        .Texto("ACCION_PERIODICA_RESUMEN", &D::AccionPeriodicaResumen)
+        .Texto("GOOCAL_EVENTID", [](auto& a) -> auto& { return a.Evento().EventId; })
+        .Entero("GOOCAL_EVENTSEQUENCE", [](auto& a) -> auto& { return a.Evento().EventSequence; })
+        .Texto("GOOCAL_EVENTCALENDARID", [](auto& a) -> auto& { return a.Evento().EventCalendarId; })
+        .Texto("GOOCAL_EVENTRECURRINGID", [](auto& a) -> auto& { return a.Evento().EventRecurringId; })
+        .FlagSN("VALIDADO", &D::Validado)
+        .FechaHoraCero("TIMEUPDATE", [](auto& a) -> auto& { return a.Evento().TimeUpdate; })
+        .CodigoEntero("POSIBLE_CLIENTE_", [](auto& a) -> auto& { return a.GetPosibleCliente().Datos().PosibleCliente; })
+        .Codigo("POSIBLE_PROVEEDOR_",
+                [](auto& a) -> auto& { return a.GetPosibleProveedor().Datos().PosibleProveedor; });
+    return r;
+  }();
+  return d;
+}
+
+TAccion::TAccion()
+    : FCanal(std::make_unique<TCanalCERM>()),
+      FEstado(std::make_unique<TEstadoCERM>()),
+      FEmpleadoOrigen(std::make_unique<TVendedor>()),
+      FEmpleadoDestino(std::make_unique<TVendedor>()),
+      FProveedor(std::make_unique<TProveedor>()),
+      FCliente(std::make_unique<TCliente>()),
+      FContactoCliente(std::make_unique<TContactoCliente>()),
+      FContactoProveedor(std::make_unique<TContactoProveedor>()),
+      FSubcuenta(std::make_unique<TSubcuenta>()),
+      FPosibleCliente(std::make_unique<TPosibleCliente>()),
+      FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
+  CrearFicheros("FICHERO_ACCION");
+}
+
+TAccion::~TAccion() = default;
+
+void TAccion::TrasLimpiar() {
+  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{
+           FCanal.get(), FEstado.get(), FEmpleadoDestino.get(), FEmpleadoOrigen.get(), FProveedor.get(),
+           FCliente.get(), FSubcuenta.get(), FContactoCliente.get(), FContactoProveedor.get()})
+    o->Limpiar();
+  // A prospect that cannot clear itself leaves the action usable.
+  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FPosibleProveedor.get(), FPosibleCliente.get()}) {
+    try {
+      o->Limpiar();
+    } catch (const std::exception&) {
+    }
+  }
+  FAccionPadre.reset();
+}
+
+TAccion& TAccion::SetAccionPadre(std::int32_t accion) {
+  FAccionPadre = std::make_unique<TAccion>();
+  FAccionPadre->Datos().Accion = accion;
+  return *FAccionPadre;
+}
+
+void TAccion::LeerDeDataSet(TIBCustomStatement& dataset) {
+  Limpiar();
+  TObjetoGestion::LeerDeDataSet(dataset);
+}
+
+int TAccion::Consultar(TIBQuery& query) {
+  std::set<std::int32_t> cadena;
+  return ConsultarEnCadena(query, cadena);
+}
+
+int TAccion::ConsultarEnCadena(TIBQuery& query, std::set<std::int32_t>& cadena) {
+  query.Close();
+  query.SQL().SetText(Declaracion().SqlConsultar());
+  Declaracion().Enlazar(*this, query);
+  const int encontrados = LeerPrimeraFila(query);
+  if (encontrados > 0) {
+    cadena.insert(Datos().Accion);
+    CargarRelacionados(query, cadena);
+    MarcarCargado();
+  }
+  return encontrados;
+}
+
+void TAccion::CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena) {
+  if (!FCanal->Datos().Codigo.empty()) FCanal->Consultar(query);
+  if (!FEstado->Datos().Codigo.empty()) FEstado->Consultar(query);
+  if (!FEmpleadoOrigen->DatosUsuario().Vendedor.empty()) FEmpleadoOrigen->Consultar(query);
+  if (!FEmpleadoDestino->DatosUsuario().Vendedor.empty()) FEmpleadoDestino->Consultar(query);
+  const std::int32_t cliente = FCliente->Datos().Cliente;
+  if (cliente != 0) FCliente->Consultar(query);
+  if (FSubcuenta->Datos().Numero != 0) {
+    FSubcuenta->NumeroCliente() = cliente;
+    FSubcuenta->Consultar(query);
+  }
+  if (!FProveedor->Datos().Proveedor.empty()) FProveedor->Consultar(query);
+  CopiarContacto(*FContactoCliente, FCliente->Contactos());
+  CopiarContacto(*FContactoProveedor, FProveedor->Contactos());
+  if (FPosibleCliente->Datos().PosibleCliente != 0) FPosibleCliente->Consultar(query);
+  if (!FPosibleProveedor->Datos().PosibleProveedor.empty()) FPosibleProveedor->Consultar(query);
+  // A parent already met on the way (a cycle in the stored data) keeps its key only.
+  if (FAccionPadre && FAccionPadre->Datos().Accion > 0 && !cadena.contains(FAccionPadre->Datos().Accion))
+    FAccionPadre->ConsultarEnCadena(query, cadena);
+  GetFicheros()->Cargar(query);
+}
+
+int TAccion::Insertar(TIBSQL& sql) {
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    Datos().Accion = NuevoCodigo(query).AsInteger();
+  }
+  return TObjetoGestion::Insertar(sql);
+}
+
+void TAccion::TrasInsertar(TIBSQL& sql) { GetFicheros()->Guardar(sql); }
+
+void TAccion::TrasModificar(TIBSQL& sql) { GetFicheros()->GuardarCambios(sql); }
+
+int TAccion::EliminarOtrasPeriodicas(TIBSQL& sql) {
+  if (Datos().AccionPeriodica <= 0) return 0;
+  sql.Close();
+  sql.SQL().SetText("DELETE FROM CERM_ACCION WHERE ACCION_PERIODICA_ = :ACCION_PERIODICA_ AND ACCION_ <> :ACCION_");
+  sql.ParamByName("ACCION_PERIODICA_").SetAsInteger(Datos().AccionPeriodica);
+  sql.ParamByName("ACCION_").SetAsInteger(Datos().Accion);
+  const int filas = EjecutarSentencia(sql);
+  MarcarGuardado();
+  return filas;
+}
+
+std::vector<std::int32_t> TAccion::ListarPeriodicas(TIBQuery& query) const {
+  query.Close();
+  query.SQL().SetText("SELECT ACCION_ FROM CERM_ACCION WHERE ACCION_PERIODICA_ = :ACCION_PERIODICA_");
+  query.ParamByName("ACCION_PERIODICA_").SetAsInteger(Datos().AccionPeriodica);
+  std::vector<std::int32_t> acciones;
+  for (query.Open(); !query.Eof(); query.Next()) acciones.push_back(query.Fields(0).AsInteger());
+  query.Close();
+  return acciones;
+}
+
+int TAccion::GuardarEventoGoogle(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE CERM_ACCION SET GOOCAL_EVENTID = :GOOCAL_EVENTID, GOOCAL_EVENTSEQUENCE = :GOOCAL_EVENTSEQUENCE, "
+      "GOOCAL_EVENTCALENDARID = :GOOCAL_EVENTCALENDARID, GOOCAL_EVENTRECURRINGID = :GOOCAL_EVENTRECURRINGID "
+      "WHERE ACCION_ = :ACCION_");
+  sql.ParamByName("GOOCAL_EVENTID").SetAsString(FEvento.EventId);
+  sql.ParamByName("GOOCAL_EVENTSEQUENCE").SetAsInteger(FEvento.EventSequence);
+  sql.ParamByName("GOOCAL_EVENTCALENDARID").SetAsString(FEvento.EventCalendarId);
+  sql.ParamByName("GOOCAL_EVENTRECURRINGID").SetAsString(FEvento.EventRecurringId);
+  sql.ParamByName("ACCION_").SetAsInteger(Datos().Accion);
+  const int filas = EjecutarSentencia(sql);
+  MarcarCargado();
+  return filas;
+}
+
+int TAccion::GuardarValidado(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText("UPDATE CERM_ACCION SET VALIDADO = :VALIDADO, TIMEUPDATE = :TIMEUPDATE WHERE ACCION_ = :ACCION_");
+  sql.ParamByName("VALIDADO").SetAsString(Datos().Validado ? "S" : "N");
+  sql.ParamByName("TIMEUPDATE").SetAsDateTime(FEvento.TimeUpdate);
+  sql.ParamByName("ACCION_").SetAsInteger(Datos().Accion);
+  const int filas = EjecutarSentencia(sql);
+  MarcarCargado();
+  return filas;
+}

@@ -1,0 +1,140 @@
+// TAccion: one entry of the CRM log (table CERM_ACCION, integer key ACCION_):
+// something an employee (the origin) addresses to another (the destination)
+// about a customer, a supplier or a prospect of either kind, through a channel,
+// in a state, with a planned start and end and a resolution. Actions may form a
+// periodic series (ACCION_PERIODICA_) and point to a parent action; they carry
+// attached files (FICHERO_ACCION) and, once pushed to the destination
+// employee's calendar, the identifiers of its event.
+//
+// Writing: foreign keys that are not set are NULL; CONTACTO_ is the customer
+// contact's number when the customer is set, else the supplier contact's when
+// the supplier is set, else NULL; dates whose day part is 0 are NULL; texts are
+// written as held. The insert always takes the first free key from 1. Reading
+// clears the action first; the load then loads every related object that is
+// set, the parent chain (each action of the chain once: a parent met before on
+// the way keeps its key only) and the attached files. The update rewrites the
+// attached files only when their set changed since it was loaded. Database
+// errors reach the caller; nothing commits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "business/core/objeto_declarado.h"
+#include "platform/rtl/datetime.h"
+
+class TCanalCERM;
+class TCliente;
+class TContactoCliente;
+class TContactoProveedor;
+class TEstadoCERM;
+class TPosibleCliente;
+class TPosibleProveedor;
+class TProveedor;
+class TSubcuenta;
+class TVendedor;
+
+struct TDatosAccion {
+  std::int32_t Accion = -1;
+  std::int32_t AccionPeriodica = 0;  // 0 or less: no series
+  std::string Asunto;
+  std::string Descripcion;
+  std::string Resultado;
+  std::string Observaciones;
+  TDateTime FechaAlta = 0;
+  TDateTime FechaBaja = 0;
+  TDateTime FechaPrevistaIni = 0;
+  TDateTime FechaPrevistaFin = 0;
+  TDateTime FechaResol = 0;
+  std::int32_t DuracionResol = 0;
+  char MedidaResol = 'S';  // unit of DURACION_RESOL; NUL is stored as NULL
+  std::string AccionPeriodicaResumen;
+  bool Validado = false;
+};
+
+// What Limpiar keeps: the calendar event that mirrors the action and the time
+// of the last change, which its caller sets.
+struct TEventoAccion {
+  std::string EventId;
+  std::string EventRecurringId;
+  std::string EventCalendarId;
+  std::int32_t EventSequence = 0;
+  TDateTime TimeUpdate = 0;
+};
+
+class TAccion;
+
+// Deletes an action's calendar event (and clears its identifiers in the row,
+// with the statement) before the action is deleted; the service supplies it.
+// It never fails its caller.
+using TBorradoCalendario = std::function<void(TAccion&, TIBSQL&)>;
+
+class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
+ public:
+  static const TRegistro<TAccion>& Declaracion();
+
+  TAccion();
+  ~TAccion() override;
+
+  void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  int Consultar(TIBQuery& query) override;
+  // Under the first free key from 1 (a key set before is replaced), then the
+  // attached files.
+  int Insertar(TIBSQL& sql) override;
+
+  // Deletes the other actions of the series (none without one); returns how many.
+  int EliminarOtrasPeriodicas(TIBSQL& sql);
+  // The keys of every action of the series, this one included, as stored.
+  std::vector<std::int32_t> ListarPeriodicas(TIBQuery& query) const;
+  // Writes the four calendar fields alone; returns the rows updated.
+  int GuardarEventoGoogle(TIBSQL& sql);
+  // Writes VALIDADO and TIMEUPDATE alone; returns the rows updated.
+  int GuardarValidado(TIBSQL& sql);
+
+  TEventoAccion& Evento() { return FEvento; }
+  const TEventoAccion& Evento() const { return FEvento; }
+
+  TCanalCERM& GetCanal() const { return *FCanal; }
+  TEstadoCERM& GetEstado() const { return *FEstado; }
+  TVendedor& GetEmpleadoOrigen() const { return *FEmpleadoOrigen; }
+  TVendedor& GetEmpleadoDestino() const { return *FEmpleadoDestino; }
+  TProveedor& GetProveedor() const { return *FProveedor; }
+  TCliente& GetCliente() const { return *FCliente; }
+  TContactoCliente& GetContactoCliente() const { return *FContactoCliente; }
+  TContactoProveedor& GetContactoProveedor() const { return *FContactoProveedor; }
+  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
+  TPosibleCliente& GetPosibleCliente() const { return *FPosibleCliente; }
+  TPosibleProveedor& GetPosibleProveedor() const { return *FPosibleProveedor; }
+  // Null until a read finds a parent; owned.
+  TAccion* GetAccionPadre() const { return FAccionPadre.get(); }
+  // A parent holding only the key; the caller loads it when needed.
+  TAccion& SetAccionPadre(std::int32_t accion);
+
+ protected:
+  void TrasLimpiar() override;
+  void TrasInsertar(TIBSQL& sql) override;
+  void TrasModificar(TIBSQL& sql) override;
+
+ private:
+  // Consultar that remembers the actions of the chain already loaded.
+  int ConsultarEnCadena(TIBQuery& query, std::set<std::int32_t>& cadena);
+  void CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena);
+
+  TEventoAccion FEvento;
+  std::unique_ptr<TCanalCERM> FCanal;
+  std::unique_ptr<TEstadoCERM> FEstado;
+  std::unique_ptr<TVendedor> FEmpleadoOrigen;
+  std::unique_ptr<TVendedor> FEmpleadoDestino;
+  std::unique_ptr<TProveedor> FProveedor;
+  std::unique_ptr<TCliente> FCliente;
+  std::unique_ptr<TContactoCliente> FContactoCliente;
+  std::unique_ptr<TContactoProveedor> FContactoProveedor;
+  std::unique_ptr<TSubcuenta> FSubcuenta;
+  std::unique_ptr<TPosibleCliente> FPosibleCliente;
+  std::unique_ptr<TPosibleProveedor> FPosibleProveedor;
+  std::unique_ptr<TAccion> FAccionPadre;
+};
