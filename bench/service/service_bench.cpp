@@ -92,7 +92,8 @@ void BM_VendedoresHttp(benchmark::State& state) {
 }
 
 // A session object of this thread with the company database open, and its own
-// connection to the system database.
+// connection to the system database: the connections stay open, the transactions
+// do not.
 struct ConexionesAbiertas {
   TTavenorSessionData sesion{Entorno().entorno.Datos(), nullptr, false, false, nullptr, Entorno().entorno.Paths()};
   TIBDatabase sistema;
@@ -107,6 +108,12 @@ struct ConexionesAbiertas {
     sistema.SetUserName(datos.AdminBD().usuario);
     sistema.SetPassword(datos.AdminBD().password);
     sistema.Open();
+  }
+
+  // A call's SQL runs in transactions of its own: each ends with the call.
+  void Terminar() {
+    if (transaccionSistema.InTransaction()) transaccionSistema.Commit();
+    if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
   }
 };
 
@@ -125,6 +132,7 @@ void BM_LoginSqlDirecto(benchmark::State& state) {
     c.sesion.Usuario.DatosUsuario().Login = "ana";
     c.sesion.Usuario.DatosUsuario().Pass = "ana123";
     if (c.sesion.Usuario.LoginUsuario(c.sesion.IBQuery) == 0) state.SkipWithError("login refused");
+    c.Terminar();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -142,6 +150,7 @@ void BM_VendedoresSqlDirecto(benchmark::State& state) {
     for (; !q.Eof(); q.Next()) lista.push_back(FormatoVendedorDerechos().DeFila(q, cifrar));
     q.Close();
     if (lista.size() != 3) state.SkipWithError("no sellers");
+    c.Terminar();
   }
   state.SetItemsProcessed(state.iterations());
 }
