@@ -14,5 +14,9 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosOfertas(registro);
   RegistrarMetodosStock(registro);
   RegistrarMetodosDesgloses(registro);
+  RegistrarMetodosClientes(registro);
+  RegistrarMetodosPosiblesClientes(registro);
+  RegistrarMetodosContactos(registro);
+  RegistrarMetodosSubcuentas(registro);
   return tabla;
 }

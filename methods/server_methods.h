@@ -24,3 +24,7 @@ void RegistrarMetodosTarifas(TRegistroMetodos& registro);     // sale and articl
 void RegistrarMetodosOfertas(TRegistroMetodos& registro);     // offers and what they apply to
 void RegistrarMetodosStock(TRegistroMetodos& registro);       // article codes, stock and bar codes
 void RegistrarMetodosDesgloses(TRegistroMetodos& registro);   // properties and breakdowns
+void RegistrarMetodosClientes(TRegistroMetodos& registro);          // customers
+void RegistrarMetodosPosiblesClientes(TRegistroMetodos& registro);  // prospects
+void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a customer's contacts
+void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts
