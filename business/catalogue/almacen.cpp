@@ -111,14 +111,19 @@ int TAlmacen::ConsultarArtAlmacen(TIBQuery& query) {
     d.Sincronizado = true;
   } else {
     query.First();
-    d.Stock = query.FieldByName("STOCK").AsDouble();
-    d.ExMin = query.FieldByName("EXMIN").AsDouble();
-    d.ExMax = query.FieldByName("EXMAX").AsDouble();
-    d.Ubicart = query.FieldByName("UBICART").AsString();
+    LeerStock(query);
     d.Sincronizado = query.FieldByName("SINCRONIZADO_ARTALM").AsString() == "S";
   }
   query.Close();
   return encontrados;
+}
+
+void TAlmacen::LeerStock(TIBCustomStatement& dataset) {
+  TDatosAlmacen& d = Datos();
+  d.Stock = dataset.FieldByName("STOCK").AsDouble();
+  d.ExMin = dataset.FieldByName("EXMIN").AsDouble();
+  d.ExMax = dataset.FieldByName("EXMAX").AsDouble();
+  d.Ubicart = dataset.FieldByName("UBICART").AsString();
 }
 
 bool TAlmacen::ExisteArtAlmacen(TIBQuery& query) const {

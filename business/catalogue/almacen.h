@@ -66,6 +66,9 @@ class TAlmacen : public TObjetoDeclarado<TAlmacen, TDatosAlmacen> {
   // Stock, minimum, maximum, location and synchronised flag of the row; without a
   // row 0, 0, 0, empty and synchronised. Returns the rows found.
   int ConsultarArtAlmacen(TIBQuery& query);
+  // Stock, minimum, maximum and location from a row of ARTALMACEN (or of a join
+  // that has its columns).
+  void LeerStock(TIBCustomStatement& dataset);
   bool ExisteArtAlmacen(TIBQuery& query) const;
   int InsertarArtAlmacen(TIBSQL& sql) const;
   // Updates the row; the stock only with `conStock`.

@@ -46,15 +46,6 @@ void EnlazarCodigo(TIBCustomStatement& sentencia, const char* parametro, const V
 
 }  // namespace
 
-const TRegistro<TArticulo>& TArticulo::Declaracion() {
-  using D = TDatosArticulo;
-  static const auto d =
-      TRegistro<TArticulo>({.nombre = "Artículo", .codigoEntidad = "ARTIC", .longitudCodigo = 14}, "ARTICULO")
-          .Clave("ARTICULO_", &D::Articulo)
-          .Texto("NOMBRE", &D::Nombre).EsDescripcion();
-  return d;
-}
-
 TArticulo::TArticulo() {
   CrearFicheros("FICHERO_ARTICULO");
   Datos().FechaAlta = Now();

@@ -18,6 +18,13 @@
 // references, offers, font, the four price-option flags, IncPrecio, Perfil, the
 // set-menu group, attached files or flags; every warehouse row and breakdown of
 // the copy belongs to this article.
+//
+// Loading (articulo_carga.cpp) and writing (articulo_escritura.cpp) take the
+// caller's query and statement and never commit; the writes need an active
+// transaction. Nothing loads the bar codes, supplier references, printers, kitchen
+// monitors or allergens: whoever needs them fills those lists, and the writes
+// store exactly what the lists hold. Deleting an article removes its stock rows,
+// bar codes and supplier references; its other satellite rows stay.
 #pragma once
 
 #include <cstdint>
@@ -147,6 +154,72 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   TArticulo& Copiar(const TArticulo& origen);
   std::string GetDescripcionAux() const override { return Datos().Imagen; }
 
+  // Loading. ConsultarCompleto finds the article by code (its first 14
+  // characters), or by name regardless of case when the code is empty and the name
+  // is not, and reads the row with its unit, VAT types, fee and the placement of
+  // Perfil's button, then its properties, breakdowns (the missing combinations
+  // too unless `sinGenerar`) and attached files. Returns the rows found; without
+  // one the article is unchanged. A found article is loaded and not new, and
+  // modified only when combinations were added (they are not stored yet). A
+  // failing breakdown load is logged (Avisar, level 4) and the article is still
+  // found, with the breakdowns read so far; any other failure raises.
+  int ConsultarCompleto(TIBQuery& query, bool sinGenerar);
+  int Consultar(TIBQuery& query) override { return ConsultarCompleto(query, false); }
+  // True when the code is stored; the stored code and name are then taken. The
+  // flags do not change.
+  bool Existe(TIBQuery& query) override;
+  // Each replaces its list from the database and returns the rows read: the stock
+  // rows with their warehouses (in warehouse order), the properties (in code
+  // order, without values), the extra groups with the article's own limits where
+  // it has them (in the article's order).
+  int CargarAlmacenes(TIBQuery& query);
+  int CargarPropiedades(TIBQuery& query);
+  int CargarGruposExtra(TIBQuery& query);
+  // Reads the stored cost price, purchase discount and gross cost and returns the
+  // gross cost; 0 and nothing changed when the article is not stored.
+  double ConsultarCoste(TIBQuery& query);
+  // True when the article is a combined article (COMBINADO).
+  bool EsCombinado(TIBQuery& query) const;
+
+  // Writing. Insertar stores the row and every satellite: placement, stock rows,
+  // bar codes, supplier references, extra groups, printers, kitchen monitors,
+  // allergens, property links, breakdowns and attached files.
+  // ActualizarArticulo updates the row and brings every satellite in line with the
+  // object: rows of the lists it no longer has are deleted, stock rows, bar codes
+  // and supplier references kept are updated (a stored supplier reference is left
+  // as it is), new ones inserted, the link tables rewritten, modified breakdowns
+  // saved and the attached files replaced. `conStock` also writes the stock of
+  // warehouse rows already stored; a new row is always inserted with its stock.
+  // Modificar is ActualizarArticulo without stock. Every failure raises (the
+  // caller rolls back); a property-link delete is tolerated only when the link
+  // table does not exist, and then no link is written.
+  int ActualizarArticulo(TIBSQL& sql, TIBQuery& query, bool conStock);
+  int Modificar(TIBSQL& sql) override;
+  // Writes the six prices alone.
+  int ModificarTarifas(TIBSQL& sql);
+  // Deletes the stock rows, bar codes (of every breakdown) and supplier references,
+  // then the row; a row that cannot be deleted (an article that another row refers
+  // to) raises after the satellites are gone, so the caller must roll back.
+  int Eliminar(TIBSQL& sql) override;
+  // Stores the button group and position: for Perfil's placement (deleted when the
+  // group is blank) or, without a profile, in the article's own row.
+  int GuardarPosicion(TIBSQL& sql) const;
+  // Sets the stock of `fila`'s warehouse row to the sum of the breakdowns' stock
+  // there (0 without breakdown stock rows).
+  int RecalcularStockDesgloses(TIBSQL& sql, const TAlmacen& fila) const;
+  // The link tables: one row per item of the list (returning the items) and the
+  // delete of all the article's rows (returning the rows deleted).
+  int InsertarGruposExtra(TIBSQL& sql) const;
+  int EliminarGruposExtra(TIBSQL& sql) const;
+  int InsertarImpresoras(TIBSQL& sql) const;
+  int EliminarImpresoras(TIBSQL& sql) const;
+  int InsertarMonitoresCocina(TIBSQL& sql) const;
+  int EliminarMonitoresCocina(TIBSQL& sql) const;
+  int InsertarAlergenos(TIBSQL& sql) const;
+  int EliminarAlergenos(TIBSQL& sql) const;
+  int InsertarPropiedades(TIBSQL& sql) const;
+  int EliminarPropiedades(TIBSQL& sql) const;
+
   // True when the article has a stock row in warehouse `almacen`.
   bool ExisteEnAlmacen(TIBQuery& query, const std::string& almacen) const;
   // Binds the classification codes a satellite row copies, for each of the
@@ -218,13 +291,52 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   bool TieneValoresDinamicos() const { return FPropiedades.TieneValoresDinamicos(); }
   bool TieneValoresFijos() const { return FPropiedades.SinValoresVariables(); }
 
+  // --- Prices, offers and point-of-sale line data (articulo_precios.cpp) ---------
+  // Each non-zero sales price becomes PrecioDesdeMargen of its commercial margin
+  // (MargenComT1 for Tarifa1 ... MargenComT3S for Tarifa3S); a price of 0 stays 0.
+  // The caller sets the four price options first.
+  void CalcularTarifasDesdeMargen();
+  // The price that gives commercial margin `margen` (percent) over the cost, net
+  // of purchase VAT (and surcharge) when the cost includes them, converted from
+  // purchase to sales units unless the unit is priced per box or a factor is 0,
+  // with sales VAT (and surcharge) when prices include them. 0 for a margin of 100
+  // or a cost of 0. Not rounded.
+  double PrecioDesdeMargen(double margen) const;
+  // Replaces the offer list with the offers valid at `momento` (its date and time
+  // between the offer's start and end, its week day among the offer's days) that
+  // name the article, then its brand, then its subfamily: an offer found by more
+  // than one of them is listed once for each. Each offer is loaded whole with a
+  // query of its own on the same transaction. Errors raise; the offers loaded
+  // before stay.
+  void CargarOfertas(TIBQuery& query, TDateTime momento);
+  // A line copy's extras: a new extra with an article of its own (with its own
+  // classification objects) or with an empty comment, numbered by the new count.
+  TExtraArticulo& NuevoExtra();
+  TExtraArticulo& NuevoComentarioExtra();
+  // The sum of the extras' price increments.
+  double SumaIncrementosExtras() const;
+  // True when one of the kitchen monitors has that code.
+  bool TieneMonitorCocina(const std::string& monitor) const;
+  // --------------------------------------------------------------------------------
+
  protected:
   void CopiarObjetos(const TArticulo& origen) override;
+  // The unit, VAT types, font and fee of the same row.
+  void TrasLeer(TIBCustomStatement& dataset) override;
+  void TrasInsertar(TIBSQL& sql) override;
 
  private:
   friend class TObjetosArticulo;
 
   void CopiarRetenidos(const TArticulo& origen);
+  // The first 10 characters of Perfil, as placements are keyed.
+  std::string PerfilClave() const;
+  // Each list's rows point to this article before they are written.
+  void AdoptarFilas();
+  void GuardarAlmacenes(TIBSQL& sql, TIBQuery& query, bool conStock);
+  void GuardarCodigosBarras(TIBSQL& sql, TIBQuery& query);
+  void GuardarRefsProveedor(TIBSQL& sql, TIBQuery& query);
+  void GuardarPropiedades(TIBSQL& sql) const;
 
   TSubFamilia* FSubFamilia = nullptr;
   TFamilia* FFamilia = nullptr;

@@ -12,6 +12,16 @@ void ReemplazarTodos(std::string& texto, std::string_view marca, const std::stri
 
 }  // namespace
 
+TValorPropiedad::TValorPropiedad() = default;
+
+TValorPropiedad::~TValorPropiedad() = default;
+
+TPropiedad& TValorPropiedad::CrearPropiedad() {
+  FPropiedadPropia = std::make_unique<TPropiedad>();
+  FPropiedad = FPropiedadPropia.get();
+  return *FPropiedadPropia;
+}
+
 bool TValorPropiedad::Distinto(const TValorPropiedad& otro) const {
   return Trim(FDatos.Valor) != Trim(otro.FDatos.Valor);
 }

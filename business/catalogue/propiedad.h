@@ -28,15 +28,24 @@ struct TDatosValorPropiedad {
 };
 
 // TValorPropiedad: one value of a property. It points to its property (which gives
-// the PROPIEDAD_ it is stored under) and, in a breakdown, to that breakdown; it owns
-// neither.
+// the PROPIEDAD_ it is stored under) and, in a breakdown, to that breakdown. It owns
+// neither, except the small property object a breakdown's value carries
+// (CrearPropiedad), which it frees with itself.
 class TValorPropiedad {
  public:
+  TValorPropiedad();
+  ~TValorPropiedad();
+  TValorPropiedad(const TValorPropiedad&) = delete;
+  TValorPropiedad& operator=(const TValorPropiedad&) = delete;
+
   TDatosValorPropiedad& Datos() { return FDatos; }
   const TDatosValorPropiedad& Datos() const { return FDatos; }
 
   TPropiedad* GetPropiedad() const { return FPropiedad; }
   void SetPropiedad(TPropiedad* propiedad) { FPropiedad = propiedad; }
+  // A new property object owned by the value, which points to it (replacing any
+  // the value owned before).
+  TPropiedad& CrearPropiedad();
   TDesglose* GetDesglose() const { return FDesglose; }
   void SetDesglose(TDesglose* desglose) { FDesglose = desglose; }
 
@@ -55,6 +64,7 @@ class TValorPropiedad {
 
  private:
   TDatosValorPropiedad FDatos;
+  std::unique_ptr<TPropiedad> FPropiedadPropia;
   TPropiedad* FPropiedad = nullptr;
   TDesglose* FDesglose = nullptr;
 };

@@ -1,14 +1,7 @@
 #include "business/catalogue/subfamilia.h"
 
+#include "business/catalogue/enlaces.h"
 #include "business/catalogue/familia.h"
-#include "platform/db/ib_error.h"
-
-namespace {
-
-// Firebird's "table unknown" (isc_dsql_relation_err).
-constexpr std::int64_t kTablaDesconocida = 335544580;
-
-}  // namespace
 
 const TRegistro<TSubFamilia>& TSubFamilia::Declaracion() {
   using D = TDatosSubFamilia;
@@ -72,14 +65,7 @@ int TSubFamilia::BorrarPropiedades(TIBSQL& sql) const {
 }
 
 void TSubFamilia::TrasModificar(TIBSQL& sql) {
-  try {
-    BorrarPropiedades(sql);
-  } catch (const EIBError& e) {
-    if (!e.HasGdsCode(kTablaDesconocida)) throw;
-    sql.Close();
-    return;
-  }
-  GuardarPropiedades(sql);
+  ReescribirEnlaces(sql, [this](TIBSQL& s) { BorrarPropiedades(s); }, [this](TIBSQL& s) { GuardarPropiedades(s); });
 }
 
 void TSubFamilia::TrasLimpiar() {

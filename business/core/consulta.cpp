@@ -57,6 +57,7 @@ TConsulta& TConsulta::Linea(std::string_view sql, std::initializer_list<TValorSQ
 }
 
 TConsulta& TConsulta::Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues) {
+  if (valores.empty()) throw std::logic_error("TConsulta: empty list after " + std::string(antes));
   std::string sql(antes);
   for (std::size_t i = 0; i < valores.size(); ++i) sql += i == 0 ? ":?" : ", :?";
   sql += despues;

@@ -74,7 +74,8 @@ class TConsulta {
 
   // `antes`, one parameter per value separated by ", ", then `despues`
   // (" AND CUENTA_ NOT IN (" … ")"): a list the server's data decides the length
-  // of. What an empty list means is the caller's.
+  // of. Raises std::logic_error without values: an empty IN list is not SQL, and
+  // what it means (all rows or none) is the caller's to say.
   TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
 
   // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to

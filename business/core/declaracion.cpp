@@ -39,12 +39,13 @@ TValorCampo DobleAValor(double v, TTipoColumna tipo) {
 }
 
 TValorCampo LogicoAValor(bool v, TTipoColumna tipo) {
-  if (tipo == TTipoColumna::Flag10) return std::int64_t{v ? 1 : 0};
+  if (tipo == TTipoColumna::Flag10 || tipo == TTipoColumna::FlagNoCero) return std::int64_t{v ? 1 : 0};
   return std::string(v ? "S" : "N");
 }
 
 bool LogicoDeValor(const TValorCampo& valor, TTipoColumna tipo) {
   if (tipo == TTipoColumna::Flag10) return EnteroDeValor(valor) == 1;
+  if (tipo == TTipoColumna::FlagNoCero) return EnteroDeValor(valor) != 0;
   return TextoDeValor(valor) == "S";
 }
 
@@ -57,12 +58,10 @@ TDeclaracion::TDeclaracion(TIdentidadObjeto identidad, std::string tabla) : FIde
 }
 
 void TDeclaracion::Agregar(TColumna columna) {
-  if (columna.clave) {
-    if (!FIdentidad.columnaClave.empty()) FIdentidad.columnaClave += ';';
-    FIdentidad.columnaClave += columna.nombre;
-    FIdentidad.claveEntera = columna.tipo == TTipoColumna::Entero;
-  }
+  const bool clave = columna.clave;
+  columna.clave = false;
   FColumnas.push_back(std::move(columna));
+  if (clave) MarcarClave();
 }
 
 void TDeclaracion::AgregarConstante(std::string columna, std::string literal) {
@@ -78,6 +77,15 @@ void TDeclaracion::AgregarConstante(std::string columna, std::string literal) {
 TColumna& TDeclaracion::Ultima() {
   if (FColumnas.empty()) throw std::logic_error("TDeclaracion: option before any column");
   return FColumnas.back();
+}
+
+void TDeclaracion::MarcarClave() {
+  TColumna& c = Ultima();
+  if (c.clave) return;
+  c.clave = true;
+  if (!FIdentidad.columnaClave.empty()) FIdentidad.columnaClave += ';';
+  FIdentidad.columnaClave += c.nombre;
+  FIdentidad.claveEntera = c.tipo == TTipoColumna::Entero;
 }
 
 void TDeclaracion::MarcarDescripcion() {

@@ -114,6 +114,7 @@ class TDeclaracion {
   void Agregar(TColumna columna);
   void AgregarConstante(std::string columna, std::string literal);
   TColumna& Ultima();
+  void MarcarClave();
   void MarcarDescripcion();
 
  private:
@@ -127,9 +128,9 @@ class TDeclaracion {
 namespace declaracion_detail {
 
 // The member as the stored value of `tipo`, and back. Members are texts, booleans
-// (FlagSN, Flag10), letters (char: NUL is no letter, written NULL), integers or
-// doubles (numbers, dates; a double stored as an integer loses its fraction toward
-// zero, so account numbers above 2^31 keep every digit).
+// (FlagSN, Flag10, FlagNoCero), letters (char: NUL is no letter, written NULL),
+// integers or doubles (numbers, dates; a double stored as an integer loses its
+// fraction toward zero, so account numbers above 2^31 keep every digit).
 TValorCampo TextoAValor(const std::string& v, TTipoColumna tipo);
 TValorCampo LetraAValor(char v);
 char LetraDeValor(const TValorCampo& valor);
@@ -137,6 +138,7 @@ TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo);
 TValorCampo DobleAValor(double v, TTipoColumna tipo);
 TValorCampo LogicoAValor(bool v, TTipoColumna tipo);
 bool LogicoDeValor(const TValorCampo& valor, TTipoColumna tipo);
+char LetraDeValor(const TValorCampo& valor);
 
 template <class V>
 TValorCampo AValor(const V& v, TTipoColumna tipo) {
@@ -184,10 +186,13 @@ class TRegistro : public TDeclaracion {
   template <class M> TRegistro& Doble(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Doble, m); }
   template <class M> TRegistro& FlagSN(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagSN, m); }
   template <class M> TRegistro& Flag10(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Flag10, m); }
+  template <class M> TRegistro& FlagNoCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagNoCero, m); }
   template <class M> TRegistro& FechaHora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHora, m); }
   template <class M> TRegistro& Fecha(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Fecha, m); }
   template <class M> TRegistro& Blob(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Blob, m); }
   template <class M> TRegistro& Letra(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Letra, m); }
+  template <class M> TRegistro& Hora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Hora, m); }
+  template <class M> TRegistro& Real(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Real, m); }
   template <class M> TRegistro& FechaCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaCero, m); }
   template <class M> TRegistro& FechaHoraCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHoraCero, m); }
 
@@ -219,6 +224,9 @@ class TRegistro : public TDeclaracion {
   TRegistro& SoloLectura() { Ultima().soloLectura = true; return *this; }
   TRegistro& SoloInsertar() { Ultima().soloInsertar = true; return *this; }
   TRegistro& MayusculasAlInsertar() { Ultima().mayusculas = true; return *this; }
+  // Makes the last column part of the key (a key held by another object: a
+  // Propia column).
+  TRegistro& EsClave() { MarcarClave(); return *this; }
   // Read from `alias` when the dataset has a column of that name (the alias of a
   // join that selects the column under another name), else from the column itself.
   TRegistro& Alias(std::string alias) { Ultima().alias = std::move(alias); return *this; }

@@ -3,6 +3,7 @@
 // items need T complete where they are used.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -26,6 +27,18 @@ class TListaPropia {
     if (!item) throw std::invalid_argument("TListaPropia::Agregar: elemento vacío");
     FItems.push_back(std::move(item));
     return *FItems.back();
+  }
+  // Inserts at `index` (0..GetCount()); returns the item added.
+  T& Insertar(int index, std::unique_ptr<T> item) {
+    if (!item) throw std::invalid_argument("TListaPropia::Insertar: elemento vacío");
+    if (index < 0 || index > GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
+    return **FItems.insert(FItems.begin() + index, std::move(item));
+  }
+  // Orders the items by `menor` (on the items), keeping the order of equal ones.
+  template <class Menor>
+  void Ordenar(Menor menor) {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [&menor](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return menor(*a, *b); });
   }
   // Frees every item; returns how many there were.
   int Limpiar() {

@@ -104,24 +104,24 @@ int TDocumento::CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarj
   const std::vector<TLineaPuntos> lineas = LineasPuntos();
   if (lineas.empty()) return 0;
   const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
-  if (!(Redondear(FImporteTotal, 2) >= tipo.GetImpMinVenta())) return 0;
+  if (!(Redondear(FImporteTotal, 2) >= tipo.Datos().ImpMinVenta)) return 0;
 
   const auto cuenta = [](const TLineaPuntos& linea) { return linea.articulo != kArticuloCanjePuntos; };
-  if (tipo.GetTodosArt()) {
+  if (tipo.Datos().TodosArt) {
     double suma = 0;
     for (const TLineaPuntos& linea : lineas)
       if (cuenta(linea)) suma += linea.importe;
-    FTfideMovPuntos += Puntos(suma, tipo.GetImporteAcum(), tipo.GetPuntosAcum());
+    FTfideMovPuntos += Puntos(suma, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
     return 0;
   }
   for (const TLineaPuntos& linea : lineas) {
     if (!cuenta(linea)) continue;
     const auto regla = tipo.BuscarDetalle(query, linea.articulo, linea.subfamilia, linea.marca, FFecha);
     if (regla == nullptr) continue;
-    if (regla->GetPtosAcum() != 0 && regla->GetImpAcum() != 0)
-      FTfideMovPuntos += Puntos(linea.importe, regla->GetImpAcum(), regla->GetPtosAcum());
+    if (regla->Datos().PtosAcum != 0 && regla->Datos().ImpAcum != 0)
+      FTfideMovPuntos += Puntos(linea.importe, regla->Datos().ImpAcum, regla->Datos().PtosAcum);
     else
-      FTfideMovPuntos += Puntos(linea.importe, tipo.GetImporteAcum(), tipo.GetPuntosAcum());
+      FTfideMovPuntos += Puntos(linea.importe, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
   }
   return 0;
 }

@@ -59,7 +59,8 @@ CREATE INDEX IDX_PROVINCIA_PROVINCIA_ ON PROVINCIA (PROVINCIA_);
 -- Customers. Zero dates are stored as 30/12/1899; LOPD_FIRMADO is 1 or NULL;
 -- TARIFA_REP holds the repair tariff's number as text. The hotel-guest columns
 -- (NOMBREPILA … PASSWEB, HUESPED_, NSOPORTE) are the ERP's: the service inserts
--- them as NULL and never updates them.
+-- them as NULL and never updates them. The loyalty card lives in the TFIDE_
+-- columns; every card write marks the row not synchronised.
 CREATE TABLE CLIENTE (
   CLIENTE_                      INTEGER NOT NULL,
   CONRECARGO                    CHAR(1),
@@ -700,9 +701,14 @@ CREATE TABLE MAGNITUD (
 
 -- Seller commission tables: every row carries the table's number; NUM_LIN -1 is
 -- the placeholder of a table without lines.
+-- Each line names an article, a subfamily or a family (the other codes NULL).
 CREATE TABLE COMISIONVENDEDOR (
   TABLACOMISION_  SMALLINT NOT NULL,
   NUM_LIN         INTEGER NOT NULL,
+  ARTICULO_       VARCHAR(14),
+  SUBFAMILIA_     VARCHAR(4),
+  FAMILIA_        VARCHAR(3),
+  COMISION        DOUBLE PRECISION DEFAULT 0,
   CONSTRAINT PK_COMISIONVENDEDOR PRIMARY KEY (TABLACOMISION_, NUM_LIN)
 );
 
@@ -881,9 +887,13 @@ CREATE TABLE SERIE (
 );
 
 -- Articles and stock -----------------------------------------------------------------
--- No foreign keys: the ERP writes these rows in its own order, and a subfamily whose
--- family row is missing is a case the code handles. Classification codes copied
--- into satellite rows (unit, VAT, subfamily, family) are NULL when the article has none.
+-- Satellite rows have no foreign keys: the ERP writes them in its own order, a
+-- subfamily whose family row is missing is a case the code handles, and deleting an
+-- article leaves its breakdowns, property links, placements, link rows and
+-- attachments where they are. Only a row that names an article as the basis of
+-- another (a combined article) refers to it, without cascade: such an article
+-- cannot be deleted. Classification codes copied into satellite rows (unit, VAT,
+-- subfamily, family) are NULL when the article has none.
 
 -- VAT types: rate and equivalence surcharge in percent.
 CREATE TABLE IVA (
@@ -1046,10 +1056,67 @@ CREATE TABLE ARTICULO (
 );
 CREATE INDEX IDX_ARTICULO_NOMBRE ON ARTICULO (NOMBRE);
 
+-- Button placement of an article per terminal profile (PERFIL_ empty: no profile).
+CREATE TABLE ART_PERFIL (
+  PERFIL_    VARCHAR(10) NOT NULL,
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  GRUPO_     VARCHAR(8),
+  POSICION   INTEGER,
+  CONSTRAINT PK_ART_PERFIL PRIMARY KEY (PERFIL_, ARTICULO_)
+);
+
+-- Combined articles: an article code built from a base article and, optionally,
+-- one value of a property.
+CREATE TABLE COMBINADO (
+  COMBINADO_  VARCHAR(14) NOT NULL,
+  ARTICULO_   VARCHAR(14),
+  NOMBRE      VARCHAR(100),
+  PROPIEDAD_  VARCHAR(8),
+  VALOR_PROP  VARCHAR(30),
+  CONSTRAINT PK_COMBINADO PRIMARY KEY (COMBINADO_),
+  CONSTRAINT FK_COMBINADO_ARTICULO FOREIGN KEY (ARTICULO_) REFERENCES ARTICULO (ARTICULO_)
+);
+
 CREATE TABLE ART_PROP (
   ARTICULO_   VARCHAR(14) NOT NULL,
   PROPIEDAD_  VARCHAR(8) NOT NULL,
   CONSTRAINT PK_ART_PROP PRIMARY KEY (ARTICULO_, PROPIEDAD_)
+);
+
+-- Breakdowns (variants) of an article, numbered 1, 2, … within it. A NULL margin
+-- takes the article's.
+CREATE TABLE DESGLOSE (
+  DESGLOSE_     INTEGER NOT NULL,
+  ARTICULO_     VARCHAR(14) NOT NULL,
+  TARIFA1       DOUBLE PRECISION DEFAULT 0,
+  TARIFA1S      DOUBLE PRECISION DEFAULT 0,
+  TARIFA2       DOUBLE PRECISION DEFAULT 0,
+  TARIFA2S      DOUBLE PRECISION DEFAULT 0,
+  TARIFA3       DOUBLE PRECISION DEFAULT 0,
+  TARIFA3S      DOUBLE PRECISION DEFAULT 0,
+  FACTOR        DOUBLE PRECISION DEFAULT 1,
+  FACTORCOMPRA  DOUBLE PRECISION DEFAULT 1,
+  IMAGEN        VARCHAR(1024),
+  PRECIOCOSTE   DOUBLE PRECISION DEFAULT 0,
+  PORTASA       DOUBLE PRECISION DEFAULT 0,
+  IMPTASA       DOUBLE PRECISION DEFAULT 0,
+  DTO_COMPRA    DOUBLE PRECISION DEFAULT 0,
+  COSTE_BRUTO   DOUBLE PRECISION DEFAULT 0,
+  MARGENT1      DOUBLE PRECISION,
+  MARGENT2      DOUBLE PRECISION,
+  MARGENT3      DOUBLE PRECISION,
+  MARGENT1S     DOUBLE PRECISION,
+  MARGENT2S     DOUBLE PRECISION,
+  MARGENT3S     DOUBLE PRECISION,
+  MARGENCOMT1   DOUBLE PRECISION,
+  MARGENCOMT2   DOUBLE PRECISION,
+  MARGENCOMT3   DOUBLE PRECISION,
+  MARGENCOMT1S  DOUBLE PRECISION,
+  MARGENCOMT2S  DOUBLE PRECISION,
+  MARGENCOMT3S  DOUBLE PRECISION,
+  FECHACAD      DATE,
+  VISIBLE       SMALLINT DEFAULT 1,
+  CONSTRAINT PK_DESGLOSE PRIMARY KEY (ARTICULO_, DESGLOSE_)
 );
 
 -- The property values of each breakdown (variant) of an article.
@@ -1095,6 +1162,19 @@ CREATE TABLE ARTALMACEN (
   UBICART              VARCHAR(30),
   SINCRONIZADO_ARTALM  CHAR(1) DEFAULT 'N',
   CONSTRAINT PK_ARTALMACEN PRIMARY KEY (ARTICULO_, ALMACEN_)
+);
+
+-- Stock of a breakdown with fixed values per warehouse; the article's row in
+-- ARTALMACEN sums them when recalculated.
+CREATE TABLE DESG_ALMACEN (
+  ALMACEN_       VARCHAR(3) NOT NULL,
+  DESGLOSE_      INTEGER NOT NULL,
+  ARTICULO_      VARCHAR(14) NOT NULL,
+  STOCK          DOUBLE PRECISION DEFAULT 0,
+  EXMIN          DOUBLE PRECISION DEFAULT 0,
+  EXMAX          DOUBLE PRECISION DEFAULT 0,
+  DESGFECHAALTA  TIMESTAMP,
+  CONSTRAINT PK_DESG_ALMACEN PRIMARY KEY (ARTICULO_, DESGLOSE_, ALMACEN_)
 );
 
 -- Stock movements (ES 'E' entry, 'S' exit; STOCKADO 'S' when booked). The view is
@@ -1158,6 +1238,19 @@ CREATE TABLE ARTALER (
   CONSTRAINT PK_ARTALER PRIMARY KEY (ARTICULO_, CODALER_)
 );
 
+-- The printers of an article's kitchen orders and the kitchen monitors that show it.
+CREATE TABLE ARTIMPRE (
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  CODIMPRE_  VARCHAR(8) NOT NULL,
+  CONSTRAINT PK_ARTIMPRE PRIMARY KEY (ARTICULO_, CODIMPRE_)
+);
+
+CREATE TABLE ARTMONITOR (
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  CODMON_    VARCHAR(8) NOT NULL,
+  CONSTRAINT PK_ARTMONITOR PRIMARY KEY (ARTICULO_, CODMON_)
+);
+
 -- Groups of extras of point-of-sale articles; a limit of 0 is NULL.
 CREATE TABLE GRUPOEXTRA (
   GRUPOEXTRA_     VARCHAR(8) NOT NULL,
@@ -1214,14 +1307,184 @@ CREATE TABLE TIPOVENTA (
   CONSTRAINT PK_TIPOVENTA PRIMARY KEY (TIPOVENTA_)
 );
 
--- Master data named by this schema's documents --------------------------------------
+-- Pricing and promotions ---------------------------------------------------------------
+-- No foreign keys: an offer's kind row, scope rows and windows are deleted with it
+-- by the code; tariff and rebate lines stay when their header goes.
 
--- Loyalty-card types (their key, which a customer's card names in TFIDE_TIPO_).
+-- Offers: the common row, one row in the table of its kind (1 OFERTA_DTO, 2
+-- OFERTA_XY, 3 OFERTA_VOL) under the same number, its scope (one row per article,
+-- subfamily or brand, or a single row with the three codes NULL: every article) and
+-- its time windows. DIASEMANA holds one '1'/'0' per week day, Monday first.
+CREATE TABLE OFERTA (
+  OFERTA_           INTEGER NOT NULL,
+  TIPO_             INTEGER,
+  CODIGO_PROMOCION  VARCHAR(20),
+  ACUMULA_POR_ART   CHAR(1) DEFAULT 'S',
+  TEXTO_MAILING     VARCHAR(1024),
+  ENVIADA           CHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_OFERTA PRIMARY KEY (OFERTA_)
+);
+
+CREATE TABLE OFERTA_DTO (
+  OFERTA_       INTEGER NOT NULL,
+  TIPO_         INTEGER,
+  FECHAINI      DATE,
+  HORAINI       TIME,
+  FECHAFIN      DATE,
+  HORAFIN       TIME,
+  SINCRONIZADO  CHAR(1) DEFAULT 'N',
+  DIASEMANA     CHAR(7) DEFAULT '1111111',
+  DTO           FLOAT DEFAULT 0,
+  PRECIO        FLOAT DEFAULT 0,
+  CONSTRAINT PK_OFERTA_DTO PRIMARY KEY (OFERTA_)
+);
+
+CREATE TABLE OFERTA_VOL (
+  OFERTA_       INTEGER NOT NULL,
+  TIPO_         INTEGER,
+  FECHAINI      DATE,
+  HORAINI       TIME,
+  FECHAFIN      DATE,
+  HORAFIN       TIME,
+  SINCRONIZADO  CHAR(1) DEFAULT 'N',
+  DIASEMANA     CHAR(7) DEFAULT '1111111',
+  DTO           FLOAT DEFAULT 0,
+  PRECIO        FLOAT DEFAULT 0,
+  VOLVENTAMIN   FLOAT DEFAULT 0,
+  VOLVENTAMAX   FLOAT DEFAULT 0,
+  CONSTRAINT PK_OFERTA_VOL PRIMARY KEY (OFERTA_)
+);
+
+-- TIPO2X1DTOARTCHECKED 1/0: the two-for-one variant (read as X 2, Y 1).
+CREATE TABLE OFERTA_XY (
+  OFERTA_               INTEGER NOT NULL,
+  TIPO_                 INTEGER,
+  FECHAINI              DATE,
+  HORAINI               TIME,
+  FECHAFIN              DATE,
+  HORAFIN               TIME,
+  SINCRONIZADO          CHAR(1) DEFAULT 'N',
+  DIASEMANA             CHAR(7) DEFAULT '1111111',
+  X                     INTEGER DEFAULT 0,
+  Y                     INTEGER DEFAULT 0,
+  TIPO2X1DTOARTCHECKED  SMALLINT DEFAULT 0,
+  CONSTRAINT PK_OFERTA_XY PRIMARY KEY (OFERTA_)
+);
+
+-- TIPO is 'DTO', 'XY' or 'VOL' after the offer's kind; APLICADTO 1/0.
+CREATE TABLE OFERTADETALLE (
+  ID          INTEGER GENERATED BY DEFAULT AS IDENTITY,
+  OFERTA_     INTEGER NOT NULL,
+  TIPO        VARCHAR(3),
+  SUBFAMILIA  VARCHAR(4),
+  ARTICULO    VARCHAR(14),
+  MARCA_      VARCHAR(8),
+  TIPO_       INTEGER,
+  APLICADTO   SMALLINT DEFAULT 0,
+  INCOFER     DOUBLE PRECISION DEFAULT 0,
+  CONSTRAINT PK_OFERTADETALLE PRIMARY KEY (ID)
+);
+CREATE INDEX IDX_OFERTADETALLE_OFERTA ON OFERTADETALLE (OFERTA_);
+CREATE INDEX IDX_OFERTADETALLE_ARTICULO ON OFERTADETALLE (ARTICULO);
+
+CREATE TABLE OFERTAHORARIO (
+  ID       INTEGER GENERATED BY DEFAULT AS IDENTITY,
+  OFERTA_  INTEGER NOT NULL,
+  DESDE    TIME,
+  HASTA    TIME,
+  CONSTRAINT PK_OFERTAHORARIO PRIMARY KEY (ID)
+);
+CREATE INDEX IDX_OFERTAHORARIO_OFERTA ON OFERTAHORARIO (OFERTA_);
+
+-- Sales tariffs: the header and its lines, each for an article (and breakdown, 0
+-- none), a family or a subfamily. A customer's tariff (its discount table) is the
+-- set of lines under the customer's tariff number.
+CREATE TABLE TARIFAVENTA (
+  TARIFA_     INTEGER NOT NULL,
+  DESCTARIFA  VARCHAR(60),
+  CONSTRAINT PK_TARIFAVENTA PRIMARY KEY (TARIFA_)
+);
+
+CREATE TABLE TARIFASVENTA (
+  TARIFA_        INTEGER NOT NULL,
+  NUMLIN_        INTEGER NOT NULL,
+  ARTICULO_      VARCHAR(14),
+  FAMILIA_       VARCHAR(3),
+  SUBFAMILIA_    VARCHAR(4),
+  DESGLOSE_      INTEGER DEFAULT 0,
+  PTV            DOUBLE PRECISION DEFAULT 0,
+  DTO            DOUBLE PRECISION DEFAULT 0,
+  IMPDTO         DOUBLE PRECISION DEFAULT 0,
+  FECHAALTA      DATE,
+  FECHAINICIAL   DATE,
+  FECHAFINAL     DATE,
+  PERIODOACTIVO  CHAR(1) DEFAULT 'N',
+  CONCEPTO       VARCHAR(100),
+  IVA_           INTEGER,
+  CONSTRAINT PK_TARIFASVENTA PRIMARY KEY (TARIFA_, NUMLIN_)
+);
+CREATE INDEX IDX_TARIFASVENTA_ARTICULO ON TARIFASVENTA (ARTICULO_);
+
+-- Customer rebates: the period, an optional scope (article, family or subfamily),
+-- what is measured (TIPO_RAPEL 1 units, 2 litres, 3 net, 4 gross amount) and the
+-- brackets: a lower bound not included, an upper one included (0: no limit).
+CREATE TABLE RAPEL (
+  RAPEL_            INTEGER NOT NULL,
+  NOMBRE            VARCHAR(60),
+  CLIENTE_          INTEGER,
+  FECHAINI          DATE,
+  FECHAFIN          DATE,
+  PERIODICIDAD      VARCHAR(20),
+  ARTICULO_         VARCHAR(14),
+  SUBFAMILIA_       VARCHAR(4),
+  FAMILIA_          VARCHAR(3),
+  TIPO_RAPEL        INTEGER,
+  IMPORTE_GENERADO  DOUBLE PRECISION DEFAULT 0,
+  IMPORTE_PAGADO    DOUBLE PRECISION DEFAULT 0,
+  REFERENCIA_PAGO   VARCHAR(60),
+  CANTIDAD_VENDIDA  DOUBLE PRECISION DEFAULT 0,
+  CERRADO           CHAR(1) DEFAULT 'N',
+  CONSTRAINT PK_RAPEL PRIMARY KEY (RAPEL_)
+);
+CREATE INDEX IDX_RAPEL_CLIENTE ON RAPEL (CLIENTE_);
+
+CREATE TABLE RAPEL_TRAMO (
+  RAPEL_       INTEGER NOT NULL,
+  TRAMO_       INTEGER NOT NULL,
+  UDS_INICIAL  INTEGER DEFAULT 0,
+  UDS_FINAL    INTEGER DEFAULT 0,
+  CUANTIA      DOUBLE PRECISION DEFAULT 0,
+  CONSTRAINT PK_RAPEL_TRAMO PRIMARY KEY (RAPEL_, TRAMO_)
+);
+
+-- Loyalty-card types: how a sale earns points and how points are redeemed. Texts
+-- are NULL when blank, points and amounts NULL when 0 or less.
 CREATE TABLE FIDE_TIPO_TARJETA (
-  FIDE_TT_TIPO_        INTEGER NOT NULL,
-  FIDE_TT_DESCRIPCION  VARCHAR(60),
+  FIDE_TT_TIPO_             INTEGER NOT NULL,
+  FIDE_TT_DESCRIPCION       VARCHAR(60),
+  FIDE_TT_CTA_CONTABLE      VARCHAR(20),
+  FIDE_TT_OBSERVACIONES     VARCHAR(1024),
+  FIDE_TT_PUNTOS_ACUM       INTEGER,
+  FIDE_TT_IMPORTE_ACUM      DOUBLE PRECISION,
+  FIDE_TT_IMP_MIN_VENTA     DOUBLE PRECISION,
+  FIDE_TT_TODOS_ART         CHAR(1) DEFAULT 'S',
+  FIDE_TT_PUNTOS_META       INTEGER,
+  FIDE_TT_CANJE_DTO         CHAR(1) DEFAULT 'S',
+  FIDE_TT_PUNTOS_DTO        INTEGER,
+  FIDE_TT_IMP_DTO           DOUBLE PRECISION,
+  FIDE_TT_CANJE_ART         CHAR(1) DEFAULT 'N',
+  FIDE_TT_SUP_SALDO_CANJE   CHAR(1) DEFAULT 'S',
+  FIDE_TT_EQUIV_PUNTOS      INTEGER,
+  FIDE_TT_EQUIV_IMPORTE     DOUBLE PRECISION,
+  FIDE_TT_TODOS_ART_CANJ    CHAR(1) DEFAULT 'N',
+  FIDE_TT_APLI_COSTE_ART    CHAR(1) DEFAULT 'S',
+  FIDE_TT_EQUIV_COSTE_PTOS  INTEGER,
+  FIDE_TT_EQUIV_COSTE_IMP   DOUBLE PRECISION,
+  FIDE_TT_SINCRONIZADO      CHAR(1) DEFAULT 'N',
   CONSTRAINT PK_FIDE_TIPO_TARJETA PRIMARY KEY (FIDE_TT_TIPO_)
 );
+
+-- Master data named by this schema's documents --------------------------------------
 
 -- Loyalty-card rules: points per amount of a card type for an article, brand or
 -- subfamily, within a window of days (both ends NULL: no window).
@@ -1308,67 +1571,11 @@ CREATE TABLE CERM_ACCION (
   CONSTRAINT PK_CERM_ACCION PRIMARY KEY (ACCION_)
 );
 
--- Breakdowns, tariffs and offers -------------------------------------------------------
+-- Catalogue indexes and article tariffs -----------------------------------------------
 
 CREATE INDEX IDX_ARTICULO_FAMILIA ON ARTICULO (FAMILIA_);
 CREATE INDEX IDX_ARTALMACEN_ARTICULO ON ARTALMACEN (ARTICULO_);
 CREATE INDEX IDX_CODIGOBARRAS_ARTICULO ON CODIGOBARRAS (ARTICULO_, DESGLOSE_);
-
--- Breakdowns: one combination of property values of an article, numbered within
--- the article, with its own prices, fee, picture and expiry date.
-CREATE TABLE DESGLOSE (
-  ARTICULO_  VARCHAR(14) NOT NULL,
-  DESGLOSE_  INTEGER NOT NULL,
-  TARIFA1    DOUBLE PRECISION DEFAULT 0,
-  TARIFA1S   DOUBLE PRECISION DEFAULT 0,
-  TARIFA2    DOUBLE PRECISION DEFAULT 0,
-  TARIFA2S   DOUBLE PRECISION DEFAULT 0,
-  TARIFA3    DOUBLE PRECISION DEFAULT 0,
-  TARIFA3S   DOUBLE PRECISION DEFAULT 0,
-  PORTASA    DOUBLE PRECISION DEFAULT 0,
-  IMPTASA    DOUBLE PRECISION DEFAULT 0,
-  IMAGEN     VARCHAR(255),
-  FECHACAD   DATE,
-  CONSTRAINT PK_DESGLOSE PRIMARY KEY (ARTICULO_, DESGLOSE_)
-);
-
--- Stock of a breakdown in a warehouse and when that row was registered.
-CREATE TABLE DESG_ALMACEN (
-  ALMACEN_       VARCHAR(3) NOT NULL,
-  ARTICULO_      VARCHAR(14) NOT NULL,
-  DESGLOSE_      INTEGER NOT NULL,
-  STOCK          DOUBLE PRECISION DEFAULT 0,
-  DESGFECHAALTA  TIMESTAMP,
-  CONSTRAINT PK_DESG_ALMACEN PRIMARY KEY (ALMACEN_, ARTICULO_, DESGLOSE_)
-);
-CREATE INDEX IDX_DESG_ALMACEN_DESGLOSE ON DESG_ALMACEN (ARTICULO_, DESGLOSE_);
-
--- Sale tariffs: a header and its lines, each line for an article (and breakdown,
--- 0 = none), a family or a subfamily, with an optional validity period.
-CREATE TABLE TARIFAVENTA (
-  TARIFA_     INTEGER NOT NULL,
-  DESCTARIFA  VARCHAR(60),
-  CONSTRAINT PK_TARIFAVENTA PRIMARY KEY (TARIFA_)
-);
-
-CREATE TABLE TARIFASVENTA (
-  TARIFA_        INTEGER NOT NULL,
-  NUMLIN_        INTEGER NOT NULL,
-  ARTICULO_      VARCHAR(14),
-  FAMILIA_       VARCHAR(10),
-  SUBFAMILIA_    VARCHAR(10),
-  DESGLOSE_      INTEGER DEFAULT 0,
-  PTV            DOUBLE PRECISION DEFAULT 0,
-  DTO            DOUBLE PRECISION DEFAULT 0,
-  IMPDTO         DOUBLE PRECISION DEFAULT 0,
-  FECHAALTA      DATE,
-  FECHAINICIAL   DATE,
-  FECHAFINAL     DATE,
-  PERIODOACTIVO  CHAR(1) DEFAULT 'N',
-  CONCEPTO       VARCHAR(100),
-  IVA_           INTEGER,
-  CONSTRAINT PK_TARIFASVENTA PRIMARY KEY (TARIFA_, NUMLIN_)
-);
 
 -- Article tariffs: normal (PTV) and special (PTVS) price of an article or of one
 -- of its breakdowns.
@@ -1388,89 +1595,6 @@ CREATE TABLE TARIFARTLIN (
   CONSTRAINT PK_TARIFARTLIN PRIMARY KEY (TARIFART_, ARTICULO_, DESGLOSE_)
 );
 
--- Offers: the common row (TIPO_ 1 discount or price, 2 X for Y, 3 volume) and one
--- row in the kind's table under the same number, with the validity window and the
--- week days (DIASEMANA, seven '1'/'0' from Monday).
-CREATE TABLE OFERTA (
-  OFERTA_           INTEGER NOT NULL,
-  TIPO_             SMALLINT NOT NULL,
-  CODIGO_PROMOCION  VARCHAR(30),
-  ACUMULA_POR_ART   CHAR(1) DEFAULT 'S',
-  TEXTO_MAILING     VARCHAR(1024),
-  ENVIADA           CHAR(1) DEFAULT 'N',
-  CONSTRAINT PK_OFERTA PRIMARY KEY (OFERTA_)
-);
-
-CREATE TABLE OFERTA_DTO (
-  OFERTA_       INTEGER NOT NULL,
-  TIPO_         SMALLINT DEFAULT 1,
-  FECHAINI      DATE,
-  HORAINI       TIME,
-  FECHAFIN      DATE,
-  HORAFIN       TIME,
-  DTO           DOUBLE PRECISION,
-  PRECIO        DOUBLE PRECISION,
-  SINCRONIZADO  CHAR(1) DEFAULT 'N',
-  DIASEMANA     VARCHAR(7),
-  CONSTRAINT PK_OFERTA_DTO PRIMARY KEY (OFERTA_)
-);
-
-CREATE TABLE OFERTA_XY (
-  OFERTA_               INTEGER NOT NULL,
-  TIPO_                 SMALLINT DEFAULT 2,
-  FECHAINI              DATE,
-  HORAINI               TIME,
-  FECHAFIN              DATE,
-  HORAFIN               TIME,
-  X                     INTEGER,
-  Y                     INTEGER,
-  TIPO2X1DTOARTCHECKED  SMALLINT DEFAULT 0,
-  SINCRONIZADO          CHAR(1) DEFAULT 'N',
-  DIASEMANA             VARCHAR(7),
-  CONSTRAINT PK_OFERTA_XY PRIMARY KEY (OFERTA_)
-);
-
-CREATE TABLE OFERTA_VOL (
-  OFERTA_       INTEGER NOT NULL,
-  TIPO_         SMALLINT DEFAULT 3,
-  FECHAINI      DATE,
-  HORAINI       TIME,
-  FECHAFIN      DATE,
-  HORAFIN       TIME,
-  VOLVENTAMIN   DOUBLE PRECISION,
-  VOLVENTAMAX   DOUBLE PRECISION,
-  DTO           DOUBLE PRECISION,
-  PRECIO        DOUBLE PRECISION,
-  SINCRONIZADO  CHAR(1) DEFAULT 'N',
-  DIASEMANA     VARCHAR(7),
-  CONSTRAINT PK_OFERTA_VOL PRIMARY KEY (OFERTA_)
-);
-
--- Daily time windows of an offer (none: all day).
-CREATE TABLE OFERTAHORARIO (
-  ID       INTEGER GENERATED BY DEFAULT AS IDENTITY,
-  OFERTA_  INTEGER NOT NULL,
-  DESDE    TIME,
-  HASTA    TIME,
-  CONSTRAINT PK_OFERTAHORARIO PRIMARY KEY (ID)
-);
-CREATE INDEX IDX_OFERTAHORARIO_OFERTA ON OFERTAHORARIO (OFERTA_);
-
--- What an offer applies to: one subfamily, article or brand per row (all three NULL:
--- every article). TIPO is the kind's word ('DTO', 'XY', 'VOL'), TIPO_ its number.
-CREATE TABLE OFERTADETALLE (
-  ID          INTEGER GENERATED BY DEFAULT AS IDENTITY,
-  OFERTA_     INTEGER NOT NULL,
-  TIPO        VARCHAR(3),
-  TIPO_       SMALLINT,
-  SUBFAMILIA  VARCHAR(10),
-  ARTICULO    VARCHAR(14),
-  MARCA_      VARCHAR(10),
-  APLICADTO   SMALLINT DEFAULT 0,
-  INCOFER     DOUBLE PRECISION DEFAULT 0,
-  CONSTRAINT PK_OFERTADETALLE PRIMARY KEY (ID)
-);
-CREATE INDEX IDX_OFERTADETALLE_OFERTA ON OFERTADETALLE (OFERTA_);
 
 -- Documents ---------------------------------------------------------------------------
 
@@ -1509,6 +1633,7 @@ CREATE TABLE FACTURA (
   SUCURSAL_COBRO         VARCHAR(4),
   CUENTA_COBRO           VARCHAR(20),
   TICKETBAI_ID           INTEGER,
+  FECHA_APERTURA         TIMESTAMP,
   CONSTRAINT PK_FACTURA PRIMARY KEY (SERIE_, FACTURA_)
 );
 CREATE INDEX IDX_FACTURA_RECTIFICADA ON FACTURA (SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_);
@@ -1548,13 +1673,16 @@ CREATE TABLE FACTURACOMPRA (
   CONSTRAINT PK_FACTURACOMPRA PRIMARY KEY (SERIEFAC_, FACTURA_)
 );
 
--- Point-of-sale tickets.
+-- Point-of-sale tickets, by the series of their cash register (CAJA_).
 CREATE TABLE TICKET (
-  SERIE_        INTEGER NOT NULL,
-  TICKET_       INTEGER NOT NULL,
-  FECHA         TIMESTAMP,
-  BASE          DOUBLE PRECISION DEFAULT 0,
-  IMPORTETOTAL  DOUBLE PRECISION DEFAULT 0,
+  SERIE_          INTEGER NOT NULL,
+  TICKET_         INTEGER NOT NULL,
+  CAJA_           INTEGER,
+  FECHA           TIMESTAMP,
+  FECHA_APERTURA  TIMESTAMP,
+  CLIENTE_        INTEGER,
+  BASE            DOUBLE PRECISION DEFAULT 0,
+  IMPORTETOTAL    DOUBLE PRECISION DEFAULT 0,
   CONSTRAINT PK_TICKET PRIMARY KEY (SERIE_, TICKET_)
 );
 
@@ -1577,13 +1705,15 @@ CREATE TABLE ENTRADAALMACEN (
 );
 CREATE INDEX IDX_ENTRADAALMACEN_FACTURA ON ENTRADAALMACEN (SERIEFAC_, FACTURA_);
 
--- Sales documents by kind (TIPO_ 8 quote, 9 order, 10 delivery note).
+-- Sales documents by kind (TIPO_ 8 quote, 9 order, 10 delivery note); STOCK 'S'
+-- while the document's stock is booked.
 CREATE TABLE SALIDAALMACEN (
   TIPO_           INTEGER NOT NULL,
   SERIE_          INTEGER NOT NULL,
   NUMEROSALIDA_   INTEGER NOT NULL,
   FECHA           TIMESTAMP,
   CLIENTE_        INTEGER,
+  STOCK           CHAR(1) DEFAULT 'N',
   IMPORTETOTAL    DOUBLE PRECISION DEFAULT 0,
   SA_FIRMA        BLOB SUB_TYPE 0,
   SA_FECHAFIRMA   TIMESTAMP,
@@ -1619,6 +1749,93 @@ CREATE TABLE MOVIMIENTOCAJA (
   FECHAHORA    TIMESTAMP,
   IMPORTE      DOUBLE PRECISION DEFAULT 0,
   CONSTRAINT PK_MOVIMIENTOCAJA PRIMARY KEY (SERIE_, MOVIMIENTO_)
+);
+
+-- Document lines: the columns the offers and the rebates read. OFERTA_ names the
+-- offer a line was sold under (NULL: none).
+CREATE TABLE LINEASALIDA (
+  TIPO_        INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUMERO_      INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  ARTICULO_    VARCHAR(14),
+  FAMILIA_     VARCHAR(3),
+  SUBFAMILIA_  VARCHAR(4),
+  CANTIDAD     DOUBLE PRECISION DEFAULT 0,
+  BASE         DOUBLE PRECISION DEFAULT 0,
+  IMPORTEIVA   DOUBLE PRECISION DEFAULT 0,
+  OFERTA_      INTEGER,
+  CONSTRAINT PK_LINEASALIDA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+);
+CREATE INDEX IDX_LINEASALIDA_OFERTA ON LINEASALIDA (OFERTA_);
+
+-- Lines of closed tickets; CUANTIAIVA is the VAT amount.
+CREATE TABLE LINEAVENTA (
+  TICKET_      INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  CAJA_        INTEGER,
+  ARTICULO_    VARCHAR(14),
+  FAMILIA_     VARCHAR(3),
+  SUBFAMILIA_  VARCHAR(4),
+  CANTIDAD     DOUBLE PRECISION DEFAULT 0,
+  BASE         DOUBLE PRECISION DEFAULT 0,
+  CUANTIAIVA   DOUBLE PRECISION DEFAULT 0,
+  OFERTA_      INTEGER,
+  CONSTRAINT PK_LINEAVENTA PRIMARY KEY (TICKET_, SERIE_, NUM_LIN)
+);
+CREATE INDEX IDX_LINEAVENTA_OFERTA ON LINEAVENTA (OFERTA_);
+
+CREATE TABLE LINEAFACTURA (
+  FACTURA_     INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  ARTICULO_    VARCHAR(14),
+  FAMILIA_     VARCHAR(3),
+  SUBFAMILIA_  VARCHAR(4),
+  CANTIDAD     DOUBLE PRECISION DEFAULT 0,
+  BASE         DOUBLE PRECISION DEFAULT 0,
+  CUANTIAIVA   DOUBLE PRECISION DEFAULT 0,
+  OFERTA_      INTEGER,
+  CONSTRAINT PK_LINEAFACTURA PRIMARY KEY (FACTURA_, SERIE_, NUM_LIN)
+);
+CREATE INDEX IDX_LINEAFACTURA_OFERTA ON LINEAFACTURA (OFERTA_);
+
+-- Lines of parked, reserved and not yet numbered tickets, and of kitchen orders.
+CREATE TABLE LINEAVENTA_APARCADO (
+  TICKET_  INTEGER NOT NULL,
+  SERIE_   INTEGER NOT NULL,
+  NUM_LIN  INTEGER NOT NULL,
+  CAJA_    INTEGER,
+  OFERTA_  INTEGER,
+  CONSTRAINT PK_LINEAVENTA_APARCADO PRIMARY KEY (TICKET_, SERIE_, NUM_LIN)
+);
+
+CREATE TABLE LINEAVENTA_RESERVADO (
+  TICKET_  INTEGER NOT NULL,
+  NUM_LIN  INTEGER NOT NULL,
+  CAJA_    INTEGER,
+  OFERTA_  INTEGER,
+  CONSTRAINT PK_LINEAVENTA_RESERVADO PRIMARY KEY (TICKET_, NUM_LIN)
+);
+
+CREATE TABLE LINEAVENTA_TEMP (
+  TICKET_  INTEGER NOT NULL,
+  SERIE_   INTEGER NOT NULL,
+  NUM_LIN  INTEGER NOT NULL,
+  CAJA_    INTEGER,
+  OFERTA_  INTEGER,
+  CONSTRAINT PK_LINEAVENTA_TEMP PRIMARY KEY (TICKET_, SERIE_, NUM_LIN)
+);
+
+CREATE TABLE LINEACOMANDA (
+  IDLIN_COMANDA   INTEGER NOT NULL,
+  TICKET_APARCADO INTEGER,
+  SERIE_APARCADO  INTEGER,
+  CAJA_APARCADO   INTEGER,
+  NUM_LIN         INTEGER,
+  OFERTA_         INTEGER,
+  CONSTRAINT PK_LINEACOMANDA PRIMARY KEY (IDLIN_COMANDA)
 );
 
 -- Attached files ------------------------------------------------------------------------

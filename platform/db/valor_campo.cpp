@@ -14,12 +14,15 @@ TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
     case TTipoColumna::Blob: return campo.AsBytes();
     case TTipoColumna::Entero:
     case TTipoColumna::CodigoEntero:
-    case TTipoColumna::Flag10: return campo.AsInt64();
-    case TTipoColumna::Doble: return campo.AsDouble();
+    case TTipoColumna::Flag10:
+    case TTipoColumna::FlagNoCero: return campo.AsInt64();
+    case TTipoColumna::Doble:
+    case TTipoColumna::Real: return campo.AsDouble();
     case TTipoColumna::FechaHora:
     case TTipoColumna::Fecha:
     case TTipoColumna::FechaCero:
-    case TTipoColumna::FechaHoraCero: return campo.AsDateTime();
+    case TTipoColumna::FechaHoraCero:
+    case TTipoColumna::Hora: return campo.AsDateTime();
   }
   return {};
 }
@@ -37,6 +40,10 @@ void EnlazarCampo(TParam& p, const TValorCampo& valor, TTipoColumna tipo) {
       p.SetAsDate(d);
     else if (tipo == TTipoColumna::FechaHora || tipo == TTipoColumna::FechaHoraCero)
       p.SetAsDateTime(d);
+    else if (tipo == TTipoColumna::Hora)
+      p.SetAsTime(d);
+    else if (tipo == TTipoColumna::Real)
+      p.SetAsFloat(static_cast<float>(d));
     else
       p.SetAsDouble(d);
   }

@@ -29,6 +29,9 @@ enum class TTipoColumna : std::uint8_t {
                  // character read, NUL for an empty or NULL text; NUL is NULL
   FechaCero,     // Fecha whose 0 is stored as the date zero (30/12/1899), never NULL
   FechaHoraCero, // FechaHora whose 0 is stored as the date zero, never NULL
+  FlagNoCero,    // boolean stored as 1/0; any value but 0 reads true (NULL reads false)
+  Hora,          // TDateTime stored as a time of day (the date part is dropped)
+  Real,          // number bound as a single-precision float; NULL reads as 0
 };
 
 // The field's value read as `tipo` stores it (a text column read as an integer

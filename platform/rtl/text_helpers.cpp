@@ -59,6 +59,15 @@ void MapChar(std::string_view s, std::size_t& pos, char32_t (*map)(char32_t), st
 
 }  // namespace
 
+std::string LeftStr(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; pos < text.size(); ++pos) {
+    if ((static_cast<std::uint8_t>(text[pos]) & 0xC0) == 0x80) continue;
+    if (n++ == count) break;
+  }
+  return std::string(text.substr(0, pos));
+}
+
 std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
   return s;

@@ -12,6 +12,9 @@ std::string_view Trim(std::string_view text);
 std::string_view TrimLeft(std::string_view text);
 std::string_view TrimRight(std::string_view text);
 
+// The first `count` characters of `text` (all of it when shorter).
+std::string LeftStr(std::string_view text, std::size_t count);
+
 // ASCII letters compared without regard to case; every other byte exactly.
 bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsWithTextAscii(std::string_view text, std::string_view prefix);

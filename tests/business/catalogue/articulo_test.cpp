@@ -18,20 +18,13 @@
 #include "business/parties/proveedor.h"
 #include "business/pos/impresora.h"
 #include "business/pos/monitor_cocina.h"
-#include "business/pricing/oferta.h"
+#include "business/pricing/oferta_dto.h"
 #include "business/pricing/tasa.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
 
 namespace {
 
 bool Ahora(TDateTime t) { return std::fabs(t - Now()) < 1.0 / 24 / 60; }
-
-// An article with its classification objects, the way a holder keeps one.
-struct ArticuloConObjetos {
-  ArticuloConObjetos() { objetos.Adjuntar(articulo); }
-  TObjetosArticulo objetos;
-  TArticulo articulo;
-};
 
 // Fills every part of `a` that Limpiar and Copiar deal with.
 void Llenar(ArticuloConObjetos& ao, const std::string& codigo) {
@@ -81,7 +74,7 @@ void Llenar(ArticuloConObjetos& ao, const std::string& codigo) {
   tasa.GetIvaVenta().Datos().Iva = 4;
   a.CodigosBarras().Agregar(std::make_unique<TCodigoBarras>()).Datos().Codigo = "CB" + codigo;
   a.RefsProveedor().Agregar(std::make_unique<TRefProveedor>()).Datos().RefArticulo = "R" + codigo;
-  a.Ofertas().Agregar(std::make_unique<TOferta>());
+  a.Ofertas().Agregar(std::make_unique<TOfertaDto>());
   TExtraArticulo& extra = a.Extras().Agregar(std::make_unique<TExtraArticulo>());
   extra.CrearArticulo().Datos().Nombre = "Extra " + codigo;
   a.GruposExtra().Agregar(std::make_unique<TGrupoExtraArticulo>()).Datos().GrupoExtra = "GE" + codigo;

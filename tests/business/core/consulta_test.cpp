@@ -77,6 +77,7 @@ TEST_F(ConsultaTest, AListOfValuesBindsOneParameterPerValue) {
   consulta.Lista(" AND DEPARTAMENTO_ NOT IN (", {TValorSQL::Texto("02"), TValorSQL::Texto("x'y")}, ")");
   EXPECT_EQ(Codigos(consulta), (std::vector<std::string>{"01", "ab"}));
   EXPECT_NE(consulta.Texto().find("NOT IN (:P1, :P2)"), std::string::npos) << consulta.Texto();
+  EXPECT_THROW(TConsulta().Lista(" AND A IN (", {}, ")"), std::logic_error) << "an empty IN list is not SQL";
 }
 
 TEST_F(ConsultaTest, CodesWithoutRegardToCaseOrNoCodeAtAll) {

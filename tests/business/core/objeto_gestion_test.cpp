@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/datetime.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -209,6 +210,7 @@ struct TDatosMarcas {
   std::int16_t Forma = 0;      // NULL on insert when negative
   TDateTime Nacimiento = 0;    // a zero date stored as the date zero
   TDateTime UltimaFactura = 0; // a zero date stored as NULL
+  TDateTime Cambio = 0;        // a zero moment stored as the date zero
 };
 class TMarcas : public TObjetoDeclarado<TMarcas, TDatosMarcas> {
  public:
@@ -223,6 +225,7 @@ class TMarcas : public TObjetoDeclarado<TMarcas, TDatosMarcas> {
             })
             .FechaCero("FECHA_NAC", &D::Nacimiento)
             .Fecha("FECHAULTFACTURA", &D::UltimaFactura)
+            .FechaHoraCero("TIMEUPDATE", &D::Cambio)
             .Constante("INTST_TIPO", "'E'")
             .Constante("NOMBREPILA", "NULL").SoloInsertar();
     return d;
@@ -230,15 +233,18 @@ class TMarcas : public TObjetoDeclarado<TMarcas, TDatosMarcas> {
 };
 
 TEST_F(ObjetoGestionTest, InsertAndUpdateDifferByTheMarksOfTheirColumns) {
-  const std::string fila = "SELECT FORMAPAGO_, FECHA_NAC, FECHAULTFACTURA, INTST_TIPO, NOMBREPILA FROM CLIENTE";
+  const std::string fila =
+      "SELECT FORMAPAGO_, FECHA_NAC, FECHAULTFACTURA, TIMEUPDATE, INTST_TIPO, NOMBREPILA FROM CLIENTE";
   TMarcas m;
-  m.Datos() = {7, -1, 0, 0};
+  m.Datos() = {7, -1, 0, 0, 0};
   EXPECT_EQ(m.Insertar(db_->Sql()), 1);
-  EXPECT_EQ(db_->Fila(fila), "<null>/30/12/1899/<null>/E/<null>");
+  EXPECT_EQ(db_->Fila(fila), "<null>/30/12/1899/<null>/30/12/1899/E/<null>");
 
   db_->Exec("UPDATE CLIENTE SET INTST_TIPO = 'X', NOMBREPILA = 'Ana'");
+  m.Datos().Cambio = EncodeDate(2024, 6, 1) + 0.5;
   EXPECT_EQ(m.Modificar(db_->Sql()), 1);
-  EXPECT_EQ(db_->Fila(fila), "-1/30/12/1899/<null>/E/Ana") << "the update binds its own value and skips insert-only";
+  EXPECT_EQ(db_->Fila(fila), "-1/30/12/1899/<null>/01/06/2024 12:00:00/E/Ana")
+      << "the update binds its own value and skips insert-only";
 
   db_->Query().Close();
   db_->Query().SQL().SetText("SELECT * FROM CLIENTE");
@@ -248,6 +254,7 @@ TEST_F(ObjetoGestionTest, InsertAndUpdateDifferByTheMarksOfTheirColumns) {
   db_->Query().Close();
   EXPECT_EQ(leido.Datos().Forma, -1);
   EXPECT_EQ(leido.Datos().Nacimiento, 0) << "the date zero reads as no date";
+  EXPECT_DOUBLE_EQ(leido.Datos().Cambio, EncodeDate(2024, 6, 1) + 0.5);
   EXPECT_EQ(leido.GetErrorLectura(), "") << "constant columns are not read";
 }
 

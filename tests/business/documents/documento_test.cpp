@@ -210,10 +210,10 @@ TEST_F(DocumentoTest, AllArticlesCardsAccrueOnTheSumOfCountingLines) {
     albaran.SetImporteTotal(20.50);
     albaran.SetTfideMovPuntos(100);
     TTarjetaFidelizacion tarjeta;
-    tarjeta.GetTipoTarjeta().SetTodosArt(true);
-    tarjeta.GetTipoTarjeta().SetImpMinVenta(caso.minimo);
-    tarjeta.GetTipoTarjeta().SetImporteAcum(caso.importePorAcumulacion);
-    tarjeta.GetTipoTarjeta().SetPuntosAcum(caso.puntosPorAcumulacion);
+    tarjeta.GetTipoTarjeta().Datos().TodosArt = true;
+    tarjeta.GetTipoTarjeta().Datos().ImpMinVenta = caso.minimo;
+    tarjeta.GetTipoTarjeta().Datos().ImporteAcum = caso.importePorAcumulacion;
+    tarjeta.GetTipoTarjeta().Datos().PuntosAcum = caso.puntosPorAcumulacion;
     EXPECT_EQ(albaran.CalcularPuntos(db_->Query(), tarjeta), 0);
     EXPECT_EQ(albaran.GetTfideMovPuntos(), 100 + caso.esperados);
   }
@@ -238,9 +238,10 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
   albaran.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));  // brand rule without points: 40/20*1 = 2
   albaran.lineas.push_back(Linea("A3", 30.00, 0, "S1"));   // rule out of its window, type 6's ignored
   TTarjetaFidelizacion tarjeta;
-  tarjeta.GetTipoTarjeta().SetTipo(5);
-  tarjeta.GetTipoTarjeta().SetImporteAcum(20);
-  tarjeta.GetTipoTarjeta().SetPuntosAcum(1);
+  tarjeta.GetTipoTarjeta().Datos().Tipo = 5;
+  tarjeta.GetTipoTarjeta().Datos().TodosArt = false;  // a new type earns alike on every article
+  tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 20;
+  tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
   albaran.CalcularPuntos(db_->Query(), tarjeta);
   EXPECT_EQ(albaran.GetTfideMovPuntos(), 8);
 
@@ -248,16 +249,16 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
   TAlbaran otro;
   otro.SetImporteTotal(100);
   otro.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));
-  tarjeta.GetTipoTarjeta().SetImporteAcum(0);
+  tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 0;
   otro.CalcularPuntos(db_->Query(), tarjeta);
   EXPECT_EQ(otro.GetTfideMovPuntos(), 0);
 }
 
 TEST_F(DocumentoTest, ADocumentWithoutPointLinesAccruesNothing) {
   TTarjetaFidelizacion tarjeta;
-  tarjeta.GetTipoTarjeta().SetTodosArt(true);
-  tarjeta.GetTipoTarjeta().SetImporteAcum(1);
-  tarjeta.GetTipoTarjeta().SetPuntosAcum(1);
+  tarjeta.GetTipoTarjeta().Datos().TodosArt = true;
+  tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 1;
+  tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
   TDocumentoPrueba<TDocumentoVenta> ticket;
   ticket.SetImporteTotal(100);
   EXPECT_EQ(ticket.CalcularPuntos(db_->Query(), tarjeta), 0);

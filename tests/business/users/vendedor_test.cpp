@@ -160,7 +160,7 @@ TEST_F(VendedorTest, EverythingRoundTripsThroughInsertAndConsultar) {
   EXPECT_EQ(*l.GetFicheros()->GetItem(0).GetContenido(), std::string("%PDF\0x", 6));
 
   // Copies carry everything but the attachments.
-  l.GetTablaComision().Datos().Lineas.push_back({.numLinea = 1});
+  l.GetTablaComision().AgregarLinea(std::make_unique<TLineaTablaComision>());
   TVendedor c;
   c.Copiar(l);
   EXPECT_EQ(c.DatosUsuario().Vendedor, "R1");
@@ -168,7 +168,7 @@ TEST_F(VendedorTest, EverythingRoundTripsThroughInsertAndConsultar) {
   EXPECT_EQ(c.GetPerfil().Datos().Perfil, "TECNICO");
   EXPECT_EQ(c.GetMagnitud().Datos().Magnitud, "HR");
   EXPECT_EQ(c.GetDepartamento().Datos().Departamento, "TEC");
-  EXPECT_EQ(c.GetTablaComision().Datos().Lineas.size(), 1u);
+  EXPECT_EQ(c.GetTablaComision().Lineas().GetCount(), 1);
   EXPECT_NEAR(c.Datos().FechaBaja, baja, 1e-8);
   EXPECT_EQ(c.GetFicheros()->GetCount(), 0);
 }

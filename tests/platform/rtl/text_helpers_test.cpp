@@ -20,6 +20,14 @@ TEST(ZeroFill, NormalisesAndPads) {
   for (const auto& c : cases) EXPECT_EQ(ZeroFill(c.text, c.width), c.expected) << c.text;
 }
 
+TEST(LeftStr, CutsAfterCharactersNotBytes) {
+  EXPECT_EQ(LeftStr("BARRA-LARGO", 5), "BARRA");
+  EXPECT_EQ(LeftStr("Año de ñu", 3), "Año");
+  EXPECT_EQ(LeftStr("ab", 10), "ab");
+  EXPECT_EQ(LeftStr("ab", 0), "");
+  EXPECT_EQ(LeftStr("", 3), "");
+}
+
 TEST(PadLeft, PadsToWidthInCharacters) {
   struct Case { const char *text, *pad; int width; const char* expected; } cases[] = {
       {"7", "0", 2, "07"},

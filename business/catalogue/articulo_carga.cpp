@@ -1,0 +1,217 @@
+// Loading an article: the row with its unit, VAT types, font and fee, the complete
+// load with properties, breakdowns and attachments, and the small loaders.
+#include <memory>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/grupo_extra_articulo.h"
+#include "business/catalogue/magnitud.h"
+#include "business/core/avisos.h"
+#include "business/core/ficheros.h"
+#include "business/pricing/tasa.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace {
+
+TEstiloFuente EstiloLeido(const TField& campo) {
+  if (campo.IsNull()) return TEstiloFuente::Ninguno;
+  switch (campo.AsInteger()) {
+    case 0: return TEstiloFuente::Negrita;
+    case 1: return TEstiloFuente::Cursiva;
+    case 2: return TEstiloFuente::Subrayado;
+    case 3: return TEstiloFuente::Tachado;
+    default: return TEstiloFuente::Ninguno;
+  }
+}
+
+// A font without name is the ERP's default button font.
+TFuenteBoton FuenteLeida(TIBCustomStatement& dataset, TFuenteBoton fuente) {
+  const std::string nombre = dataset.FieldByName("FONTNAME").AsString();
+  if (nombre.empty()) {
+    fuente.Nombre = "Arial";
+    fuente.Tamano = 7;
+    fuente.Estilo = TEstiloFuente::Negrita;
+    return fuente;
+  }
+  fuente.Nombre = nombre;
+  fuente.Color = dataset.FieldByName("FONTCOLOR").AsInteger();
+  fuente.Tamano = dataset.FieldByName("FONTSIZE").AsInteger();
+  fuente.Estilo = EstiloLeido(dataset.FieldByName("FONTSTYLE"));
+  return fuente;
+}
+
+// Closes the query however the read ends.
+struct TCierreConsulta {
+  TIBQuery& query;
+  ~TCierreConsulta() { query.Close(); }
+};
+
+}  // namespace
+
+std::string TArticulo::PerfilClave() const { return LeftStr(Datos().Perfil, 10); }
+
+void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
+  if (FMagnitud != nullptr) FMagnitud->LeerDeDataSet(dataset);
+  if (FIva != nullptr) FIva->LeerDeDataSet(dataset);
+  FIvaCompra.LeerIvaCompra(dataset);
+  Datos().Fuente = FuenteLeida(dataset, Datos().Fuente);
+  FTasa.reset();
+  if (!dataset.FieldByName("TASA_").IsNull()) CrearTasa().LeerDeDataSet(dataset);
+}
+
+int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
+  const bool porCodigo = !Datos().Articulo.empty() || Datos().Nombre.empty();
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
+                  "A.*,I.*,IC.*,M.*,T.*,ICT.*,IVT.*");
+  query.SQL().Add("FROM ARTICULO A");
+  query.SQL().Add("LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ");
+  query.SQL().Add("LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ");
+  query.SQL().Add("LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ ");
+  query.SQL().Add("LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ ");
+  query.SQL().Add("LEFT OUTER JOIN IVA ICT ON ICT.IVA_=T.IVACOMPRA_TASA_ ");
+  query.SQL().Add("LEFT OUTER JOIN IVA IVT ON IVT.IVA_=T.IVAVENTA_TASA_ ");
+  query.SQL().Add("LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_");
+  if (porCodigo) {
+    query.SQL().Add("WHERE A.articulo_ = :articulo_");
+    query.ParamByName("articulo_").SetAsString(LeftStr(Datos().Articulo, Identidad().longitudCodigo));
+  } else {
+    query.SQL().Add("WHERE UPPER(nombre) = UPPER(:nombre)");
+    query.ParamByName("nombre").SetAsString(LeftStr(Datos().Nombre, 60));
+  }
+  query.ParamByName("PERFIL_").SetAsString(PerfilClave());
+  query.Open();
+  const int encontrados = query.RecordCount();
+  if (encontrados == 0) {
+    query.Close();
+    return 0;
+  }
+  // Found: the article counts as loaded even when a later part fails. The
+  // breakdowns' completion may leave it modified (combinations not stored yet).
+  const auto avisarDesgloses = [this](const std::string& error) {
+    Avisar(TNivelLog::Excepcion, "Error cargando los desgloses del artículo " + Datos().Articulo + ": " + error);
+  };
+  const auto marcarCargado = [this] {
+    SetNuevo(false);
+    SetCargado(true);
+  };
+  try {
+    query.First();
+    LeerDeDataSet(query);
+    CargarPropiedades(query);
+    try {
+      FDesgloses.Cargar(query, sinGenerar);
+    } catch (const std::exception& e) {
+      avisarDesgloses(e.what());
+    } catch (...) {
+      avisarDesgloses("error desconocido");
+    }
+    GetFicheros()->Cargar(query);
+  } catch (...) {
+    marcarCargado();
+    query.Close();
+    throw;
+  }
+  marcarCargado();
+  query.Close();
+  return encontrados;
+}
+
+bool TArticulo::Existe(TIBQuery& query) {
+  if (LeftStr(Datos().Articulo, Identidad().longitudCodigo) != Datos().Articulo) return false;
+  query.Close();
+  query.SQL().SetText("SELECT articulo_,nombre FROM ARTICULO WHERE articulo_ = :articulo_");
+  query.ParamByName("articulo_").SetAsString(Datos().Articulo);
+  query.Open();
+  const bool existe = !query.IsEmpty();
+  if (existe) {
+    Datos().Articulo = query.FieldByName("ARTICULO_").AsString();
+    Datos().Nombre = query.FieldByName("NOMBRE").AsString();
+  }
+  query.Close();
+  return existe;
+}
+
+int TArticulo::CargarAlmacenes(TIBQuery& query) {
+  FAlmacenes.Limpiar();
+  query.Close();
+  query.SQL().SetText(
+      "SELECT * FROM ALMACEN A, ARTALMACEN AA WHERE AA.ARTICULO_ = :articulo_ AND A.ALMACEN_ = AA.ALMACEN_ "
+      "ORDER BY A.ALMACEN_ ASC;");
+  query.ParamByName("articulo_").SetAsString(Datos().Articulo);
+  TCierreConsulta cierre{query};
+  query.Open();
+  int filas = 0;
+  for (; !query.Eof(); query.Next(), ++filas) {
+    TAlmacen& fila = FAlmacenes.Agregar(std::make_unique<TAlmacen>());
+    fila.LeerDeDataSet(query);
+    fila.LeerStock(query);
+    fila.SetArticulo(this);
+  }
+  return filas;
+}
+
+int TArticulo::CargarPropiedades(TIBQuery& query) {
+  FPropiedades.Limpiar();
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add(
+      "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
+      "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR");
+  query.SQL().Add("FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON "
+                  "AP.PROPIEDAD_=P.PROPIEDAD_ ");
+  query.SQL().Add("WHERE AP.ARTICULO_ = :ARTICULO_");
+  query.SQL().Add("ORDER BY P.PROPIEDAD_ ASC;");
+  query.ParamByName("ARTICULO_").SetAsString(Datos().Articulo);
+  TCierreConsulta cierre{query};
+  query.Open();
+  int filas = 0;
+  for (; !query.Eof(); query.Next(), ++filas) FPropiedades.Agregar(std::make_unique<TPropiedad>()).LeerDeDataSet(query);
+  return filas;
+}
+
+int TArticulo::CargarGruposExtra(TIBQuery& query) {
+  FGruposExtra.Limpiar();
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add(
+      "SELECT AG.GRUPOEXTRA_, AG.ARTICULO_, AG.ORDENEXTRA, COALESCE (AG.MINEXTRAS, G.MINIMO) AS MINEXTRAS, "
+      "COALESCE (AG.MAXEXTRAS, G.MAXIMO) AS MAXEXTRAS, G.DESCGRUPOEXTRA");
+  query.SQL().Add("FROM ARTGRUPOEXTRA AG JOIN GRUPOEXTRA G ON AG.GRUPOEXTRA_=G.GRUPOEXTRA_");
+  query.SQL().Add("WHERE AG.ARTICULO_ = :ARTICULO_");
+  query.SQL().Add("ORDER BY AG.ORDENEXTRA ASC;");
+  query.ParamByName("ARTICULO_").SetAsString(Datos().Articulo);
+  TCierreConsulta cierre{query};
+  query.Open();
+  int filas = 0;
+  for (; !query.Eof(); query.Next(), ++filas)
+    FGruposExtra.Agregar(std::make_unique<TGrupoExtraArticulo>()).LeerDeDataSet(query);
+  return filas;
+}
+
+double TArticulo::ConsultarCoste(TIBQuery& query) {
+  query.Close();
+  query.SQL().Clear();
+  query.SQL().Add("SELECT preciocoste, dto_compra, coste_bruto");
+  query.SQL().Add("FROM ARTICULO");
+  query.SQL().Add("WHERE ARTICULO_=:ARTICULO_");
+  query.ParamByName("ARTICULO_").SetAsString(Datos().Articulo);
+  TCierreConsulta cierre{query};
+  query.Open();
+  if (query.IsEmpty()) return 0;
+  TDatosArticulo& d = Datos();
+  d.PrecioCoste = query.FieldByName("PRECIOCOSTE").AsDouble();
+  d.DtoCompra = query.FieldByName("DTO_COMPRA").AsDouble();
+  d.CosteBruto = query.FieldByName("COSTE_BRUTO").AsDouble();
+  return d.CosteBruto;
+}
+
+bool TArticulo::EsCombinado(TIBQuery& query) const {
+  query.Close();
+  query.SQL().SetText("SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :articulo_");
+  query.ParamByName("articulo_").SetAsString(Datos().Articulo);
+  TCierreConsulta cierre{query};
+  query.Open();
+  return !query.IsEmpty();
+}

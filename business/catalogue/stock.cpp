@@ -1,0 +1,61 @@
+#include "business/catalogue/stock.h"
+
+#include <stdexcept>
+
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/desglose.h"
+
+void TStock::Copiar(const TStock& origen) {
+  FDatos = origen.FDatos;
+  FAlmacen.Copiar(origen.FAlmacen);
+  FDesglose = origen.FDesglose;
+}
+
+const TDesglose& TStock::DesgloseRequerido() const {
+  if (FDesglose == nullptr)
+    throw std::logic_error("Stock del almacén " + GetCodigoAlmacen() + ": fila sin desglose");
+  return *FDesglose;
+}
+
+void TStock::EnlazarClave(TIBSQL& sql, const TDesglose& desglose) const {
+  sql.ParamByName("almacen_").SetAsString(GetCodigoAlmacen());
+  sql.ParamByName("desglose_").SetAsInteger(desglose.Datos().Desglose);
+  sql.ParamByName("articulo_").SetAsString(desglose.CodigoArticulo());
+}
+
+int TStock::Insertar(TIBSQL& sql) const {
+  if (FDesglose == nullptr) return 0;
+  sql.Close();
+  sql.SQL().SetText(
+      "INSERT INTO DESG_ALMACEN (almacen_, desglose_, articulo_, stock, exmin, exmax, desgfechaalta) "
+      "VALUES (:almacen_, :desglose_, :articulo_, :stock, :exmin, :exmax, :desgfechaalta)");
+  EnlazarClave(sql, *FDesglose);
+  sql.ParamByName("stock").SetAsDouble(FDatos.Stock);
+  sql.ParamByName("exmin").SetAsDouble(FDatos.ExMin);
+  sql.ParamByName("exmax").SetAsDouble(FDatos.ExMax);
+  sql.ParamByName("desgfechaalta").SetAsDateTime(FDatos.DesgFechaAlta != 0 ? FDatos.DesgFechaAlta : Now());
+  return EjecutarSentencia(sql);
+}
+
+int TStock::ModificarMinimoMaximo(TIBSQL& sql) const {
+  const TDesglose& desglose = DesgloseRequerido();
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE DESG_ALMACEN SET exmin=:exmin, exmax=:exmax "
+      "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_ AND desglose_ = :desglose_);");
+  sql.ParamByName("exmin").SetAsDouble(FDatos.ExMin);
+  sql.ParamByName("exmax").SetAsDouble(FDatos.ExMax);
+  EnlazarClave(sql, desglose);
+  return EjecutarSentencia(sql);
+}
+
+int TStock::DescontarStock(TIBSQL& sql, double cantidad) const {
+  if (FDesglose == nullptr) return 0;
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE DESG_ALMACEN SET stock = stock - :cantidad "
+      "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_ AND desglose_ = :desglose_);");
+  sql.ParamByName("cantidad").SetAsDouble(cantidad);
+  EnlazarClave(sql, *FDesglose);
+  return EjecutarSentencia(sql);
+}

@@ -1,0 +1,42 @@
+// TOfertaTipo<T, D>: what the three kinds of offer share beyond TOferta: their
+// record D (TDatosOferta and the kind's own members), the kind's number and
+// scope-row text (T::kTipo, T::kTextoTipo), and the columns every kind row has,
+// which DeclararTipo starts T's declaration with.
+#pragma once
+
+#include <string>
+
+#include "business/core/objeto_declarado.h"
+#include "business/pricing/oferta.h"
+
+template <class T, class D>
+class TOfertaTipo : public TObjetoDeclarado<T, D, TOferta> {
+ public:
+  TDatosOferta& DatosOferta() override { return this->Datos(); }
+  const TDatosOferta& DatosOferta() const override { return this->Datos(); }
+  std::int32_t NumeroTipo() const override { return T::kTipo; }
+  const char* TextoTipo() const override { return T::kTextoTipo; }
+
+  int Insertar(TIBSQL& sql) override { return this->InsertarOferta(sql); }
+  int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql); }
+
+ protected:
+  TOfertaTipo() { this->IniciarDatos(); }
+
+  // The kind row's number, kind, validity, synchronised mark and week days.
+  static TRegistro<T> DeclararTipo(TIdentidadObjeto identidad, std::string tabla) {
+    using C = TDatosOferta;
+    TRegistro<T> d(std::move(identidad), std::move(tabla));
+    d.ClaveEntera("OFERTA_", &C::Oferta)
+        .Entero("TIPO_", &C::Tipo).Opcional()
+        .Fecha("FECHAINI", &C::FechaIni).Opcional()
+        .Hora("HORAINI", &C::HoraIni).Opcional()
+        .Fecha("FECHAFIN", &C::FechaFin).Opcional()
+        .Hora("HORAFIN", &C::HoraFin).Opcional()
+        .FlagSN("SINCRONIZADO", &C::Sincronizado).Opcional()
+        .Propia("DIASEMANA", TTipoColumna::Texto, [](T& o, const TValorCampo& v) { o.SetDiaSemana(TextoDeValor(v)); },
+                [](const T& o) { return TValorCampo(o.GetDiaSemana()); })
+        .Opcional();
+    return d;
+  }
+};
