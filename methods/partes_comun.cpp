@@ -25,9 +25,17 @@ void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& 
 }
 
 void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
-  holder.GetProvincia().GetPais().Datos().Pais = holder.GetPais().Datos().Pais;
-  holder.GetProvincia().Consultar(query);
-  holder.GetPais().Consultar(query);
+  // A code that names no stored row keeps its value (with no name): the load
+  // alone would clear the province and make the country Spain.
+  TDatosProvincia& provincia = holder.GetProvincia().Datos();
+  TDatosPais& pais = holder.GetPais().Datos();
+  const std::int32_t codigoProvincia = provincia.Provincia, codigoPais = pais.Pais;
+  holder.GetProvincia().GetPais().Datos().Pais = codigoPais;
+  if (holder.GetProvincia().Consultar(query) == 0) provincia.Provincia = codigoProvincia;
+  if (holder.GetPais().Consultar(query) == 0) {
+    pais.Pais = codigoPais;
+    pais.Nombre.clear();
+  }
 }
 
 int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero) {

@@ -26,7 +26,8 @@ void AvisoParte(const TLlamada& c, const std::string& accion, const std::string&
 void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& cliente);
 
 // Loads the province (within the holder's country) and the country named by the
-// holder's codes, so that a write stores their names beside the codes.
+// holder's codes, so that a write stores their names beside the codes; a code
+// that names nothing stored is kept, with an empty name.
 void CargarNombres(TProvinciaPais& holder, TIBQuery& query);
 
 // In the call's write transaction: locks the customer's row (refused at once

@@ -272,6 +272,7 @@ TEST_F(MetodosClientesTest, IncomingKeysApplyOrFailAsTheyShould) {
       {"provincia abc", {{"provincia_", "abc"}}, true, {"29", "2", "-4.5", "N", "Nuevo", "10/03/2023 12:00:00"}},
       {"sin provincia", {{"provincia_", nullptr}}, true, {"29", "2", "-4.5", "N", "Nuevo", "10/03/2023 12:00:00"}},
       {"provincia 28", {{"provincia_", 28}}, true, {"28", "2", "-4.5", "N", "Nuevo", "10/03/2023 12:00:00"}},
+      {"provincia desconocida", {{"provincia_", "77"}}, true, {"77", "2", "-4.5", "N", "Nuevo", "10/03/2023 12:00:00"}},
       {"formapago 0", {{"formapago_", "0"}}, true, {"29", "2", "-4.5", "N", "Nuevo", "10/03/2023 12:00:00"}},
       {"formapago abc", {{"formapago_", "abc"}}, false, {"29", "2", "-4.4214", "N", "Bar Pepe", "10/03/2023 12:00:00"}},
       {"longitud vacía", {{"longitud", ""}}, false, {"29", "2", "-4.4214", "N", "Bar Pepe", "10/03/2023 12:00:00"}},
