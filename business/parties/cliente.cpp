@@ -312,9 +312,11 @@ void TCliente::LeerDeDataSet(TIBCustomStatement& dataset) { LeerConMarca(*this, 
 void TCliente::TrasLeer(TIBCustomStatement& dataset) {
   auto leer = [this, &dataset](TObjetoGestion& o) { LeerRelacionado(*this, o, dataset); };
   leer(*FGrupo);
-  // The group's code is the customer's own column, whether or not the group's
-  // row was joined.
-  if (const TField* grupo = dataset.FindField("GRUPO")) FGrupo->Datos().GrupoCliente = grupo->AsString();
+  // The group is the joined GRUPO_CLIENTE row: a GRUPO that names no group reads
+  // empty. A row read without that join keeps the customer's own column, so that
+  // writing it back loses nothing.
+  if (dataset.FindField("GRUPO_CLIENTE_") == nullptr)
+    if (const TField* grupo = dataset.FindField("GRUPO")) FGrupo->Datos().GrupoCliente = grupo->AsString();
   columnas_tercero::LeerControlRiesgo(dataset, Datos().ControlRiesgo, Datos().ControlRiesgoEn);
   leer(*FCuentaBancaria);
   leer(*FBanco);

@@ -55,6 +55,7 @@ class MetodosClientesTest : public ::testing::Test {
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, RUTA_, ACTIVO, VENDEDOR_CLI) VALUES (109, 'C109', 'R01', 'S', 'V 1')",
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, RUTA_, ACTIVO, DTO, SALDO, LONGITUD, LATITUD, LOPD_FECFIRMA, "
         "FORMAPAGO_, TABLA_DTOS) VALUES (110, 'C110', 'R03', 'S', 12.5, 0, -3.7038, 40, NULL, -2, 7)",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, RUTA_, ACTIVO, GRUPO) VALUES (95, 'C95', 'R03', 'S', 'NOEXISTE')",
         // 237 customers of route R01 for the pages.
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 1237) DO BEGIN "
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, RUTA_, ACTIVO) VALUES (:I, 'P' || :I, 'R01', 'S'); I = I + 1; END END",
@@ -205,6 +206,8 @@ TEST_F(MetodosClientesTest, TheRecordGoesOutWithEveryKeyAsText) {
   EXPECT_EQ(uno.at("ptos_consolidados"), "100");
   EXPECT_EQ(uno.at("ptos_fecconsol"), "01/01/2024 00:00:00");
   EXPECT_EQ(uno.at("grupo"), "HOSTEL");
+  // A GRUPO that names no group goes out empty.
+  EXPECT_EQ(lista_->Llamar("GetClienteJSON", {95, ""}).lista.at("grupo"), "");
 }
 
 TEST_F(MetodosClientesTest, AMissingCustomerIsAnEmptyObjectStillLogged) {
