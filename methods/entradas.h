@@ -6,7 +6,8 @@
 //            std::int64_t, bool, double,
 //            TFechaHoraEntrada / TFechaEntrada / THoraEntrada (dates and times),
 //            TObjetoEntrada / TArrayEntrada / TValorEntrada (JSON, null when absent)
-//   results: bool, std::int32_t, double, std::string, TListaJSON, TObjetoJSON
+//   results: bool, std::int32_t, TNumeroGuardado, double, std::string, TListaJSON,
+//            TObjetoJSON
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,12 @@ class TObjetoJSON : public nlohmann::ordered_json {
   using nlohmann::ordered_json::operator=;
 };
 
+// The integer result of a save: -1 until the body sets the number it saved, so
+// that a call refused before the body (no session) answers -1.
+struct TNumeroGuardado {
+  std::int32_t valor = -1;
+};
+
 namespace entradas_detail {
 
 template <class T>
@@ -101,7 +108,7 @@ struct TTipoEntrada {
 template <class R>
 constexpr ResultKind TipoResultado() {
   if constexpr (std::is_same_v<R, bool>) return ResultKind::Boolean;
-  else if constexpr (std::is_same_v<R, std::int32_t>) return ResultKind::Integer;
+  else if constexpr (std::is_same_v<R, std::int32_t> || std::is_same_v<R, TNumeroGuardado>) return ResultKind::Integer;
   else if constexpr (std::is_same_v<R, double>) return ResultKind::Float;
   else if constexpr (std::is_same_v<R, std::string>) return ResultKind::Text;
   else if constexpr (std::is_same_v<R, TListaJSON>) return ResultKind::JsonArray;

@@ -58,6 +58,9 @@ struct TMarco {
   bool configFile = false;     // and the terminal configuration
   bool transaccionAux = false;  // the body works on the auxiliary transaction too
   bool salidaError = true;     // the output text "error" after the inputs
+  // "error" declared `var`: the clients also send a value for it (one more input,
+  // ignored: the frame empties it) and read it back among the outputs.
+  bool errorVar = false;
   // Answered by the front end's own threads, never waiting on a database: only
   // for methods that touch no database (RemoteMethod::immediate).
   bool inmediato = false;
@@ -123,7 +126,7 @@ class TRegistroMetodos {
     std::vector<RemoteParam> parametros;
     if (primera) parametros.push_back({"JSONLogin", ParamKind::JsonObject});
     AnadirEntradas<E>(parametros, nombres, std::make_index_sequence<F::kEntradas>{});
-    if (marco.salidaError) parametros.push_back({"error", ParamKind::OutText});
+    if (marco.salidaError) parametros.push_back({"error", marco.errorVar ? ParamKind::VarText : ParamKind::OutText});
     const std::size_t salida = parametros.size() - 1;
     TTavenorServerData* datos = &FDatos;
     Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(), marco.inmediato,
@@ -137,6 +140,8 @@ class TRegistroMetodos {
               if (marco.salidaError) call.SetOutput(salida, std::move(error));
               if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>)
                 return static_cast<nlohmann::ordered_json&&>(resultado);
+              else if constexpr (std::is_same_v<R, TNumeroGuardado>)
+                return nlohmann::ordered_json(resultado.valor);
               else
                 return nlohmann::ordered_json(resultado);
             });

@@ -15,5 +15,9 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosStock(registro);
   RegistrarMetodosDesgloses(registro);
   RegistrarMetodosArticulos(registro);
+  RegistrarMetodosClientes(registro);
+  RegistrarMetodosPosiblesClientes(registro);
+  RegistrarMetodosContactos(registro);
+  RegistrarMetodosSubcuentas(registro);
   return tabla;
 }

@@ -25,3 +25,7 @@ void RegistrarMetodosOfertas(TRegistroMetodos& registro);     // offers and what
 void RegistrarMetodosStock(TRegistroMetodos& registro);       // article codes, stock and bar codes
 void RegistrarMetodosDesgloses(TRegistroMetodos& registro);   // properties and breakdowns
 void RegistrarMetodosArticulos(TRegistroMetodos& registro);   // the full article record
+void RegistrarMetodosClientes(TRegistroMetodos& registro);          // customers
+void RegistrarMetodosPosiblesClientes(TRegistroMetodos& registro);  // prospects
+void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a customer's contacts
+void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts

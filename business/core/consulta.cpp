@@ -82,10 +82,27 @@ TConsulta& TConsulta::CodigosEn(std::string_view columna, const std::vector<std:
     distintos.push_back(codigo);
     ancho = std::max(ancho, n);
   }
+  if (distintos.size() > kCodigosEnLinea) return CodigosEnMemo(columna, distintos, conector);
   Linea(" " + std::string(conector) + " ( 1=0 ");
   const std::string comparacion = " OR UPPER(" + std::string(columna) + ")=UPPER(" + TextoParametro(ancho) + ")";
   for (const std::string& codigo : distintos) Linea(comparacion, {TValorSQL::Texto(codigo)});
   return Linea(" )");
+}
+
+TConsulta& TConsulta::CodigosEnMemo(std::string_view columna, const std::vector<std::string>& codigos,
+                                    std::string_view conector) {
+  // A code holding the separator matches no value: values holding it are left out.
+  const char kSeparador = '\x1F';
+  std::string lista(1, kSeparador);
+  for (const std::string& codigo : codigos)
+    if (codigo.find(kSeparador) == std::string::npos) lista.append(codigo).push_back(kSeparador);
+  const std::string col(columna);
+  const std::string nombre = "P" + std::to_string(FParametros.size() + 1);
+  FLineas.push_back(" " + std::string(conector) + " ( 1=0  OR (POSITION(ASCII_CHAR(31) || UPPER(" + col +
+                    ") || ASCII_CHAR(31) IN UPPER(CAST(:" + nombre + " AS BLOB SUB_TYPE TEXT))) > 0 AND POSITION(ASCII_CHAR(31) IN " +
+                    col + ") = 0) )");
+  FParametros.push_back({nombre, TValorSQL::Texto(std::move(lista)), true});
+  return *this;
 }
 
 TConsulta& TConsulta::CodigosEnTexto(std::string_view columna, std::string_view textoComas,
@@ -128,6 +145,21 @@ TConsulta& TConsulta::TextoIgual(std::string_view columna, const std::string& va
   return Linea(std::string(columna) + " = " + TextoParametro(Caracteres(valor)), {TValorSQL::Texto(valor)});
 }
 
+TConsulta& TConsulta::MismoTexto(std::string_view sql, const std::string& texto) {
+  const std::string nombre = "P" + std::to_string(FParametros.size() + 1);
+  const std::string parametro = "CAST(:" + nombre + " AS VARCHAR(" + std::to_string(std::max<std::size_t>(Caracteres(texto), 1)) + "))";
+  std::string linea;
+  std::size_t desde = 0;
+  for (std::size_t p = sql.find(":?"); p != std::string_view::npos; p = sql.find(":?", desde)) {
+    linea.append(sql.substr(desde, p - desde)).append(parametro);
+    desde = p + 2;
+  }
+  linea.append(sql.substr(desde));
+  FLineas.push_back(std::move(linea));
+  FParametros.push_back({nombre, TValorSQL::Texto(texto)});
+  return *this;
+}
+
 std::string TConsulta::Texto() const {
   std::string texto;
   for (const std::string& l : FLineas) {
@@ -139,7 +171,12 @@ std::string TConsulta::Texto() const {
 
 void TConsulta::Preparar(TIBCustomStatement& sentencia) const {
   sentencia.SQL().SetText(Texto());
-  for (const TParametro& p : FParametros) EnlazarCampo(sentencia.ParamByName(p.nombre), p.valor.valor, p.valor.tipo);
+  for (const TParametro& p : FParametros) {
+    if (p.memo)
+      sentencia.ParamByName(p.nombre).SetAsMemo(TextoDeValor(p.valor.valor));
+    else
+      EnlazarCampo(sentencia.ParamByName(p.nombre), p.valor.valor, p.valor.tipo);
+  }
 }
 
 void TConsulta::Abrir(TIBQuery& query) const {

@@ -41,6 +41,8 @@ class TConsulta {
   // The longest code a list filter compares: no ERP code column is wider, so a
   // longer code can match nothing and is left out of the filter.
   static constexpr std::size_t kLongitudMaximaCodigo = 8191;
+  // The most codes a list filter binds one by one.
+  static constexpr std::size_t kCodigosEnLinea = 256;
 
   TConsulta() = default;
   explicit TConsulta(std::string_view sql) { Linea(sql); }
@@ -52,7 +54,9 @@ class TConsulta {
   TConsulta& Si(bool condicion, std::string_view sql, std::initializer_list<TValorSQL> valores = {});
 
   // " and ( 1=0  OR UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) … )": `columna`
-  // equal to one of `codigos` without regard to case, each code bound once;
+  // equal to one of `codigos` without regard to case, each code bound once
+  // (past kCodigosEnLinea codes, all of them in one text blob parameter, which
+  // keeps a client's long list within the server's message limits);
   // nothing for no codes, and 1=0 alone when every code is longer than
   // kLongitudMaximaCodigo. Client texts are cast as wide as the longest of them
   // (n), which keeps long lists within the server's limits. `conector`
@@ -90,6 +94,12 @@ class TConsulta {
   // client's text never fails the statement with a truncation.
   TConsulta& TextoIgual(std::string_view columna, const std::string& valor);
 
+  // A line in which every ":?" is one and the same parameter holding `texto`,
+  // typed as wide as it (CAST(:P AS VARCHAR(n))) and bound once: one client value
+  // compared in several places. The caller keeps `texto` within
+  // kLongitudMaximaCodigo.
+  TConsulta& MismoTexto(std::string_view sql, const std::string& texto);
+
   std::string Texto() const;
   // Sets the text on the statement and binds every value.
   void Preparar(TIBCustomStatement& sentencia) const;
@@ -103,7 +113,12 @@ class TConsulta {
   struct TParametro {
     std::string nombre;
     TValorSQL valor;
+    bool memo = false;  // bound as a text blob
   };
+  // The long form of CodigosEn: the codes in one text blob, each between two
+  // unit separators, searched for the column's value.
+  TConsulta& CodigosEnMemo(std::string_view columna, const std::vector<std::string>& codigos,
+                           std::string_view conector);
   std::string Marcar(std::string_view sql, std::span<const TValorSQL> valores);
 
   std::vector<std::string> FLineas;

@@ -181,6 +181,20 @@ INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, 
   VALUES (2, 'Lucía Martín', '00000005M', 'Avenida del Mar 3', 'Valencia', 'Valencia', '46011', 'España',
     '622333444', '03', '2024-01-20', 3, 46, 724);
 
+-- Customers of the field clients' lists: an inactive one and one whose state is not
+-- set (never listed, read singly), and one of route NORTE with a sub-account
+-- without route beside one of route CEN.
+INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, POBLACION, RUTA_, ACTIVO, VENDEDOR_CLI, PROVINCIA_, PAIS_, FECHAALTA)
+  VALUES (10, 'Bodega Cerrada', 'B29000010', 'Málaga', 'NORTE', 'N', '02', 29, 724, '2018-05-01');
+INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, POBLACION, RUTA_, ACTIVO, VENDEDOR_CLI, PROVINCIA_, PAIS_, FECHAALTA)
+  VALUES (11, 'Talleres del Norte', 'B29000011', 'Málaga', 'NORTE', 'S', '02', 29, 724, '2022-01-15');
+INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, POBLACION, PROVINCIA, PAIS, PROVINCIA_, PAIS_)
+  VALUES (11, 1, 'Nave principal', 'Málaga', 'Málaga', 'España', 29, 724);
+INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, POBLACION, PROVINCIA, PAIS, RUTA_, PROVINCIA_, PAIS_)
+  VALUES (11, 3, 'Tienda del centro', 'Málaga', 'Málaga', 'España', 'CEN', 29, 724);
+INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, POBLACION, ACTIVO, VENDEDOR_CLI, FECHAALTA)
+  VALUES (12, 'Kiosco Sin Estado', '00000012Z', 'Valencia', NULL, '01', '2023-07-07');
+
 INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS,
     EMAIL, TLFFIJO, VENDEDOR_PRO, FECHAALTA, PROVEEDOR_, PROVINCIA_, PAIS_)
   VALUES ('PP01', 'Cafés del Sur', 'B41000003', 'Polígono Store, nave 7', 'Sevilla', 'Sevilla', '41008',

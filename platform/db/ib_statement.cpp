@@ -3,6 +3,7 @@
 #include "platform/db/ib_statement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/db/ib_internal.h"
@@ -387,7 +388,12 @@ void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
   eof = rowCount == 0;
 }
 
+namespace {
+std::atomic<std::uint64_t> gSentencias{0};
+}  // namespace
+
 bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
+  gSentencias.fetch_add(1, std::memory_order_relaxed);
   RequestDeadline deadline(database);
   BindInput(tr);
   Prepared& p = *prepared;
@@ -637,6 +643,8 @@ TField& TIBCustomStatement::Fields(int index) {
     throw EIBError("Field index " + std::to_string(index) + " out of range");
   return impl_->fields[static_cast<std::size_t>(index)];
 }
+
+std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
 
 std::int64_t TIBCustomStatement::RowsAffected() {
   if (!impl_->prepared) return 0;

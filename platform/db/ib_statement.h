@@ -36,6 +36,10 @@ class Access;
 class StatementImpl;
 }  // namespace ibx_detail
 
+// Statements run on the server by this process so far (every open or execute):
+// what a benchmark counts per loaded object.
+std::uint64_t SentenciasEjecutadas();
+
 class TIBCustomStatement {
  public:
   TIBCustomStatement(const TIBCustomStatement&) = delete;

@@ -15,6 +15,8 @@ std::string LowerAscii(std::string_view text) {
 
 bool IsInputKind(ParamKind kind) { return kind != ParamKind::OutText; }
 
+bool IsOutputKind(ParamKind kind) { return kind == ParamKind::OutText || kind == ParamKind::VarText; }
+
 bool IsJsonKind(ParamKind kind) {
   return kind == ParamKind::JsonObject || kind == ParamKind::JsonArray || kind == ParamKind::JsonValue;
 }

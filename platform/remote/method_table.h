@@ -27,6 +27,7 @@ enum class ParamKind {
   JsonArray,
   JsonValue,
   OutText,     // an `out` text: never sent, comes back in the result
+  VarText,     // a `var` text: sent like a text, and comes back in the result too
 };
 
 enum class ResultKind { None, Boolean, Integer, Float, Text, JsonObject, JsonArray };
@@ -58,6 +59,8 @@ struct RemoteMethod {
 };
 
 bool IsInputKind(ParamKind kind);
+// Outputs: `out` and `var` texts.
+bool IsOutputKind(ParamKind kind);
 bool IsJsonKind(ParamKind kind);
 
 // Names are matched without regard to ASCII case, as the clients' URLs may differ in

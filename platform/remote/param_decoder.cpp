@@ -55,7 +55,8 @@ const char* KindWord(ParamKind kind) {
     case ParamKind::JsonArray: return "JSON array";
     case ParamKind::JsonValue: return "JSON value";
     case ParamKind::Text:
-    case ParamKind::OutText: break;
+    case ParamKind::OutText:
+    case ParamKind::VarText: break;
   }
   return "text";
 }
@@ -178,12 +179,13 @@ RemoteValue EmptyValue(ParamKind) { return RemoteValue{}; }
 
 RemoteValue ValueFromText(ParamKind kind, std::string_view text) {
   RemoteValue value;
-  if (kind != ParamKind::Text && kind != ParamKind::OutText && text.find('\0') != std::string_view::npos)
+  if (kind != ParamKind::Text && kind != ParamKind::OutText && kind != ParamKind::VarText && text.find('\0') != std::string_view::npos)
     Invalid(text, KindWord(kind));
   try {
     switch (kind) {
       case ParamKind::Text:
       case ParamKind::OutText:
+      case ParamKind::VarText:
         value.text = text;
         break;
       case ParamKind::Integer:
@@ -233,6 +235,7 @@ RemoteValue ValueFromJson(ParamKind kind, Json&& value) {
   switch (kind) {
     case ParamKind::Text:
     case ParamKind::OutText:
+    case ParamKind::VarText:
       slot.text = WriteJson(value);
       break;
     case ParamKind::Integer:

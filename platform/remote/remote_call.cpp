@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsText(ParamKind kind) { return kind == ParamKind::Text; }
+bool IsText(ParamKind kind) { return kind == ParamKind::Text || kind == ParamKind::VarText; }
 bool IsInteger(ParamKind kind) { return kind == ParamKind::Integer; }
 bool IsInt64(ParamKind kind) { return kind == ParamKind::Int64 || kind == ParamKind::Integer; }
 bool IsBoolean(ParamKind kind) { return kind == ParamKind::Boolean; }
@@ -14,7 +14,7 @@ bool IsFloat(ParamKind kind) { return kind == ParamKind::Float; }
 bool IsDateTime(ParamKind kind) {
   return kind == ParamKind::DateTime || kind == ParamKind::Date || kind == ParamKind::Time;
 }
-bool IsOutput(ParamKind kind) { return kind == ParamKind::OutText; }
+bool IsOutput(ParamKind kind) { return IsOutputKind(kind); }
 
 }  // namespace
 

@@ -177,7 +177,7 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     Json result = CheckedResult(*method, class_name, method->handler(call));
     Json list = Json::array();
     for (std::size_t i = 0; i < method->params.size(); ++i)
-      if (!IsInputKind(method->params[i].kind)) list.push_back(call.Output(i));
+      if (IsOutputKind(method->params[i].kind)) list.push_back(call.Output(i));
     if (method->result != ResultKind::None) list.push_back(std::move(result));
     answer.status = 200;
     answer.body = "{\"result\":";

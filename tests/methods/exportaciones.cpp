@@ -21,17 +21,29 @@ TClienteExportaciones::TClienteExportaciones(TEntornoServicio& entorno, std::str
   sesion_ = r.sesion;
 }
 
-TExportado TClienteExportaciones::Llamar(const std::string& metodo, const json& entradas, bool conSesion) const {
-  json parametros = json::array({conSesion ? login_ : json::object()});
-  for (const json& e : entradas) parametros.push_back(e);
-  const TRespuestaMetodo r =
-      cliente_.Post(metodo, {{"_parameters", parametros}}, conSesion ? sesion_ : std::string());
+namespace {
+
+TExportado Exportado(const TRespuestaMetodo& r) {
   TExportado e{r.estado, {}, {}, r.cuerpo};
   if (r.estado == 200) {
     e.error = r.Resultado(0).get<std::string>();
     e.lista = r.Resultado(1);
   }
   return e;
+}
+
+}  // namespace
+
+TExportado TClienteExportaciones::Llamar(const std::string& metodo, const json& entradas, bool conSesion) const {
+  json parametros = json::array({conSesion ? login_ : json::object()});
+  for (const json& e : entradas) parametros.push_back(e);
+  return Exportado(cliente_.Post(metodo, {{"_parameters", parametros}}, conSesion ? sesion_ : std::string()));
+}
+
+TExportado TClienteExportaciones::Escribir(const std::string& metodo, const std::vector<std::string>& url,
+                                          const std::vector<json>& cuerpo, bool conSesion) const {
+  const json enviado = cuerpo.size() == 1 ? cuerpo.front() : json{{"_parameters", json(cuerpo)}};
+  return Exportado(cliente_.Post(metodo, enviado, conSesion ? sesion_ : std::string(), url));
 }
 
 json TClienteExportaciones::TodasLasPaginas(const std::string& metodo,
@@ -105,6 +117,16 @@ std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std
     filas.push_back(std::move(fila));
   }
   return filas;
+}
+
+json Con(json base, const json& cambios) {
+  for (const auto& [clave, valor] : cambios.items()) {
+    if (valor.is_null())
+      base.erase(clave);
+    else
+      base[clave] = valor;
+  }
+  return base;
 }
 
 std::vector<std::string> Valores(const json& lista, const char* clave) {

@@ -14,7 +14,8 @@
 #include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
 
-// An export's answer: [error, list] on a 200, the whole body otherwise.
+// An export's answer: [error, list] on a 200, the whole body otherwise (for a
+// method with another result, `lista` is that result).
 struct TExportado {
   int estado = 0;
   std::string error;
@@ -30,6 +31,11 @@ class TClienteExportaciones {
   // `metodo` with the login object and then `entradas`.
   TExportado Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas = nlohmann::ordered_json::array(),
                     bool conSesion = true) const;
+  // A write as the clients send it: `url` in the path, `cuerpo` the body values
+  // (one alone is sent bare, more in "_parameters"); [outputs…, result] as for an
+  // export.
+  TExportado Escribir(const std::string& metodo, const std::vector<std::string>& url,
+                      const std::vector<nlohmann::ordered_json>& cuerpo, bool conSesion = true) const;
   // Every page of a paged method, from page 0 up to the first empty one; the
   // inputs of page p are entradas(p). Fails the test on an error.
   nlohmann::ordered_json TodasLasPaginas(const std::string& metodo,
@@ -86,6 +92,9 @@ class TCatalogoTest : public ::testing::Test {
 // The rows of `sql` on a company, each column as text (NULL as "<null>").
 std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std::string& empresa,
                                             const std::string& sql);
+
+// `base` with the keys of `cambios` set, or removed where they are null.
+nlohmann::ordered_json Con(nlohmann::ordered_json base, const nlohmann::ordered_json& cambios);
 
 // The values of `clave` in the objects of `lista`, in order.
 std::vector<std::string> Valores(const nlohmann::ordered_json& lista, const char* clave);

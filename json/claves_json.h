@@ -1,0 +1,92 @@
+// Key tables of the records that the clients exchange as business objects with
+// embedded parts (customers, prospects, contacts, sub-accounts): each key once,
+// with how its text is taken from the object and how an incoming text is applied.
+// Every outgoing value is a JSON string; every incoming value is read as the JSON
+// value's text (TextoClaveJSON), in table order, so that a failing key leaves the
+// keys before it applied.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "json/json_valores.h"
+#include "platform/rtl/datetime.h"
+
+template <class T>
+struct TClaveSalida {
+  const char* clave;
+  std::function<std::string(const T&)> valor;
+};
+
+template <class T>
+struct TClaveEntrada {
+  const char* clave;
+  bool requerida;
+  std::function<void(T&, const std::string&)> aplicar;
+};
+
+// Raised for a required key that the object lacks.
+class EClaveJSON : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+template <class T>
+nlohmann::ordered_json EscribirClaves(const std::vector<TClaveSalida<T>>& claves, const T& objeto) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const TClaveSalida<T>& c : claves) json[c.clave] = c.valor(objeto);
+  return json;
+}
+
+// A key that is missing raises EClaveJSON when required and is skipped otherwise.
+template <class T>
+void LeerClaves(const std::vector<TClaveEntrada<T>>& claves, const nlohmann::ordered_json& json, T& objeto) {
+  for (const TClaveEntrada<T>& c : claves) {
+    std::optional<std::string> texto = TextoClaveJSON(json, c.clave);
+    if (!texto) {
+      if (c.requerida) throw EClaveJSON("Falta la clave " + std::string(c.clave) + " en el JSON");
+      continue;
+    }
+    c.aplicar(objeto, *texto);
+  }
+}
+
+namespace claves_json {
+
+// "S" or "N".
+inline std::string SN(bool valor) { return valor ? "S" : "N"; }
+// True exactly for "S".
+inline bool EsS(const std::string& texto) { return texto == "S"; }
+// An optional code: taken when the text is an integer above 0, otherwise ignored.
+void CodigoPositivo(const std::string& texto, std::int32_t& codigo);
+// A decimal with "." as separator ("" and "1,5" raise EConvertError).
+double Decimal(const std::string& texto);
+// "dd/mm/yyyy" with an optional " hh:nn:ss", parsed without the locale
+// (EConvertError otherwise).
+TDateTime FechaHora(const std::string& texto);
+
+// The keys "provincia_" and "pais_" of any holder of a province and a country.
+template <class T>
+TClaveSalida<T> SalidaProvincia() {
+  return {"provincia_", [](const T& o) { return std::to_string(o.GetProvincia().Datos().Provincia); }};
+}
+template <class T>
+TClaveSalida<T> SalidaPais() {
+  return {"pais_", [](const T& o) { return std::to_string(o.GetPais().Datos().Pais); }};
+}
+template <class T>
+TClaveEntrada<T> EntradaProvincia() {
+  return {"provincia_", false, [](T& o, const std::string& t) { CodigoPositivo(t, o.GetProvincia().Datos().Provincia); }};
+}
+template <class T>
+TClaveEntrada<T> EntradaPais() {
+  return {"pais_", false, [](T& o, const std::string& t) { CodigoPositivo(t, o.GetPais().Datos().Pais); }};
+}
+
+}  // namespace claves_json

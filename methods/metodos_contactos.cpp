@@ -1,0 +1,89 @@
+// A customer's contacts: the list, a new contact and the update of one. Contacts
+// are written only through the customer, whose update stores its whole list
+// again numbered 1..n, so a new contact's number is the list's length.
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "json/json_valores.h"
+#include "json/partes_json.h"
+#include "methods/exportacion.h"
+#include "methods/marco.h"
+#include "methods/partes_comun.h"
+#include "methods/server_methods.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/number_text.h"
+#include "service/session_data.h"
+
+namespace {
+
+void GetContactosClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numero) {
+  c.SetPrefijoError("Error exportando contactos del cliente " + std::to_string(numero) + " : ");
+  TCliente cliente;
+  cliente.Datos().Cliente = numero;
+  if (cliente.Consultar(c.Sesion().IBQuery) > 0) {
+    for (int i = 0; i < cliente.Contactos().GetCount(); ++i) {
+      TContactoCliente& contacto = cliente.Contactos().GetItem(i);
+      contacto.SetCliente(&cliente);
+      lista.push_back(ContactoClienteToJSON(contacto));
+    }
+  }
+  const std::string deCliente = " del cliente " + std::to_string(numero);
+  LogContados(c, lista.size(), "Exportado 1 contacto" + deCliente, "Exportados ", " contactos" + deCliente);
+}
+
+// The customer's update after a change of its contacts, committed.
+void GuardarContactos(TLlamada& c, TCliente& cliente) {
+  cliente.Modificar(c.Sesion().IBSQL);
+  Confirmar(c);
+}
+
+void SaveContactoJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
+  const std::optional<std::string> texto = TextoClaveJSON(*json, "cliente_");
+  const std::int32_t numero = StrToInt(texto.value_or(""));
+  TCliente cliente;
+  if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
+  auto contacto = std::make_unique<TContactoCliente>();
+  contacto->Limpiar();
+  JSONToContactoCliente(*json, *contacto);
+  CargarNombres(*contacto, c.Sesion().IBQuery);
+  cliente.Contactos().Agregar(std::move(contacto));
+  GuardarContactos(c, cliente);
+  nuevo.valor = cliente.Contactos().GetCount();
+  const std::string texto2 = std::to_string(nuevo.valor) + " del cliente " + std::to_string(numero);
+  c.Log(TNivelLog::Correcto, "Creado correctamente el contacto " + texto2);
+  AvisoCliente(c, "Creado el contacto " + texto2, cliente);
+}
+
+void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std::int32_t contacto,
+                        TObjetoEntrada json) {
+  TCliente cliente;
+  if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
+  const std::string texto = std::to_string(contacto) + " del cliente " + std::to_string(numero);
+  TConjuntoSatelites<TContactoCliente>& contactos = cliente.Contactos();
+  for (int i = 0; i < contactos.GetCount(); ++i) {
+    TContactoCliente& k = contactos.GetItem(i);
+    if (k.DatosContacto().NumeroCont != contacto) continue;
+    JSONToContactoCliente(*json, k);
+    CargarNombres(k, c.Sesion().IBQuery);
+    GuardarContactos(c, cliente);
+    actualizado = true;
+    c.Log(TNivelLog::Correcto, "Actualizado correctamente el contacto " + texto);
+    AvisoCliente(c, "Actualizado el contacto " + texto, cliente);
+    return;
+  }
+  c.Log(TNivelLog::Error, "El contacto " + texto + " no se ha encontrado, no se ha podido actualizar.");
+}
+
+}  // namespace
+
+void RegistrarMetodosContactos(TRegistroMetodos& r) {
+  r.Registrar<GetContactosClienteJSON>("GetContactosClienteJSON", {"cliente_"},
+                                       {.acceso = TAcceso::Lectura, .errorLog = "Error exportando contactos: "});
+  r.Registrar<SaveContactoJSON>("SaveContactoJSON", {"JSONContacto"},
+                                {.acceso = TAcceso::Escritura, .errorLog = "Error creando contacto: "});
+  r.Registrar<UpdateContactoJSON>("UpdateContactoJSON", {"cliente_", "contacto_", "JSONContacto"},
+                                  {.acceso = TAcceso::Escritura, .errorLog = "Error actualizando contacto: "});
+}

@@ -1,0 +1,98 @@
+// Prospects: the list of those not yet customers, one prospect, its update and
+// the registration of a new one.
+#include <nlohmann/json.hpp>
+
+#include "business/core/consulta.h"
+#include "business/parties/posible_cliente.h"
+#include "business/users/vendedor.h"
+#include "json/partes_json.h"
+#include "methods/exportacion.h"
+#include "methods/marco.h"
+#include "methods/partes_comun.h"
+#include "methods/server_methods.h"
+#include "platform/db/ibx.h"
+#include "service/session_data.h"
+
+namespace {
+
+bool CargarPosible(TPosibleCliente& posible, TIBQuery& query) {
+  if (posible.Consultar(query) == 0) return false;
+  posible.GetVendedor().Consultar(query);
+  return true;
+}
+
+void AvisoPosible(const TLlamada& c, const std::string& accion, const TPosibleCliente& posible) {
+  AvisoParte(c, accion, posible.Datos().Nombre, posible.Datos().NomComercial);
+}
+
+void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde, std::int32_t hasta,
+                             TTextoPlano vendedores) {
+  TConsulta consulta("SELECT POSIBLECLIENTE_ FROM POSIBLECLIENTE ");
+  consulta.Linea("WHERE POSIBLECLIENTE_>=:? AND POSIBLECLIENTE_<=:? ", {TValorSQL::Entero(desde), TValorSQL::Entero(hasta)})
+      .CodigosEn("VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND")
+      .Linea("AND CLIENTE_ IS NULL ")
+      .Linea("ORDER BY POSIBLECLIENTE_ ");
+  TIBSQL& filas = c.Sesion().IBSQL;
+  consulta.Ejecutar(filas);
+  for (; !filas.Eof(); filas.Next()) {
+    TPosibleCliente posible;
+    posible.Datos().PosibleCliente = filas.FieldByName("POSIBLECLIENTE_").AsInteger();
+    lista.push_back(CargarPosible(posible, c.Sesion().IBQuery) ? PosibleClienteToJSON(posible)
+                                                               : nlohmann::ordered_json::object());
+  }
+  filas.Close();
+  if (!lista.empty()) c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " posibles clientes");
+}
+
+void GetPosibleClienteJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero) {
+  TPosibleCliente posible;
+  posible.Datos().PosibleCliente = numero;
+  if (CargarPosible(posible, c.Sesion().IBQuery)) objeto = PosibleClienteToJSON(posible);
+  c.Log(TNivelLog::Correcto, "Exportado posible cliente " + std::to_string(numero));
+}
+
+void UpdatePosibleClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numero, TObjetoEntrada json) {
+  TTavenorSessionData& s = c.Sesion();
+  TPosibleCliente posible;
+  posible.Datos().PosibleCliente = numero;
+  if (posible.Consultar(s.IBQuery) == 0) return c.SetError("El posible cliente no existe");
+  posible.ExigirLecturaCompleta();
+  JSONToPosibleCliente(*json, posible);
+  CargarNombres(posible, s.IBQuery);
+  if (posible.Modificar(s.IBSQL) == 0) return c.SetError("El posible cliente no existe");
+  Confirmar(c);
+  actualizado = true;
+  c.Log(TNivelLog::Correcto, "Actualizado correctamente el posible cliente " + std::to_string(numero));
+  AvisoPosible(c, "Actualizado el posible cliente " + std::to_string(numero), posible);
+}
+
+void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
+  TTavenorSessionData& s = c.Sesion();
+  TPosibleCliente posible;
+  posible.Limpiar();
+  JSONToPosibleCliente(*json, posible);
+  const std::int32_t numero = posible.NuevoCodigo(s.IBQuery).AsInteger();
+  posible.Datos().PosibleCliente = numero;
+  CargarNombres(posible, s.IBQuery);
+  posible.GetVendedor().Consultar(s.IBQuery);
+  posible.Insertar(s.IBSQL);
+  Confirmar(c);
+  nuevo.valor = numero;
+  c.Log(TNivelLog::Correcto, "Guardado nuevo posible cliente " + std::to_string(numero));
+  AvisoPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero), posible);
+}
+
+}  // namespace
+
+void RegistrarMetodosPosiblesClientes(TRegistroMetodos& r) {
+  r.Registrar<GetPosiblesClientesJSON>("GetPosiblesClientesJSON", {"pos_cli_ini", "pos_cli_fin", "vendedores"},
+                                       {.acceso = TAcceso::Lectura, .errorLog = "Error exportando posibles clientes: "});
+  r.Registrar<GetPosibleClienteJSON>("GetPosibleClienteJSON", {"posiblecliente_"},
+                                     {.acceso = TAcceso::Lectura, .errorLog = "Error exportando posible cliente: "});
+  r.Registrar<UpdatePosibleClienteJSON>(
+      "UpdatePosibleClienteJSON", {"posiblecliente_", "JSONPosibleCliente"},
+      {.acceso = TAcceso::Escritura, .configAlmacen = true, .errorLog = "Error actualizando posible cliente: "});
+  r.Registrar<SavePosibleClienteJSON>(
+      "SavePosibleClienteJSON", {"JSONPosibleCliente"},
+      {.acceso = TAcceso::Escritura, .configAlmacen = true, .errorLog = "Error guardando posible cliente: "});
+}

@@ -1,0 +1,59 @@
+#include "methods/partes_comun.h"
+
+#include "business/parties/cliente.h"
+#include "methods/llamada.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/text_helpers.h"
+#include "service/aviso_mail.h"
+#include "service/session_data.h"
+#include "service/tavenor_server_data.h"
+
+std::vector<std::string> VendedoresFiltro(const TLlamada&, std::string_view vendedores) {
+  return SplitCommaText(vendedores);
+}
+
+void AvisoParte(const TLlamada& c, const std::string& accion, const std::string& nombre,
+                const std::string& nombreComercial) {
+  const bool comercial = c.Datos().IniServicio().ReadBool("Email avisos", "MostrarNombreComercial", false);
+  AnadirAMail(TimeToStr(Now()) + " - " + accion + " - " + (comercial ? nombreComercial : nombre));
+}
+
+void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& cliente) {
+  AvisoParte(c, accion, cliente.Datos().Nombre, cliente.Datos().NomComercial);
+}
+
+void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
+  // A code that names no stored row keeps its value (with no name): the load
+  // alone would clear the province and make the country Spain.
+  TDatosProvincia& provincia = holder.GetProvincia().Datos();
+  TDatosPais& pais = holder.GetPais().Datos();
+  const std::int32_t codigoProvincia = provincia.Provincia, codigoPais = pais.Pais;
+  holder.GetProvincia().GetPais().Datos().Pais = codigoPais;
+  if (holder.GetProvincia().Consultar(query) == 0) provincia.Provincia = codigoProvincia;
+  if (holder.GetPais().Consultar(query) == 0) {
+    pais.Pais = codigoPais;
+    pais.Nombre.clear();
+  }
+}
+
+int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero) {
+  TIBQuery& query = c.Sesion().IBQuery;
+  query.Close();
+  query.SQL().SetText("SELECT CLIENTE_ FROM CLIENTE WHERE CLIENTE_ = :CLIENTE_ WITH LOCK");
+  query.ParamByName("CLIENTE_").SetAsInteger(numero);
+  query.Open();
+  const bool existe = !query.IsEmpty();
+  query.Close();
+  if (!existe) return 0;
+  cliente.Datos().Cliente = numero;
+  const int filas = cliente.Consultar(query);
+  cliente.ExigirLecturaCompleta();
+  return filas;
+}
+
+void Confirmar(TLlamada& c) {
+  TIBTransaction& t = c.Sesion().IBTransaction;
+  if (t.InTransaction()) t.Commit();
+}

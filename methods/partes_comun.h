@@ -1,0 +1,41 @@
+// What the customer, prospect, contact and sub-account methods share: whose
+// customers a seller list names, the notice-mail line of a party write, the
+// names that follow a record's province and country codes, and the load of a
+// customer that a write will rewrite.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCliente;
+class TIBQuery;
+class TLlamada;
+class TProvinciaPais;
+
+// The sellers whose customers or prospects a list filter keeps: the client's
+// comma text (carets already removed) split into codes. No seller scope is
+// applied yet; a scope rule belongs here. An empty result means no filter.
+std::vector<std::string> VendedoresFiltro(const TLlamada& c, std::string_view vendedores);
+
+// Queues "<time> - <accion> - <name>": the trade name when "MostrarNombreComercial"
+// of "Email avisos" is true (read now; default false), else the name.
+void AvisoParte(const TLlamada& c, const std::string& accion, const std::string& nombre,
+                const std::string& nombreComercial);
+void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& cliente);
+
+// Loads the province (within the holder's country) and the country named by the
+// holder's codes, so that a write stores their names beside the codes; a code
+// that names nothing stored is kept, with an empty name.
+void CargarNombres(TProvinciaPais& holder, TIBQuery& query);
+
+// In the call's write transaction: locks the customer's row (refused at once
+// while another writer holds it) and loads the customer on the session's query.
+// Returns the rows found (0: no such customer, nothing locked); a customer whose
+// row was read only in part raises its reading error (it is never written back).
+int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero);
+
+// Commits the call's write transaction, so that what follows (log line, notice)
+// happens only after the commit.
+void Confirmar(TLlamada& c);
