@@ -19,5 +19,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosPosiblesClientes(registro);
   RegistrarMetodosContactos(registro);
   RegistrarMetodosSubcuentas(registro);
+  RegistrarMetodosCRM(registro);
+  RegistrarMetodosContratos(registro);
   return tabla;
 }

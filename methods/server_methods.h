@@ -29,3 +29,5 @@ void RegistrarMetodosClientes(TRegistroMetodos& registro);          // customers
 void RegistrarMetodosPosiblesClientes(TRegistroMetodos& registro);  // prospects
 void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a customer's contacts
 void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts
+void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actions, channels and states
+void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
