@@ -20,6 +20,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosContactos(registro);
   RegistrarMetodosSubcuentas(registro);
   RegistrarMetodosCRM(registro);
+  RegistrarMetodosCRMEscritura(registro);
   RegistrarMetodosContratos(registro);
   return tabla;
 }

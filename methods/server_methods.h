@@ -30,4 +30,5 @@ void RegistrarMetodosPosiblesClientes(TRegistroMetodos& registro);  // prospects
 void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a customer's contacts
 void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts
 void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actions, channels and states
+void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM action saves and updates
 void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
