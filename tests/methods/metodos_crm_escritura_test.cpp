@@ -212,3 +212,25 @@ TEST_F(MetodosCRMEscrituraTest, SavesTakeTheFirstFreeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The destination employee has a calendar but the service has no Google account
+// (login impossible), or no calendar: the push is skipped and the update commits.
+TEST_F(MetodosCRMEscrituraTest, AnUpdateCommitsWhenThePushCannotRun) {
+  TClienteExportaciones c(*entorno_, "CRM ESCRITURA");
+  for (const char* agenda : {"'agenda@example.com'", "NULL"}) {
+    entorno_->Ejecutar("CRM ESCRITURA", {std::string("UPDATE VENDEDOR SET GOOGLE_CALENDAR_ID = ") + agenda,
+                                         "UPDATE CERM_ACCION SET ASUNTO = 'Antes', GOOCAL_EVENTID = 'ev1' "
+                                         "WHERE ACCION_ = 101"});
+    const TExportado r = Actualizar(c, 101, Accion({{"documentos_asociados", {Documento(3, 3, 3)}}}), 2);
+    EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",101]})")) << agenda;
+    // The record's empty event id is stored as sent when no push took place.
+    EXPECT_EQ(Consulta("CRM ESCRITURA", "SELECT ASUNTO, GOOCAL_EVENTID FROM CERM_ACCION WHERE ACCION_ = 101"),
+              (Tabla{{"Asunto", ""}}))
+        << agenda;
+    EXPECT_EQ(Consulta("CRM ESCRITURA", "SELECT TIPO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = 101"), (Tabla{{"3"}}));
+  }
+}
+
+}  // namespace
