@@ -12,8 +12,9 @@
 //
 // It prints the time per page of each, their ratio, the statements run per
 // customer by each (the database layer's counter) and the process's private
-// memory after the first and the last page of the service (the service runs in
-// this process, so a page that kept what it loaded would show here).
+// memory after the first and the last page of the service and every ten pages of
+// its last pass (the service runs in this process, so a page that kept what it
+// loaded would show here).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -86,6 +87,7 @@ struct Medida {
 };
 Medida gServicio, gDirecto;
 std::uint64_t gMemoriaPrimera = 0, gMemoriaUltima = 0;
+std::vector<std::uint64_t> gMemoriaCadaDiez;  // after pages 10, 20, … of the last pass
 
 std::uint64_t MemoriaPrivadaKb() {
   const auto m = ReadProcessMemory();
@@ -97,6 +99,7 @@ void BM_Servicio(benchmark::State& state) {
   std::int64_t paginas = 0, clientes = 0;
   const std::uint64_t sentencias = SentenciasEjecutadas();
   for (auto _ : state) {
+    gMemoriaCadaDiez.clear();
     for (int pagina = 0;; ++pagina) {
       const json cuerpo = {{"_parameters", {b.login, 100000, 199999, "R01", "", pagina, ""}}};
       const json r = json::parse(b.cliente->Post("GetClientesJSON_V2", cuerpo.dump()).cuerpo);
@@ -106,6 +109,7 @@ void BM_Servicio(benchmark::State& state) {
       ++paginas;
       clientes += static_cast<std::int64_t>(lista.size());
       if (pagina == 0 && gMemoriaPrimera == 0) gMemoriaPrimera = MemoriaPrivadaKb();
+      if ((pagina + 1) % 10 == 0) gMemoriaCadaDiez.push_back(MemoriaPrivadaKb());
     }
   }
   gMemoriaUltima = MemoriaPrivadaKb();
@@ -178,7 +182,10 @@ void BM_SqlDirecto(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SqlDirecto)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Servicio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Two passes: in the first each page's list text (its own SKIP) fills the
+// connection's cache of prepared statements up to its 64 entries; the second
+// shows the memory of pages with the caches full.
+BENCHMARK(BM_Servicio)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Keeps each run's time per page for the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
   std::printf("private memory: %llu KB after the first page, %llu KB after the last; cores %u\n",
               static_cast<unsigned long long>(gMemoriaPrimera), static_cast<unsigned long long>(gMemoriaUltima),
               std::thread::hardware_concurrency());
+  std::printf("private memory every ten pages (KB):");
+  for (const std::uint64_t kb : gMemoriaCadaDiez) std::printf(" %llu", static_cast<unsigned long long>(kb));
+  std::printf("\n");
   benchmark::Shutdown();
   return 0;
 }

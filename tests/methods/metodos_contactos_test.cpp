@@ -3,13 +3,18 @@
 // by sub-accounts, names that follow the codes, two contact saves at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "service/aviso_mail.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -81,6 +86,9 @@ TEntornoServicio* MetodosContactosTest::entorno_ = nullptr;
 
 TEST_F(MetodosContactosTest, ContactsAreReadAsStoredAndRenumberedByEveryWrite) {
   TClienteExportaciones c = Empresa("CONTACTOS");
+  const std::filesystem::path cola = entorno_->Raiz() / "avisos_contactos.eml";
+  TEnvioAvisos avisos(cola.string(), [] { return TAjustesMailAvisos{}; });
+  SetEnvioAvisos(&avisos);
   {
     LogCapture log;
     const TExportado r = c.Llamar("GetContactosClienteJSON", {120});
@@ -109,6 +117,15 @@ TEST_F(MetodosContactosTest, ContactsAreReadAsStoredAndRenumberedByEveryWrite) {
   EXPECT_EQ(Consulta(c, "SELECT NUMEROCONT_, CONTACTO_NOMBRE, PROVINCIA_, CONTACTO_PROVINCIA, CONTACTO_PAIS "
                         "FROM CONTACTOCLI WHERE CLIENTE_ = 130 ORDER BY 1"),
             (Tabla{{"1", "Uno", "<null>", "", ""}, {"2", "Tercero", "28", "Madrid", "España"}}));
+  SetEnvioAvisos(nullptr);
+  // The trade name (empty here) while "MostrarNombreComercial" is set, else the name.
+  std::ifstream fichero(cola, std::ios::binary);
+  std::stringstream texto;
+  texto << fichero.rdbuf();
+  EXPECT_TRUE(std::regex_match(texto.str(), std::regex("\\d\\d:\\d\\d:\\d\\d - Creado el contacto 4 del cliente 120 - \r\n"
+                                                       "\\d\\d:\\d\\d:\\d\\d - Actualizado el contacto 3 del cliente 130 - "
+                                                       "Ciento treinta\r\n")))
+      << texto.str();
 }
 
 TEST_F(MetodosContactosTest, ContactWritesThatFindNothingWriteNothing) {
