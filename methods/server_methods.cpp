@@ -21,6 +21,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosSubcuentas(registro);
   RegistrarMetodosCRM(registro);
   RegistrarMetodosCRMEscritura(registro);
+  RegistrarMetodosCRMSinSesion(registro);
   RegistrarMetodosContratos(registro);
   return tabla;
 }

@@ -31,4 +31,5 @@ void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a custome
 void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts
 void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actions, channels and states
 void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM action saves and updates
+void RegistrarMetodosCRMSinSesion(TRegistroMetodos& registro);      // CRM reads of the notice sender, no session
 void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
