@@ -234,3 +234,37 @@ TEST_F(MetodosCRMEscrituraTest, AnUpdateCommitsWhenThePushCannotRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The party of a new action: a customer (with its sub-account) before a prospect;
+// optional keys of 0 are absent; a present one must be an integer.
+TEST_F(MetodosCRMEscrituraTest, TheRecordChoosesTheParty) {
+  TClienteExportaciones c(*entorno_, "CRM ESCRITURA");
+  struct {
+    json cambios;
+    std::vector<std::string> fila;  // CLIENTE_, SUBCUENTA_, POSIBLE_CLIENTE_, ACCION_PADRE_; empty: refused
+  } casos[] = {
+      {{{"cliente_", "0"}, {"posible_cliente_", "12"}}, {"<null>", "<null>", "12", "<null>"}},
+      {{{"cliente_", "5"}, {"posible_cliente_", "12"}, {"subcuenta_", 3}}, {"5", "3", "<null>", "<null>"}},
+      {{{"cliente_", nullptr}, {"subcuenta_", "3"}, {"accion_padre_", "101"}}, {"<null>", "<null>", "<null>", "101"}},
+      {{{"cliente_", "-4"}, {"posible_cliente_", "0"}, {"accion_padre_", 0}}, {"<null>", "<null>", "<null>", "<null>"}},
+      {{{"cliente_", "abc"}}, {}},
+      {{{"posible_cliente_", "1.5"}, {"cliente_", nullptr}}, {}},
+  };
+  for (const auto& caso : casos) {
+    const TExportado r = c.Escribir("SaveAccionJSON", {}, {Accion(caso.cambios)});
+    if (caso.fila.empty()) {
+      EXPECT_EQ(r.lista, -1) << caso.cambios.dump();
+      EXPECT_NE(r.error, "") << caso.cambios.dump();
+      continue;
+    }
+    ASSERT_TRUE(r.lista.is_number()) << r.cuerpo.dump();
+    EXPECT_EQ(Consulta("CRM ESCRITURA", "SELECT CLIENTE_, SUBCUENTA_, POSIBLE_CLIENTE_, ACCION_PADRE_ FROM CERM_ACCION "
+                                        "WHERE ACCION_ = " + std::to_string(r.lista.get<int>())),
+              (Tabla{caso.fila}))
+        << caso.cambios.dump();
+  }
+}
+
+}  // namespace
