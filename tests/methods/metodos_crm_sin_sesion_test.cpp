@@ -2,6 +2,7 @@
 // its description, who may call, and hostile lists of numbers.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,25 @@ TEST_F(MetodosCRMSinSesionTest, TheSettingSaysWhoMayCall) {
     EXPECT_EQ(l.usuario, "Tavenor Cloud");
     EXPECT_EQ(l.bd, "AVISOS");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list of companies is read on a connection of its own: a login completes
+// while the notice sender's calls run.
+TEST_F(MetodosCRMSinSesionTest, ALoginCompletesDuringABurst) {
+  std::vector<std::future<bool>> rafaga;
+  for (int i = 0; i < 6; ++i)
+    rafaga.push_back(std::async(std::launch::async, [] {
+      bool bien = true;
+      for (int j = 0; j < 10; ++j) bien = bien && Llamar("GetAccionesPorIdsJSON", PorIds("1,3,4")).Resultado(1).size() == 3;
+      return bien;
+    }));
+  TClienteExportaciones vendedor(*entorno_, "AVISOS");
+  EXPECT_EQ(vendedor.Llamar("GetAccionJSON", {1}).lista.at("accion_"), "1");
+  for (auto& f : rafaga) EXPECT_TRUE(f.get());
 }
 
 }  // namespace
