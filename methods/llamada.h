@@ -51,10 +51,15 @@ class TLlamada {
   // the key is missing or not an integer.
   std::int32_t TamanoPagina(const TPaginado& p) const;
 
+  // The client's address as its connection sees it (empty when not known).
+  const std::string& Direccion() const { return FDireccion; }
+  void SetDireccion(std::string direccion) { FDireccion = std::move(direccion); }
+
  private:
   TTavenorServerData& FDatos;
   RemoteSession* FRemota;
   TTavenorSessionData* FSesion;
   std::string* FError;
   std::string FPrefijoError;
+  std::string FDireccion;
 };

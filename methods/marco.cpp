@@ -23,6 +23,7 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     }
   }
   TLlamada llamada(datos, &call.Session(), sesion.get(), error);
+  llamada.SetDireccion(call.Peer());
   const auto ejecutar = [&] {
     std::optional<TAmbitoTransaccion> auxiliar;
     if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(sesion->IBTransactionAux);

@@ -19,5 +19,9 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosPosiblesClientes(registro);
   RegistrarMetodosContactos(registro);
   RegistrarMetodosSubcuentas(registro);
+  RegistrarMetodosCRM(registro);
+  RegistrarMetodosCRMEscritura(registro);
+  RegistrarMetodosCRMSinSesion(registro);
+  RegistrarMetodosContratos(registro);
   return tabla;
 }

@@ -29,3 +29,7 @@ void RegistrarMetodosClientes(TRegistroMetodos& registro);          // customers
 void RegistrarMetodosPosiblesClientes(TRegistroMetodos& registro);  // prospects
 void RegistrarMetodosContactos(TRegistroMetodos& registro);         // a customer's contacts
 void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a customer's sub-accounts
+void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actions, channels and states
+void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM action saves and updates
+void RegistrarMetodosCRMSinSesion(TRegistroMetodos& registro);      // CRM reads of the notice sender, no session
+void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts

@@ -88,7 +88,8 @@ void FrontEnd::Notice(const std::string& text) const {
 
 std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive) const {
   const RestAnswer answer =
-      dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"), request.body, budget_});
+      dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"), request.body, budget_,
+                                    request.peer});
   const RemoteServerSettings& settings = *settings_;
   keep_alive = settings.keep_alive && !Stopping() &&
                (settings.max_keep_alive_requests <= 0 || served + 1 < settings.max_keep_alive_requests);

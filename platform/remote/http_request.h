@@ -25,6 +25,8 @@ struct HttpRequest {
   std::string version;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The client's address as its connection sees it (no port); set by the server.
+  std::string peer;
 
   const std::string* Header(std::string_view name) const;
   std::string_view HeaderOr(std::string_view name) const;

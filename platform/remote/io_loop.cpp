@@ -331,6 +331,7 @@ class Connection {
 
   void Dispatch() {
     HttpRequest request = std::move(parser_->Request());
+    request.peer = address_;
     parser_.reset();
     phase_ = Phase::Dispatched;
     deadline_ = TClock::SteadyPoint::max();

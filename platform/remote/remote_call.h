@@ -43,10 +43,15 @@ class RemoteCall {
   // needing one.
   RemoteSession& Session() const;
 
+  // The client's address as its connection sees it; empty when not known.
+  const std::string& Peer() const { return peer_; }
+  void SetPeer(std::string peer) { peer_ = std::move(peer); }
+
  private:
   const RemoteValue& Slot(std::size_t index, bool (*accepts)(ParamKind)) const;
 
   const RemoteMethod& method_;
   std::vector<RemoteValue> values_;
   std::shared_ptr<RemoteSession> session_;
+  std::string peer_;
 };

@@ -174,6 +174,7 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
 
   try {
     RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
+    call.SetPeer(std::string(request.peer));
     Json result = CheckedResult(*method, class_name, method->handler(call));
     Json list = Json::array();
     for (std::size_t i = 0; i < method->params.size(); ++i)

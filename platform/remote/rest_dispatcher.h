@@ -31,6 +31,7 @@ struct RestRequest {
   // What the parsed body may take from the server's request memory (null: not
   // counted); the charge lasts until Handle returns.
   std::shared_ptr<RequestBudget> budget = nullptr;
+  std::string_view peer = {};  // the client's address (HttpRequest::peer)
 };
 
 struct RestAnswer {

@@ -41,7 +41,7 @@ TRespuestaMetodo TClienteMetodos::Llamar(const char* verbo, const std::string& r
                                          const std::string& sesion) const {
   const std::string target = std::string(kDefaultRestContext) + kClaseMetodos + "/" + ruta;
   const std::string pragma = sesion.empty() ? std::string() : "dssession=" + sesion;
-  const RestAnswer a = despachador_->Handle({verbo, target, pragma, cuerpo});
+  const RestAnswer a = despachador_->Handle({verbo, target, pragma, cuerpo, nullptr, direccion_});
   TRespuestaMetodo r;
   r.estado = a.status;
   r.cuerpo = nlohmann::ordered_json::parse(a.body);

@@ -36,6 +36,9 @@ class TClienteMetodos {
   TRespuestaMetodo Post(const std::string& metodo, const nlohmann::ordered_json& cuerpo,
                         const std::string& sesion = {}, const std::vector<std::string>& url = {}) const;
 
+  // The client's address the calls come from (default 127.0.0.1).
+  void SetDireccion(std::string direccion) { direccion_ = std::move(direccion); }
+
   // The live session with this id (null when the store has none).
   std::shared_ptr<RemoteSession> Sesion(const std::string& id) const;
 
@@ -45,4 +48,5 @@ class TClienteMetodos {
 
   std::shared_ptr<SessionStore> sesiones_;
   std::unique_ptr<RestDispatcher> despachador_;
+  std::string direccion_ = "127.0.0.1";
 };

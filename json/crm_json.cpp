@@ -1,0 +1,222 @@
+#include "json/crm_json.h"
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "business/catalogue/articulo.h"
+#include "business/parties/accion.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contrato.h"
+#include "business/parties/linea_contrato.h"
+#include "business/parties/maestros_codificados.h"
+#include "business/parties/posible_cliente.h"
+#include "business/parties/proveedor.h"
+#include "business/parties/subcuenta.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
+#include "json/claves_json.h"
+#include "json/json_valores.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/number_text.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string Fecha(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", fecha); }
+
+std::string Requerida(const Json& json, const char* clave) {
+  std::optional<std::string> texto = TextoClaveJSON(json, clave);
+  if (!texto) throw EClaveJSON("Falta la clave " + std::string(clave) + " en el JSON");
+  return *texto;
+}
+
+// An optional key: its integer when present and above 0 (a present text that is
+// not an integer raises).
+std::int32_t Positivo(const Json& json, const char* clave) {
+  std::optional<std::string> texto = TextoClaveJSON(json, clave);
+  if (!texto) return 0;
+  const std::int32_t valor = StrToInt(*texto);
+  return valor > 0 ? valor : 0;
+}
+
+// A CRM date: any moment of the year 1900 means no date.
+TDateTime FechaCRM(const std::string& texto) {
+  const TDateTime fecha = claves_json::FechaHora(texto);
+  return FormatDateTime("yyyy", fecha) == "1900" ? 0 : fecha;
+}
+
+}  // namespace
+
+std::int32_t ColorRGB(std::int64_t color) {
+  const auto c = static_cast<std::uint32_t>(color);
+  return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+
+Json LineaContratoToJSON(const TLineaContrato& linea) {
+  const TDatosLineaContrato& d = linea.Datos();
+  const TEstadoContrato* estado = linea.GetEstado();
+  const TArticulo* articulo = linea.GetArticulo();
+  Json j = Json::object();
+  j["linea_"] = std::to_string(linea.Numeracion().Linea);
+  j["estado_"] = estado ? estado->Datos().Codigo : "";
+  j["estado"] = estado ? estado->Datos().Descripcion : "";
+  j["color"] = std::to_string(ColorRGB(estado ? estado->Datos().Color : 0));
+  j["articulo_"] = articulo ? articulo->Datos().Articulo : "";
+  j["articulo_descripcion"] = d.ArticuloDescripcion;
+  j["articulo_dato1"] = d.ArticuloDato1;
+  j["articulo_dato2"] = d.ArticuloDato2;
+  j["cantidad"] = TextoDecimal(d.Cantidad);
+  j["precio_efectivo"] = TextoDecimal(d.PrecioEfectivo);
+  j["por_dto_ini"] = TextoDecimal(d.PorDtoInicial);
+  j["por_dto1"] = TextoDecimal(d.PorDto1);
+  j["por_dto2"] = TextoDecimal(d.PorDto2);
+  j["por_dto3"] = TextoDecimal(d.PorDto3);
+  j["por_dto4"] = TextoDecimal(d.PorDto4);
+  j["fecha_compra"] = Fecha(d.FechaCompra);
+  j["fecha_inicio"] = Fecha(d.FechaInicio);
+  j["periodicidad"] = std::to_string(d.PeriodicidadDias);
+  j["fecha_renovacion"] = Fecha(d.FechaRenovacion);
+  j["fecha_baja"] = Fecha(d.FechaBaja);
+  j["motivo_baja"] = d.MotivoBaja;
+  j["observaciones"] = d.Observaciones;
+  return j;
+}
+
+Json ContratoToJSON(const TContrato& contrato) {
+  const TDatosContrato& d = contrato.Datos();
+  const std::string numero = std::to_string(d.Contrato);
+  Json j = Json::object();
+  j["contrato_"] = numero;
+  j["tipo_"] = contrato.GetTipoContrato().Datos().Codigo;
+  j["tipo"] = contrato.GetTipoContrato().Datos().Descripcion;
+  j["cliente_"] = contrato.GetCliente().Datos().Cliente;
+  j["vendedor_"] = contrato.GetVendedor().DatosUsuario().Vendedor;
+  j["operador1_"] = contrato.GetOperador1().DatosUsuario().Vendedor;
+  j["operador2_"] = contrato.GetOperador2().DatosUsuario().Vendedor;
+  j["fecha_alta"] = Fecha(d.FechaAlta);
+  j["fecha_baja"] = Fecha(d.FechaBaja);
+  j["formapago_"] = std::to_string(contrato.GetFormaPago().Datos().FormaPago);
+  j["observaciones"] = contrato.Observaciones();
+  Json lineas = Json::array();
+  for (int i = 0; i < contrato.Lineas().GetCount(); ++i) {
+    Json linea = LineaContratoToJSON(contrato.Lineas().GetItem(i));
+    linea["contrato_"] = numero;
+    lineas.push_back(std::move(linea));
+  }
+  j["lineas_contrato"] = std::move(lineas);
+  return j;
+}
+
+Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
+  const TDatosAccion& d = accion.Datos();
+  const TEventoAccion& e = accion.Evento();
+  Json j = Json::object();
+  j["accion_"] = std::to_string(d.Accion);
+  j["canal_"] = accion.GetCanal().Datos().Codigo;
+  j["canal"] = accion.GetCanal().Datos().Descripcion;
+  j["estado_"] = accion.GetEstado().Datos().Codigo;
+  j["estado"] = accion.GetEstado().Datos().Descripcion;
+  j["empleado_origen_"] = accion.GetEmpleadoOrigen().DatosUsuario().Vendedor;
+  j["empleado_destino_"] = accion.GetEmpleadoDestino().DatosUsuario().Vendedor;
+  if (accion.GetCliente().Datos().Cliente > 0) {
+    j["cliente_"] = std::to_string(accion.GetCliente().Datos().Cliente);
+  } else if (accion.GetPosibleCliente().Datos().PosibleCliente > 0) {
+    j["posible_cliente_"] = std::to_string(accion.GetPosibleCliente().Datos().PosibleCliente);
+  } else if (accion.GetProveedor().Datos().Proveedor > "0") {
+    j["proveedor_"] = accion.GetProveedor().Datos().Proveedor;
+    j["proveedor"] = accion.GetProveedor().Datos().Nombre;
+  }
+  if (const TAccion* padre = accion.GetAccionPadre()) j["accion_padre_"] = std::to_string(padre->Datos().Accion);
+  j["accion_periodica_"] = std::to_string(d.AccionPeriodica);
+  j["accion_periodica_resumen"] = d.AccionPeriodicaResumen;
+  j["asunto"] = d.Asunto;
+  j["descripcion"] = d.Descripcion;
+  j["resultado"] = d.Resultado;
+  j["observaciones"] = d.Observaciones;
+  j["fecha_alta"] = Fecha(d.FechaAlta);
+  j["fecha_baja"] = Fecha(d.FechaBaja);
+  j["fecha_prevista_ini"] = Fecha(d.FechaPrevistaIni);
+  j["fecha_prevista_fin"] = Fecha(d.FechaPrevistaFin);
+  j["duracion_resol"] = std::to_string(d.DuracionResol);
+  j["medida_resol"] = d.MedidaResol == '\0' ? std::string() : std::string(1, d.MedidaResol);
+  j["fecha_resol"] = Fecha(d.FechaResol);
+  j["gce_id"] = e.EventId;
+  j["gce_sequence"] = std::to_string(e.EventSequence);
+  j["gce_calendarid"] = e.EventCalendarId;
+  j["gce_recurringid"] = e.EventRecurringId;
+  // A stored time that is no date reads as now, not validated.
+  std::string hora;
+  bool validado = d.Validado;
+  try {
+    hora = Fecha(e.TimeUpdate);
+  } catch (const std::exception&) {
+    hora = Fecha(Now());
+    validado = false;
+  }
+  j["timeupdate"] = hora;
+  j["timeupdate_erp"] = hora;
+  j["validado"] = validado ? "S" : "N";
+
+  query.Close();
+  query.SQL().SetText("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = :ACCION_");
+  query.ParamByName("ACCION_").SetAsInteger(d.Accion);
+  query.Open();
+  Json documentos = Json::array();
+  for (; !query.Eof(); query.Next())
+    documentos.push_back({{"accion_", std::to_string(query.FieldByName("ACCION_").AsInteger())},
+                          {"tipo_", std::to_string(query.FieldByName("TIPO_").AsInteger())},
+                          {"serie_", std::to_string(query.FieldByName("SERIE_").AsInteger())},
+                          {"numero_", std::to_string(query.FieldByName("NUMERO_").AsInteger())}});
+  j["documentos_asociados"] = std::move(documentos);
+  j["subcuenta_"] = accion.GetSubcuenta().Datos().Numero;
+  return j;
+}
+
+void JSONToAccion(const Json& json, TAccion& accion) {
+  TDatosAccion& d = accion.Datos();
+  d.Asunto = Requerida(json, "asunto");
+  const auto codigo = [&](TObjetoGestion& objeto, std::string& destino, const char* clave) {
+    std::string texto = Requerida(json, clave);
+    objeto.Limpiar();
+    destino = std::move(texto);
+  };
+  codigo(accion.GetCanal(), accion.GetCanal().Datos().Codigo, "canal_");
+  codigo(accion.GetEstado(), accion.GetEstado().Datos().Codigo, "estado_");
+  codigo(accion.GetEmpleadoOrigen(), accion.GetEmpleadoOrigen().DatosUsuario().Vendedor, "empleado_origen_");
+  codigo(accion.GetEmpleadoDestino(), accion.GetEmpleadoDestino().DatosUsuario().Vendedor, "empleado_destino_");
+  if (const std::int32_t cliente = Positivo(json, "cliente_")) {
+    accion.GetCliente().Limpiar();
+    accion.GetCliente().Datos().Cliente = cliente;
+    if (const std::int32_t subcuenta = Positivo(json, "subcuenta_")) {
+      accion.GetSubcuenta().Limpiar();
+      accion.GetSubcuenta().Datos().Numero = subcuenta;
+      accion.GetSubcuenta().NumeroCliente() = cliente;
+    }
+  } else if (const std::int32_t posible = Positivo(json, "posible_cliente_")) {
+    accion.GetPosibleCliente().Limpiar();
+    accion.GetPosibleCliente().Datos().PosibleCliente = posible;
+  }
+  if (const std::int32_t padre = Positivo(json, "accion_padre_")) accion.SetAccionPadre(padre);
+  d.Descripcion = Requerida(json, "descripcion");
+  d.Resultado = Requerida(json, "resultado");
+  d.Observaciones = Requerida(json, "observaciones");
+  d.FechaAlta = FechaCRM(Requerida(json, "fecha_alta"));
+  d.FechaBaja = FechaCRM(Requerida(json, "fecha_baja"));
+  d.FechaPrevistaIni = FechaCRM(Requerida(json, "fecha_prevista_ini"));
+  d.FechaPrevistaFin = FechaCRM(Requerida(json, "fecha_prevista_fin"));
+  d.FechaResol = FechaCRM(Requerida(json, "fecha_resol"));
+  d.DuracionResol = StrToInt(Requerida(json, "duracion_resol"));
+  const std::string medida = Requerida(json, "medida_resol");
+  d.MedidaResol = medida.empty() ? '\0' : medida[0];  // NUL: stored as NULL
+  TEventoAccion& e = accion.Evento();
+  e.EventId = Requerida(json, "gce_id");
+  e.EventSequence = StrToInt(Requerida(json, "gce_sequence"));
+  e.EventCalendarId = Requerida(json, "gce_calendarid");
+  e.EventRecurringId = Requerida(json, "gce_recurringid");
+  e.TimeUpdate = claves_json::FechaHora(Requerida(json, "timeupdate"));
+}

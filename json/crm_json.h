@@ -1,0 +1,28 @@
+// The records of CRM actions and service contracts as the clients read them, and
+// the action as they send it. Outgoing values are JSON strings except the
+// customer of a contract and the sub-account of an action (JSON numbers); dates
+// are "dd/mm/yyyy hh:nn:ss", an unset one the zero date.
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json_fwd.hpp>
+
+class TAccion;
+class TContrato;
+class TIBQuery;
+class TLineaContrato;
+
+// A colour stored blue-green-red as the clients read it (red-green-blue): the
+// lowest and third bytes exchanged, the highest byte dropped.
+std::int32_t ColorRGB(std::int64_t color);
+
+nlohmann::ordered_json ContratoToJSON(const TContrato& contrato);
+nlohmann::ordered_json LineaContratoToJSON(const TLineaContrato& linea);
+// The action with its linked documents, read on `query` with the action's key bound.
+nlohmann::ordered_json AccionToJSON(const TAccion& accion, TIBQuery& query);
+// Fills the action from a client's record. A required key that is missing, an
+// integer or a date that does not read raises, leaving the keys before it applied.
+// Related objects the record does not name stay; the five CRM dates of 1900 are
+// cleared ("timeupdate" is taken as it reads).
+void JSONToAccion(const nlohmann::ordered_json& json, TAccion& accion);

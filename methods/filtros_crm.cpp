@@ -1,0 +1,38 @@
+#include "methods/filtros_crm.h"
+
+#include "business/core/consulta.h"
+
+namespace {
+
+void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const std::string& condicion) {
+  if (items.empty()) return;
+  consulta.Linea(" AND ( 1=0 ");
+  for (const std::string& item : items)
+    if (item.size() <= TConsulta::kLongitudMaximaCodigo) consulta.MismoTexto(condicion, item);
+  consulta.Linea(" ) ");
+}
+
+}  // namespace
+
+void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados) {
+  GrupoOr(consulta, empleados, " OR UPPER(EMPLEADO_ORIGEN_)=UPPER(:?) OR UPPER(EMPLEADO_DESTINO_)=UPPER(:?) ");
+}
+
+void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas) {
+  GrupoOr(consulta, rutas,
+          " OR UPPER(CL.RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S "
+          "WHERE S.CLIENTE_=CL.CLIENTE_) ");
+}
+
+void FiltroActivas(TConsulta& consulta, std::string_view soloActivos, std::string_view prefijo) {
+  if (soloActivos != "S") return;
+  const std::string c = std::string(prefijo) + "FECHA_BAJA";
+  consulta.Linea("AND (" + c + " IS NULL OR " + c + " = '12/30/1899' OR " + c + " >= CAST('Now' AS DATE)) ");
+}
+
+void FiltroFechaDesde(TConsulta& consulta, TDateTime desde, std::string_view prefijo) {
+  if (desde == 0) return;
+  const std::string p(prefijo);
+  consulta.Linea("AND ( CAST(" + p + "FECHA_PREVISTA_FIN AS DATE) >= :? OR " + p + "FECHA_PREVISTA_INI IS NULL) ",
+                 {TValorSQL::Fecha(desde)});
+}
