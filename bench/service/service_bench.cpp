@@ -108,6 +108,10 @@ struct ConexionesAbiertas {
     sistema.SetUserName(datos.AdminBD().usuario);
     sistema.SetPassword(datos.AdminBD().password);
     sistema.Open();
+    // Reads, in read-only transactions as the service's reads are.
+    const std::vector<std::string> lectura = {"read_committed", "rec_version", "nowait", "read"};
+    sesion.IBTransaction.SetParams(lectura);
+    transaccionSistema.SetParams(lectura);
   }
 
   // A call's SQL runs in transactions of its own: each ends with the call.
