@@ -24,11 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "methods/server_methods.h"
+#include "bench/support/banco_servicio.h"
 #include "platform/db/ibx.h"
-#include "platform/remote/remote_server.h"
-#include "tests/methods/cliente_http.h"
-#include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -39,15 +36,9 @@ constexpr const char* kEmpresa = "ACCIONES";
 constexpr int kAcciones = 1000;
 constexpr int kCliente = 1;
 
-struct Banco {
-  TEntornoServicio entorno{"bench_acciones"};
-  std::unique_ptr<RemoteServer> servidor;
-  std::unique_ptr<TClienteHttp> cliente;
-  json login;
-
-  Banco() {
-    entorno.AnadirEmpresa(kEmpresa);
-    entorno.Ejecutar(kEmpresa, {
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_acciones", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa, {
         "EXECUTE BLOCK AS DECLARE I INTEGER = 10000; BEGIN WHILE (I < " + std::to_string(10000 + kAcciones) +
         ") DO BEGIN "
         "INSERT INTO CERM_ACCION (ACCION_, CANAL_, ESTADO_, EMPLEADO_ORIGEN_, EMPLEADO_DESTINO_, CLIENTE_, "
@@ -57,20 +48,7 @@ struct Banco {
         "'2024-02-01 11:00:00', 'H', 'N', '2024-01-01 09:00:00'); "
         "INSERT INTO CERM_ACC_SAL_ALM (ACCION_, TIPO_, SERIE_, NUMERO_) VALUES (:I, 10, 1, :I); "
         "I = I + 1; END END"});
-    RemoteServerSettings ajustes;
-    ajustes.bind_address = "127.0.0.1";
-    ajustes.port = 0;
-    servidor = std::make_unique<RemoteServer>(CrearTablaMetodos(entorno.Datos()), ajustes);
-    servidor->Start();
-    cliente = std::make_unique<TClienteHttp>(servidor->Port());
-    login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
-    if (cliente->Post("LoginBDJSON", login.dump()).cuerpo != R"({"result":["",true]})")
-      throw std::runtime_error("login refused");
-  }
-};
-
-Banco& Entorno() {
-  static Banco banco;
+  });
   return banco;
 }
 
@@ -87,12 +65,11 @@ void Contar(benchmark::State& state, Medida& m, std::uint64_t sentencias, std::i
 }
 
 void BM_Servicio(benchmark::State& state) {
-  Banco& b = Entorno();
+  TBancoServicio& b = Entorno();
   std::int64_t acciones = 0;
   const std::uint64_t sentencias = SentenciasEjecutadas();
   for (auto _ : state) {
-    const json cuerpo = {{"_parameters", {b.login, kCliente, "", "", "1899-12-30 00:00:00.000", "N"}}};
-    const json r = json::parse(b.cliente->Post("GetAccionesJSON", cuerpo.dump()).cuerpo);
+    const json r = json::parse(b.Llamar("GetAccionesJSON", {kCliente, "", "", "1899-12-30 00:00:00.000", "N"}));
     if (r.at("result").at(0) != "") state.SkipWithError(r.dump().substr(0, 200).c_str());
     acciones += static_cast<std::int64_t>(r.at("result").at(1).size());
   }
@@ -114,9 +91,9 @@ const char* const kPorAccion[] = {
 };
 
 void BM_SqlDirecto(benchmark::State& state) {
-  Banco& b = Entorno();
+  TBancoServicio& b = Entorno();
   TIBDatabase bd;
-  AbrirBaseDatos(bd, b.entorno.Servidor(), b.entorno.FicheroEmpresa(kEmpresa));
+  AbrirBaseDatos(bd, b.Entorno().Servidor(), b.Entorno().FicheroEmpresa(kEmpresa));
   TIBTransaction t(&bd);
   TIBSQL lista(&bd, &t);
   TIBSQL carga(&bd, &t);

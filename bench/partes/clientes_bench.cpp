@@ -29,12 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "methods/server_methods.h"
+#include "bench/support/banco_servicio.h"
 #include "platform/db/ibx.h"
 #include "platform/os/process_memory.h"
-#include "platform/remote/remote_server.h"
-#include "tests/methods/cliente_http.h"
-#include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -45,15 +42,9 @@ constexpr const char* kEmpresa = "CLIENTES";
 constexpr int kClientes = 10000;
 constexpr int kPagina = 100;
 
-struct Banco {
-  TEntornoServicio entorno{"bench_clientes"};
-  std::unique_ptr<RemoteServer> servidor;
-  std::unique_ptr<TClienteHttp> cliente;
-  json login;
-
-  Banco() {
-    entorno.AnadirEmpresa(kEmpresa);
-    entorno.Ejecutar(kEmpresa, {
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_clientes", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa, {
         "EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < " + std::to_string(100000 + kClientes) +
         ") DO BEGIN "
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA_, PAIS_, RUTA_, ACTIVO, "
@@ -63,21 +54,8 @@ struct Banco {
         "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (:I, 1, 'Contacto'); "
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, MODELO) VALUES ('M' || :I, :I, 'Furgoneta'); "
         "I = I + 1; END END"});
-    entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumClientes", kPagina);
-    RemoteServerSettings ajustes;
-    ajustes.bind_address = "127.0.0.1";
-    ajustes.port = 0;
-    servidor = std::make_unique<RemoteServer>(CrearTablaMetodos(entorno.Datos()), ajustes);
-    servidor->Start();
-    cliente = std::make_unique<TClienteHttp>(servidor->Port());
-    login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
-    if (cliente->Post("LoginBDJSON", login.dump()).cuerpo != R"({"result":["",true]})")
-      throw std::runtime_error("login refused");
-  }
-};
-
-Banco& Entorno() {
-  static Banco banco;
+    e.Datos().IniServicio().WriteInteger("Exportacion datos", "NumClientes", kPagina);
+  });
   return banco;
 }
 
@@ -95,14 +73,13 @@ std::uint64_t MemoriaPrivadaKb() {
 }
 
 void BM_Servicio(benchmark::State& state) {
-  Banco& b = Entorno();
+  TBancoServicio& b = Entorno();
   std::int64_t paginas = 0, clientes = 0;
   const std::uint64_t sentencias = SentenciasEjecutadas();
   for (auto _ : state) {
     gMemoriaCadaDiez.clear();
     for (int pagina = 0;; ++pagina) {
-      const json cuerpo = {{"_parameters", {b.login, 100000, 199999, "R01", "", pagina, ""}}};
-      const json r = json::parse(b.cliente->Post("GetClientesJSON_V2", cuerpo.dump()).cuerpo);
+      const json r = json::parse(b.Llamar("GetClientesJSON_V2", {100000, 199999, "R01", "", pagina, ""}));
       const json& lista = r.at("result").at(1);
       if (r.at("result").at(0) != "") state.SkipWithError(r.dump().substr(0, 200).c_str());
       if (lista.empty()) break;
@@ -137,9 +114,9 @@ const char* const kPorCliente[] = {
 };
 
 void BM_SqlDirecto(benchmark::State& state) {
-  Banco& b = Entorno();
+  TBancoServicio& b = Entorno();
   TIBDatabase bd;
-  AbrirBaseDatos(bd, b.entorno.Servidor(), b.entorno.FicheroEmpresa(kEmpresa));
+  AbrirBaseDatos(bd, b.Entorno().Servidor(), b.Entorno().FicheroEmpresa(kEmpresa));
   TIBTransaction t(&bd);
   TIBSQL lista(&bd, &t);
   TIBSQL carga(&bd, &t);
