@@ -6,12 +6,6 @@
 #include "platform/db/ambito_transaccion.h"
 #include "service/session_data.h"
 
-namespace {
-
-const std::vector<std::string> kParametrosLectura = {"read_committed", "rec_version", "nowait", "read"};
-
-}  // namespace
-
 std::string TextoError(const std::exception& e) { return e.what(); }
 
 void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
@@ -28,11 +22,8 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
       return;
     }
   }
-  // A read's main transaction is read-only: Firebird ends it without writing the
-  // transaction inventory, which a read-write one costs on every call. (The
-  // auxiliary transaction stays read-write: a read method may write there.)
-  if (marco.acceso == TAcceso::Lectura && !sesion->IBTransaction.InTransaction())
-    sesion->IBTransaction.SetParams(kParametrosLectura);
+  // The auxiliary transaction stays read-write: a read method may write there.
+  if (marco.acceso == TAcceso::Lectura) sesion->SoloLectura();
   TLlamada llamada(datos, &call.Session(), sesion.get(), error);
   llamada.SetDireccion(call.Peer());
   const auto ejecutar = [&] {

@@ -77,6 +77,12 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
   Vincular(sesion, jsonLogin);
 }
 
+void TTavenorSessionData::SoloLectura() {
+  std::vector<std::string> parametros = kParametrosTransaccion;
+  parametros.push_back("read");
+  IBTransaction.SetParams(parametros);
+}
+
 TTavenorSessionData::~TTavenorSessionData() {
   // TConfigAlmacen frees an attached terminal configuration without saving it.
   ConfigAlmacen.reset();

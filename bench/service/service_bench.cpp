@@ -109,9 +109,8 @@ struct ConexionesAbiertas {
     sistema.SetPassword(datos.AdminBD().password);
     sistema.Open();
     // Reads, in read-only transactions as the service's reads are.
-    const std::vector<std::string> lectura = {"read_committed", "rec_version", "nowait", "read"};
-    sesion.IBTransaction.SetParams(lectura);
-    transaccionSistema.SetParams(lectura);
+    sesion.SoloLectura();
+    transaccionSistema.SetParams({"read_committed", "rec_version", "nowait", "read"});
   }
 
   // A call's SQL runs in transactions of its own: each ends with the call.
