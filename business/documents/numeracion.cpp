@@ -48,17 +48,12 @@ std::int32_t Suelo(const TSerie& serie, const TDefinicionNumeracion& d) {
   return std::max(suelo, std::int32_t{1});
 }
 
-bool ConflictoDeBloqueo(const EIBError& e) {
-  return e.HasGdsCode(335544345) || e.HasGdsCode(335544336) || e.HasGdsCode(335544878) ||
-         e.SQLState() == "40001";
-}
-
 // The counter writer of the kind, with a lock conflict turned into ESerieOcupada.
 int EscribirContador(TSerie& serie, const TDefinicionNumeracion& d, std::int32_t valor, TIBSQL& sql) {
   try {
     return serie.ActualizarContador(d.contador, sql, valor);
   } catch (const EIBError& e) {
-    if (ConflictoDeBloqueo(e)) {
+    if (EsConflictoDeBloqueo(e)) {
       sql.Close();
       throw ESerieOcupada(serie.Datos().Serie);
     }

@@ -15,3 +15,10 @@ EIBError::EIBError(const std::string& message, std::vector<std::int64_t> gdsCode
 bool EIBError::HasGdsCode(std::int64_t code) const {
   return std::find(gdsCodes_.begin(), gdsCodes_.end(), code) != gdsCodes_.end();
 }
+
+bool EsConflictoDeBloqueo(const EIBError& e) {
+  // isc_deadlock, isc_lock_conflict, isc_lock_timeout; SQLSTATE 40001 covers the
+  // update-conflict form of the same.
+  return e.HasGdsCode(335544336) || e.HasGdsCode(335544345) || e.HasGdsCode(335544878) ||
+         e.SQLState() == "40001";
+}

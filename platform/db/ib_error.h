@@ -33,3 +33,12 @@ class EIBError : public std::runtime_error {
   int sqlCode_ = 0;
   std::string sqlState_;
 };
+
+// True when `e` is a lock conflict: a no-wait transaction met a row that another
+// transaction holds (update conflict, deadlock, lock time-out). Decided on the
+// engine's codes, never on its English text.
+bool EsConflictoDeBloqueo(const EIBError& e);
+
+// The one text a lock conflict answers to a client.
+inline constexpr const char* kTextoConflictoDeBloqueo =
+    "El registro está siendo modificado por otra operación. Vuelva a intentarlo.";

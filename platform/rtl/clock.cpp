@@ -10,12 +10,20 @@ class TSystemClock final : public TClock {
   TClockWatch Watch(std::function<void()>) const override { return {}; }
 };
 
+thread_local const TClock* tRelojActual = nullptr;
+
 }  // namespace
 
 const TClock& SystemClock() {
   static const TSystemClock clock;
   return clock;
 }
+
+const TClock& RelojActual() { return tRelojActual ? *tRelojActual : SystemClock(); }
+
+TAmbitoReloj::TAmbitoReloj(const TClock& reloj) : FAnterior(tRelojActual) { tRelojActual = &reloj; }
+
+TAmbitoReloj::~TAmbitoReloj() { tRelojActual = FAnterior; }
 
 TClockCondition::TClockCondition(const TClock& clock, std::mutex& mutex)
     : clock_(clock),

@@ -53,6 +53,25 @@ class TClock {
 // The real clocks (std::chrono::steady_clock and the local wall time).
 const TClock& SystemClock();
 
+// The clock of the work running on the calling thread: the one the innermost
+// TAmbitoReloj installed, SystemClock() without one. Business code stamps its
+// dates and moments through it; the remote-method frame installs the server's
+// clock for every call, and tests pin one with a TManualClock.
+const TClock& RelojActual();
+
+// Installs `reloj` as the calling thread's clock while it lives; the clock it
+// replaced comes back at its end. Scopes nest; `reloj` must outlive the scope.
+class TAmbitoReloj {
+ public:
+  explicit TAmbitoReloj(const TClock& reloj);
+  ~TAmbitoReloj();
+  TAmbitoReloj(const TAmbitoReloj&) = delete;
+  TAmbitoReloj& operator=(const TAmbitoReloj&) = delete;
+
+ private:
+  const TClock* FAnterior;
+};
+
 // A condition variable whose timed waits follow a TClock.
 class TClockCondition {
  public:
