@@ -1,0 +1,135 @@
+// The key holders: documents that the ledgers and due dates hold by their keys.
+// Each keeps its class name and kind, and refuses every persistence operation
+// with std::logic_error before running a statement.
+#include "business/documents/documento_clave.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/documents/entrada_almacen.h"
+#include "business/documents/salida_almacen.h"
+#include "business/invoices/factura_entrada_almacen.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/invoices/factura_tpv.h"
+#include "business/parties/cliente.h"
+#include "business/parties/proveedor.h"
+#include "business/pos/ticket.h"
+#include "business/production/orden_reparacion.h"
+#include "business/treasury/caja.h"
+#include "tests/business/empresa_test.h"
+
+namespace {
+
+using DocumentoClaveTest = TEmpresaTest;
+
+struct TCasoClave {
+  const char* clase;
+  std::int32_t tipo;
+  std::function<std::unique_ptr<TDocumento>()> crear;
+};
+
+const std::vector<TCasoClave>& Casos() {
+  static const std::vector<TCasoClave> casos = {
+      {"TSalidaAlmacen", 0, [] { return std::make_unique<TSalidaAlmacen>(); }},
+      {"TEntradaAlmacen", 0, [] { return std::make_unique<TEntradaAlmacen>(); }},
+      {"TFacturaSalidaAlmacen", 11, [] { return std::make_unique<TFacturaSalidaAlmacen>(); }},
+      {"TFacturaSalidaRectificativa", 29, [] { return std::make_unique<TFacturaSalidaRectificativa>(); }},
+      {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
+      {"TFacturaTPV", 12, [] { return std::make_unique<TFacturaTPV>(); }},
+      {"TOrdenReparacion", 24, [] { return std::make_unique<TOrdenReparacion>(); }},
+      {"TTicket", 13, [] { return std::make_unique<TTicket>(); }},
+  };
+  return casos;
+}
+
+// The operations a holder refuses, by name; the sales and purchase bases add theirs.
+std::vector<std::pair<std::string, std::function<void()>>> Operaciones(TDocumento& d, TIBQuery& q, TIBSQL& s) {
+  std::vector<std::pair<std::string, std::function<void()>>> ops = {
+      {"Insertar", [&] { d.Insertar(s); }},   {"Modificar", [&] { d.Modificar(s); }},
+      {"Eliminar", [&] { d.Eliminar(s); }},   {"Consultar", [&] { d.Consultar(q); }},
+      {"Guardar", [&] { d.Guardar(s); }},
+  };
+  if (auto* v = dynamic_cast<TDocumentoVenta*>(&d)) {
+    ops.emplace_back("LeerCabecera", [v, &q] { v->LeerCabecera(q); });
+    ops.emplace_back("ExisteDocumento", [v, &q] { v->ExisteDocumento(q); });
+    ops.emplace_back("CargarLineas", [v, &q] { v->CargarLineas(q); });
+    ops.emplace_back("EliminarLineas", [v, &s] { v->EliminarLineas(s); });
+  }
+  if (auto* c = dynamic_cast<TDocumentoCompra*>(&d)) {
+    ops.emplace_back("LeerCabecera", [c, &q] { c->LeerCabecera(q); });
+    ops.emplace_back("CargarLineas", [c, &q] { c->CargarLineas(q); });
+    ops.emplace_back("EliminarLineas", [c, &s] { c->EliminarLineas(s); });
+  }
+  return ops;
+}
+
+TEST_F(DocumentoClaveTest, EveryHolderKeepsItsNameAndKindAndRefusesPersistenceWritingNothing) {
+  for (const TCasoClave& caso : Casos()) {
+    SCOPED_TRACE(caso.clase);
+    std::unique_ptr<TDocumento> d = caso.crear();
+    EXPECT_EQ(d->GetClassName(), caso.clase);
+    EXPECT_EQ(d->GetTipo(), caso.tipo);
+    d->SetNumero(7);
+    d->GetSerie().Datos().Serie = 1;
+    for (const auto& [nombre, op] : Operaciones(*d, Query(), Sql())) {
+      SCOPED_TRACE(nombre);
+      const std::uint64_t antes = SentenciasEjecutadas();
+      EXPECT_THROW(op(), std::logic_error);
+      EXPECT_EQ(SentenciasEjecutadas(), antes) << "nothing ran";
+    }
+  }
+}
+
+TEST_F(DocumentoClaveTest, TheFieldsTheLedgerSetsReadBack) {
+  TFacturaSalidaAlmacen factura;
+  TFacturaSalidaRectificativa rectificativa;
+  factura.SetRectificativa(&rectificativa);
+  rectificativa.SetRectificada(&factura);
+  factura.SetNumero(12);
+  factura.GetSerie().Datos().Serie = 40;
+  factura.SetFechaCierre(46063.375);
+  factura.NumeroCliente() = 9001;
+  factura.GetTurno().GetCaja().Datos().Caja = 2;
+  EXPECT_EQ(factura.GetNumero(), 12);
+  EXPECT_EQ(factura.GetSerie().Datos().Serie, 40);
+  EXPECT_EQ(factura.GetFechaCierre(), 46063.375);
+  EXPECT_EQ(factura.GetCliente().Datos().Cliente, 9001);
+  EXPECT_EQ(factura.GetTurno().GetCaja().Datos().Caja, 2);
+  EXPECT_EQ(factura.GetRectificativa(), &rectificativa);
+  EXPECT_EQ(rectificativa.GetRectificada(), &factura);
+
+  TSalidaAlmacen salida;
+  salida.SetTipo(TSalidaAlmacen::kTipoPedido);
+  salida.SetFecha(46042);
+  salida.NumeroCliente() = 9001;
+  EXPECT_EQ(salida.GetTipo(), 9);
+  EXPECT_EQ(salida.GetFecha(), 46042);
+  EXPECT_EQ(salida.GetCliente().Datos().Cliente, 9001);
+
+  TEntradaAlmacen entrada;
+  entrada.GetProveedor().Datos().Proveedor = "PRV1";
+  EXPECT_EQ(entrada.GetProveedor().Datos().Proveedor, "PRV1");
+
+  TFacturaEntradaAlmacen compra;
+  compra.SetReferencia("R-1");
+  compra.GetProveedor().Datos().Proveedor = "PRV1";
+  compra.SetFecha(46000);
+  EXPECT_EQ(compra.GetReferencia(), "R-1");
+  EXPECT_EQ(compra.GetProveedor().Datos().Proveedor, "PRV1");
+  EXPECT_EQ(compra.GetFecha(), 46000);
+
+  TOrdenReparacion orden;
+  orden.NumeroCliente() = 5;
+  EXPECT_EQ(orden.GetCliente().Datos().Cliente, 5);
+
+  TFacturaTPV tpv;
+  ASSERT_NE(tpv.GetFormasPago(), nullptr);
+  tpv.SetTotalFormasPago(20);
+  EXPECT_EQ(tpv.GetFormasPago()->GetTotal(), 20);
+}
+
+}  // namespace
