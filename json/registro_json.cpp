@@ -77,14 +77,14 @@ std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
   return lista;
 }
 
-Json TFormatoJSON::DeObjeto(const TObjetoGestion& objeto, const TCifrarJSON& cifrar) const {
+Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar) const {
   Json json = Json::object();
   for (const TCampoJSON& c : FCampos)
     if (c.declarada != nullptr) json[c.clave] = ValorJSON(c.declarada->escribir(objeto), c.tipo, cifrar);
   return json;
 }
 
-void TFormatoJSON::AObjeto(const Json& json, TObjetoGestion& objeto) const {
+void TFormatoJSON::AObjeto(const Json& json, TPortadorDatos& objeto) const {
   if (!json.is_object()) return;
   for (const TCampoJSON& c : FCampos) {
     if (c.declarada == nullptr) continue;

@@ -21,7 +21,7 @@
 
 class TDeclaracion;
 class TIBCustomStatement;
-class TObjetoGestion;
+class TPortadorDatos;
 struct TColumna;
 
 struct TCampoJSON {
@@ -63,9 +63,9 @@ class TFormatoJSON {
   // the bare column when `alias` is empty.
   std::string ListaSelect(std::string_view alias = {}) const;
   // The object as a new JSON object (the keys of declared columns only).
-  nlohmann::ordered_json DeObjeto(const TObjetoGestion& objeto, const TCifrarJSON& cifrar = {}) const;
+  nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar = {}) const;
   // Sets each declared column whose key `json` holds; other members stay.
-  void AObjeto(const nlohmann::ordered_json& json, TObjetoGestion& objeto) const;
+  void AObjeto(const nlohmann::ordered_json& json, TPortadorDatos& objeto) const;
 
  private:
   nlohmann::ordered_json Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar,

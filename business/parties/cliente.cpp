@@ -234,6 +234,11 @@ TCliente::TCliente()
   FCartera->SetCliente(this);
   FTarjeta->SetTitular(this);
   CrearFicheros("FICHERO_CLIENTE");
+  const auto numero = [this] { return TValorCampo(std::int64_t{Datos().Cliente}); };
+  FObservaciones.SetPropietario(numero);
+  FDireccionesEnvio.SetPropietario(numero);
+  FContactos.SetPropietario(numero);
+  FSubcuentas.SetPropietario(numero);
 }
 
 TCliente::~TCliente() = default;
@@ -259,10 +264,11 @@ void TCliente::TrasLimpiar() {
   } catch (const std::exception&) {
     // A ledger that cannot clear does not stop the customer's clearing.
   }
-  LimpiarObservaciones();
-  LimpiarDireccionesEnvio();
-  LimpiarContactos();
-  LimpiarSubcuentas();
+  FObservaciones.Limpiar();
+  FDireccionesEnvio.Limpiar();
+  FContactos.Limpiar();
+  FSubcuentas.Limpiar();
+  FSubcuentas.SetCargado(false);
   LimpiarAutomoviles();
 }
 
@@ -288,13 +294,13 @@ void TCliente::CopiarObjetos(const TCliente& origen) {
   FTarjeta->Copiar(*origen.FTarjeta);
   FGrupo->Copiar(*origen.FGrupo);
 
-  LimpiarDireccionesEnvio();
+  FDireccionesEnvio.Limpiar();
   for (int i = 0; i < origen.FDireccionesEnvio.GetCount(); ++i) {
     TDireccionEnvio& d = FDireccionesEnvio.Agregar(std::make_unique<TDireccionEnvio>());
     d.Copiar(origen.FDireccionesEnvio.GetItem(i));
     d.SetCliente(this);
   }
-  LimpiarSubcuentas();
+  FSubcuentas.Limpiar();
   for (int i = 0; i < origen.FSubcuentas.GetCount(); ++i) {
     const TSubcuenta& s = origen.FSubcuentas.GetItem(i);
     TSubcuenta& copia = FSubcuentas.Agregar(std::make_unique<TSubcuenta>());
@@ -303,7 +309,7 @@ void TCliente::CopiarObjetos(const TCliente& origen) {
   }
   LimpiarAutomoviles();
   for (const auto& a : origen.FAutomoviles) FAutomoviles.Agregar(std::make_unique<TAutomovil>()).Copiar(*a);
-  FSubcuentasCargadas = origen.FSubcuentasCargadas;
+  FSubcuentas.SetCargado(origen.FSubcuentas.GetCargado());
   FAutomovilesCargados = origen.FAutomovilesCargados;
 }
 
@@ -350,11 +356,12 @@ int TCliente::Consultar(TIBQuery& query) {
     FCentros->Consultar(query);
     GetProvincia().Consultar(query);
     GetPais().Consultar(query);
-    CargarDireccionesEnvio(query);
-    CargarContactos(query);
-    FSubcuentasCargadas = false;
+    FDireccionesEnvio.Cargar(query);
+    FContactos.Cargar(query);
+    FSubcuentas.SetCargado(false);
     FAutomovilesCargados = false;
-    CargarObservaciones(query);
+    FObservaciones.Cargar(query);
+    for (int i = 0; i < FObservaciones.GetCount(); ++i) FObservaciones.GetItem(i).SetCliente(this);
     GetFicheros()->Cargar(query);
     SetNuevo(false);
     SetModificado(false);
@@ -372,28 +379,15 @@ int TCliente::Insertar(TIBSQL& sql) {
 }
 
 void TCliente::TrasInsertar(TIBSQL& sql) {
-  InsertarObservaciones(sql);
+  FObservaciones.Insertar(sql);
   GetFicheros()->Guardar(sql);
 }
 
-int TCliente::Modificar(TIBSQL& sql) {
-  ExigirLecturaCompleta();
-  const int filas = Ejecutar(sql, Declaracion().SqlModificar());
-  // No customer row: nothing of it is written.
-  if (filas > 0) GuardarRelacionados(sql);
-  sql.Close();
-  MarcarCargado();
-  return filas;
-}
-
-void TCliente::GuardarRelacionados(TIBSQL& sql) {
-  EliminarObservaciones(sql);
-  InsertarObservaciones(sql);
-  EliminarDireccionesEnvio(sql);
-  InsertarDireccionesEnvio(sql);
-  EliminarContactos(sql);
-  InsertarContactos(sql);
-  if (FSubcuentasCargadas) GuardarSubcuentas(sql);
+void TCliente::TrasModificar(TIBSQL& sql) {
+  FObservaciones.Guardar(sql);
+  FDireccionesEnvio.Guardar(sql);
+  FContactos.Guardar(sql);
+  if (FSubcuentas.GetCargado()) FSubcuentas.GuardarEnSitio(sql);
   if (FAutomovilesCargados) {
     EliminarAutomoviles(sql);
     InsertarAutomoviles(sql);
@@ -405,7 +399,7 @@ void TCliente::GuardarRelacionados(TIBSQL& sql) {
 
 int TCliente::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
-  EliminarObservaciones(sql);
+  FObservaciones.Eliminar(sql);
   return TObjetoGestion::Eliminar(sql);
 }
 
