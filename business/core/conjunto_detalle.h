@@ -189,8 +189,10 @@ class TConjuntoDetalle : public TConjuntoDetalleBase {
     T& t = static_cast<T&>(item);
     if constexpr (requires { t.LeerDeDataSet(fila); })
       t.LeerDeDataSet(fila);
-    else
+    else if constexpr (requires { T::Declaracion(); })
       T::Declaracion().Leer(t, fila, {}, variante);
+    else
+      throw std::logic_error("TConjuntoDetalle: an item without a declaration is not read from rows");
   }
   void TrasInsertar(TPortadorDatos& item, TIBSQL& sql) override {
     if constexpr (requires(T& t) { t.TrasInsertar(sql); }) static_cast<T&>(item).TrasInsertar(sql);

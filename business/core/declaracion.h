@@ -336,9 +336,10 @@ constexpr TTipoColumna TipoDeElemento() {
 }  // namespace declaracion_detail
 
 // The chained declaration of T; Self is the declaration type the chain returns
-// (TRegistro<T>, or a richer one such as the documents' TRegistroDocumento<T>).
-template <class T, class Self>
-class TRegistroBase : public TDeclaracion {
+// (TRegistro<T>, or a richer one such as the documents' TRegistroDocumento<T>)
+// and Decl the declaration class it builds (TDeclaracion or one derived from it).
+template <class T, class Self, class Decl = TDeclaracion>
+class TRegistroBase : public Decl {
  public:
   // Key columns: in the INSERT, in the WHERE of UPDATE, DELETE and the loads.
   template <class M> Self& Clave(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Texto, m, true); }
@@ -371,12 +372,12 @@ class TRegistroBase : public TDeclaracion {
     if (hasta - desde + 1 != static_cast<int>(std::tuple_size_v<A>))
       throw std::logic_error("TRegistro::Grupo " + prefijo + ": the range does not match the array");
     const TTipoColumna t = tipo.value_or(declaracion_detail::TipoDeElemento<V>());
-    NuevaEntrada();
+    this->NuevaEntrada();
     for (int n = desde; n <= hasta; ++n) {
       const auto k = static_cast<std::size_t>(n - desde);
       TColumna c = ColumnaDe(prefijo + std::to_string(n), t, [m, k](auto& o) -> auto& { return Ref(o, m)[k]; });
       c.sufijoGrupo = std::to_string(n);
-      Agregar(std::move(c));
+      this->Agregar(std::move(c));
     }
     return Yo();
   }
@@ -385,8 +386,8 @@ class TRegistroBase : public TDeclaracion {
   // INSERT and the UPDATE (with SoloInsertar, in the INSERT only); never bound,
   // never read.
   Self& Constante(std::string col, std::string literal) {
-    NuevaEntrada();
-    AgregarConstante(std::move(col), std::move(literal));
+    this->NuevaEntrada();
+    this->AgregarConstante(std::move(col), std::move(literal));
     return Yo();
   }
 
@@ -401,16 +402,16 @@ class TRegistroBase : public TDeclaracion {
     c.escribir = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
     };
-    NuevaEntrada();
-    Agregar(std::move(c));
+    this->NuevaEntrada();
+    this->Agregar(std::move(c));
     return Yo();
   }
 
   // The columns, details and links of a base class's fragment, where T derives it.
-  template <class B, class S>
+  template <class B, class S, class D>
     requires std::is_base_of_v<B, T>
-  Self& Incluir(const TRegistroBase<B, S>& fragmento) {
-    IncluirFragmento(fragmento);
+  Self& Incluir(const TRegistroBase<B, S, D>& fragmento) {
+    this->IncluirFragmento(fragmento);
     return Yo();
   }
 
@@ -425,7 +426,7 @@ class TRegistroBase : public TDeclaracion {
     d.propietario = std::move(propietario);
     d.posicion = std::move(posicion);
     d.guardado = guardado;
-    AgregarDetalle(std::move(d));
+    this->AgregarDetalle(std::move(d));
     return Yo();
   }
   // The rows an item holds (its child rows), keyed by the item's key as its
@@ -437,18 +438,18 @@ class TRegistroBase : public TDeclaracion {
     TDetalle d = DetalleDe(lista);
     d.posicion = std::move(posicion);
     d.guardado = TGuardadoDetalle::BorrarEInsertar;
-    AgregarDetalle(std::move(d));
+    this->AgregarDetalle(std::move(d));
     return Yo();
   }
   // The rows of `tabla` that name an item of T by its key in `columnas` (the
   // owner's key columns, then the position), under the fixed `condicion`.
   Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
-    AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
     return Yo();
   }
   // The ORDER BY of the last detail's loads.
   Self& Orden(std::string orden) {
-    UltimoDetalle().orden = std::move(orden);
+    this->UltimoDetalle().orden = std::move(orden);
     return Yo();
   }
 
@@ -461,15 +462,15 @@ class TRegistroBase : public TDeclaracion {
   Self& NuloSiAusente() { return Cada([](TColumna& c) { c.nuloSiAusente = true; }); }
   // Makes the last column part of the key (a key held by another object: a
   // Propia column).
-  Self& EsClave() { MarcarClave(); return Yo(); }
+  Self& EsClave() { this->MarcarClave(); return Yo(); }
   // Read from `alias` when the dataset has a column of that name (the alias of a
   // join that selects the column under another name), else from the column itself.
-  Self& Alias(std::string alias) { Ultima().alias = std::move(alias); return Yo(); }
-  Self& EsDescripcion() { MarcarDescripcion(); return Yo(); }
+  Self& Alias(std::string alias) { this->Ultima().alias = std::move(alias); return Yo(); }
+  Self& EsDescripcion() { this->MarcarDescripcion(); return Yo(); }
   // The INSERT binds `escribir`'s value instead of the column's own (the UPDATE
   // keeps it).
   Self& AlInsertar(std::function<TValorCampo(const T&)> escribir) {
-    Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TPortadorDatos& o) {
+    this->Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
     };
     return Yo();
@@ -484,7 +485,7 @@ class TRegistroBase : public TDeclaracion {
   }
   // The JSON array of the last detail's items.
   Self& Json(std::string clave) {
-    UltimoDetalle().claveJSON = std::move(clave);
+    this->UltimoDetalle().claveJSON = std::move(clave);
     return Yo();
   }
   // The key the clients send for the last column, where it differs from the one
@@ -498,19 +499,19 @@ class TRegistroBase : public TDeclaracion {
   template <class... E>
     requires(std::is_enum_v<E> && ...)
   Self& Solo(E... variantes) {
-    UltimaPresencia().solo = {static_cast<int>(variantes)...};
+    this->UltimaPresencia().solo = {static_cast<int>(variantes)...};
     return Yo();
   }
   // The name of the last column (or the table of the last link) in `variante`.
   template <class E>
     requires std::is_enum_v<E>
   Self& Como(E variante, std::string nombre) {
-    UltimaPresencia().como.emplace_back(static_cast<int>(variante), std::move(nombre));
+    this->UltimaPresencia().como.emplace_back(static_cast<int>(variante), std::move(nombre));
     return Yo();
   }
 
  protected:
-  using TDeclaracion::TDeclaracion;
+  using Decl::Decl;
 
   Self& Yo() { return static_cast<Self&>(*this); }
 
@@ -525,7 +526,7 @@ class TRegistroBase : public TDeclaracion {
 
   template <class F>
   Self& Cada(F f) {
-    for (TColumna* c : Ultimas()) f(*c);
+    for (TColumna* c : this->Ultimas()) f(*c);
     return Yo();
   }
 
@@ -547,8 +548,8 @@ class TRegistroBase : public TDeclaracion {
   Self& AgregarColumna(std::string col, TTipoColumna tipo, M m, bool clave = false) {
     TColumna c = ColumnaDe(std::move(col), tipo, m);
     c.clave = clave;
-    NuevaEntrada();
-    Agregar(std::move(c));
+    this->NuevaEntrada();
+    this->Agregar(std::move(c));
     return Yo();
   }
 

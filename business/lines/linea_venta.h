@@ -14,6 +14,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/objetos_articulo.h"
+#include "business/core/portador_datos.h"
 
 class TDocumentoVenta;
 class TOferta;
@@ -34,10 +35,10 @@ struct TDatosLineaVenta {
   bool EnOferta = false;
 };
 
-class TLineaVenta {
+class TLineaVenta : public TPortadorDatos {
  public:
   TLineaVenta();
-  virtual ~TLineaVenta();
+  ~TLineaVenta() override;
   TLineaVenta(const TLineaVenta&) = delete;
   TLineaVenta& operator=(const TLineaVenta&) = delete;
 

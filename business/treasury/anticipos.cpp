@@ -68,9 +68,9 @@ int TVtoAnticipoCobro::Consultar(TIBQuery& query) {
     };
     if (!query.FieldByName("TIPO_").IsNull()) {
       TSalidaAlmacen& doc = NuevoDocumentoPropio();
-      doc.SetTipo(query.FieldByName("TIPO_").AsInteger());
-      doc.SetFecha(query.FieldByName("FECHADOC").AsDateTime());
-      doc.SetNumero(query.FieldByName("NUMEROSALIDA_").AsInteger());
+      doc.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
+      doc.Datos().Fecha = query.FieldByName("FECHADOC").AsDateTime();
+      doc.Datos().Numero = query.FieldByName("NUMEROSALIDA_").AsInteger();
       doc.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
       cliente(doc.GetCliente());
     }
@@ -92,11 +92,11 @@ int TVtoAnticipoCobro::InsertarPropio(TIBSQL& sql) {
   const auto documento = [&](TDocumento& doc, const TCliente& cliente, std::int32_t tipo) {
     sql.ParamByName("CLIENTE_").SetAsInteger(cliente.Datos().Cliente);
     sql.ParamByName("SERIE_").SetAsInteger(doc.GetSerie().Datos().Serie);
-    sql.ParamByName("NUMEROSALIDA_").SetAsInteger(doc.GetNumero());
+    sql.ParamByName("NUMEROSALIDA_").SetAsInteger(doc.Datos().Numero);
     sql.ParamByName("TIPO_").SetAsInteger(tipo);
   };
   if (TSalidaAlmacen* doc = GetDocumento())
-    documento(*doc, doc->GetCliente(), doc->GetTipo());
+    documento(*doc, doc->GetCliente(), doc->Datos().Tipo);
   else
     documento(*FOrden, FOrden->GetCliente(), TOrdenReparacion::kTipoDocumento);
   sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
@@ -126,9 +126,9 @@ int TVtoAnticipoPago::Consultar(TIBQuery& query) {
     };
     if (!query.FieldByName("TIPO_").IsNull()) {
       TEntradaAlmacen& doc = NuevoDocumentoPropio();
-      doc.SetTipo(query.FieldByName("TIPO_").AsInteger());
-      doc.SetFecha(query.FieldByName("FECHADOC").AsDateTime());
-      doc.SetNumero(query.FieldByName("NUMEROENTRADA_").AsInteger());
+      doc.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
+      doc.Datos().Fecha = query.FieldByName("FECHADOC").AsDateTime();
+      doc.Datos().Numero = query.FieldByName("NUMEROENTRADA_").AsInteger();
       doc.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
       proveedor(doc.GetProveedor());
     }
@@ -149,8 +149,8 @@ int TVtoAnticipoPago::InsertarPropio(TIBSQL& sql) {
   sql.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
   sql.ParamByName("PROVEEDOR_").SetAsString(doc.GetProveedor().Datos().Proveedor);
   sql.ParamByName("SERIE_").SetAsInteger(doc.GetSerie().Datos().Serie);
-  sql.ParamByName("NUMEROENTRADA_").SetAsInteger(doc.GetNumero());
-  sql.ParamByName("TIPO_").SetAsInteger(doc.GetTipo());
+  sql.ParamByName("NUMEROENTRADA_").SetAsInteger(doc.Datos().Numero);
+  sql.ParamByName("TIPO_").SetAsInteger(doc.Datos().Tipo);
   sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
   return EjecutarSentencia(sql);
 }

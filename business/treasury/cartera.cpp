@@ -59,14 +59,14 @@ void LeerMarcasFactura(TVencimiento& v, TIBQuery& q) {
 }
 
 void ClaveFactura(TDocumento& f, std::int32_t numero, std::int32_t serie) {
-  f.SetNumero(numero);
+  f.Datos().Numero = numero;
   f.GetSerie().Datos().Serie = serie;
 }
 
 // A point-of-sale document keyed by its register, the register's series, its
 // number, its customer and its shift's opening date.
 void ClaveDocumentoTPV(TDocumentoVenta& doc, TIBQuery& q, const char* numero, const char* fecha) {
-  doc.SetNumero(q.FieldByName(numero).AsInteger());
+  doc.Datos().Numero = q.FieldByName(numero).AsInteger();
   TCaja& caja = doc.GetTurno().GetCaja();
   caja.Datos().Caja = q.FieldByName("CAJA_").AsInteger();
   caja.GetSerie().Datos().Serie = q.FieldByName("SERIE_").AsInteger();
@@ -165,7 +165,7 @@ int TCarteraCobros::CargarMovimientosFacturas(TIBQuery& query, bool soloPendient
       }
       ClaveFactura(*factura, query.FieldByName("FACTURA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
       factura->NumeroCliente() = cliente;
-      factura->SetFechaCierre(query.FieldByName("FECHA_APERTURA").AsDateTime());
+      factura->Datos().FechaCierre = query.FieldByName("FECHA_APERTURA").AsDateTime();
       v->SetFactura(factura);
     }
     v->SetCodigoTercero(cliente);
@@ -208,11 +208,11 @@ int TCarteraCobros::CargarMovimientosAnticipos(TIBQuery& query, bool soloNoUsado
     const std::int32_t cliente = query.FieldByName("TERCERO").AsInteger();
     if (!query.FieldByName("NUMEROSALIDA_").IsNull() && (tipo == TSalidaAlmacen::kTipoPedido ||
                                                          tipo == TSalidaAlmacen::kTipoAlbaran)) {
-      auto& doc = fila.Documento(std::make_unique<TSalidaAlmacen>());
-      doc.SetTipo(tipo);
+      auto& doc = fila.Documento(std::make_unique<TDocumentoClave<TSalidaAlmacen>>());
+      doc.Datos().Tipo = tipo;
       ClaveFactura(doc, query.FieldByName("NUMEROSALIDA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
       doc.NumeroCliente() = cliente;
-      doc.SetFecha(query.FieldByName("FECHA_DOC").AsDateTime());
+      doc.Datos().Fecha = query.FieldByName("FECHA_DOC").AsDateTime();
       v->SetDocumento(&doc);
     }
     v->SetCodigoTercero(cliente);
@@ -285,7 +285,7 @@ int TCarteraPagos::CargarMovimientosFacturas(TIBQuery& query, bool) {
       auto& factura = fila.Documento(std::make_unique<TFacturaEntradaAlmacen>());
       ClaveFactura(factura, query.FieldByName("FACTURA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
       factura.GetProveedor().Datos().Proveedor = proveedor;
-      factura.SetFecha(query.FieldByName("FECHA_DOC").AsDateTime());
+      factura.Datos().Fecha = query.FieldByName("FECHA_DOC").AsDateTime();
       v->SetFactura(&factura);
     }
     v->SetCodigoTercero(proveedor);
@@ -324,10 +324,10 @@ int TCarteraPagos::CargarMovimientosAnticipos(TIBQuery& query, bool) {
     const std::int32_t tipo = query.FieldByName("TIPODOC").AsInteger();
     const std::string proveedor = query.FieldByName("TERCERO").AsString();
     if (!query.FieldByName("NUMEROENTRADA_").IsNull() && (tipo == 10 || tipo == 9)) {
-      auto& doc = fila.Documento(std::make_unique<TEntradaAlmacen>());
+      auto& doc = fila.Documento(std::make_unique<TDocumentoClave<TEntradaAlmacen>>());
       ClaveFactura(doc, query.FieldByName("NUMEROENTRADA_").AsInteger(), query.FieldByName("SERIE_").AsInteger());
       doc.GetProveedor().Datos().Proveedor = proveedor;
-      doc.SetFecha(query.FieldByName("FECHA_DOC").AsDateTime());
+      doc.Datos().Fecha = query.FieldByName("FECHA_DOC").AsDateTime();
       v->SetDocumento(&doc);
     }
     v->GetProveedor().Datos().Proveedor = proveedor;

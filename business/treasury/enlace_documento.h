@@ -1,10 +1,14 @@
 // TEnlaceDocumento<D>: the document a due date points to. Either the caller's
 // (the document that holds its due dates, a ledger's key holder), which it never
 // frees, or one the due date made itself when loading or copying (Propio), freed
-// with the link or when another replaces it.
+// with the link or when another replaces it: a key holder of the kind
+// (TDocumentoClave) where the kind is an abstract base.
 #pragma once
 
 #include <memory>
+#include <type_traits>
+
+#include "business/documents/documento_clave.h"
 
 template <class D>
 class TEnlaceDocumento {
@@ -18,7 +22,10 @@ class TEnlaceDocumento {
   }
   // A new document of the due date's own, replacing any it had.
   D& Nuevo() {
-    FPropio = std::make_unique<D>();
+    if constexpr (std::is_abstract_v<D>)
+      FPropio = std::make_unique<TDocumentoClave<D>>();
+    else
+      FPropio = std::make_unique<D>();
     FDocumento = FPropio.get();
     return *FDocumento;
   }

@@ -61,8 +61,8 @@ int TVencimientoTPV::Consultar(TIBQuery& query) {
   LeerDeDataSet(query);
   SetCobrado(PrimeraLetra(query.FieldByName("COBRO_PAGO")));
   const auto documento = [&](TDocumentoVenta& doc, const char* numero) {
-    doc.SetFechaCierre(query.FieldByName("FECHAFACTURA").AsDateTime());
-    doc.SetNumero(query.FieldByName(numero).AsInteger());
+    doc.Datos().FechaCierre = query.FieldByName("FECHAFACTURA").AsDateTime();
+    doc.Datos().Numero = query.FieldByName(numero).AsInteger();
     CajaDe(doc).Datos().Caja = query.FieldByName("CAJA_").AsInteger();
     CajaDe(doc).GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
     LeerTerceroVista(doc.GetCliente(), query);
@@ -90,7 +90,7 @@ int TVencimientoTPV::InsertarPropio(TIBSQL& sql) {
   EnteroONulo(sql.ParamByName("CLIENTE_"), doc.GetCliente().Datos().Cliente);
   EnteroONulo(sql.ParamByName("SERIE_"), CajaDe(doc).GetSerie().Datos().Serie);
   EnteroONulo(sql.ParamByName("CAJA_"), CajaDe(doc).Datos().Caja);
-  EnteroONulo(sql.ParamByName(columna), doc.GetNumero());
+  EnteroONulo(sql.ParamByName(columna), doc.Datos().Numero);
   sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
   sql.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
   LetraONulo(sql.ParamByName("COBRADO"), GetCobrado());
@@ -106,7 +106,7 @@ int TVencimientoTPV::NuevoNumero(TIBQuery& query) {
       "ORDER BY numero ASC");
   query.ParamByName("caja_").SetAsInteger(CajaDe(*f).Datos().Caja);
   query.ParamByName("serie_").SetAsInteger(CajaDe(*f).GetSerie().Datos().Serie);
-  query.ParamByName("factura_").SetAsInteger(f->GetNumero());
+  query.ParamByName("factura_").SetAsInteger(f->Datos().Numero);
   return PrimerNumero(query);
 }
 
@@ -131,7 +131,7 @@ TVencimientoTPV& TVencimientoTPV::Copiar(const TVencimientoTPV& origen) {
   Datos().Vendedor = std::move(vendedor);
   SetCobrado(cobrado);
   const auto documento = [](TDocumentoVenta& destino, TDocumentoVenta& fuente) {
-    destino.SetNumero(fuente.GetNumero());
+    destino.Datos().Numero = fuente.Datos().Numero;
     destino.GetCliente().Copiar(fuente.GetCliente());
     CajaDe(destino).Datos().Caja = CajaDe(fuente).Datos().Caja;
     CajaDe(destino).GetSerie().Datos().Serie = CajaDe(fuente).GetSerie().Datos().Serie;

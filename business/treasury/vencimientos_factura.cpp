@@ -23,7 +23,7 @@ std::string TVencimientoFactura<TTercero, TFactura>::Rechazo(const char* textoMa
   if (FMarca == 'S') return textoMarca + NumeroAviso(clave) + ")";
   if (const TFactura* f = FFactura.Get())
     return "No se puede eliminar el vencimiento " + NumeroAviso(clave) + ".\r\nEstá asociado a la factura " +
-           NumeroAviso(f->GetSerie().Datos().Serie, 4) + "/" + NumeroAviso(f->GetNumero());
+           NumeroAviso(f->GetSerie().Datos().Serie, 4) + "/" + NumeroAviso(f->Datos().Numero);
   return TVencimiento::RechazoEliminar();
 }
 
@@ -58,8 +58,8 @@ int TVencimientoCobro::Consultar(TIBQuery& query) {
     SetCobrado(PrimeraLetra(query.FieldByName("COBRO_PAGO")));
     if (!query.FieldByName("FACTURA_").IsNull()) {
       TFacturaSalidaAlmacen& f = NuevaFacturaPropia();
-      f.SetFechaCierre(query.FieldByName("FECHAFACTURA").AsDateTime());
-      f.SetNumero(query.FieldByName("FACTURA_").AsInteger());
+      f.Datos().FechaCierre = query.FieldByName("FECHAFACTURA").AsDateTime();
+      f.Datos().Numero = query.FieldByName("FACTURA_").AsInteger();
       f.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
       LeerTerceroVista(f.GetCliente(), query);
       f.GetTurno().GetCaja().Datos().Caja = query.FieldByName("CAJA_").AsInteger();
@@ -75,7 +75,7 @@ int TVencimientoCobro::InsertarPropio(TIBSQL& sql) {
       "VALUES (:CLIENTE_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:COBRADO)");
   sql.ParamByName("CLIENTE_").SetAsInteger(GetCliente().Datos().Cliente);
   TFacturaSalidaAlmacen* f = GetFactura();
-  EnteroONulo(sql.ParamByName("FACTURA_"), f != nullptr ? f->GetNumero() : 0);
+  EnteroONulo(sql.ParamByName("FACTURA_"), f != nullptr ? f->Datos().Numero : 0);
   EnteroONulo(sql.ParamByName("SERIE_"), f != nullptr ? f->GetSerie().Datos().Serie : 0);
   sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
   sql.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
@@ -93,7 +93,7 @@ int TVencimientoCobro::NuevoNumero(TIBQuery& query) {
   query.Close();
   query.SetSQL("SELECT numero FROM vencimientocobro WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC");
   query.ParamByName("serie_").SetAsInteger(f->GetSerie().Datos().Serie);
-  query.ParamByName("factura_").SetAsInteger(f->GetNumero());
+  query.ParamByName("factura_").SetAsInteger(f->Datos().Numero);
   return PrimerNumero(query);
 }
 
@@ -127,8 +127,8 @@ int TVencimientoPago::Consultar(TIBQuery& query) {
     SetPagado(PrimeraLetra(query.FieldByName("COBRO_PAGO")));
     if (!query.FieldByName("FACTURA_").IsNull()) {
       TFacturaEntradaAlmacen& f = NuevaFacturaPropia();
-      f.SetFecha(query.FieldByName("FECHAFACTURA").AsDateTime());
-      f.SetNumero(query.FieldByName("FACTURA_").AsInteger());
+      f.Datos().Fecha = query.FieldByName("FECHAFACTURA").AsDateTime();
+      f.Datos().Numero = query.FieldByName("FACTURA_").AsInteger();
       f.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
       f.SetReferencia(query.FieldByName("FACREF").AsString());
       LeerTerceroVista(f.GetProveedor(), query);
@@ -144,7 +144,7 @@ int TVencimientoPago::InsertarPropio(TIBSQL& sql) {
       "VALUES (:PROVEEDOR_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:PAGADO)");
   sql.ParamByName("PROVEEDOR_").SetAsString(GetProveedor().Datos().Proveedor);
   TFacturaEntradaAlmacen* f = GetFactura();
-  EnteroONulo(sql.ParamByName("FACTURA_"), f != nullptr ? f->GetNumero() : 0);
+  EnteroONulo(sql.ParamByName("FACTURA_"), f != nullptr ? f->Datos().Numero : 0);
   EnteroONulo(sql.ParamByName("SERIE_"), f != nullptr ? f->GetSerie().Datos().Serie : 0);
   sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
   sql.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
@@ -160,7 +160,7 @@ int TVencimientoPago::NuevoNumero(TIBQuery& query) {
   query.Close();
   query.SetSQL("SELECT numero FROM vencimientopago WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC");
   query.ParamByName("serie_").SetAsInteger(f->GetSerie().Datos().Serie);
-  query.ParamByName("factura_").SetAsInteger(f->GetNumero());
+  query.ParamByName("factura_").SetAsInteger(f->Datos().Numero);
   return PrimerNumero(query);
 }
 

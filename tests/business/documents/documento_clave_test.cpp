@@ -34,8 +34,8 @@ struct TCasoClave {
 
 const std::vector<TCasoClave>& Casos() {
   static const std::vector<TCasoClave> casos = {
-      {"TSalidaAlmacen", 0, [] { return std::make_unique<TSalidaAlmacen>(); }},
-      {"TEntradaAlmacen", 0, [] { return std::make_unique<TEntradaAlmacen>(); }},
+      {"TSalidaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TSalidaAlmacen>>(); }},
+      {"TEntradaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TEntradaAlmacen>>(); }},
       {"TFacturaSalidaAlmacen", 11, [] { return std::make_unique<TFacturaSalidaAlmacen>(); }},
       {"TFacturaSalidaRectificativa", 29, [] { return std::make_unique<TFacturaSalidaRectificativa>(); }},
       {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
@@ -46,25 +46,16 @@ const std::vector<TCasoClave>& Casos() {
   return casos;
 }
 
-// The operations a holder refuses, by name; the sales and purchase bases add theirs.
+// The operations a holder refuses, by name.
 std::vector<std::pair<std::string, std::function<void()>>> Operaciones(TDocumento& d, TIBQuery& q, TIBSQL& s) {
-  std::vector<std::pair<std::string, std::function<void()>>> ops = {
-      {"Insertar", [&] { d.Insertar(s); }},   {"Modificar", [&] { d.Modificar(s); }},
-      {"Eliminar", [&] { d.Eliminar(s); }},   {"Consultar", [&] { d.Consultar(q); }},
-      {"Guardar", [&] { d.Guardar(s); }},
+  return {
+      {"Insertar", [&] { d.Insertar(s); }},           {"Modificar", [&] { d.Modificar(s); }},
+      {"Eliminar", [&] { d.Eliminar(s); }},           {"Consultar", [&] { d.Consultar(q); }},
+      {"Guardar", [&] { d.Guardar(s); }},             {"Bloquear", [&] { d.Bloquear(q); }},
+      {"LeerCabecera", [&] { d.LeerCabecera(q); }},   {"ExisteDocumento", [&] { d.ExisteDocumento(q); }},
+      {"CargarLineas", [&] { d.CargarLineas(q); }},   {"EliminarLineas", [&] { d.EliminarLineas(s); }},
+      {"ActualizarStock", [&] { d.ActualizarStock(s); }}, {"DeshacerStock", [&] { d.DeshacerStock(s); }},
   };
-  if (auto* v = dynamic_cast<TDocumentoVenta*>(&d)) {
-    ops.emplace_back("LeerCabecera", [v, &q] { v->LeerCabecera(q); });
-    ops.emplace_back("ExisteDocumento", [v, &q] { v->ExisteDocumento(q); });
-    ops.emplace_back("CargarLineas", [v, &q] { v->CargarLineas(q); });
-    ops.emplace_back("EliminarLineas", [v, &s] { v->EliminarLineas(s); });
-  }
-  if (auto* c = dynamic_cast<TDocumentoCompra*>(&d)) {
-    ops.emplace_back("LeerCabecera", [c, &q] { c->LeerCabecera(q); });
-    ops.emplace_back("CargarLineas", [c, &q] { c->CargarLineas(q); });
-    ops.emplace_back("EliminarLineas", [c, &s] { c->EliminarLineas(s); });
-  }
-  return ops;
 }
 
 TEST_F(DocumentoClaveTest, EveryHolderKeepsItsNameAndKindAndRefusesPersistenceWritingNothing) {
@@ -72,8 +63,8 @@ TEST_F(DocumentoClaveTest, EveryHolderKeepsItsNameAndKindAndRefusesPersistenceWr
     SCOPED_TRACE(caso.clase);
     std::unique_ptr<TDocumento> d = caso.crear();
     EXPECT_EQ(d->GetClassName(), caso.clase);
-    EXPECT_EQ(d->GetTipo(), caso.tipo);
-    d->SetNumero(7);
+    EXPECT_EQ(d->Datos().Tipo, caso.tipo);
+    d->Datos().Numero = 7;
     d->GetSerie().Datos().Serie = 1;
     for (const auto& [nombre, op] : Operaciones(*d, Query(), Sql())) {
       SCOPED_TRACE(nombre);
@@ -89,38 +80,38 @@ TEST_F(DocumentoClaveTest, TheFieldsTheLedgerSetsReadBack) {
   TFacturaSalidaRectificativa rectificativa;
   factura.SetRectificativa(&rectificativa);
   rectificativa.SetRectificada(&factura);
-  factura.SetNumero(12);
+  factura.Datos().Numero = 12;
   factura.GetSerie().Datos().Serie = 40;
-  factura.SetFechaCierre(46063.375);
+  factura.Datos().FechaCierre = 46063.375;
   factura.NumeroCliente() = 9001;
   factura.GetTurno().GetCaja().Datos().Caja = 2;
-  EXPECT_EQ(factura.GetNumero(), 12);
+  EXPECT_EQ(factura.Datos().Numero, 12);
   EXPECT_EQ(factura.GetSerie().Datos().Serie, 40);
-  EXPECT_EQ(factura.GetFechaCierre(), 46063.375);
+  EXPECT_EQ(factura.Datos().FechaCierre, 46063.375);
   EXPECT_EQ(factura.GetCliente().Datos().Cliente, 9001);
   EXPECT_EQ(factura.GetTurno().GetCaja().Datos().Caja, 2);
   EXPECT_EQ(factura.GetRectificativa(), &rectificativa);
   EXPECT_EQ(rectificativa.GetRectificada(), &factura);
 
-  TSalidaAlmacen salida;
-  salida.SetTipo(TSalidaAlmacen::kTipoPedido);
-  salida.SetFecha(46042);
+  TDocumentoClave<TSalidaAlmacen> salida;
+  salida.Datos().Tipo = TSalidaAlmacen::kTipoPedido;
+  salida.Datos().Fecha = 46042;
   salida.NumeroCliente() = 9001;
-  EXPECT_EQ(salida.GetTipo(), 9);
-  EXPECT_EQ(salida.GetFecha(), 46042);
+  EXPECT_EQ(salida.Datos().Tipo, 9);
+  EXPECT_EQ(salida.Datos().Fecha, 46042);
   EXPECT_EQ(salida.GetCliente().Datos().Cliente, 9001);
 
-  TEntradaAlmacen entrada;
+  TDocumentoClave<TEntradaAlmacen> entrada;
   entrada.GetProveedor().Datos().Proveedor = "PRV1";
   EXPECT_EQ(entrada.GetProveedor().Datos().Proveedor, "PRV1");
 
   TFacturaEntradaAlmacen compra;
   compra.SetReferencia("R-1");
   compra.GetProveedor().Datos().Proveedor = "PRV1";
-  compra.SetFecha(46000);
+  compra.Datos().Fecha = 46000;
   EXPECT_EQ(compra.GetReferencia(), "R-1");
   EXPECT_EQ(compra.GetProveedor().Datos().Proveedor, "PRV1");
-  EXPECT_EQ(compra.GetFecha(), 46000);
+  EXPECT_EQ(compra.Datos().Fecha, 46000);
 
   TOrdenReparacion orden;
   orden.NumeroCliente() = 5;

@@ -79,7 +79,7 @@ TEST(LineaVentaTest, ACopyCarriesTheArticleAmountsAndANewOfferOfTheSameKind) {
 
 TEST(LineaVentaTest, TheTicketOwnsItsLines) {
   TTicket ticket;
-  EXPECT_EQ(ticket.GetTipo(), 13);
+  EXPECT_EQ(ticket.Datos().Tipo, 13);
   EXPECT_EQ(ticket.GetClassName(), "TTicket");
   ticket.NuevaLinea();
   ticket.NuevaLinea();

@@ -26,12 +26,12 @@
 namespace {
 
 std::string Clave(const TDocumento& d) {
-  return std::to_string(d.GetSerie().Datos().Serie) + "/" + std::to_string(d.GetNumero());
+  return std::to_string(d.GetSerie().Datos().Serie) + "/" + std::to_string(d.Datos().Numero);
 }
 
 std::string ClaveTPV(TDocumentoVenta& d) {
   return std::to_string(d.GetTurno().GetCaja().Datos().Caja) + ":" +
-         std::to_string(d.GetTurno().GetCaja().GetSerie().Datos().Serie) + "/" + std::to_string(d.GetNumero());
+         std::to_string(d.GetTurno().GetCaja().GetSerie().Datos().Serie) + "/" + std::to_string(d.Datos().Numero);
 }
 
 // "due date/number kind mark document": what a loaded row holds.
@@ -47,7 +47,7 @@ std::string Describir(const TMovimientoCartera& m) {
         d += " F" + Clave(*f) + (f->GetRectificativa() ? " corrected by " + Clave(*f->GetRectificativa()) : "");
     }
   } else if (const auto* a = dynamic_cast<const TVtoAnticipoCobro*>(&v)) {
-    if (const TSalidaAlmacen* s = a->GetDocumento()) d += " D" + std::to_string(s->GetTipo()) + ":" + Clave(*s);
+    if (const TSalidaAlmacen* s = a->GetDocumento()) d += " D" + std::to_string(s->Datos().Tipo) + ":" + Clave(*s);
   } else if (const auto* t = dynamic_cast<const TVencimientoTPV*>(&v)) {
     if (t->GetFactura()) d += " FT" + ClaveTPV(*t->GetFactura());
     if (t->GetTicket()) d += " T" + ClaveTPV(*t->GetTicket());
@@ -127,9 +127,9 @@ TEST_F(CarteraTest, ACustomersLedgerHoldsEachMovementOnceAndLeavesAdvancesOutOfI
   EXPECT_EQ(plazo.Datos().Numero, 1) << "the instalment's own number";
   EXPECT_EQ(plazo.Datos().Importe, 100);
   EXPECT_EQ(plazo.Datos().TipoPago, "CH");
-  EXPECT_EQ(plazo.GetFactura()->GetFechaCierre(), 46063.375) << "the invoice's opening time";
+  EXPECT_EQ(plazo.GetFactura()->Datos().FechaCierre, 46063.375) << "the invoice's opening time";
   const auto& anticipo = dynamic_cast<const TVtoAnticipoCobro&>(*cartera.GetMovimiento(4).GetVencimiento());
-  EXPECT_EQ(anticipo.GetDocumento()->GetFecha(), 46042);
+  EXPECT_EQ(anticipo.GetDocumento()->Datos().Fecha, 46042);
   EXPECT_EQ(cartera.GetMovimiento(4).Datos().Usado, 100);
 
   // Only uncollected: the collected instalment's movements go, nothing else.

@@ -373,7 +373,7 @@ TEST_F(VencimientosTest, ASalesInstalmentLoadsItsInvoiceAndSettles) {
   EXPECT_EQ(v.GetCliente().Datos().CtaContable, "4300009001");
   ASSERT_NE(v.GetFactura(), nullptr);
   EXPECT_TRUE(v.GetFacturaPropia());
-  EXPECT_EQ(v.GetFactura()->GetNumero(), 12);
+  EXPECT_EQ(v.GetFactura()->Datos().Numero, 12);
   EXPECT_EQ(v.GetFactura()->GetSerie().Datos().Serie, 40);
   EXPECT_EQ(v.GetFactura()->GetTurno().GetCaja().Datos().Caja, 3);
   EXPECT_EQ(v.GetFactura()->GetCliente().Datos().Cliente, kCliente);
@@ -416,9 +416,9 @@ TEST_F(VencimientosTest, APointOfSaleInstalmentTakesTheRowThatFoundItsDocument) 
   ASSERT_EQ(factura.Consultar(Query()), 2);
   ASSERT_NE(factura.GetFactura(), nullptr);
   EXPECT_EQ(factura.GetTicket(), nullptr);
-  EXPECT_EQ(factura.GetFactura()->GetNumero(), 8);
+  EXPECT_EQ(factura.GetFactura()->Datos().Numero, 8);
   EXPECT_EQ(factura.GetFactura()->GetTurno().GetCaja().GetSerie().Datos().Serie, 41);
-  EXPECT_EQ(factura.GetFactura()->GetFechaCierre(), 46063) << "2026-02-10";
+  EXPECT_EQ(factura.GetFactura()->Datos().FechaCierre, 46063) << "2026-02-10";
 
   TVencimientoTPV ticket;
   ticket.SetVencimiento(34);
@@ -426,8 +426,8 @@ TEST_F(VencimientosTest, APointOfSaleInstalmentTakesTheRowThatFoundItsDocument) 
   ASSERT_EQ(ticket.Consultar(Query()), 2);
   ASSERT_NE(ticket.GetTicket(), nullptr);
   EXPECT_EQ(ticket.GetFactura(), nullptr);
-  EXPECT_EQ(ticket.GetTicket()->GetNumero(), 15);
-  EXPECT_EQ(ticket.GetTicket()->GetFechaCierre(), 46064) << "the ticket's closing date is kept";
+  EXPECT_EQ(ticket.GetTicket()->Datos().Numero, 15);
+  EXPECT_EQ(ticket.GetTicket()->Datos().FechaCierre, 46064) << "the ticket's closing date is kept";
   EXPECT_EQ(ticket.Datos().TipoPago, "XX") << "the row read skips the payment kind";
   EXPECT_EQ(ticket.GetCliente().Datos().Cliente, kCliente);
 
@@ -437,11 +437,11 @@ TEST_F(VencimientosTest, APointOfSaleInstalmentTakesTheRowThatFoundItsDocument) 
   ASSERT_NE(copia->GetTicket(), nullptr);
   EXPECT_TRUE(copia->GetTicketPropio());
   EXPECT_NE(copia->GetTicket(), ticket.GetTicket());
-  EXPECT_EQ(copia->GetTicket()->GetNumero(), 15);
+  EXPECT_EQ(copia->GetTicket()->Datos().Numero, 15);
   EXPECT_EQ(copia->GetTicket()->GetTurno().GetCaja().Datos().Caja, 2);
   EXPECT_EQ(copia->GetVencimiento(), 34);
   copia.reset();
-  EXPECT_EQ(ticket.GetTicket()->GetNumero(), 15);
+  EXPECT_EQ(ticket.GetTicket()->Datos().Numero, 15);
 
   TVencimientoTPV vacio;
   EXPECT_THROW(vacio.Insertar(Sql()), std::logic_error);
@@ -450,7 +450,7 @@ TEST_F(VencimientosTest, APointOfSaleInstalmentTakesTheRowThatFoundItsDocument) 
   // Insert under the ticket's keys; settlements of other subtypes survive.
   TVencimientoTPV nuevo;
   TTicket t;
-  t.SetNumero(16);
+  t.Datos().Numero = 16;
   t.GetTurno().GetCaja().Datos().Caja = 2;
   t.GetTurno().GetCaja().GetSerie().Datos().Serie = 41;
   t.GetCliente().Datos().Cliente = kCliente;
@@ -485,8 +485,8 @@ TEST_F(VencimientosTest, AnAdvanceLoadsItsFirstApplicationAndItsDocument) {
   EXPECT_EQ(a.GetReferencia().FacturaRef, 0) << "NULL reads as 0";
   ASSERT_NE(a.GetDocumento(), nullptr);
   EXPECT_TRUE(a.GetDocumentoPropio());
-  EXPECT_EQ(a.GetDocumento()->GetTipo(), 9);
-  EXPECT_EQ(a.GetDocumento()->GetFecha(), 46042);
+  EXPECT_EQ(a.GetDocumento()->Datos().Tipo, 9);
+  EXPECT_EQ(a.GetDocumento()->Datos().Fecha, 46042);
   EXPECT_EQ(a.GetDocumento()->GetCliente().Datos().CtaConAnticipos, "4380009001");
   EXPECT_EQ(a.GetCliente().Datos().Nombre, "Cartera");
   EXPECT_EQ(a.CalcularSaldo(Query()), 0);
@@ -504,9 +504,9 @@ TEST_F(VencimientosTest, AnAdvanceIsInsertedForItsDocumentOnly) {
   EXPECT_THROW(sinDocumento.Insertar(Sql()), std::logic_error);
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTO"), (TFilas{{"0"}}));
 
-  TSalidaAlmacen albaran;
-  albaran.SetTipo(TSalidaAlmacen::kTipoAlbaran);
-  albaran.SetNumero(6);
+  TDocumentoClave<TSalidaAlmacen> albaran;
+  albaran.Datos().Tipo = TSalidaAlmacen::kTipoAlbaran;
+  albaran.Datos().Numero = 6;
   albaran.GetSerie().Datos().Serie = 1;
   albaran.GetCliente().Datos().Cliente = kCliente;
   TVtoAnticipoCobro a;
