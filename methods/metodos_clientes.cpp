@@ -7,6 +7,7 @@
 #include "business/config/config_almacen.h"
 #include "business/config/config_file.h"
 #include "business/core/consulta.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/parties/cliente.h"
 #include "business/parties/ruta.h"
 #include "business/users/vendedor.h"
@@ -105,17 +106,20 @@ void SaveClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
     desde = terminal->Pelvadur.NClienteInicial;
     hasta = terminal->Pelvadur.NClienteFinal;
   }
-  const std::int32_t numero = cliente.BuscarCodigoLibre(s.IBQuery, desde, hasta);
-  cliente.Datos().Cliente = numero;
   CargarNombres(cliente, s.IBQuery);
   cliente.GetRuta().Consultar(s.IBQuery);
   cliente.GetVendedor().Consultar(s.IBQuery);
   const std::int32_t longitud = s.ConfigAlmacen ? s.ConfigAlmacen->GetLongCtaCon() : 10;
-  cliente.Datos().CtaContable = CuentaContable("430", std::to_string(numero), longitud);
-  cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(numero), longitud);
   cliente.Datos().TimeUpdate = Now();
   cliente.Datos().Sincronizado = false;
-  cliente.Insertar(s.IBSQL);
+  // A concurrent save may take the number first: the next free one is then tried.
+  const std::int32_t numero = InsertarConNumeroLibre(
+      s.IBSQL, cliente.Identidad(), cliente.BuscarCodigoLibre(s.IBQuery, desde, hasta), hasta, [&](std::int32_t n) {
+        cliente.Datos().Cliente = n;
+        cliente.Datos().CtaContable = CuentaContable("430", std::to_string(n), longitud);
+        cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(n), longitud);
+        cliente.Insertar(s.IBSQL);
+      });
   Confirmar(c);
   nuevo.valor = numero;
   c.Log(TNivelLog::Correcto, "Guardado nuevo cliente " + std::to_string(numero));

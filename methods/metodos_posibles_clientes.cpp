@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/core/consulta.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/parties/posible_cliente.h"
 #include "business/users/vendedor.h"
 #include "json/partes_json.h"
@@ -71,11 +72,15 @@ void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada 
   TPosibleCliente posible;
   posible.Limpiar();
   JSONToPosibleCliente(*json, posible);
-  const std::int32_t numero = posible.NuevoCodigo(s.IBQuery).AsInteger();
-  posible.Datos().PosibleCliente = numero;
   CargarNombres(posible, s.IBQuery);
   posible.GetVendedor().Consultar(s.IBQuery);
-  posible.Insertar(s.IBSQL);
+  // A concurrent save may take the number first: the next free one is then tried.
+  const std::int32_t numero =
+      InsertarConNumeroLibre(s.IBSQL, posible.Identidad(), posible.NuevoCodigo(s.IBQuery).AsInteger(),
+                             TPosibleCliente::kUltimoCodigo, [&](std::int32_t n) {
+                               posible.Datos().PosibleCliente = n;
+                               posible.Insertar(s.IBSQL);
+                             });
   Confirmar(c);
   nuevo.valor = numero;
   c.Log(TNivelLog::Correcto, "Guardado nuevo posible cliente " + std::to_string(numero));

@@ -366,6 +366,8 @@ int TCliente::Insertar(TIBSQL& sql) {
   if (Datos().FechaAlta == 0) Datos().FechaAlta = Now();
   try {
     return TObjetoGestion::Insertar(sql);
+  } catch (const EIBError&) {
+    throw;  // kept whole (a runtime_error with the same text): a number taken meanwhile is told by its code
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   }
