@@ -81,10 +81,9 @@ void UpdateClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numero, TObj
   JSONToCliente(*json, cliente);
   CargarNombres(cliente, c.Sesion().IBQuery);
   if (cliente.Modificar(c.Sesion().IBSQL) == 0) return c.SetError("El cliente no existe");
-  Confirmar(c);
   actualizado = true;
-  c.Log(TNivelLog::Correcto, "Actualizado correctamente el cliente " + std::to_string(numero));
-  AvisoCliente(c, "Actualizado el cliente " + std::to_string(numero), cliente);
+  TrasGuardarCliente(c, "Actualizado correctamente el cliente " + std::to_string(numero),
+                     "Actualizado el cliente " + std::to_string(numero), cliente);
 }
 
 // A ledger account of `longitud` characters: the start of the prefix (three
@@ -120,10 +119,9 @@ void SaveClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
         cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(n), longitud);
         cliente.Insertar(s.IBSQL);
       });
-  Confirmar(c);
   nuevo.valor = numero;
-  c.Log(TNivelLog::Correcto, "Guardado nuevo cliente " + std::to_string(numero));
-  AvisoCliente(c, "Guardado nuevo cliente " + std::to_string(numero), cliente);
+  TrasGuardarCliente(c, "Guardado nuevo cliente " + std::to_string(numero),
+                     "Guardado nuevo cliente " + std::to_string(numero), cliente);
 }
 
 }  // namespace

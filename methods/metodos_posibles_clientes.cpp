@@ -22,8 +22,8 @@ bool CargarPosible(TPosibleCliente& posible, TIBQuery& query) {
   return true;
 }
 
-void AvisoPosible(const TLlamada& c, const std::string& accion, const TPosibleCliente& posible) {
-  AvisoParte(c, accion, posible.Datos().Nombre, posible.Datos().NomComercial);
+void TrasGuardarPosible(TLlamada& c, std::string linea, const std::string& accion, const TPosibleCliente& posible) {
+  TrasGuardarParte(c, std::move(linea), accion, posible.Datos().Nombre, posible.Datos().NomComercial);
 }
 
 void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde, std::int32_t hasta,
@@ -61,10 +61,9 @@ void UpdatePosibleClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numer
   JSONToPosibleCliente(*json, posible);
   CargarNombres(posible, s.IBQuery);
   if (posible.Modificar(s.IBSQL) == 0) return c.SetError("El posible cliente no existe");
-  Confirmar(c);
   actualizado = true;
-  c.Log(TNivelLog::Correcto, "Actualizado correctamente el posible cliente " + std::to_string(numero));
-  AvisoPosible(c, "Actualizado el posible cliente " + std::to_string(numero), posible);
+  TrasGuardarPosible(c, "Actualizado correctamente el posible cliente " + std::to_string(numero),
+                     "Actualizado el posible cliente " + std::to_string(numero), posible);
 }
 
 void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
@@ -81,10 +80,9 @@ void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada 
                                posible.Datos().PosibleCliente = n;
                                posible.Insertar(s.IBSQL);
                              });
-  Confirmar(c);
   nuevo.valor = numero;
-  c.Log(TNivelLog::Correcto, "Guardado nuevo posible cliente " + std::to_string(numero));
-  AvisoPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero), posible);
+  TrasGuardarPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero),
+                     "Guardado nuevo posible cliente " + std::to_string(numero), posible);
 }
 
 }  // namespace

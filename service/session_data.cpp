@@ -77,9 +77,9 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
   Vincular(sesion, jsonLogin);
 }
 
-void TTavenorSessionData::SoloLectura() {
+void TTavenorSessionData::SoloLectura(bool soloLectura) {
   std::vector<std::string> parametros = kParametrosTransaccion;
-  parametros.push_back("read");
+  if (soloLectura) parametros.push_back("read");
   IBTransaction.SetParams(parametros);
 }
 
