@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "platform/db/ambito_transaccion.h"
+#include "platform/rtl/clock.h"
 #include "service/session_data.h"
+#include "service/tavenor_server_data.h"
 
 std::string TextoError(const std::exception& e) { return e.what(); }
 
@@ -36,6 +38,8 @@ class TEjecucionMarco {
 
 bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
                      const std::function<void(TLlamada&)>& cuerpo) {
+  // The call's moments (registration dates, notices, stamps) are the server's.
+  const TAmbitoReloj reloj(datos.Reloj());
   if (error != nullptr) error->clear();
   std::unique_ptr<TTavenorSessionData> sesion;
   if (marco.acceso != TAcceso::Libre) {

@@ -16,6 +16,8 @@
 //  - converts the inputs before anything else (a text that is not an integer, a
 //    filter object without a key its method reads): such a failure is the
 //    framework's error reply, before any session or log line;
+//  - installs the server's clock (TTavenorServerData::Reloj) as the calling
+//    thread's clock (RelojActual) for the rest of the call;
 //  - empties `error` and starts the result at its kind's empty value;
 //  - for a read or a write, binds the session object (a read may restore an expired
 //    login from its login object, a write needs a live session) and, when it

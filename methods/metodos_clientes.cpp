@@ -17,6 +17,7 @@
 #include "methods/partes_comun.h"
 #include "methods/server_methods.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
 #include "service/session_data.h"
 
@@ -109,7 +110,7 @@ void SaveClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
   cliente.GetRuta().Consultar(s.IBQuery);
   cliente.GetVendedor().Consultar(s.IBQuery);
   const std::int32_t longitud = s.ConfigAlmacen ? s.ConfigAlmacen->GetLongCtaCon() : 10;
-  cliente.Datos().TimeUpdate = Now();
+  cliente.Datos().TimeUpdate = RelojActual().Now();
   cliente.Datos().Sincronizado = false;
   // A concurrent save may take the number first: the next free one is then tried.
   const std::int32_t numero = InsertarConNumeroLibre(

@@ -3,6 +3,7 @@
 #include "business/parties/cliente.h"
 #include "methods/llamada.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/text_helpers.h"
@@ -16,7 +17,7 @@ std::vector<std::string> VendedoresFiltro(const TLlamada&, std::string_view vend
 
 void TrasGuardar(TLlamada& c, std::string linea, std::string aviso) {
   c.TrasConfirmar([&c, linea = std::move(linea)] { c.Log(TNivelLog::Correcto, linea); });
-  c.TrasConfirmar([aviso = std::move(aviso)] { AnadirAMail(TimeToStr(Now()) + " - " + aviso); });
+  c.TrasConfirmar([aviso = std::move(aviso)] { AnadirAMail(TimeToStr(RelojActual().Now()) + " - " + aviso); });
 }
 
 void TrasGuardarParte(TLlamada& c, std::string linea, const std::string& accion, const std::string& nombre,

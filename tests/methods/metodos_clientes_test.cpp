@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "tests/support/manual_clock.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -395,6 +396,21 @@ TEST_F(MetodosClientesTest, APartlyReadCustomerIsServedButNeverWrittenBack) {
   }
   EXPECT_EQ(Filas(c.Entorno(), c.Empresa(), antes), filas);
   EXPECT_EQ(Filas(c.Entorno(), c.Empresa(), "SELECT COUNT(*) FROM CONTACTOCLI WHERE CLIENTE_ = 1")[0][0], "2");
+}
+
+// The server's clock is the call's: a customer saved under a pinned clock is
+// registered and stamped at that moment.
+TEST(MetodosClientesReloj, ASavedCustomerTakesItsMomentFromTheServersClock) {
+  const TManualClock reloj(EncodeDateTime({2031, 5, 6, 7, 8, 9, 0}));
+  TEntornoServicio entorno("clientes_reloj", "", reloj);
+  entorno.AnadirEmpresa("RELOJ");
+  TClienteExportaciones c(entorno, "RELOJ");
+  const TExportado r = c.Escribir("SaveClienteJSON", {}, {Registro(), ""});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(Filas(entorno, "RELOJ",
+                  "SELECT CAST(FECHAALTA AS VARCHAR(10)), CAST(TIMEUPDATE AS VARCHAR(24)) FROM CLIENTE "
+                  "WHERE CLIENTE_ = " + r.lista.dump()),
+            (std::vector<V>{{"2031-05-06", "2031-05-06 07:08:09.0000"}}));
 }
 
 // Saves that find the same first free number at once: each gets a number of its
