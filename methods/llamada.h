@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 class RemoteSession;
 class TTavenorServerData;

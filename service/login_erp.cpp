@@ -4,7 +4,7 @@
 
 #include "business/config/conexion_bd.h"
 #include "platform/db/ibx.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "service/session_data.h"
 #include "service/lista_empresas.h"
 #include "service/tavenor_server_data.h"
