@@ -18,7 +18,7 @@ bool EnBlanco(const std::string& s) {
 
 // A blank identifier, or one the system could not spell ("?..."), is "X".
 void NormalizarIdTerminal(TConfigFile& c) {
-  if (EnBlanco(c.IdTerminal) || c.IdTerminal.front() == '?') c.IdTerminal = "X";
+  if (EnBlanco(c.IdTerminal) || c.IdTerminal.front() == '?') c.IdTerminal.assign(1, 'X');
 }
 
 TMiembroClave CodigoPerfil() {
