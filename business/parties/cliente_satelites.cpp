@@ -5,6 +5,7 @@
 #include "business/parties/posible_cliente.h"
 #include "business/production/automovil.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 
 int TCliente::CargarAutomoviles(TIBQuery& query) {
   LimpiarAutomoviles();
@@ -84,6 +85,6 @@ TCliente& TCliente::AsignarDePosibleCliente(const TPosibleCliente& posible) {
   d.TipoDocumento = p.TipoDocumento;
   FVendedor->Copiar(posible.GetVendedor());
   CopiarProvinciaPais(posible);
-  d.FechaAlta = Today();
+  d.FechaAlta = DateOf(RelojActual().Now());
   return *this;
 }
