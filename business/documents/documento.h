@@ -33,6 +33,7 @@
 
 class TConjuntoFicherosDocumento;
 class TDeclaracionDocumento;
+class TDocumentoTPV;
 class TTarjetaFidelizacion;
 
 // What a line of a document contributes to the loyalty points of its sale.
@@ -165,6 +166,18 @@ class TDocumento : public TPortadorDatos {
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }
 
+  // The point-of-sale side of a ticket or a point-of-sale invoice, which its
+  // sale lines read when they compute and store themselves; null for the
+  // other kinds.
+  virtual TDocumentoTPV* PuntoVenta() { return nullptr; }
+
+  // The running line counter: each row the lines of a point-of-sale document
+  // store takes its value as NUM_LIN and moves it on. 0 after construction.
+  std::int32_t GetContadorLineas() const { return FContadorLineas; }
+  void SetContadorLineas(std::int32_t v) { FContadorLineas = v; }
+  // The current value, then the counter moves on.
+  std::int32_t SiguienteLinea() { return FContadorLineas++; }
+
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
   bool GetNuevo() const { return FNuevo; }
@@ -254,6 +267,7 @@ class TDocumento : public TPortadorDatos {
   std::unique_ptr<TPicture> FFirma;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
+  std::int32_t FContadorLineas = 0;
   bool FNuevo = true;
   bool FModificado = false;
 };
