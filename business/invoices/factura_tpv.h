@@ -1,6 +1,6 @@
 // TFacturaTPV: a point-of-sale invoice (table FACTURA with its register CAJA_,
 // kind 12), keyed by its shift's register and that register's series, and its
-// number. Its lines are stored in LINEAFACTURA.
+// number. It owns its sale lines, which are stored in LINEAFACTURA.
 #pragma once
 
 #include "business/documents/documento_clave.h"
