@@ -201,6 +201,16 @@ void TConjuntoDetalleBase::MoverEntrada(int desde, int hasta) {
   FItems.insert(FItems.begin() + hasta, std::move(e));
 }
 
+void TConjuntoDetalleBase::Reemplazar(std::vector<std::unique_ptr<TPortadorDatos>> items) {
+  std::vector<TEntradaDetalle> nuevas;
+  nuevas.reserve(items.size());
+  for (auto& item : items) {
+    if (!item) throw std::invalid_argument("TConjuntoDetalle: elemento vacío");
+    nuevas.push_back({std::move(item), -1});
+  }
+  FItems = std::move(nuevas);
+}
+
 int TConjuntoDetalleBase::Limpiar() {
   const int n = GetCount();
   FItems.clear();
