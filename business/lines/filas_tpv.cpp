@@ -10,7 +10,6 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/documents/documento_tpv.h"
 #include "business/parties/proveedor.h"
-#include "business/pricing/oferta.h"
 #include "business/treasury/caja.h"
 #include "platform/db/ibx.h"
 
@@ -67,7 +66,7 @@ double FactorVenta(const TArticulo& articulo) {
 
 TValorCampo Oferta(const TLineaVenta& linea) {
   if (linea.GetOferta() == nullptr) return {};
-  return std::int64_t{linea.GetOferta()->DatosOferta().Oferta};
+  return std::int64_t{linea.GetOferta()->NumeroOferta()};
 }
 
 TValorCampo NumLinAnulada(const TLineaVenta& linea) {

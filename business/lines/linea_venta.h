@@ -26,6 +26,7 @@
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 
@@ -36,7 +37,6 @@ class TDocumentoTPV;
 class TExtraArticulo;
 class TKit;
 class TMenuTPV;
-class TOferta;
 class TIBQuery;
 class TIBSQL;
 class TIBCustomStatement;
@@ -183,9 +183,9 @@ class TLineaVenta : public TPortadorDatos {
   // The line this one cancels (not owned); null when none.
   TLineaVenta* GetLineaAnulada() const { return FLineaAnulada; }
   void SetLineaAnulada(TLineaVenta* linea) { FLineaAnulada = linea; }
-  // The offer, null when none.
-  TOferta* GetOferta() const { return FOferta.get(); }
-  void SetOferta(std::unique_ptr<TOferta> oferta);
+  // The offer (an offer of pricing/), null when none.
+  TOfertaLinea* GetOferta() const { return FOferta.get(); }
+  void SetOferta(std::unique_ptr<TOfertaLinea> oferta);
   // The set menu, null when none; setting one sets EsMenu.
   TMenuTPV* GetMenu() const { return FMenu.get(); }
   void SetMenu(std::unique_ptr<TMenuTPV> menu);
@@ -220,7 +220,7 @@ class TLineaVenta : public TPortadorDatos {
   TVendedor FVendedor;
   std::unique_ptr<TMenuTPV> FMenu;
   std::unique_ptr<TKit> FKit;
-  std::unique_ptr<TOferta> FOferta;
+  std::unique_ptr<TOfertaLinea> FOferta;
   TDocumento* FDocumento = nullptr;
   TLineaVenta* FLineaAnulada = nullptr;
 };

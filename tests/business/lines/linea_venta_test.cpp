@@ -68,8 +68,10 @@ TEST(LineaVentaTest, ACopyCarriesTheArticleAmountsAndANewOfferOfTheSameKind) {
   ASSERT_NE(copia.GetOferta(), nullptr);
   EXPECT_NE(copia.GetOferta(), origen.GetOferta());
   EXPECT_NE(dynamic_cast<TOfertaXY*>(copia.GetOferta()), nullptr);
-  EXPECT_EQ(copia.GetOferta()->DatosOferta().Oferta, 12);
-  EXPECT_EQ(copia.GetOferta()->DatosOferta().CodigoPromocion, "P1");
+  const auto* copiada = dynamic_cast<const TOferta*>(copia.GetOferta());
+  ASSERT_NE(copiada, nullptr);
+  EXPECT_EQ(copiada->DatosOferta().Oferta, 12);
+  EXPECT_EQ(copiada->DatosOferta().CodigoPromocion, "P1");
   EXPECT_EQ(dynamic_cast<TOfertaXY*>(copia.GetOferta())->Datos().X, 0) << "only number and promotion code";
 
   TLineaVenta sinOferta;
