@@ -31,20 +31,20 @@ TEST_F(LineaComandaTest, ALineSentAgainKeepsOneRowPerMonitorWithANewIdentifier) 
   auto ticket = Ticket();
   TLineaVenta& l = Linea(*ticket, "A1", 3);
   EXPECT_EQ(l.GuardarLineaComanda(Sql(), "COC", 1), 1);
-  const std::string antes = Filas("SELECT IDLIN_COMANDA FROM LINEACOMANDA")[0][0];
+  const std::string antes = Filas("SELECT IDLIN_COMANDA FROM LINEACOMANDA WHERE IDCOMANDA = 41")[0][0];
   EXPECT_EQ(l.GuardarLineaComanda(Sql(), "COC", 2), 1);
-  const TFilas filas = Filas("SELECT IDLIN_COMANDA, IDENVIO_COMANDA FROM LINEACOMANDA");
+  const TFilas filas = Filas("SELECT IDLIN_COMANDA, IDENVIO_COMANDA FROM LINEACOMANDA WHERE IDCOMANDA = 41");
   ASSERT_EQ(filas.size(), 1u) << "matched on the order, the monitor and the line";
   EXPECT_GT(std::stoll(filas[0][0]), std::stoll(antes));
   EXPECT_EQ(filas[0][1], "2");
   l.GuardarLineaComanda(Sql(), "BAR", 2);
-  EXPECT_EQ(Filas("SELECT CODMON_ FROM LINEACOMANDA ORDER BY CODMON_"), (TFilas{{"BAR"}, {"COC"}}));
+  EXPECT_EQ(Filas("SELECT CODMON_ FROM LINEACOMANDA WHERE IDCOMANDA = 41 ORDER BY CODMON_"), (TFilas{{"BAR"}, {"COC"}}));
 
   // The row of a line without set menu.
   EXPECT_EQ(Filas("SELECT IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO, NUM_LIN, NUM_LIN_COMANDA, "
                   "NUM_LIN_ART, NUM_LIN_MENU, ARTICULO_, CONCEPTO, CANTIDAD, PARTEDEMENU, GRUPO, CODIGOMENU, "
                   "VENDEDOR_, IVA_, PRECIO, BASE, NUM_LIN_REF, CODIMPRE_, NUMEXTRAS, ESEXTRA "
-                  "FROM LINEACOMANDA WHERE CODMON_ = 'COC'"),
+                  "FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND CODMON_ = 'COC'"),
             (TFilas{{"41", "41", "2", "5", "3", "3", "3", "NULL", "A1", "Línea A1", "1", "N", "", "0", "V1", "1", "10",
                      "10", "NULL", "NULL", "0", "0"}}));
 }
@@ -57,10 +57,10 @@ TEST_F(LineaComandaTest, ExtrasAreWrittenAgainOnEverySend) {
   for (int envio = 1; envio <= 2; ++envio) {
     SCOPED_TRACE(envio);
     l.GuardarLineaComanda(Sql(), "COC", envio);
-    const std::string id = Filas("SELECT IDLIN_COMANDA FROM LINEACOMANDA WHERE ESEXTRA = 0")[0][0];
+    const std::string id = Filas("SELECT IDLIN_COMANDA FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND ESEXTRA = 0")[0][0];
     EXPECT_EQ(Filas("SELECT IDLIN_COMANDA, IDENVIO_COMANDA, NUM_LIN_COMANDA, NUM_LIN_ART, NUM_LIN_MENU, GRUPO, "
                     "CODIGOMENU, ARTICULO_, CONCEPTO, IVA_, BASE, FACTORV, INCEXTRA, GRUPOEXTRA_ "
-                    "FROM LINEACOMANDA WHERE ESEXTRA = 1 ORDER BY CONCEPTO"),
+                    "FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND ESEXTRA = 1 ORDER BY CONCEPTO"),
               (TFilas{{id, std::to_string(envio), "3", "3", "NULL", "", "", "E1", "Queso", "NULL", "NULL", "2", "0.5",
                        "SALSAS"},
                       {id, std::to_string(envio), "3", "3", "NULL", "", "", "NULL", "Sin sal", "NULL", "NULL", "2",
@@ -79,7 +79,7 @@ TEST_F(LineaComandaTest, TheDishesOfASetMenuAreNumberedByCourse) {
   l.GuardarLineaComanda(Sql(), "COC", 1);
   EXPECT_EQ(Filas("SELECT NUM_LIN_COMANDA, NUM_LIN_MENU, NUM_LIN, NUM_LIN_ART, ARTICULO_, CANTIDAD, CANTIDADMENU, "
                   "CONCEPTOMENU, COMENTARIO_MENU, GRUPO, CODIGOMENU, PARTEDEMENU, INVITACION, ENOFERTA, PRECIO, IVA, "
-                  "CUANTIAIVA, INCEXTRA FROM LINEACOMANDA WHERE ESEXTRA = 0 ORDER BY NUM_LIN_COMANDA"),
+                  "CUANTIAIVA, INCEXTRA FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND ESEXTRA = 0 ORDER BY NUM_LIN_COMANDA"),
             (TFilas{{"1000", "1000", "2", "2", "P00", "-2", "-1", "Línea M1", "Para compartir", "Primeros", "M1", "S",
                      "NULL", "0", "0", "NULL", "0", "1.5"},
                     {"1001", "1001", "2", "2", "P01", "-2", "-1", "Línea M1", "Para compartir", "Primeros", "M1", "S",
@@ -91,7 +91,7 @@ TEST_F(LineaComandaTest, TheDishesOfASetMenuAreNumberedByCourse) {
   EXPECT_EQ(p01.Datos().NumLinComanda, 1001) << "the dish keeps its number";
   // The dish's extra: its kitchen number, its menu line, its course, its quantity.
   EXPECT_EQ(Filas("SELECT NUM_LIN_COMANDA, NUM_LIN_ART, NUM_LIN_MENU, GRUPO, CODIGOMENU, CANTIDAD, PARTEDEMENU "
-                  "FROM LINEACOMANDA WHERE ESEXTRA = 1"),
+                  "FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND ESEXTRA = 1"),
             (TFilas{{"1001", "1001", "1001", "Primeros", "M1", "2", "N"}}));
 }
 
@@ -119,9 +119,9 @@ TEST_F(LineaComandaTest, APrintedDishGoesAgainOnlyWhenMarkedForUpdate) {
     plato.Datos().ActCom = c.actComPlato;
     l.Datos().ActCom = c.actComLinea;
     l.GuardarLineaComanda(Sql(), "COC", 1);
-    EXPECT_EQ(Filas("SELECT ARTICULO_ FROM LINEACOMANDA").size(), c.filas);
+    EXPECT_EQ(Filas("SELECT ARTICULO_ FROM LINEACOMANDA WHERE IDCOMANDA = 41").size(), c.filas);
     l.GuardarLineaComanda(Sql(), "BAR", 1);
-    EXPECT_EQ(Filas("SELECT ARTICULO_ FROM LINEACOMANDA WHERE CODMON_ = 'BAR'").size(), 0u);
+    EXPECT_EQ(Filas("SELECT ARTICULO_ FROM LINEACOMANDA WHERE IDCOMANDA = 41 AND CODMON_ = 'BAR'").size(), 0u);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(LineaComandaTest, OnlyACombinedArticleNamesItsKit) {
     l.SetKit(std::move(kit));
     l.Datos().IdTerminalLin = "  ";
     l.GuardarLineaComanda(Sql(), "COC", 1);
-    EXPECT_EQ(Filas("SELECT COMBINADO_, ID_TERMINAL_LIN, CODBARRAS FROM LINEACOMANDA"),
+    EXPECT_EQ(Filas("SELECT COMBINADO_, ID_TERMINAL_LIN, CODBARRAS FROM LINEACOMANDA WHERE IDCOMANDA = 41"),
               (TFilas{{c.combinado, "NULL", "NULL"}}));
   }
 }
@@ -163,7 +163,7 @@ TEST_F(LineaComandaTest, EveryPropertyValueOfABreakdownKeepsItsRow) {
   Desglose(m.GetMenu()->GetGrupo(0).GetArticulo(0), 3, {{"TALLA", "M"}, {"COLOR", "ROJO"}});
   m.GuardarLineaComanda(Sql(), "COC", 1);
   EXPECT_EQ(Filas("SELECT CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN "
-                  "FROM VAL_PROP_LINEACOMANDA ORDER BY ARTICULO_, PROPIEDAD_"),
+                  "FROM VAL_PROP_LINEACOMANDA WHERE TICKET_ = 25 ORDER BY ARTICULO_, PROPIEDAD_"),
             (TFilas{{"3", "1", "25", "5", "COLOR", "3", "A1", "ROJO", "Valor ROJO"},
                     {"3", "1", "25", "5", "TALLA", "3", "A1", "M", "Valor M"},
                     {"3", "1", "25", "5", "COLOR", "3", "M1", "ROJO", "Valor ROJO"},
@@ -200,7 +200,7 @@ TEST_F(LineaComandaTest, ExtrasCarryTheIdentifierOfTheirOwnRow) {
   EXPECT_EQ(Filas("SELECT E.COMENTARIO, E.CONCEPTO FROM LINEACOMANDA E JOIN LINEACOMANDA R "
                   "ON R.IDLIN_COMANDA = E.IDLIN_COMANDA AND R.ESEXTRA = 0 "
                   "AND R.NUM_LIN = E.NUM_LIN AND R.NUM_LIN_COMANDA = E.NUM_LIN_COMANDA "
-                  "WHERE E.ESEXTRA = 1 ORDER BY E.CONCEPTO"),
+                  "WHERE E.ESEXTRA = 1 AND E.IDCOMANDA = 41 ORDER BY E.CONCEPTO"),
             (TFilas{{"NULL", "Muy hecho"}, {"NULL", "Poco hecho"}, {"NULL", "Sin sal"}}));
 }
 

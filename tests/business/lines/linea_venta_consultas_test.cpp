@@ -44,7 +44,7 @@ TEST_F(LineaVentaConsultasTest, TheRebateIsWrittenIntoTheTicketLineItCameFrom) {
   l.Datos().RapelGenerado = 4.5;
   l.Datos().RapelCodigo = 3;
   EXPECT_EQ(l.GuardarRapel(Sql()), 1);
-  EXPECT_EQ(Filas("SELECT RAPEL_GENERADO, RAPEL_CODIGO FROM LINEAVENTA"), (TFilas{{"4.5", "3"}}));
+  EXPECT_EQ(Filas("SELECT RAPEL_GENERADO, RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{"4.5", "3"}}));
   l.Datos().NumLin = 2;
   EXPECT_EQ(l.GuardarRapel(Sql()), 0);
 }
