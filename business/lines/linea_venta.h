@@ -143,9 +143,9 @@ class TLineaVenta : public TPortadorDatos {
   // writing anything without a point-of-sale owner or for a table outside
   // TTablaTPV.
   virtual int Insertar(TIBSQL& sql, TTablaTPV tabla);
-  // The dish rows of the set menu (0 without one) and the extras rows of
-  // `articulo` (the line's article or a dish) with NUM_LIN_REF `numLinRef` and
-  // GRUPO `grupo`; each returns the rows of the last statement.
+  // The dish rows of the set menu and the extras rows of `articulo` (the line's
+  // article or a dish) with NUM_LIN_REF `numLinRef` and GRUPO `grupo`; each
+  // returns the rows of its last row (1), 0 when it wrote none.
   int InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla);
   int InsertarExtras(TIBSQL& sql, TTablaTPV tabla, const TArticulo& articulo, std::int32_t numLinRef,
                      const std::string& grupo);
@@ -211,8 +211,8 @@ class TLineaVenta : public TPortadorDatos {
   // those of the same property (`sustituir`) or added.
   void InsertarValoresComanda(TIBSQL& sql, const TDesglose& desglose, bool sustituir);
   // The property-value rows of `desglose` for the row numbered `numLin`.
-  int InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
-                      const std::string& articulo);
+  void InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
+                       const std::string& articulo);
 
   std::unique_ptr<TDatosLineaVenta> FDatos;
   TObjetosArticulo FObjetosArticulo;  // before the article: freed after it
