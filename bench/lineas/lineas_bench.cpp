@@ -25,7 +25,6 @@
 #include "business/lines/fila_anexa.h"
 #include "business/lines/linea_venta.h"
 #include "platform/db/ibx.h"
-#include "platform/os/process_memory.h"
 #include "tests/business/lines/lineas_tpv_test.h"
 #include "tests/support/company_database.h"
 
@@ -194,17 +193,13 @@ BENCHMARK(BM_Servicio_Ticket)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 void Memoria() {
   TConexion c;
   c.Borrar();
-  std::vector<std::uint64_t> kb;
-  for (int i = 1; i <= 100; ++i) {
+  MemoriaTrasCienVeces("ticket", [&c] {
     auto ticket = Ticket();
     c.t.StartTransaction();
     ticket->SetContadorLineas(0);
     for (int l = 0; l < kLineas; ++l) ticket->GetLinea(l).Insertar(c.sql, TTablaTPV::Venta);
     c.t.Rollback();
-    if (i == 1 || i == 50 || i == 100) kb.push_back(ReadProcessMemory() ? ReadProcessMemory()->PrivateKb() : 0);
-  }
-  std::printf("private memory after ticket 1, 50, 100: %llu, %llu, %llu KB\n", static_cast<unsigned long long>(kb[0]),
-              static_cast<unsigned long long>(kb[1]), static_cast<unsigned long long>(kb[2]));
+  });
 }
 
 }  // namespace
