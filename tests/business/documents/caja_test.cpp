@@ -1,6 +1,6 @@
 // The cash desk's business objects against the demo company: cash registers
 // and cash-movement concepts.
-#include "business/treasury/caja.h"
+#include "business/documents/caja.h"
 
 #include <gtest/gtest.h>
 
