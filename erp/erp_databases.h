@@ -37,6 +37,17 @@ class EDatabaseExists : public EErpDbError {
   using EErpDbError::EErpDbError;
 };
 
+// The form of the schema a database is made in: ours, with the additions marked in
+// erp/sql that tests and the demo rely on, or the ERP's own, without them
+// (erp/erp_form.h), as an installation's databases are.
+enum class TSchemaForm { kOurs, kErp };
+
+// The form the functions below make databases in, for the whole process from now
+// on (kOurs until set): the tool's --erp-form and the test runs on the ERP's form
+// set it once at start.
+void SetSchemaForm(TSchemaForm form);
+TSchemaForm SchemaForm();
+
 // The file name of the ERP's system database.
 inline constexpr std::string_view kSystemDatabaseFile = "ZOVOREVURO.SISTEMA.FDB";
 

@@ -27,11 +27,11 @@ class ConfigStorageTest : public ::testing::Test {
     if (db_->Transaction().InTransaction()) db_->Transaction().Rollback();
   }
 
-  // OPTIONVALUE of every row of the section and key, by ID ("<NULL>" for NULL).
+  // OPTIONVALUE of every row of the section and key, as stored ("<NULL>" for NULL).
   static std::vector<std::string> Rows(const std::string& section, const std::string& key) {
     TIBQuery& q = db_->Query();
     q.Close();
-    q.SetSQL("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = :S AND OPTIONNAME = :K ORDER BY ID");
+    q.SetSQL("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = :S AND OPTIONNAME = :K ORDER BY RDB$DB_KEY");
     q.ParamByName("S").SetAsString(section);
     q.ParamByName("K").SetAsString(key);
     std::vector<std::string> values;
@@ -136,7 +136,7 @@ TEST_F(ConfigStorageTest, NamesMatchExactly) {
   EXPECT_EQ(S().ReadInteger("General\\NDecimales", 2), 4);
 }
 
-// Device registrations repeat a section and key: reads take the first row by ID,
+// Device registrations repeat a section and key: reads take the first row stored,
 // a write updates every one of them.
 TEST_F(ConfigStorageTest, RepeatedRowsAreReadFirstAndWrittenAll) {
   db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'REGID', 'uno')");
