@@ -154,9 +154,9 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   TArticulo& Copiar(const TArticulo& origen);
   std::string GetDescripcionAux() const override { return Datos().Imagen; }
 
-  // Loading. ConsultarCompleto finds the article by code (its first 14
-  // characters), or by name regardless of case when the code is empty and the name
-  // is not, and reads the row with its unit, VAT types, fee and the placement of
+  // Loading. ConsultarCompleto finds the article by code (a code longer than the
+  // column's 14 characters finds none), or by name regardless of case when the
+  // code is empty and the name is not, and reads the row with its unit, VAT types, fee and the placement of
   // Perfil's button, then its properties, breakdowns (the missing combinations
   // too unless `sinGenerar`) and attached files. Returns the rows found; without
   // one the article is unchanged. A found article is loaded and not new, and
