@@ -303,7 +303,8 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // or a cost of 0. Not rounded.
   double PrecioDesdeMargen(double margen) const;
   // Replaces the offer list with the offers valid at `momento` (its date and time
-  // between the offer's start and end, its week day among the offer's days) that
+  // between the offer's start and end) on the database server's current week day
+  // (among the offer's days, whatever the moment's) that
   // name the article, then its brand, then its subfamily: an offer found by more
   // than one of them is listed once for each. Each offer is loaded whole with a
   // query of its own on the same transaction. Errors raise; the offers loaded
