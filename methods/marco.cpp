@@ -4,9 +4,14 @@
 #include <optional>
 
 #include "platform/db/ambito_transaccion.h"
+#include "platform/db/ib_error.h"
 #include "service/session_data.h"
 
-std::string TextoError(const std::exception& e) { return e.what(); }
+std::string TextoError(const std::exception& e) {
+  // A row another transaction holds: one text for every method, not the engine's.
+  const auto* base = dynamic_cast<const EIBError*>(&e);
+  return base != nullptr && EsConflictoDeBloqueo(*base) ? kTextoConflictoDeBloqueo : e.what();
+}
 
 void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
                      const std::function<void(TLlamada&)>& cuerpo) {
