@@ -33,6 +33,7 @@
 #include "panel/version_servicio.h"
 #include "platform/os/opener.h"
 #include "platform/os/service_control.h"
+#include "service/ajustes_defecto.h"
 #include "service/log.h"
 #include "service/tavenor_server_data.h"
 
@@ -262,9 +263,9 @@ QString TFTavenorInterface::TextoEstado() const { return lbEstado->text(); }
 QString TFTavenorInterface::EnlaceEstado() const {
   const TIniFile& ini = FDatos.IniServicio();
   return QStringLiteral("%1%2:%3/datasnap/rest/THolvaneTavenorServermethods/conectado")
-      .arg(ini.ReadBool(kSeccion, "Habilitar https", true) ? "https://" : "http://")
+      .arg(ini.ReadBool(kSeccion, "Habilitar https", ajustes_defecto::kHttps) ? "https://" : "http://")
       .arg(Texto(ini.ReadString(kSeccion, "HttpIp", "127.0.0.1")))
-      .arg(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+      .arg(ini.ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
 }
 
 void TFTavenorInterface::EscribirHttpIp() {
@@ -345,9 +346,9 @@ void TFTavenorInterface::AplicarEstado(int estado) {
     if (estado == 4) {
       const TIniFile& ini = FDatos.IniServicio();
       direccion = QStringLiteral("%1%2:%3")
-                      .arg(ini.ReadBool(kSeccion, "Habilitar https", true) ? "https://" : "http://")
+                      .arg(ini.ReadBool(kSeccion, "Habilitar https", ajustes_defecto::kHttps) ? "https://" : "http://")
                       .arg(Texto(ini.ReadString(kSeccion, "HttpIp", "127.0.0.1")))
-                      .arg(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+                      .arg(ini.ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
     }
     lbEstado->setText(TextoEstadoServicio(estado, direccion));
     ActualizarAcciones();
