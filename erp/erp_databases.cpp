@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "erp/catalogue.h"
 #include "erp/embedded_scripts.h"
 #include "erp/erp_form.h"
 #include "erp/script_runner.h"
@@ -213,8 +214,8 @@ int RegisterCompany(const TErpServer& server, const fs::path& systemFile,
 
 const std::vector<TDemoCompany>& DemoCompanies() {
   static const std::vector<TDemoCompany> companies = {
-      {"EMPRESA1.FDB", "EMPRESA DEMO", 1},
-      {"EMPRESA2.FDB", "EMPRESA PRUEBAS", 2},
+      {"EMPRESA1.FDB", "EMPRESA DEMO", 1, true},
+      {"EMPRESA2.FDB", "EMPRESA PRUEBAS", 2, false},
   };
   return companies;
 }
@@ -236,6 +237,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
   for (const TDemoCompany& company : DemoCompanies()) {
     const fs::path file = folder / company.file;
     CreateCompanyDatabase(server, file, true, existing);
+    if (company.catalogue) FillCatalogue(server, file, kDemoCatalogue);
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});
   }

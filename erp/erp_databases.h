@@ -87,16 +87,19 @@ struct TCompanyEntry {
 int RegisterCompany(const TErpServer& server, const std::filesystem::path& systemFile,
                     const TCompanyEntry& entry);
 
-// The demo companies, in list order.
+// The demo companies, in list order; "EMPRESA DEMO" with the small catalogue
+// (erp/catalogue.h).
 struct TDemoCompany {
   std::string_view file;
   std::string_view description;
   int order;
+  bool catalogue;
 };
 const std::vector<TDemoCompany>& DemoCompanies();
 
-// Creates in dir the system database and the demo company databases with demo data,
-// and registers them. With kRefuse, when any of the files exists nothing is
-// created and EDatabaseExists names the files; with kReplace they are dropped first.
+// Creates in dir the system database and the demo company databases with demo data
+// (and the catalogue where the company has it), and registers them. With kRefuse,
+// when any of the files exists nothing is created and EDatabaseExists names the
+// files; with kReplace they are dropped first.
 void CreateDemo(const TErpServer& server, const std::filesystem::path& dir,
                 TExistingFile existing);
