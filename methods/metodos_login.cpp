@@ -100,12 +100,12 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
       }
       if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
     } catch (const std::exception& e) {
-      c.SetError(e.what());
+      c.SetError(TextoError(e));
       EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
       correcto = false;
     }
   } catch (const std::exception& e) {
-    c.SetError(e.what());
+    c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());
     correcto = false;
   }
