@@ -19,6 +19,7 @@
 #include "json/claves_json.h"
 #include "json/json_valores.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
@@ -155,7 +156,7 @@ Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
   try {
     hora = Fecha(e.TimeUpdate);
   } catch (const std::exception&) {
-    hora = Fecha(Now());
+    hora = Fecha(RelojActual().Now());
     validado = false;
   }
   j["timeupdate"] = hora;

@@ -30,8 +30,8 @@ const TFormatoJSON& FormatoOferta() {
                                {"vol_max", "VOLMAX", T::Decimal},
                                {"dto_en_seleccionados", "DTO_EN_SELECCIONADOS"},
                                {"dias_semana", "DIAS_SEMANA"},
-                               {.clave = "desde", .columna = "DESDE", .tipo = T::Hora, .omitirNulo = true},
-                               {.clave = "hasta", .columna = "HASTA", .tipo = T::Hora, .omitirNulo = true}});
+                               TCampoJSON::OmitidoSiNulo("desde", "DESDE", T::Hora),
+                               TCampoJSON::OmitidoSiNulo("hasta", "HASTA", T::Hora)});
   return f;
 }
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -25,6 +26,21 @@ class TObjetoGestion;
 struct TColumna;
 
 struct TCampoJSON {
+  // The short forms of a key table name what they leave out: {"ruta_", "RUTA_"},
+  // {"precio", "PRECIO", T::Decimal}, {"id", "ID", T::Texto, "<expression>"}.
+  TCampoJSON(std::string clave, std::string columna, TTipoValorJSON tipo = TTipoValorJSON::Texto,
+             std::string expresion = {}, const TColumna* declarada = nullptr, bool omitirNulo = false)
+      : clave(std::move(clave)),
+        columna(std::move(columna)),
+        tipo(tipo),
+        expresion(std::move(expresion)),
+        declarada(declarada),
+        omitirNulo(omitirNulo) {}
+  // A key left out of a row whose column is NULL.
+  static TCampoJSON OmitidoSiNulo(std::string clave, std::string columna, TTipoValorJSON tipo) {
+    return {std::move(clave), std::move(columna), tipo, {}, nullptr, true};
+  }
+
   std::string clave;
   std::string columna;  // the result column it is read from
   TTipoValorJSON tipo = TTipoValorJSON::Texto;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 class RemoteSession;
 class TTavenorServerData;
@@ -46,6 +48,16 @@ class TLlamada {
   void SetPrefijoError(std::string prefijo) { FPrefijoError = std::move(prefijo); }
   const std::string& PrefijoError() const { return FPrefijoError; }
 
+  // Hands the frame what must happen only once the call's writes are committed
+  // (its success line, a notice mail). The frame runs the actions in order after
+  // the commit of a write, or after the body of a read or free method returns;
+  // none runs when the body raises or the commit fails. They run outside the
+  // call's transaction: an action that reads or writes opens a scope of its own
+  // (TAmbitoTransaccion on the session). An action that raises costs one log
+  // line (level 4, the method's failure prefix) and the next action still runs;
+  // the answer stays as the body set it.
+  void TrasConfirmar(std::function<void()> accion) { FTrasConfirmar.push_back(std::move(accion)); }
+
   // The page size `p` as the settings file holds it now (read at each call, so a
   // change from the control panel applies to the next page); its default when
   // the key is missing or not an integer.
@@ -62,4 +74,7 @@ class TLlamada {
   std::string* FError;
   std::string FPrefijoError;
   std::string FDireccion;
+  std::vector<std::function<void()>> FTrasConfirmar;
+
+  friend class TEjecucionMarco;
 };

@@ -5,7 +5,9 @@
 
 #include "platform/db/ambito_transaccion.h"
 #include "platform/db/ib_error.h"
+#include "platform/rtl/clock.h"
 #include "service/session_data.h"
+#include "service/tavenor_server_data.h"
 
 std::string TextoError(const std::exception& e) {
   // A row another transaction holds: one text for every method, not the engine's.
@@ -13,8 +15,36 @@ std::string TextoError(const std::exception& e) {
   return base != nullptr && EsConflictoDeBloqueo(*base) ? kTextoConflictoDeBloqueo : e.what();
 }
 
-void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
+// Runs what the body handed over for after its commit (TLlamada::TrasConfirmar).
+class TEjecucionMarco {
+ public:
+  static void TrasConfirmar(TLlamada& llamada, const TMarco& marco, TTavenorSessionData* sesion) {
+    if (llamada.FTrasConfirmar.empty()) return;
+    // An action that raises is one line; the next still runs.
+    const auto protegido = [&](const std::function<void()>& accion) {
+      try {
+        accion();
+      } catch (const std::exception& e) {
+        const std::string& prefijo = llamada.PrefijoError();
+        EscribirLog(TNivelLog::Excepcion, sesion != nullptr ? llamada.Usuario() : marco.usuarioLog,
+                    sesion != nullptr ? llamada.BD() : marco.bdLog,
+                    (prefijo.empty() ? std::string(marco.errorLog ? marco.errorLog : "") : prefijo) + e.what());
+      }
+    };
+    // A read's transaction ends first: the actions open their own, read-write.
+    if (sesion != nullptr)
+      protegido([sesion] {
+        sesion->SoloLectura(false);
+        if (sesion->IBTransaction.InTransaction()) sesion->IBTransaction.Commit();
+      });
+    for (const std::function<void()>& accion : llamada.FTrasConfirmar) protegido(accion);
+  }
+};
+
+bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
                      const std::function<void(TLlamada&)>& cuerpo) {
+  // The call's moments (registration dates, notices, stamps) are the server's.
+  const TAmbitoReloj reloj(datos.Reloj());
   if (error != nullptr) error->clear();
   std::unique_ptr<TTavenorSessionData> sesion;
   if (marco.acceso != TAcceso::Libre) {
@@ -24,28 +54,33 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     if (sesion->Sesion == nullptr) {
       if (error != nullptr) *error = "Usuario no válido";
       EscribirLog(TNivelLog::Error, "", "", "Usuario no válido. Sesión expirada.");
-      return;
+      return true;
     }
   }
   // The auxiliary transaction stays read-write: a read method may write there.
   if (marco.acceso == TAcceso::Lectura) sesion->SoloLectura();
   TLlamada llamada(datos, &call.Session(), sesion.get(), error);
   llamada.SetDireccion(call.Peer());
+  bool cuerpoTerminado = false;  // what fails after it is the commit
   const auto ejecutar = [&] {
     std::optional<TAmbitoTransaccion> auxiliar;
     if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(sesion->IBTransactionAux);
     if (marco.acceso != TAcceso::Escritura) {
       cuerpo(llamada);
+      cuerpoTerminado = true;
     } else {
       TAmbitoTransaccion transaccion(sesion->IBTransaction);
       cuerpo(llamada);
+      cuerpoTerminado = true;
       transaccion.Confirmar();
     }
     if (auxiliar) auxiliar->Confirmar();
+    TEjecucionMarco::TrasConfirmar(llamada, marco, sesion.get());  // raises nothing
+    return true;
   };
   if (marco.errorLog == nullptr) return ejecutar();
   try {
-    ejecutar();
+    return ejecutar();
   } catch (const std::exception& e) {
     if (error != nullptr) *error = TextoError(e);
     const bool conSesion = sesion != nullptr;
@@ -54,6 +89,7 @@ void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
                 conSesion ? llamada.BD() : marco.bdLog,
                 (prefijo.empty() ? std::string(marco.errorLog) : prefijo) + e.what());
   }
+  return !cuerpoTerminado;
 }
 
 void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,

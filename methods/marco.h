@@ -16,6 +16,8 @@
 //  - converts the inputs before anything else (a text that is not an integer, a
 //    filter object without a key its method reads): such a failure is the
 //    framework's error reply, before any session or log line;
+//  - installs the server's clock (TTavenorServerData::Reloj) as the calling
+//    thread's clock (RelojActual) for the rest of the call;
 //  - empties `error` and starts the result at its kind's empty value;
 //  - for a read or a write, binds the session object (a read may restore an expired
 //    login from its login object, a write needs a live session) and, when it
@@ -24,7 +26,11 @@
 //  - for a write, runs the body in the session's main transaction, committed when
 //    the body returns and rolled back when it raises; with `transaccionAux` the
 //    same for the auxiliary transaction (IBQueryAux, IBSQLAux), so that a body can
-//    load objects there while a list stays open on the main one;
+//    load objects there while a list stays open on the main one. A commit that
+//    fails is the call's failure (below), and the answer is the result's empty
+//    value (-1 for a save), never what the body set;
+//  - once the body returned and its writes are committed (a read's transaction
+//    ended), runs the actions the body handed over (TLlamada::TrasConfirmar);
 //  - when the body raises and the registration names its log prefix: `error` gets
 //    the message the client sees (TextoError: the exception's, or for a lock
 //    conflict kTextoConflictoDeBloqueo), one log line records prefix (or the one
@@ -77,8 +83,9 @@ struct TMarco {
 std::string TextoError(const std::exception& e);
 
 // Runs `cuerpo` in the frame for one call; `error` is null for a method without
-// the output text.
-void EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
+// the output text. False when the result the body set must not stand: the body
+// returned but its commit failed (the answer is then the result's empty value).
+bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall& call, std::string* error,
                      const std::function<void(TLlamada&)>& cuerpo);
 
 namespace marco_detail {
@@ -135,9 +142,10 @@ class TRegistroMetodos {
               E entradas = marco_detail::Leer<E>(call, primera, std::make_index_sequence<F::kEntradas>{});
               R resultado{};
               std::string error;
-              EjecutarEnMarco(marco, *datos, call, marco.salidaError ? &error : nullptr, [&](TLlamada& llamada) {
-                std::apply([&](auto&... e) { Cuerpo(llamada, resultado, std::move(e)...); }, entradas);
-              });
+              if (!EjecutarEnMarco(marco, *datos, call, marco.salidaError ? &error : nullptr, [&](TLlamada& llamada) {
+                    std::apply([&](auto&... e) { Cuerpo(llamada, resultado, std::move(e)...); }, entradas);
+                  }))
+                resultado = R{};
               if (marco.salidaError) call.SetOutput(salida, std::move(error));
               if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>)
                 return static_cast<nlohmann::ordered_json&&>(resultado);

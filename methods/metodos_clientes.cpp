@@ -7,6 +7,7 @@
 #include "business/config/config_almacen.h"
 #include "business/config/config_file.h"
 #include "business/core/consulta.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/parties/cliente.h"
 #include "business/parties/ruta.h"
 #include "business/users/vendedor.h"
@@ -16,6 +17,7 @@
 #include "methods/partes_comun.h"
 #include "methods/server_methods.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
 #include "service/session_data.h"
 
@@ -80,10 +82,9 @@ void UpdateClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numero, TObj
   JSONToCliente(*json, cliente);
   CargarNombres(cliente, c.Sesion().IBQuery);
   if (cliente.Modificar(c.Sesion().IBSQL) == 0) return c.SetError("El cliente no existe");
-  Confirmar(c);
   actualizado = true;
-  c.Log(TNivelLog::Correcto, "Actualizado correctamente el cliente " + std::to_string(numero));
-  AvisoCliente(c, "Actualizado el cliente " + std::to_string(numero), cliente);
+  TrasGuardarCliente(c, "Actualizado correctamente el cliente " + std::to_string(numero),
+                     "Actualizado el cliente " + std::to_string(numero), cliente);
 }
 
 // A ledger account of `longitud` characters: the start of the prefix (three
@@ -105,21 +106,23 @@ void SaveClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
     desde = terminal->Pelvadur.NClienteInicial;
     hasta = terminal->Pelvadur.NClienteFinal;
   }
-  const std::int32_t numero = cliente.BuscarCodigoLibre(s.IBQuery, desde, hasta);
-  cliente.Datos().Cliente = numero;
   CargarNombres(cliente, s.IBQuery);
   cliente.GetRuta().Consultar(s.IBQuery);
   cliente.GetVendedor().Consultar(s.IBQuery);
   const std::int32_t longitud = s.ConfigAlmacen ? s.ConfigAlmacen->GetLongCtaCon() : 10;
-  cliente.Datos().CtaContable = CuentaContable("430", std::to_string(numero), longitud);
-  cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(numero), longitud);
-  cliente.Datos().TimeUpdate = Now();
+  cliente.Datos().TimeUpdate = RelojActual().Now();
   cliente.Datos().Sincronizado = false;
-  cliente.Insertar(s.IBSQL);
-  Confirmar(c);
+  // A concurrent save may take the number first: the next free one is then tried.
+  const std::int32_t numero = InsertarConNumeroLibre(
+      s.IBSQL, cliente.Identidad(), cliente.BuscarCodigoLibre(s.IBQuery, desde, hasta), hasta, [&](std::int32_t n) {
+        cliente.Datos().Cliente = n;
+        cliente.Datos().CtaContable = CuentaContable("430", std::to_string(n), longitud);
+        cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(n), longitud);
+        cliente.Insertar(s.IBSQL);
+      });
   nuevo.valor = numero;
-  c.Log(TNivelLog::Correcto, "Guardado nuevo cliente " + std::to_string(numero));
-  AvisoCliente(c, "Guardado nuevo cliente " + std::to_string(numero), cliente);
+  TrasGuardarCliente(c, "Guardado nuevo cliente " + std::to_string(numero),
+                     "Guardado nuevo cliente " + std::to_string(numero), cliente);
 }
 
 }  // namespace

@@ -35,12 +35,6 @@ void GetContactosClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numero
   LogContados(c, lista.size(), "Exportado 1 contacto" + deCliente, "Exportados ", " contactos" + deCliente);
 }
 
-// The customer's update after a change of its contacts, committed.
-void GuardarContactos(TLlamada& c, TCliente& cliente) {
-  cliente.Modificar(c.Sesion().IBSQL);
-  Confirmar(c);
-}
-
 void SaveContactoJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
   const std::optional<std::string> texto = TextoClaveJSON(*json, "cliente_");
   const std::int32_t numero = StrToInt(texto.value_or(""));
@@ -55,11 +49,10 @@ void SaveContactoJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) 
     ultimo = std::max(ultimo, cliente.Contactos().GetItem(i).DatosContacto().NumeroCont);
   contacto->DatosContacto().NumeroCont = ultimo + 1;
   cliente.Contactos().Agregar(std::move(contacto));
-  GuardarContactos(c, cliente);
+  cliente.Modificar(c.Sesion().IBSQL);
   nuevo.valor = ultimo + 1;
   const std::string texto2 = std::to_string(nuevo.valor) + " del cliente " + std::to_string(numero);
-  c.Log(TNivelLog::Correcto, "Creado correctamente el contacto " + texto2);
-  AvisoCliente(c, "Creado el contacto " + texto2, cliente);
+  TrasGuardarCliente(c, "Creado correctamente el contacto " + texto2, "Creado el contacto " + texto2, cliente);
 }
 
 void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std::int32_t contacto,
@@ -73,10 +66,10 @@ void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std
     if (k.DatosContacto().NumeroCont != contacto) continue;
     JSONToContactoCliente(*json, k);
     CargarNombres(k, c.Sesion().IBQuery);
-    GuardarContactos(c, cliente);
+    cliente.Modificar(c.Sesion().IBSQL);
     actualizado = true;
-    c.Log(TNivelLog::Correcto, "Actualizado correctamente el contacto " + texto);
-    AvisoCliente(c, "Actualizado el contacto " + texto, cliente);
+    TrasGuardarCliente(c, "Actualizado correctamente el contacto " + texto, "Actualizado el contacto " + texto,
+                       cliente);
     return;
   }
   c.SetError("El contacto no existe");

@@ -21,9 +21,7 @@
 #include "methods/server_methods.h"
 #include "methods/sincronizacion.h"
 #include "platform/db/ibx.h"
-#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
-#include "service/aviso_mail.h"
 #include "service/calendario_acciones.h"
 #include "service/google_link.h"
 #include "service/session_data.h"
@@ -113,10 +111,6 @@ void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
   }
 }
 
-void Avisar(const std::string& que, const TAccion& accion) {
-  AnadirAMail(TimeToStr(Now()) + " - " + que + " - " + accion.Datos().Asunto);
-}
-
 void UpdateAccionJSON(TLlamada& c, TNumeroGuardado& resultado, std::int32_t numero, TObjetoEntrada json,
                       std::int32_t modoSync) {
   TTavenorSessionData& s = c.Sesion();
@@ -129,10 +123,9 @@ void UpdateAccionJSON(TLlamada& c, TNumeroGuardado& resultado, std::int32_t nume
   accion.Modificar(s.IBSQL);
   GuardarDocumentos(c, numero, *json);
   EnviarAccion(c, accion, &guardado);
-  Confirmar(c);
   resultado.valor = numero;
-  c.Log(TNivelLog::Correcto, "Actualizada correctamente la acción " + std::to_string(numero));
-  Avisar("Actualizada la acción " + std::to_string(numero), accion);
+  TrasGuardar(c, "Actualizada correctamente la acción " + std::to_string(numero),
+              "Actualizada la acción " + std::to_string(numero) + " - " + accion.Datos().Asunto);
 }
 
 void SaveAccionJSON(TLlamada& c, TNumeroGuardado& resultado, TObjetoEntrada json) {
@@ -144,10 +137,9 @@ void SaveAccionJSON(TLlamada& c, TNumeroGuardado& resultado, TObjetoEntrada json
   const std::int32_t numero = accion.Datos().Accion;
   GuardarDocumentos(c, numero, *json);
   EnviarAccion(c, accion, nullptr);
-  Confirmar(c);
   resultado.valor = numero;
-  c.Log(TNivelLog::Correcto, "Guardado nueva acción " + std::to_string(numero));
-  Avisar("Guardada nueva acción " + std::to_string(numero), accion);
+  TrasGuardar(c, "Guardado nueva acción " + std::to_string(numero),
+              "Guardada nueva acción " + std::to_string(numero) + " - " + accion.Datos().Asunto);
 }
 
 }  // namespace

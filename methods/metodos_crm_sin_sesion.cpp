@@ -20,10 +20,10 @@
 #include "platform/db/ibx.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/log.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 #include "service/lista_empresas.h"
-#include "service/log.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
 

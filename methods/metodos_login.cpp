@@ -1,10 +1,13 @@
 // The company-database list and the login.
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "business/config/conexion_bd.h"
 #include "json/json_valores.h"
 #include "methods/marco.h"
 #include "methods/server_methods.h"
+#include "platform/db/ambito_transaccion.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
 #include "service/login_erp.h"
@@ -26,11 +29,13 @@ std::string TextoRequerido(const nlohmann::ordered_json& datos, const char* clav
   return std::move(*texto);
 }
 
-// Records the device's notice registration once per company database. A failure
-// rolls the main transaction back and leaves the login as it is.
-void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid, const std::string& bd) {
+// Records the device's notice registration once per company database, in a
+// transaction of its own after the login's. A failure rolls it back, is logged and
+// leaves the login as it is.
+void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid, const std::string& login,
+                          const std::string& bd) {
   try {
-    if (!sesion.IBTransaction.InTransaction()) sesion.IBTransaction.StartTransaction();
+    TAmbitoTransaccion transaccion(sesion.IBTransaction);
     TIBQuery& q = sesion.IBQuery;
     q.Close();
     q.SQL().Clear();
@@ -49,10 +54,11 @@ void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid,
     sql.ParamByName("REGID").SetAsString(regid);
     sql.ExecQuery();
     sql.Close();
+    transaccion.Confirmar();
     EscribirLog(TNivelLog::Informacion, "Tavenor Cloud", bd,
                 "Se ha registrado un dispositivo movil para el envío de avisos en segundo plano.");
-  } catch (const std::exception&) {
-    if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Rollback();
+  } catch (const std::exception& e) {
+    EscribirLog(TNivelLog::Excepcion, login, bd, std::string("Error registrando el dispositivo: ") + e.what());
   }
 }
 
@@ -81,11 +87,19 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
   try {
     TTavenorSessionData sesion(modulo, &remota, false, false, nullptr);
     try {
-      switch (EntrarEnEmpresa(sesion, remota, credenciales, true, error)) {
+      std::unique_ptr<TConexionBD> entrada;
+      TResultadoLogin resultado = AbrirEmpresaDeLogin(sesion, credenciales, entrada, error);
+      // What the login reads and writes in the company commits at its end, or
+      // rolls back when it raises.
+      std::optional<TAmbitoTransaccion> transaccion;
+      if (resultado == TResultadoLogin::Correcto) {
+        transaccion.emplace(sesion.IBTransaction);
+        resultado = VerificarLogin(sesion, remota, credenciales, *entrada, true, error);
+      }
+      switch (resultado) {
         case TResultadoLogin::Correcto:
           EscribirLog(TNivelLog::Correcto, login, bd, "Login correcto");
           correcto = true;
-          if (!regid.empty()) RegistrarDispositivo(sesion, regid, bd);
           break;
         case TResultadoLogin::Rechazado:
           sesion.Usuario.DatosUsuario().Login.clear();
@@ -98,12 +112,13 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
           c.SetError(error);
           break;
       }
-      if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
+      if (transaccion) transaccion->Confirmar();
     } catch (const std::exception& e) {
       c.SetError(TextoError(e));
       EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
       correcto = false;
     }
+    if (correcto && !regid.empty()) RegistrarDispositivo(sesion, regid, login, bd);
   } catch (const std::exception& e) {
     c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());

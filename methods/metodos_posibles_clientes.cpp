@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/core/consulta.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/parties/posible_cliente.h"
 #include "business/users/vendedor.h"
 #include "json/partes_json.h"
@@ -21,8 +22,8 @@ bool CargarPosible(TPosibleCliente& posible, TIBQuery& query) {
   return true;
 }
 
-void AvisoPosible(const TLlamada& c, const std::string& accion, const TPosibleCliente& posible) {
-  AvisoParte(c, accion, posible.Datos().Nombre, posible.Datos().NomComercial);
+void TrasGuardarPosible(TLlamada& c, std::string linea, const std::string& accion, const TPosibleCliente& posible) {
+  TrasGuardarParte(c, std::move(linea), accion, posible.Datos().Nombre, posible.Datos().NomComercial);
 }
 
 void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde, std::int32_t hasta,
@@ -60,10 +61,9 @@ void UpdatePosibleClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numer
   JSONToPosibleCliente(*json, posible);
   CargarNombres(posible, s.IBQuery);
   if (posible.Modificar(s.IBSQL) == 0) return c.SetError("El posible cliente no existe");
-  Confirmar(c);
   actualizado = true;
-  c.Log(TNivelLog::Correcto, "Actualizado correctamente el posible cliente " + std::to_string(numero));
-  AvisoPosible(c, "Actualizado el posible cliente " + std::to_string(numero), posible);
+  TrasGuardarPosible(c, "Actualizado correctamente el posible cliente " + std::to_string(numero),
+                     "Actualizado el posible cliente " + std::to_string(numero), posible);
 }
 
 void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
@@ -71,15 +71,18 @@ void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada 
   TPosibleCliente posible;
   posible.Limpiar();
   JSONToPosibleCliente(*json, posible);
-  const std::int32_t numero = posible.NuevoCodigo(s.IBQuery).AsInteger();
-  posible.Datos().PosibleCliente = numero;
   CargarNombres(posible, s.IBQuery);
   posible.GetVendedor().Consultar(s.IBQuery);
-  posible.Insertar(s.IBSQL);
-  Confirmar(c);
+  // A concurrent save may take the number first: the next free one is then tried.
+  const std::int32_t numero =
+      InsertarConNumeroLibre(s.IBSQL, posible.Identidad(), posible.NuevoCodigo(s.IBQuery).AsInteger(),
+                             TPosibleCliente::kUltimoCodigo, [&](std::int32_t n) {
+                               posible.Datos().PosibleCliente = n;
+                               posible.Insertar(s.IBSQL);
+                             });
   nuevo.valor = numero;
-  c.Log(TNivelLog::Correcto, "Guardado nuevo posible cliente " + std::to_string(numero));
-  AvisoPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero), posible);
+  TrasGuardarPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero),
+                     "Guardado nuevo posible cliente " + std::to_string(numero), posible);
 }
 
 }  // namespace

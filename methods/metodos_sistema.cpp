@@ -1,6 +1,7 @@
 // Probes, version and the refusals of older clients.
 #include "methods/marco.h"
 #include "methods/server_methods.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime_text.h"
 #include "service/tavenor_server_data.h"
 
@@ -14,7 +15,7 @@ void Responde(TLlamada&, bool& responde) { responde = true; }
 
 void GetVersionServicioJSON(TLlamada& c, TObjetoJSON& version) {
   try {
-    version["fecha"] = FormatDateTime("dd/mm/yyyy hh:nn", Now());
+    version["fecha"] = FormatDateTime("dd/mm/yyyy hh:nn", RelojActual().Now());
     for (const char* clave :
          {"urlActualizacion", "urlInstruccionesActualizacion", "urlInstalacion", "urlInstruccionesInstalacion"})
       version[clave] = "";

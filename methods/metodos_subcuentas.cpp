@@ -43,10 +43,9 @@ void UpdateSubcuentaJSON(TLlamada& c, bool& actualizado, std::int32_t numero, st
     JSONToSubcuenta(*json, s);
     CargarNombres(s, query);
     cliente.Modificar(c.Sesion().IBSQL);
-    Confirmar(c);
     actualizado = true;
-    c.Log(TNivelLog::Correcto, "Actualizada correctamente la subcuenta " + texto);
-    AvisoCliente(c, "Actualizada la subcuenta " + texto, cliente);
+    TrasGuardarCliente(c, "Actualizada correctamente la subcuenta " + texto, "Actualizada la subcuenta " + texto,
+                       cliente);
     return;
   }
   c.Log(TNivelLog::Error, "La subcuenta " + texto + " no se ha encontrado, no se ha podido actualizar.");

@@ -3,6 +3,7 @@
 #include "business/parties/cliente.h"
 #include "methods/llamada.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/text_helpers.h"
@@ -14,14 +15,19 @@ std::vector<std::string> VendedoresFiltro(const TLlamada&, std::string_view vend
   return SplitCommaText(vendedores);
 }
 
-void AvisoParte(const TLlamada& c, const std::string& accion, const std::string& nombre,
-                const std::string& nombreComercial) {
-  const bool comercial = c.Datos().IniServicio().ReadBool("Email avisos", "MostrarNombreComercial", false);
-  AnadirAMail(TimeToStr(Now()) + " - " + accion + " - " + (comercial ? nombreComercial : nombre));
+void TrasGuardar(TLlamada& c, std::string linea, std::string aviso) {
+  c.TrasConfirmar([&c, linea = std::move(linea)] { c.Log(TNivelLog::Correcto, linea); });
+  c.TrasConfirmar([aviso = std::move(aviso)] { AnadirAMail(TimeToStr(RelojActual().Now()) + " - " + aviso); });
 }
 
-void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& cliente) {
-  AvisoParte(c, accion, cliente.Datos().Nombre, cliente.Datos().NomComercial);
+void TrasGuardarParte(TLlamada& c, std::string linea, const std::string& accion, const std::string& nombre,
+                      const std::string& nombreComercial) {
+  const bool comercial = c.Datos().IniServicio().ReadBool("Email avisos", "MostrarNombreComercial", false);
+  TrasGuardar(c, std::move(linea), accion + " - " + (comercial ? nombreComercial : nombre));
+}
+
+void TrasGuardarCliente(TLlamada& c, std::string linea, const std::string& accion, const TCliente& cliente) {
+  TrasGuardarParte(c, std::move(linea), accion, cliente.Datos().Nombre, cliente.Datos().NomComercial);
 }
 
 void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
@@ -51,9 +57,4 @@ int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numer
   const int filas = cliente.Consultar(query);
   cliente.ExigirLecturaCompleta();
   return filas;
-}
-
-void Confirmar(TLlamada& c) {
-  TIBTransaction& t = c.Sesion().IBTransaction;
-  if (t.InTransaction()) t.Commit();
 }

@@ -1,5 +1,5 @@
 // What the customer, prospect, contact and sub-account methods share: whose
-// customers a seller list names, the notice-mail line of a party write, the
+// customers a seller list names, what follows the commit of a party write, the
 // names that follow a record's province and country codes, and the load of a
 // customer that a write will rewrite.
 #pragma once
@@ -19,11 +19,15 @@ class TProvinciaPais;
 // applied yet; a scope rule belongs here. An empty result means no filter.
 std::vector<std::string> VendedoresFiltro(const TLlamada& c, std::string_view vendedores);
 
-// Queues "<time> - <accion> - <name>": the trade name when "MostrarNombreComercial"
-// of "Email avisos" is true (read now; default false), else the name.
-void AvisoParte(const TLlamada& c, const std::string& accion, const std::string& nombre,
-                const std::string& nombreComercial);
-void AvisoCliente(const TLlamada& c, const std::string& accion, const TCliente& cliente);
+// After the call's commit (TLlamada::TrasConfirmar), in this order: the success
+// line `linea` (level 3), then the notice mail "<time> - <aviso>".
+void TrasGuardar(TLlamada& c, std::string linea, std::string aviso);
+// The same, the notice naming the party: "<time> - <accion> - <name>", the trade
+// name when "MostrarNombreComercial" of "Email avisos" is true (read now; default
+// false), else the name.
+void TrasGuardarParte(TLlamada& c, std::string linea, const std::string& accion, const std::string& nombre,
+                      const std::string& nombreComercial);
+void TrasGuardarCliente(TLlamada& c, std::string linea, const std::string& accion, const TCliente& cliente);
 
 // Loads the province (within the holder's country) and the country named by the
 // holder's codes, so that a write stores their names beside the codes; a code
@@ -35,7 +39,3 @@ void CargarNombres(TProvinciaPais& holder, TIBQuery& query);
 // Returns the rows found (0: no such customer, nothing locked); a customer whose
 // row was read only in part raises its reading error (it is never written back).
 int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero);
-
-// Commits the call's write transaction, so that what follows (log line, notice)
-// happens only after the commit.
-void Confirmar(TLlamada& c);

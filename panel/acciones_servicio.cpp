@@ -1,6 +1,6 @@
 #include "panel/acciones_servicio.h"
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/log.h"
 #include "service/aviso_mail.h"
-#include "service/log.h"
 #include "service/tavenor_server_data.h"
 
 namespace {

@@ -34,8 +34,8 @@
 #include "panel/version_servicio.h"
 #include "platform/os/opener.h"
 #include "platform/os/service_control.h"
+#include "platform/rtl/log.h"
 #include "service/ajustes_defecto.h"
-#include "service/log.h"
 #include "service/tavenor_server_data.h"
 
 namespace {

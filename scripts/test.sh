@@ -20,6 +20,12 @@ trap cleanup EXIT
 fb_ensure_running
 fb_export_settings
 
+if [ "${TAVENOR_SANITIZE:-OFF}" = ON ]; then
+  # The Firebird client keeps a few allocations for the life of the process.
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS="suppressions=$TAVENOR_ROOT/tests/lsan.supp"
+fi
+
 TEST_DB_DIR="$(mktemp -d /tmp/tavenor-testdb.XXXXXX)"
 make_firebird_folder "$TEST_DB_DIR"
 export TAVENOR_TEST_DB_DIR="$TEST_DB_DIR"

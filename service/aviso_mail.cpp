@@ -5,9 +5,9 @@
 #include <shared_mutex>
 
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/log.h"
 #include "platform/rtl/uue.h"
 #include "service/ajustes_defecto.h"
-#include "service/log.h"
 #include "service/tavenor_server_data.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "business/parties/proveedor.h"
 #include "business/users/vendedor.h"
 #include "platform/net/http_client.h"
+#include "platform/rtl/log.h"
 #include "service/google_account.h"
 #include "service/google_calendar.h"
 #include "service/google_link.h"
-#include "service/log.h"
 
 namespace {
 

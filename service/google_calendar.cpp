@@ -8,8 +8,8 @@
 
 #include "platform/net/http_client.h"
 #include "platform/rtl/datetime_text.h"
+#include "platform/rtl/log.h"
 #include "service/google_account.h"
-#include "service/log.h"
 
 namespace {
 

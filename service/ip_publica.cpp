@@ -7,7 +7,7 @@
 
 #include "platform/net/http_client.h"
 #include "platform/rtl/ini_file.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "service/tavenor_server_data.h"
 
 namespace {

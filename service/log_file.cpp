@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "platform/rtl/datetime_text.h"
+#include "platform/rtl/log.h"
 #include "platform/rtl/text_helpers.h"
 #include "platform/rtl/win1252.h"
-#include "service/log.h"
 #include "service/log_mask.h"
 
 namespace {

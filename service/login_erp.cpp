@@ -4,7 +4,7 @@
 
 #include "business/config/conexion_bd.h"
 #include "platform/db/ibx.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "service/session_data.h"
 #include "service/lista_empresas.h"
 #include "service/tavenor_server_data.h"
@@ -31,9 +31,8 @@ TResultadoLogin BuscarEmpresa(TTavenorServerData& datos, const std::string& desc
   return sinSistema ? TResultadoLogin::SinSistema : TResultadoLogin::NoEncontrada;
 }
 
-TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& c,
-                                bool comprobarVersion, std::string& error) {
-  std::unique_ptr<TConexionBD> entrada;
+TResultadoLogin AbrirEmpresaDeLogin(TTavenorSessionData& sesion, const TCredenciales& c,
+                                    std::unique_ptr<TConexionBD>& entrada, std::string& error) {
   switch (BuscarEmpresa(sesion.Datos(), c.bd, entrada)) {
     case TResultadoLogin::SinSistema:
       error = kSinSistema;
@@ -48,6 +47,11 @@ TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remo
     error = "No se ha podido abrir la base de datos '" + c.bd + "'.";
     return TResultadoLogin::NoAbierta;
   }
+  return TResultadoLogin::Correcto;
+}
+
+TResultadoLogin VerificarLogin(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& c,
+                               const TConexionBD& entrada, bool comprobarVersion, std::string& error) {
   sesion.Usuario.DatosUsuario().Login = c.login;
   sesion.Usuario.DatosUsuario().Pass = c.password;
   if (comprobarVersion) {
@@ -55,6 +59,14 @@ TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remo
     if (!sesion.CheckVersionBD(error)) return TResultadoLogin::Antigua;
   }
   if (sesion.Usuario.LoginUsuario(sesion.IBQuery, false, {}) <= 0) return TResultadoLogin::Rechazado;
-  sesion.EscribirClaves(remota, c.login, *entrada);
+  sesion.EscribirClaves(remota, c.login, entrada);
   return TResultadoLogin::Correcto;
+}
+
+TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& c,
+                                bool comprobarVersion, std::string& error) {
+  std::unique_ptr<TConexionBD> entrada;
+  const TResultadoLogin abierta = AbrirEmpresaDeLogin(sesion, c, entrada, error);
+  if (abierta != TResultadoLogin::Correcto) return abierta;
+  return VerificarLogin(sesion, remota, c, *entrada, comprobarVersion, error);
 }

@@ -36,9 +36,20 @@ enum class TResultadoLogin {
 TResultadoLogin BuscarEmpresa(TTavenorServerData& datos, const std::string& descripcion,
                               std::unique_ptr<TConexionBD>& entrada);
 
-// Runs the login on `sesion`. SinSistema, NoEncontrada, NoAbierta and Antigua put
-// their refusal text in `error`; Rechazado leaves it. Errors of the version check
-// and of the user's verification raise; a failed opening of the company database
-// is logged ("Error abriendo BD <descripcion> : <message>").
+// Runs the login on `sesion`: AbrirEmpresaDeLogin, then VerificarLogin.
+// SinSistema, NoEncontrada, NoAbierta and Antigua put their refusal text in
+// `error`; Rechazado leaves it. Errors of the version check and of the user's
+// verification raise; a failed opening of the company database is logged ("Error
+// abriendo BD <descripcion> : <message>").
 TResultadoLogin EntrarEnEmpresa(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& credenciales,
                                 bool comprobarVersion, std::string& error);
+
+// The login's two halves, for a caller that runs the second in a transaction of
+// its own. The first looks the company up and opens it on the session's
+// connection (Correcto with `entrada`, or a refusal with its text); the second,
+// on the open company, sets the user, checks the version when asked, verifies
+// the user and writes the login keys (Correcto, Antigua or Rechazado).
+TResultadoLogin AbrirEmpresaDeLogin(TTavenorSessionData& sesion, const TCredenciales& credenciales,
+                                    std::unique_ptr<TConexionBD>& entrada, std::string& error);
+TResultadoLogin VerificarLogin(TTavenorSessionData& sesion, RemoteSession& remota, const TCredenciales& credenciales,
+                               const TConexionBD& entrada, bool comprobarVersion, std::string& error);

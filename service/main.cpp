@@ -24,12 +24,12 @@
 #include "platform/os/service_rights.h"
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/event_loop.h"
+#include "platform/rtl/log.h"
 #include "service/aviso_mail.h"
 #include "service/certificado_servicio.h"
 #include "service/google_authorize.h"
 #include "service/instalacion.h"
 #include "service/ip_publica.h"
-#include "service/log.h"
 #include "service/tavenor_server_data.h"
 #include "service/tavenor_service.h"
 

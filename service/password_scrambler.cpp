@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "platform/rtl/base64.h"
+#include "platform/rtl/log.h"
 #include "platform/rtl/win1252.h"
-#include "service/log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/os/special_folders.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "service/login_erp.h"
 #include "service/uso_bd_sistema.h"
 #include "service/tavenor_server_data.h"
@@ -77,9 +77,9 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
   Vincular(sesion, jsonLogin);
 }
 
-void TTavenorSessionData::SoloLectura() {
+void TTavenorSessionData::SoloLectura(bool soloLectura) {
   std::vector<std::string> parametros = kParametrosTransaccion;
-  parametros.push_back("read");
+  if (soloLectura) parametros.push_back("read");
   IBTransaction.SetParams(parametros);
 }
 

@@ -91,9 +91,10 @@ class TTavenorSessionData {
   // description, id and prefix, and the name AlmacenDB was opened with.
   void EscribirClaves(RemoteSession& sesion, const std::string& login, const TConexionBD& entrada) const;
 
-  // The main transaction starts read-only from its next start: a read method's
-  // work then costs Firebird no write of its transaction inventory.
-  void SoloLectura();
+  // The main transaction starts read-only from its next start (read-write again
+  // with false): a read method's work then costs Firebird no write of its
+  // transaction inventory.
+  void SoloLectura(bool soloLectura = true);
 
   TTavenorServerData& Datos() const { return FDatos; }
 

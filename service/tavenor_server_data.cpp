@@ -15,7 +15,7 @@
 #include "service/google_settings.h"
 #include "service/google_token_store.h"
 #include "service/lista_empresas.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace fs = std::filesystem;

@@ -2,10 +2,10 @@
 
 #include "platform/os/process_memory.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/log.h"
 #include "service/ajustes_defecto.h"
 #include "service/aviso_mail.h"
 #include "service/certificado_servicio.h"
-#include "service/log.h"
 #include "service/tavenor_server_data.h"
 
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "business/pos/monitor_cocina.h"
 #include "business/pricing/oferta.h"
 #include "business/pricing/tasa.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void EnlazarCodigo(TIBCustomStatement& sentencia, const char* parametro, const V
 
 TArticulo::TArticulo() {
   CrearFicheros("FICHERO_ARTICULO");
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   FDesgloses.SetArticulo(this);
 }
 
@@ -62,7 +63,7 @@ void TArticulo::Limpiar() {
   d.Fuente = anterior.Fuente;
   d.IncPrecio = anterior.IncPrecio;
   d.Perfil = anterior.Perfil;
-  d.FechaAlta = d.TimeUpdate = Now();
+  d.FechaAlta = d.TimeUpdate = RelojActual().Now();
 
   for (TObjetoGestion* retenido : std::initializer_list<TObjetoGestion*>{FSubFamilia, FFamilia, FIva, FMagnitud,
                                                                          FProveedor})

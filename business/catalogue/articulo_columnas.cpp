@@ -8,6 +8,7 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
 #include "business/pricing/tasa.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ const TRegistro<TArticulo>& TArticulo::Declaracion() {
         .Texto("ARTALIAS", &D::ArtAlias).Opcional()
         // An unset creation date is stored as the moment of the write.
         .Propia("FECHAALTA", C::FechaHora, [](A& a, const TValorCampo& v) { a.Datos().FechaAlta = DobleDeValor(v); },
-                [](const A& a) { return TValorCampo(a.Datos().FechaAlta != 0 ? a.Datos().FechaAlta : Now()); })
+                [](const A& a) { return TValorCampo(a.Datos().FechaAlta != 0 ? a.Datos().FechaAlta : RelojActual().Now()); })
         .Fecha("FECHABAJA", &D::FechaBaja);
     DeclararTarifas(r)
         .Doble("PTP", &D::Ptp)

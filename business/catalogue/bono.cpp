@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -180,7 +181,7 @@ int TBono::InsertarBonoCliente(TIBSQL& sql, std::int32_t cliente) {
   sql.ParamByName("cliente_").SetAsInteger(cliente);
   sql.ParamByName("bono_").SetAsString(DatosKit().Codigo);
   sql.ParamByName("nombre").SetAsString(DatosKit().Nombre);
-  sql.ParamByName("fecha").SetAsDateTime(std::trunc(c.Fecha) != 0 ? c.Fecha : Now());
+  sql.ParamByName("fecha").SetAsDateTime(std::trunc(c.Fecha) != 0 ? c.Fecha : RelojActual().Now());
   if (std::trunc(c.FechaCaducidad) != 0)
     sql.ParamByName("fechacaducidad").SetAsDateTime(c.FechaCaducidad);
   else

@@ -1,5 +1,6 @@
 #include "business/catalogue/combinado.h"
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -93,7 +94,7 @@ void TCombinado::GuardarArticulo(TIBSQL& sql, TIBQuery& auxiliar, bool existe, b
   if (Trim(base.Datos().Articulo).empty()) return;
   if (!existe) {
     base.Datos().Sincronizado = false;
-    if (!modificar) base.Datos().FechaAlta = Now();
+    if (!modificar) base.Datos().FechaAlta = RelojActual().Now();
     base.Insertar(sql);
   } else if (modificar && DatosKit().Codigo == base.Datos().Articulo) {
     base.Datos().Sincronizado = false;

@@ -15,6 +15,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
 class TDesglose;
@@ -115,7 +116,7 @@ class TPropiedad : public TObjetoDeclarado<TPropiedad, TDatosPropiedad> {
   // nn) and <CONTADOR> (the counter zero-padded to NumDigitContador; a longer
   // counter in full) replaced wherever they occur, in capitals only.
   std::string GenerarValorContador(TDateTime ahora) const;
-  std::string GenerarValorContador() const { return GenerarValorContador(Now()); }
+  std::string GenerarValorContador() const { return GenerarValorContador(RelojActual().Now()); }
 
   // True when the codes, each trimmed, differ (letter case counts).
   bool Distinta(const TPropiedad& otra) const;

@@ -4,6 +4,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
+#include "platform/rtl/clock.h"
 
 void TStock::Copiar(const TStock& origen) {
   FDatos = origen.FDatos;
@@ -33,7 +34,7 @@ int TStock::Insertar(TIBSQL& sql) const {
   sql.ParamByName("stock").SetAsDouble(FDatos.Stock);
   sql.ParamByName("exmin").SetAsDouble(FDatos.ExMin);
   sql.ParamByName("exmax").SetAsDouble(FDatos.ExMax);
-  sql.ParamByName("desgfechaalta").SetAsDateTime(FDatos.DesgFechaAlta != 0 ? FDatos.DesgFechaAlta : Now());
+  sql.ParamByName("desgfechaalta").SetAsDateTime(FDatos.DesgFechaAlta != 0 ? FDatos.DesgFechaAlta : RelojActual().Now());
   return EjecutarSentencia(sql);
 }
 

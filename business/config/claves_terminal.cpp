@@ -4,6 +4,7 @@
 
 #include "business/config/config_clave.h"
 #include "business/config/config_file.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool EnBlanco(const std::string& s) {
 
 // A blank identifier, or one the system could not spell ("?..."), is "X".
 void NormalizarIdTerminal(TConfigFile& c) {
-  if (EnBlanco(c.IdTerminal) || c.IdTerminal.front() == '?') c.IdTerminal = "X";
+  if (EnBlanco(c.IdTerminal) || c.IdTerminal.front() == '?') c.IdTerminal.assign(1, 'X');
 }
 
 TMiembroClave CodigoPerfil() {
@@ -123,7 +124,7 @@ const TTablaClaves& ClavesTerminal() {
       .Texto(&TConfigFile::UltimoUsuario).Lee(Ini(2, "Operativa\\UltimoUsuario"))
           .Lee(Ini(4, "Operativa\\UltimoUsuario")).Guarda(D::Comun, G::Sistema)
       .Fecha(&TConfigFile::UltimaFecha).Lee(Ini(2, "Operativa\\UltimaFecha")).Lee(Ini(4, "Operativa\\UltimaFecha"))
-          .DefectoCalculado([](const TConfigFile&) { return TValorClave(Today()); })
+          .DefectoCalculado([](const TConfigFile&) { return TValorClave(DateOf(RelojActual().Now())); })
           .Guarda(D::Comun, G::Sistema)
       .Entero(&TConfigFile::UltimoTurno).Lee(Ini(2, "Operativa\\UltimoTurno")).Lee(Ini(4, "Operativa\\UltimoTurno"))
           .Defecto(1).Guarda(D::Comun, G::Sistema)

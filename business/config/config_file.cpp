@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/db/ambito_transaccion.h"
 #include "platform/db/ibx.h"
 #include "business/config/carpeta_erp.h"
 #include "platform/os/special_folders.h"
@@ -128,16 +129,6 @@ TValorClave LeerValor(TAppStorage& st, const std::string& ruta, const TClaveConf
 
 bool EsIni(TDestinoClave destino) { return destino == TDestinoClave::Comun || destino == TDestinoClave::Usuario; }
 
-// Runs `cuerpo` in the storage's transaction (started when none is active) and
-// commits it.
-template <class F>
-void EnTransaccion(TAppDBStorage& st, F&& cuerpo) {
-  TIBTransaction& tr = st.Transaction();
-  if (!tr.InTransaction()) tr.StartTransaction();
-  cuerpo();
-  tr.Commit();
-}
-
 }  // namespace
 
 TConfigFile::TConfigFile(std::string iniComun, TAppDBStorage* storageSistema, TAppDBStorage* storageEmpresa,
@@ -255,13 +246,13 @@ void TConfigFile::MigrarMagnitudes() {
     // Another call may have migrated them meanwhile.
     if (!SplitCommaText(StorageSistema->ReadString("Balanza\\Magnitudes", "")).empty()) return;
   }
-  EnTransaccion(*StorageSistema, [&] {
-    StorageSistema->WriteString("Balanza\\Magnitudes", JoinCommaText(Magnitudes));
-    TIBSQL sql(&StorageSistema->Database(), &StorageSistema->Transaction());
-    sql.SQL().Add(
-        "DELETE FROM CONFIG WHERE SECTION IN ('BalanzaEnabledMagnitudes','BalanzaDisabledMagnitudes')");
-    sql.ExecQuery();
-  });
+  // The new key and the removal of the old sections commit together or not at all.
+  TAmbitoTransaccion transaccion(StorageSistema->Transaction());
+  StorageSistema->WriteString("Balanza\\Magnitudes", JoinCommaText(Magnitudes));
+  TIBSQL sql(&StorageSistema->Database(), &StorageSistema->Transaction());
+  sql.SQL().Add("DELETE FROM CONFIG WHERE SECTION IN ('BalanzaEnabledMagnitudes','BalanzaDisabledMagnitudes')");
+  sql.ExecQuery();
+  transaccion.Confirmar();
 }
 
 // With profiles on, the terminal's profile code (at most 10 characters) must

@@ -37,21 +37,9 @@
 #include "business/config/config_storage.h"
 #include "business/parties/cliente_gasto_ravelmo.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/font.h"
 
 class TAppIniStorage;
-
-// A font as the ERP stores it: name, colour (a Windows colour value), size in
-// points and style bits.
-struct TFuente {
-  static constexpr std::uint8_t fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
-  std::string Name;
-  std::int32_t Color = 0;
-  std::int32_t Size = 0;
-  std::uint8_t Style = 0;
-};
-
-// The Windows system colour of window text (clWindowText) as the ERP stores it.
-inline constexpr std::int32_t clWindowText = -16777208;  // $FF000008
 
 // The computer name, nullopt when the system cannot give it.
 using TNombreEquipo = std::function<std::optional<std::string>()>;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 using TSumideroAvisos = std::function<void(TNivelLog nivel, const std::string& mensaje)>;
 

@@ -1,9 +1,14 @@
 #include "business/core/nuevo_codigo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/clave_unica.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -39,10 +44,12 @@ void Preparar(TIBQuery& query, const std::string& sql) {
   query.SQL().Add(sql);
 }
 
-std::int64_t NuevoCodigoEntero(const TTablaClave& t, TIBQuery& query) {
-  Preparar(query, "SELECT " + t.clave + " FROM " + t.tabla + " WHERE " + t.clave + " >= 1 ORDER BY 1 ASC");
+// The first number from `desde` (at least 1) that no row holds.
+std::int64_t NuevoCodigoEntero(const TTablaClave& t, TIBQuery& query, std::int64_t desde = 1) {
+  Preparar(query, "SELECT " + t.clave + " FROM " + t.tabla + " WHERE " + t.clave + " >= :DESDE ORDER BY 1 ASC");
+  query.ParamByName("DESDE").SetAsInt64(desde);
   query.Open();
-  std::int64_t n = 1;
+  std::int64_t n = desde;
   while (n < std::numeric_limits<std::int32_t>::max() && !query.Eof()) {
     if (query.Fields(0).AsInt64() != n) break;
     ++n;
@@ -157,4 +164,29 @@ TVariant NuevoCodigoObjeto(const TIdentidadObjeto& identidad, const TVariant& ac
   const TTablaClave t = TablaDeNumeracion(identidad);
   if (identidad.claveEntera) return TVariant(NuevoCodigoEntero(t, query));
   return TVariant(NuevoCodigoTexto(t, std::string(Trim(actual.AsString())), identidad.longitudCodigo, query));
+}
+
+std::int32_t InsertarConNumeroLibre(TIBSQL& sql, const TIdentidadObjeto& identidad, std::int32_t primero,
+                                    std::int32_t hasta, const std::function<void(std::int32_t numero)>& insertar) {
+  TIBTransaction* transaccion = sql.Transaction();
+  if (transaccion == nullptr) throw EIBError("Transaction not assigned");
+  std::optional<std::vector<std::string>> nombresClave;  // read on the first refusal
+  std::int64_t numero = primero;
+  for (int intento = 1;; ++intento) {
+    try {
+      TAmbitoPuntoGuardado punto(*transaccion);
+      insertar(static_cast<std::int32_t>(numero));
+      punto.Liberar();
+      return static_cast<std::int32_t>(numero);
+    } catch (const EIBError& e) {
+      if (e.ConstraintName().empty() || intento >= kIntentosNumeroLibre || numero >= hasta) throw;
+      TIBQuery query(sql.Database(), transaccion);
+      if (!nombresClave) nombresClave = NombresDeClave(query, identidad.tabla, {identidad.columnaClave});
+      if (std::none_of(nombresClave->begin(), nombresClave->end(),
+                       [&](const std::string& n) { return EsClaveDuplicada(e, n); }))
+        throw;
+      numero = NuevoCodigoEntero(TablaDeNumeracion(identidad), query, numero + 1);
+      if (numero > hasta) throw;
+    }
+  }
 }

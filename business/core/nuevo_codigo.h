@@ -17,6 +17,25 @@
 // Database errors (and a code length of 0 on the numeric path) raise to the caller.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "business/core/objeto_gestion.h"
 
 TVariant NuevoCodigoObjeto(const TIdentidadObjeto& identidad, const TVariant& actual, TIBQuery& query);
+
+// How many numbers one insert tries: as many as the service runs calls at once,
+// so that every concurrent insert that met the same first free number finds one.
+inline constexpr int kIntentosNumeroLibre = 100;
+
+// Inserts a new row under the first free number of the integer key of
+// `identidad`, safe against a concurrent insert that found the same number free:
+// `insertar(numero)` writes the row and what goes with it, in a savepoint of the
+// caller's transaction. When the key refuses the number as a duplicate (another
+// transaction took it, committed or not, after it was found free), the attempt
+// leaves nothing and the first free number above it is tried, up to `hasta` and
+// kIntentosNumeroLibre attempts; past them the duplicate raises. `primero` is
+// the first candidate, found by the record's own rule. Any other error raises at
+// once. Answers the number stored.
+std::int32_t InsertarConNumeroLibre(TIBSQL& sql, const TIdentidadObjeto& identidad, std::int32_t primero,
+                                    std::int32_t hasta, const std::function<void(std::int32_t numero)>& insertar);

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <initializer_list>
+#include <limits>
 
 #include "business/core/ficheros.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 #include "business/parties/maestros_codificados.h"
@@ -182,11 +184,14 @@ void TAccion::CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena
 }
 
 int TAccion::Insertar(TIBSQL& sql) {
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    Datos().Accion = NuevoCodigo(query).AsInteger();
-  }
-  return TObjetoGestion::Insertar(sql);
+  TIBQuery query(sql.Database(), sql.Transaction());
+  int filas = 0;
+  InsertarConNumeroLibre(sql, Identidad(), NuevoCodigo(query).AsInteger(), std::numeric_limits<std::int32_t>::max(),
+                         [&](std::int32_t numero) {
+                           Datos().Accion = numero;
+                           filas = TObjetoGestion::Insertar(sql);
+                         });
+  return filas;
 }
 
 void TAccion::TrasInsertar(TIBSQL& sql) { GetFicheros()->Guardar(sql); }

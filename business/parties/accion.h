@@ -83,7 +83,8 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   void LeerDeDataSet(TIBCustomStatement& dataset) override;
   int Consultar(TIBQuery& query) override;
   // Under the first free key from 1 (a key set before is replaced), then the
-  // attached files.
+  // attached files; a key a concurrent insert took first moves it to the next
+  // free one (InsertarConNumeroLibre).
   int Insertar(TIBSQL& sql) override;
 
   // Deletes the other actions of the series (none without one); returns how many.

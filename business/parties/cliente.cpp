@@ -18,6 +18,7 @@
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -247,7 +248,7 @@ void TCliente::Limpiar() {
 }
 
 void TCliente::TrasLimpiar() {
-  Datos().FechaAlta = Datos().TimeUpdate = Now();
+  Datos().FechaAlta = Datos().TimeUpdate = RelojActual().Now();
   LimpiarProvinciaPais();
   for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{
            FGrupo.get(), FVendedor.get(), FRuta.get(), FCuentaBancaria.get(), FBanco.get(), FTablaDescuentos.get(),
@@ -363,9 +364,11 @@ int TCliente::Consultar(TIBQuery& query) {
 }
 
 int TCliente::Insertar(TIBSQL& sql) {
-  if (Datos().FechaAlta == 0) Datos().FechaAlta = Now();
+  if (Datos().FechaAlta == 0) Datos().FechaAlta = RelojActual().Now();
   try {
     return TObjetoGestion::Insertar(sql);
+  } catch (const EIBError&) {
+    throw;  // kept whole (a runtime_error with the same text): a number taken meanwhile is told by its code
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   }

@@ -5,6 +5,7 @@
 #include "business/parties/posible_cliente.h"
 #include "business/production/automovil.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 
 void TCliente::FijarPropietario() {
   const TValorCampo cliente = std::int64_t{Datos().Cliente};
@@ -162,6 +163,6 @@ TCliente& TCliente::AsignarDePosibleCliente(const TPosibleCliente& posible) {
   d.TipoDocumento = p.TipoDocumento;
   FVendedor->Copiar(posible.GetVendedor());
   CopiarProvinciaPais(posible);
-  d.FechaAlta = Today();
+  d.FechaAlta = DateOf(RelojActual().Now());
   return *this;
 }

@@ -10,6 +10,7 @@
 #include "business/pricing/tipo_venta.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -122,7 +123,7 @@ void TContrato::TrasLimpiar() {
                                                                   FVendedor.get(), FOperador1.get(), FOperador2.get()})
     o->Limpiar();
   QuitarSubcuentas();
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   LimpiarLineas();
 }
 

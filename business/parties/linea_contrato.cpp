@@ -3,6 +3,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/parties/articulo_propio.h"
 #include "business/parties/maestros_codificados.h"
+#include "platform/rtl/clock.h"
 
 const TRegistro<TLineaContrato>& TLineaContrato::Declaracion() {
   using D = TDatosLineaContrato;
@@ -56,7 +57,7 @@ TLineaContrato::~TLineaContrato() = default;
 void TLineaContrato::TrasLimpiar() {
   NuevoEstado("");
   NuevoArticulo("");
-  Datos().FechaCompra = Datos().FechaInicio = Now();
+  Datos().FechaCompra = Datos().FechaInicio = RelojActual().Now();
 }
 
 TEstadoContrato& TLineaContrato::NuevoEstado(const std::string& codigo) {

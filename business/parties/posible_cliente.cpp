@@ -5,6 +5,7 @@
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/lectura_tercero.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 
 const TRegistro<TPosibleCliente>& TPosibleCliente::Declaracion() {
   using D = TDatosPosibleCliente;
@@ -46,7 +47,7 @@ TPosibleCliente::TPosibleCliente() : FVendedor(std::make_unique<TVendedor>()) {}
 TPosibleCliente::~TPosibleCliente() = default;
 
 void TPosibleCliente::TrasLimpiar() {
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   LimpiarProvinciaPais();
   FVendedor->Limpiar();
   FCliente.Limpiar();
@@ -97,6 +98,6 @@ int TPosibleCliente::Consultar(TIBQuery& query) {
 }
 
 int TPosibleCliente::Insertar(TIBSQL& sql) {
-  if (Datos().FechaAlta == 0) Datos().FechaAlta = Now();
+  if (Datos().FechaAlta == 0) Datos().FechaAlta = RelojActual().Now();
   return TObjetoDeclarado::Insertar(sql);
 }

@@ -5,6 +5,7 @@
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/proveedor.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 
 const TRegistro<TPosibleProveedor>& TPosibleProveedor::Declaracion() {
   using D = TDatosPosibleProveedor;
@@ -46,7 +47,7 @@ TPosibleProveedor::TPosibleProveedor()
 TPosibleProveedor::~TPosibleProveedor() = default;
 
 void TPosibleProveedor::TrasLimpiar() {
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   LimpiarProvinciaPais();
   FVendedor->Limpiar();
   FProveedor->Limpiar();
@@ -77,6 +78,6 @@ int TPosibleProveedor::Consultar(TIBQuery& query) {
 }
 
 int TPosibleProveedor::Insertar(TIBSQL& sql) {
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   return TObjetoDeclarado::Insertar(sql);
 }

@@ -14,6 +14,7 @@
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void TProveedor::Limpiar() {
 }
 
 void TProveedor::TrasLimpiar() {
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   LimpiarProvinciaPais();
   FFormaPago->Limpiar();
   FFormaPago->Datos().FormaPago = 0;
@@ -188,7 +189,7 @@ int TProveedor::Consultar(TIBQuery& query) {
 
 int TProveedor::Insertar(TIBSQL& sql) {
   TDatosProveedor& d = Datos();
-  d.FechaAlta = Now();
+  d.FechaAlta = RelojActual().Now();
   std::array<std::int16_t, 3> dias{d.DiaPago1, d.DiaPago2, d.DiaPago3};
   std::stable_sort(dias.begin(), dias.end());
   d.DiaPago1 = dias[0];
@@ -232,7 +233,7 @@ TProveedor& TProveedor::AsignarDePosibleProveedor(const TPosibleProveedor& posib
   FVendedor->Copiar(posible.GetVendedor());
   d.Email = p.Email;
   d.Observaciones = p.Observaciones;
-  d.FechaAlta = Today();
+  d.FechaAlta = DateOf(RelojActual().Now());
   CopiarProvinciaPais(posible);
   return *this;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "business/catalogue/desglose.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int T::Insertar(TIBSQL& sql) {
   sql.Close();
   sql.SQL().SetText(Declaracion().SqlInsertar());
   Declaracion().Enlazar(*this, sql);
-  if (std::trunc(Datos().FechaAlta) == 0) sql.ParamByName("FECHAALTA").SetAsDate(Now());
+  if (std::trunc(Datos().FechaAlta) == 0) sql.ParamByName("FECHAALTA").SetAsDate(RelojActual().Now());
   const int filas = EjecutarSentencia(sql);
   MarcarGuardado();
   return filas;

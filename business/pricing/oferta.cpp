@@ -8,6 +8,7 @@
 #include "business/catalogue/marca.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/pricing/lectura_filas.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ const TRegistro<TOferta>& TOferta::DeclaracionComun() {
 void TOferta::IniciarDatos() {
   TDatosOferta& d = DatosOferta();
   d.Tipo = NumeroTipo();
-  d.FechaIni = d.FechaFin = Now();
+  d.FechaIni = d.FechaFin = RelojActual().Now();
 }
 
 void TOferta::LimpiarHorarios() { FHorarios.Limpiar(); }

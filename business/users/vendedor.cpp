@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "business/core/ficheros.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TVendedor::~TVendedor() = default;
 
 void TVendedor::TrasLimpiar() {
   DatosUsuario() = {};
-  Datos().FechaAlta = Now();
+  Datos().FechaAlta = RelojActual().Now();
   for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{&FMagnitud, &FMagnitud2, &FTablaComision,
                                                                   &FProvincia, &FPais, &FDepartamento})
     o->Limpiar();

@@ -1660,6 +1660,62 @@ CREATE TABLE ARTMONITOR (
   CONSTRAINT PK_ARTMONITOR PRIMARY KEY (ARTICULO_, CODMON_)
 );
 
+-- Point-of-sale printers: the Windows printer, the cash drawer's port, a report
+-- format per kind of document, the drawer and paper-cut byte sequences (decimal
+-- bytes joined by commas); 1/0 flags; SALON_ NULL for none.
+CREATE TABLE IMPRESORA (
+  CODIMPRE_               VARCHAR(8) NOT NULL,
+  DESCICOM                VARCHAR(60),
+  IMPSISTEMA              VARCHAR(255),
+  PUERTOCAJON             VARCHAR(60),
+  FMTTICKET               VARCHAR(255),
+  FMTTICKETBORRADOR       VARCHAR(255),
+  FMTTICKETREGALO         VARCHAR(255),
+  FMTRESUMENTICKET        VARCHAR(255),
+  FMTVALE                 VARCHAR(255),
+  FMTFACTURA              VARCHAR(255),
+  FMTMVTOCAJA             VARCHAR(255),
+  FMTCOMANDA              VARCHAR(255),
+  FMTCOMANDAENVIOORDEN    VARCHAR(255),
+  FMTCOMANDACAMBIOLOC     VARCHAR(255),
+  FMTBONOCLIENTE          VARCHAR(255),
+  FMTRESUMENCIERRETURNO   VARCHAR(255),
+  FMTRESUMENCIERRECAJA    VARCHAR(255),
+  FMTRESUMENIVA           VARCHAR(255),
+  FMTCITA                 VARCHAR(255),
+  FMTCECABANK             VARCHAR(255),
+  COPIASTICKET            SMALLINT,
+  SECUENCIACAJON          VARCHAR(100),
+  ABRIRCAJONCIERRETICKET  SMALLINT,
+  SECUENCIACORTEPAPEL     VARCHAR(100),
+  CORTARPAPELFINTICKET    SMALLINT,
+  SALON_                  INTEGER,
+  CONSTRAINT PK_IMPRESORA PRIMARY KEY (CODIMPRE_)
+);
+
+-- Kitchen display monitors: the display mode (0 to 3), the alert, the fonts of an
+-- order's header and content (colour in the Windows encoding); SALON_ NULL for none.
+CREATE TABLE MONITORCOCINA (
+  CODMON_               VARCHAR(8) NOT NULL,
+  DESCMON               VARCHAR(60),
+  MODO                  SMALLINT,
+  ANCHOCOMANDA          SMALLINT,
+  TIPOAVISO             SMALLINT,
+  PATHSONIDOAVISO       VARCHAR(1024),
+  TEXTOTTSAVISO         VARCHAR(255),
+  MAXTIEMPOPREPARACION  SMALLINT,
+  IDXVOICE              SMALLINT,
+  ULTHORAFINAL          SMALLINT,
+  HEADERFONTNAME        VARCHAR(60),
+  HEADERFONTCOLOR       INTEGER,
+  HEADERFONTSIZE        SMALLINT,
+  CONTENTFONTNAME       VARCHAR(60),
+  CONTENTFONTCOLOR      INTEGER,
+  CONTENTFONTSIZE       SMALLINT,
+  SALON_                INTEGER,
+  CONSTRAINT PK_MONITORCOCINA PRIMARY KEY (CODMON_)
+);
+
 -- Groups of extras of point-of-sale articles; a limit of 0 is NULL.
 CREATE TABLE GRUPOEXTRA (
   GRUPOEXTRA_     VARCHAR(8) NOT NULL,

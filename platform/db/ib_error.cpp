@@ -6,11 +6,12 @@
 EIBError::EIBError(const std::string& message) : std::runtime_error(message) {}
 
 EIBError::EIBError(const std::string& message, std::vector<std::int64_t> gdsCodes, int sqlCode,
-                   std::string sqlState)
+                   std::string sqlState, std::string constraintName)
     : std::runtime_error(message),
       gdsCodes_(std::move(gdsCodes)),
       sqlCode_(sqlCode),
-      sqlState_(std::move(sqlState)) {}
+      sqlState_(std::move(sqlState)),
+      constraintName_(std::move(constraintName)) {}
 
 bool EIBError::HasGdsCode(std::int64_t code) const {
   return std::find(gdsCodes_.begin(), gdsCodes_.end(), code) != gdsCodes_.end();
@@ -21,4 +22,13 @@ bool EsConflictoDeBloqueo(const EIBError& e) {
   // update-conflict form of the same.
   return e.HasGdsCode(335544336) || e.HasGdsCode(335544345) || e.HasGdsCode(335544878) ||
          e.SQLState() == "40001";
+}
+
+bool EsClaveDuplicada(const EIBError& e, std::string_view restriccion) {
+  if (!e.HasGdsCode(kGdsClaveUnicaViolada) && !e.HasGdsCode(kGdsIndiceUnicoDuplicado)) return false;
+  const auto sinBlancos = [](std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+  };
+  return !e.ConstraintName().empty() && sinBlancos(e.ConstraintName()) == sinBlancos(restriccion);
 }

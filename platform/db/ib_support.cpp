@@ -59,12 +59,26 @@ Firebird::CheckStatusWrapper* Quiet() { return &Statuses().quietStatus; }
 EIBError MakeError(const Firebird::IStatus* status, bool win1252) {
   const ISC_STATUS* vector = status->getErrors();
   std::vector<std::int64_t> codes;
+  std::string constraint;
+  // The first text argument of a code that names a constraint is its name.
+  bool namesConstraint = false;
+  const auto text = [&](std::string_view s) {
+    if (namesConstraint && constraint.empty()) constraint = FromServer(s, win1252);
+    namesConstraint = false;
+  };
   for (const ISC_STATUS* p = vector; *p != isc_arg_end;) {
     const ISC_STATUS kind = *p++;
     if (kind == isc_arg_gds) {
       codes.push_back(static_cast<std::int64_t>(*p++));
+      const std::int64_t code = codes.back();
+      namesConstraint = code == kGdsClaveUnicaViolada || code == kGdsIndiceUnicoDuplicado ||
+                        code == kGdsClaveAjenaViolada || code == kGdsCheckViolado;
     } else if (kind == isc_arg_cstring) {
-      p += 2;  // length and pointer
+      const auto length = static_cast<std::size_t>(p[0]);
+      text(std::string_view(reinterpret_cast<const char*>(p[1]), length));
+      p += 2;
+    } else if (kind == isc_arg_string) {
+      text(reinterpret_cast<const char*>(*p++));
     } else {
       ++p;
     }
@@ -76,7 +90,7 @@ EIBError MakeError(const Firebird::IStatus* status, bool win1252) {
   fb_sqlstate(sqlState, vector);
   const int sqlCode = static_cast<int>(isc_sqlcode(vector));
   return EIBError(FromServer(std::string_view(buffer, std::strlen(buffer)), win1252),
-                  std::move(codes), sqlCode, std::string(sqlState));
+                  std::move(codes), sqlCode, std::string(sqlState), std::move(constraint));
 }
 
 std::string ToServer(std::string_view utf8, bool win1252) {

@@ -118,6 +118,24 @@ void TIBTransaction::RollbackRetaining() {
   transaction_->rollbackRetaining(Throwing(Access::Win1252(*database_)));
 }
 
+void TIBTransaction::ExecuteControl(const std::string& sql) {
+  if (!InTransaction()) throw EIBError("Transaction not active");
+  ibx_detail::RequestDeadline deadline(database_);
+  Access::Attachment(*database_)->execute(Throwing(Access::Win1252(*database_)), transaction_,
+                                          static_cast<unsigned>(sql.size()), sql.c_str(), 3, nullptr, nullptr,
+                                          nullptr, nullptr);
+}
+
+void TIBTransaction::SetSavepoint(const std::string& nombre) { ExecuteControl("SAVEPOINT " + nombre); }
+
+void TIBTransaction::ReleaseSavepoint(const std::string& nombre) {
+  ExecuteControl("RELEASE SAVEPOINT " + nombre + " ONLY");
+}
+
+void TIBTransaction::RollbackToSavepoint(const std::string& nombre) {
+  ExecuteControl("ROLLBACK TO SAVEPOINT " + nombre);
+}
+
 void TIBTransaction::RollbackQuietly() {
   if (!InTransaction()) return;
   CloseCursors();

@@ -37,6 +37,12 @@ class TIBTransaction {
   // The retaining forms keep the transaction context and open cursors.
   void CommitRetaining();
   void RollbackRetaining();
+  // Savepoints of the active transaction (TAmbitoPuntoGuardado is their scope).
+  // `nombre` is an identifier the caller makes, never data. Rolling back to a
+  // savepoint undoes what the transaction wrote since it was set and keeps it.
+  void SetSavepoint(const std::string& nombre);
+  void ReleaseSavepoint(const std::string& nombre);
+  void RollbackToSavepoint(const std::string& nombre);
   bool InTransaction() const { return transaction_ != nullptr; }
   bool Active() const { return InTransaction(); }
 
@@ -46,6 +52,7 @@ class TIBTransaction {
 
   void CloseCursors();
   void RollbackQuietly();
+  void ExecuteControl(const std::string& sql);
 
   TIBDatabase* database_ = nullptr;
   std::vector<std::string> params_;

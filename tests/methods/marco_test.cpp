@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "methods/server_methods.h"
+#include "platform/db/ambito_transaccion.h"
 #include "service/session_data.h"
 #include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
@@ -21,15 +23,20 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kEmpresa = "EMPRESA A";
 
-// Writes a department row, then fails when its description says so.
-void GuardarDepartamento(TLlamada& c, bool& guardado, std::string codigo, std::string descripcion) {
-  TIBSQL& sql = c.Sesion().IBSQL;
+// Inserts a department from a session's statement.
+void InsertarDepartamento(TTavenorSessionData& s, const std::string& codigo, const std::string& descripcion) {
+  TIBSQL& sql = s.IBSQL;
   sql.Close();
   sql.SQL().SetText("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES (:D, :X)");
   sql.ParamByName("D").SetAsString(codigo);
   sql.ParamByName("X").SetAsString(descripcion);
   sql.ExecQuery();
   sql.Close();
+}
+
+// Writes a department row, then fails when its description says so.
+void GuardarDepartamento(TLlamada& c, bool& guardado, std::string codigo, std::string descripcion) {
+  InsertarDepartamento(c.Sesion(), codigo, descripcion);
   if (descripcion == "falla") throw std::runtime_error("fallo tras escribir");
   guardado = true;
   c.Log(TNivelLog::Correcto, "Guardado " + codigo);
@@ -59,10 +66,45 @@ void GuardarAuxiliar(TLlamada& c, bool& guardado, std::string codigo, bool falla
 }
 
 class MarcoTest : public ::testing::Test {
+ public:
+  // What the after-commit actions saw: the departments of the code another
+  // connection counted from inside the first action (-1 before it ran) and how
+  // many times the last action ran.
+  static inline std::atomic<int> vistos_{-1};
+  static inline std::atomic<int> ultimas_{0};
+
+  // Writes a department, answers 7 and hands over three actions: one that looks
+  // for the row from another connection, one that raises when the mode says so,
+  // and one that counts. The mode "falla" raises after that; a description
+  // "rechazar" makes the test database refuse the commit.
+  static void GuardarConAcciones(TLlamada& c, TNumeroGuardado& n, std::string codigo, std::string modo) {
+    InsertarDepartamento(c.Sesion(), codigo, modo);
+    n.valor = 7;
+    c.TrasConfirmar([codigo] { vistos_ = Departamentos(codigo); });
+    c.TrasConfirmar([modo] {
+      if (modo == "accion") throw std::runtime_error("la acción falla");
+    });
+    c.TrasConfirmar([] { ++ultimas_; });
+    if (modo == "falla") throw std::runtime_error("el cuerpo falla");
+  }
+  // A read whose action writes in a transaction of its own.
+  static void LeerYAnotar(TLlamada& c, bool& leido, std::string codigo) {
+    leido = Departamentos(codigo) == 0;
+    c.TrasConfirmar([&c, codigo] {
+      TAmbitoTransaccion t(c.Sesion().IBTransaction);
+      InsertarDepartamento(c.Sesion(), codigo, "anotado");
+      t.Confirmar();
+    });
+  }
+
  protected:
   static void SetUpTestSuite() {
     entorno_ = new TEntornoServicio("marco");
     entorno_->AnadirEmpresa(kEmpresa);
+    entorno_->Ejecutar(kEmpresa, {"CREATE EXCEPTION E_RECHAZADA 'confirmación rechazada'"});
+    entorno_->Ejecutar(kEmpresa, {"CREATE TRIGGER RECHAZA_CONFIRMACION ON TRANSACTION COMMIT AS BEGIN "
+                                  "IF (EXISTS (SELECT 1 FROM DEPARTAMENTO WHERE DESCRIPCION = 'rechazar')) THEN "
+                                  "EXCEPTION E_RECHAZADA; END"});
     auto tabla = CrearTablaMetodos(entorno_->Datos());
     TRegistroMetodos r(*tabla, entorno_->Datos());
     r.Registrar<GuardarDepartamento>("GuardarDepartamento", {"codigo", "descripcion"},
@@ -71,6 +113,9 @@ class MarcoTest : public ::testing::Test {
     r.Registrar<SinPrefijo>("SinPrefijo", {.salidaError = false});
     r.Registrar<GuardarAuxiliar>("GuardarAuxiliar", {"codigo", "fallar"},
                                  {.acceso = TAcceso::Lectura, .transaccionAux = true, .errorLog = "Error: "});
+    r.Registrar<GuardarConAcciones>("GuardarConAcciones", {"codigo", "modo"},
+                                    {.acceso = TAcceso::Escritura, .errorLog = "Error guardando: "});
+    r.Registrar<LeerYAnotar>("LeerYAnotar", {"codigo"}, {.acceso = TAcceso::Lectura, .errorLog = "Error leyendo: "});
     tabla_ = tabla;
     cliente_ = new TClienteMetodos(tabla);
   }
@@ -212,6 +257,63 @@ TEST_F(MarcoTest, WithoutALogPrefixAnExceptionIsTheFrameworksReply) {
   const TRespuestaMetodo r = cliente_->Get("SinPrefijo");
   EXPECT_EQ(r.estado, 500);
   EXPECT_EQ(r.cuerpo, json::parse(R"({"error":"sin prefijo"})"));
+}
+
+// The actions follow the commit of a write: they see its row from another
+// connection, a failing one is one level-4 line and the next still runs, and none
+// runs when the body raises or the commit is refused (the answer is then -1).
+TEST_F(MarcoTest, ActionsRunAfterTheCommitOnly) {
+  const std::string sesion = Login();
+  struct Caso {
+    const char* codigo;
+    const char* modo;
+    const char* respuesta;
+    int guardados;
+    bool acciones;     // the actions ran
+    const char* log;   // the level-4 line, or none
+  } casos[] = {
+      {"AC1", "bien", R"({"result":["",7]})", 1, true, nullptr},
+      {"AC2", "accion", R"({"result":["",7]})", 1, true, "Error guardando: la acción falla"},
+      {"AC3", "falla", R"({"result":["el cuerpo falla",7]})", 0, false, "Error guardando: el cuerpo falla"},
+      {"AC4", "rechazar", nullptr, 0, false, "Error guardando: "},
+  };
+  for (const Caso& c : casos) {
+    vistos_ = -1;
+    ultimas_ = 0;
+    LogCapture log;
+    const TRespuestaMetodo r = cliente_->Get("GuardarConAcciones", {c.codigo, c.modo}, sesion);
+    ASSERT_EQ(r.estado, 200) << r.cuerpo.dump();
+    if (c.respuesta != nullptr) {
+      EXPECT_EQ(r.cuerpo, json::parse(c.respuesta)) << c.modo;
+    } else {  // the refused commit: the empty value and the engine's refusal
+      EXPECT_EQ(r.Resultado(1), -1) << r.cuerpo.dump();
+      EXPECT_NE(r.Resultado(0).get<std::string>().find("confirmación rechazada"), std::string::npos)
+          << r.cuerpo.dump();
+    }
+    EXPECT_EQ(Departamentos(c.codigo), c.guardados) << c.modo;
+    EXPECT_EQ(vistos_, c.acciones ? 1 : -1) << c.modo;
+    EXPECT_EQ(ultimas_, c.acciones ? 1 : 0) << c.modo;
+    std::vector<TLogRecord> excepciones;
+    for (const TLogRecord& l : log.Records())
+      if (l.nivel == 4) excepciones.push_back(l);
+    ASSERT_EQ(excepciones.size(), c.log ? 1u : 0u) << c.modo;
+    if (c.log) {
+      EXPECT_EQ(excepciones[0].mensaje.rfind(c.log, 0), 0u) << excepciones[0].mensaje;
+      EXPECT_EQ(excepciones[0].usuario, "ana");
+      EXPECT_EQ(excepciones[0].bd, kEmpresa);
+    }
+  }
+}
+
+// A read's actions run once its body returned, outside its read-only
+// transaction: an action may write in a scope of its own.
+TEST_F(MarcoTest, AReadsActionsRunOutsideItsTransaction) {
+  const std::string sesion = Login();
+  LogCapture log;
+  const TRespuestaMetodo r = cliente_->Post("LeerYAnotar", {{"_parameters", {json::object(), "LA1"}}}, sesion);
+  EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",true]})"));
+  EXPECT_EQ(Departamentos("LA1"), 1);
+  EXPECT_EQ(log.Count("Error leyendo: "), 0);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "tests/support/manual_clock.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -396,19 +398,43 @@ TEST_F(MetodosClientesTest, APartlyReadCustomerIsServedButNeverWrittenBack) {
   EXPECT_EQ(Filas(c.Entorno(), c.Empresa(), "SELECT COUNT(*) FROM CONTACTOCLI WHERE CLIENTE_ = 1")[0][0], "2");
 }
 
-TEST_F(MetodosClientesTest, TwoSavesAtOnceGetTwoNumbersOrOneCleanError) {
+// The server's clock is the call's: a customer saved under a pinned clock is
+// registered and stamped at that moment.
+TEST(MetodosClientesReloj, ASavedCustomerTakesItsMomentFromTheServersClock) {
+  const TManualClock reloj(EncodeDateTime({2031, 5, 6, 7, 8, 9, 0}));
+  TEntornoServicio entorno("clientes_reloj", "", reloj);
+  entorno.AnadirEmpresa("RELOJ");
+  TClienteExportaciones c(entorno, "RELOJ");
+  const TExportado r = c.Escribir("SaveClienteJSON", {}, {Registro(), ""});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(Filas(entorno, "RELOJ",
+                  "SELECT CAST(FECHAALTA AS VARCHAR(10)), CAST(TIMEUPDATE AS VARCHAR(24)) FROM CLIENTE "
+                  "WHERE CLIENTE_ = " + r.lista.dump()),
+            (std::vector<V>{{"2031-05-06", "2031-05-06 07:08:09.0000"}}));
+}
+
+// Saves that find the same first free number at once: each gets a number of its
+// own, none is refused, and every customer is stored whole under its number.
+TEST_F(MetodosClientesTest, SixteenSavesAtOnceGetSixteenNumbers) {
   TClienteExportaciones c = Empresa("A LA VEZ");
-  for (int vuelta = 0; vuelta < 5; ++vuelta) {
-    auto guardar = [&] { return c.Escribir("SaveClienteJSON", {}, {Registro(), ""}); };
-    auto a = std::async(std::launch::async, guardar);
-    auto b = std::async(std::launch::async, guardar);
-    const TExportado ra = a.get(), rb = b.get();
-    for (const TExportado* r : {&ra, &rb}) {
-      EXPECT_EQ(r->estado, 200);
-      EXPECT_EQ(r->error.empty(), r->lista != -1) << r->error;
-    }
-    if (ra.lista != -1 && rb.lista != -1) EXPECT_NE(ra.lista, rb.lista);
+  const std::string antes = Filas(c.Entorno(), c.Empresa(), "SELECT COUNT(*) FROM CLIENTE")[0][0];
+  std::vector<std::future<TExportado>> guardados;
+  for (int i = 0; i < 16; ++i)
+    guardados.push_back(std::async(std::launch::async, [&] { return c.Escribir("SaveClienteJSON", {}, {Registro(), ""}); }));
+  std::set<int> numeros;
+  for (auto& g : guardados) {
+    const TExportado r = g.get();
+    EXPECT_EQ(r.estado, 200);
+    EXPECT_EQ(r.error, "");
+    numeros.insert(r.lista.get<int>());
   }
+  ASSERT_EQ(numeros.size(), 16u);
+  ASSERT_FALSE(numeros.contains(-1));
+  EXPECT_EQ(std::stoi(Filas(c.Entorno(), c.Empresa(), "SELECT COUNT(*) FROM CLIENTE")[0][0]), std::stoi(antes) + 16);
+  for (int n : numeros)
+    EXPECT_EQ(Filas(c.Entorno(), c.Empresa(),
+                    "SELECT CTACONTABLE FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(n))[0][0],
+              "430" + std::string(7 - std::to_string(n).size(), '0') + std::to_string(n));
 }
 
 }  // namespace

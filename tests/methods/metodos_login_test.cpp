@@ -169,17 +169,40 @@ TEST_F(MetodosLoginTest, RegistersEachDeviceOnceAsSent) {
   EXPECT_EQ(Dispositivos().size(), 3u);
 }
 
+// The registration runs after the login's commit: its failure is rolled back,
+// logged once, and the login stands.
 TEST_F(MetodosLoginTest, AFailedRegistrationLeavesTheLoginStanding) {
-  LogCapture log;
-  json datos = Datos(kEmpresa, "ana", "ana123");
-  datos["FIELD_REGID"] = std::string(9000, 'r');  // longer than OPTIONVALUE holds
-  const std::size_t antes = Dispositivos().size();
-  const TLogin l = Login(datos);
-  EXPECT_TRUE(l.correcto);
-  EXPECT_EQ(l.error, "");
-  EXPECT_TRUE(l.sesion->Has("FIELD_IDBD"));
-  EXPECT_EQ(Dispositivos().size(), antes);
-  EXPECT_FALSE(log.Contains("Se ha registrado"));
+  entorno_->Ejecutar(kEmpresa, {"CREATE EXCEPTION E_DISPOSITIVO 'dispositivo rechazado'"});
+  entorno_->Ejecutar(kEmpresa, {"CREATE TRIGGER RECHAZA_DISPOSITIVO FOR CONFIG AFTER INSERT AS BEGIN "
+                                "IF (NEW.OPTIONVALUE = 'rechazado') THEN EXCEPTION E_DISPOSITIVO; END"});
+  struct Caso {
+    std::string regid;
+    const char* motivo;  // in the log line
+  } casos[] = {
+      {"rechazado", "dispositivo rechazado"},  // the database refuses the insert
+      {std::string(9000, 'r'), "truncation"},  // longer than OPTIONVALUE holds
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    json datos = Datos(kEmpresa, "ana", "ana123");
+    datos["FIELD_REGID"] = c.regid;
+    const std::size_t antes = Dispositivos().size();
+    const TLogin l = Login(datos);
+    EXPECT_TRUE(l.correcto) << c.motivo;
+    EXPECT_EQ(l.error, "");
+    EXPECT_TRUE(l.sesion->Has("FIELD_IDBD"));
+    EXPECT_EQ(Dispositivos().size(), antes);
+    EXPECT_FALSE(log.Contains("Se ha registrado"));
+    EXPECT_TRUE(log.Contains("Login correcto"));
+    ASSERT_EQ(log.Count("Error registrando el dispositivo: "), 1) << c.motivo;
+    for (const TLogRecord& r : log.Records())
+      if (r.mensaje.rfind("Error registrando", 0) == 0) {
+        EXPECT_EQ(r.nivel, 4);
+        EXPECT_EQ(r.usuario, "ana");
+        EXPECT_EQ(r.bd, kEmpresa);
+        EXPECT_NE(r.mensaje.find(c.motivo), std::string::npos) << r.mensaje;
+      }
+  }
 }
 
 TEST_F(MetodosLoginTest, ALoginObjectWithoutDatabaseOrLoginIsTheFrameworksError) {

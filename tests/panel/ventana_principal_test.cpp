@@ -20,7 +20,7 @@
 #include "panel/version_servicio.h"
 #include "platform/os/systemd_unit.h"
 #include "platform/rtl/ini_file.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace std::chrono_literals;

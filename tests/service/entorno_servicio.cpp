@@ -27,7 +27,7 @@ std::string FicheroDe(const std::string& descripcion) {
 
 }  // namespace
 
-TEntornoServicio::TEntornoServicio(const std::string& nombre, const std::string& ajustes) {
+TEntornoServicio::TEntornoServicio(const std::string& nombre, const std::string& ajustes, const TClock& reloj) {
   static std::atomic<int> contador{0};
   const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
   servidor_ = {env.host, env.port, env.user, env.password};
@@ -49,7 +49,7 @@ TEntornoServicio::TEntornoServicio(const std::string& nombre, const std::string&
                                    std::to_string(servidor_.port) + "\r\nRutaBD=" + bd_.string() + "\r\n");
   Escribir(datos / "Quenvar.ini", "[Firebird]\r\nUsuario=" + servidor_.user + "\r\nPassword=" + servidor_.password +
                                       "\r\n" + ajustes);
-  datos_ = std::make_unique<TTavenorServerData>(TUbicacionServicio{(raiz_ / "prog").string(), paths_.get()});
+  datos_ = std::make_unique<TTavenorServerData>(TUbicacionServicio{(raiz_ / "prog").string(), paths_.get()}, reloj);
 }
 
 TEntornoServicio::~TEntornoServicio() {

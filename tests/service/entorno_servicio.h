@@ -19,8 +19,10 @@
 
 class TEntornoServicio {
  public:
-  // `ajustes`: extra lines of Quenvar.ini after the database administrator.
-  explicit TEntornoServicio(const std::string& nombre, const std::string& ajustes = "");
+  // `ajustes`: extra lines of Quenvar.ini after the database administrator;
+  // `reloj`: the server's clock (it must outlive the object).
+  explicit TEntornoServicio(const std::string& nombre, const std::string& ajustes = "",
+                            const TClock& reloj = SystemClock());
   ~TEntornoServicio();
   TEntornoServicio(const TEntornoServicio&) = delete;
   TEntornoServicio& operator=(const TEntornoServicio&) = delete;

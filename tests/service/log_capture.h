@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 struct TLogRecord {
   TLogKind kind;

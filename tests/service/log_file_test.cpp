@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/rtl/datetime_text.h"
-#include "service/log.h"
+#include "platform/rtl/log.h"
 #include "service/log_mask.h"
 #include "tests/support/manual_clock.h"
 

@@ -130,31 +130,31 @@ TEST_F(CodigoBarrasTest, SupplierReferenceCopiesTheClassificationAndTheUsualSupp
 }
 
 TEST_F(CodigoBarrasTest, AllergensAreReadCopiedAndNeverClearedOrWritten) {
-  Exec("INSERT INTO ALERGENO VALUES ('GLUTEN', 'Gluten', 'gluten.png')");
+  Exec("INSERT INTO ALERGENO VALUES ('SESAMO', 'Sésamo', 'sesamo.png')");
   TAlergeno a;
-  a.DatosDispositivo().Codigo = "GLUTEN";
+  a.DatosDispositivo().Codigo = "SESAMO";
   EXPECT_EQ(a.Consultar(Query()), 1);
-  EXPECT_EQ(a.GetDescripcion(), "Gluten");
-  EXPECT_EQ(a.Datos().PathImg, "gluten.png");
-  EXPECT_EQ(a.GetCodigo().AsString(), "GLUTEN");
+  EXPECT_EQ(a.GetDescripcion(), "Sésamo");
+  EXPECT_EQ(a.Datos().PathImg, "sesamo.png");
+  EXPECT_EQ(a.GetCodigo().AsString(), "SESAMO");
   EXPECT_EQ(a.GetTablaArticulos(), "ARTALER");
 
   a.Limpiar();
-  EXPECT_EQ(a.DatosDispositivo().Codigo, "GLUTEN");
-  EXPECT_EQ(a.Datos().PathImg, "gluten.png");
+  EXPECT_EQ(a.DatosDispositivo().Codigo, "SESAMO");
+  EXPECT_EQ(a.Datos().PathImg, "sesamo.png");
   ExpectFlags(a, {false, false, true}, "Limpiar leaves the flags too");
 
   TAlergeno copia;
   copia.Copiar(a);
-  EXPECT_EQ(copia.DatosDispositivo().Descripcion, "Gluten");
-  EXPECT_EQ(copia.Datos().PathImg, "gluten.png");
+  EXPECT_EQ(copia.DatosDispositivo().Descripcion, "Sésamo");
+  EXPECT_EQ(copia.Datos().PathImg, "sesamo.png");
   copia.DatosDispositivo().Codigo = "SOJA";
   EXPECT_EQ(copia.Insertar(Sql()), 0);
   EXPECT_EQ(copia.Modificar(Sql()), 0);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALERGENO"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALERGENO WHERE CODALER_ IN ('SESAMO', 'SOJA')"), 1);
 
   EXPECT_EQ(a.Eliminar(Sql()), 1);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALERGENO"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALERGENO WHERE CODALER_ IN ('SESAMO', 'SOJA')"), 0);
   EXPECT_EQ(a.Consultar(Query()), 0);
 }
 

@@ -429,6 +429,31 @@ TEST_F(ConfigFileTest, MigratesTheScaleMagnitudesOnce) {
   EXPECT_EQ(TablaSistema().count("BalanzaEnabledMagnitudes\\Tara"), 1u);
 }
 
+// The migration's new key and the removal of the old sections go together: a
+// removal the database refuses leaves neither, and the error reaches the caller.
+TEST_F(ConfigFileTest, AMigrationThatFailsWritesNothing) {
+  const auto ddl = [](const std::string& sentencia) {
+    TIBTransaction tr(&sistema_->Database());
+    tr.StartTransaction();
+    TIBSQL sql(&sistema_->Database(), &tr);
+    sql.SetSQL(sentencia);
+    sql.ExecQuery();
+    tr.Commit();
+  };
+  ddl("CREATE EXCEPTION E_BORRADO 'borrado rechazado'");
+  ddl("CREATE TRIGGER RECHAZA_BORRADO FOR CONFIG BEFORE DELETE AS BEGIN EXCEPTION E_BORRADO; END");
+  PonerSistema({"BalanzaEnabledMagnitudes", "Peso", "1"});
+  trSistema_->Commit();
+  EXPECT_THROW(Cargar(), EIBError);
+  EXPECT_FALSE(trSistema_->InTransaction());
+  const auto filas = TablaSistema();
+  EXPECT_EQ(filas.count("Balanza\\Magnitudes"), 0u);
+  EXPECT_EQ(filas.count("BalanzaEnabledMagnitudes\\Peso"), 1u);
+  trSistema_->Rollback();
+  ddl("DROP TRIGGER RECHAZA_BORRADO");
+  ddl("DROP EXCEPTION E_BORRADO");
+}
+
 TEST_F(ConfigFileTest, NoMigrationWithoutOldMagnitudes) {
   PonerSistema({"Balanza", "Magnitudes", ""});
   auto c = Cargar();

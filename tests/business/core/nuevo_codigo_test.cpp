@@ -15,6 +15,8 @@ class NuevoCodigoTest : public ::testing::Test {
     db_ = new TCompanyTestDatabase("nuevo_codigo", false);
     db_->Exec("CREATE TABLE T_TEXTO (K VARCHAR(8) NOT NULL PRIMARY KEY)");
     db_->Exec("CREATE TABLE T_ENTERO (K INTEGER)");
+    db_->Exec("CREATE TABLE T_NUMERADA (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(8) UNIQUE)");
+    db_->Exec("CREATE TABLE T_LADO (K INTEGER)");
     db_->Transaction().Commit();
   }
   static void TearDownTestSuite() { delete db_; }
@@ -90,6 +92,56 @@ TEST_F(NuevoCodigoTest, MenusPacksAndVouchersShareTheArticleKeys) {
 TEST_F(NuevoCodigoTest, DatabaseErrorsReachTheCaller) {
   const TIdentidadObjeto sinLongitud{.longitudCodigo = 0, .tabla = "T_TEXTO", .columnaClave = "K"};
   EXPECT_THROW(Nuevo(sinLongitud, {}), EIBError);  // DECIMAL(0,0) is refused
+}
+
+// Numbers another transaction holds (committed or not) are skipped by trying the
+// next free one; what a refused attempt wrote is gone, and the stored row is the
+// last attempt's.
+TEST_F(NuevoCodigoTest, AnInsertUnderAFreeNumberSkipsTheNumbersOthersTook) {
+  const TIdentidadObjeto numerada{.tabla = "T_NUMERADA", .columnaClave = "K", .claveEntera = true};
+  db_->Exec("INSERT INTO T_NUMERADA (K, U) VALUES (4, 'cuatro')");
+  auto otra = db_->Connect();
+  TIBTransaction tOtra(otra.get());
+  tOtra.StartTransaction();
+  TIBSQL sOtra(otra.get(), &tOtra);
+  for (const char* k : {"3", "5"}) {
+    sOtra.SetSQL(std::string("INSERT INTO T_NUMERADA (K, U) VALUES (") + k + ", 'otra" + k + "')");
+    sOtra.ExecQuery();
+  }
+  std::vector<std::int32_t> intentos;
+  const auto insertar = [&](const std::string& u) {
+    return [&, u](std::int32_t n) {
+      intentos.push_back(n);
+      db_->Exec("INSERT INTO T_LADO (K) VALUES (" + std::to_string(n) + ")");  // written before the key
+      db_->Exec("INSERT INTO T_NUMERADA (K, U) VALUES (" + std::to_string(n) + ", '" + u + "')");
+    };
+  };
+  const std::int32_t primero = static_cast<std::int32_t>(Nuevo(numerada, {}).AsInt64());
+  ASSERT_EQ(primero, 1);
+  db_->Exec("INSERT INTO T_NUMERADA (K, U) VALUES (1, 'uno')");
+  db_->Exec("INSERT INTO T_NUMERADA (K, U) VALUES (2, 'dos')");
+
+  EXPECT_EQ(InsertarConNumeroLibre(db_->Sql(), numerada, 3, 100, insertar("nueva")), 6);
+  EXPECT_EQ(intentos, (std::vector<std::int32_t>{3, 5, 6}));
+  EXPECT_EQ(db_->Valor("SELECT LIST(K) FROM (SELECT K FROM T_LADO ORDER BY K)"), "6");
+  EXPECT_EQ(db_->Valor("SELECT U FROM T_NUMERADA WHERE K = 6"), "nueva");
+
+  // Another key's refusal is no reason to try another number.
+  intentos.clear();
+  EXPECT_THROW(InsertarConNumeroLibre(db_->Sql(), numerada, 7, 100, insertar("uno")), EIBError);
+  EXPECT_EQ(intentos, (std::vector<std::int32_t>{7}));
+
+  // No number left in the range: the duplicate reaches the caller.
+  intentos.clear();
+  try {
+    InsertarConNumeroLibre(db_->Sql(), numerada, 3, 5, insertar("tope"));
+    ADD_FAILURE() << "stored past the range";
+  } catch (const EIBError& e) {
+    EXPECT_FALSE(e.ConstraintName().empty());
+  }
+  EXPECT_EQ(intentos, (std::vector<std::int32_t>{3, 5}));
+  EXPECT_EQ(db_->Valor("SELECT COUNT(*) FROM T_LADO"), "1");
+  tOtra.Rollback();
 }
 
 }  // namespace

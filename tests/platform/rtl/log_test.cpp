@@ -1,4 +1,4 @@
-#include "service/log.h"
+#include "platform/rtl/log.h"
 
 #include <gtest/gtest.h>
 
