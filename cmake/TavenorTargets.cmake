@@ -32,18 +32,29 @@ function(tavenor_test name)
   endif()
   gtest_discover_tests(${name}
     EXTRA_ARGS --gtest_brief=1
+    TEST_LIST ${name}_TESTS
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} LABELS "${labels}")
+    PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT})
+  tavenor_test_labels(${name}_TESTS "${labels}")
   if(ARG_ERP_FORM)
     gtest_discover_tests(${name}
       EXTRA_ARGS --gtest_brief=1
       TEST_PREFIX "erp_form:"
+      TEST_LIST ${name}_ERP_TESTS
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} LABELS "${labels};erp_form"
-                 ENVIRONMENT "TAVENOR_TEST_ERP_FORM=1")
+      PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} ENVIRONMENT "TAVENOR_TEST_ERP_FORM=1")
+    tavenor_test_labels(${name}_ERP_TESTS "${labels};erp_form")
   endif()
+endfunction()
+
+# The labels of the tests a discovery lists in `lista`: set once the discovery has
+# run (its PROPERTIES would split a list of labels into property names).
+function(tavenor_test_labels lista labels)
+  set(fichero "${CMAKE_CURRENT_BINARY_DIR}/${lista}_labels.cmake")
+  file(WRITE "${fichero}" "if(${lista})\n  set_tests_properties(\${${lista}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fichero}")
 endfunction()
 
 # tavenor_bench(<name> SOURCES ... [DEPS ...])
