@@ -394,8 +394,7 @@ void TCliente::GuardarRelacionados(TIBSQL& sql) {
   InsertarObservaciones(sql);
   EliminarDireccionesEnvio(sql);
   InsertarDireccionesEnvio(sql);
-  EliminarContactos(sql);
-  InsertarContactos(sql);
+  GuardarContactos(sql);
   if (FSubcuentasCargadas) GuardarSubcuentas(sql);
   if (FAutomovilesCargados) {
     EliminarAutomoviles(sql);

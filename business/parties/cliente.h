@@ -19,12 +19,13 @@
 // moment of the call, writes a payment method of -1 as NULL (the update writes
 // -1), IDSINQRO, and NULL into the hotel-guest columns, which the update leaves
 // alone; then it writes the notes and the attached files. The update rewrites
-// notes, addresses and contacts, the sub-accounts (in place: rows keep what the
-// record does not hold) and the vehicles only once their list was loaded, the
+// notes and addresses, the contacts and the sub-accounts in place (rows keep their
+// numbers and what the record does not hold; sub-accounts only once their list
+// was loaded), the vehicles only once their list was loaded, the
 // account's IBAN and the bank's BIC when marked modified, and the attached files
 // only when the loaded set changed. An update that finds no customer row writes
-// nothing else and returns 0. Satellite rows are numbered on save: addresses and
-// contacts 1..n by position, sub-accounts keep their numbers.
+// nothing else and returns 0. Addresses are numbered 1..n by position on save;
+// contacts and sub-accounts keep their numbers.
 //
 // No operation commits; database errors reach the caller (the insert's as a plain
 // exception carrying the database's message).
@@ -194,8 +195,8 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
 
   // Satellite lists: a load replaces the list with the customer's rows (sub-
   // accounts and vehicles then marked loaded) and returns the rows read; a
-  // delete removes the customer's rows; an insert writes the list (sub-accounts
-  // in place, see above); a clear frees the items.
+  // delete removes the customer's rows; an insert writes the list, a save writes
+  // it in place (see above); a clear frees the items.
   int CargarObservaciones(TIBQuery& query);
   int CargarDireccionesEnvio(TIBQuery& query);
   int CargarContactos(TIBQuery& query);
@@ -207,7 +208,7 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   int EliminarAutomoviles(TIBSQL& sql);
   int InsertarObservaciones(TIBSQL& sql);
   int InsertarDireccionesEnvio(TIBSQL& sql);
-  int InsertarContactos(TIBSQL& sql);
+  int GuardarContactos(TIBSQL& sql);
   int GuardarSubcuentas(TIBSQL& sql);
   int InsertarAutomoviles(TIBSQL& sql);
   void LimpiarObservaciones();

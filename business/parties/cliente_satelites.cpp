@@ -87,9 +87,9 @@ int TCliente::InsertarDireccionesEnvio(TIBSQL& sql) {
   return FDireccionesEnvio.Insertar(sql);
 }
 
-int TCliente::InsertarContactos(TIBSQL& sql) {
+int TCliente::GuardarContactos(TIBSQL& sql) {
   FijarPropietario();
-  return FContactos.Insertar(sql);
+  return FContactos.GuardarEnSitio(sql);
 }
 
 int TCliente::GuardarSubcuentas(TIBSQL& sql) {
