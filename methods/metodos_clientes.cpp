@@ -41,7 +41,7 @@ void FiltroRuta(TConsulta& consulta, const std::string& ruta) {
 bool CargarCliente(TCliente& cliente, TIBQuery& query) {
   if (cliente.Consultar(query) == 0) return false;
   cliente.GetVendedor().Consultar(query);
-  cliente.CargarSubcuentas(query);
+  cliente.Subcuentas().Cargar(query);
   cliente.CargarAutomoviles(query);
   return true;
 }

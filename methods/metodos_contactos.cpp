@@ -60,7 +60,7 @@ void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
   const std::string texto = std::to_string(contacto) + " del cliente " + std::to_string(numero);
-  TConjuntoSatelites<TContactoCliente>& contactos = cliente.Contactos();
+  TConjuntoDetalle<TContactoCliente>& contactos = cliente.Contactos();
   for (int i = 0; i < contactos.GetCount(); ++i) {
     TContactoCliente& k = contactos.GetItem(i);
     if (k.DatosContacto().NumeroCont != contacto) continue;

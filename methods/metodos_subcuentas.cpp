@@ -20,7 +20,7 @@ void GetSubcuentasClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numer
   TCliente cliente;
   cliente.Datos().Cliente = numero;
   if (cliente.Consultar(query) > 0) {
-    cliente.CargarSubcuentas(query);
+    cliente.Subcuentas().Cargar(query);
     for (int i = 0; i < cliente.Subcuentas().GetCount(); ++i) lista.push_back(SubcuentaToJSON(cliente.Subcuentas().GetItem(i)));
   }
   const std::string deCliente = " del cliente " + std::to_string(numero);
@@ -35,7 +35,7 @@ void UpdateSubcuentaJSON(TLlamada& c, bool& actualizado, std::int32_t numero, st
   TIBQuery& query = c.Sesion().IBQuery;
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
-  cliente.CargarSubcuentas(query);
+  cliente.Subcuentas().Cargar(query);
   const std::string texto = std::to_string(subcuenta) + " del cliente " + std::to_string(numero);
   for (int i = 0; i < cliente.Subcuentas().GetCount(); ++i) {
     TSubcuenta& s = cliente.Subcuentas().GetItem(i);

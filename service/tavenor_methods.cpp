@@ -16,7 +16,7 @@ void TTavenorMethods::CargarFirmaFactura(TDocumento& factura, TIBQuery& query) c
       "C.CUENTA_=F.CUENTA_COBRO ");
   query.SQL().Add("WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_");
   query.ParamByName("SERIE_").SetAsInteger(factura.GetSerie().Datos().Serie);
-  query.ParamByName("FACTURA_").SetAsInteger(factura.GetNumero());
+  query.ParamByName("FACTURA_").SetAsInteger(factura.Datos().Numero);
   if (!query.Prepared()) query.Prepare();
   query.Open();
   if (query.IsEmpty()) return;

@@ -58,6 +58,24 @@ TConsulta& TConsulta::Linea(std::string_view sql, std::initializer_list<TValorSQ
   return *this;
 }
 
+TConsulta& TConsulta::Claves(std::string_view conector, const std::vector<std::string>& columnas,
+                             const std::vector<std::vector<TValorSQL>>& claves) {
+  if (claves.empty() || columnas.empty()) throw std::logic_error("TConsulta: no keys to select");
+  std::string una = "(";
+  for (std::size_t i = 0; i < columnas.size(); ++i) una += (i == 0 ? "" : " AND ") + columnas[i] + " = :?";
+  una += ")";
+  std::string sql = std::string(conector) + " (";
+  std::vector<TValorSQL> valores;
+  valores.reserve(claves.size() * columnas.size());
+  for (std::size_t k = 0; k < claves.size(); ++k) {
+    if (claves[k].size() != columnas.size()) throw std::logic_error("TConsulta: a key of another width");
+    sql += (k == 0 ? "" : " OR ") + una;
+    valores.insert(valores.end(), claves[k].begin(), claves[k].end());
+  }
+  FLineas.push_back(Marcar(sql + ")", valores));
+  return *this;
+}
+
 TConsulta& TConsulta::Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues) {
   if (valores.empty()) throw std::logic_error("TConsulta: empty list after " + std::string(antes));
   std::string sql(antes);

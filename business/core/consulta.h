@@ -79,6 +79,12 @@ class TConsulta {
   // what it means (all rows or none) is the caller's to say.
   TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
 
+  // "<conector> ((A = :P1 AND B = :P2) OR (A = :P3 AND B = :P4) …)": rows whose
+  // `columnas` hold one of `claves` (each a value per column, in order): a page of
+  // composite keys the server read. Raises std::logic_error without keys.
+  TConsulta& Claves(std::string_view conector, const std::vector<std::string>& columnas,
+                    const std::vector<std::vector<TValorSQL>>& claves);
+
   // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to
   // `codigo` without regard to case. An empty code selects the rows whose column
   // is empty or NULL (" OR col is null " inside the brackets), never every row.

@@ -1,9 +1,10 @@
 #include "business/core/declaracion.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
-#include "business/core/objeto_gestion.h"
 #include "platform/db/ib_statement.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text_helpers.h"
@@ -51,17 +52,73 @@ bool LogicoDeValor(const TValorCampo& valor, TTipoColumna tipo) {
 
 }  // namespace declaracion_detail
 
+struct TDeclaracion::TSentencias {
+  std::string insertar, modificar, consultar, eliminar, existe, bloquear;
+};
+
+struct TDeclaracion::TCache {
+  std::mutex mutex;
+  std::map<int, TSentencias> porVariante;  // nodes stay where they are
+};
+
+bool TPresencia::EstaEn(int variante) const {
+  if (solo.empty()) return true;
+  for (int v : solo)
+    if (v == variante) return true;
+  return false;
+}
+
+const std::string& TPresencia::NombreEn(int variante, const std::string& nombre) const {
+  for (const auto& [v, otro] : como)
+    if (v == variante) return otro;
+  return nombre;
+}
+
 TDeclaracion::TDeclaracion(TIdentidadObjeto identidad, std::string tabla) : FIdentidad(std::move(identidad)) {
   FIdentidad.tabla = std::move(tabla);
   FIdentidad.columnaClave.clear();
   FIdentidad.claveEntera = false;
+  FTablas.emplace_back(0, FIdentidad.tabla);
+  Invalidar();
+}
+
+TDeclaracion::TDeclaracion(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
+    : TDeclaracion(std::move(identidad), std::string()) {
+  if (variantes.size() == 0) throw std::logic_error(FIdentidad.nombre + ": a declaration of variants names none");
+  FTablas.clear();
+  FConVariantes = true;
+  for (const TVarianteTabla& v : variantes) FTablas.emplace_back(v.valor, v.tabla);
+  FIdentidad.tabla = FTablas.front().second;
+}
+
+void TDeclaracion::Invalidar() { FCache = std::make_shared<TCache>(); }
+
+int TDeclaracion::Variante(int variante) const {
+  if (!FConVariantes) return 0;
+  return variante == kVariantePrincipal ? FTablas.front().first : variante;
+}
+
+const std::string& TDeclaracion::Tabla(int variante) const {
+  // One table serves every variant of its owners.
+  if (!FConVariantes) return FIdentidad.tabla;
+  const int v = Variante(variante);
+  for (const auto& [valor, tabla] : FTablas)
+    if (valor == v) return tabla;
+  throw std::logic_error(FIdentidad.nombre + ": no table for variant " + std::to_string(v));
+}
+
+void TDeclaracion::NuevaEntrada() {
+  FInicioUltima = FColumnas.size();
+  FUltimo = TUltimo::Columnas;
 }
 
 void TDeclaracion::Agregar(TColumna columna) {
   const bool clave = columna.clave;
   columna.clave = false;
   FColumnas.push_back(std::move(columna));
+  FUltimo = TUltimo::Columnas;
   if (clave) MarcarClave();
+  Invalidar();
 }
 
 void TDeclaracion::AgregarConstante(std::string columna, std::string literal) {
@@ -69,14 +126,57 @@ void TDeclaracion::AgregarConstante(std::string columna, std::string literal) {
   c.nombre = std::move(columna);
   c.constante = std::move(literal);
   c.soloEscritura = true;
-  c.leer = [](TObjetoGestion&, const TValorCampo&) {};
-  c.escribir = [](const TObjetoGestion&) { return TValorCampo(); };
+  c.leer = [](TPortadorDatos&, const TValorCampo&) {};
+  c.escribir = [](const TPortadorDatos&) { return TValorCampo(); };
   Agregar(std::move(c));
 }
 
+void TDeclaracion::AgregarDetalle(TDetalle detalle) {
+  detalle.cache = declaracion_detail::NuevaCacheDetalle();
+  FDetalles.push_back(std::move(detalle));
+  FUltimo = TUltimo::Detalle;
+}
+
+void TDeclaracion::AgregarVinculo(TVinculo vinculo) {
+  FVinculos.push_back(std::move(vinculo));
+  FUltimo = TUltimo::Vinculo;
+}
+
+void TDeclaracion::IncluirFragmento(const TDeclaracion& fragmento) {
+  const int desplazamiento = static_cast<int>(FColumnas.size());
+  for (const TColumna& c : fragmento.FColumnas) {
+    NuevaEntrada();
+    Agregar(c);
+  }
+  if (fragmento.FDescripcion >= 0) FDescripcion = desplazamiento + fragmento.FDescripcion;
+  for (const TDetalle& d : fragmento.FDetalles) AgregarDetalle(d);
+  for (const TVinculo& v : fragmento.FVinculos) AgregarVinculo(v);
+  FUltimo = TUltimo::Nada;
+}
+
+std::vector<TColumna*> TDeclaracion::Ultimas() {
+  if (FUltimo != TUltimo::Columnas || FInicioUltima >= FColumnas.size())
+    throw std::logic_error("TDeclaracion: column option without a column");
+  Invalidar();
+  std::vector<TColumna*> ultimas;
+  for (std::size_t i = FInicioUltima; i < FColumnas.size(); ++i) ultimas.push_back(&FColumnas[i]);
+  return ultimas;
+}
+
 TColumna& TDeclaracion::Ultima() {
-  if (FColumnas.empty()) throw std::logic_error("TDeclaracion: option before any column");
-  return FColumnas.back();
+  const std::vector<TColumna*> ultimas = Ultimas();
+  if (ultimas.size() != 1) throw std::logic_error("TDeclaracion: option of a single column on a group");
+  return *ultimas.front();
+}
+
+TDetalle& TDeclaracion::UltimoDetalle() {
+  if (FUltimo != TUltimo::Detalle) throw std::logic_error("TDeclaracion: detail option without a detail");
+  return FDetalles.back();
+}
+
+TPresencia& TDeclaracion::UltimaPresencia() {
+  if (FUltimo == TUltimo::Vinculo) return FVinculos.back().presencia;
+  return Ultima().presencia;
 }
 
 void TDeclaracion::MarcarClave() {
@@ -116,65 +216,134 @@ std::string TDeclaracion::ListaColumnas(std::string_view alias) const {
   return lista;
 }
 
-std::string TDeclaracion::WhereClave() const {
+namespace {
+
+// " WHERE A = :A AND B = :B" over `columnas` (names of `variante` against the
+// parameters of their declared names).
+std::string Where(const std::vector<const TColumna*>& columnas, int variante) {
   std::string where;
-  for (const TColumna& c : FColumnas) {
-    if (!c.clave) continue;
+  for (const TColumna* c : columnas) {
     where += where.empty() ? " WHERE " : " AND ";
-    where += c.nombre + " = :" + c.nombre;
+    where += c->NombreEn(variante) + " = :" + c->nombre;
   }
-  if (where.empty()) throw std::logic_error(FIdentidad.nombre + ": la clase no tiene una tabla con clave");
   return where;
 }
 
-std::string TDeclaracion::SqlInsertar() const {
+bool Contiene(const std::vector<std::string>& nombres, const std::string& nombre) {
+  for (const std::string& n : nombres)
+    if (SameTextAscii(n, nombre)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string TDeclaracion::TextoInsertar(int variante, const std::vector<std::string>& previas) const {
+  variante = Variante(variante);
   std::string cols, vals;
-  for (const TColumna& c : FColumnas) {
-    if (c.soloLectura) continue;
+  const auto agregar = [&](const std::string& col, const std::string& val) {
     if (!cols.empty()) {
       cols += ", ";
       vals += ", ";
     }
-    cols += c.nombre;
+    cols += col;
+    vals += val;
+  };
+  for (const std::string& p : previas)
+    if (Columna(p) == nullptr) agregar(p, ":" + p);
+  for (const TColumna& c : FColumnas) {
+    if (c.soloLectura || !c.EstaEn(variante)) continue;
     if (!c.constante.empty())
-      vals += c.constante;
+      agregar(c.NombreEn(variante), c.constante);
     else
-      vals += c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre;
+      agregar(c.NombreEn(variante), c.mayusculas ? "UPPER(:" + c.nombre + ")" : ":" + c.nombre);
   }
-  return "INSERT INTO " + Tabla() + " (" + cols + ") VALUES (" + vals + ")";
+  return "INSERT INTO " + Tabla(variante) + " (" + cols + ") VALUES (" + vals + ")";
 }
 
-std::string TDeclaracion::SqlModificar() const {
+std::string TDeclaracion::TextoModificar(int variante, const std::vector<std::string>& donde) const {
+  variante = Variante(variante);
   std::string sets;
   for (const TColumna& c : FColumnas) {
-    if (c.soloLectura || c.soloInsertar || c.clave) continue;
+    if (c.soloLectura || c.soloInsertar || c.clave || !c.EstaEn(variante) || Contiene(donde, c.nombre)) continue;
     if (!sets.empty()) sets += ", ";
-    sets += c.nombre + (c.constante.empty() ? " = :" + c.nombre : " = " + c.constante);
+    sets += c.NombreEn(variante) + (c.constante.empty() ? " = :" + c.nombre : " = " + c.constante);
   }
-  return "UPDATE " + Tabla() + " SET " + sets + WhereClave();
+  std::string where;
+  if (donde.empty()) {
+    if (ColumnasClave().empty()) throw std::logic_error(FIdentidad.nombre + ": la clase no tiene una tabla con clave");
+    where = Where(ColumnasClave(), variante);
+  } else {
+    for (const std::string& d : donde) where += (where.empty() ? " WHERE " : " AND ") + d + " = :" + d;
+  }
+  // A record of keys only still updates its row (the count says whether it exists).
+  if (sets.empty()) {
+    const std::string& primera = donde.empty() ? ColumnasClave().front()->NombreEn(variante) : donde.front();
+    sets = primera + " = " + primera;
+  }
+  return "UPDATE " + Tabla(variante) + " SET " + sets + where;
 }
 
-std::string TDeclaracion::SqlConsultar() const { return "SELECT * FROM " + Tabla() + WhereClave(); }
-
-std::string TDeclaracion::SqlEliminar() const { return "DELETE FROM " + Tabla() + WhereClave(); }
-
-std::string TDeclaracion::SqlExiste() const {
-  std::string claves;
-  for (const TColumna* c : ColumnasClave()) claves += (claves.empty() ? "" : ", ") + c->nombre;
-  return "SELECT " + claves + " FROM " + Tabla() + WhereClave();
+const TDeclaracion::TSentencias& TDeclaracion::Sentencias(int variante) const {
+  variante = Variante(variante);
+  const std::shared_ptr<TCache> cache = FCache;
+  std::lock_guard<std::mutex> bloqueo(cache->mutex);
+  auto it = cache->porVariante.find(variante);
+  if (it != cache->porVariante.end()) return it->second;
+  TSentencias s;
+  const std::string& tabla = Tabla(variante);
+  s.insertar = TextoInsertar(variante, {});
+  if (!ColumnasClave().empty()) {
+    const std::string where = Where(ColumnasClave(), variante);
+    std::string claves;
+    for (const TColumna* c : ColumnasClave()) claves += (claves.empty() ? "" : ", ") + c->NombreEn(variante);
+    s.modificar = TextoModificar(variante, {});
+    s.consultar = "SELECT * FROM " + tabla + where;
+    s.eliminar = "DELETE FROM " + tabla + where;
+    s.existe = "SELECT " + claves + " FROM " + tabla + where;
+    s.bloquear = s.existe + " WITH LOCK";
+  }
+  return cache->porVariante.emplace(variante, std::move(s)).first->second;
 }
 
-void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo) const {
+namespace {
+
+const std::string& ConClave(const std::string& sql, const TIdentidadObjeto& identidad) {
+  if (sql.empty()) throw std::logic_error(identidad.nombre + ": la clase no tiene una tabla con clave");
+  return sql;
+}
+
+}  // namespace
+
+const std::string& TDeclaracion::SqlInsertar(int variante) const { return Sentencias(variante).insertar; }
+const std::string& TDeclaracion::SqlModificar(int variante) const {
+  return ConClave(Sentencias(variante).modificar, FIdentidad);
+}
+const std::string& TDeclaracion::SqlConsultar(int variante) const {
+  return ConClave(Sentencias(variante).consultar, FIdentidad);
+}
+const std::string& TDeclaracion::SqlEliminar(int variante) const {
+  return ConClave(Sentencias(variante).eliminar, FIdentidad);
+}
+const std::string& TDeclaracion::SqlExiste(int variante) const {
+  return ConClave(Sentencias(variante).existe, FIdentidad);
+}
+const std::string& TDeclaracion::SqlBloquear(int variante) const {
+  return ConClave(Sentencias(variante).bloquear, FIdentidad);
+}
+
+void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
+                        int variante) const {
+  variante = Variante(variante);
   std::string nombre(prefijo);
   for (const TColumna& c : FColumnas) {
-    if (c.soloEscritura) continue;
+    if (c.soloEscritura || !c.EstaEn(variante)) continue;
     TField* campo = nullptr;
     if (!c.alias.empty()) {
       nombre.resize(prefijo.size());
       campo = dataset.FindField(nombre += c.alias);
     }
     nombre.resize(prefijo.size());
-    nombre += c.nombre;
+    nombre += c.NombreEn(variante);
     if (campo == nullptr) campo = dataset.FindField(nombre);
     if (campo == nullptr) {
       if (c.nuloSiAusente) {
@@ -192,7 +361,7 @@ void TDeclaracion::Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std
   }
 }
 
-void TDeclaracion::Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement, bool insertar) const {
+void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
     if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;
     TParam* p = statement.FindParam(c.nombre);
@@ -202,7 +371,13 @@ void TDeclaracion::Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& sta
   }
 }
 
-TVariant TDeclaracion::Clave(const TObjetoGestion& objeto) const {
+std::vector<TValorSQL> TDeclaracion::ValoresClave(const TPortadorDatos& objeto) const {
+  std::vector<TValorSQL> valores;
+  for (const TColumna* c : ColumnasClave()) valores.push_back({c->escribir(objeto), c->tipo});
+  return valores;
+}
+
+TVariant TDeclaracion::Clave(const TPortadorDatos& objeto) const {
   const std::vector<const TColumna*> claves = ColumnasClave();
   if (claves.size() != 1) return {};
   const TValorCampo v = claves[0]->escribir(objeto);
@@ -210,7 +385,7 @@ TVariant TDeclaracion::Clave(const TObjetoGestion& objeto) const {
   return TVariant(TextoDeValor(v));
 }
 
-void TDeclaracion::SetClave(TObjetoGestion& objeto, const TVariant& valor) const {
+void TDeclaracion::SetClave(TPortadorDatos& objeto, const TVariant& valor) const {
   const std::vector<const TColumna*> claves = ColumnasClave();
   if (claves.size() != 1) return;
   if (FIdentidad.claveEntera)
@@ -219,7 +394,7 @@ void TDeclaracion::SetClave(TObjetoGestion& objeto, const TVariant& valor) const
     claves[0]->leer(objeto, valor.AsString());
 }
 
-std::string TDeclaracion::Descripcion(const TObjetoGestion& objeto) const {
+std::string TDeclaracion::Descripcion(const TPortadorDatos& objeto) const {
   if (FDescripcion < 0) return {};
   return TextoDeValor(FColumnas[static_cast<std::size_t>(FDescripcion)].escribir(objeto));
 }

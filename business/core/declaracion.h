@@ -1,10 +1,11 @@
-// The one declaration of a business class: its identity (display name, entity
-// code, code length, table and key) and its columns, each with its stored kind,
-// its options and, where the record travels to the clients, its JSON key and
-// kind. Reading a row, the SELECT list, the INSERT, UPDATE, DELETE and existence
-// statements with their bound values, the key as a variant, the description and
-// the JSON mapping (json/registro_json.h) all derive from it. The defaults of a
-// record (what Limpiar sets) are those of its value type (objeto_declarado.h).
+// The one declaration of a class that holds a row (declaracion of a business
+// object, a document header or a document line): its identity (display name,
+// entity code, code length, table and key), its columns, each with its stored
+// kind, its options and, where the record travels to the clients, its JSON key
+// and kind, and the lists of rows it owns. Reading a row, the SELECT list, the
+// INSERT, UPDATE, DELETE, existence and lock statements with their bound values,
+// the key, the description and the JSON mapping (json/registro_json.h) all derive
+// from it. The defaults of a record are those of its value type.
 //
 //   const TRegistro<TDepartamento>& TDepartamento::Declaracion() {
 //     using D = TDatosDepartamento;
@@ -20,38 +21,87 @@
 // A member is named by a pointer to a member of the class's value type or of the
 // class itself, or by a callable returning a reference to the value, called with
 // the object both const and not (for values of embedded objects).
+//
+// What documents add, all in declaration order:
+//   - fragments: a base class declares its columns once (TRegistro<B>::Fragmento(),
+//     no table) and each kind begins with them (.Incluir(B::Columnas()));
+//   - table variants: one declaration over several tables, chosen in code by an
+//     enumeration (TRegistro<T>(identidad, {{TLado::Venta, "LINEASALIDA"}, …})); a
+//     column says where it is present (.Solo(v…)) and its name where it differs
+//     (.Como(v, "FACTORC"), still bound as the parameter of its declared name);
+//   - repeated groups: .Grupo("BASE", 1, 3, &D::Bases) maps BASE1…BASE3 to a
+//     std::array, each element a column (and a JSON key) of its own;
+//   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle), the
+//     rows an item holds (.Hijas) and the rows of other tables that name an item
+//     by its key (.Vinculadas).
+// Options (.Opcional(), .Json(…), .Solo(…) …) apply to the last column, group,
+// detail or link declared. Statements are built once per variant and kept; no
+// table or column name ever comes from data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "business/core/consulta.h"
+#include "business/core/portador_datos.h"
 #include "business/core/tipo_json.h"
 #include "platform/db/valor_campo.h"
 #include "platform/rtl/variant.h"
 
 class TIBCustomStatement;
-class TObjetoGestion;
+class TConjuntoDetalleBase;
+class TDeclaracion;
+template <class T>
+class TConjuntoDetalle;
+struct TCacheDetalle;
+
+// The variant of a declaration that names no other: its first table.
+inline constexpr int kVariantePrincipal = -1;
 
 // The identity of a class of business objects.
 struct TIdentidadObjeto {
   std::string nombre{};         // display name ("Departamento")
   std::string codigoEntidad{};  // short entity code ("DPTO")
   std::uint16_t longitudCodigo = 0;  // maximum length of a text key
-  // Filled from the declaration: the ERP table, the key column(s) joined by ";"
-  // ("ENTIDAD;SUCURSAL") and whether the key is an integer allocated as the first
-  // free number.
+  // Filled from the declaration: the principal table, the key column(s) joined
+  // by ";" ("ENTIDAD;SUCURSAL") and whether the key is an integer allocated as
+  // the first free number.
   std::string tabla{};
   std::string columnaClave{};
   bool claveEntera = false;
 };
 
+// One table of a declaration, chosen by a value of the kind's enumeration.
+struct TVarianteTabla {
+  template <class E>
+    requires std::is_enum_v<E>
+  TVarianteTabla(E variante, std::string nombre) : valor(static_cast<int>(variante)), tabla(std::move(nombre)) {}
+  int valor;
+  std::string tabla;
+};
+
+// Where a column or a linked table is present, and its name where it differs.
+struct TPresencia {
+  std::vector<int> solo;                          // the variants it is in; empty: all
+  std::vector<std::pair<int, std::string>> como;  // its name in a variant
+
+  bool EstaEn(int variante) const;
+  const std::string& NombreEn(int variante, const std::string& nombre) const;
+};
+
 struct TColumna {
-  std::string nombre;
+  std::string nombre;  // the declared name: its parameter, and its column unless Como says otherwise
   TTipoColumna tipo = TTipoColumna::Texto;
   bool clave = false;
   bool opcional = false;      // read only when the dataset has it (older schemas)
@@ -62,68 +112,171 @@ struct TColumna {
   bool soloEscritura = false;  // written, never read (a name the row holds for another object)
   bool nuloSiAusente = false;  // a dataset without the column reads as NULL
   std::string constante;       // an SQL literal written instead of a parameter; never read
+  TPresencia presencia;
   std::string claveJSON;
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
-  std::function<void(TObjetoGestion&, const TValorCampo&)> leer;
-  std::function<TValorCampo(const TObjetoGestion&)> escribir;
+  std::string claveEntrada;  // the incoming JSON key, where the clients send another
+  bool requerida = false;    // its incoming key must be present
+  std::string sufijoGrupo;   // "1", "2"… for a column of a repeated group
+  std::function<void(TPortadorDatos&, const TValorCampo&)> leer;
+  std::function<TValorCampo(const TPortadorDatos&)> escribir;
   // The value the INSERT binds, where it differs from the UPDATE's (escribir).
-  std::function<TValorCampo(const TObjetoGestion&)> escribirAlInsertar;
+  std::function<TValorCampo(const TPortadorDatos&)> escribirAlInsertar;
+
+  bool EstaEn(int variante) const { return presencia.EstaEn(variante); }
+  // Its column in `variante`.
+  const std::string& NombreEn(int variante) const { return presencia.NombreEn(variante, nombre); }
+  // The incoming JSON key: claveEntrada, else claveJSON.
+  const std::string& ClaveEntradaJSON() const { return claveEntrada.empty() ? claveJSON : claveEntrada; }
+};
+
+// Rows of another table that name an item of a detail by its key (references
+// between lines): never written by the item; moved when its number changes and
+// deleted with it.
+struct TVinculo {
+  std::string tabla;
+  // The columns holding the item's key: its owner's key columns, then its position.
+  std::vector<std::string> columnas;
+  std::string condicion;  // a fixed SQL fragment ("ES_REF = 'S'"); empty for none
+  TPresencia presencia;   // its table per variant
+};
+
+// How a detail list is written.
+enum class TGuardadoDetalle : std::uint8_t {
+  // Items numbered 0…n-1 in list order; stored rows updated at their number,
+  // the rest inserted, the rows numbered n and above deleted (document lines).
+  PorPosicion,
+  // The owner's rows deleted and the list inserted, numbered from 1 when it
+  // numbers by position.
+  BorrarEInsertar,
+  // Rows kept by the item's own key: the others deleted, each updated or inserted.
+  EnSitio,
+};
+
+// A list of rows that a record owns (conjunto_detalle.h).
+struct TDetalle {
+  // The item's columns that hold the owner's key, in the order of the owner's
+  // key. Empty for the rows an item holds (Hijas): the item's own key as its
+  // detail names it (the owner's columns, then its position).
+  std::vector<std::string> propietario;
+  std::string posicion;  // the item's position column; empty when it has none
+  std::string orden;     // ORDER BY of a load; empty: the position, else the item's key
+  TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
+  std::string claveJSON;  // the JSON array of its items; empty where it does not travel
+  const TDeclaracion* item = nullptr;
+  std::function<TConjuntoDetalleBase&(TPortadorDatos&)> lista;
+  std::function<const TConjuntoDetalleBase&(const TPortadorDatos&)> listaConst;
+  std::shared_ptr<TCacheDetalle> cache;  // its statements, built on first use
 };
 
 class TDeclaracion {
  public:
   const TIdentidadObjeto& Identidad() const { return FIdentidad; }
+  // The principal table (the first variant's).
   const std::string& Tabla() const { return FIdentidad.tabla; }
+  // The table of `variante`; std::logic_error for a variant it does not declare.
+  // A declaration of one table answers it for every variant (a child row of an
+  // owner with variants that keeps one table).
+  const std::string& Tabla(int variante) const;
+  // kVariantePrincipal as the first variant's value; other values as they are
+  // (0 for a declaration of one table).
+  int Variante(int variante) const;
   const std::vector<TColumna>& Columnas() const { return FColumnas; }
   // Null when no column has that name (compared without regard to case).
   const TColumna* Columna(std::string_view nombre) const;
   // The key columns, in declaration order.
   std::vector<const TColumna*> ColumnasClave() const;
+  const std::vector<TDetalle>& Detalles() const { return FDetalles; }
+  const std::vector<TVinculo>& Vinculos() const { return FVinculos; }
 
   // "A, B, C" over every column (read-only ones included), each prefixed with
   // `alias` and a dot when one is given.
   std::string ListaColumnas(std::string_view alias = {}) const;
-  std::string SqlInsertar() const;
-  std::string SqlModificar() const;
-  std::string SqlConsultar() const;
-  std::string SqlEliminar() const;
-  std::string SqlExiste() const;
+  // The statements of a variant, built on first use and kept. Consultar selects
+  // the whole row ("SELECT * …") so that optional columns read where they exist;
+  // Bloquear selects the key WITH LOCK.
+  const std::string& SqlInsertar(int variante = kVariantePrincipal) const;
+  const std::string& SqlModificar(int variante = kVariantePrincipal) const;
+  const std::string& SqlConsultar(int variante = kVariantePrincipal) const;
+  const std::string& SqlEliminar(int variante = kVariantePrincipal) const;
+  const std::string& SqlExiste(int variante = kVariantePrincipal) const;
+  const std::string& SqlBloquear(int variante = kVariantePrincipal) const;
+  // The INSERT with `previas` (columns the record does not declare, bound as
+  // parameters of their names) before the declared ones, and the UPDATE of the
+  // row whose `donde` columns equal their parameters (the key columns when
+  // empty): for the items of a detail, whose owner's key the list binds.
+  std::string TextoInsertar(int variante, const std::vector<std::string>& previas) const;
+  std::string TextoModificar(int variante, const std::vector<std::string>& donde) const;
 
-  // Fills `objeto` from the current row, each column by name (the first column of
-  // a name that a joined row repeats). A required column missing from the dataset
-  // raises EIBError; optional ones are skipped. A value that does not
-  // convert leaves its member as it was and marks the object with the reading
-  // error (TObjetoGestion::GetErrorLectura); the other columns are still read.
-  // With a `prefijo`, each column is read from the result column of that prefix
-  // and the column's name ("PERM_" + "NOMBRE").
-  void Leer(TObjetoGestion& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {}) const;
-  // Binds every written column whose parameter (named as the column) the
+  // Fills `objeto` from the current row, each column by its name in `variante`
+  // (the first column of a name that a joined row repeats). A required column
+  // missing from the dataset raises EIBError; optional ones are skipped. A value
+  // that does not convert leaves its member as it was and marks the object with
+  // the reading error; the other columns are still read. With a `prefijo`, each
+  // column is read from the result column of that prefix and its name
+  // ("PERM_" + "NOMBRE").
+  void Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {},
+            int variante = kVariantePrincipal) const;
+  // Binds every written column whose parameter (its declared name) the
   // statement has; other parameters are the caller's. `insertar`: the values of
   // the INSERT (AlInsertar).
-  void Enlazar(const TObjetoGestion& objeto, TIBCustomStatement& statement, bool insertar = false) const;
+  void Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar = false) const;
 
+  // The key's values in key order, as bound.
+  std::vector<TValorSQL> ValoresClave(const TPortadorDatos& objeto) const;
   // The value of a single-column key as a variant (an integer key as an integer,
   // a text key as text); unassigned without a single key.
-  TVariant Clave(const TObjetoGestion& objeto) const;
-  void SetClave(TObjetoGestion& objeto, const TVariant& valor) const;
+  TVariant Clave(const TPortadorDatos& objeto) const;
+  void SetClave(TPortadorDatos& objeto, const TVariant& valor) const;
   // The text of the column marked as the description; empty without one.
-  std::string Descripcion(const TObjetoGestion& objeto) const;
+  std::string Descripcion(const TPortadorDatos& objeto) const;
 
  protected:
   TDeclaracion(TIdentidadObjeto identidad, std::string tabla);
+  TDeclaracion(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes);
+
   void Agregar(TColumna columna);
   void AgregarConstante(std::string columna, std::string literal);
+  void AgregarDetalle(TDetalle detalle);
+  void AgregarVinculo(TVinculo vinculo);
+  // Appends the columns, details and links of `fragmento`.
+  void IncluirFragmento(const TDeclaracion& fragmento);
+  // The columns of the last column entry (several for a group); std::logic_error
+  // when the last entry is not a column.
+  std::vector<TColumna*> Ultimas();
   TColumna& Ultima();
+  TDetalle& UltimoDetalle();
+  // The presence of the last column or link.
+  TPresencia& UltimaPresencia();
   void MarcarClave();
   void MarcarDescripcion();
+  // Marks the start of a new entry whose columns follow.
+  void NuevaEntrada();
 
  private:
-  std::string WhereClave() const;
+  enum class TUltimo : std::uint8_t { Nada, Columnas, Detalle, Vinculo };
+  struct TSentencias;
+  struct TCache;
+
+  const TSentencias& Sentencias(int variante) const;
+  void Invalidar();
 
   TIdentidadObjeto FIdentidad;
+  std::vector<std::pair<int, std::string>> FTablas;  // variant, table; the first is the principal
+  bool FConVariantes = false;
   std::vector<TColumna> FColumnas;
+  std::vector<TDetalle> FDetalles;
+  std::vector<TVinculo> FVinculos;
   int FDescripcion = -1;
+  std::size_t FInicioUltima = 0;
+  TUltimo FUltimo = TUltimo::Nada;
+  std::shared_ptr<TCache> FCache;
 };
+
+namespace declaracion_detail {
+// The empty statement cache of a new detail (conjunto_detalle.cpp).
+std::shared_ptr<TCacheDetalle> NuevaCacheDetalle();
+}  // namespace declaracion_detail
 
 namespace declaracion_detail {
 
@@ -138,7 +291,6 @@ TValorCampo EnteroAValor(std::int64_t v, TTipoColumna tipo);
 TValorCampo DobleAValor(double v, TTipoColumna tipo);
 TValorCampo LogicoAValor(bool v, TTipoColumna tipo);
 bool LogicoDeValor(const TValorCampo& valor, TTipoColumna tipo);
-char LetraDeValor(const TValorCampo& valor);
 
 template <class V>
 TValorCampo AValor(const V& v, TTipoColumna tipo) {
@@ -168,85 +320,200 @@ void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
     v = static_cast<V>(DobleDeValor(valor));
 }
 
+// The stored kind of a group's elements by their type.
+template <class V>
+constexpr TTipoColumna TipoDeElemento() {
+  if constexpr (std::is_same_v<V, std::string>)
+    return TTipoColumna::Texto;
+  else if constexpr (std::is_same_v<V, bool>)
+    return TTipoColumna::FlagSN;
+  else if constexpr (std::is_integral_v<V>)
+    return TTipoColumna::Entero;
+  else
+    return TTipoColumna::Doble;
+}
+
 }  // namespace declaracion_detail
 
-template <class T>
-class TRegistro : public TDeclaracion {
+// The chained declaration of T; Self is the declaration type the chain returns
+// (TRegistro<T>, or a richer one such as the documents' TRegistroDocumento<T>)
+// and Decl the declaration class it builds (TDeclaracion or one derived from it).
+template <class T, class Self, class Decl = TDeclaracion>
+class TRegistroBase : public Decl {
  public:
-  TRegistro(TIdentidadObjeto identidad, std::string tabla) : TDeclaracion(std::move(identidad), std::move(tabla)) {}
-
   // Key columns: in the INSERT, in the WHERE of UPDATE, DELETE and the loads.
-  template <class M> TRegistro& Clave(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Texto, m, true); }
-  template <class M> TRegistro& ClaveEntera(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Entero, m, true); }
+  template <class M> Self& Clave(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Texto, m, true); }
+  template <class M> Self& ClaveEntera(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Entero, m, true); }
 
-  template <class M> TRegistro& Texto(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Texto, m); }
-  template <class M> TRegistro& Codigo(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Codigo, m); }
-  template <class M> TRegistro& Entero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Entero, m); }
-  template <class M> TRegistro& CodigoEntero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::CodigoEntero, m); }
-  template <class M> TRegistro& Doble(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Doble, m); }
-  template <class M> TRegistro& FlagSN(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagSN, m); }
-  template <class M> TRegistro& Flag10(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Flag10, m); }
-  template <class M> TRegistro& FlagNoCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FlagNoCero, m); }
-  template <class M> TRegistro& FechaHora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHora, m); }
-  template <class M> TRegistro& Fecha(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Fecha, m); }
-  template <class M> TRegistro& Blob(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Blob, m); }
-  template <class M> TRegistro& Letra(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Letra, m); }
-  template <class M> TRegistro& Hora(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Hora, m); }
-  template <class M> TRegistro& Real(std::string col, M m) { return Columna(std::move(col), TTipoColumna::Real, m); }
-  template <class M> TRegistro& FechaCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaCero, m); }
-  template <class M> TRegistro& FechaHoraCero(std::string col, M m) { return Columna(std::move(col), TTipoColumna::FechaHoraCero, m); }
+  template <class M> Self& Texto(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Texto, m); }
+  template <class M> Self& Codigo(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Codigo, m); }
+  template <class M> Self& Entero(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Entero, m); }
+  template <class M> Self& CodigoEntero(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::CodigoEntero, m); }
+  template <class M> Self& Doble(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Doble, m); }
+  template <class M> Self& FlagSN(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::FlagSN, m); }
+  template <class M> Self& Flag10(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Flag10, m); }
+  template <class M> Self& FlagNoCero(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::FlagNoCero, m); }
+  template <class M> Self& FechaHora(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::FechaHora, m); }
+  template <class M> Self& Fecha(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Fecha, m); }
+  template <class M> Self& Blob(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Blob, m); }
+  template <class M> Self& Letra(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Letra, m); }
+  template <class M> Self& Hora(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Hora, m); }
+  template <class M> Self& Real(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::Real, m); }
+  template <class M> Self& FechaCero(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::FechaCero, m); }
+  template <class M> Self& FechaHoraCero(std::string col, M m) { return AgregarColumna(std::move(col), TTipoColumna::FechaHoraCero, m); }
+
+  // `prefijo` + desde … `prefijo` + hasta as the elements of a std::array member,
+  // in order, each stored as its element type stores (double: Doble), or as `tipo`.
+  template <class M>
+  Self& Grupo(std::string prefijo, int desde, int hasta, M m, std::optional<TTipoColumna> tipo = std::nullopt) {
+    using A = std::remove_cvref_t<decltype(Ref(std::declval<T&>(), m))>;
+    using V = std::remove_cvref_t<decltype(std::declval<A&>()[0])>;
+    static_assert(std::tuple_size_v<A> > 0, "a group maps a std::array");
+    if (hasta - desde + 1 != static_cast<int>(std::tuple_size_v<A>))
+      throw std::logic_error("TRegistro::Grupo " + prefijo + ": the range does not match the array");
+    const TTipoColumna t = tipo.value_or(declaracion_detail::TipoDeElemento<V>());
+    this->NuevaEntrada();
+    for (int n = desde; n <= hasta; ++n) {
+      const auto k = static_cast<std::size_t>(n - desde);
+      TColumna c = ColumnaDe(prefijo + std::to_string(n), t, [m, k](auto& o) -> auto& { return Ref(o, m)[k]; });
+      c.sufijoGrupo = std::to_string(n);
+      this->Agregar(std::move(c));
+    }
+    return Yo();
+  }
 
   // A column whose value is the SQL literal `literal` ("'E'", "NULL") in the
   // INSERT and the UPDATE (with SoloInsertar, in the INSERT only); never bound,
   // never read.
-  TRegistro& Constante(std::string col, std::string literal) {
-    AgregarConstante(std::move(col), std::move(literal));
-    return *this;
+  Self& Constante(std::string col, std::string literal) {
+    this->NuevaEntrada();
+    this->AgregarConstante(std::move(col), std::move(literal));
+    return Yo();
   }
 
   // A column with forms of its own (names held by other objects, computed values):
   // `leer` gets the stored value, `escribir` gives it.
-  TRegistro& Propia(std::string col, TTipoColumna tipo, std::function<void(T&, const TValorCampo&)> leer,
-                    std::function<TValorCampo(const T&)> escribir) {
+  Self& Propia(std::string col, TTipoColumna tipo, std::function<void(T&, const TValorCampo&)> leer,
+               std::function<TValorCampo(const T&)> escribir) {
     TColumna c;
     c.nombre = std::move(col);
     c.tipo = tipo;
-    c.leer = [leer = std::move(leer)](TObjetoGestion& o, const TValorCampo& v) { leer(static_cast<T&>(o), v); };
-    c.escribir = [escribir = std::move(escribir)](const TObjetoGestion& o) {
+    c.leer = [leer = std::move(leer)](TPortadorDatos& o, const TValorCampo& v) { leer(static_cast<T&>(o), v); };
+    c.escribir = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
     };
-    Agregar(std::move(c));
-    return *this;
+    this->NuevaEntrada();
+    this->Agregar(std::move(c));
+    return Yo();
   }
 
-  // Options of the last column.
-  TRegistro& Opcional() { Ultima().opcional = true; return *this; }
-  TRegistro& SoloLectura() { Ultima().soloLectura = true; return *this; }
-  TRegistro& SoloInsertar() { Ultima().soloInsertar = true; return *this; }
-  TRegistro& MayusculasAlInsertar() { Ultima().mayusculas = true; return *this; }
+  // The columns, details and links of a base class's fragment, where T derives it.
+  template <class B, class S, class D>
+    requires std::is_base_of_v<B, T>
+  Self& Incluir(const TRegistroBase<B, S, D>& fragmento) {
+    this->IncluirFragmento(fragmento);
+    return Yo();
+  }
+
+  // A list of rows that T owns, reached by `lista` (a member returning the
+  // TConjuntoDetalle): `propietario` names the item's columns holding T's key (in
+  // the order of T's key), `posicion` its position column.
+  template <class C, class L>
+    requires std::is_base_of_v<C, T>
+  Self& Detalle(TConjuntoDetalle<L>& (C::*lista)(), std::vector<std::string> propietario, std::string posicion,
+                TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion) {
+    TDetalle d = DetalleDe(lista);
+    d.propietario = std::move(propietario);
+    d.posicion = std::move(posicion);
+    d.guardado = guardado;
+    this->AgregarDetalle(std::move(d));
+    return Yo();
+  }
+  // The rows an item holds (its child rows), keyed by the item's key as its
+  // detail names it; written, deleted and moved with the item, in T's variant.
+  // `posicion` numbers them from 1 in list order, where they have one.
+  template <class C, class L>
+    requires std::is_base_of_v<C, T>
+  Self& Hijas(TConjuntoDetalle<L>& (C::*lista)(), std::string posicion = {}) {
+    TDetalle d = DetalleDe(lista);
+    d.posicion = std::move(posicion);
+    d.guardado = TGuardadoDetalle::BorrarEInsertar;
+    this->AgregarDetalle(std::move(d));
+    return Yo();
+  }
+  // The rows of `tabla` that name an item of T by its key in `columnas` (the
+  // owner's key columns, then the position), under the fixed `condicion`.
+  Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
+    this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    return Yo();
+  }
+  // The ORDER BY of the last detail's loads.
+  Self& Orden(std::string orden) {
+    this->UltimoDetalle().orden = std::move(orden);
+    return Yo();
+  }
+
+  // Options of the last column (every column of a group).
+  Self& Opcional() { return Cada([](TColumna& c) { c.opcional = true; }); }
+  Self& SoloLectura() { return Cada([](TColumna& c) { c.soloLectura = true; }); }
+  Self& SoloInsertar() { return Cada([](TColumna& c) { c.soloInsertar = true; }); }
+  Self& MayusculasAlInsertar() { return Cada([](TColumna& c) { c.mayusculas = true; }); }
+  Self& SoloEscritura() { return Cada([](TColumna& c) { c.soloEscritura = true; }); }
+  Self& NuloSiAusente() { return Cada([](TColumna& c) { c.nuloSiAusente = true; }); }
   // Makes the last column part of the key (a key held by another object: a
   // Propia column).
-  TRegistro& EsClave() { MarcarClave(); return *this; }
+  Self& EsClave() { this->MarcarClave(); return Yo(); }
   // Read from `alias` when the dataset has a column of that name (the alias of a
   // join that selects the column under another name), else from the column itself.
-  TRegistro& Alias(std::string alias) { Ultima().alias = std::move(alias); return *this; }
-  TRegistro& SoloEscritura() { Ultima().soloEscritura = true; return *this; }
-  TRegistro& NuloSiAusente() { Ultima().nuloSiAusente = true; return *this; }
-  TRegistro& EsDescripcion() { MarcarDescripcion(); return *this; }
+  Self& Alias(std::string alias) { this->Ultima().alias = std::move(alias); return Yo(); }
+  Self& EsDescripcion() { this->MarcarDescripcion(); return Yo(); }
   // The INSERT binds `escribir`'s value instead of the column's own (the UPDATE
   // keeps it).
-  TRegistro& AlInsertar(std::function<TValorCampo(const T&)> escribir) {
-    Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TObjetoGestion& o) {
+  Self& AlInsertar(std::function<TValorCampo(const T&)> escribir) {
+    this->Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
     };
-    return *this;
+    return Yo();
   }
-  // The key and kind of the last column in the clients' JSON records.
-  TRegistro& Json(std::string clave, TTipoValorJSON tipo) {
-    Ultima().claveJSON = std::move(clave);
-    Ultima().tipoJSON = tipo;
-    return *this;
+  // The key and kind of the last column in the clients' JSON records (a group:
+  // the key followed by each element's number).
+  Self& Json(std::string clave, TTipoValorJSON tipo) {
+    return Cada([&](TColumna& c) {
+      c.claveJSON = clave + c.sufijoGrupo;
+      c.tipoJSON = tipo;
+    });
   }
+  // The JSON array of the last detail's items.
+  Self& Json(std::string clave) {
+    this->UltimoDetalle().claveJSON = std::move(clave);
+    return Yo();
+  }
+  // The key the clients send for the last column, where it differs from the one
+  // they read; only that key is read on the way in.
+  Self& Entrada(std::string clave) {
+    return Cada([&](TColumna& c) { c.claveEntrada = clave + c.sufijoGrupo; });
+  }
+  // Its incoming key must be present ("Falta la clave <k> en el JSON").
+  Self& Requerida() { return Cada([](TColumna& c) { c.requerida = true; }); }
+  // The last column or link is present in these variants only.
+  template <class... E>
+    requires(std::is_enum_v<E> && ...)
+  Self& Solo(E... variantes) {
+    this->UltimaPresencia().solo = {static_cast<int>(variantes)...};
+    return Yo();
+  }
+  // The name of the last column (or the table of the last link) in `variante`.
+  template <class E>
+    requires std::is_enum_v<E>
+  Self& Como(E variante, std::string nombre) {
+    this->UltimaPresencia().como.emplace_back(static_cast<int>(variante), std::move(nombre));
+    return Yo();
+  }
+
+ protected:
+  using Decl::Decl;
+
+  Self& Yo() { return static_cast<Self&>(*this); }
 
  private:
   template <class O, class M>
@@ -257,20 +524,59 @@ class TRegistro : public TDeclaracion {
       return (objeto.Datos().*m);
   }
 
+  template <class F>
+  Self& Cada(F f) {
+    for (TColumna* c : this->Ultimas()) f(*c);
+    return Yo();
+  }
+
   template <class M>
-  TRegistro& Columna(std::string col, TTipoColumna tipo, M m, bool clave = false) {
+  static TColumna ColumnaDe(std::string col, TTipoColumna tipo, M m) {
     TColumna c;
     c.nombre = std::move(col);
     c.tipo = tipo;
-    c.clave = clave;
-    c.leer = [m, tipo](TObjetoGestion& o, const TValorCampo& v) {
+    c.leer = [m, tipo](TPortadorDatos& o, const TValorCampo& v) {
       declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
     };
-    c.escribir = [m, tipo](const TObjetoGestion& o) {
+    c.escribir = [m, tipo](const TPortadorDatos& o) {
       return declaracion_detail::AValor(Ref(static_cast<const T&>(o), m), tipo);
     };
-    Agregar(std::move(c));
-    return *this;
+    return c;
+  }
+
+  template <class M>
+  Self& AgregarColumna(std::string col, TTipoColumna tipo, M m, bool clave = false) {
+    TColumna c = ColumnaDe(std::move(col), tipo, m);
+    c.clave = clave;
+    this->NuevaEntrada();
+    this->Agregar(std::move(c));
+    return Yo();
+  }
+
+  // The list accessors of a detail; the const one calls the same member on the
+  // object it is given (the lists are the object's own).
+  template <class C, class L>
+  static TDetalle DetalleDe(TConjuntoDetalle<L>& (C::*lista)()) {
+    TDetalle d;
+    d.item = &L::Declaracion();
+    d.lista = [lista](TPortadorDatos& o) -> TConjuntoDetalleBase& { return (static_cast<T&>(o).*lista)(); };
+    d.listaConst = [lista](const TPortadorDatos& o) -> const TConjuntoDetalleBase& {
+      return (const_cast<T&>(static_cast<const T&>(o)).*lista)();
+    };
+    return d;
   }
 };
 
+template <class T>
+class TRegistro : public TRegistroBase<T, TRegistro<T>> {
+ public:
+  TRegistro(TIdentidadObjeto identidad, std::string tabla)
+      : TRegistroBase<T, TRegistro<T>>(std::move(identidad), std::move(tabla)) {}
+  // One declaration over several tables: the first is the principal.
+  TRegistro(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
+      : TRegistroBase<T, TRegistro<T>>(std::move(identidad), variantes) {}
+
+  // The columns a base class declares once for the kinds that derive it; it has
+  // no table of its own.
+  static TRegistro Fragmento() { return TRegistro({}, std::string()); }
+};

@@ -14,6 +14,7 @@
 
 #include <type_traits>
 
+#include "business/core/bloqueo.h"
 #include "business/core/objeto_gestion.h"
 
 template <class T, class D, class Base = TObjetoGestion>
@@ -29,6 +30,14 @@ class TObjetoDeclarado : public Base {
     if constexpr (!std::is_same_v<Base, TObjetoGestion>) Base::Limpiar();
     TrasLimpiar();
     this->MarcarLimpio();
+  }
+
+  // Locks the stored row inside the caller's transaction, then loads it
+  // (Consultar); returns the rows found: 0 locks and loads nothing. Raises
+  // ERegistroOcupado when another transaction holds the row (bloqueo.h).
+  int Bloquear(TIBQuery& query) {
+    if (BloquearFila(T::Declaracion(), *this, query) == 0) return 0;
+    return this->Consultar(query);
   }
 
   // Copies the record and what CopiarObjetos adds; the flags are not touched.

@@ -31,10 +31,6 @@ bool TObjetoGestion::ClaveFueraDeMedida() const {
   return LongitudUtf8(GetCodigo().AsString()) > id.longitudCodigo;
 }
 
-void TObjetoGestion::ExigirLecturaCompleta() const {
-  if (!FErrorLectura.empty()) throw std::runtime_error(FErrorLectura);
-}
-
 int EjecutarSentencia(TIBSQL& sql) {
   sql.ExecQuery();
   const int filas = static_cast<int>(sql.RowsAffected());
@@ -113,7 +109,7 @@ bool TObjetoGestion::Ultimo() {
 TVariant TObjetoGestion::NuevoCodigo(TIBQuery& query) { return NuevoCodigoObjeto(Identidad(), GetCodigo(), query); }
 
 void TObjetoGestion::LeerDeDataSet(TIBCustomStatement& dataset) {
-  FErrorLectura.clear();
+  LimpiarErrorLectura();
   FDeclaracion->Leer(*this, dataset);
   TrasLeer(dataset);
   MarcarCargado();
@@ -163,6 +159,8 @@ int TObjetoGestion::Modificar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   AntesDeGuardar();
   const int filas = Ejecutar(sql, FDeclaracion->SqlModificar());
+  // No row: nothing of the object is written.
+  if (filas == 0) return 0;
   TrasModificar(sql);
   MarcarCargado();
   return filas;

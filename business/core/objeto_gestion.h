@@ -14,12 +14,13 @@
 //
 // Flags: construction and Limpiar set new and clear modified and loaded;
 // LeerDeDataSet and Modificar set loaded and clear new and modified; Insertar and
-// Eliminar clear all three.
+// Eliminar clear all three. An update that finds no row writes nothing else
+// (TrasModificar does not run), leaves the flags and answers 0.
 //
 // A text key longer than the code length cannot be stored: Existe, Consultar and
 // Eliminar find nothing for it. A record read only in part (a column that did not
-// convert) keeps its reading error: Modificar and Eliminar refuse with it before
-// writing anything. Database errors reach the caller.
+// convert) keeps its reading error (TPortadorDatos): Modificar and Eliminar
+// refuse with it before writing anything. Database errors reach the caller.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +28,15 @@
 #include <string>
 
 #include "business/core/declaracion.h"
+#include "business/core/portador_datos.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/variant.h"
 
 class TConjuntoFicherosObjeto;
 
-class TObjetoGestion {
+class TObjetoGestion : public TPortadorDatos {
  public:
-  virtual ~TObjetoGestion();
+  ~TObjetoGestion() override;
   TObjetoGestion(const TObjetoGestion&) = delete;
   TObjetoGestion& operator=(const TObjetoGestion&) = delete;
 
@@ -67,8 +69,8 @@ class TObjetoGestion {
   virtual int Consultar(TIBQuery& query);
   // Deletes the row with the key, then TrasEliminar; returns the rows deleted.
   virtual int Eliminar(TIBSQL& sql);
-  // UPDATE of every written non-key column, then TrasModificar; returns the rows
-  // updated.
+  // UPDATE of every written non-key column, then, when it changed a row,
+  // TrasModificar; returns the rows updated.
   virtual int Modificar(TIBSQL& sql);
   // The key of a single-column key, unassigned otherwise.
   virtual TVariant GetCodigo() const;
@@ -87,14 +89,6 @@ class TObjetoGestion {
   const TIdentidadObjeto& Identidad() const { return FDeclaracion->Identidad(); }
   const std::string& GetCID() const { return FCID; }
   void SetCID(std::string cid) { FCID = std::move(cid); }
-
-  // Raises the reading error, if any, before a write.
-  void ExigirLecturaCompleta() const;
-  // Empty unless the last read met a value that did not convert.
-  const std::string& GetErrorLectura() const { return FErrorLectura; }
-  void MarcarErrorLectura(std::string error) {
-    if (FErrorLectura.empty()) FErrorLectura = std::move(error);
-  }
 
   // Two integers of open meaning for whoever holds the object (an offer keeps a
   // scope entry's mark in the first); 0 when built. Classes that say so clear and
@@ -115,7 +109,12 @@ class TObjetoGestion {
   explicit TObjetoGestion(const TDeclaracion& declaracion);
 
   // Flag helpers for the three moments of the convention.
-  void MarcarLimpio() { FNuevo = true; FModificado = false; FCargado = false; FErrorLectura.clear(); }
+  void MarcarLimpio() {
+    FNuevo = true;
+    FModificado = false;
+    FCargado = false;
+    LimpiarErrorLectura();
+  }
   void MarcarCargado() { FNuevo = false; FModificado = false; FCargado = true; }
   void MarcarGuardado() { FNuevo = false; FModificado = false; FCargado = false; }
 
@@ -168,7 +167,6 @@ class TObjetoGestion {
   std::int32_t FEntero1 = 0;
   std::int32_t FEntero2 = 0;
   std::string FCID;
-  std::string FErrorLectura;
 };
 
 // Runs the statement the caller set and bound, closes it and returns the rows

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/rounding.h"
@@ -25,11 +26,10 @@ TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 TDocumento::~TDocumento() = default;
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
-void TDocumento::ActualizarStock(TIBSQL&) {}
-void TDocumento::DeshacerStock(TIBSQL&) {}
 void TDocumento::ActualizarValidado(TIBSQL&) {}
 
 void TDocumento::Guardar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
   TIBQuery query(sql.Database(), sql.Transaction());
   CalcularTotales(query);
   if (FNuevo)
@@ -79,7 +79,7 @@ void TDocumento::GuardarFirma(TIBCustomStatement& statement, const std::string& 
 
 void TDocumento::CrearFicheros(std::string tabla) {
   FFicheros = std::make_unique<TConjuntoFicherosDocumento>(
-      [this] { return TClaveDocumento{FTipo, FSerie->Datos().Serie, FNumero}; }, std::move(tabla));
+      [this] { return TClaveDocumento{Datos().Tipo, FSerie->Datos().Serie, Datos().Numero}; }, std::move(tabla));
 }
 
 int TDocumento::GuardarTicketBai(TIBSQL& sql) {
@@ -88,9 +88,9 @@ int TDocumento::GuardarTicketBai(TIBSQL& sql) {
   sql.SQL().Clear();
   sql.SQL().Add("UPDATE " + FTablaTicketBai + " SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND " +
                 FSerieTicketBai + " = :" + FSerieTicketBai);
-  sql.ParamByName("FACTURA_").SetAsInteger(FNumero);
+  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
   sql.ParamByName(FSerieTicketBai).SetAsInteger(FSerie->Datos().Serie);
-  sql.ParamByName("TICKETBAI_ID").SetAsString(std::to_string(FTicketBaiId));
+  sql.ParamByName("TICKETBAI_ID").SetAsString(std::to_string(Datos().TicketBaiId));
   sql.ExecQuery();
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();
@@ -104,24 +104,25 @@ int TDocumento::CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarj
   const std::vector<TLineaPuntos> lineas = LineasPuntos();
   if (lineas.empty()) return 0;
   const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
-  if (!(Redondear(FImporteTotal, 2) >= tipo.Datos().ImpMinVenta)) return 0;
+  TDatosDocumento& d = Datos();
+  if (!(Redondear(d.ImporteTotal, 2) >= tipo.Datos().ImpMinVenta)) return 0;
 
   const auto cuenta = [](const TLineaPuntos& linea) { return linea.articulo != kArticuloCanjePuntos; };
   if (tipo.Datos().TodosArt) {
     double suma = 0;
     for (const TLineaPuntos& linea : lineas)
       if (cuenta(linea)) suma += linea.importe;
-    FTfideMovPuntos += Puntos(suma, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
+    d.TfideMovPuntos += Puntos(suma, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
     return 0;
   }
   for (const TLineaPuntos& linea : lineas) {
     if (!cuenta(linea)) continue;
-    const auto regla = tipo.BuscarDetalle(query, linea.articulo, linea.subfamilia, linea.marca, FFecha);
+    const auto regla = tipo.BuscarDetalle(query, linea.articulo, linea.subfamilia, linea.marca, d.Fecha);
     if (regla == nullptr) continue;
     if (regla->Datos().PtosAcum != 0 && regla->Datos().ImpAcum != 0)
-      FTfideMovPuntos += Puntos(linea.importe, regla->Datos().ImpAcum, regla->Datos().PtosAcum);
+      d.TfideMovPuntos += Puntos(linea.importe, regla->Datos().ImpAcum, regla->Datos().PtosAcum);
     else
-      FTfideMovPuntos += Puntos(linea.importe, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
+      d.TfideMovPuntos += Puntos(linea.importe, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
   }
   return 0;
 }

@@ -1,8 +1,17 @@
 // TDocumento: the base of every numbered ERP document (type code, series, number).
-// It owns its series, its attachment set (created by the concrete constructors) and
-// its signature picture. Like the business objects it never owns a connection or
-// a transaction: each operation takes the caller's query or statement and
+// Its header values live in a record (TDatosDocumento and the kinds' records
+// derived from it), reached through Datos(), which the concrete class holds
+// (TDocumentoDeclarado, TDocumentoClave); the object keeps what is not a value:
+// the new and modified flags, the identity texts, its series, its attachment set
+// (created by the concrete constructors), its signature picture and date, and
+// the notifications. Like the business objects it never owns a connection or a
+// transaction: each operation takes the caller's query or statement and
 // committing is the caller's. Database errors reach the caller.
+//
+// A declared kind (documento_declarado.h) gets its persistence from its
+// declaration, in one save sequence inside the caller's transaction; its
+// Part's special steps are the hooks below. A kind without declaration raises
+// std::logic_error for the persistence it does not own.
 //
 // Type codes: 8 quote, 9 order, 10 delivery note, 11 invoice, 12 point-of-sale
 // invoice, 13 ticket, 20 transfer, 21 stock count, 22 production report, 24 repair
@@ -15,12 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "business/core/declaracion.h"
+#include "business/core/portador_datos.h"
 #include "business/documents/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/picture.h"
 
 class TConjuntoFicherosDocumento;
+class TDeclaracionDocumento;
 class TTarjetaFidelizacion;
 
 // What a line of a document contributes to the loyalty points of its sale.
@@ -32,39 +44,102 @@ struct TLineaPuntos {
   double importe = 0;
 };
 
-class TDocumento {
+// The header values of every document; a kind's record derives it.
+struct TDatosDocumento {
+  std::int32_t Tipo = 0;  // TIPO_
+  std::int32_t Numero = 0;
+  TDateTime Fecha = 0;
+  bool Stock = false;  // the stock movement is booked
+  bool EFacturado = false;
+  bool Cobrado = true;  // COBRADO of sales, PAGADO of purchases
+  double PorRecFinanciero = 0;
+  double ImporteRecFinanciero = 0;
+  double ImporteTotal = 0;
+  bool Sincronizado = false;
+  bool EfacEnviada = false;
+  std::string IdTerminal;
+  TDateTime TimeUpdate = 0;
+  std::uint16_t Decimales = 2;
+  std::int32_t FDirecta = 0;
+  std::int32_t TfideMovPuntos = 0;  // loyalty points earned
+  std::string TfideNumero;          // the loyalty card
+  std::int32_t TicketBaiId = 0;
+  bool Facturado = false;
+  bool Validado = false;
+  std::int32_t Servido = 0;  // 0 nothing served, 1 all, 2 part
+  std::int32_t Pedido = 0;   // of a quote: 0 nothing ordered, 1 all, 2 part
+  bool EnviadoEmail = false;
+  // What the kind is, set by its constructor.
+  bool AfectaStock = false;
+  bool EsAlbaran = false;
+  bool EsFactura = false;
+  bool EsPedido = false;
+  bool EsPresupuesto = false;
+};
+
+class TDocumento : public TPortadorDatos {
  public:
+  using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
 
   TDocumento();
-  virtual ~TDocumento();
+  ~TDocumento() override;
   TDocumento(const TDocumento&) = delete;
   TDocumento& operator=(const TDocumento&) = delete;
 
-  // Deletes the document with its lines and satellites; returns the rows deleted.
-  virtual int Eliminar(TIBSQL& sql) = 0;
-  // Updates header and lines.
-  virtual int Modificar(TIBSQL& sql) = 0;
-  // Takes a number from the series when it is 0 (numeracion.h), inserts header and
-  // lines.
-  virtual int Insertar(TIBSQL& sql) = 0;
-  // Loads the document by type, series and number; returns the records found.
-  virtual int Consultar(TIBQuery& query) = 0;
-  virtual void LimpiarLineas() = 0;
+  // The header record of the concrete kind.
+  virtual TDatosDocumento& Datos() = 0;
+  virtual const TDatosDocumento& Datos() const = 0;
+
+  // The one save sequence of a declared kind, in the caller's transaction (each
+  // raises "La transacción no está activa" before anything without one):
+  //   Insertar: Comprobar, the number (Numerar), the header, the lines with their
+  //     children (InsertarLineas), GuardarSatelites, the attachments; returns
+  //     the header rows inserted.
+  //   Modificar: the reading error, Comprobar, the header; an update that finds
+  //     no row writes nothing else and answers 0; then the lines by position,
+  //     GuardarSatelites and the attachments as their set says.
+  //   Eliminar: the reading error, EliminarSatelites, the lines with their
+  //     children and the rows naming them, the attachments, the header; returns
+  //     the header rows deleted.
+  // Each ends clearing the new and modified flags and calling the change
+  // notification.
+  virtual int Insertar(TIBSQL& sql);
+  virtual int Modificar(TIBSQL& sql);
+  virtual int Eliminar(TIBSQL& sql);
+  // Loads the header by its key and then its lines; returns the headers found
+  // (0 leaves the document as it was).
+  virtual int Consultar(TIBQuery& query);
+  // Locks the stored header row inside the caller's transaction, then loads the
+  // document (Consultar); returns the rows found: 0 locks and loads nothing.
+  // Raises EDocumentoOcupado when another transaction holds it.
+  virtual int Bloquear(TIBQuery& query);
+  // Fills the header from the current row (clearing the reading error first).
+  virtual void LeerCabecera(TIBCustomStatement& dataset);
+  // True when the header's key is stored.
+  virtual bool ExisteDocumento(TIBQuery& query);
+  // Replaces the lists by the stored rows; returns the lines read.
+  virtual int CargarLineas(TIBQuery& query);
+  // Deletes the stored lines with their children (the rows naming them stay);
+  // returns the lines deleted.
+  virtual int EliminarLineas(TIBSQL& sql);
+  virtual void LimpiarLineas();
   // Base: nothing.
   virtual void CalcularTotales(TIBQuery& query);
+  // Refuse a document read only in part, then walk its lines' MoverStock with +1
+  // (book) or -1 (undo). What the kind books besides, and when, is its own.
   virtual void ActualizarStock(TIBSQL& sql);
   virtual void DeshacerStock(TIBSQL& sql);
-  // The save of the remote methods: CalcularTotales with a query of its own on the
-  // statement's database and transaction, then Insertar when new, else Modificar.
-  // Every failure raises.
+  // The save of the remote methods, in the caller's active transaction:
+  // CalcularTotales with a query of its own on the statement's database and
+  // transaction, then Insertar when new, else Modificar. Every failure raises.
   virtual void Guardar(TIBSQL& sql);
   // Base: nothing.
   virtual void ActualizarValidado(TIBSQL& sql);
   // Drops the signature picture and zeroes the signature date (only when there is
   // a picture).
   virtual void LimpiarFirma();
-  // Adds to GetTfideMovPuntos the points that `tarjeta` accrues for the lines of
+  // Adds to TfideMovPuntos the points that `tarjeta` accrues for the lines of
   // LineasPuntos (see documento.cpp). Nothing accrues when the card type's amount
   // per accrual is 0 or less. Rule lookups raise. Returns 0.
   virtual int CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarjeta);
@@ -87,68 +162,17 @@ class TDocumento {
   virtual void GuardarFirma(TIBCustomStatement& statement, const std::string& parametroFirma,
                             const std::string& parametroFecha) const;
 
-  std::int32_t GetTipo() const { return FTipo; }
-  void SetTipo(std::int32_t v) { FTipo = v; }
+  // The table variant the document works on (a parked ticket on its own table).
+  virtual int Variante() const { return kVariantePrincipal; }
+
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
-  std::int32_t GetNumero() const { return FNumero; }
-  void SetNumero(std::int32_t v) { FNumero = v; }
-  TDateTime GetFecha() const { return FFecha; }
-  void SetFecha(TDateTime v) { FFecha = v; }
   bool GetNuevo() const { return FNuevo; }
   void SetNuevo(bool v) { FNuevo = v; }
   bool GetModificado() const { return FModificado; }
   void SetModificado(bool v) { FModificado = v; }
-  bool GetAfectaStock() const { return FAfectaStock; }
-  void SetAfectaStock(bool v) { FAfectaStock = v; }
-  bool GetStock() const { return FStock; }
-  void SetStock(bool v) { FStock = v; }
-  void SetEsAlbaran(bool v) { FEsAlbaran = v; }
-  bool GetFacturado() const { return FFacturado; }
-  void SetFacturado(bool v) { FFacturado = v; }
-  bool GetEFacturado() const { return FEFacturado; }
-  void SetEFacturado(bool v) { FEFacturado = v; }
-  bool GetCobrado() const { return FCobrado; }
-  void SetCobrado(bool v) { FCobrado = v; }
-  void SetEsFactura(bool v) { FEsFactura = v; }
-  bool GetValidado() const { return FValidado; }
-  void SetValidado(bool v) { FValidado = v; }
-  bool GetEsPedido() const { return FEsPedido; }
-  void SetEsPedido(bool v) { FEsPedido = v; }
-  std::int32_t GetServido() const { return FServido; }
-  void SetServido(std::int32_t v) { FServido = v; }
-  double GetPorRecFinanciero() const { return FPorRecFinanciero; }
-  void SetPorRecFinanciero(double v) { FPorRecFinanciero = v; }
-  double GetImporteRecFinanciero() const { return FImporteRecFinanciero; }
-  void SetImporteRecFinanciero(double v) { FImporteRecFinanciero = v; }
-  double GetImporteTotal() const { return FImporteTotal; }
-  void SetImporteTotal(double v) { FImporteTotal = v; }
-  bool GetEsPresupuesto() const { return FEsPresupuesto; }
-  void SetEsPresupuesto(bool v) { FEsPresupuesto = v; }
-  std::int32_t GetPedido() const { return FPedido; }
-  void SetPedido(std::int32_t v) { FPedido = v; }
-  bool GetSincronizado() const { return FSincronizado; }
-  void SetSincronizado(bool v) { FSincronizado = v; }
-  bool GetEfacEnviada() const { return FEfacEnviada; }
-  void SetEfacEnviada(bool v) { FEfacEnviada = v; }
-  bool GetEnviadoEmail() const { return FEnviadoEmail; }
-  void SetEnviadoEmail(bool v) { FEnviadoEmail = v; }
-  std::string GetIdTerminal() const { return FIdTerminal; }
-  void SetIdTerminal(std::string v) { FIdTerminal = std::move(v); }
-  TDateTime GetTimeUpdate() const { return FTimeUpdate; }
-  void SetTimeUpdate(TDateTime v) { FTimeUpdate = v; }
-  std::uint16_t GetDecimales() const { return FDecimales; }
-  void SetDecimales(std::uint16_t v) { FDecimales = v; }
-  std::int32_t GetFDirecta() const { return FFDirecta; }
-  void SetFDirecta(std::int32_t v) { FFDirecta = v; }
-  std::int32_t GetTfideMovPuntos() const { return FTfideMovPuntos; }
-  void SetTfideMovPuntos(std::int32_t v) { FTfideMovPuntos = v; }
-  std::string GetTfideNumero() const { return FTfideNumero; }
-  void SetTfideNumero(std::string v) { FTfideNumero = std::move(v); }
   const std::string& GetCID() const { return FCID; }
   void SetCID(std::string v) { FCID = std::move(v); }
-  std::int32_t GetTicketBaiId() const { return FTicketBaiId; }
-  void SetTicketBaiId(std::int32_t v) { FTicketBaiId = v; }
 
   // The signature picture, null when there is none; the document owns it.
   const TPicture* GetFirma() const { return FFirma.get(); }
@@ -163,14 +187,17 @@ class TDocumento {
   TIBQuery* GetQueryAux() const { return FQueryAux; }
   void SetQueryAux(TIBQuery* query) { FQueryAux = query; }
 
-  // Called by derived classes after totals, stock and saves, and when the totals
-  // computation starts; none by default.
+  // Called after totals, stock and saves, and when the totals computation
+  // starts; none by default.
   void SetOnCambio(TNotificacion f) { FOnCambio = std::move(f); }
   void SetOnCalcularTotales(TNotificacion f) { FOnCalcularTotales = std::move(f); }
 
   const std::string& GetClassName() const { return FClassName; }
   const std::string& GetNombre() const { return FNombre; }
   const std::string& GetCodigoEntidad() const { return FCodigoEntidad; }
+
+  // The declaration of a declared kind; null for the others.
+  virtual const TDeclaracionDocumento* DeclaracionDocumento() const { return nullptr; }
 
  protected:
   // For the concrete constructors: the class name, display name and entity code
@@ -190,28 +217,34 @@ class TDocumento {
   void NotificarCambio() { if (FOnCambio) FOnCambio(this); }
   void NotificarCalcularTotales() { if (FOnCalcularTotales) FOnCalcularTotales(this); }
 
+  // Hooks of the save sequence, in the caller's transaction; none does anything
+  // by default. Comprobar raises before anything is numbered or written.
+  virtual void Comprobar(TIBQuery& query);
+  // An insert's number: with a declared numbering, the series is read again and
+  // number 0 takes the first free one (NumerarDocumento); a number of its own
+  // moves the counter only where the kind registers it.
+  virtual void Numerar(TIBQuery& query, TIBSQL& sql);
+  // The details of a new document (its lines with their children).
+  virtual void InsertarLineas(TIBSQL& sql);
+  // The kind's own rows besides the lines (advances, payments, due dates).
+  virtual void GuardarSatelites(TIBSQL& sql);
+  virtual void EliminarSatelites(TIBSQL& sql);
+
+  // The declaration; std::logic_error naming `operacion` for a kind without one.
+  const TDeclaracionDocumento& Declarada(const char* operacion) const;
+
  private:
+  // The auxiliary query, else `propia` made on the statement's database and
+  // transaction.
+  TIBQuery& Consulta(TIBSQL& sql, std::unique_ptr<TIBQuery>& propia);
+  void MoverStock(TIBSQL& sql, int signo);
+  // The end of a save: stored and unchanged, and the change notification.
+  void MarcarGuardado();
+
   TNotificacion FOnCambio;
   TNotificacion FOnCalcularTotales;
-  std::int32_t FTipo = 0;
   std::unique_ptr<TSerie> FSerie;
-  std::int32_t FNumero = 0;
-  TDateTime FFecha = 0;
-  bool FStock = false;
-  bool FEFacturado = false;
-  bool FCobrado = true;
-  double FPorRecFinanciero = 0;
-  double FImporteRecFinanciero = 0;
-  double FImporteTotal = 0;
-  bool FSincronizado = false;
-  bool FEfacEnviada = false;
-  std::string FIdTerminal;
-  TDateTime FTimeUpdate = 0;
-  std::uint16_t FDecimales = 2;
   TIBQuery* FQueryAux = nullptr;
-  std::int32_t FFDirecta = 0;
-  std::int32_t FTfideMovPuntos = 0;
-  std::string FTfideNumero;
   std::unique_ptr<TConjuntoFicherosDocumento> FFicheros;
   std::string FClassName = "TDocumento";
   std::string FNombre;
@@ -219,19 +252,22 @@ class TDocumento {
   std::string FCID;
   TDateTime FFechaFirma = 0;
   std::unique_ptr<TPicture> FFirma;
-  std::int32_t FTicketBaiId = 0;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
   bool FNuevo = true;
   bool FModificado = false;
-  bool FAfectaStock = false;
-  bool FEsAlbaran = false;
-  bool FFacturado = false;
-  bool FEsFactura = false;
-  bool FValidado = false;
-  bool FEsPedido = false;
-  std::int32_t FServido = 0;
-  bool FEsPresupuesto = false;
-  std::int32_t FPedido = 0;
-  bool FEnviadoEmail = false;
+};
+
+// The concrete holder of a document's record: D, the kind's record (derived
+// from Base::TDatos), lives here and Datos() answers it.
+template <class D, class Base>
+class TConDatos : public Base {
+ public:
+  using TDatos = D;
+
+  D& Datos() override { return FDatos; }
+  const D& Datos() const override { return FDatos; }
+
+ private:
+  D FDatos{};
 };

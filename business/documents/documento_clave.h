@@ -1,12 +1,9 @@
 // TDocumentoClave<Base>: a document of kind Base that only names another one. The
 // ledgers and due dates hold invoices, tickets and stock documents by their keys
-// (number, series, register, party, date); whatever they do not set is the
-// document's own business, and loading or saving one through a key holder is a
-// programming error (std::logic_error).
-//
-// The sales and purchase bases add header and line operations that the plain
-// TDocumento lacks; declared here without `override`, they fill those slots where
-// Base has them and are never called otherwise.
+// (number, series, register, party, date) in the kind's record; whatever they do
+// not set is the document's own business, and loading, saving, locking or moving
+// stock through a key holder is a programming error (std::logic_error) that runs
+// no statement.
 #pragma once
 
 #include <stdexcept>
@@ -19,17 +16,19 @@
 }
 
 template <class Base>
-class TDocumentoClave : public Base {
+class TDocumentoClave : public TConDatos<typename Base::TDatos, Base> {
  public:
   int Eliminar(TIBSQL&) override { SinPersistencia(*this, "Eliminar"); }
   int Modificar(TIBSQL&) override { SinPersistencia(*this, "Modificar"); }
   int Insertar(TIBSQL&) override { SinPersistencia(*this, "Insertar"); }
   int Consultar(TIBQuery&) override { SinPersistencia(*this, "Consultar"); }
+  int Bloquear(TIBQuery&) override { SinPersistencia(*this, "Bloquear"); }
+  void LeerCabecera(TIBCustomStatement&) override { SinPersistencia(*this, "LeerCabecera"); }
+  bool ExisteDocumento(TIBQuery&) override { SinPersistencia(*this, "ExisteDocumento"); }
+  int CargarLineas(TIBQuery&) override { SinPersistencia(*this, "CargarLineas"); }
+  int EliminarLineas(TIBSQL&) override { SinPersistencia(*this, "EliminarLineas"); }
+  void ActualizarStock(TIBSQL&) override { SinPersistencia(*this, "ActualizarStock"); }
+  void DeshacerStock(TIBSQL&) override { SinPersistencia(*this, "DeshacerStock"); }
   void LimpiarLineas() override {}
   std::string GetDescripcion() const override { return {}; }
-
-  virtual void LeerCabecera(TIBCustomStatement&) { SinPersistencia(*this, "LeerCabecera"); }
-  virtual bool ExisteDocumento(TIBQuery&) { SinPersistencia(*this, "ExisteDocumento"); }
-  virtual int CargarLineas(TIBQuery&) { SinPersistencia(*this, "CargarLineas"); }
-  virtual int EliminarLineas(TIBSQL&) { SinPersistencia(*this, "EliminarLineas"); }
 };

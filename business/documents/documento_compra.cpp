@@ -1,8 +1,5 @@
 #include "business/documents/documento_compra.h"
 
-TDocumentoCompra::TDocumentoCompra() : FProveedor(std::make_unique<TProveedor>()) {
-  SetEsFactura(true);
-  SetClassName("TDocumentoCompra");
-}
+TDocumentoCompra::TDocumentoCompra() : FProveedor(std::make_unique<TProveedor>()) { SetClassName("TDocumentoCompra"); }
 
 TDocumentoCompra::~TDocumentoCompra() = default;

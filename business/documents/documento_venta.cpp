@@ -2,10 +2,7 @@
 
 #include <stdexcept>
 
-TDocumentoVenta::TDocumentoVenta() {
-  SetEsFactura(true);
-  SetClassName("TDocumentoVenta");
-}
+TDocumentoVenta::TDocumentoVenta() { SetClassName("TDocumentoVenta"); }
 
 TDocumentoVenta::~TDocumentoVenta() = default;
 

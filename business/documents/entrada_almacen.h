@@ -1,21 +1,30 @@
-// TEntradaAlmacen: an incoming purchase stock document (table ENTRADAALMACEN), as
-// a supplier advance names the document it was paid on: kind, number, series, date
-// and the supplier.
+// TEntradaAlmacen: the abstract base of the incoming purchase stock documents
+// (table ENTRADAALMACEN), over their record with the supplier they hold. A
+// supplier advance holds one by its keys as TDocumentoClave<TEntradaAlmacen>:
+// kind, number, series, date and the supplier.
 #pragma once
 
 #include <memory>
 
-#include "business/documents/documento_clave.h"
 #include "business/documents/documento.h"
 
 class TProveedor;
 
-class TEntradaAlmacen : public TDocumentoClave<TDocumento> {
+struct TDatosEntradaAlmacen : TDatosDocumento {};
+
+class TEntradaAlmacen : public TDocumento {
  public:
-  TEntradaAlmacen();
+  using TDatos = TDatosEntradaAlmacen;
+
   ~TEntradaAlmacen() override;
 
+  TDatosEntradaAlmacen& Datos() override = 0;
+  const TDatosEntradaAlmacen& Datos() const override = 0;
+
   TProveedor& GetProveedor() const { return *FProveedor; }
+
+ protected:
+  TEntradaAlmacen();
 
  private:
   std::unique_ptr<TProveedor> FProveedor;

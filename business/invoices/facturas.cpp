@@ -3,17 +3,17 @@
 #include "business/invoices/factura_tpv.h"
 
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() {
-  SetTipo(kTipoDocumento);
+  Datos().Tipo = kTipoDocumento;
   SetClassName("TFacturaSalidaAlmacen");
 }
 
 TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
-  SetTipo(kTipoDocumento);
+  Datos().Tipo = kTipoDocumento;
   SetClassName("TFacturaSalidaRectificativa");
 }
 
 TFacturaTPV::TFacturaTPV() {
-  SetTipo(kTipoDocumento);
+  Datos().Tipo = kTipoDocumento;
   SetClassName("TFacturaTPV");
   CrearFormasPago();
 }

@@ -1,20 +1,19 @@
 #include "business/lines/linea_venta.h"
 
 #include "business/catalogue/magnitud.h"
-#include "business/pricing/ofertas.h"
 
 TLineaVenta::TLineaVenta() { FObjetosArticulo.Adjuntar(FArticulo); }
 
 TLineaVenta::~TLineaVenta() = default;
 
-void TLineaVenta::SetOferta(std::unique_ptr<TOferta> oferta) { FOferta = std::move(oferta); }
+void TLineaVenta::SetOferta(std::unique_ptr<TOfertaLinea> oferta) { FOferta = std::move(oferta); }
 
 void TLineaVenta::Copiar(const TLineaVenta& origen) {
   if (&origen == this) return;
   FDatos = origen.FDatos;
   FArticulo.Copiar(origen.FArticulo);
   FOferta.reset();
-  if (origen.FOferta) FOferta = CopiarPortadorOferta(*origen.FOferta);
+  if (origen.FOferta) FOferta = origen.FOferta->CopiaParaLinea();
 }
 
 void TLineaVenta::CalcularImportes() {

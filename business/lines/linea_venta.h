@@ -14,9 +14,10 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/objetos_articulo.h"
+#include "business/core/portador_datos.h"
+#include "business/lines/oferta_linea.h"
 
 class TDocumentoVenta;
-class TOferta;
 
 struct TDatosLineaVenta {
   std::string Concepto;
@@ -34,10 +35,10 @@ struct TDatosLineaVenta {
   bool EnOferta = false;
 };
 
-class TLineaVenta {
+class TLineaVenta : public TPortadorDatos {
  public:
   TLineaVenta();
-  virtual ~TLineaVenta();
+  ~TLineaVenta() override;
   TLineaVenta(const TLineaVenta&) = delete;
   TLineaVenta& operator=(const TLineaVenta&) = delete;
 
@@ -59,14 +60,14 @@ class TLineaVenta {
   const TArticulo& GetArticulo() const { return FArticulo; }
   TDocumentoVenta* GetDocumento() const { return FDocumento; }
   void SetDocumento(TDocumentoVenta* documento) { FDocumento = documento; }
-  // The offer, null when none.
-  TOferta* GetOferta() const { return FOferta.get(); }
-  void SetOferta(std::unique_ptr<TOferta> oferta);
+  // The offer (an offer of pricing/), null when none.
+  TOfertaLinea* GetOferta() const { return FOferta.get(); }
+  void SetOferta(std::unique_ptr<TOfertaLinea> oferta);
 
  private:
   TDatosLineaVenta FDatos;
   TObjetosArticulo FObjetosArticulo;  // before the article: freed after it
   TArticulo FArticulo;
-  std::unique_ptr<TOferta> FOferta;
+  std::unique_ptr<TOfertaLinea> FOferta;
   TDocumentoVenta* FDocumento = nullptr;
 };

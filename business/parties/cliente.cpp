@@ -12,9 +12,9 @@
 #include "business/parties/ruta.h"
 #include "business/pricing/tabla_descuentos.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/treasury/banco.h"
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
@@ -235,6 +235,11 @@ TCliente::TCliente()
   FCartera->SetCliente(this);
   FTarjeta->SetTitular(this);
   CrearFicheros("FICHERO_CLIENTE");
+  const auto numero = [this] { return TValorCampo(std::int64_t{Datos().Cliente}); };
+  FObservaciones.SetPropietario(numero);
+  FDireccionesEnvio.SetPropietario(numero);
+  FContactos.SetPropietario(numero);
+  FSubcuentas.SetPropietario(numero);
 }
 
 TCliente::~TCliente() = default;
@@ -260,10 +265,11 @@ void TCliente::TrasLimpiar() {
   } catch (const std::exception&) {
     // A ledger that cannot clear does not stop the customer's clearing.
   }
-  LimpiarObservaciones();
-  LimpiarDireccionesEnvio();
-  LimpiarContactos();
-  LimpiarSubcuentas();
+  FObservaciones.Limpiar();
+  FDireccionesEnvio.Limpiar();
+  FContactos.Limpiar();
+  FSubcuentas.Limpiar();
+  FSubcuentas.SetCargado(false);
   LimpiarAutomoviles();
 }
 
@@ -289,13 +295,13 @@ void TCliente::CopiarObjetos(const TCliente& origen) {
   FTarjeta->Copiar(*origen.FTarjeta);
   FGrupo->Copiar(*origen.FGrupo);
 
-  LimpiarDireccionesEnvio();
+  FDireccionesEnvio.Limpiar();
   for (int i = 0; i < origen.FDireccionesEnvio.GetCount(); ++i) {
     TDireccionEnvio& d = FDireccionesEnvio.Agregar(std::make_unique<TDireccionEnvio>());
     d.Copiar(origen.FDireccionesEnvio.GetItem(i));
     d.SetCliente(this);
   }
-  LimpiarSubcuentas();
+  FSubcuentas.Limpiar();
   for (int i = 0; i < origen.FSubcuentas.GetCount(); ++i) {
     const TSubcuenta& s = origen.FSubcuentas.GetItem(i);
     TSubcuenta& copia = FSubcuentas.Agregar(std::make_unique<TSubcuenta>());
@@ -304,7 +310,7 @@ void TCliente::CopiarObjetos(const TCliente& origen) {
   }
   LimpiarAutomoviles();
   for (const auto& a : origen.FAutomoviles) FAutomoviles.Agregar(std::make_unique<TAutomovil>()).Copiar(*a);
-  FSubcuentasCargadas = origen.FSubcuentasCargadas;
+  FSubcuentas.SetCargado(origen.FSubcuentas.GetCargado());
   FAutomovilesCargados = origen.FAutomovilesCargados;
 }
 
@@ -351,11 +357,12 @@ int TCliente::Consultar(TIBQuery& query) {
     FCentros->Consultar(query);
     GetProvincia().Consultar(query);
     GetPais().Consultar(query);
-    CargarDireccionesEnvio(query);
-    CargarContactos(query);
-    FSubcuentasCargadas = false;
+    FDireccionesEnvio.Cargar(query);
+    FContactos.Cargar(query);
+    FSubcuentas.SetCargado(false);
     FAutomovilesCargados = false;
-    CargarObservaciones(query);
+    FObservaciones.Cargar(query);
+    for (int i = 0; i < FObservaciones.GetCount(); ++i) FObservaciones.GetItem(i).SetCliente(this);
     GetFicheros()->Cargar(query);
     SetNuevo(false);
     SetModificado(false);
@@ -375,27 +382,15 @@ int TCliente::Insertar(TIBSQL& sql) {
 }
 
 void TCliente::TrasInsertar(TIBSQL& sql) {
-  InsertarObservaciones(sql);
+  FObservaciones.Insertar(sql);
   GetFicheros()->Guardar(sql);
 }
 
-int TCliente::Modificar(TIBSQL& sql) {
-  ExigirLecturaCompleta();
-  const int filas = Ejecutar(sql, Declaracion().SqlModificar());
-  // No customer row: nothing of it is written.
-  if (filas > 0) GuardarRelacionados(sql);
-  sql.Close();
-  MarcarCargado();
-  return filas;
-}
-
-void TCliente::GuardarRelacionados(TIBSQL& sql) {
-  EliminarObservaciones(sql);
-  InsertarObservaciones(sql);
-  EliminarDireccionesEnvio(sql);
-  InsertarDireccionesEnvio(sql);
-  GuardarContactos(sql);
-  if (FSubcuentasCargadas) GuardarSubcuentas(sql);
+void TCliente::TrasModificar(TIBSQL& sql) {
+  FObservaciones.Guardar(sql);
+  FDireccionesEnvio.Guardar(sql);
+  FContactos.GuardarEnSitio(sql);
+  if (FSubcuentas.GetCargado()) FSubcuentas.GuardarEnSitio(sql);
   if (FAutomovilesCargados) {
     EliminarAutomoviles(sql);
     InsertarAutomoviles(sql);
@@ -407,7 +402,7 @@ void TCliente::GuardarRelacionados(TIBSQL& sql) {
 
 int TCliente::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
-  EliminarObservaciones(sql);
+  FObservaciones.Eliminar(sql);
   return TObjetoGestion::Eliminar(sql);
 }
 

@@ -35,9 +35,9 @@
 #include <memory>
 #include <string>
 
+#include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
-#include "business/parties/conjunto_satelites.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
 #include "business/parties/municipio.h"
@@ -184,7 +184,6 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // Returns the rows found; with none the record is left as it was.
   int Consultar(TIBQuery& query) override;
   int Insertar(TIBSQL& sql) override;
-  int Modificar(TIBSQL& sql) override;
   // Deletes the customer's notes, then its row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
 
@@ -193,28 +192,14 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // reserved: two callers may get the same number.
   std::int32_t BuscarCodigoLibre(TIBQuery& query, std::int32_t desde, std::int32_t hasta);
 
-  // Satellite lists: a load replaces the list with the customer's rows (sub-
-  // accounts and vehicles then marked loaded) and returns the rows read; a
-  // delete removes the customer's rows; an insert writes the list, a save writes
-  // it in place (see above); a clear frees the items.
-  int CargarObservaciones(TIBQuery& query);
-  int CargarDireccionesEnvio(TIBQuery& query);
-  int CargarContactos(TIBQuery& query);
-  int CargarSubcuentas(TIBQuery& query);
+  // Satellite lists (conjunto_detalle.h) keyed by the customer's current number:
+  // their loads replace the items with the customer's rows, their saves write
+  // the list (contacts and sub-accounts in place, see above). The vehicles join their
+  // sub-accounts: a load replaces the list (then marked loaded), a delete removes
+  // the customer's rows, an insert writes the list, a clear frees the items.
   int CargarAutomoviles(TIBQuery& query);
-  int EliminarObservaciones(TIBSQL& sql);
-  int EliminarDireccionesEnvio(TIBSQL& sql);
-  int EliminarContactos(TIBSQL& sql);
   int EliminarAutomoviles(TIBSQL& sql);
-  int InsertarObservaciones(TIBSQL& sql);
-  int InsertarDireccionesEnvio(TIBSQL& sql);
-  int GuardarContactos(TIBSQL& sql);
-  int GuardarSubcuentas(TIBSQL& sql);
   int InsertarAutomoviles(TIBSQL& sql);
-  void LimpiarObservaciones();
-  void LimpiarDireccionesEnvio();
-  void LimpiarContactos();
-  void LimpiarSubcuentas();
   void LimpiarAutomoviles();
 
   // Balance: SALDO, and DEBE and HABER as given (the record's own stay), written
@@ -242,17 +227,16 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   TCentrosAdministrativos& GetCentrosAdministrativos() const { return *FCentros; }
   TCarteraCobros& GetCartera() const { return *FCartera; }
 
-  TConjuntoSatelites<TObservacionSeguimiento>& Observaciones() { return FObservaciones; }
-  TConjuntoSatelites<TDireccionEnvio>& DireccionesEnvio() { return FDireccionesEnvio; }
-  TConjuntoSatelites<TContactoCliente>& Contactos() { return FContactos; }
-  TConjuntoSatelites<TSubcuenta>& Subcuentas() { return FSubcuentas; }
+  TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() { return FObservaciones; }
+  TConjuntoDetalle<TDireccionEnvio>& DireccionesEnvio() { return FDireccionesEnvio; }
+  TConjuntoDetalle<TContactoCliente>& Contactos() { return FContactos; }
+  TConjuntoDetalle<TSubcuenta>& Subcuentas() { return FSubcuentas; }
   TListaPropia<TAutomovil>& Automoviles() { return FAutomoviles; }
-  const TConjuntoSatelites<TObservacionSeguimiento>& Observaciones() const { return FObservaciones; }
-  const TConjuntoSatelites<TDireccionEnvio>& DireccionesEnvio() const { return FDireccionesEnvio; }
-  const TConjuntoSatelites<TContactoCliente>& Contactos() const { return FContactos; }
-  const TConjuntoSatelites<TSubcuenta>& Subcuentas() const { return FSubcuentas; }
+  const TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() const { return FObservaciones; }
+  const TConjuntoDetalle<TDireccionEnvio>& DireccionesEnvio() const { return FDireccionesEnvio; }
+  const TConjuntoDetalle<TContactoCliente>& Contactos() const { return FContactos; }
+  const TConjuntoDetalle<TSubcuenta>& Subcuentas() const { return FSubcuentas; }
   const TListaPropia<TAutomovil>& Automoviles() const { return FAutomoviles; }
-  bool GetSubcuentasCargadas() const { return FSubcuentasCargadas; }
   bool GetAutomovilesCargados() const { return FAutomovilesCargados; }
 
  protected:
@@ -260,12 +244,10 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   void CopiarObjetos(const TCliente& origen) override;
   void TrasLeer(TIBCustomStatement& dataset) override;
   void TrasInsertar(TIBSQL& sql) override;
+  // What an update writes after the customer's row.
+  void TrasModificar(TIBSQL& sql) override;
 
  private:
-  // Each list's owner is the customer's current number.
-  void FijarPropietario();
-  // What an update writes after the customer's row.
-  void GuardarRelacionados(TIBSQL& sql);
 
   std::unique_ptr<TVendedor> FVendedor;
   std::unique_ptr<TFormaPago> FFormaPago;
@@ -281,11 +263,10 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   std::unique_ptr<TCentrosAdministrativos> FCentros;
   std::unique_ptr<TCarteraCobros> FCartera;
 
-  TConjuntoSatelites<TObservacionSeguimiento> FObservaciones;
-  TConjuntoSatelites<TDireccionEnvio> FDireccionesEnvio;
-  TConjuntoSatelites<TContactoCliente> FContactos;
-  TConjuntoSatelites<TSubcuenta> FSubcuentas;
+  TConjuntoDetalle<TObservacionSeguimiento> FObservaciones;
+  TConjuntoDetalle<TDireccionEnvio> FDireccionesEnvio;
+  TConjuntoDetalle<TContactoCliente> FContactos;
+  TConjuntoDetalle<TSubcuenta> FSubcuentas;
   TListaPropia<TAutomovil> FAutomoviles;
-  bool FSubcuentasCargadas = false;
   bool FAutomovilesCargados = false;
 };

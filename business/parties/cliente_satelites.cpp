@@ -3,41 +3,9 @@
 #include "business/parties/cliente.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/posible_cliente.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
-
-void TCliente::FijarPropietario() {
-  const TValorCampo cliente = std::int64_t{Datos().Cliente};
-  FObservaciones.SetPropietario(cliente);
-  FDireccionesEnvio.SetPropietario(cliente);
-  FContactos.SetPropietario(cliente);
-  FSubcuentas.SetPropietario(cliente);
-}
-
-int TCliente::CargarObservaciones(TIBQuery& query) {
-  FijarPropietario();
-  const int filas = FObservaciones.Cargar(query);
-  for (int i = 0; i < filas; ++i) FObservaciones.GetItem(i).SetCliente(this);
-  return filas;
-}
-
-int TCliente::CargarDireccionesEnvio(TIBQuery& query) {
-  FijarPropietario();
-  return FDireccionesEnvio.Cargar(query);
-}
-
-int TCliente::CargarContactos(TIBQuery& query) {
-  FijarPropietario();
-  return FContactos.Cargar(query);
-}
-
-int TCliente::CargarSubcuentas(TIBQuery& query) {
-  FijarPropietario();
-  const int filas = FSubcuentas.Cargar(query);
-  FSubcuentasCargadas = true;
-  return filas;
-}
 
 int TCliente::CargarAutomoviles(TIBQuery& query) {
   LimpiarAutomoviles();
@@ -55,21 +23,6 @@ int TCliente::CargarAutomoviles(TIBQuery& query) {
   return FAutomoviles.GetCount();
 }
 
-int TCliente::EliminarObservaciones(TIBSQL& sql) {
-  FijarPropietario();
-  return FObservaciones.Eliminar(sql);
-}
-
-int TCliente::EliminarDireccionesEnvio(TIBSQL& sql) {
-  FijarPropietario();
-  return FDireccionesEnvio.Eliminar(sql);
-}
-
-int TCliente::EliminarContactos(TIBSQL& sql) {
-  FijarPropietario();
-  return FContactos.Eliminar(sql);
-}
-
 int TCliente::EliminarAutomoviles(TIBSQL& sql) {
   sql.Close();
   sql.SQL().SetText("DELETE FROM AUTOMOVIL WHERE cliente_ = :cliente_");
@@ -77,42 +30,11 @@ int TCliente::EliminarAutomoviles(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-int TCliente::InsertarObservaciones(TIBSQL& sql) {
-  FijarPropietario();
-  return FObservaciones.Insertar(sql);
-}
-
-int TCliente::InsertarDireccionesEnvio(TIBSQL& sql) {
-  FijarPropietario();
-  return FDireccionesEnvio.Insertar(sql);
-}
-
-int TCliente::GuardarContactos(TIBSQL& sql) {
-  FijarPropietario();
-  return FContactos.GuardarEnSitio(sql);
-}
-
-int TCliente::GuardarSubcuentas(TIBSQL& sql) {
-  FijarPropietario();
-  return FSubcuentas.GuardarEnSitio(sql);
-}
-
 int TCliente::InsertarAutomoviles(TIBSQL& sql) {
   int filas = 0;
   for (const auto& a : FAutomoviles) filas += a->Insertar(sql);
   sql.Close();
   return filas;
-}
-
-void TCliente::LimpiarObservaciones() { FObservaciones.Limpiar(); }
-
-void TCliente::LimpiarDireccionesEnvio() { FDireccionesEnvio.Limpiar(); }
-
-void TCliente::LimpiarContactos() { FContactos.Limpiar(); }
-
-void TCliente::LimpiarSubcuentas() {
-  FSubcuentas.Limpiar();
-  FSubcuentasCargadas = false;
 }
 
 void TCliente::LimpiarAutomoviles() {

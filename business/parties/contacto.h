@@ -1,7 +1,7 @@
 // TContacto: a person at a customer (TContactoCliente, table CONTACTOCLI keyed by
 // CLIENTE_ and NUMEROCONT_) or at a supplier (TContactoProveedor, CONTACTOPROV
 // keyed by PROVEEDOR_ and NUMEROCONT_). The owner keeps the list of its contacts
-// (TConjuntoSatelites), loaded in NUMEROCONT_ order: a customer saves it in place
+// (TConjuntoDetalle), loaded in NUMEROCONT_ order: a customer saves it in place
 // (each contact keeps its number), a supplier renumbered 1, 2, 3… by position.
 // CRM actions and signed documents hold one singly.
 //

@@ -1,6 +1,6 @@
 // TDireccionEnvio: a shipping address of a customer (table DIRECCIONENVIO, one
 // row per address keyed by CLIENTE_ and NUMERO). A customer keeps the list of its
-// addresses (TConjuntoSatelites, saved renumbered 1, 2, 3… in list order); every
+// addresses (TConjuntoDetalle, saved renumbered 1, 2, 3… in list order); every
 // sales document holds one as its delivery address, read from its own row.
 //
 // Reading takes each column only when the row has it and clears nothing first.
@@ -37,7 +37,7 @@ class TDireccionEnvio : public TObjetoDeclarado<TDireccionEnvio, TDatosDireccion
  public:
   static const TRegistro<TDireccionEnvio>& Declaracion();
 
-  // As a customer's list (TConjuntoSatelites): its owner column, its order and
+  // As a customer's list (TConjuntoDetalle): its owner column, its order and
   // the number a save gives it.
   static constexpr const char* kPropietario = "CLIENTE_";
   static constexpr const char* kOrden = "NUMERO ASC";

@@ -1,6 +1,6 @@
 // TObservacionSeguimiento: a dated follow-up note about a customer (table
 // OBSERVACIONES). A customer keeps the list of its notes, newest first
-// (TConjuntoSatelites); saving writes FECHA with its time of day, so that a
+// (TConjuntoDetalle); saving writes FECHA with its time of day, so that a
 // rewrite keeps the notes' moments and their order. Reading takes FECHA and
 // OBSERVACIONES only when the row has them.
 #pragma once

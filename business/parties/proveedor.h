@@ -29,7 +29,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/conjunto_satelites.h"
+#include "business/core/conjunto_detalle.h"
 #include "business/parties/contacto.h"
 #include "business/parties/municipio.h"
 #include "business/parties/provincia_pais.h"
@@ -136,8 +136,8 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   int EliminarContactos(TIBSQL& sql);
   int GuardarContactos(TIBSQL& sql);
   int LimpiarContactos() { return FContactos.Limpiar(); }
-  TConjuntoSatelites<TContactoProveedor>& Contactos() { return FContactos; }
-  const TConjuntoSatelites<TContactoProveedor>& Contactos() const { return FContactos; }
+  TConjuntoDetalle<TContactoProveedor>& Contactos() { return FContactos; }
+  const TConjuntoDetalle<TContactoProveedor>& Contactos() const { return FContactos; }
 
   TVendedor& GetVendedor() const { return *FVendedor; }
   TFormaPago& GetFormaPago() const { return *FFormaPago; }
@@ -164,5 +164,5 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   std::unique_ptr<TCuentaBancaria> FCuentaPago;
   std::unique_ptr<TCarteraPagos> FCartera;
   std::unique_ptr<TVendedor> FVendedor;
-  TConjuntoSatelites<TContactoProveedor> FContactos;
+  TConjuntoDetalle<TContactoProveedor> FContactos;
 };

@@ -1,6 +1,6 @@
 // TSubcuenta: a site or branch of a customer (table SUBCUENTA, keyed by CLIENTE_
 // and NUMERO). The customer keeps the list of its sub-accounts
-// (TConjuntoSatelites), which a save rewrites keeping each sub-account's own
+// (TConjuntoDetalle), which a save rewrites keeping each sub-account's own
 // number; sales documents, CRM actions, contracts and vehicles hold one singly.
 //
 // Reading takes each column only when the row has it; OBSERVACIONES and RUTA_

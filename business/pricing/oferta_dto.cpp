@@ -16,7 +16,7 @@ void AplicarDescuento(TTicket& ticket, TLineaVenta& linea, double dto) {
   l.ImporteDto = importe;
   l.EnOferta = true;
   linea.CalcularImportes();
-  ticket.SetSubtotal(ticket.GetSubtotal() - importe);
+  ticket.Datos().Subtotal -= importe;
 }
 
 void AplicarPrecio(TTicket& ticket, TLineaVenta& linea, double precio) {
@@ -24,7 +24,7 @@ void AplicarPrecio(TTicket& ticket, TLineaVenta& linea, double precio) {
   const double antes = linea.Datos().Base;
   linea.Datos().Precio = precio;
   linea.CalcularImportes();
-  ticket.SetSubtotal(ticket.GetSubtotal() + linea.Datos().Base - antes);
+  ticket.Datos().Subtotal += linea.Datos().Base - antes;
   linea.Datos().EnOferta = true;
 }
 

@@ -28,13 +28,11 @@ bool Aplica(const T* entrada, bool soloConDescuento) {
 
 // The kept lines (by position) in their order, then the new lines; the lines left
 // out are freed with the old list.
-void Reemplazar(TLineas& lineas, const std::vector<std::size_t>& guardadas,
-                std::vector<std::unique_ptr<TLineaVenta>>& nuevas) {
-  TLineas resultado;
-  resultado.reserve(guardadas.size() + nuevas.size());
-  for (std::size_t i : guardadas) resultado.push_back(std::move(lineas[i]));
-  for (auto& linea : nuevas) resultado.push_back(std::move(linea));
-  lineas.swap(resultado);
+void Reemplazar(TLineas& lineas, const std::vector<int>& guardadas, std::vector<std::unique_ptr<TLineaVenta>>& nuevas) {
+  std::vector<std::unique_ptr<TLineaVenta>> antiguas(static_cast<std::size_t>(lineas.GetCount()));
+  for (int i = lineas.GetCount() - 1; i >= 0; --i) antiguas[static_cast<std::size_t>(i)] = lineas.Extraer(i);
+  for (int i : guardadas) lineas.Agregar(std::move(antiguas[static_cast<std::size_t>(i)]));
+  for (auto& linea : nuevas) lineas.Agregar(std::move(linea));
 }
 
 // The paying line (a copy of `modelo` with the units to pay) and, when the total
@@ -109,13 +107,13 @@ double TOfertaXY::UnidadesGratis(double total) const {
 void TOfertaXY::AplicarOfertaXY(TTicket& ticket) const {
   TLineas& lineas = *ticket.GetLineas();
   const std::string& articulo = GetArticuloAplicar()->Datos().Articulo;
-  std::vector<std::size_t> guardadas;
+  std::vector<int> guardadas;
   const TLineaVenta* ultima = nullptr;
   double total = 0;
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    if (CodigoArticulo(*lineas[i]) == articulo) {
-      total += lineas[i]->Datos().Cantidad;
-      ultima = lineas[i].get();
+  for (int i = 0; i < lineas.GetCount(); ++i) {
+    if (CodigoArticulo(lineas.GetItem(i)) == articulo) {
+      total += lineas.GetItem(i).Datos().Cantidad;
+      ultima = &lineas.GetItem(i);
     } else {
       guardadas.push_back(i);
     }
@@ -129,20 +127,20 @@ void TOfertaXY::AplicarOfertaXY(TTicket& ticket) const {
 void TOfertaXY::AplicarOfertaXYSubFamilia(TTicket& ticket) const {
   TLineas& lineas = *ticket.GetLineas();
   const std::string& subfamilia = GetSubFamiliaAplicar()->Datos().SubFamilia;
-  std::vector<std::size_t> guardadas, coincidentes;
-  for (std::size_t i = 0; i < lineas.size(); ++i)
-    (CodigoSubFamilia(*lineas[i]) == subfamilia ? coincidentes : guardadas).push_back(i);
+  std::vector<int> guardadas, coincidentes;
+  for (int i = 0; i < lineas.GetCount(); ++i)
+    (CodigoSubFamilia(lineas.GetItem(i)) == subfamilia ? coincidentes : guardadas).push_back(i);
 
   // Each article of the subfamily on its own, in the order of its first line.
   std::vector<std::unique_ptr<TLineaVenta>> nuevas;
   std::vector<bool> sumada(coincidentes.size(), false);
   for (std::size_t k = 0; k < coincidentes.size(); ++k) {
     if (sumada[k]) continue;
-    const TLineaVenta& primera = *lineas[coincidentes[k]];
+    const TLineaVenta& primera = lineas.GetItem(coincidentes[k]);
     double total = primera.Datos().Cantidad;
     for (std::size_t j = k + 1; j < coincidentes.size(); ++j) {
-      if (sumada[j] || CodigoArticulo(*lineas[coincidentes[j]]) != CodigoArticulo(primera)) continue;
-      total += lineas[coincidentes[j]]->Datos().Cantidad;
+      if (sumada[j] || CodigoArticulo(lineas.GetItem(coincidentes[j])) != CodigoArticulo(primera)) continue;
+      total += lineas.GetItem(coincidentes[j]).Datos().Cantidad;
       sumada[j] = true;
     }
     AgregarPar(ticket, primera, total, *this, nuevas);

@@ -3,7 +3,7 @@
 #include "business/parties/cliente.h"
 
 TOrdenReparacion::TOrdenReparacion() {
-  SetTipo(kTipoDocumento);
+  Datos().Tipo = kTipoDocumento;
   SetClassName("TOrdenReparacion");
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "business/documents/documento_clave.h"
-#include "business/documents/documento.h"
 #include "business/parties/referencia_cliente.h"
 
 class TCliente;

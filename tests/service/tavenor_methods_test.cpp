@@ -38,7 +38,7 @@ class CargarFirmaFacturaTest : public ::testing::Test {
   static std::unique_ptr<TFactura> Objeto(int numero) {
     auto f = std::make_unique<TFactura>();
     f->GetSerie().Datos().Serie = 2;
-    f->SetNumero(numero);
+    f->Datos().Numero = numero;
     f->SetFirma(PictureFromStream(kFirmaJpeg));
     f->SetFechaFirma(kFechaPrevia);
     return f;
@@ -61,7 +61,7 @@ TEST_F(CargarFirmaFacturaTest, LoadsSignatureAndDate) {
   Factura(2, &kFirmaJpeg, true);
   TFactura nueva;  // no picture yet
   nueva.GetSerie().Datos().Serie = 2;
-  nueva.SetNumero(2);
+  nueva.Datos().Numero = 2;
   TTavenorMethods().CargarFirmaFactura(nueva, db_->Query());
   ASSERT_NE(nueva.GetFirma(), nullptr);
   EXPECT_EQ(nueva.GetFirma()->Format(), TPictureFormat::Jpeg);
@@ -100,7 +100,7 @@ TEST(CargarFirmaFacturaEsquemaAntiguoTest, MissingColumnsAreNotAnError) {
   db.Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (2, 1)");
   auto f = std::make_unique<TFactura>();
   f->GetSerie().Datos().Serie = 2;
-  f->SetNumero(1);
+  f->Datos().Numero = 1;
   f->SetFirma(PictureFromStream(kFirmaPng));
   f->SetFechaFirma(kFechaPrevia);
   EXPECT_NO_THROW(TTavenorMethods().CargarFirmaFactura(*f, db.Query()));

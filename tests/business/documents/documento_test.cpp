@@ -159,8 +159,8 @@ TEST_F(DocumentoTest, TicketBaiIdGoesToTheInvoiceTableOfItsKind) {
   for (Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     caso.doc->GetSerie().Datos().Serie = 3;
-    caso.doc->SetNumero(caso.numero);
-    caso.doc->SetTicketBaiId(++id);
+    caso.doc->Datos().Numero = caso.numero;
+    caso.doc->Datos().TicketBaiId = ++id;
     EXPECT_EQ(caso.doc->GuardarTicketBai(db_->Sql()), caso.filas);
     if (caso.consulta != nullptr) {
       EXPECT_EQ(TicketBaiGuardado(caso.consulta), std::to_string(id));
@@ -171,7 +171,7 @@ TEST_F(DocumentoTest, TicketBaiIdGoesToTheInvoiceTableOfItsKind) {
   // A kind without an invoice table runs nothing.
   TAlbaran albaran;
   albaran.GetSerie().Datos().Serie = 3;
-  albaran.SetNumero(10);
+  albaran.Datos().Numero = 10;
   db_->Sql().SQL().SetText("SELECT 1 FROM RDB$DATABASE");
   EXPECT_EQ(albaran.GuardarTicketBai(db_->Sql()), 0);
   EXPECT_NE(db_->Sql().SQL().Text().find("RDB$DATABASE"), std::string::npos);
@@ -207,15 +207,15 @@ TEST_F(DocumentoTest, AllArticlesCardsAccrueOnTheSumOfCountingLines) {
     albaran.lineas.push_back(Linea("A1", 10.00, 2.50));  // 12.50 after taxes
     albaran.lineas.push_back(Linea("A2", 8.00));
     albaran.lineas.push_back(Linea("^FIDE", 500));  // redeems points; never counts
-    albaran.SetImporteTotal(20.50);
-    albaran.SetTfideMovPuntos(100);
+    albaran.Datos().ImporteTotal = 20.50;
+    albaran.Datos().TfideMovPuntos = 100;
     TTarjetaFidelizacion tarjeta;
     tarjeta.GetTipoTarjeta().Datos().TodosArt = true;
     tarjeta.GetTipoTarjeta().Datos().ImpMinVenta = caso.minimo;
     tarjeta.GetTipoTarjeta().Datos().ImporteAcum = caso.importePorAcumulacion;
     tarjeta.GetTipoTarjeta().Datos().PuntosAcum = caso.puntosPorAcumulacion;
     EXPECT_EQ(albaran.CalcularPuntos(db_->Query(), tarjeta), 0);
-    EXPECT_EQ(albaran.GetTfideMovPuntos(), 100 + caso.esperados);
+    EXPECT_EQ(albaran.Datos().TfideMovPuntos, 100 + caso.esperados);
   }
 }
 
@@ -232,8 +232,8 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
             "FIDE_TT_IMP_ACUM) VALUES (6, 'A3', 9, 1)");  // another card type
 
   TAlbaran albaran;
-  albaran.SetFecha(EncodeDate(2024, 3, 31) + EncodeTime(23, 0, 0, 0));  // last day of the window
-  albaran.SetImporteTotal(100);
+  albaran.Datos().Fecha = EncodeDate(2024, 3, 31) + EncodeTime(23, 0, 0, 0);  // last day of the window
+  albaran.Datos().ImporteTotal = 100;
   albaran.lineas.push_back(Linea("A1", 12.00));            // rule: trunc(12/5)*3 = 6
   albaran.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));  // brand rule without points: 40/20*1 = 2
   albaran.lineas.push_back(Linea("A3", 30.00, 0, "S1"));   // rule out of its window, type 6's ignored
@@ -243,15 +243,15 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
   tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 20;
   tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
   albaran.CalcularPuntos(db_->Query(), tarjeta);
-  EXPECT_EQ(albaran.GetTfideMovPuntos(), 8);
+  EXPECT_EQ(albaran.Datos().TfideMovPuntos, 8);
 
   // A rule without points over a type without an amount per accrual: nothing.
   TAlbaran otro;
-  otro.SetImporteTotal(100);
+  otro.Datos().ImporteTotal = 100;
   otro.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));
   tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 0;
   otro.CalcularPuntos(db_->Query(), tarjeta);
-  EXPECT_EQ(otro.GetTfideMovPuntos(), 0);
+  EXPECT_EQ(otro.Datos().TfideMovPuntos, 0);
 }
 
 TEST_F(DocumentoTest, ADocumentWithoutPointLinesAccruesNothing) {
@@ -260,9 +260,9 @@ TEST_F(DocumentoTest, ADocumentWithoutPointLinesAccruesNothing) {
   tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 1;
   tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
   TDocumentoPrueba<TDocumentoVenta> ticket;
-  ticket.SetImporteTotal(100);
+  ticket.Datos().ImporteTotal = 100;
   EXPECT_EQ(ticket.CalcularPuntos(db_->Query(), tarjeta), 0);
-  EXPECT_EQ(ticket.GetTfideMovPuntos(), 0);
+  EXPECT_EQ(ticket.Datos().TfideMovPuntos, 0);
 }
 
 // Sales and purchase bases ---------------------------------------------------------------
@@ -272,10 +272,10 @@ TEST_F(DocumentoTest, SalesAndPurchaseBasesStartEmpty) {
   EXPECT_EQ(venta.GetClassName(), "TDocumentoVenta");
   EXPECT_EQ(venta.GetLineas(), nullptr);
   EXPECT_EQ(venta.GetFormasPago(), nullptr);
-  EXPECT_EQ(venta.GetSubtotal(), 0);
+  EXPECT_EQ(venta.Datos().Subtotal, 0);
   EXPECT_EQ(venta.GetCliente().Datos().Cliente, 0);
   EXPECT_THROW(venta.SetTotalFormasPago(5), std::logic_error);
-  EXPECT_TRUE(venta.GetCobrado());
+  EXPECT_TRUE(venta.Datos().Cobrado);
 
   TDocumentoPrueba<TDocumentoCompra> compra;
   EXPECT_EQ(compra.GetClassName(), "TDocumentoCompra");

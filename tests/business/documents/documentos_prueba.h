@@ -10,7 +10,7 @@
 #include "business/documents/documento.h"
 
 template <class Base>
-class TDocumentoPrueba : public Base {
+class TDocumentoPrueba : public TConDatos<typename Base::TDatos, Base> {
  public:
   std::vector<std::string> llamadas;
   TIBTransaction* transaccionTotales = nullptr;
@@ -25,11 +25,10 @@ class TDocumentoPrueba : public Base {
     Anotar("CalcularTotales");
   }
   std::string GetDescripcion() const override { return "prueba"; }
-  // The operations of the sales and purchase bases.
-  void LeerCabecera(TIBCustomStatement&) { Anotar("LeerCabecera"); }
-  bool ExisteDocumento(TIBQuery&) { return Anotar("ExisteDocumento") != 0; }
-  int CargarLineas(TIBQuery&) { return Anotar("CargarLineas"); }
-  int EliminarLineas(TIBSQL&) { return Anotar("EliminarLineas"); }
+  void LeerCabecera(TIBCustomStatement&) override { Anotar("LeerCabecera"); }
+  bool ExisteDocumento(TIBQuery&) override { return Anotar("ExisteDocumento") != 0; }
+  int CargarLineas(TIBQuery&) override { return Anotar("CargarLineas"); }
+  int EliminarLineas(TIBSQL&) override { return Anotar("EliminarLineas"); }
 
  private:
   int Anotar(const char* llamada) {
@@ -47,6 +46,6 @@ class TDocumentoPuntos : public TDocumentoPrueba<TDocumento> {
 class TFacturaPrueba : public TDocumentoPrueba<TDocumento> {
  public:
   TFacturaPrueba(std::string tabla, std::string columnaSerie) {
-    SetTablaTicketBai(std::move(tabla), std::move(columnaSerie));
+    this->SetTablaTicketBai(std::move(tabla), std::move(columnaSerie));
   }
 };

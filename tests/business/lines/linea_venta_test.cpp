@@ -68,8 +68,10 @@ TEST(LineaVentaTest, ACopyCarriesTheArticleAmountsAndANewOfferOfTheSameKind) {
   ASSERT_NE(copia.GetOferta(), nullptr);
   EXPECT_NE(copia.GetOferta(), origen.GetOferta());
   EXPECT_NE(dynamic_cast<TOfertaXY*>(copia.GetOferta()), nullptr);
-  EXPECT_EQ(copia.GetOferta()->DatosOferta().Oferta, 12);
-  EXPECT_EQ(copia.GetOferta()->DatosOferta().CodigoPromocion, "P1");
+  const auto* copiada = dynamic_cast<const TOferta*>(copia.GetOferta());
+  ASSERT_NE(copiada, nullptr);
+  EXPECT_EQ(copiada->DatosOferta().Oferta, 12);
+  EXPECT_EQ(copiada->DatosOferta().CodigoPromocion, "P1");
   EXPECT_EQ(dynamic_cast<TOfertaXY*>(copia.GetOferta())->Datos().X, 0) << "only number and promotion code";
 
   TLineaVenta sinOferta;
@@ -79,7 +81,7 @@ TEST(LineaVentaTest, ACopyCarriesTheArticleAmountsAndANewOfferOfTheSameKind) {
 
 TEST(LineaVentaTest, TheTicketOwnsItsLines) {
   TTicket ticket;
-  EXPECT_EQ(ticket.GetTipo(), 13);
+  EXPECT_EQ(ticket.Datos().Tipo, 13);
   EXPECT_EQ(ticket.GetClassName(), "TTicket");
   ticket.NuevaLinea();
   ticket.NuevaLinea();

@@ -8,7 +8,7 @@
 #include "business/core/ficheros.h"
 #include "business/parties/cliente.h"
 #include "business/parties/posible_cliente.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/users/vendedor.h"
@@ -51,7 +51,7 @@ TEST_F(ClienteSatelitesTest, SubaccountsKeepTheirNumbersAndWhatTheyDoNotHold) {
   Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, HUESPED_) VALUES (701, 5, 'De otro', 11)");
   TCliente c;
   Cargar(c, 700);
-  ASSERT_EQ(c.CargarSubcuentas(Query()), 3);
+  ASSERT_EQ(c.Subcuentas().Cargar(Query()), 3);
   // Three renamed, five left out, seven as it was, a new eight.
   TSubcuenta tres, siete;
   tres.Copiar(c.Subcuentas().GetItem(0));
@@ -103,7 +103,7 @@ TEST_F(ClienteSatelitesTest, ListsRewrittenOnlyOnceLoaded) {
 
   TCliente vaciado;
   Cargar(vaciado, 1);
-  vaciado.CargarSubcuentas(Query());
+  vaciado.Subcuentas().Cargar(Query());
   vaciado.CargarAutomoviles(Query());
   vaciado.Subcuentas().Limpiar();
   vaciado.Automoviles().Limpiar();
@@ -129,7 +129,7 @@ TEST_F(ClienteSatelitesTest, VehiclesAreRewrittenFromTheirOwnOwner) {
 TEST_F(ClienteSatelitesTest, AnUpdateOfACustomerThatDoesNotExistWritesNothing) {
   TCliente c;
   Cargar(c, 1);
-  c.CargarSubcuentas(Query());
+  c.Subcuentas().Cargar(Query());
   c.CargarAutomoviles(Query());
   c.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>());
   c.GetCuentaBancaria().SetModificado(true);

@@ -15,9 +15,9 @@
 #include "business/parties/ruta.h"
 #include "business/pricing/tabla_descuentos.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/treasury/banco.h"
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
@@ -324,11 +324,11 @@ TEST_F(ClienteTest, ARowThatCannotBeReadWholeIsFoundButMarked) {
 TEST_F(ClienteTest, TheLoadBringsTheRelatedRecordsAndListsButNotSubaccountsNorVehicles) {
   TCliente c;
   c.Datos().Cliente = 1;
-  c.CargarSubcuentas(Query());
+  c.Subcuentas().Cargar(Query());
   ASSERT_EQ(c.Subcuentas().GetCount(), 2);
-  ASSERT_TRUE(c.GetSubcuentasCargadas());
+  ASSERT_TRUE(c.Subcuentas().GetCargado());
   ASSERT_EQ(c.Consultar(Query()), 1);
-  EXPECT_FALSE(c.GetSubcuentasCargadas()) << "loaded again on request";
+  EXPECT_FALSE(c.Subcuentas().GetCargado()) << "loaded again on request";
   EXPECT_EQ(c.Subcuentas().GetCount(), 2) << "the items stay";
   EXPECT_FALSE(c.GetNuevo());
   EXPECT_TRUE(c.GetCargado());
@@ -407,7 +407,7 @@ TEST_F(ClienteTest, ConstructionClearAndCopy) {
   TCliente origen;
   origen.Datos().Cliente = 1;
   ASSERT_EQ(origen.Consultar(Query()), 1);
-  origen.CargarSubcuentas(Query());
+  origen.Subcuentas().Cargar(Query());
   origen.CargarAutomoviles(Query());
   origen.Datos().UltFelicitacion = 100;
   origen.Datos().EsAgencia = true;
@@ -430,7 +430,7 @@ TEST_F(ClienteTest, ConstructionClearAndCopy) {
   EXPECT_EQ(destino.Subcuentas().GetItem(1).NumeroCliente(), 1);
   EXPECT_EQ(destino.Subcuentas().GetItem(1).Datos().Numero, 4);
   EXPECT_EQ(destino.Automoviles().GetCount(), 2);
-  EXPECT_TRUE(destino.GetSubcuentasCargadas());
+  EXPECT_TRUE(destino.Subcuentas().GetCargado());
   EXPECT_TRUE(destino.GetAutomovilesCargados());
   EXPECT_EQ(destino.GetVendedor().DatosUsuario().Vendedor, "01");
   EXPECT_EQ(destino.GetTarjeta().Datos().Numero, "0001234");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "business/parties/cliente.h"
-#include "business/parties/conjunto_satelites.h"
+#include "business/core/conjunto_detalle.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
 #include "business/parties/forma_envio.h"
@@ -163,7 +163,7 @@ TEST_F(TitularesDireccionTest, ContactsAndAddressesAreSavedRenumberedByPosition)
     Exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (5, " + std::to_string(n) +
          ", 'C" + std::to_string(n) + "')");
   Exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (6, 1, 'de otro')");
-  TConjuntoSatelites<TContactoCliente> contactos;
+  TConjuntoDetalle<TContactoCliente> contactos;
   contactos.SetPropietario(std::int64_t{5});
   EXPECT_EQ(contactos.Cargar(Query()), 3);
   EXPECT_EQ(contactos.GetItem(2).DatosContacto().Nombre, "C7");
@@ -171,14 +171,14 @@ TEST_F(TitularesDireccionTest, ContactsAndAddressesAreSavedRenumberedByPosition)
   EXPECT_EQ(Filas("SELECT CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE FROM CONTACTOCLI WHERE CLIENTE_ IN (5, 6) ORDER BY CLIENTE_, NUMEROCONT_"),
             (TFilas{{"5", "1", "C1"}, {"5", "2", "C3"}, {"5", "3", "C7"}, {"6", "1", "de otro"}}));
 
-  TConjuntoSatelites<TContactoProveedor> delProveedor;
+  TConjuntoDetalle<TContactoProveedor> delProveedor;
   delProveedor.SetPropietario(std::string("PRV1"));
   delProveedor.Agregar(std::make_unique<TContactoProveedor>()).DatosContacto().Nombre = "Ana";
   delProveedor.Guardar(Sql());
   EXPECT_EQ(Filas("SELECT PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_PAIS FROM CONTACTOPROV WHERE PROVEEDOR_ = 'PRV1'"),
             (TFilas{{"PRV1", "1", "Ana", "España"}}));
 
-  TConjuntoSatelites<TDireccionEnvio> direcciones;
+  TConjuntoDetalle<TDireccionEnvio> direcciones;
   direcciones.SetPropietario(std::int64_t{5});
   for (const char* calle : {"Norte 1", "Sur 2"}) {
     TDireccionEnvio& d = direcciones.Agregar(std::make_unique<TDireccionEnvio>());
@@ -203,7 +203,7 @@ TEST_F(TitularesDireccionTest, SubaccountsKeepTheirNumbersRoutesAndPositions) {
   Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, RUTA_) VALUES (5, 1, 'Sede', 'CEN')");
   Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, RUTA_, SCLONGITUD, SCLATITUD) "
        "VALUES (5, 4, 'Tienda', 'COSTA', -3.70, 40.41)");
-  TConjuntoSatelites<TSubcuenta> subcuentas;
+  TConjuntoDetalle<TSubcuenta> subcuentas;
   subcuentas.SetPropietario(std::int64_t{5});
   ASSERT_EQ(subcuentas.Cargar(Query()), 3);
   TSubcuenta& almacen = subcuentas.GetItem(2);
@@ -259,7 +259,7 @@ TEST_F(TitularesDireccionTest, ASubaccountLoadsWithItsWholeCustomer) {
 TEST_F(TitularesDireccionTest, NotesComeNewestFirstAndKeepTheirTimeOfDay) {
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-01-10 09:30:00', 'antigua')");
   Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (5, '2024-03-02 18:00:00', '')");
-  TConjuntoSatelites<TObservacionSeguimiento> notas;
+  TConjuntoDetalle<TObservacionSeguimiento> notas;
   notas.SetPropietario(std::int64_t{5});
   ASSERT_EQ(notas.Cargar(Query()), 2);
   EXPECT_EQ(notas.GetItem(0).Datos().Observaciones, "");

@@ -22,7 +22,7 @@ TLineaVenta& Linea(TTicket& ticket, const std::string& articulo, double cantidad
   l.Datos().Cantidad = cantidad;
   l.Datos().Precio = precio;
   l.CalcularImportes();
-  ticket.SetSubtotal(ticket.GetSubtotal() + l.Datos().Base);
+  ticket.Datos().Subtotal = ticket.Datos().Subtotal + l.Datos().Base;
   return l;
 }
 
@@ -80,7 +80,7 @@ TEST(AplicarOfertaTest, DiscountOrPriceOnTheLastLine) {
     EXPECT_DOUBLE_EQ(l.ImporteDto, caso.importeDto);
     EXPECT_DOUBLE_EQ(l.Base, caso.base);
     EXPECT_EQ(l.EnOferta, caso.enOferta);
-    EXPECT_DOUBLE_EQ(ticket.GetSubtotal(), caso.subtotal);
+    EXPECT_DOUBLE_EQ(ticket.Datos().Subtotal, caso.subtotal);
     EXPECT_EQ(ticket.GetLinea(0).Datos().Base, 20);
     EXPECT_FALSE(ticket.GetLinea(0).Datos().EnOferta);
   }
@@ -92,14 +92,14 @@ TEST(AplicarOfertaTest, AVolumeOfferAppliesLikeADiscountAndAnEmptyTicketStaysEmp
   volumen.Datos().Dto = 10;
   volumen.Aplicar(vacio);
   EXPECT_EQ(vacio.GetCount(), 0);
-  EXPECT_EQ(vacio.GetSubtotal(), 0);
+  EXPECT_EQ(vacio.Datos().Subtotal, 0);
 
   TTicket ticket;
   Linea(ticket, "A", 4, 5);
   volumen.Datos().VolVentaMin = 100;  // weighed by the ticket, not by the offer
   volumen.Aplicar(ticket);
   EXPECT_DOUBLE_EQ(ticket.GetLinea(0).Datos().ImporteDto, 2);
-  EXPECT_DOUBLE_EQ(ticket.GetSubtotal(), 18);
+  EXPECT_DOUBLE_EQ(ticket.Datos().Subtotal, 18);
 }
 
 // X for Y -------------------------------------------------------------------------------------

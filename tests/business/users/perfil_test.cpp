@@ -101,6 +101,15 @@ TEST_F(PerfilTest, DeleteLeavesValuesAndEmptyCollectionWritesNothing) {
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM PERF_PERM WHERE PERFIL_ = 'LIBRE'"), "1");
 }
 
+TEST_F(PerfilTest, AnUpdateOfAProfileThatIsNotStoredWritesNoValue) {
+  TPerfil fantasma;
+  fantasma.Datos().Perfil = "FANTASMA";
+  Agregar(fantasma, "CRM", 1);
+  EXPECT_EQ(fantasma.Modificar(db_->Sql()), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM PERF_PERM WHERE PERFIL_ = 'FANTASMA'"), "0") << "no orphan value";
+  ExpectFlags(fantasma, {true, false, false}, "nothing was saved");
+}
+
 TEST_F(PerfilTest, RightsLoadFromProfileValuesAndAllForEverything) {
   const int permisos = std::stoi(Valor("SELECT COUNT(*) FROM PERMISO"));
   TPerfil tecnico;

@@ -1,0 +1,32 @@
+#include "business/core/bloqueo.h"
+
+#include <string>
+
+#include "business/core/avisos.h"
+
+ERegistroOcupado::ERegistroOcupado() : std::runtime_error(kTextoConflictoDeBloqueo) {}
+
+void ExigirTransaccionActiva(const TIBCustomStatement& sentencia) {
+  const TIBTransaction* t = sentencia.Transaction();
+  if (t == nullptr || !t->InTransaction()) throw std::runtime_error("La transacción no está activa");
+}
+
+int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, TIBQuery& query, int variante) {
+  ExigirTransaccionActiva(query);
+  query.Close();
+  query.SQL().SetText(declaracion.SqlBloquear(variante));
+  declaracion.Enlazar(objeto, query);
+  try {
+    query.Open();
+  } catch (const EIBError& e) {
+    if (!EsConflictoDeBloqueo(e)) throw;
+    query.Close();
+    std::string clave;
+    for (const TValorSQL& v : declaracion.ValoresClave(objeto)) clave += (clave.empty() ? "" : "/") + TextoDeValor(v.valor);
+    Avisar(TNivelLog::Informacion, declaracion.Identidad().nombre + " " + clave + " bloqueado: " + e.what());
+    throw ERegistroOcupado();
+  }
+  const int filas = query.IsEmpty() ? 0 : 1;
+  query.Close();
+  return filas;
+}

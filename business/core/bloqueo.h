@@ -1,0 +1,28 @@
+// Lock, then load: a caller that rewrites a stored row starts its transaction,
+// locks the row (the declaration's SELECT of the key WITH LOCK, in the
+// declaration's variant) and loads it in that same transaction, so that what it
+// writes back is what it read. The transactions are no-wait: a second writer
+// fails at once with ERegistroOcupado, whose text is the one lock-conflict text
+// the clients see; the engine's text and the row's key go to the log through the
+// warning list.
+#pragma once
+
+#include <stdexcept>
+
+#include "business/core/declaracion.h"
+#include "platform/db/ibx.h"
+
+class ERegistroOcupado : public std::runtime_error {
+ public:
+  ERegistroOcupado();
+};
+
+// Raises std::runtime_error("La transacción no está activa") when `sentencia`
+// has no active transaction: writes and locks run inside the caller's.
+void ExigirTransaccionActiva(const TIBCustomStatement& sentencia);
+
+// Locks the row of `objeto`'s key in `variante`'s table inside the caller's
+// transaction; returns the rows found (0: nothing stored, nothing locked).
+// Raises ERegistroOcupado when another transaction holds the row.
+int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, TIBQuery& query,
+                 int variante = kVariantePrincipal);

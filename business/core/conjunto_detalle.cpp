@@ -1,0 +1,568 @@
+#include "business/core/conjunto_detalle.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "platform/db/ib_statement.h"
+
+namespace {
+
+// Parameters of the list's own statements; no ERP column is named so.
+constexpr const char* kDesde = "DET_DESDE";
+constexpr const char* kHasta = "DET_HASTA";
+constexpr const char* kDelta = "DET_DELTA";
+
+std::string Where(const std::vector<std::string>& columnas, std::size_t cuantas) {
+  std::string where;
+  for (std::size_t i = 0; i < cuantas; ++i) where += (i == 0 ? " WHERE " : " AND ") + columnas[i] + " = :" + columnas[i];
+  return where;
+}
+
+std::string Unir(const std::vector<std::string>& columnas) {
+  std::string texto;
+  for (const std::string& c : columnas) texto += (texto.empty() ? "" : ", ") + c;
+  return texto;
+}
+
+}  // namespace
+
+// The statements of a detail for one variant and one naming of its owner's key.
+struct TSentenciasDetalle {
+  std::string tabla;
+  std::vector<std::string> propietario;  // as resolved: the item's columns holding the owner's key
+  std::string posicion;
+  std::string orden;  // the ORDER BY of its loads
+  std::string insertar, modificar, modificarPorClave, numeros, eliminar, eliminarDesde;
+  struct TVinculado {
+    std::vector<std::string> columnas;
+    // mover: the rows numbered DESDE..HASTA to -number - 1 + DELTA (a move
+    // through negative numbers is two of them); eliminarTramo: those rows.
+    std::string mover, eliminarTramo, eliminarTodos;
+  };
+  std::vector<TVinculado> vinculados;
+};
+
+struct TCacheDetalle {
+  std::mutex mutex;
+  std::map<std::string, TSentenciasDetalle> sentencias;  // nodes stay where they are
+};
+
+std::shared_ptr<TCacheDetalle> declaracion_detail::NuevaCacheDetalle() { return std::make_shared<TCacheDetalle>(); }
+
+namespace {
+
+const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::string>& propietario, int variante) {
+  const TDeclaracion& item = *d.item;
+  variante = item.Variante(variante);
+  const std::string clave = std::to_string(variante) + "|" + Unir(propietario);
+  std::lock_guard<std::mutex> bloqueo(d.cache->mutex);
+  if (auto it = d.cache->sentencias.find(clave); it != d.cache->sentencias.end()) return it->second;
+
+  TSentenciasDetalle s;
+  s.tabla = item.Tabla(variante);
+  s.propietario = propietario;
+  s.posicion = d.posicion;
+  std::vector<std::string> fila = propietario;
+  if (!d.posicion.empty()) fila.push_back(d.posicion);
+  if (!d.orden.empty()) {
+    s.orden = d.orden;
+  } else if (!d.posicion.empty()) {
+    s.orden = d.posicion;
+  } else {
+    for (const TColumna* c : item.ColumnasClave()) s.orden += (s.orden.empty() ? "" : ", ") + c->NombreEn(variante);
+  }
+  const std::string dueno = Where(propietario, propietario.size());
+  s.insertar = item.TextoInsertar(variante, fila);
+  if (!d.posicion.empty()) s.modificar = item.TextoModificar(variante, fila);
+  if (!item.ColumnasClave().empty()) s.modificarPorClave = item.SqlModificar(variante);
+  if (!d.posicion.empty()) {
+    s.numeros = "SELECT " + d.posicion + " FROM " + s.tabla + dueno;
+    s.eliminarDesde = "DELETE FROM " + s.tabla + dueno + " AND " + d.posicion + " >= :" + kDesde;
+  }
+  s.eliminar = "DELETE FROM " + s.tabla + dueno;
+  for (const TVinculo& v : item.Vinculos()) {
+    if (!v.presencia.EstaEn(variante)) continue;
+    if (v.columnas.size() != propietario.size() + 1)
+      throw std::logic_error(v.tabla + ": the link names the item by " + std::to_string(propietario.size() + 1) +
+                             " columns");
+    const std::string tabla = v.presencia.NombreEn(variante, v.tabla);
+    const std::string& numero = v.columnas.back();
+    const std::string cond = v.condicion.empty() ? "" : " AND (" + v.condicion + ")";
+    const std::string suyo = Where(v.columnas, propietario.size());
+    TSentenciasDetalle::TVinculado t;
+    t.columnas = v.columnas;
+    const std::string tramo = " AND " + numero + " BETWEEN :" + kDesde + " AND :" + kHasta;
+    t.mover = "UPDATE " + tabla + " SET " + numero + " = -" + numero + " - 1 + :" + kDelta + suyo + tramo + cond;
+    t.eliminarTramo = "DELETE FROM " + tabla + suyo + tramo + cond;
+    t.eliminarTodos = "DELETE FROM " + tabla + suyo + cond;
+    s.vinculados.push_back(std::move(t));
+  }
+  return d.cache->sentencias.emplace(clave, std::move(s)).first->second;
+}
+
+// The children's owner columns: their own, else the item's key as its detail
+// names it.
+std::vector<std::string> PropietarioHijas(const TDetalle& hijas, const TSentenciasDetalle& padre) {
+  if (!hijas.propietario.empty()) {
+    if (hijas.propietario.size() != padre.propietario.size() + 1)
+      throw std::logic_error(padre.tabla + ": child rows name their item by its owner's key and its position");
+    return hijas.propietario;
+  }
+  if (padre.posicion.empty()) throw std::logic_error(padre.tabla + ": child rows of an item without position");
+  std::vector<std::string> p = padre.propietario;
+  p.push_back(padre.posicion);
+  return p;
+}
+
+void Preparar(TIBSQL& sql, const std::string& texto) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+}
+
+void EnlazarClave(TIBCustomStatement& s, const std::vector<std::string>& columnas, const TClaveDetalle& clave) {
+  for (std::size_t i = 0; i < clave.size(); ++i) EnlazarCampo(s.ParamByName(columnas[i]), clave[i].valor, clave[i].tipo);
+}
+
+void Ejecutar(TIBSQL& sql) {
+  sql.ExecQuery();
+  sql.Close();
+}
+
+int EjecutarContando(TIBSQL& sql) {
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+TValorSQL Numero(int n) { return TValorSQL::Entero(n); }
+
+// Consecutive stored numbers desde..hasta that move by one same distance.
+struct TTramo {
+  int desde, hasta, delta;
+};
+
+// The moves (from, to; in increasing `to`) as runs of consecutive numbers, so that
+// a line removed from the middle moves the rest in one statement per role.
+std::vector<TTramo> Tramos(const std::vector<std::pair<int, int>>& movidos) {
+  std::vector<TTramo> tramos;
+  for (const auto& [de, a] : movidos) {
+    if (!tramos.empty() && tramos.back().hasta + 1 == de && tramos.back().hasta + tramos.back().delta + 1 == a)
+      ++tramos.back().hasta;
+    else
+      tramos.push_back({de, de, a - de});
+  }
+  return tramos;
+}
+
+void EnlazarTramo(TIBSQL& sql, int desde, int hasta) {
+  EnlazarCampo(sql.ParamByName(kDesde), std::int64_t{desde}, TTipoColumna::Entero);
+  EnlazarCampo(sql.ParamByName(kHasta), std::int64_t{hasta}, TTipoColumna::Entero);
+}
+
+// The text that identifies an owner's key (the key of a row's owner columns and
+// of a given key compare as the same text).
+std::string TextoClave(const TClaveDetalle& clave, std::size_t cuantas) {
+  std::string t;
+  for (std::size_t i = 0; i < cuantas; ++i) t += TextoDeValor(clave[i].valor) + '\x1f';
+  return t;
+}
+
+std::string TextoClaveFila(TIBCustomStatement& fila, const std::vector<std::string>& columnas,
+                           const TClaveDetalle& tipos, std::size_t cuantas) {
+  std::string t;
+  for (std::size_t i = 0; i < cuantas; ++i)
+    t += TextoDeValor(LeerCampo(fila.FieldByName(columnas[i]), tipos[i].tipo)) + '\x1f';
+  return t;
+}
+
+}  // namespace
+
+struct TConjuntoDetalleBase::TEscritura {
+  TIBSQL& sql;
+  const TDetalle& d;
+  const TClaveDetalle& clave;
+  int variante;
+  const TSentenciasDetalle& s;
+};
+
+struct TConjuntoDetalleBase::TCarga {
+  TConjuntoDetalleBase* lista;
+  TPortadorDatos* dueno;
+  const TClaveDetalle* clave;
+};
+
+TConjuntoDetalleBase::~TConjuntoDetalleBase() = default;
+
+const TConjuntoDetalleBase::TEntradaDetalle& TConjuntoDetalleBase::Entrada(int index) const {
+  if (index < 0 || index >= GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
+  return FItems[static_cast<std::size_t>(index)];
+}
+
+TPortadorDatos& TConjuntoDetalleBase::Portador(int index) const { return *Entrada(index).item; }
+
+TPortadorDatos& TConjuntoDetalleBase::NuevoPortador() { return AgregarPortador(Crear(), GetCount()); }
+
+TPortadorDatos& TConjuntoDetalleBase::AgregarPortador(std::unique_ptr<TPortadorDatos> item, int index) {
+  if (!item) throw std::invalid_argument("TConjuntoDetalle: elemento vacío");
+  if (index < 0 || index > GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
+  return *FItems.insert(FItems.begin() + index, TEntradaDetalle{std::move(item), -1})->item;
+}
+
+std::unique_ptr<TPortadorDatos> TConjuntoDetalleBase::ExtraerPortador(int index) {
+  Entrada(index);
+  std::unique_ptr<TPortadorDatos> item = std::move(FItems[static_cast<std::size_t>(index)].item);
+  FItems.erase(FItems.begin() + index);
+  return item;
+}
+
+void TConjuntoDetalleBase::MoverEntrada(int desde, int hasta) {
+  Entrada(desde);
+  Entrada(hasta);
+  TEntradaDetalle e = std::move(FItems[static_cast<std::size_t>(desde)]);
+  FItems.erase(FItems.begin() + desde);
+  FItems.insert(FItems.begin() + hasta, std::move(e));
+}
+
+void TConjuntoDetalleBase::Reemplazar(std::vector<std::unique_ptr<TPortadorDatos>> items) {
+  std::vector<TEntradaDetalle> nuevas;
+  nuevas.reserve(items.size());
+  for (auto& item : items) {
+    if (!item) throw std::invalid_argument("TConjuntoDetalle: elemento vacío");
+    nuevas.push_back({std::move(item), -1});
+  }
+  FItems = std::move(nuevas);
+}
+
+int TConjuntoDetalleBase::Limpiar() {
+  const int n = GetCount();
+  FItems.clear();
+  return n;
+}
+
+// Writing ---------------------------------------------------------------------------------
+
+int TConjuntoDetalleBase::Guardar(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante) {
+  TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
+  switch (d.guardado) {
+    case TGuardadoDetalle::PorPosicion: return GuardarPorPosicion(e);
+    case TGuardadoDetalle::BorrarEInsertar: return BorrarEInsertar(e);
+    case TGuardadoDetalle::EnSitio: return GuardarEnSitio(e);
+  }
+  return 0;
+}
+
+int TConjuntoDetalleBase::InsertarTodos(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante) {
+  TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
+  const int desde = d.guardado == TGuardadoDetalle::PorPosicion ? 0 : 1;
+  for (int i = 0; i < GetCount(); ++i) InsertarItem(e, i, i + desde);
+  FCargado = true;
+  return GetCount();
+}
+
+int TConjuntoDetalleBase::InsertarItem(TEscritura& e, int index, int posicion) {
+  TEntradaDetalle& entrada = FItems[static_cast<std::size_t>(index)];
+  TPortadorDatos& item = *entrada.item;
+  const TDeclaracion& declaracion = *e.d.item;
+  const bool numerada = e.d.guardado != TGuardadoDetalle::EnSitio;
+  // The owner's key and the position into the members that declare them, then
+  // bound over whatever the record binds.
+  for (std::size_t i = 0; i < e.clave.size(); ++i)
+    if (const TColumna* c = declaracion.Columna(e.s.propietario[i])) c->leer(item, e.clave[i].valor);
+  if (numerada && !e.s.posicion.empty()) {
+    if (const TColumna* c = declaracion.Columna(e.s.posicion)) c->leer(item, std::int64_t{posicion});
+  } else if (numerada) {
+    Numerar(item, posicion);
+  }
+  Preparar(e.sql, e.s.insertar);
+  declaracion.Enlazar(item, e.sql, true);
+  EnlazarClave(e.sql, e.s.propietario, e.clave);
+  if (!e.s.posicion.empty()) EnlazarCampo(e.sql.ParamByName(e.s.posicion), std::int64_t{posicion}, TTipoColumna::Entero);
+  Ejecutar(e.sql);
+  TrasInsertar(item, e.sql);
+  entrada.guardado = posicion;
+  EscribirHijas(e, item, posicion);
+  return 1;
+}
+
+void TConjuntoDetalleBase::EscribirHijas(TEscritura& e, TPortadorDatos& item, int posicion) {
+  for (const TDetalle& h : e.d.item->Detalles()) {
+    TClaveDetalle clave = e.clave;
+    clave.push_back(Numero(posicion));
+    TConjuntoDetalleBase& hijas = h.lista(item);
+    TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
+    for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
+    hijas.FCargado = true;
+  }
+}
+
+// Deletes the children of every item of the owner, one statement per child table.
+static void EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetalle& s, const TClaveDetalle& clave,
+                          int variante) {
+  for (const TDetalle& h : d.item->Detalles()) {
+    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
+    Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, clave.size()));
+    EnlazarClave(sql, hs.propietario, clave);
+    Ejecutar(sql);
+  }
+}
+
+void TConjuntoDetalleBase::AntesDeEliminarGuardados(TEscritura& e, const std::vector<int>* numeros) {
+  if (!TieneAntesDeEliminar() || (numeros != nullptr && numeros->empty())) return;
+  TIBQuery query(e.sql.Database(), e.sql.Transaction());
+  TConsulta c("SELECT * FROM " + e.s.tabla);
+  c.Claves(" WHERE", e.s.propietario, {e.clave});
+  c.Abrir(query);
+  std::vector<std::unique_ptr<TPortadorDatos>> guardados;
+  for (; !query.Eof(); query.Next()) {
+    if (numeros != nullptr &&
+        std::find(numeros->begin(), numeros->end(), query.FieldByName(e.s.posicion).AsInteger()) == numeros->end())
+      continue;
+    guardados.push_back(Crear());
+    LeerItem(*guardados.back(), query, e.variante);
+  }
+  query.Close();
+  for (auto& item : guardados) AntesDeEliminar(*item, e.sql);
+}
+
+int TConjuntoDetalleBase::GuardarPorPosicion(TEscritura& e) {
+  if (e.s.posicion.empty()) throw std::logic_error(e.s.tabla + ": a list saved by position needs its position");
+  // The stored numbers, once.
+  std::set<int> guardados;
+  Preparar(e.sql, e.s.numeros);
+  EnlazarClave(e.sql, e.s.propietario, e.clave);
+  e.sql.ExecQuery();
+  for (; !e.sql.Eof(); e.sql.Next()) guardados.insert(e.sql.Fields(0).AsInteger());
+  e.sql.Close();
+
+  // Which stored row each item is: its own stored number, else the unheld row at
+  // its position.
+  const int n = GetCount();
+  std::vector<int> origen(static_cast<std::size_t>(n), -1);
+  std::set<int> tenidos;
+  for (int i = 0; i < n; ++i) {
+    const int g = FItems[static_cast<std::size_t>(i)].guardado;
+    if (g >= 0 && guardados.count(g) != 0 && tenidos.insert(g).second) origen[static_cast<std::size_t>(i)] = g;
+  }
+  for (int i = 0; i < n; ++i)
+    if (origen[static_cast<std::size_t>(i)] < 0 && guardados.count(i) != 0 && tenidos.insert(i).second)
+      origen[static_cast<std::size_t>(i)] = i;
+  std::vector<int> quitados;
+  for (int g : guardados)
+    if (tenidos.count(g) == 0) quitados.push_back(g);
+
+  // Removed items: their hook, then the rows that name them.
+  AntesDeEliminarGuardados(e, &quitados);
+  std::vector<std::pair<int, int>> quitadosEnTramos;  // consecutive numbers delete in one statement
+  for (int q : quitados) quitadosEnTramos.emplace_back(q, q);
+  for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
+    for (const TTramo& t : Tramos(quitadosEnTramos)) {
+      Preparar(e.sql, v.eliminarTramo);
+      EnlazarClave(e.sql, v.columnas, e.clave);
+      EnlazarTramo(e.sql, t.desde, t.hasta);
+      Ejecutar(e.sql);
+    }
+  }
+  // Moved items: the rows that name them, through numbers the list never uses
+  // (a number n goes to -n - 1, then to its place).
+  std::vector<std::pair<int, int>> movidos;  // from, to
+  for (int i = 0; i < n; ++i)
+    if (origen[static_cast<std::size_t>(i)] >= 0 && origen[static_cast<std::size_t>(i)] != i)
+      movidos.emplace_back(origen[static_cast<std::size_t>(i)], i);
+  const std::vector<TTramo> tramos = Tramos(movidos);
+  for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
+    const auto mover = [&](int desde, int hasta, int delta) {
+      Preparar(e.sql, v.mover);
+      EnlazarClave(e.sql, v.columnas, e.clave);
+      EnlazarTramo(e.sql, desde, hasta);
+      EnlazarCampo(e.sql.ParamByName(kDelta), std::int64_t{delta}, TTipoColumna::Entero);
+      Ejecutar(e.sql);
+    };
+    for (const TTramo& t : tramos) mover(t.desde, t.hasta, 0);
+    for (const TTramo& t : tramos) mover(-t.hasta - 1, -t.desde - 1, t.delta);
+  }
+  // Children are written again with their items; stored rows past the list go.
+  EliminarHijas(e.sql, e.d, e.s, e.clave, e.variante);
+  if (!guardados.empty() && *guardados.rbegin() >= n) {
+    Preparar(e.sql, e.s.eliminarDesde);
+    EnlazarClave(e.sql, e.s.propietario, e.clave);
+    EnlazarCampo(e.sql.ParamByName(kDesde), std::int64_t{n}, TTipoColumna::Entero);
+    Ejecutar(e.sql);
+  }
+  const TDeclaracion& declaracion = *e.d.item;
+  for (int i = 0; i < n; ++i) {
+    if (guardados.count(i) == 0) {
+      InsertarItem(e, i, i);
+      continue;
+    }
+    TEntradaDetalle& entrada = FItems[static_cast<std::size_t>(i)];
+    TPortadorDatos& item = *entrada.item;
+    for (std::size_t k = 0; k < e.clave.size(); ++k)
+      if (const TColumna* c = declaracion.Columna(e.s.propietario[k])) c->leer(item, e.clave[k].valor);
+    if (const TColumna* c = declaracion.Columna(e.s.posicion)) c->leer(item, std::int64_t{i});
+    Preparar(e.sql, e.s.modificar);
+    declaracion.Enlazar(item, e.sql);
+    EnlazarClave(e.sql, e.s.propietario, e.clave);
+    EnlazarCampo(e.sql.ParamByName(e.s.posicion), std::int64_t{i}, TTipoColumna::Entero);
+    Ejecutar(e.sql);
+    TrasModificar(item, e.sql);
+    entrada.guardado = i;
+    EscribirHijas(e, item, i);
+  }
+  FCargado = true;
+  return n;
+}
+
+int TConjuntoDetalleBase::BorrarEInsertar(TEscritura& e) {
+  Eliminar(e.sql, e.d, e.clave, e.variante, false);
+  return InsertarTodos(e.sql, e.d, e.clave, e.variante);
+}
+
+int TConjuntoDetalleBase::GuardarEnSitio(TEscritura& e) {
+  const TDeclaracion& declaracion = *e.d.item;
+  const TColumna* propia = nullptr;
+  for (const TColumna* c : declaracion.ColumnasClave()) {
+    if (std::find(e.s.propietario.begin(), e.s.propietario.end(), c->nombre) != e.s.propietario.end()) continue;
+    if (propia != nullptr) throw std::logic_error(e.s.tabla + ": more than one key of its own");
+    propia = c;
+  }
+  if (propia == nullptr) throw std::logic_error(e.s.tabla + ": no key of its own");
+
+  std::vector<TValorSQL> claves;
+  for (const TEntradaDetalle& entrada : FItems) claves.push_back({propia->escribir(*entrada.item), propia->tipo});
+  TConsulta borrar("DELETE FROM " + e.s.tabla);
+  borrar.Claves(" WHERE", e.s.propietario, {e.clave});
+  if (!claves.empty()) borrar.Lista(" AND " + propia->NombreEn(e.variante) + " NOT IN (", claves, ")");
+  e.sql.Close();
+  borrar.Preparar(e.sql);
+  Ejecutar(e.sql);
+
+  int filas = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    TPortadorDatos& item = *FItems[static_cast<std::size_t>(i)].item;
+    for (std::size_t k = 0; k < e.clave.size(); ++k)
+      if (const TColumna* c = declaracion.Columna(e.s.propietario[k])) c->leer(item, e.clave[k].valor);
+    Preparar(e.sql, e.s.modificarPorClave);
+    declaracion.Enlazar(item, e.sql);
+    if (EjecutarContando(e.sql) > 0) {
+      TrasModificar(item, e.sql);
+      ++filas;
+    } else {
+      filas += InsertarItem(e, i, -1);
+    }
+  }
+  FCargado = true;
+  return filas;
+}
+
+int TConjuntoDetalleBase::Eliminar(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante,
+                                   bool vinculadas) {
+  TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
+  AntesDeEliminarGuardados(e, nullptr);
+  EliminarHijas(sql, d, e.s, clave, variante);
+  if (vinculadas) {
+    for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
+      Preparar(sql, v.eliminarTodos);
+      EnlazarClave(sql, v.columnas, clave);
+      Ejecutar(sql);
+    }
+  }
+  Preparar(sql, e.s.eliminar);
+  EnlazarClave(sql, e.s.propietario, clave);
+  return EjecutarContando(sql);
+}
+
+// Loading ---------------------------------------------------------------------------------
+
+int TConjuntoDetalleBase::Cargar(TIBQuery& query, const TDetalle& d, TPortadorDatos* propietario,
+                                 const TClaveDetalle& clave, int variante) {
+  std::vector<TCarga> cargas{{this, propietario, &clave}};
+  CargarListas(query, d, cargas, variante);
+  return GetCount();
+}
+
+void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos,
+                                       int variante) {
+  std::vector<TCarga> cargas;
+  cargas.reserve(duenos.size());
+  for (const TDuenoDetalle& dueno : duenos) cargas.push_back({&d.lista(*dueno.portador), dueno.portador, &dueno.clave});
+  CargarListas(query, d, cargas, variante);
+}
+
+void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
+                                        int variante) {
+  for (TCarga& c : cargas) c.lista->Limpiar();
+  if (cargas.empty()) return;
+  const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
+  const std::size_t ancho = s.propietario.size();
+  const bool varios = cargas.size() > 1;
+  std::vector<TClaveDetalle> claves;
+  std::unordered_map<std::string, TCarga*> porClave;
+  for (TCarga& c : cargas) {
+    claves.push_back(*c.clave);
+    porClave.emplace(TextoClave(*c.clave, ancho), &c);
+  }
+
+  TConsulta consulta("SELECT * FROM " + s.tabla);
+  consulta.Claves(" WHERE", s.propietario, claves);
+  std::string orden = varios ? Unir(s.propietario) : std::string();
+  if (!s.orden.empty()) orden += (orden.empty() ? "" : ", ") + s.orden;
+  if (!orden.empty()) consulta.Linea(" ORDER BY " + orden);
+  consulta.Abrir(query);
+  for (; !query.Eof(); query.Next()) {
+    TCarga* c = &cargas.front();
+    if (varios) {
+      const auto it = porClave.find(TextoClaveFila(query, s.propietario, claves.front(), ancho));
+      if (it == porClave.end()) continue;
+      c = it->second;
+    }
+    std::unique_ptr<TPortadorDatos> item = c->lista->Crear();
+    c->lista->LeerItem(*item, query, variante);
+    if (!item->GetErrorLectura().empty() && c->dueno != nullptr) c->dueno->MarcarErrorLectura(item->GetErrorLectura());
+    const int numero = s.posicion.empty() ? c->lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
+    c->lista->FItems.push_back({std::move(item), numero});
+  }
+  query.Close();
+  for (TCarga& c : cargas) c.lista->FCargado = true;
+
+  // Each child table in one query for every item of every owner.
+  for (const TDetalle& h : d.item->Detalles()) {
+    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
+    if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
+    const std::string& numeroPadre = hs.propietario[ancho];
+    std::unordered_map<std::string, std::pair<TPortadorDatos*, TCarga*>> padres;
+    for (TCarga& c : cargas) {
+      const std::string dueno = TextoClave(*c.clave, ancho);
+      for (const TEntradaDetalle& entrada : c.lista->FItems) {
+        h.lista(*entrada.item).Limpiar();
+        padres[dueno + std::to_string(entrada.guardado)] = {entrada.item.get(), &c};
+      }
+    }
+    std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
+    TConsulta hijas("SELECT * FROM " + hs.tabla);
+    hijas.Claves(" WHERE", prefijo, claves);
+    hijas.Linea(" ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
+                (hs.orden.empty() ? std::string() : ", " + hs.orden));
+    hijas.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      const std::string dueno = TextoClaveFila(query, prefijo, claves.front(), ancho);
+      const auto it = padres.find(dueno + std::to_string(query.FieldByName(numeroPadre).AsInteger()));
+      if (it == padres.end()) continue;
+      auto [padre, carga] = it->second;
+      TConjuntoDetalleBase& lista = h.lista(*padre);
+      std::unique_ptr<TPortadorDatos> hija = lista.Crear();
+      lista.LeerItem(*hija, query, variante);
+      if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
+        padre->MarcarErrorLectura(error);
+        if (carga->dueno != nullptr) carga->dueno->MarcarErrorLectura(error);
+      }
+      const int numero = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
+      lista.FItems.push_back({std::move(hija), numero});
+    }
+    query.Close();
+    for (auto& [clave, padre] : padres) h.lista(*padre.first).FCargado = true;
+  }
+}

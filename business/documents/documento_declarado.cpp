@@ -1,0 +1,204 @@
+// TDocumento's operations from its declaration: the one save sequence, the load,
+// the lock and the stock walk, and the page load of documento_declarado.h.
+#include "business/documents/documento_declarado.h"
+
+#include "business/core/ficheros.h"
+
+namespace {
+
+TClaveDetalle ClaveDe(const TDeclaracionDocumento& d, const TDocumento& documento) {
+  return d.ValoresClave(documento);
+}
+
+// Runs the declaration's `texto` with the header bound; returns the rows affected.
+int EjecutarCabecera(TIBSQL& sql, const TDeclaracionDocumento& d, const TDocumento& documento,
+                     const std::string& texto, bool insertar = false) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  d.Enlazar(documento, sql, insertar);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+}  // namespace
+
+const TDeclaracionDocumento& TDocumento::Declarada(const char* operacion) const {
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  if (d == nullptr) throw std::logic_error(FClassName + "::" + operacion + ": el documento no tiene declaración");
+  return *d;
+}
+
+TIBQuery& TDocumento::Consulta(TIBSQL& sql, std::unique_ptr<TIBQuery>& propia) {
+  if (FQueryAux != nullptr) return *FQueryAux;
+  propia = std::make_unique<TIBQuery>(sql.Database(), sql.Transaction());
+  return *propia;
+}
+
+void TDocumento::MarcarGuardado() {
+  FNuevo = false;
+  FModificado = false;
+  NotificarCambio();
+}
+
+void TDocumento::Comprobar(TIBQuery&) {}
+void TDocumento::GuardarSatelites(TIBSQL&) {}
+void TDocumento::EliminarSatelites(TIBSQL&) {}
+
+void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("Numerar");
+  if (!d.Numeracion()) return;
+  // The counter is read in this transaction: a copy loaded before could be stale.
+  GetSerie().Consultar(query);
+  if (Datos().Numero == 0)
+    Datos().Numero = NumerarDocumento(GetSerie(), *d.Numeracion(), query, sql);
+  else if (d.RegistraNumeroPropio())
+    RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql);
+}
+
+void TDocumento::InsertarLineas(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("InsertarLineas");
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).InsertarTodos(sql, detalle, clave, Variante());
+}
+
+int TDocumento::Insertar(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("Insertar");
+  ExigirTransaccionActiva(sql);
+  std::unique_ptr<TIBQuery> propia;
+  TIBQuery& query = Consulta(sql, propia);
+  Comprobar(query);
+  Numerar(query, sql);
+  const int filas = EjecutarCabecera(sql, d, *this, d.SqlInsertar(Variante()), true);
+  InsertarLineas(sql);
+  GuardarSatelites(sql);
+  if (FFicheros) FFicheros->Guardar(sql);
+  MarcarGuardado();
+  return filas;
+}
+
+int TDocumento::Modificar(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("Modificar");
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  std::unique_ptr<TIBQuery> propia;
+  Comprobar(Consulta(sql, propia));
+  const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(Variante()));
+  // No header row: nothing of the document is written.
+  if (filas == 0) return 0;
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Guardar(sql, detalle, clave, Variante());
+  GuardarSatelites(sql);
+  if (FFicheros) FFicheros->GuardarCambios(sql);
+  MarcarGuardado();
+  return filas;
+}
+
+int TDocumento::Eliminar(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("Eliminar");
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  EliminarSatelites(sql);
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), true);
+  if (FFicheros) FFicheros->Eliminar(sql);
+  const int filas = EjecutarCabecera(sql, d, *this, d.SqlEliminar(Variante()));
+  MarcarGuardado();
+  return filas;
+}
+
+int TDocumento::EliminarLineas(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("EliminarLineas");
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  int filas = 0;
+  for (const TDetalle& detalle : d.Detalles())
+    filas += detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), false);
+  return filas;
+}
+
+void TDocumento::LeerCabecera(TIBCustomStatement& dataset) {
+  const TDeclaracionDocumento& d = Declarada("LeerCabecera");
+  LimpiarErrorLectura();
+  d.Leer(*this, dataset, {}, Variante());
+}
+
+bool TDocumento::ExisteDocumento(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declarada("ExisteDocumento");
+  query.Close();
+  query.SQL().SetText(d.SqlExiste(Variante()));
+  d.Enlazar(*this, query);
+  query.Open();
+  const bool existe = !query.IsEmpty();
+  query.Close();
+  return existe;
+}
+
+int TDocumento::CargarLineas(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declarada("CargarLineas");
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  int lineas = 0;
+  for (const TDetalle& detalle : d.Detalles()) lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, Variante());
+  return lineas;
+}
+
+void TDocumento::LimpiarLineas() {
+  const TDeclaracionDocumento& d = Declarada("LimpiarLineas");
+  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Limpiar();
+}
+
+int TDocumento::Consultar(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declarada("Consultar");
+  query.Close();
+  query.SQL().SetText(d.SqlConsultar(Variante()));
+  d.Enlazar(*this, query);
+  query.Open();
+  const int encontrados = query.IsEmpty() ? 0 : 1;
+  if (encontrados > 0) LeerCabecera(query);
+  query.Close();
+  if (encontrados == 0) return 0;
+  CargarLineas(query);
+  FNuevo = false;
+  FModificado = false;
+  return encontrados;
+}
+
+int TDocumento::Bloquear(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declarada("Bloquear");
+  try {
+    if (BloquearFila(d, *this, query, Variante()) == 0) return 0;
+  } catch (const ERegistroOcupado&) {
+    throw EDocumentoOcupado();
+  }
+  return Consultar(query);
+}
+
+void TDocumento::MoverStock(TIBSQL& sql, int signo) {
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  if (d == nullptr) return;
+  ExigirLecturaCompleta();
+  ExigirTransaccionActiva(sql);
+  if (d->Lineas() == nullptr || !d->MoverStock()) return;
+  TConjuntoDetalleBase& lineas = d->Lineas()->lista(*this);
+  for (int i = 0; i < lineas.GetCount(); ++i) d->MoverStock()(lineas.Portador(i), sql, signo);
+}
+
+void TDocumento::ActualizarStock(TIBSQL& sql) { MoverStock(sql, 1); }
+
+void TDocumento::DeshacerStock(TIBSQL& sql) { MoverStock(sql, -1); }
+
+void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
+  if (documentos.empty()) return;
+  const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
+  const int variante = documentos.front()->Variante();
+  std::vector<TDuenoDetalle> duenos;
+  duenos.reserve(documentos.size());
+  for (TDocumento* documento : documentos) duenos.push_back({documento, d.ValoresClave(*documento)});
+  for (const TDetalle& detalle : d.Detalles()) TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, variante);
+  for (TDocumento* documento : documentos) {
+    documento->SetNuevo(false);
+    documento->SetModificado(false);
+  }
+}

@@ -1,0 +1,72 @@
+// TRegistroDocumento<T>: the declaration of a document kind (declaracion.h) with
+// what only documents declare, chained like it:
+//   .Numerada(TClaseNumeracion::AlbaranVenta): an insert of number 0 numbers the
+//       document itself (NumerarDocumento); a number of its own is kept and
+//       moves no counter unless the kind says so (registrarPropio:
+//       RegistrarNumeroPropio);
+//   .Lineas(&T::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN"): the
+//       document's lines, a detail saved by position whose items move stock
+//       through their MoverStock(sql, signo), where they have one.
+// TDeclaracionDocumento is what the document operations read of it
+// (documento_declarado.cpp).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "business/core/conjunto_detalle.h"
+#include "business/core/declaracion.h"
+#include "business/documents/numeracion.h"
+
+class TDeclaracionDocumento : public TDeclaracion {
+ public:
+  // One line's share of a stock walk.
+  using TMoverStock = std::function<void(TPortadorDatos& linea, TIBSQL& sql, int signo)>;
+
+  const std::optional<TClaseNumeracion>& Numeracion() const { return FNumeracion; }
+  bool RegistraNumeroPropio() const { return FRegistraNumeroPropio; }
+  // The detail of the lines; null for a kind without lines.
+  const TDetalle* Lineas() const { return FLineas < 0 ? nullptr : &Detalles()[static_cast<std::size_t>(FLineas)]; }
+  // Null where the lines move no stock of their own.
+  const TMoverStock& MoverStock() const { return FMoverStock; }
+
+ protected:
+  using TDeclaracion::TDeclaracion;
+
+  std::optional<TClaseNumeracion> FNumeracion;
+  bool FRegistraNumeroPropio = false;
+  int FLineas = -1;
+  TMoverStock FMoverStock;
+};
+
+template <class T>
+class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDeclaracionDocumento> {
+  using TBase = TRegistroBase<T, TRegistroDocumento<T>, TDeclaracionDocumento>;
+
+ public:
+  TRegistroDocumento(TIdentidadObjeto identidad, std::string tabla) : TBase(std::move(identidad), std::move(tabla)) {}
+  TRegistroDocumento(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
+      : TBase(std::move(identidad), variantes) {}
+
+  TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
+    this->FNumeracion = clase;
+    this->FRegistraNumeroPropio = registrarPropio;
+    return *this;
+  }
+
+  template <class C, class L>
+    requires std::is_base_of_v<C, T>
+  TRegistroDocumento& Lineas(TConjuntoDetalle<L>& (C::*lista)(), std::vector<std::string> propietario,
+                             std::string posicion) {
+    this->Detalle(lista, std::move(propietario), std::move(posicion));
+    this->FLineas = static_cast<int>(this->Detalles().size()) - 1;
+    if constexpr (requires(L& l, TIBSQL& sql) { l.MoverStock(sql, 1); })
+      this->FMoverStock = [](TPortadorDatos& linea, TIBSQL& sql, int signo) {
+        static_cast<L&>(linea).MoverStock(sql, signo);
+      };
+    return *this;
+  }
+};

@@ -1,0 +1,96 @@
+#include "business/parties/automovil.h"
+
+#include <cmath>
+
+#include "business/parties/subcuenta.h"
+
+namespace {
+
+void SinLectura(TAutomovil&, const TValorCampo&) {}
+
+// CLIENTE_ and NUMERO: the sub-account's when there is one.
+TValorCampo ClienteDueno(const TAutomovil& a) {
+  const std::int32_t cliente = a.GetSubcuenta() ? a.GetSubcuenta()->NumeroCliente() : a.NumeroCliente();
+  return cliente > 0 || a.GetSubcuenta() ? TValorCampo(std::int64_t{cliente}) : TValorCampo();
+}
+
+TValorCampo NumeroDueno(const TAutomovil& a) {
+  return a.GetSubcuenta() ? TValorCampo(std::int64_t{a.GetSubcuenta()->Datos().Numero}) : TValorCampo();
+}
+
+}  // namespace
+
+const TRegistro<TAutomovil>& TAutomovil::Declaracion() {
+  using D = TDatosAutomovil;
+  using A = TAutomovil;
+  static const auto d = [] {
+    TRegistro<A> r({.nombre = "Automóvil", .codigoEntidad = "AUTOM", .longitudCodigo = 18}, "AUTOMOVIL");
+    r.Propia("CLIENTE_", TTipoColumna::Entero, SinLectura, ClienteDueno).SoloEscritura()
+        .Propia("NUMERO", TTipoColumna::Entero, SinLectura, NumeroDueno).SoloEscritura()
+        .Clave("MATRICULA_", &D::Matricula).Opcional()
+        .Texto("MODELO", &D::Modelo).Opcional().EsDescripcion()
+        .Texto("BASTIDOR", &D::Bastidor).Opcional();
+    // The insert writes a date of 0 as NULL, the update as the date zero.
+    for (const auto& fecha : {std::pair{"FECHACOMPRA", &D::FechaCompra},
+                              std::pair{"FECHA_INI_GARANTIA", &D::FechaIniGarantia},
+                              std::pair{"FECHA_FIN_GARANTIA", &D::FechaFinGarantia}}) {
+      TDateTime D::*miembro = fecha.second;
+      r.FechaCero(fecha.first, miembro).Opcional().AlInsertar([miembro](const A& a) {
+        const TDateTime f = a.Datos().*miembro;
+        return std::trunc(f) == 0 ? TValorCampo() : TValorCampo(f);
+      });
+    }
+    r.Texto("TEXTO_GARANTIA", &D::TextoGarantia).Opcional()
+        .Texto("ASEGURADORA", &D::Aseguradora).Opcional()
+        .Texto("AGENTE_SEG", &D::AgenteSeg).Opcional()
+        .Texto("TLF_SEG", &D::TlfSeg).Opcional()
+        .Texto("FAX_SEG", &D::FaxSeg).Opcional()
+        .Texto("EMAIL_SEG", &D::EmailSeg).Opcional()
+        .Texto("MARCA", &D::Marca).Opcional()
+        .Texto("CILINDRADA", &D::Cilindrada).Opcional()
+        .Texto("COLOR", &D::Color).Opcional()
+        .Texto("OBSERVACIONES", &D::Observaciones).Opcional();
+    return r;
+  }();
+  return d;
+}
+
+TAutomovil::TAutomovil() = default;
+
+TAutomovil::~TAutomovil() = default;
+
+TSubcuenta& TAutomovil::CrearSubcuenta() {
+  FSubcuenta = std::make_unique<TSubcuenta>();
+  return *FSubcuenta;
+}
+
+void TAutomovil::TrasLimpiar() {
+  FCliente.Limpiar();
+  FSubcuenta.reset();
+}
+
+void TAutomovil::TrasLeer(TIBCustomStatement& dataset) {
+  FSubcuenta.reset();
+  const TField* cliente = dataset.FindField("CLIENTE_");
+  const TField* numero = dataset.FindField("NUMERO");
+  if (numero != nullptr && !numero->IsNull()) {
+    TSubcuenta& s = CrearSubcuenta();
+    if (cliente != nullptr) s.NumeroCliente() = cliente->AsInteger();
+    s.Datos().Numero = numero->AsInteger();
+    s.LeerDeDataSet(dataset);
+  }
+  NumeroCliente() = !FSubcuenta && cliente != nullptr && !cliente->IsNull() ? cliente->AsInteger() : 0;
+}
+
+TAutomovil& TAutomovil::Copiar(const TAutomovil& origen) {
+  if (&origen == this) return *this;
+  TObjetoDeclarado::Copiar(origen);
+  NumeroCliente() = origen.NumeroCliente();
+  FSubcuenta.reset();
+  if (origen.FSubcuenta) {
+    TSubcuenta& s = CrearSubcuenta();
+    s.NumeroCliente() = origen.FSubcuenta->NumeroCliente();
+    s.Datos().Numero = origen.FSubcuenta->Datos().Numero;
+  }
+  return *this;
+}
