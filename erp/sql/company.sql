@@ -2687,6 +2687,107 @@ CREATE TABLE VAL_PROP_LINEACOMANDA (
 CREATE INDEX IDX_VAL_PROP_LINEACOMANDA ON VAL_PROP_LINEACOMANDA (SERIE_, TICKET_, NUM_LIN, PROPIEDAD_);
 -- End of point-of-sale lines ------------------------------------------------------
 
+-- Point-of-sale records ------------------------------------------------------------
+-- Dining rooms and their places (tables "M01"…, bar places "B01"…) drawn on a floor
+-- plan; the TicketBAI record of a registered ticket or invoice; set menus (a kit
+-- whose code is an article code) with a row per dish of each course.
+CREATE TABLE IMAGENES_SALON (
+  CODIMAGEN_  INTEGER NOT NULL,
+  IMAGEN      BLOB SUB_TYPE 0,
+  CONSTRAINT PK_IMAGENES_SALON PRIMARY KEY (CODIMAGEN_)
+);
+
+CREATE TABLE SALON (
+  SALON_      INTEGER NOT NULL,
+  NOMBRE      VARCHAR(60),
+  CODIMAGEN_  INTEGER,
+  CONSTRAINT PK_SALON PRIMARY KEY (SALON_)
+);
+
+CREATE TABLE LOCALIZADOR (
+  LOCALIZADOR_   VARCHAR(3) NOT NULL,
+  CODIMAGEN_     INTEGER,
+  TIPO           VARCHAR(10),
+  DESCLOC        VARCHAR(60),
+  SALON          INTEGER,
+  TARIFA         VARCHAR(10) DEFAULT '1',
+  NCOMENSALES    INTEGER DEFAULT 0,
+  PIXELS_LEFT    INTEGER DEFAULT 0,
+  PIXELS_TOP     INTEGER DEFAULT 0,
+  PIXELS_WIDTH   INTEGER DEFAULT 0,
+  PIXELS_HEIGHT  INTEGER DEFAULT 0,
+  FONT_NAME      VARCHAR(60),
+  FONT_COLOR     INTEGER,
+  FONT_SIZE      SMALLINT,
+  FONT_STYLE     SMALLINT,
+  LOCVISIBLE     SMALLINT DEFAULT 1,
+  LOCANGLE       SMALLINT DEFAULT 0,
+  CONSTRAINT PK_LOCALIZADOR PRIMARY KEY (LOCALIZADOR_)
+);
+
+-- TIPO_DOC pairs "TI" with tickets and "FT" with point-of-sale invoices; the two
+-- results of the tax authority keep any character.
+CREATE SEQUENCE GEN_TICKETBAI_ID;
+
+CREATE TABLE TICKETBAI (
+  TICKETBAI_ID          INTEGER NOT NULL,
+  FECHA_TICKETBAI       TIMESTAMP,
+  TIPO_DOC              VARCHAR(2),
+  SERIE_                INTEGER,
+  NUMERO_               INTEGER,
+  FECHA_DOC             TIMESTAMP,
+  SIGNATURE_VALUE       VARCHAR(254),
+  QR                    BLOB SUB_TYPE 0,
+  QR_DATA               VARCHAR(254),
+  IDTBAI                VARCHAR(254),
+  RESULTADO_ENVIO       BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  ESTADO_ENVIO          VARCHAR(20),
+  FECHA_ENVIO           TIMESTAMP,
+  RESULTADO_VALIDACION  BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  FECHA_VALIDACION      TIMESTAMP,
+  CONSTRAINT PK_TICKETBAI PRIMARY KEY (TICKETBAI_ID)
+);
+CREATE INDEX IDX_TICKETBAI_DOCUMENTO ON TICKETBAI (TIPO_DOC, SERIE_, NUMERO_);
+
+SET TERM ^ ;
+CREATE TRIGGER TICKETBAI_BI FOR TICKETBAI ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.TICKETBAI_ID IS NULL) THEN NEW.TICKETBAI_ID = GEN_ID(GEN_TICKETBAI_ID, 1);
+END^
+SET TERM ; ^
+
+CREATE TABLE MENU (
+  MENU_          VARCHAR(14) NOT NULL,
+  NOMBRE         VARCHAR(100),
+  NPLATOS        INTEGER DEFAULT 0,
+  FIJO           SMALLINT DEFAULT 0,
+  ARTINDIVIDUAL  SMALLINT DEFAULT 0,
+  CONSTRAINT PK_MENU PRIMARY KEY (MENU_)
+);
+
+-- One row per dish: the course (ORDGRUPO from 0, its name, limits repeated on each
+-- dish) and the dish's place in it (GORDART from 0).
+CREATE TABLE ARTMENU (
+  MENU_        VARCHAR(14) NOT NULL,
+  ORDGRUPO     INTEGER NOT NULL,
+  GORDART      SMALLINT NOT NULL,
+  ARTICULO_    VARCHAR(14),
+  DESGLOSE_    INTEGER,
+  CANTIDAD     DOUBLE PRECISION DEFAULT 1,
+  DESCRIPCION  VARCHAR(100),
+  MINPLATOS    INTEGER DEFAULT 0,
+  MAXPLATOS    INTEGER DEFAULT 1,
+  INCPRECIO    DOUBLE PRECISION DEFAULT 0,
+  MORDART      SMALLINT DEFAULT 0,
+  SUBFAMILIA_  VARCHAR(4),
+  FAMILIA_     VARCHAR(3),
+  IVA_         INTEGER,
+  MAGNITUD_    VARCHAR(2),
+  PROVEEDOR_   VARCHAR(8),
+  CONSTRAINT PK_ARTMENU PRIMARY KEY (MENU_, ORDGRUPO, GORDART)
+);
+-- End of point-of-sale records ----------------------------------------------------
+
 -- Attached files ------------------------------------------------------------------------
 -- One row per file, owned by a business object (its key column) or by a document
 -- (TIPO_, SERIE_, NUMERO_). DOCUMENTO holds the bytes, NULL when there are none.
