@@ -7,6 +7,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/parties/accion.h"
+#include "business/parties/carga_acciones.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contrato.h"
 #include "business/parties/linea_contrato.h"
@@ -18,7 +19,6 @@
 #include "business/users/vendedor.h"
 #include "json/claves_json.h"
 #include "json/json_valores.h"
-#include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
@@ -112,7 +112,7 @@ Json ContratoToJSON(const TContrato& contrato) {
   return j;
 }
 
-Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
+Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
   Json j = Json::object();
@@ -162,17 +162,13 @@ Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
   j["timeupdate_erp"] = hora;
   j["validado"] = validado ? "S" : "N";
 
-  query.Close();
-  query.SQL().SetText("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = :ACCION_");
-  query.ParamByName("ACCION_").SetAsInteger(d.Accion);
-  query.Open();
-  Json documentos = Json::array();
-  for (; !query.Eof(); query.Next())
-    documentos.push_back({{"accion_", std::to_string(query.FieldByName("ACCION_").AsInteger())},
-                          {"tipo_", std::to_string(query.FieldByName("TIPO_").AsInteger())},
-                          {"serie_", std::to_string(query.FieldByName("SERIE_").AsInteger())},
-                          {"numero_", std::to_string(query.FieldByName("NUMERO_").AsInteger())}});
-  j["documentos_asociados"] = std::move(documentos);
+  Json asociados = Json::array();
+  for (const TDocumentoAccion& doc : documentos)
+    asociados.push_back({{"accion_", std::to_string(doc.Accion)},
+                         {"tipo_", std::to_string(doc.Tipo)},
+                         {"serie_", std::to_string(doc.Serie)},
+                         {"numero_", std::to_string(doc.Numero)}});
+  j["documentos_asociados"] = std::move(asociados);
   j["subcuenta_"] = accion.GetSubcuenta().Datos().Numero;
   return j;
 }

@@ -78,6 +78,14 @@ class TConsulta {
   // what it means (all rows or none) is the caller's to say.
   TConsulta& Lista(std::string_view antes, const std::vector<TValorSQL>& valores, std::string_view despues);
 
+  // The most values one of the IN lists of Tramos binds.
+  static constexpr std::size_t kClavesPorLista = 256;
+  // `valores` cut into IN lists for Lista of at most kClavesPorLista values, each
+  // padded with its own last value to the next power of two: the keys of any page
+  // give a few statement texts, each prepared once and reused from the
+  // connection's cache. Nothing for no values.
+  static std::vector<std::vector<TValorSQL>> Tramos(const std::vector<TValorSQL>& valores);
+
   // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to
   // `codigo` without regard to case. An empty code selects the rows whose column
   // is empty or NULL (" OR col is null " inside the brackets), never every row.
