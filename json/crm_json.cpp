@@ -121,15 +121,15 @@ Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& do
   j["canal"] = accion.GetCanal().Datos().Descripcion;
   j["estado_"] = accion.GetEstado().Datos().Codigo;
   j["estado"] = accion.GetEstado().Datos().Descripcion;
-  j["empleado_origen_"] = accion.GetEmpleadoOrigen().DatosUsuario().Vendedor;
-  j["empleado_destino_"] = accion.GetEmpleadoDestino().DatosUsuario().Vendedor;
-  if (accion.GetCliente().Datos().Cliente > 0) {
-    j["cliente_"] = std::to_string(accion.GetCliente().Datos().Cliente);
-  } else if (accion.GetPosibleCliente().Datos().PosibleCliente > 0) {
-    j["posible_cliente_"] = std::to_string(accion.GetPosibleCliente().Datos().PosibleCliente);
-  } else if (accion.GetProveedor().Datos().Proveedor > "0") {
-    j["proveedor_"] = accion.GetProveedor().Datos().Proveedor;
-    j["proveedor"] = accion.GetProveedor().Datos().Nombre;
+  j["empleado_origen_"] = accion.EmpleadoOrigen().GetCodigo();
+  j["empleado_destino_"] = accion.EmpleadoDestino().GetCodigo();
+  if (accion.Cliente().Numero() > 0) {
+    j["cliente_"] = std::to_string(accion.Cliente().Numero());
+  } else if (accion.PosibleCliente().GetCodigo() > 0) {
+    j["posible_cliente_"] = std::to_string(accion.PosibleCliente().GetCodigo());
+  } else if (accion.Proveedor().GetCodigo() > "0") {
+    j["proveedor_"] = accion.Proveedor().GetCodigo();
+    j["proveedor"] = accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string();
   }
   if (const TAccion* padre = accion.GetAccionPadre()) j["accion_padre_"] = std::to_string(padre->Datos().Accion);
   j["accion_periodica_"] = std::to_string(d.AccionPeriodica);
@@ -169,7 +169,7 @@ Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& do
                          {"serie_", std::to_string(doc.Serie)},
                          {"numero_", std::to_string(doc.Numero)}});
   j["documentos_asociados"] = std::move(asociados);
-  j["subcuenta_"] = accion.GetSubcuenta().Datos().Numero;
+  j["subcuenta_"] = accion.Subcuenta().GetCodigo();
   return j;
 }
 

@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "methods/server_methods.h"
+#include "platform/db/ibx.h"
 #include "platform/os/process_memory.h"
 #include "platform/remote/remote_server.h"
 #include "platform/rtl/ini_file.h"
@@ -86,19 +89,33 @@ TConexionCruda::TConexionCruda(const TEntornoServicio& entorno, const std::strin
 }
 
 TConexionCruda::~TConexionCruda() {
+  FPreparadas.clear();
   FAdjunto->detach(&FEstado->status);
   FProveedor->release();
 }
 
 Firebird::ITransaction* TConexionCruda::Iniciar() { return FAdjunto->startTransaction(&FEstado->status, 0, nullptr); }
 
+Firebird::ITransaction* TConexionCruda::IniciarLectura() {
+  static const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                       isc_tpb_read};
+  return FAdjunto->startTransaction(&FEstado->status, sizeof kTpb, kTpb);
+}
+
 void TConexionCruda::Confirmar(Firebird::ITransaction* tra) { tra->commit(&FEstado->status); }
 
 int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt,
                              Firebird::IMessageMetadata* entrada, unsigned char* parametros,
-                             Firebird::IMessageMetadata* meta, int columna, std::vector<std::string>* valores) {
+                             Firebird::IMessageMetadata* meta, const std::vector<int>& guardadas,
+                             std::vector<std::vector<std::string>>* valores) {
   ThrowStatusWrapper* st = &FEstado->status;
   const unsigned columnas = meta->getCount(st);
+  // The list of values each column keeps, when it keeps them.
+  std::vector<std::vector<std::string>*> destino(columnas, nullptr);
+  if (valores != nullptr) {
+    valores->assign(guardadas.size(), {});
+    for (std::size_t k = 0; k < guardadas.size(); ++k) destino.at(static_cast<unsigned>(guardadas[k])) = &(*valores)[k];
+  }
   std::string buffer(meta->getMessageLength(st), '\0');
   auto* fila = reinterpret_cast<unsigned char*>(buffer.data());
   Firebird::IResultSet* rs = stmt->openCursor(st, tra, entrada, parametros, meta, 0);
@@ -109,13 +126,31 @@ int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* 
     for (unsigned i = 0; i < columnas; ++i) {
       short nulo;
       std::memcpy(&nulo, fila + meta->getNullOffset(st, i), sizeof nulo);
-      if (nulo || meta->getType(st, i) != SQL_VARYING) continue;
-      std::uint16_t largo;
-      std::memcpy(&largo, fila + meta->getOffset(st, i), sizeof largo);
-      std::string texto =
-          Win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(fila + meta->getOffset(st, i) + 2), largo));
-      caracteres += texto.size();
-      if (valores != nullptr && static_cast<int>(i) == columna) valores->push_back(std::move(texto));
+      const unsigned tipo = meta->getType(st, i);
+      const unsigned char* valor = fila + meta->getOffset(st, i);
+      if (!nulo && tipo == SQL_VARYING) {
+        std::uint16_t largo;
+        std::memcpy(&largo, valor, sizeof largo);
+        std::string texto = Win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(valor + 2), largo));
+        caracteres += texto.size();
+        if (destino[i] != nullptr) destino[i]->push_back(std::move(texto));
+      } else if (destino[i] != nullptr && !nulo && (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64)) {
+        std::int64_t n = 0;
+        if (tipo == SQL_SHORT) {
+          std::int16_t corto;
+          std::memcpy(&corto, valor, sizeof corto);
+          n = corto;
+        } else if (tipo == SQL_LONG) {
+          std::int32_t largo;
+          std::memcpy(&largo, valor, sizeof largo);
+          n = largo;
+        } else {
+          std::memcpy(&n, valor, sizeof n);
+        }
+        destino[i]->push_back(std::to_string(n));
+      } else if (destino[i] != nullptr) {
+        destino[i]->emplace_back();
+      }
     }
   }
   benchmark::DoNotOptimize(caracteres);
@@ -129,7 +164,7 @@ int TConexionCruda::Pagina(const std::string& sql) {
   Firebird::IStatement* stmt =
       FAdjunto->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   Firebird::IMessageMetadata* meta = stmt->getOutputMetadata(st);
-  const int filas = Recorrer(tra, stmt, nullptr, nullptr, meta, -1, nullptr);
+  const int filas = Recorrer(tra, stmt, nullptr, nullptr, meta, {}, nullptr);
   meta->release();
   stmt->free(st);
   Confirmar(tra);
@@ -140,12 +175,37 @@ std::unique_ptr<TConexionCruda::TSentencia> TConexionCruda::Preparar(const std::
   return std::unique_ptr<TSentencia>(new TSentencia(*this, sql));
 }
 
+TConexionCruda::TSentencia& TConexionCruda::Preparada(const std::string& sql) {
+  std::unique_ptr<TSentencia>& sentencia = FPreparadas[sql];
+  if (!sentencia) sentencia = Preparar(sql);
+  return *sentencia;
+}
+
+std::string TConexionCruda::Marcas(std::size_t n) {
+  std::string marcas;
+  for (std::size_t i = 0; i < n; ++i) marcas += i == 0 ? "?" : ", ?";
+  return marcas;
+}
+
 TConexionCruda::TSentencia::TSentencia(TConexionCruda& conexion, const std::string& sql) : FConexion(conexion) {
   ThrowStatusWrapper* st = &conexion.FEstado->status;
   Firebird::ITransaction* tra = conexion.Iniciar();
   FSentencia = conexion.FAdjunto->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   conexion.Confirmar(tra);
-  FEntrada = FSentencia->getInputMetadata(st);
+  // Every parameter sent as a VARCHAR, which the server converts to its type.
+  Firebird::IMessageMetadata* entrada = FSentencia->getInputMetadata(st);
+  Firebird::IMetadataBuilder* textos = entrada->getBuilder(st);
+  for (unsigned i = 0; i < entrada->getCount(st); ++i) {
+    if (entrada->getType(st, i) == SQL_VARYING) continue;
+    textos->setType(st, i, SQL_VARYING);
+    textos->setSubType(st, i, 0);
+    textos->setScale(st, i, 0);
+    textos->setCharSet(st, i, 0);
+    textos->setLength(st, i, 32);
+  }
+  FEntrada = textos->getMetadata(st);
+  textos->release();
+  entrada->release();
   FSalida = FSentencia->getOutputMetadata(st);
 }
 
@@ -156,8 +216,7 @@ TConexionCruda::TSentencia::~TSentencia() {
   FSentencia->free(st);
 }
 
-int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
-                                         int columna, std::vector<std::string>* valores) {
+std::string TConexionCruda::TSentencia::Mensaje(const std::vector<std::string>& parametros) const {
   ThrowStatusWrapper* st = &FConexion.FEstado->status;
   std::string mensaje(FEntrada->getMessageLength(st), '\0');
   auto* datos = reinterpret_cast<unsigned char*>(mensaje.data());
@@ -170,7 +229,26 @@ int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std:
     const short noNulo = 0;
     std::memcpy(datos + FEntrada->getNullOffset(st, i), &noNulo, sizeof noNulo);
   }
-  return FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, columna, valores);
+  return mensaje;
+}
+
+int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                                         int columna, std::vector<std::string>* valores) {
+  std::string mensaje = Mensaje(parametros);
+  auto* datos = reinterpret_cast<unsigned char*>(mensaje.data());
+  if (columna < 0 || valores == nullptr) return FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, {}, nullptr);
+  std::vector<std::vector<std::string>> columnas;
+  const int filas = FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, {columna}, &columnas);
+  *valores = std::move(columnas.front());
+  return filas;
+}
+
+int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                                         const std::vector<int>& columnas,
+                                         std::vector<std::vector<std::string>>& valores) {
+  std::string mensaje = Mensaje(parametros);
+  return FConexion.Recorrer(tra, FSentencia, FEntrada, reinterpret_cast<unsigned char*>(mensaje.data()), FSalida,
+                            columnas, &valores);
 }
 
 int TConexionCruda::TSentencia::Columna(const std::string& nombre) const {
@@ -181,6 +259,47 @@ int TConexionCruda::TSentencia::Columna(const std::string& nombre) const {
 }
 
 // ------------------------------------------------------------------ report
+
+namespace {
+
+double Segundos(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+void TMedidaIntercalada::Servicio(const std::function<void()>& llamada) {
+  const std::uint64_t antes = SentenciasEjecutadas();
+  FServicio += Segundos(llamada);
+  FSentenciasServicio += SentenciasEjecutadas() - antes;
+  const auto memoria = ReadProcessMemory();
+  FMemoriaKb.push_back(memoria ? memoria->PrivateKb() : 0);
+}
+
+void TMedidaIntercalada::Base(const std::function<int()>& base) {
+  int sentencias = 0;
+  FBase += Segundos([&] { sentencias = base(); });
+  FSentenciasBase += static_cast<std::uint64_t>(sentencias);
+}
+
+void TMedidaIntercalada::Informar(benchmark::State& state, const std::string& nombre, double unidades,
+                                  const char* unidad) const {
+  const double porUnidad = unidades > 0 ? 1 / unidades : 0;
+  state.counters["servicio_ms"] = benchmark::Counter(FServicio * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["sql_ms"] = benchmark::Counter(FBase * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = FServicio / FBase;
+  std::printf("%s: servicio %.1f ms, sql %.1f ms, servicio/sql = %.2f\n", nombre.c_str(), FServicio * 1e3,
+              FBase * 1e3, FServicio / FBase);
+  std::printf("%s: statements per %s: servicio %.2f, sql %.2f\n", nombre.c_str(), unidad,
+              static_cast<double>(FSentenciasServicio) * porUnidad, static_cast<double>(FSentenciasBase) * porUnidad);
+  if (!FMemoriaKb.empty())
+    std::printf("%s: private memory after the service's first call %llu KB, after its last (%zu) %llu KB, most %llu KB\n",
+                nombre.c_str(), static_cast<unsigned long long>(FMemoriaKb.front()), FMemoriaKb.size(),
+                static_cast<unsigned long long>(FMemoriaKb.back()),
+                static_cast<unsigned long long>(*std::max_element(FMemoriaKb.begin(), FMemoriaKb.end())));
+}
 
 void TInformeRatios::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs)

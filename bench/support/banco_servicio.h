@@ -70,7 +70,8 @@ class TConexionCruda {
   // text columns; the number of rows.
   int Pagina(const std::string& sql);
 
-  // A statement prepared once, run many times with text parameters ("?").
+  // A statement prepared once, run many times with text parameters ("?"; the
+  // server converts a text given for a parameter of another type).
   class TSentencia {
    public:
     ~TSentencia();
@@ -78,33 +79,69 @@ class TConexionCruda {
     // rows, with the text of column `columna` of each when asked (-1: none).
     int Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros, int columna = -1,
                  std::vector<std::string>* valores = nullptr);
+    // The same keeping, of each row, the text of every column of `columnas`
+    // (integers as decimals) in `valores`, one list per column.
+    int Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                 const std::vector<int>& columnas, std::vector<std::vector<std::string>>& valores);
     // The index of the output column named `nombre` (std::out_of_range when none).
     int Columna(const std::string& nombre) const;
 
    private:
     friend class TConexionCruda;
     TSentencia(TConexionCruda& conexion, const std::string& sql);
+    // The input message with `parametros`.
+    std::string Mensaje(const std::vector<std::string>& parametros) const;
     TConexionCruda& FConexion;
     Firebird::IStatement* FSentencia = nullptr;
     Firebird::IMessageMetadata* FEntrada = nullptr;
     Firebird::IMessageMetadata* FSalida = nullptr;
   };
   std::unique_ptr<TSentencia> Preparar(const std::string& sql);
+  // The statement of `sql`, prepared on its first use and kept with the connection.
+  TSentencia& Preparada(const std::string& sql);
+  // "?, ?, …": the marks of an IN list of `n` values.
+  static std::string Marcas(std::size_t n);
 
   Firebird::ITransaction* Iniciar();
+  // A read-only read-committed transaction, as the service's reads run in.
+  Firebird::ITransaction* IniciarLectura();
   void Confirmar(Firebird::ITransaction* tra);
 
  private:
   // Fetches every row of an open cursor over `meta`; see TSentencia::Ejecutar.
   int Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt, Firebird::IMessageMetadata* entrada,
-               unsigned char* parametros, Firebird::IMessageMetadata* meta, int columna,
-               std::vector<std::string>* valores);
+               unsigned char* parametros, Firebird::IMessageMetadata* meta, const std::vector<int>& columnas,
+               std::vector<std::vector<std::string>>* valores);
 
   Firebird::IMaster* FMaster;
   struct TEstado;
   std::unique_ptr<TEstado> FEstado;
   Firebird::IProvider* FProveedor = nullptr;
   Firebird::IAttachment* FAdjunto = nullptr;
+  std::map<std::string, std::unique_ptr<TSentencia>> FPreparadas;
+};
+
+// The measure of a benchmark whose every step runs a call of the service and
+// then its baseline, one right after the other so that both meet the same load of
+// the machine: their times, the statements each ran (the service's from the
+// database layer's counter, as the service runs in this process and the baseline
+// does not use that layer; the baseline's as it reports them) and the process's
+// private memory after each of the service's calls.
+class TMedidaIntercalada {
+ public:
+  // Runs and times the service's part of a step.
+  void Servicio(const std::function<void()>& llamada);
+  // Runs and times the baseline's part, which returns the statements it ran.
+  void Base(const std::function<int()>& base);
+  // Sets the counters of `state` and prints "<nombre>: servicio … ms, sql … ms,
+  // servicio/sql = …", the statements of each per `unidad` (of which the run
+  // made `unidades`) and the private memory after the first and the last call.
+  void Informar(benchmark::State& state, const std::string& nombre, double unidades, const char* unidad) const;
+
+ private:
+  double FServicio = 0, FBase = 0;  // seconds
+  std::uint64_t FSentenciasServicio = 0, FSentenciasBase = 0;
+  std::vector<std::uint64_t> FMemoriaKb;
 };
 
 // The console report that keeps each run's time per iteration and prints, at the

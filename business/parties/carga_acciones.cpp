@@ -6,12 +6,9 @@
 #include "business/core/consulta.h"
 #include "business/core/registros_por_codigo.h"
 #include "business/parties/accion.h"
-#include "business/parties/cliente.h"
 #include "business/parties/maestros_codificados.h"
-#include "business/parties/posible_cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/users/codigos_vendedor.h"
-#include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
 
 namespace {
@@ -24,8 +21,7 @@ struct TNombreProveedor {
 
 // An action whose answer names its supplier: neither customer nor prospect.
 bool NombraProveedor(const TAccion& a) {
-  return a.GetCliente().Datos().Cliente <= 0 && a.GetPosibleCliente().Datos().PosibleCliente <= 0 &&
-         !a.GetProveedor().Datos().Proveedor.empty();
+  return a.Cliente().Numero() <= 0 && a.PosibleCliente().GetCodigo() <= 0 && !a.Proveedor().GetCodigo().empty();
 }
 
 // The channel or state whose code `maestro` holds, as stored, when there is one.
@@ -86,9 +82,9 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
     // Empty codes name nothing: the action's own load does not look them up.
     if (!a->GetCanal().Datos().Codigo.empty()) canales.Pedir(a->GetCanal().Datos().Codigo);
     if (!a->GetEstado().Datos().Codigo.empty()) estados.Pedir(a->GetEstado().Datos().Codigo);
-    for (const TVendedor* e : {&a->GetEmpleadoOrigen(), &a->GetEmpleadoDestino()})
-      if (!e->DatosUsuario().Vendedor.empty()) empleados.Pedir(*e);
-    if (NombraProveedor(*a)) proveedores.Pedir(a->GetProveedor().Datos().Proveedor);
+    for (const std::string* e : {&a->EmpleadoOrigen().GetCodigo(), &a->EmpleadoDestino().GetCodigo()})
+      if (!e->empty()) empleados.Pedir(*e);
+    if (NombraProveedor(*a)) proveedores.Pedir(a->Proveedor().GetCodigo());
   }
   canales.Cargar(sql);
   estados.Cargar(sql);
@@ -97,12 +93,13 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
   for (const auto& a : FAcciones) {
     Aplicar(canales, a->GetCanal());
     Aplicar(estados, a->GetEstado());
-    empleados.Aplicar(a->GetEmpleadoOrigen());
-    empleados.Aplicar(a->GetEmpleadoDestino());
+    empleados.Aplicar(a->EmpleadoOrigen().GetCodigo());
+    empleados.Aplicar(a->EmpleadoDestino().GetCodigo());
     if (!NombraProveedor(*a)) continue;
-    if (const TNombreProveedor* p = proveedores.Buscar(a->GetProveedor().Datos().Proveedor)) {
-      a->GetProveedor().Datos().Proveedor = p->Codigo;
-      a->GetProveedor().Datos().Nombre = p->Nombre;
+    if (const TNombreProveedor* p = proveedores.Buscar(a->Proveedor().GetCodigo())) {
+      TProveedor& proveedor = a->GetProveedor();
+      proveedor.Datos().Proveedor = p->Codigo;
+      proveedor.Datos().Nombre = p->Nombre;
     }
   }
   FDocumentos = LeerDocumentosAcciones(sql, numeros);

@@ -10,6 +10,7 @@
 #include "business/parties/cliente.h"
 #include "business/production/automovil.h"
 #include "business/users/codigos_vendedor.h"
+#include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
 
 namespace {
@@ -61,7 +62,7 @@ void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numer
   for (const auto& [numero, cliente] : FClientes) {
     provincias.Pedir(cliente->GetProvincia().Datos().Provincia);
     paises.Pedir(cliente->GetPais().Datos().Pais);
-    vendedores.Pedir(cliente->GetVendedor());
+    vendedores.Pedir(cliente->GetVendedor().DatosUsuario().Vendedor);
     contactos.Pedir(numero);
     subcuentas.Pedir(numero);
     automoviles.Pedir(numero);
@@ -80,7 +81,7 @@ void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numer
     const std::set<std::int32_t>* suyos = provincias.Buscar(provincia.Datos().Provincia);
     if (suyos == nullptr || !suyos->contains(provincia.GetPais().Datos().Pais)) provincia.Datos() = TDatosProvincia{};
     if (paises.Buscar(cliente->GetPais().Datos().Pais) == nullptr) cliente->GetPais().Datos() = TDatosPais{};
-    vendedores.Aplicar(cliente->GetVendedor());
+    vendedores.Aplicar(cliente->GetVendedor().DatosUsuario().Vendedor);
     if (const auto* k = contactos.Buscar(numero))
       for (const std::int32_t n : *k) cliente->Contactos().Agregar(std::make_unique<TContactoCliente>()).DatosContacto().NumeroCont = n;
     if (const auto* s = subcuentas.Buscar(numero))

@@ -2,6 +2,7 @@
 
 #include "business/parties/posible_cliente.h"
 #include "business/users/codigos_vendedor.h"
+#include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
 
 TPaginaPosiblesClientes::TPaginaPosiblesClientes() = default;
@@ -13,9 +14,9 @@ void TPaginaPosiblesClientes::Cargar(TIBSQL& filas) {
   for (; !filas.Eof(); filas.Next()) {
     TPosibleCliente& posible = *FPosibles.emplace_back(std::make_unique<TPosibleCliente>());
     posible.LeerDeDataSet(filas);
-    vendedores.Pedir(posible.GetVendedor());
+    vendedores.Pedir(posible.GetVendedor().DatosUsuario().Vendedor);
   }
   filas.Close();
   vendedores.Cargar(filas);
-  for (const auto& posible : FPosibles) vendedores.Aplicar(posible->GetVendedor());
+  for (const auto& posible : FPosibles) vendedores.Aplicar(posible->GetVendedor().DatosUsuario().Vendedor);
 }

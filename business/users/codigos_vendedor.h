@@ -9,17 +9,17 @@
 #include "business/core/registros_por_codigo.h"
 
 class TIBSQL;
-class TVendedor;
 
 class TCodigosVendedor {
  public:
   TCodigosVendedor();
 
-  void Pedir(const TVendedor& vendedor);
+  void Pedir(const std::string& codigo);
   // Reads the codes asked since the last call.
   void Cargar(TIBSQL& sql);
-  // The seller's code as stored, when a seller has it; else left as it is.
-  void Aplicar(TVendedor& vendedor) const;
+  // A seller's code (DatosUsuario().Vendedor) as stored, when a seller has it;
+  // else left as it is.
+  void Aplicar(std::string& codigo) const;
 
  private:
   TRegistrosPorCodigo<std::string> FCodigos;
