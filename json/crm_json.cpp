@@ -116,6 +116,7 @@ Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& do
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
   Json j = Json::object();
+  j.get_ref<Json::object_t&>().reserve(40);  // the keys below
   j["accion_"] = std::to_string(d.Accion);
   j["canal_"] = accion.GetCanal().Datos().Codigo;
   j["canal"] = accion.GetCanal().Datos().Descripcion;

@@ -122,7 +122,7 @@ void BM_Acciones(benchmark::State& state) {
   medida.Informar(state, "GetAccionesJSON of 1,000 actions", static_cast<double>(llamadas), "call");
 }
 
-BENCHMARK(BM_Acciones)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Acciones)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
 }  // namespace
 

@@ -290,15 +290,16 @@ void TMedidaIntercalada::Informar(benchmark::State& state, const std::string& no
   state.counters["servicio_ms"] = benchmark::Counter(FServicio * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["sql_ms"] = benchmark::Counter(FBase * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = FServicio / FBase;
-  std::printf("%s: servicio %.1f ms, sql %.1f ms, servicio/sql = %.2f\n", nombre.c_str(), FServicio * 1e3,
-              FBase * 1e3, FServicio / FBase);
+  std::printf("%s: per %s servicio %.2f ms, sql %.2f ms, servicio/sql = %.2f\n", nombre.c_str(), unidad,
+              FServicio * 1e3 * porUnidad, FBase * 1e3 * porUnidad, FServicio / FBase);
   std::printf("%s: statements per %s: servicio %.2f, sql %.2f\n", nombre.c_str(), unidad,
               static_cast<double>(FSentenciasServicio) * porUnidad, static_cast<double>(FSentenciasBase) * porUnidad);
-  if (!FMemoriaKb.empty())
-    std::printf("%s: private memory after the service's first call %llu KB, after its last (%zu) %llu KB, most %llu KB\n",
-                nombre.c_str(), static_cast<unsigned long long>(FMemoriaKb.front()), FMemoriaKb.size(),
-                static_cast<unsigned long long>(FMemoriaKb.back()),
-                static_cast<unsigned long long>(*std::max_element(FMemoriaKb.begin(), FMemoriaKb.end())));
+  if (FMemoriaKb.empty()) return;
+  std::printf("%s: private memory (KB) after the service's call 1, then every tenth of %zu:", nombre.c_str(),
+              FMemoriaKb.size());
+  for (std::size_t i = 0; i < FMemoriaKb.size(); i += i == 0 ? 9 : 10)
+    std::printf(" %llu", static_cast<unsigned long long>(FMemoriaKb[i]));
+  std::printf("; last %llu\n", static_cast<unsigned long long>(FMemoriaKb.back()));
 }
 
 void TInformeRatios::ReportRuns(const std::vector<Run>& runs) {

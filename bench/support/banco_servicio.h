@@ -133,9 +133,10 @@ class TMedidaIntercalada {
   void Servicio(const std::function<void()>& llamada);
   // Runs and times the baseline's part, which returns the statements it ran.
   void Base(const std::function<int()>& base);
-  // Sets the counters of `state` and prints "<nombre>: servicio … ms, sql … ms,
-  // servicio/sql = …", the statements of each per `unidad` (of which the run
-  // made `unidades`) and the private memory after the first and the last call.
+  // Sets the counters of `state` and prints "<nombre>: per <unidad> servicio …
+  // ms, sql … ms, servicio/sql = …" (the run made `unidades` of them), the
+  // statements of each per `unidad`, and the private memory after the service's
+  // first call, every tenth and the last.
   void Informar(benchmark::State& state, const std::string& nombre, double unidades, const char* unidad) const;
 
  private:
