@@ -8,6 +8,7 @@
 // element equals the single read of its record.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/db/ibx.h"
 #include "tests/methods/cliente_metodos.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
@@ -264,6 +266,22 @@ TEST_F(ListasFijadasTest, ListElementsEqualTheSingleReads) {
     const int numero = std::stoi(p.at("posible_cliente_").get<std::string>());
     EXPECT_EQ(p, Llamar("GetPosibleClienteJSON", {numero}).at("result").at(1)) << numero;
   }
+}
+
+// The customer list reads the notes it answers, not the pictures of the row nor
+// the notes of the customer's group (customers 21 and 26 have both).
+TEST_F(ListasFijadasTest, TheCustomerListReadsOnlyTheBlobsItAnswers) {
+  int leidos = 0, conNotas = 0;
+  for (int p = 0; p < 50; ++p) {
+    const std::uint64_t antes = BlobsLeidos();
+    const json pagina = Llamar("GetClientesJSON_V2", {0, 99999, "", "", p});
+    leidos += static_cast<int>(BlobsLeidos() - antes);
+    const json& lista = pagina.at("result").at(1);
+    if (lista.empty()) break;
+    for (const json& c : lista) conNotas += c.at("observaciones") != "";
+  }
+  EXPECT_GT(conNotas, 0);
+  EXPECT_EQ(leidos, conNotas);
 }
 
 }  // namespace
