@@ -28,16 +28,18 @@ fb_ensure_running
 fb_export_settings
 
 RESUMEN="$(mktemp)"
+SALIDA="$(mktemp)"
 for run in 1 2 3; do
   DIR="$(mktemp -d /tmp/tavenor-bench.XXXXXX)"
   make_firebird_folder "$DIR"
-  carga="$(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "== run $run, load average $carga ($(nproc) cores)"
-  TAVENOR_TEST_DB_DIR="$DIR" "$PROGRAM" --benchmark_color=false 2>/dev/null | tee /dev/stderr |
-    grep 'servicio/sql' >> "$RESUMEN" || die "run $run printed no ratio"
+  echo "== run $run, load average $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+  TAVENOR_TEST_DB_DIR="$DIR" "$PROGRAM" --benchmark_color=false > "$SALIDA" 2>/dev/null || die "run $run failed"
+  cat "$SALIDA"
+  grep 'servicio/sql' "$SALIDA" >> "$RESUMEN" || die "run $run printed no ratio"
   rm -rf "$DIR"
   DIR=""
-done 2>&1
+done
+rm -f "$SALIDA"
 
 # "<name>: per <unit> servicio S ms, sql Q ms, servicio/sql = R"
 tres() {  # field number: "min / median / max" of that field over the three lines
