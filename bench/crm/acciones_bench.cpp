@@ -7,11 +7,14 @@
 //                channels, states and employees they name (one statement each)
 //                and their linked documents (one per 256 actions), each statement
 //                prepared once, every row fetched and its texts decoded; no JSON.
-// Each step runs one call of each, one right after the other, so that both meet
-// the same load of the machine. The program prints their times and ratio, the
-// statements each ran per call and the process's private memory after the
-// service's first and last calls (the service runs in this process: a call that
-// kept what it loaded would show there).
+// First a call on each of the server's worker threads, unmeasured (a thread's
+// first call pays for the first pages of its stack and malloc arena). Then each
+// step runs one call of each, one right after the other, so that both meet the
+// same load of the machine. The program prints their times and ratio, the
+// statements each ran per call, the process's private memory before and after the
+// first calls and after the measured ones (the service runs in this process: a
+// call that kept what it loaded would show there), and each part of a call's time
+// beyond its SQL measured alone.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -20,11 +23,21 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "business/core/consulta.h"
+#include "business/parties/carga_acciones.h"
+#include "json/crm_json.h"
+#include "platform/db/ibx.h"
+#include "platform/remote/json_writer.h"
+#include "tests/support/company_database.h"
 
 namespace {
 
@@ -99,10 +112,66 @@ int SqlDeLaRespuesta(TConexionCruda& c) {
   return sentencias;
 }
 
+double Milisegundos(const std::function<void()>& f, int veces) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < veces; ++i) f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / veces;
+}
+
+// Where a call's time goes beyond its SQL, each part timed alone (20 times) in
+// this process: the page loaded through the database layer and the business
+// objects, its mapping, the answer's serialization, the freeing of both, and a
+// call whose answer is small (connection, frame, session).
+void Desglose(TBancoServicio& b, const json& respuesta) {
+  constexpr int kVeces = 20;
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, b.Entorno().Servidor(), b.Entorno().FicheroEmpresa(kEmpresa));
+  TIBTransaction t(&bd);
+  TIBSQL sql(&bd, &t);
+  const TConsulta lista("SELECT CA.* FROM CERM_ACCION CA WHERE CLIENTE_= " + std::to_string(kCliente) +
+                        " ORDER BY ACCION_ ASC");
+  std::unique_ptr<TPaginaAcciones> pagina;
+  const double carga = Milisegundos([&] {
+    t.StartTransaction();
+    pagina = std::make_unique<TPaginaAcciones>();
+    lista.Ejecutar(sql);
+    pagina->LeerFilas(sql);
+    pagina->CargarRelacionados(sql);
+    t.Commit();
+  }, kVeces);
+  json mapeada;
+  const double mapeo = Milisegundos([&] {
+    mapeada = json::array();
+    for (std::size_t i = 0; i < pagina->Tamano(); ++i)
+      mapeada.push_back(AccionToJSON(pagina->Accion(i), pagina->Documentos(i)));
+  }, kVeces);
+  const double escritura = Milisegundos([&] { benchmark::DoNotOptimize(WriteJson(respuesta)); }, kVeces);
+  double liberacion = 0;
+  for (int i = 0; i < kVeces; ++i) {
+    json copia = mapeada;
+    t.StartTransaction();
+    auto otra = std::make_unique<TPaginaAcciones>();
+    lista.Ejecutar(sql);
+    otra->LeerFilas(sql);
+    otra->CargarRelacionados(sql);
+    t.Commit();
+    liberacion += Milisegundos([&] {
+      copia = json();
+      otra.reset();
+    }, 1) / kVeces;
+  }
+  const double pequena = Milisegundos([&] { b.Llamar("GetCanalesCRMJSON", json::array()); }, kVeces);
+  std::printf("GetAccionesJSON of 1,000 actions, its parts alone: the page through the database layer %.2f ms, "
+              "its mapping %.2f ms, serializing the answer's %zu bytes %.2f ms, freeing the page and the answer "
+              "%.2f ms; a call with a small answer %.2f ms\n",
+              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena);
+}
+
 void BM_Acciones(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
   const json entradas = {kCliente, "", "", "1899-12-30 00:00:00.000", "N"};
+  const std::uint64_t frio = MemoriaPrivadaKb();
   const std::string respuesta = b.Llamar("GetAccionesJSON", entradas);
   const json primera = json::parse(respuesta);
   // The demo's own actions of the customer besides the 1,000.
@@ -110,6 +179,10 @@ void BM_Acciones(benchmark::State& state) {
     state.SkipWithError(respuesta.substr(0, 200).c_str());
     return;
   }
+  for (int i = 1; i < b.Hilos(); ++i) b.Llamar("GetAccionesJSON", entradas);
+  std::printf("GetAccionesJSON of 1,000 actions: private memory (KB) before the first call %llu, after a call on "
+              "each of the server's %d threads %llu\n",
+              static_cast<unsigned long long>(frio), b.Hilos(), static_cast<unsigned long long>(MemoriaPrivadaKb()));
   TMedidaIntercalada medida;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
@@ -120,6 +193,7 @@ void BM_Acciones(benchmark::State& state) {
     ++llamadas;
   }
   medida.Informar(state, "GetAccionesJSON of 1,000 actions", static_cast<double>(llamadas), "call");
+  Desglose(b, primera);
 }
 
 BENCHMARK(BM_Acciones)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();

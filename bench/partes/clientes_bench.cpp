@@ -10,11 +10,14 @@
 //                single load, their provinces, countries and sellers, and their
 //                contacts', sub-accounts' and vehicles' keys, one statement each,
 //                every row fetched and its texts decoded; no JSON.
-// Each step runs one page of each, one right after the other, so that both meet
-// the same load of the machine; every page is walked twice, up to the empty one.
-// The program prints their times per page and ratio, the statements each ran per
-// page and the process's private memory after the service's pages (the service
-// runs in this process: a page that kept what it loaded would show there).
+// A first walk of every page, unmeasured, also gives each of the server's worker
+// threads a call (a thread's first call pays for the first pages of its stack and
+// malloc arena). Then each step runs one page of each, one right after the other,
+// so that both meet the same load of the machine; every page is walked twice, up
+// to the empty one. The program prints their times per page and ratio, the
+// statements each ran per page and the process's private memory before and after
+// the first walk and after the measured pages (the service runs in this process:
+// a page that kept what it loaded would show there).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -96,9 +99,20 @@ int SqlDeLaPagina(TConexionCruda& c, int pagina, std::size_t& clientes) {
   return sentencias;
 }
 
+json Pagina(TBancoServicio& b, int pagina) {
+  return json::parse(b.Llamar("GetClientesJSON_V2", {100000, 199999, "R01", "", pagina, ""})).at("result").at(1);
+}
+
 void BM_Clientes(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
+  // Every page once, and at least a call on each of the server's threads, first.
+  const std::uint64_t frio = MemoriaPrivadaKb();
+  for (int pagina = 0;; ++pagina)
+    if (Pagina(b, pagina).empty() && pagina + 1 >= b.Hilos()) break;
+  std::printf("GetClientesJSON_V2, 100 customers a page: private memory (KB) before the first page %llu, after "
+              "every page and a call on each of the server's %d threads %llu\n",
+              static_cast<unsigned long long>(frio), b.Hilos(), static_cast<unsigned long long>(MemoriaPrivadaKb()));
   TMedidaIntercalada medida;
   std::int64_t paginas = 0;
   for (auto _ : state) {

@@ -42,6 +42,7 @@ TBancoServicio::TBancoServicio(const std::string& nombre, const std::string& emp
   RemoteServerSettings ajustes;
   ajustes.bind_address = "127.0.0.1";
   ajustes.port = 0;
+  FHilos = ajustes.max_threads;
   FServidor = std::make_unique<RemoteServer>(CrearTablaMetodos(FEntorno.Datos()), ajustes);
   FServidor->Start();
   FCliente = std::make_unique<TClienteHttp>(FServidor->Port());
@@ -260,6 +261,11 @@ int TConexionCruda::TSentencia::Columna(const std::string& nombre) const {
 
 // ------------------------------------------------------------------ report
 
+std::uint64_t MemoriaPrivadaKb() {
+  const auto memoria = ReadProcessMemory();
+  return memoria ? memoria->PrivateKb() : 0;
+}
+
 namespace {
 
 double Segundos(const std::function<void()>& f) {
@@ -274,8 +280,7 @@ void TMedidaIntercalada::Servicio(const std::function<void()>& llamada) {
   const std::uint64_t antes = SentenciasEjecutadas();
   FServicio += Segundos(llamada);
   FSentenciasServicio += SentenciasEjecutadas() - antes;
-  const auto memoria = ReadProcessMemory();
-  FMemoriaKb.push_back(memoria ? memoria->PrivateKb() : 0);
+  FMemoriaKb.push_back(MemoriaPrivadaKb());
 }
 
 void TMedidaIntercalada::Base(const std::function<int()>& base) {
@@ -337,9 +342,8 @@ void TInformeRatios::Imprimir() const {
     }
     std::printf("%-26s servicio %.0f ms%s\n", resto.c_str(), servicio * 1e3, linea.c_str());
   }
-  const auto memoria = ReadProcessMemory();
   std::printf("cores %u; process memory: private %llu KB now, resident peak%s\n", std::thread::hardware_concurrency(),
-              memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL, PicoResidente().c_str());
+              static_cast<unsigned long long>(MemoriaPrivadaKb()), PicoResidente().c_str());
 }
 
 int EjecutarBancos(int argc, char** argv, const char* programa, std::vector<std::string> bases,

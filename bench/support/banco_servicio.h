@@ -46,6 +46,10 @@ class TBancoServicio {
   std::string Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas);
   // Both page sizes of the settings file.
   void TamanoPagina(int tamano);
+  // The server's worker threads: a thread's first call pays for the first pages
+  // of its stack and of its malloc arena, so a measure of the steady service
+  // starts after as many calls.
+  int Hilos() const { return FHilos; }
 
   TEntornoServicio& Entorno() { return FEntorno; }
   const std::string& Empresa() const { return FEmpresa; }
@@ -53,6 +57,7 @@ class TBancoServicio {
  private:
   TEntornoServicio FEntorno;
   std::string FEmpresa;
+  int FHilos = 0;
   std::unique_ptr<RemoteServer> FServidor;
   std::unique_ptr<TClienteHttp> FCliente;
   nlohmann::ordered_json FLogin;
@@ -120,6 +125,9 @@ class TConexionCruda {
   Firebird::IAttachment* FAdjunto = nullptr;
   std::map<std::string, std::unique_ptr<TSentencia>> FPreparadas;
 };
+
+// The process's private memory (what the service's memory watch reads), in KB.
+std::uint64_t MemoriaPrivadaKb();
 
 // The measure of a benchmark whose every step runs a call of the service and
 // then its baseline, one right after the other so that both meet the same load of
