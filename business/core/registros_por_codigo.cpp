@@ -26,8 +26,10 @@ void TCodigosPedidos::Leer(TIBSQL& sql,
   for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(FPendientes)) {
     TConsulta consulta(FSelect);
     consulta.Lista(" WHERE " + FColumna + " IN (", tramo, ")").Ejecutar(sql);
+    // The rows call the key by its name alone ("C.CLIENTE_" is CLIENTE_).
+    const std::string nombre = FColumna.substr(FColumna.rfind('.') + 1);
     for (; !sql.Eof(); sql.Next()) {
-      const TField& campo = sql.FieldByName(FColumna);
+      const TField& campo = sql.FieldByName(nombre);
       fila(FEnteros ? Clave(campo.AsInt64()) : Clave(campo.AsString()), sql);
     }
     sql.Close();

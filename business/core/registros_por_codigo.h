@@ -37,8 +37,9 @@ class TIBSQL;
 // statements that read them.
 class TCodigosPedidos {
  public:
-  // `select` up to its WHERE; `clave`: the key column, as the select names it and
-  // as its rows call it; `identidad`: the table's code length.
+  // `select` up to its WHERE; `clave`: the key column as the select names it (the
+  // rows call it by its name without the table's alias); `identidad`: the
+  // table's code length.
   TCodigosPedidos(std::string select, std::string clave, const TIdentidadObjeto& identidad);
 
   // A text code, or an integer one: one table's codes are all of one kind.

@@ -1,10 +1,7 @@
 #include "business/parties/carga_acciones.h"
 
 #include <string>
-#include <utility>
 
-#include "business/core/consulta.h"
-#include "business/core/registros_por_codigo.h"
 #include "business/parties/accion.h"
 #include "business/parties/maestros_codificados.h"
 #include "business/parties/proveedor.h"
@@ -32,29 +29,26 @@ void Aplicar(const TRegistrosPorCodigo<M>& maestros, M& maestro) {
 
 }  // namespace
 
-std::map<std::int32_t, std::vector<TDocumentoAccion>> LeerDocumentosAcciones(TIBSQL& sql,
-                                                                            const std::vector<std::int32_t>& acciones) {
-  std::vector<TValorSQL> claves;
-  for (const std::int32_t a : acciones) claves.push_back(TValorSQL::Entero(a));
-  std::map<std::int32_t, std::vector<TDocumentoAccion>> documentos;
-  // No ORDER BY: each action's documents come in stored order, as the read of one
-  // action gives them.
-  for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(claves)) {
-    TConsulta("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM")
-        .Lista(" WHERE ACCION_ IN (", tramo, ")")
-        .Ejecutar(sql);
-    for (; !sql.Eof(); sql.Next()) {
-      const TDocumentoAccion d{sql.Fields(0).AsInteger(), sql.Fields(1).AsInteger(), sql.Fields(2).AsInteger(),
-                               sql.Fields(3).AsInteger()};
-      documentos[d.Accion].push_back(d);
-    }
-    sql.Close();
-  }
-  return documentos;
+// No ORDER BY: each action's documents come in stored order, as the read of one
+// action gives them.
+TDocumentosAcciones::TDocumentosAcciones()
+    : TRegistrosPorCodigo("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM", "ACCION_", {},
+                          [](std::vector<TDocumentoAccion>& documentos, TIBCustomStatement& fila) {
+                            documentos.push_back({fila.Fields(0).AsInteger(), fila.Fields(1).AsInteger(),
+                                                  fila.Fields(2).AsInteger(), fila.Fields(3).AsInteger()});
+                          }) {}
+
+const std::vector<TDocumentoAccion>& TDocumentosAcciones::De(std::int32_t accion) const {
+  static const std::vector<TDocumentoAccion> kNinguno;
+  const std::vector<TDocumentoAccion>* documentos = Buscar(accion);
+  return documentos != nullptr ? *documentos : kNinguno;
 }
 
 std::vector<TDocumentoAccion> LeerDocumentosAccion(TIBSQL& sql, std::int32_t accion) {
-  return std::move(LeerDocumentosAcciones(sql, {accion})[accion]);
+  TDocumentosAcciones documentos;
+  documentos.Pedir(accion);
+  documentos.Cargar(sql);
+  return documentos.De(accion);
 }
 
 TPaginaAcciones::TPaginaAcciones() = default;
@@ -76,9 +70,8 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
         p.Codigo = fila.Fields(0).AsString();
         p.Nombre = fila.Fields(1).AsString();
       });
-  std::vector<std::int32_t> numeros;
   for (const auto& a : FAcciones) {
-    numeros.push_back(a->Datos().Accion);
+    FDocumentos.Pedir(a->Datos().Accion);
     // Empty codes name nothing: the action's own load does not look them up.
     if (!a->GetCanal().Datos().Codigo.empty()) canales.Pedir(a->GetCanal().Datos().Codigo);
     if (!a->GetEstado().Datos().Codigo.empty()) estados.Pedir(a->GetEstado().Datos().Codigo);
@@ -102,11 +95,9 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
       proveedor.Datos().Nombre = p->Nombre;
     }
   }
-  FDocumentos = LeerDocumentosAcciones(sql, numeros);
+  FDocumentos.Cargar(sql);
 }
 
 const std::vector<TDocumentoAccion>& TPaginaAcciones::Documentos(std::size_t i) const {
-  static const std::vector<TDocumentoAccion> kNinguno;
-  const auto d = FDocumentos.find(FAcciones[i]->Datos().Accion);
-  return d == FDocumentos.end() ? kNinguno : d->second;
+  return FDocumentos.De(FAcciones[i]->Datos().Accion);
 }

@@ -15,9 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
+
+#include "business/core/registros_por_codigo.h"
 
 class TAccion;
 class TIBSQL;
@@ -30,10 +31,14 @@ struct TDocumentoAccion {
   std::int32_t Numero = 0;
 };
 
-// The documents linked to the actions numbered `acciones`, by action, each
-// action's in stored order; one statement per 256 actions, run on `sql`.
-std::map<std::int32_t, std::vector<TDocumentoAccion>> LeerDocumentosAcciones(TIBSQL& sql,
-                                                                            const std::vector<std::int32_t>& acciones);
+// The documents linked to the actions asked for (Pedir of their numbers), by
+// action, each action's in stored order.
+class TDocumentosAcciones : public TRegistrosPorCodigo<std::vector<TDocumentoAccion>> {
+ public:
+  TDocumentosAcciones();
+  // Those of `accion`; none when it has none.
+  const std::vector<TDocumentoAccion>& De(std::int32_t accion) const;
+};
 
 // The documents linked to the action numbered `accion`, in stored order.
 std::vector<TDocumentoAccion> LeerDocumentosAccion(TIBSQL& sql, std::int32_t accion);
@@ -57,5 +62,5 @@ class TPaginaAcciones {
 
  private:
   std::vector<std::unique_ptr<TAccion>> FAcciones;
-  std::map<std::int32_t, std::vector<TDocumentoAccion>> FDocumentos;
+  TDocumentosAcciones FDocumentos;
 };

@@ -1,12 +1,11 @@
 #include "business/parties/carga_clientes.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#include "business/core/consulta.h"
-#include "business/core/registros_por_codigo.h"
 #include "business/parties/cliente.h"
 #include "business/production/automovil.h"
 #include "business/users/codigos_vendedor.h"
@@ -29,26 +28,23 @@ TRegistrosPorCodigo<std::vector<K>> Satelites(std::string select) {
 
 }  // namespace
 
-TPaginaClientes::TPaginaClientes() = default;
+TPaginaClientes::TFila::TFila() = default;
+
+TPaginaClientes::TFila::~TFila() = default;
+
+TPaginaClientes::TPaginaClientes()
+    : FClientes(TCliente::SqlFila("GC.GRUPO_CLIENTE_, GC.DESC_GRUPO_CLIENTE"), "C.CLIENTE_", {},
+                [](TFila& fila, TIBCustomStatement& dataset) {
+                  if (fila.cliente) return;
+                  fila.cliente = std::make_unique<TCliente>();
+                  fila.cliente->LeerDeDataSet(dataset);
+                }) {}
 
 TPaginaClientes::~TPaginaClientes() = default;
 
 void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numeros) {
-  std::vector<TValorSQL> claves;
-  for (const std::int32_t n : numeros) claves.push_back(TValorSQL::Entero(n));
-  const std::string fila = TCliente::SqlFila("GC.GRUPO_CLIENTE_, GC.DESC_GRUPO_CLIENTE");
-  for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(claves)) {
-    TConsulta(fila).Lista("WHERE C.CLIENTE_ IN (", tramo, ")").Ejecutar(sql);
-    for (; !sql.Eof(); sql.Next()) {
-      // The province's join repeats a customer whose province number several
-      // countries have: the first row is read, as the single load reads it.
-      std::unique_ptr<TCliente>& cliente = FClientes[sql.FieldByName("CLIENTE_").AsInteger()];
-      if (cliente) continue;
-      cliente = std::make_unique<TCliente>();
-      cliente->LeerDeDataSet(sql);
-    }
-    sql.Close();
-  }
+  for (const std::int32_t n : numeros) FClientes.Pedir(n);
+  FClientes.Cargar(sql);
 
   TRegistrosPorCodigo<std::set<std::int32_t>> provincias(
       "SELECT PROVINCIA_, PAIS_ FROM PROVINCIA", "PROVINCIA_", {},
@@ -59,7 +55,11 @@ void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numer
   auto contactos = Satelites<std::int32_t>("SELECT CLIENTE_, NUMEROCONT_ FROM CONTACTOCLI");
   auto subcuentas = Satelites<std::int32_t>("SELECT CLIENTE_, NUMERO FROM SUBCUENTA");
   auto automoviles = Satelites<std::string>("SELECT CLIENTE_, MATRICULA_ FROM AUTOMOVIL");
-  for (const auto& [numero, cliente] : FClientes) {
+  // Each customer found, once.
+  std::map<std::int32_t, TCliente*> clientes;
+  for (const std::int32_t n : numeros)
+    if (const TFila* fila = FClientes.Buscar(n)) clientes.emplace(n, fila->cliente.get());
+  for (const auto& [numero, cliente] : clientes) {
     provincias.Pedir(cliente->GetProvincia().Datos().Provincia);
     paises.Pedir(cliente->GetPais().Datos().Pais);
     vendedores.Pedir(cliente->GetVendedor().DatosUsuario().Vendedor);
@@ -74,7 +74,7 @@ void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numer
   subcuentas.Cargar(sql);
   automoviles.Cargar(sql);
 
-  for (const auto& [numero, cliente] : FClientes) {
+  for (const auto& [numero, cliente] : clientes) {
     // A province is numbered within its country: the province's own country
     // (the customer's PAIS_) completes its key.
     TProvincia& provincia = cliente->GetProvincia();
@@ -96,6 +96,6 @@ void TPaginaClientes::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numer
 }
 
 const TCliente* TPaginaClientes::Cliente(std::int32_t numero) const {
-  const auto c = FClientes.find(numero);
-  return c == FClientes.end() ? nullptr : c->second.get();
+  const TFila* fila = FClientes.Buscar(numero);
+  return fila != nullptr ? fila->cliente.get() : nullptr;
 }

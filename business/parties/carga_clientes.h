@@ -16,11 +16,11 @@
 // read. Single reads and writes keep the single load.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
+
+#include "business/core/registros_por_codigo.h"
 
 class TCliente;
 class TIBSQL;
@@ -30,11 +30,19 @@ class TPaginaClientes {
   TPaginaClientes();
   ~TPaginaClientes();
 
-  // Loads the customers numbered `numeros`, running every statement on `sql`.
+  // Loads the customers numbered `numeros` (once for the object), running every
+  // statement on `sql`.
   void Cargar(TIBSQL& sql, const std::vector<std::int32_t>& numeros);
   // The customer numbered `numero`; null when it has no row.
   const TCliente* Cliente(std::int32_t numero) const;
 
  private:
-  std::map<std::int32_t, std::unique_ptr<TCliente>> FClientes;
+  // A customer's first row: the province's join repeats a customer whose
+  // province number several countries have, and its single load reads the first.
+  struct TFila {
+    TFila();
+    ~TFila();
+    std::unique_ptr<TCliente> cliente;
+  };
+  TRegistrosPorCodigo<TFila> FClientes;
 };
