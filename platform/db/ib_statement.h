@@ -39,6 +39,8 @@ class StatementImpl;
 // Statements run on the server by this process so far (every open or execute):
 // what a benchmark counts per loaded object.
 std::uint64_t SentenciasEjecutadas();
+// Blob values read from the server by this process so far.
+std::uint64_t BlobsLeidos();
 
 class TIBCustomStatement {
  public:
