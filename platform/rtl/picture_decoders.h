@@ -48,6 +48,14 @@ struct TPngLayout {
 };
 std::string WritePng(const TPngLayout& layout,
                      const std::function<const std::uint8_t*(std::uint32_t y)>& row);
+// A PNG file (the full signature) in its own colour type, with 8-bit samples:
+// lower depths are widened, 16-bit samples scaled down; a palette keeps its tRNS
+// entries. The rows are interleaved as PNG stores them, without padding.
+struct TPngNative {
+  TPngLayout layout;
+  std::vector<std::uint8_t> pixels;
+};
+TPngNative ReadPngNative(std::string_view data);
 
 // Little-endian reads; the caller has checked that the bytes are there.
 inline std::uint16_t ReadU16(std::string_view d, std::size_t at) {

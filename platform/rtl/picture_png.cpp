@@ -96,6 +96,77 @@ TRgbaImage DecodePng(std::string_view data) {
   return image;
 }
 
+namespace {
+
+bool ReadNativeHeader(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const int type = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) < 8) {
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_packing(png);
+    else png_set_expand_gray_1_2_4_to_8(png);
+  }
+  png_set_scale_16(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// The palette and its tRNS entries, copied out of libpng's structures.
+bool ReadPalette(png_structp png, png_infop info, TPngLayout& layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_colorp palette = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &palette, &count) != 0) {
+    for (int i = 0; i < count; ++i) {
+      layout.palette.push_back(palette[i].red);
+      layout.palette.push_back(palette[i].green);
+      layout.palette.push_back(palette[i].blue);
+    }
+  }
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) != 0 && alpha != nullptr)
+    layout.paletteAlpha.assign(alpha, alpha + std::min(alphaCount, count));
+  return true;
+}
+
+}  // namespace
+
+TPngNative ReadPngNative(std::string_view data) {
+  if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0)
+    Fail("not a PNG file");
+  TPngInput input{data, 0};
+  TPngReader reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, OnPngError, OnPngWarning);
+  if (reader.png == nullptr) Fail("cannot start the decoder");
+  reader.info = png_create_info_struct(reader.png);
+  if (reader.info == nullptr) Fail("cannot start the decoder");
+  png_set_read_fn(reader.png, &input, OnPngRead);
+  png_set_user_limits(reader.png, kMaxSide, kMaxSide);
+  if (!ReadNativeHeader(reader.png, reader.info)) Fail(input.message);
+
+  TPngNative image;
+  TPngLayout& layout = image.layout;
+  layout.width = png_get_image_width(reader.png, reader.info);
+  layout.height = png_get_image_height(reader.png, reader.info);
+  layout.colorType = png_get_color_type(reader.png, reader.info);
+  CheckImageSize("Invalid PNG image", layout.width, layout.height);
+  if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (!ReadPalette(reader.png, reader.info, layout)) Fail(input.message);
+    if (layout.palette.empty()) Fail("palette image without a palette");
+  }
+  const std::size_t stride = png_get_rowbytes(reader.png, reader.info);
+  if (png_get_bit_depth(reader.png, reader.info) != 8 ||
+      stride != std::size_t{layout.width} * png_get_channels(reader.png, reader.info))
+    Fail("unexpected row layout");
+  image.pixels.resize(stride * layout.height);
+  std::vector<png_bytep> rows(layout.height);
+  for (std::uint32_t y = 0; y < layout.height; ++y) rows[y] = image.pixels.data() + y * stride;
+  if (!ReadRows(reader.png, rows.data())) Fail(input.message);
+  return image;
+}
+
 }  // namespace picture_detail
 
 // Writing. The output callback appends to a string; a failed append is turned

@@ -1,0 +1,124 @@
+// Pictures of the desktop components for the closing note: run by
+// scripts/screenshots.sh under Xvfb, never by the test suite. Writes PNG files
+// into the folder named by its first argument.
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <filesystem>
+#include <iostream>
+
+#include "desktop/dibujos.h"
+#include "desktop/image_list.h"
+#include "desktop/qt_puente.h"
+#include "desktop/touch_btn.h"
+#include "platform/os/small_file.h"
+#include "platform/rtl/picture_writers.h"
+#include "tests/platform/os/temp_dir.h"
+
+namespace {
+
+void Guardar(QWidget& ventana, const std::string& carpeta, const char* nombre) {
+  QTest::qWait(300);
+  ventana.grab().save(QString::fromStdString(carpeta + "/" + nombre));
+  std::cout << carpeta << "/" << nombre << "\n";
+}
+
+// A picture for a face: a coloured disc with a letter.
+std::string Imagen(const TTempDir& dir, const std::string& nombre, QColor color, QChar letra) {
+  QImage imagen(240, 160, QImage::Format_ARGB32);
+  imagen.fill(Qt::transparent);
+  {
+    QPainter g(&imagen);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(color);
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QRectF(50, 10, 140, 140));
+    g.setPen(Qt::white);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(80);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(QRectF(50, 10, 140, 140), Qt::AlignCenter, QString(letra));
+  }
+  const std::string ruta = dir.Path(nombre);
+  ReplaceSmallFile(ruta, EncodePng(RgbaDe(imagen)));
+  return ruta;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::string carpeta = argc > 1 ? argv[1] : ".";
+  TTempDir dir;
+  TVistaPaths paths(TCarpetasEspeciales{"", dir.Path("comun"), "", ""});
+
+  QWidget ventana;
+  ventana.resize(900, 600);
+  QWidget categorias(&ventana), informes(&ventana);
+  categorias.setObjectName("panelCategorias");
+  informes.setObjectName("panelInformes");
+  categorias.setGeometry(0, 0, 900, 130);
+  informes.setGeometry(0, 134, 900, 466);
+
+  TImageList flechas(nullptr, 32, 32);
+  for (QChar c : {QChar(0x25C0), QChar(0x25B6)}) {
+    QImage i(32, 32, QImage::Format_ARGB32);
+    i.fill(Qt::transparent);
+    QPainter g(&i);
+    g.setPen(QColor(60, 60, 60));
+    QFont f("DejaVu Sans");
+    f.setPixelSize(26);
+    g.setFont(f);
+    g.drawText(i.rect(), Qt::AlignCenter, QString(c));
+    flechas.Add(i);
+  }
+
+  TSetTouchBtn rejilla;
+  rejilla.Paths = &paths;
+  rejilla.AppSubFolder = "Varenko lomvera/Holvane ERP";
+  rejilla.Container = &categorias;
+  rejilla.Cols = 5;
+  rejilla.Rows = 1;
+  rejilla.Margin = 3;
+  rejilla.ShowCaptions = true;
+  rejilla.SmallPagingImages = &flechas;
+  rejilla.LargePagingImages = &flechas;
+  const struct {
+    const char* nombre;
+    QColor color;
+  } grupos[] = {{"Ventas", QColor(40, 140, 70)},  {"Compras", QColor(40, 90, 170)}, {"Caja", QColor(190, 120, 20)},
+                {"Almacén", QColor(120, 70, 160)}, {"Clientes", QColor(180, 50, 60)}, {"Taller", QColor(90, 90, 90)}};
+  for (const auto& g : grupos) {
+    TTouchBtn* item = rejilla.AddButton();
+    item->Caption = g.nombre;
+    item->Color = TColorDe(g.color.lighter(170));
+    item->SelectedColor = TColorDe(QColor(255, 214, 90));
+    item->Font.Size = 10;
+    item->Font.Style = TFuente::fsBold;
+    item->SetPictureFile(Imagen(dir, std::string(g.nombre) + ".png", g.color, QChar(g.nombre[0])));
+    item->SubSet = std::make_unique<TSetTouchBtn>(item);
+    TSetTouchBtn& sub = *item->SubSet;
+    sub.Container = &informes;
+    sub.Cols = 4;
+    sub.Rows = 3;
+    sub.Margin = 3;
+    sub.ShowCaptions = true;
+    sub.PagingColor = TColorDe(QColor(225, 225, 225));
+    for (int i = 1; i <= 14; ++i) {
+      TTouchBtn* r = sub.AddButton();
+      r->Caption = std::string(g.nombre) + " " + std::to_string(i) + "\n\r\n\r'Listado del mes'";
+      r->Color = clBtnFace;
+      r->Font.Size = 9;
+    }
+  }
+  rejilla.Arrange();
+  for (int i = 0; i < rejilla.Count(); ++i)
+    if (rejilla.GetButton(i)->SubSet) rejilla.GetButton(i)->SubSet->Arrange();
+  rejilla.ShowPage(0);
+  rejilla.GetButton(0)->SubSet->ShowPage(0);
+  ventana.show();
+  rejilla.GetButton(1)->Button()->click();
+  Guardar(ventana, carpeta, "rejilla_tactil.png");
+  return 0;
+}
