@@ -3,7 +3,10 @@
 #include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QPainter>
+#include <optional>
 
 #include "desktop/qt_puente.h"
 #include "desktop/image_list.h"
@@ -21,18 +24,22 @@ void TBitBtnWithColor::Liberar(TBitBtnWithColor* button) {
   else delete button;
 }
 
+// An error a click handler lets through ends here, as the class library's
+// application shows it: in a message box. Qt's event loop must not see it.
 void TBitBtnWithColor::Clic() {
   if (!OnClick) return;
   QPointer<TBitBtnWithColor> vivo(this);
   ++FEnClic;
   const auto manejador = OnClick;  // the handler may replace OnClick
+  std::optional<QString> error;
   try {
     manejador(this);
-  } catch (...) {
-    if (vivo) --FEnClic;
-    throw;
+  } catch (const std::exception& e) {
+    error = QString::fromStdString(e.what());
   }
+  QWidget* ventana = vivo ? window() : nullptr;
   if (vivo) --FEnClic;
+  if (error) QMessageBox::critical(ventana, QCoreApplication::applicationName(), *error);
 }
 
 void TBitBtnWithColor::SetColor(TColor color) {
@@ -99,7 +106,8 @@ void TBitBtnWithColor::paintEvent(QPaintEvent*) {
     texto.moveLeft((caja.width() - texto.width()) / 2);
   } else {
     const int ancho = sg.width() + hueco + texto.width();
-    const int x0 = ImageMargin >= 0 ? ImageMargin : (caja.width() - ancho) / 2;
+    // The margin places the picture block of a button that has its image list.
+    const int x0 = ImageMargin >= 0 && Images != nullptr ? ImageMargin : (caja.width() - ancho) / 2;
     const bool izquierda = FLayout == TButtonLayout::blGlyphLeft;
     pGlifo = QPoint(izquierda ? x0 : x0 + texto.width() + hueco, (caja.height() - sg.height()) / 2);
     texto.moveLeft(izquierda ? x0 + sg.width() + hueco : x0);

@@ -39,7 +39,8 @@ class TBitBtnWithColor : public QAbstractButton {
   // click handler may clear the grid that owns it).
   static void Liberar(TBitBtnWithColor* button);
 
-  // Called on a click, with the button.
+  // Called on a click, with the button. An exception it lets through is shown in
+  // a message box.
   std::function<void(TBitBtnWithColor*)> OnClick;
 
   TColor Color() const { return FColor; }

@@ -5,16 +5,28 @@
 //    the same 490 pictures ("ratio" = module time / loop time);
 //  - SmoothResizePng of a photograph-sized RGB picture, against a plain bilinear
 //    loop over the same buffer ("ratio" = SmoothResizePng time / plain time;
-//    "ms_per_megapixel" of the target).
+//    "ms_per_megapixel" of the target);
+//  - a report catalogue's reload over 1,000 report files (half structured
+//    storage, half workbooks), against the bare summary reads of the same files
+//    ("ratio" = reload time / read time); "rss_growth_kb" over 100 reloads shows
+//    that every item, grid and list of a reload is freed by the next.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
+#include "desktop/catalogo_informes.h"
 #include "desktop/qt_puente.h"
 #include "desktop/recursos.h"
 #include "desktop/utiles_graficos.h"
+#include "platform/os/process_memory.h"
+#include "platform/os/small_file.h"
+#include "tests/desktop/ficheros_informe.h"
+
+namespace fs = std::filesystem;
 
 using TReloj = std::chrono::steady_clock;
 
@@ -99,10 +111,73 @@ void BM_SmoothResizePng(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothResizePng)->Unit(benchmark::kMillisecond);
 
+class TNoAbre final : public IOpener {
+ public:
+  bool Abrir(const std::string&) override { return true; }
+};
+
+std::int64_t RssKb() {
+  const auto m = ReadProcessMemory();
+  return m ? static_cast<std::int64_t>(m->PrivateKb()) : 0;
+}
+
+void BM_ReportCatalogReload(benchmark::State& state) {
+  const fs::path carpeta = fs::temp_directory_path() / ("tavenor_desktop_bench_" + std::to_string(::getpid()));
+  fs::create_directories(carpeta);
+  const std::string grupos[] = {"VENTAS", "COMPRAS", "CAJA", "ALMACEN", "TALLER", "CLIENTES", "", "OTROS"};
+  std::vector<std::string> rpts, libros;
+  for (int i = 0; i < 500; ++i) {
+    const TResumenPrueba r{"Informe " + std::to_string(i), grupos[i % 8], "Ana", "del mes", "clave"};
+    rpts.push_back((carpeta / ("I" + std::to_string(i) + ".rpt")).string());
+    libros.push_back((carpeta / ("L" + std::to_string(i) + ".xlsx")).string());
+    ReplaceSmallFile(rpts.back(), FicheroCompuesto(r));
+    ReplaceSmallFile(libros.back(), LibroOffice(r));
+  }
+  ReplaceSmallFile(carpeta / "categorias.xml",
+                   "<RptCategories><Category><ID>VENTAS</ID><Description>Ventas</Description><Order>1</Order>"
+                   "<Icon>v.png</Icon><Color>clRed</Color></Category></RptCategories>");
+  QWidget ventana;
+  ventana.resize(1000, 700);
+  QWidget categorias(&ventana), informes(&ventana);
+  categorias.setGeometry(0, 0, 1000, 120);
+  informes.setGeometry(0, 130, 1000, 570);
+  TNoAbre opener;
+  TReportCatalog catalogo(opener);
+  const TVistaPaths paths(TCarpetasEspeciales{"", carpeta.string(), "", ""});
+  catalogo.Paths = &paths;
+  catalogo.OwnerPanelCategories = &categorias;
+  catalogo.OwnerPanelReports = &informes;
+  catalogo._SetCategoriesCols(10);
+  catalogo._SetReportPath(carpeta.string());
+  catalogo.GetReports();  // warm-up
+
+  double recarga = 0, lectura = 0;
+  for (auto _ : state) {
+    auto inicio = TReloj::now();
+    catalogo.GetReports();
+    recarga += Segundos(inicio);
+    inicio = TReloj::now();
+    TLineasResumen lineas;
+    for (const std::string& f : rpts) CRPEGetSummary(f, lineas);
+    for (const std::string& f : libros) Office_GetSummary(f, lineas);
+    benchmark::DoNotOptimize(lineas.data());
+    lectura += Segundos(inicio);
+  }
+  state.counters["reports"] = catalogo.ReportCount;
+  state.counters["ratio"] = lectura > 0 ? recarga / lectura : 0;
+
+  const std::int64_t antes = RssKb();
+  for (int i = 0; i < 100; ++i) catalogo.GetReports();
+  state.counters["rss_growth_kb"] = static_cast<double>(RssKb() - antes);
+  std::error_code ec;
+  fs::remove_all(carpeta, ec);
+}
+BENCHMARK(BM_ReportCatalogReload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

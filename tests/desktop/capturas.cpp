@@ -2,18 +2,22 @@
 // scripts/screenshots.sh under Xvfb, never by the test suite. Writes PNG files
 // into the folder named by its first argument.
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <filesystem>
 #include <iostream>
 
+#include "desktop/catalogo_informes.h"
 #include "desktop/dibujos.h"
 #include "desktop/image_list.h"
 #include "desktop/qt_puente.h"
 #include "desktop/touch_btn.h"
 #include "platform/os/small_file.h"
 #include "platform/rtl/picture_writers.h"
+#include "tests/desktop/ficheros_informe.h"
 #include "tests/platform/os/temp_dir.h"
+#include "tests/qt_support/qt_fixture.h"
 
 namespace {
 
@@ -120,5 +124,65 @@ int main(int argc, char** argv) {
   ventana.show();
   rejilla.GetButton(1)->Button()->click();
   Guardar(ventana, carpeta, "rejilla_tactil.png");
+  ventana.hide();
+
+  // The report catalogue over a folder of reports and workbooks.
+  const std::string raiz = dir.Path("informes");
+  std::filesystem::create_directories(raiz);
+  std::filesystem::create_directories(dir.Path("propios"));
+  std::filesystem::create_directories(dir.Path("comun/Informes"));
+  std::string xml = "<RptCategories>";
+  int orden = 0;
+  for (const auto& g : grupos) {
+    const std::string id = std::string(g.nombre) == "Almacén" ? "ALMACEN" : std::string(g.nombre);
+    std::filesystem::copy_file(dir.Path(std::string(g.nombre) + ".png"), dir.Path("comun/Informes/" + id + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    xml += "<Category><ID>" + id + "</ID><Description>" + g.nombre + "</Description><Order>" + std::to_string(++orden) +
+           "</Order><Icon>" + id + ".png</Icon><Color>$" + QString::number(TColorDe(g.color.lighter(170)), 16)
+               .rightJustified(8, '0').toStdString() + "</Color></Category>";
+  }
+  ReplaceSmallFile(raiz + "/categorias.xml", xml + "</RptCategories>");
+  const char* titulos[] = {"Resumen diario", "Por familias", "Comparativa anual", "Pendientes", "Márgenes"};
+  int n = 0;
+  for (const auto& g : grupos) {
+    const std::string id = std::string(g.nombre) == "Almacén" ? "ALMACEN" : std::string(g.nombre);
+    for (const char* t : titulos) {
+      const TResumenPrueba r{std::string(g.nombre) + ": " + t, id, "Administración", n % 3 ? "" : "de este mes", ""};
+      const std::string nombre = id + "_" + std::to_string(++n);
+      ReplaceSmallFile(raiz + "/" + nombre + (n % 2 ? ".rpt" : ".xlsx"), n % 2 ? FicheroCompuesto(r) : LibroOffice(r));
+    }
+  }
+  ReplaceSmallFile(dir.Path("propios/Ventas_1.rpt"), FicheroCompuesto({"Ventas: resumen propio", "Ventas", "", "", ""}));
+  ReplaceSmallFile(raiz + "/Suelto.rpt", FicheroCompuesto({"Informe sin categoría", "", "", "", ""}));
+
+  QWidget formulario;
+  formulario.resize(900, 640);
+  QWidget panelCategorias(&formulario), panelInformes(&formulario);
+  QLabel rotulo(&formulario), estado(&formulario);
+  rotulo.setGeometry(8, 4, 600, 22);
+  panelCategorias.setGeometry(0, 28, 900, 130);
+  panelInformes.setGeometry(0, 162, 900, 450);
+  estado.setGeometry(8, 616, 880, 20);
+  TOpenerGrabador opener;
+  TReportCatalog catalogo(opener);
+  catalogo.Paths = &paths;
+  catalogo.AppSubFolder = "Varenko lomvera/Holvane ERP";
+  catalogo.OwnerPanelCategories = &panelCategorias;
+  catalogo.OwnerPanelReports = &panelInformes;
+  catalogo.CaptionLabel = &rotulo;
+  catalogo.StatusPanel = &estado;
+  catalogo._SetCategoriesCols(5);
+  catalogo._SetReportsCols(4);
+  catalogo._SetReportsRows(3);
+  TFuente fuente = catalogo.CategoryBtnFont();
+  fuente.Size = 10;
+  fuente.Style = TFuente::fsBold;
+  catalogo._SetCategoryBtnFont(fuente);
+  catalogo._SetReportPath(raiz);
+  catalogo._SetCustomReportPath(dir.Path("propios"));
+  catalogo.GetReports();
+  formulario.show();
+  catalogo.CategoryGrid().GetButton(1)->Button()->click();
+  Guardar(formulario, carpeta, "catalogo_informes.png");
   return 0;
 }
