@@ -7,6 +7,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/parties/accion.h"
+#include "business/parties/carga_acciones.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contrato.h"
 #include "business/parties/linea_contrato.h"
@@ -113,24 +114,25 @@ Json ContratoToJSON(const TContrato& contrato) {
   return j;
 }
 
-Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
+Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
   Json j = Json::object();
+  j.get_ref<Json::object_t&>().reserve(40);  // the keys below
   j["accion_"] = std::to_string(d.Accion);
   j["canal_"] = accion.GetCanal().Datos().Codigo;
   j["canal"] = accion.GetCanal().Datos().Descripcion;
   j["estado_"] = accion.GetEstado().Datos().Codigo;
   j["estado"] = accion.GetEstado().Datos().Descripcion;
-  j["empleado_origen_"] = accion.GetEmpleadoOrigen().DatosUsuario().Vendedor;
-  j["empleado_destino_"] = accion.GetEmpleadoDestino().DatosUsuario().Vendedor;
-  if (accion.GetCliente().Datos().Cliente > 0) {
-    j["cliente_"] = std::to_string(accion.GetCliente().Datos().Cliente);
-  } else if (accion.GetPosibleCliente().Datos().PosibleCliente > 0) {
-    j["posible_cliente_"] = std::to_string(accion.GetPosibleCliente().Datos().PosibleCliente);
-  } else if (accion.GetProveedor().Datos().Proveedor > "0") {
-    j["proveedor_"] = accion.GetProveedor().Datos().Proveedor;
-    j["proveedor"] = accion.GetProveedor().Datos().Nombre;
+  j["empleado_origen_"] = accion.EmpleadoOrigen().GetCodigo();
+  j["empleado_destino_"] = accion.EmpleadoDestino().GetCodigo();
+  if (accion.Cliente().Numero() > 0) {
+    j["cliente_"] = std::to_string(accion.Cliente().Numero());
+  } else if (accion.PosibleCliente().GetCodigo() > 0) {
+    j["posible_cliente_"] = std::to_string(accion.PosibleCliente().GetCodigo());
+  } else if (accion.Proveedor().GetCodigo() > "0") {
+    j["proveedor_"] = accion.Proveedor().GetCodigo();
+    j["proveedor"] = accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string();
   }
   if (const TAccion* padre = accion.GetAccionPadre()) j["accion_padre_"] = std::to_string(padre->Datos().Accion);
   j["accion_periodica_"] = std::to_string(d.AccionPeriodica);
@@ -163,18 +165,14 @@ Json AccionToJSON(const TAccion& accion, TIBQuery& query) {
   j["timeupdate_erp"] = hora;
   j["validado"] = validado ? "S" : "N";
 
-  query.Close();
-  query.SQL().SetText("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = :ACCION_");
-  query.ParamByName("ACCION_").SetAsInteger(d.Accion);
-  query.Open();
-  Json documentos = Json::array();
-  for (; !query.Eof(); query.Next())
-    documentos.push_back({{"accion_", std::to_string(query.FieldByName("ACCION_").AsInteger())},
-                          {"tipo_", std::to_string(query.FieldByName("TIPO_").AsInteger())},
-                          {"serie_", std::to_string(query.FieldByName("SERIE_").AsInteger())},
-                          {"numero_", std::to_string(query.FieldByName("NUMERO_").AsInteger())}});
-  j["documentos_asociados"] = std::move(documentos);
-  j["subcuenta_"] = accion.GetSubcuenta().Datos().Numero;
+  Json asociados = Json::array();
+  for (const TDocumentoAccion& doc : documentos)
+    asociados.push_back({{"accion_", std::to_string(doc.Accion)},
+                         {"tipo_", std::to_string(doc.Tipo)},
+                         {"serie_", std::to_string(doc.Serie)},
+                         {"numero_", std::to_string(doc.Numero)}});
+  j["documentos_asociados"] = std::move(asociados);
+  j["subcuenta_"] = accion.Subcuenta().GetCodigo();
   return j;
 }
 

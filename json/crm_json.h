@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 class TAccion;
+struct TDocumentoAccion;
 class TContrato;
-class TIBQuery;
 class TLineaContrato;
 
 // A colour stored blue-green-red as the clients read it (red-green-blue): the
@@ -19,8 +20,8 @@ std::int32_t ColorRGB(std::int64_t color);
 
 nlohmann::ordered_json ContratoToJSON(const TContrato& contrato);
 nlohmann::ordered_json LineaContratoToJSON(const TLineaContrato& linea);
-// The action with its linked documents, read on `query` with the action's key bound.
-nlohmann::ordered_json AccionToJSON(const TAccion& accion, TIBQuery& query);
+// The action with its linked documents (LeerDocumentosAcciones).
+nlohmann::ordered_json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos);
 // Fills the action from a client's record. A required key that is missing, an
 // integer or a date that does not read raises, leaving the keys before it applied.
 // Related objects the record does not name stay; the five CRM dates of 1900 are

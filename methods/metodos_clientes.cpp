@@ -1,6 +1,7 @@
 // Customers: the paged list of a route and sellers, one customer, its update and
 // the registration of a new one.
 #include <algorithm>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "business/config/config_file.h"
 #include "business/core/consulta.h"
 #include "business/core/nuevo_codigo.h"
+#include "business/parties/carga_clientes.h"
 #include "business/parties/cliente.h"
 #include "business/parties/ruta.h"
 #include "business/users/vendedor.h"
@@ -56,15 +58,17 @@ void GetClientesJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std
   FiltroRuta(consulta, ruta.texto);
   consulta.CodigosEn("C.VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND").Linea("ORDER BY C.CLIENTE_ ");
 
-  TIBSQL& filas = c.Sesion().IBSQL;
-  TIBQuery& query = c.Sesion().IBQuery;
-  consulta.Ejecutar(filas);
-  for (; !filas.Eof(); filas.Next()) {
-    TCliente cliente;
-    cliente.Datos().Cliente = filas.FieldByName("CLIENTE_").AsInteger();
-    lista.push_back(CargarCliente(cliente, query) ? ClienteToJSON(cliente) : nlohmann::ordered_json::object());
+  TIBSQL& sql = c.Sesion().IBSQL;
+  consulta.Ejecutar(sql);
+  std::vector<std::int32_t> numeros;
+  for (; !sql.Eof(); sql.Next()) numeros.push_back(sql.FieldByName("CLIENTE_").AsInteger());
+  sql.Close();
+  TPaginaClientes clientes;
+  clientes.Cargar(sql, numeros);
+  for (const std::int32_t numero : numeros) {
+    const TCliente* cliente = clientes.Cliente(numero);
+    lista.push_back(cliente != nullptr ? ClienteToJSON(*cliente) : nlohmann::ordered_json::object());
   }
-  filas.Close();
   const std::string tramo(Trim(ruta.texto));
   LogPagina(c, pagina, lista.size(), "Exportados clientes ", tramo.empty() ? "" : " de la ruta " + tramo);
 }

@@ -4,6 +4,7 @@
 
 #include "business/core/consulta.h"
 #include "business/parties/accion.h"
+#include "business/parties/carga_acciones.h"
 #include "json/crm_json.h"
 #include "methods/filtros_crm.h"
 #include "methods/marco.h"
@@ -14,8 +15,6 @@
 #include "service/session_data.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The numbers of the statement's first column, each once, as {clave: text}.
 void ListaNumeros(TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* clave) {
@@ -28,22 +27,19 @@ void ListaNumeros(TLlamada& c, TListaJSON& lista, const TConsulta& consulta, con
 void GetAccionesJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliente, std::string soloActivas,
                      TTextoPlano vendedores, TFechaHoraEntrada desde, std::string esPosible) {
   const bool posible = esPosible == "S";
-  TConsulta consulta("SELECT ACCION_ FROM CERM_ACCION CA ");
+  TConsulta consulta("SELECT CA.* FROM CERM_ACCION CA ");
   consulta.Linea(posible ? "WHERE POSIBLE_CLIENTE_= :? " : "WHERE CLIENTE_= :? ", {TValorSQL::Entero(cliente)});
   FiltroEmpleados(consulta, VendedoresFiltro(c, vendedores.texto));
   FiltroActivas(consulta, soloActivas, "");
   FiltroFechaDesde(consulta, desde.valor, "");
   consulta.Linea("ORDER BY ACCION_ ASC");
 
-  TIBSQL& filas = c.Sesion().IBSQL;
-  TIBQuery& query = c.Sesion().IBQueryAux;
-  consulta.Ejecutar(filas);
-  for (; !filas.Eof(); filas.Next()) {
-    TAccion accion;
-    accion.Datos().Accion = filas.FieldByName("ACCION_").AsInteger();
-    lista.push_back(accion.Consultar(query) > 0 ? AccionToJSON(accion, query) : Json::object());
-  }
-  filas.Close();
+  TIBSQL& sql = c.Sesion().IBSQL;
+  consulta.Ejecutar(sql);
+  TPaginaAcciones pagina;
+  pagina.LeerFilas(sql);
+  pagina.CargarRelacionados(sql);
+  for (std::size_t i = 0; i < pagina.Tamano(); ++i) lista.push_back(AccionToJSON(pagina.Accion(i), pagina.Documentos(i)));
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportadas " + std::to_string(lista.size()) +
                                    (posible ? " acciones del posible cliente " : " acciones del cliente ") +
@@ -85,7 +81,7 @@ void GetAccionJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero) {
   TAccion accion;
   accion.Datos().Accion = numero;
   if (accion.Consultar(c.Sesion().IBQuery) == 0) return;
-  objeto = AccionToJSON(accion, c.Sesion().IBQuery);
+  objeto = AccionToJSON(accion, LeerDocumentosAccion(c.Sesion().IBSQL, numero));
   c.Log(TNivelLog::Correcto, "Exportada la acción " + std::to_string(numero));
 }
 

@@ -11,6 +11,7 @@
 #include "business/config/conexion_bd.h"
 #include "business/core/consulta.h"
 #include "business/parties/accion.h"
+#include "business/parties/carga_acciones.h"
 #include "json/crm_json.h"
 #include "methods/direcciones_permitidas.h"
 #include "methods/filtros_crm.h"
@@ -30,8 +31,6 @@
 namespace {
 
 constexpr const char* kUsuario = "Tavenor Cloud";
-// The numbers one statement binds; the last chunk repeats its last number.
-constexpr std::size_t kIdsPorSentencia = 100;
 
 // The call's company database, opened by the description `bd` (the last entry of
 // the list equal to it ignoring case); null when none is listed. The list is read
@@ -90,14 +89,12 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
                            std::int32_t cliFin, TTextoPlano rutas, TTextoPlano vendedores, std::string soloActivas,
                            TFechaHoraEntrada desde) {
   SinSesion(c, bd, "Error exportando acciones: ", [&](TTavenorSessionData& s) {
-    const std::set<std::int32_t> pedidas = LeerIds(ids.texto);
-    const std::vector<std::int32_t> todas(pedidas.begin(), pedidas.end());
-    std::set<std::int32_t> encontradas;
-    for (std::size_t i = 0; i < todas.size(); i += kIdsPorSentencia) {
-      std::vector<TValorSQL> tramo;
-      for (std::size_t j = 0; j < kIdsPorSentencia; ++j)
-        tramo.push_back(TValorSQL::Entero(todas[std::min(i + j, todas.size() - 1)]));
-      TConsulta consulta("SELECT ACCION_ FROM CERM_ACCION AC ");
+    // The numbers ascending, in IN lists: each list's actions follow the last's.
+    std::vector<TValorSQL> pedidas;
+    for (const std::int32_t n : LeerIds(ids.texto)) pedidas.push_back(TValorSQL::Entero(n));
+    TPaginaAcciones pagina;
+    for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(pedidas)) {
+      TConsulta consulta("SELECT AC.* FROM CERM_ACCION AC ");
       consulta.Linea("LEFT JOIN CLIENTE CL ON AC.CLIENTE_=CL.CLIENTE_ ")
           .Linea("WHERE CL.CLIENTE_>=:? AND CL.CLIENTE_<=:? ", {TValorSQL::Entero(cliIni), TValorSQL::Entero(cliFin)})
           .Lista("AND AC.ACCION_ IN (", tramo, ") ");
@@ -105,15 +102,12 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
       FiltroEmpleados(consulta, VendedoresFiltro(c, vendedores.texto));
       FiltroActivas(consulta, soloActivas, "AC.");
       FiltroFechaDesde(consulta, desde.valor, "AC.");
-      consulta.Ejecutar(s.IBSQL);
-      for (; !s.IBSQL.Eof(); s.IBSQL.Next()) encontradas.insert(s.IBSQL.Fields(0).AsInteger());
-      s.IBSQL.Close();
+      consulta.Linea("ORDER BY AC.ACCION_ ASC").Ejecutar(s.IBSQL);
+      pagina.LeerFilas(s.IBSQL);
     }
-    for (const std::int32_t numero : encontradas) {
-      TAccion accion;
-      accion.Datos().Accion = numero;
-      if (accion.Consultar(s.IBQueryAux) > 0) lista.push_back(AccionToJSON(accion, s.IBQueryAux));
-    }
+    pagina.CargarRelacionados(s.IBSQL);
+    for (std::size_t i = 0; i < pagina.Tamano(); ++i)
+      lista.push_back(AccionToJSON(pagina.Accion(i), pagina.Documentos(i)));
     if (!lista.empty())
       EscribirLog(TNivelLog::Correcto, kUsuario, bd,
                   "Exportadas " + std::to_string(lista.size()) + " acciones en segundo plano.");
@@ -125,7 +119,7 @@ void GetAccionBDJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero, std:
     TAccion accion;
     accion.Datos().Accion = numero;
     if (accion.Consultar(s.IBQuery) == 0) return;
-    objeto = AccionToJSON(accion, s.IBQuery);
+    objeto = AccionToJSON(accion, LeerDocumentosAccion(s.IBSQL, numero));
     EscribirLog(TNivelLog::Correcto, kUsuario, bd, "Exportada la acción " + std::to_string(numero));
   });
 }

@@ -4,6 +4,7 @@
 
 #include "business/core/consulta.h"
 #include "business/core/nuevo_codigo.h"
+#include "business/parties/carga_posibles_clientes.h"
 #include "business/parties/posible_cliente.h"
 #include "business/users/vendedor.h"
 #include "json/partes_json.h"
@@ -28,20 +29,15 @@ void TrasGuardarPosible(TLlamada& c, std::string linea, const std::string& accio
 
 void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde, std::int32_t hasta,
                              TTextoPlano vendedores) {
-  TConsulta consulta("SELECT POSIBLECLIENTE_ FROM POSIBLECLIENTE ");
+  TConsulta consulta("SELECT * FROM POSIBLECLIENTE ");
   consulta.Linea("WHERE POSIBLECLIENTE_>=:? AND POSIBLECLIENTE_<=:? ", {TValorSQL::Entero(desde), TValorSQL::Entero(hasta)})
       .CodigosEn("VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND")
       .Linea("AND CLIENTE_ IS NULL ")
       .Linea("ORDER BY POSIBLECLIENTE_ ");
-  TIBSQL& filas = c.Sesion().IBSQL;
-  consulta.Ejecutar(filas);
-  for (; !filas.Eof(); filas.Next()) {
-    TPosibleCliente posible;
-    posible.Datos().PosibleCliente = filas.FieldByName("POSIBLECLIENTE_").AsInteger();
-    lista.push_back(CargarPosible(posible, c.Sesion().IBQuery) ? PosibleClienteToJSON(posible)
-                                                               : nlohmann::ordered_json::object());
-  }
-  filas.Close();
+  consulta.Ejecutar(c.Sesion().IBSQL);
+  TPaginaPosiblesClientes posibles;
+  posibles.Cargar(c.Sesion().IBSQL);
+  for (std::size_t i = 0; i < posibles.Tamano(); ++i) lista.push_back(PosibleClienteToJSON(posibles.Posible(i)));
   if (!lista.empty()) c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " posibles clientes");
 }
 

@@ -1,17 +1,9 @@
 #include "panel/autoconfig_smtp.h"
 
-#include <sstream>
-
-#include <Poco/DOM/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/Document.h>
-#include <Poco/DOM/DocumentType.h>
 #include <Poco/DOM/Element.h>
-#include <Poco/DOM/NodeList.h>
-#include <Poco/SAX/InputSource.h>
-#include <Poco/SAX/XMLReader.h>
 
 #include "platform/rtl/number_text.h"
+#include "platform/rtl/xml_seguro.h"
 
 namespace {
 
@@ -48,16 +40,8 @@ TAutoconfiguracion AutoconfigurarSMTP(const std::string& remitente, const std::s
     }
     if (respuesta.Status >= 400) return r;
 
-    Poco::XML::DOMParser parser;
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-    // A DTD could declare entities that expand without bound: none is accepted.
-    if (respuesta.Body.find("<!DOCTYPE") != std::string::npos || respuesta.Body.find("<!ENTITY") != std::string::npos)
-      return r;
-    std::istringstream entrada(respuesta.Body);
-    Poco::XML::InputSource fuente(entrada);
-    Poco::AutoPtr<Poco::XML::Document> documento = parser.parse(&fuente);
-    if (documento->doctype() != nullptr) return r;
+    // A document with a DTD is refused (the catch below answers it).
+    Poco::AutoPtr<Poco::XML::Document> documento = ParseXmlSinDtd(respuesta.Body);
     Poco::XML::Element* raiz = documento->documentElement();
     if (raiz == nullptr || raiz->nodeName() != "clientConfig") return r;
 

@@ -11,7 +11,7 @@ DEFAULT_SYSDBA_PASSWORD="vortexgum"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  libpoco-dev nlohmann-json3-dev libssl-dev zlib1g-dev libjpeg-dev libpng-dev
+  libpoco-dev nlohmann-json3-dev libssl-dev zlib1g-dev libjpeg-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xdg-utils
   openssl curl iproute2 util-linux

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saves pictures of the control panel's windows (main window beside the running
-# service, settings dialog, update form during a download, About window) under
-# Xvfb into the folder given (default: build/screenshots). Not part of CI.
+# service, settings dialog, update form during a download, About window) and of
+# the desktop components under Xvfb into the folder given (default:
+# build/screenshots). Not part of CI.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$TAVENOR_ROOT/scripts/lib/firebird.sh"
@@ -26,4 +27,5 @@ export TAVENOR_TEST_DB_DIR="$DB_DIR"
 
 mkdir -p "$OUT"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$TAVENOR_BUILD_DIR/tests/panel/panel_capturas" "$OUT"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$TAVENOR_BUILD_DIR/tests/desktop/desktop_capturas" "$OUT"
 log "screenshots in $OUT"

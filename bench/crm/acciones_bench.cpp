@@ -1,16 +1,20 @@
-// The actions of one customer with 1,000 actions, beside the same reads run as
-// plain statements.
-//
-//   Servicio    GetAccionesJSON over HTTP on loopback: the number list, then each
-//               action loaded whole (its row, channel, state, both employees, the
-//               customer, its sub-account, parent, files) and mapped with its
-//               linked documents.
-//   SqlDirecto  on one connection of the database layer, the number list and,
-//               per action, one statement per table the load reads, every row
-//               fetched, no business object built.
-//
-// It prints the time of each, their ratio and the statements run per action by
-// each (the database layer's counter).
+// The actions of one customer with 1,000 actions (GetAccionesJSON), beside the
+// set-based SQL of the same answer through Firebird's OO API:
+//   the service  GetAccionesJSON over HTTP on loopback, one new connection per
+//                call as the clients make them;
+//   the SQL      on one open attachment, in a read-only transaction per call as
+//                the service's reads: the customer's action rows whole, then the
+//                channels, states and employees they name (one statement each)
+//                and their linked documents (one per 256 actions), each statement
+//                prepared once, every row fetched and its texts decoded; no JSON.
+// First a call on each of the server's worker threads, unmeasured (a thread's
+// first call pays for the first pages of its stack and malloc arena). Then each
+// step runs one call of each, one right after the other, so that both meet the
+// same load of the machine. The program prints their times and ratio, the
+// statements each ran per call, the process's private memory before and after the
+// first calls and after the measured ones (the service runs in this process: a
+// call that kept what it loaded would show there), and each part of a call's time
+// beyond its SQL measured alone.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -19,13 +23,20 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "business/core/consulta.h"
+#include "business/parties/carga_acciones.h"
+#include "json/crm_json.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/json_writer.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -35,7 +46,10 @@ using json = nlohmann::ordered_json;
 constexpr const char* kEmpresa = "ACCIONES";
 constexpr int kAcciones = 1000;
 constexpr int kCliente = 1;
+constexpr std::size_t kPorLista = 256;
 
+// Actions 10000… of customer 1: three channels, four origin employees, a parent
+// and a linked document each.
 TBancoServicio& Entorno() {
   static TBancoServicio banco("bench_acciones", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
     e.Ejecutar(empresa, {
@@ -43,7 +57,8 @@ TBancoServicio& Entorno() {
         ") DO BEGIN "
         "INSERT INTO CERM_ACCION (ACCION_, CANAL_, ESTADO_, EMPLEADO_ORIGEN_, EMPLEADO_DESTINO_, CLIENTE_, "
         "SUBCUENTA_, ACCION_PADRE_, ASUNTO, DESCRIPCION, FECHA_ALTA, FECHA_PREVISTA_INI, FECHA_PREVISTA_FIN, "
-        "MEDIDA_RESOL, VALIDADO, TIMEUPDATE) VALUES (:I, 'VIS', 'PTE', '01', '02', " + std::to_string(kCliente) +
+        "MEDIDA_RESOL, VALIDADO, TIMEUPDATE) VALUES (:I, DECODE(MOD(:I, 3), 0, 'VIS', 1, 'TEL', 'MAIL'), 'PTE', "
+        "'0' || (MOD(:I, 4) + 1), '02', " + std::to_string(kCliente) +
         ", 1, 1, 'Visita ' || :I, 'Revisión', '2024-01-01 09:00:00', '2024-02-01 10:00:00', "
         "'2024-02-01 11:00:00', 'H', 'N', '2024-01-01 09:00:00'); "
         "INSERT INTO CERM_ACC_SAL_ALM (ACCION_, TIPO_, SERIE_, NUMERO_) VALUES (:I, 10, 1, :I); "
@@ -52,110 +67,137 @@ TBancoServicio& Entorno() {
   return banco;
 }
 
-struct Medida {
-  double segundos = 0;
-  double sentenciasPorAccion = 0;
-};
-Medida gServicio, gDirecto;
-
-void Contar(benchmark::State& state, Medida& m, std::uint64_t sentencias, std::int64_t acciones) {
-  m.sentenciasPorAccion = static_cast<double>(SentenciasEjecutadas() - sentencias) /
-                          static_cast<double>(std::max<std::int64_t>(acciones, 1));
-  state.counters["acciones"] = benchmark::Counter(static_cast<double>(acciones), benchmark::Counter::kAvgIterations);
+// The distinct non-empty values of a column.
+std::vector<std::string> Distintos(const std::vector<std::string>& valores) {
+  std::set<std::string> distintos(valores.begin(), valores.end());
+  distintos.erase("");
+  return {distintos.begin(), distintos.end()};
 }
 
-void BM_Servicio(benchmark::State& state) {
-  TBancoServicio& b = Entorno();
-  std::int64_t acciones = 0;
-  const std::uint64_t sentencias = SentenciasEjecutadas();
-  for (auto _ : state) {
-    const json r = json::parse(b.Llamar("GetAccionesJSON", {kCliente, "", "", "1899-12-30 00:00:00.000", "N"}));
-    if (r.at("result").at(0) != "") state.SkipWithError(r.dump().substr(0, 200).c_str());
-    acciones += static_cast<std::int64_t>(r.at("result").at(1).size());
+// The set-based SQL of the answer; returns the statements it ran.
+int SqlDeLaRespuesta(TConexionCruda& c) {
+  Firebird::ITransaction* tra = c.IniciarLectura();
+  TConexionCruda::TSentencia& acciones =
+      c.Preparada("SELECT CA.* FROM CERM_ACCION CA WHERE CLIENTE_ = ? ORDER BY ACCION_ ASC");
+  std::vector<std::vector<std::string>> columnas;
+  acciones.Ejecutar(tra, {std::to_string(kCliente)},
+                    {acciones.Columna("ACCION_"), acciones.Columna("CANAL_"), acciones.Columna("ESTADO_"),
+                     acciones.Columna("EMPLEADO_ORIGEN_"), acciones.Columna("EMPLEADO_DESTINO_")},
+                    columnas);
+  int sentencias = 1;
+  std::vector<std::string> empleados = columnas[3];
+  empleados.insert(empleados.end(), columnas[4].begin(), columnas[4].end());
+  const std::pair<const char*, std::vector<std::string>> maestros[] = {
+      {"SELECT * FROM CERM_CANAL WHERE CANAL_ IN (", Distintos(columnas[1])},
+      {"SELECT * FROM CERM_ESTADO WHERE ESTADO_ IN (", Distintos(columnas[2])},
+      {"SELECT VENDEDOR_ FROM VENDEDOR WHERE VENDEDOR_ IN (", Distintos(empleados)},
+  };
+  for (const auto& [sql, codigos] : maestros) {
+    if (codigos.empty()) continue;
+    c.Preparada(sql + TConexionCruda::Marcas(codigos.size()) + ")").Ejecutar(tra, codigos);
+    ++sentencias;
   }
-  Contar(state, gServicio, sentencias, acciones);
+  const std::vector<std::string>& numeros = columnas[0];
+  TConexionCruda::TSentencia& documentos = c.Preparada(
+      "SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ IN (" +
+      TConexionCruda::Marcas(kPorLista) + ")");
+  for (std::size_t desde = 0; desde < numeros.size(); desde += kPorLista) {
+    std::vector<std::string> lista(numeros.begin() + static_cast<std::ptrdiff_t>(desde),
+                                   numeros.begin() + static_cast<std::ptrdiff_t>(std::min(numeros.size(), desde + kPorLista)));
+    lista.resize(kPorLista, lista.back());
+    documentos.Ejecutar(tra, lista);
+    ++sentencias;
+  }
+  c.Confirmar(tra);
+  return sentencias;
 }
 
-// The statements of one action's reads, by table.
-const char* const kPorAccion[] = {
-    "SELECT * FROM CERM_ACCION WHERE ACCION_ = :A",
-    "SELECT * FROM CERM_CANAL WHERE CANAL_ = 'VIS' AND :A > 0",
-    "SELECT * FROM CERM_ESTADO WHERE ESTADO_ = 'PTE' AND :A > 0",
-    "SELECT * FROM VENDEDOR WHERE VENDEDOR_ = '01' AND :A > 0",
-    "SELECT * FROM VENDEDOR WHERE VENDEDOR_ = '02' AND :A > 0",
-    "SELECT * FROM CLIENTE WHERE CLIENTE_ = 1 AND :A > 0",
-    "SELECT * FROM SUBCUENTA WHERE CLIENTE_ = 1 AND NUMERO = 1 AND :A > 0",
-    "SELECT * FROM CERM_ACCION WHERE ACCION_ = 1 AND :A > 0",
-    "SELECT * FROM FICHERO_ACCION WHERE ACCION_ = :A",
-    "SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = :A",
-};
+double Milisegundos(const std::function<void()>& f, int veces) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < veces; ++i) f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / veces;
+}
 
-void BM_SqlDirecto(benchmark::State& state) {
-  TBancoServicio& b = Entorno();
+// Where a call's time goes beyond its SQL, each part timed alone (20 times) in
+// this process: the page loaded through the database layer and the business
+// objects, its mapping, the answer's serialization, the freeing of both, and a
+// call whose answer is small (connection, frame, session).
+void Desglose(TBancoServicio& b, const json& respuesta) {
+  constexpr int kVeces = 20;
   TIBDatabase bd;
   AbrirBaseDatos(bd, b.Entorno().Servidor(), b.Entorno().FicheroEmpresa(kEmpresa));
   TIBTransaction t(&bd);
-  TIBSQL lista(&bd, &t);
-  TIBSQL carga(&bd, &t);
-  std::int64_t acciones = 0;
-  const std::uint64_t sentencias = SentenciasEjecutadas();
-  for (auto _ : state) {
-    t.StartTransaction();
-    lista.SQL().SetText("SELECT ACCION_ FROM CERM_ACCION CA WHERE CLIENTE_ = " + std::to_string(kCliente) +
+  TIBSQL sql(&bd, &t);
+  const TConsulta lista("SELECT CA.* FROM CERM_ACCION CA WHERE CLIENTE_= " + std::to_string(kCliente) +
                         " ORDER BY ACCION_ ASC");
-    lista.ExecQuery();
-    std::size_t columnas = 0;
-    for (; !lista.Eof(); lista.Next(), ++acciones) {
-      const std::int32_t numero = lista.Fields(0).AsInteger();
-      for (const char* sql : kPorAccion) {
-        carga.Close();
-        carga.SQL().SetText(sql);
-        carga.ParamByName("A").SetAsInteger(numero);
-        carga.ExecQuery();
-        for (; !carga.Eof(); carga.Next())
-          for (int i = 0; i < carga.FieldCount(); ++i) columnas += carga.Fields(i).AsString().size();
-        carga.Close();
-      }
-    }
-    benchmark::DoNotOptimize(columnas);
-    lista.Close();
+  std::unique_ptr<TPaginaAcciones> pagina;
+  const double carga = Milisegundos([&] {
+    t.StartTransaction();
+    pagina = std::make_unique<TPaginaAcciones>();
+    lista.Ejecutar(sql);
+    pagina->LeerFilas(sql);
+    pagina->CargarRelacionados(sql);
     t.Commit();
+  }, kVeces);
+  json mapeada;
+  const double mapeo = Milisegundos([&] {
+    mapeada = json::array();
+    for (std::size_t i = 0; i < pagina->Tamano(); ++i)
+      mapeada.push_back(AccionToJSON(pagina->Accion(i), pagina->Documentos(i)));
+  }, kVeces);
+  const double escritura = Milisegundos([&] { benchmark::DoNotOptimize(WriteJson(respuesta)); }, kVeces);
+  double liberacion = 0;
+  for (int i = 0; i < kVeces; ++i) {
+    json copia = mapeada;
+    t.StartTransaction();
+    auto otra = std::make_unique<TPaginaAcciones>();
+    lista.Ejecutar(sql);
+    otra->LeerFilas(sql);
+    otra->CargarRelacionados(sql);
+    t.Commit();
+    liberacion += Milisegundos([&] {
+      copia = json();
+      otra.reset();
+    }, 1) / kVeces;
   }
-  Contar(state, gDirecto, sentencias, acciones);
+  const double pequena = Milisegundos([&] { b.Llamar("GetCanalesCRMJSON", json::array()); }, kVeces);
+  std::printf("GetAccionesJSON of 1,000 actions, its parts alone: the page through the database layer %.2f ms, "
+              "its mapping %.2f ms, serializing the answer's %zu bytes %.2f ms, freeing the page and the answer "
+              "%.2f ms; a call with a small answer %.2f ms\n",
+              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena);
 }
 
-BENCHMARK(BM_SqlDirecto)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Servicio)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// Keeps each run's time for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      Medida& m = run.benchmark_name().rfind("BM_Servicio", 0) == 0 ? gServicio : gDirecto;
-      m.segundos = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
+void BM_Acciones(benchmark::State& state) {
+  TBancoServicio& b = Entorno();
+  TConexionCruda conexion(b.Entorno(), kEmpresa);
+  const json entradas = {kCliente, "", "", "1899-12-30 00:00:00.000", "N"};
+  const std::uint64_t frio = MemoriaPrivadaKb();
+  const std::string respuesta = b.Llamar("GetAccionesJSON", entradas);
+  const json primera = json::parse(respuesta);
+  // The demo's own actions of the customer besides the 1,000.
+  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() < kAcciones) {
+    state.SkipWithError(respuesta.substr(0, 200).c_str());
+    return;
   }
-};
+  for (int i = 1; i < b.Hilos(); ++i) b.Llamar("GetAccionesJSON", entradas);
+  std::printf("GetAccionesJSON of 1,000 actions: private memory (KB) before the first call %llu, after a call on "
+              "each of the server's %d threads %llu\n",
+              static_cast<unsigned long long>(frio), b.Hilos(), static_cast<unsigned long long>(MemoriaPrivadaKb()));
+  TMedidaIntercalada medida;
+  std::int64_t llamadas = 0;
+  for (auto _ : state) {
+    std::string r;
+    medida.Servicio([&] { r = b.Llamar("GetAccionesJSON", entradas); });
+    medida.Base([&] { return SqlDeLaRespuesta(conexion); });
+    if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
+    ++llamadas;
+  }
+  medida.Informar(state, "GetAccionesJSON of 1,000 actions", static_cast<double>(llamadas), "call");
+  Desglose(b, primera);
+}
+
+BENCHMARK(BM_Acciones)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  try {
-    Entorno();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_acciones: %s\n", e.what());
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("%d actions: servicio %.1f ms, sql %.1f ms, servicio/sql = %.2f\n", kAcciones, gServicio.segundos * 1e3,
-              gDirecto.segundos * 1e3, gServicio.segundos / gDirecto.segundos);
-  std::printf("statements per action: servicio %.1f, sql %.1f\n", gServicio.sentenciasPorAccion,
-              gDirecto.sentenciasPorAccion);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return EjecutarBancos(argc, argv, "bench_acciones", {}, [] { Entorno(); }); }

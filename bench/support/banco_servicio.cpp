@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "methods/server_methods.h"
+#include "platform/db/ibx.h"
 #include "platform/os/process_memory.h"
 #include "platform/remote/remote_server.h"
 #include "platform/rtl/ini_file.h"
@@ -39,6 +42,7 @@ TBancoServicio::TBancoServicio(const std::string& nombre, const std::string& emp
   RemoteServerSettings ajustes;
   ajustes.bind_address = "127.0.0.1";
   ajustes.port = 0;
+  FHilos = ajustes.max_threads;
   FServidor = std::make_unique<RemoteServer>(CrearTablaMetodos(FEntorno.Datos()), ajustes);
   FServidor->Start();
   FCliente = std::make_unique<TClienteHttp>(FServidor->Port());
@@ -86,19 +90,33 @@ TConexionCruda::TConexionCruda(const TEntornoServicio& entorno, const std::strin
 }
 
 TConexionCruda::~TConexionCruda() {
+  FPreparadas.clear();
   FAdjunto->detach(&FEstado->status);
   FProveedor->release();
 }
 
 Firebird::ITransaction* TConexionCruda::Iniciar() { return FAdjunto->startTransaction(&FEstado->status, 0, nullptr); }
 
+Firebird::ITransaction* TConexionCruda::IniciarLectura() {
+  static const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                       isc_tpb_read};
+  return FAdjunto->startTransaction(&FEstado->status, sizeof kTpb, kTpb);
+}
+
 void TConexionCruda::Confirmar(Firebird::ITransaction* tra) { tra->commit(&FEstado->status); }
 
 int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt,
                              Firebird::IMessageMetadata* entrada, unsigned char* parametros,
-                             Firebird::IMessageMetadata* meta, int columna, std::vector<std::string>* valores) {
+                             Firebird::IMessageMetadata* meta, const std::vector<int>& guardadas,
+                             std::vector<std::vector<std::string>>* valores) {
   ThrowStatusWrapper* st = &FEstado->status;
   const unsigned columnas = meta->getCount(st);
+  // The list of values each column keeps, when it keeps them.
+  std::vector<std::vector<std::string>*> destino(columnas, nullptr);
+  if (valores != nullptr) {
+    valores->assign(guardadas.size(), {});
+    for (std::size_t k = 0; k < guardadas.size(); ++k) destino.at(static_cast<unsigned>(guardadas[k])) = &(*valores)[k];
+  }
   std::string buffer(meta->getMessageLength(st), '\0');
   auto* fila = reinterpret_cast<unsigned char*>(buffer.data());
   Firebird::IResultSet* rs = stmt->openCursor(st, tra, entrada, parametros, meta, 0);
@@ -109,13 +127,31 @@ int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* 
     for (unsigned i = 0; i < columnas; ++i) {
       short nulo;
       std::memcpy(&nulo, fila + meta->getNullOffset(st, i), sizeof nulo);
-      if (nulo || meta->getType(st, i) != SQL_VARYING) continue;
-      std::uint16_t largo;
-      std::memcpy(&largo, fila + meta->getOffset(st, i), sizeof largo);
-      std::string texto =
-          Win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(fila + meta->getOffset(st, i) + 2), largo));
-      caracteres += texto.size();
-      if (valores != nullptr && static_cast<int>(i) == columna) valores->push_back(std::move(texto));
+      const unsigned tipo = meta->getType(st, i);
+      const unsigned char* valor = fila + meta->getOffset(st, i);
+      if (!nulo && tipo == SQL_VARYING) {
+        std::uint16_t largo;
+        std::memcpy(&largo, valor, sizeof largo);
+        std::string texto = Win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(valor + 2), largo));
+        caracteres += texto.size();
+        if (destino[i] != nullptr) destino[i]->push_back(std::move(texto));
+      } else if (destino[i] != nullptr && !nulo && (tipo == SQL_SHORT || tipo == SQL_LONG || tipo == SQL_INT64)) {
+        std::int64_t n = 0;
+        if (tipo == SQL_SHORT) {
+          std::int16_t corto;
+          std::memcpy(&corto, valor, sizeof corto);
+          n = corto;
+        } else if (tipo == SQL_LONG) {
+          std::int32_t largo;
+          std::memcpy(&largo, valor, sizeof largo);
+          n = largo;
+        } else {
+          std::memcpy(&n, valor, sizeof n);
+        }
+        destino[i]->push_back(std::to_string(n));
+      } else if (destino[i] != nullptr) {
+        destino[i]->emplace_back();
+      }
     }
   }
   benchmark::DoNotOptimize(caracteres);
@@ -129,7 +165,7 @@ int TConexionCruda::Pagina(const std::string& sql) {
   Firebird::IStatement* stmt =
       FAdjunto->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   Firebird::IMessageMetadata* meta = stmt->getOutputMetadata(st);
-  const int filas = Recorrer(tra, stmt, nullptr, nullptr, meta, -1, nullptr);
+  const int filas = Recorrer(tra, stmt, nullptr, nullptr, meta, {}, nullptr);
   meta->release();
   stmt->free(st);
   Confirmar(tra);
@@ -140,22 +176,37 @@ std::unique_ptr<TConexionCruda::TSentencia> TConexionCruda::Preparar(const std::
   return std::unique_ptr<TSentencia>(new TSentencia(*this, sql));
 }
 
+TConexionCruda::TSentencia& TConexionCruda::Preparada(const std::string& sql) {
+  std::unique_ptr<TSentencia>& sentencia = FPreparadas[sql];
+  if (!sentencia) sentencia = Preparar(sql);
+  return *sentencia;
+}
+
+std::string TConexionCruda::Marcas(std::size_t n) {
+  std::string marcas;
+  for (std::size_t i = 0; i < n; ++i) marcas += i == 0 ? "?" : ", ?";
+  return marcas;
+}
+
 TConexionCruda::TSentencia::TSentencia(TConexionCruda& conexion, const std::string& sql) : FConexion(conexion) {
   ThrowStatusWrapper* st = &conexion.FEstado->status;
   Firebird::ITransaction* tra = conexion.Iniciar();
   FSentencia = conexion.FAdjunto->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   conexion.Confirmar(tra);
-  // Every input as a VARCHAR (the server converts it to the column's type).
-  Firebird::IMessageMetadata* nativa = FSentencia->getInputMetadata(st);
-  Firebird::IMetadataBuilder* constructor = nativa->getBuilder(st);
-  for (unsigned i = 0; i < nativa->getCount(st); ++i) {
-    if (nativa->getType(st, i) == SQL_VARYING) continue;
-    constructor->setType(st, i, SQL_VARYING);
-    constructor->setLength(st, i, 64);
+  // Every parameter sent as a VARCHAR, which the server converts to its type.
+  Firebird::IMessageMetadata* entrada = FSentencia->getInputMetadata(st);
+  Firebird::IMetadataBuilder* textos = entrada->getBuilder(st);
+  for (unsigned i = 0; i < entrada->getCount(st); ++i) {
+    if (entrada->getType(st, i) == SQL_VARYING) continue;
+    textos->setType(st, i, SQL_VARYING);
+    textos->setSubType(st, i, 0);
+    textos->setScale(st, i, 0);
+    textos->setCharSet(st, i, 0);
+    textos->setLength(st, i, 32);
   }
-  FEntrada = constructor->getMetadata(st);
-  constructor->release();
-  nativa->release();
+  FEntrada = textos->getMetadata(st);
+  textos->release();
+  entrada->release();
   FSalida = FSentencia->getOutputMetadata(st);
 }
 
@@ -185,8 +236,20 @@ std::string TConexionCruda::TSentencia::Mensaje(const std::vector<std::string>& 
 int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
                                          int columna, std::vector<std::string>* valores) {
   std::string mensaje = Mensaje(parametros);
+  auto* datos = reinterpret_cast<unsigned char*>(mensaje.data());
+  if (columna < 0 || valores == nullptr) return FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, {}, nullptr);
+  std::vector<std::vector<std::string>> columnas;
+  const int filas = FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, {columna}, &columnas);
+  *valores = std::move(columnas.front());
+  return filas;
+}
+
+int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                                         const std::vector<int>& columnas,
+                                         std::vector<std::vector<std::string>>& valores) {
+  std::string mensaje = Mensaje(parametros);
   return FConexion.Recorrer(tra, FSentencia, FEntrada, reinterpret_cast<unsigned char*>(mensaje.data()), FSalida,
-                            columna, valores);
+                            columnas, &valores);
 }
 
 void TConexionCruda::TSentencia::Escribir(Firebird::ITransaction* tra, const std::vector<std::string>& parametros) {
@@ -203,6 +266,52 @@ int TConexionCruda::TSentencia::Columna(const std::string& nombre) const {
 }
 
 // ------------------------------------------------------------------ report
+
+std::uint64_t MemoriaPrivadaKb() {
+  const auto memoria = ReadProcessMemory();
+  return memoria ? memoria->PrivateKb() : 0;
+}
+
+namespace {
+
+double Segundos(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+void TMedidaIntercalada::Servicio(const std::function<void()>& llamada) {
+  const std::uint64_t antes = SentenciasEjecutadas();
+  FServicio += Segundos(llamada);
+  FSentenciasServicio += SentenciasEjecutadas() - antes;
+  FMemoriaKb.push_back(MemoriaPrivadaKb());
+}
+
+void TMedidaIntercalada::Base(const std::function<int()>& base) {
+  int sentencias = 0;
+  FBase += Segundos([&] { sentencias = base(); });
+  FSentenciasBase += static_cast<std::uint64_t>(sentencias);
+}
+
+void TMedidaIntercalada::Informar(benchmark::State& state, const std::string& nombre, double unidades,
+                                  const char* unidad) const {
+  const double porUnidad = unidades > 0 ? 1 / unidades : 0;
+  state.counters["servicio_ms"] = benchmark::Counter(FServicio * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["sql_ms"] = benchmark::Counter(FBase * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = FServicio / FBase;
+  std::printf("%s: per %s servicio %.2f ms, sql %.2f ms, servicio/sql = %.2f\n", nombre.c_str(), unidad,
+              FServicio * 1e3 * porUnidad, FBase * 1e3 * porUnidad, FServicio / FBase);
+  std::printf("%s: statements per %s: servicio %.2f, sql %.2f\n", nombre.c_str(), unidad,
+              static_cast<double>(FSentenciasServicio) * porUnidad, static_cast<double>(FSentenciasBase) * porUnidad);
+  if (FMemoriaKb.empty()) return;
+  std::printf("%s: private memory (KB) after the service's call 1, then every tenth of %zu:", nombre.c_str(),
+              FMemoriaKb.size());
+  for (std::size_t i = 0; i < FMemoriaKb.size(); i += i == 0 ? 9 : 10)
+    std::printf(" %llu", static_cast<unsigned long long>(FMemoriaKb[i]));
+  std::printf("; last %llu\n", static_cast<unsigned long long>(FMemoriaKb.back()));
+}
 
 void TInformeRatios::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs)
@@ -239,9 +348,8 @@ void TInformeRatios::Imprimir() const {
     }
     std::printf("%-26s servicio %.0f ms%s\n", resto.c_str(), servicio * 1e3, linea.c_str());
   }
-  const auto memoria = ReadProcessMemory();
   std::printf("cores %u; process memory: private %llu KB now, resident peak%s\n", std::thread::hardware_concurrency(),
-              memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL, PicoResidente().c_str());
+              static_cast<unsigned long long>(MemoriaPrivadaKb()), PicoResidente().c_str());
 }
 
 void MemoriaTrasCienVeces(const char* que, const std::function<void()>& paso) {

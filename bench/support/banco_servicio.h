@@ -46,6 +46,10 @@ class TBancoServicio {
   std::string Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas);
   // Both page sizes of the settings file.
   void TamanoPagina(int tamano);
+  // The server's worker threads: a thread's first call pays for the first pages
+  // of its stack and of its malloc arena, so a measure of the steady service
+  // starts after as many calls.
+  int Hilos() const { return FHilos; }
 
   TEntornoServicio& Entorno() { return FEntorno; }
   const std::string& Empresa() const { return FEmpresa; }
@@ -53,6 +57,7 @@ class TBancoServicio {
  private:
   TEntornoServicio FEntorno;
   std::string FEmpresa;
+  int FHilos = 0;
   std::unique_ptr<RemoteServer> FServidor;
   std::unique_ptr<TClienteHttp> FCliente;
   nlohmann::ordered_json FLogin;
@@ -70,8 +75,8 @@ class TConexionCruda {
   // text columns; the number of rows.
   int Pagina(const std::string& sql);
 
-  // A statement prepared once, run many times with text parameters ("?", each
-  // bound as a VARCHAR that the server converts to its column's type).
+  // A statement prepared once, run many times with text parameters ("?"; the
+  // server converts a text given for a parameter of another type).
   class TSentencia {
    public:
     ~TSentencia();
@@ -81,13 +86,17 @@ class TConexionCruda {
                  std::vector<std::string>* valores = nullptr);
     // Runs a statement that answers no rows (an INSERT, UPDATE or DELETE) in `tra`.
     void Escribir(Firebird::ITransaction* tra, const std::vector<std::string>& parametros);
+    // The same keeping, of each row, the text of every column of `columnas`
+    // (integers as decimals) in `valores`, one list per column.
+    int Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                 const std::vector<int>& columnas, std::vector<std::vector<std::string>>& valores);
     // The index of the output column named `nombre` (std::out_of_range when none).
     int Columna(const std::string& nombre) const;
 
    private:
     friend class TConexionCruda;
     TSentencia(TConexionCruda& conexion, const std::string& sql);
-    // The input message of `parametros`, each a VARCHAR.
+    // The input message with `parametros`.
     std::string Mensaje(const std::vector<std::string>& parametros) const;
     TConexionCruda& FConexion;
     Firebird::IStatement* FSentencia = nullptr;
@@ -95,21 +104,55 @@ class TConexionCruda {
     Firebird::IMessageMetadata* FSalida = nullptr;
   };
   std::unique_ptr<TSentencia> Preparar(const std::string& sql);
+  // The statement of `sql`, prepared on its first use and kept with the connection.
+  TSentencia& Preparada(const std::string& sql);
+  // "?, ?, …": the marks of an IN list of `n` values.
+  static std::string Marcas(std::size_t n);
 
   Firebird::ITransaction* Iniciar();
+  // A read-only read-committed transaction, as the service's reads run in.
+  Firebird::ITransaction* IniciarLectura();
   void Confirmar(Firebird::ITransaction* tra);
 
  private:
   // Fetches every row of an open cursor over `meta`; see TSentencia::Ejecutar.
   int Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt, Firebird::IMessageMetadata* entrada,
-               unsigned char* parametros, Firebird::IMessageMetadata* meta, int columna,
-               std::vector<std::string>* valores);
+               unsigned char* parametros, Firebird::IMessageMetadata* meta, const std::vector<int>& columnas,
+               std::vector<std::vector<std::string>>* valores);
 
   Firebird::IMaster* FMaster;
   struct TEstado;
   std::unique_ptr<TEstado> FEstado;
   Firebird::IProvider* FProveedor = nullptr;
   Firebird::IAttachment* FAdjunto = nullptr;
+  std::map<std::string, std::unique_ptr<TSentencia>> FPreparadas;
+};
+
+// The process's private memory (what the service's memory watch reads), in KB.
+std::uint64_t MemoriaPrivadaKb();
+
+// The measure of a benchmark whose every step runs a call of the service and
+// then its baseline, one right after the other so that both meet the same load of
+// the machine: their times, the statements each ran (the service's from the
+// database layer's counter, as the service runs in this process and the baseline
+// does not use that layer; the baseline's as it reports them) and the process's
+// private memory after each of the service's calls.
+class TMedidaIntercalada {
+ public:
+  // Runs and times the service's part of a step.
+  void Servicio(const std::function<void()>& llamada);
+  // Runs and times the baseline's part, which returns the statements it ran.
+  void Base(const std::function<int()>& base);
+  // Sets the counters of `state` and prints "<nombre>: per <unidad> servicio …
+  // ms, sql … ms, servicio/sql = …" (the run made `unidades` of them), the
+  // statements of each per `unidad`, and the private memory after the service's
+  // first call, every tenth and the last.
+  void Informar(benchmark::State& state, const std::string& nombre, double unidades, const char* unidad) const;
+
+ private:
+  double FServicio = 0, FBase = 0;  // seconds
+  std::uint64_t FSentenciasServicio = 0, FSentenciasBase = 0;
+  std::vector<std::uint64_t> FMemoriaKb;
 };
 
 // The console report that keeps each run's time per iteration and prints, at the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <bit>
 #include <stdexcept>
 
 #include "platform/db/ibx.h"
@@ -83,6 +84,17 @@ TConsulta& TConsulta::Lista(std::string_view antes, const std::vector<TValorSQL>
   sql += despues;
   FLineas.push_back(Marcar(sql, valores));
   return *this;
+}
+
+std::vector<std::vector<TValorSQL>> TConsulta::Tramos(const std::vector<TValorSQL>& valores) {
+  std::vector<std::vector<TValorSQL>> tramos;
+  for (std::size_t desde = 0; desde < valores.size(); desde += kClavesPorLista) {
+    const std::size_t n = std::min(kClavesPorLista, valores.size() - desde);
+    std::vector<TValorSQL>& tramo = tramos.emplace_back(valores.begin() + static_cast<std::ptrdiff_t>(desde),
+                                                        valores.begin() + static_cast<std::ptrdiff_t>(desde + n));
+    tramo.resize(std::bit_ceil(n), tramo.back());
+  }
+  return tramos;
 }
 
 TConsulta& TConsulta::Si(bool condicion, std::string_view sql, std::initializer_list<TValorSQL> valores) {

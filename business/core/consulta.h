@@ -84,6 +84,13 @@ class TConsulta {
   // composite keys the server read. Raises std::logic_error without keys.
   TConsulta& Claves(std::string_view conector, const std::vector<std::string>& columnas,
                     const std::vector<std::vector<TValorSQL>>& claves);
+  // The most values one of the IN lists of Tramos binds.
+  static constexpr std::size_t kClavesPorLista = 256;
+  // `valores` cut into IN lists for Lista of at most kClavesPorLista values, each
+  // padded with its own last value to the next power of two: the keys of any page
+  // give a few statement texts, each prepared once and reused from the
+  // connection's cache. Nothing for no values.
+  static std::vector<std::vector<TValorSQL>> Tramos(const std::vector<TValorSQL>& valores);
 
   // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to
   // `codigo` without regard to case. An empty code selects the rows whose column

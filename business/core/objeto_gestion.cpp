@@ -25,11 +25,12 @@ void TObjetoGestion::CrearFicheros(std::string tabla) {
 
 bool TObjetoGestion::TieneTabla() const { return !Identidad().tabla.empty() && !Identidad().columnaClave.empty(); }
 
-bool TObjetoGestion::ClaveFueraDeMedida() const {
-  const TIdentidadObjeto& id = Identidad();
+bool TObjetoGestion::CodigoFueraDeMedida(const TIdentidadObjeto& id, const std::string& codigo) {
   if (id.claveEntera || id.longitudCodigo == 0 || id.columnaClave.find(';') != std::string::npos) return false;
-  return LongitudUtf8(GetCodigo().AsString()) > id.longitudCodigo;
+  return LongitudUtf8(codigo) > id.longitudCodigo;
 }
+
+bool TObjetoGestion::ClaveFueraDeMedida() const { return CodigoFueraDeMedida(Identidad(), GetCodigo().AsString()); }
 
 int EjecutarSentencia(TIBSQL& sql) {
   sql.ExecQuery();

@@ -39,11 +39,11 @@ const TRegistro<TAccion>& TAccion::Declaracion() {
     r.ClaveEntera("ACCION_", &D::Accion)
         .Codigo("CANAL_", [](auto& a) -> auto& { return a.GetCanal().Datos().Codigo; })
         .Codigo("ESTADO_", [](auto& a) -> auto& { return a.GetEstado().Datos().Codigo; })
-        .Codigo("EMPLEADO_ORIGEN_", [](auto& a) -> auto& { return a.GetEmpleadoOrigen().DatosUsuario().Vendedor; })
-        .Codigo("EMPLEADO_DESTINO_", [](auto& a) -> auto& { return a.GetEmpleadoDestino().DatosUsuario().Vendedor; })
-        .CodigoEntero("CLIENTE_", [](auto& a) -> auto& { return a.GetCliente().Datos().Cliente; })
-        .CodigoEntero("SUBCUENTA_", [](auto& a) -> auto& { return a.GetSubcuenta().Datos().Numero; })
-        .Codigo("PROVEEDOR_", [](auto& a) -> auto& { return a.GetProveedor().Datos().Proveedor; })
+        .Codigo("EMPLEADO_ORIGEN_", [](auto& a) -> auto& { return a.EmpleadoOrigen().GetCodigo(); })
+        .Codigo("EMPLEADO_DESTINO_", [](auto& a) -> auto& { return a.EmpleadoDestino().GetCodigo(); })
+        .CodigoEntero("CLIENTE_", [](auto& a) -> auto& { return a.Cliente().Numero(); })
+        .CodigoEntero("SUBCUENTA_", [](auto& a) -> auto& { return a.Subcuenta().GetCodigo(); })
+        .Codigo("PROVEEDOR_", [](auto& a) -> auto& { return a.Proveedor().GetCodigo(); })
         .Propia(
             "ACCION_PADRE_", TTipoColumna::CodigoEntero,
             [](TAccion& a, const TValorCampo& v) {
@@ -66,15 +66,14 @@ const TRegistro<TAccion>& TAccion::Declaracion() {
             [](TAccion& a, const TValorCampo& v) {
               if (EsNulo(v)) return;
               const auto numero = static_cast<std::int32_t>(EnteroDeValor(v));
-              if (a.GetCliente().Datos().Cliente != 0) a.GetContactoCliente().DatosContacto().NumeroCont = numero;
-              if (!a.GetProveedor().Datos().Proveedor.empty())
-                a.GetContactoProveedor().DatosContacto().NumeroCont = numero;
+              if (a.Cliente().Numero() != 0) a.ContactoCliente().GetCodigo() = numero;
+              if (!a.Proveedor().GetCodigo().empty()) a.ContactoProveedor().GetCodigo() = numero;
             },
             [](const TAccion& a) {
-              const std::int32_t cliente = a.GetContactoCliente().DatosContacto().NumeroCont;
-              const std::int32_t proveedor = a.GetContactoProveedor().DatosContacto().NumeroCont;
-              if (a.GetCliente().Datos().Cliente != 0 && cliente != 0) return TValorCampo(std::int64_t{cliente});
-              if (!a.GetProveedor().Datos().Proveedor.empty() && proveedor != 0)
+              const std::int32_t cliente = a.ContactoCliente().GetCodigo();
+              const std::int32_t proveedor = a.ContactoProveedor().GetCodigo();
+              if (a.Cliente().Numero() != 0 && cliente != 0) return TValorCampo(std::int64_t{cliente});
+              if (!a.Proveedor().GetCodigo().empty() && proveedor != 0)
                 return TValorCampo(std::int64_t{proveedor});
               return TValorCampo();
             })
@@ -92,42 +91,59 @@ const TRegistro<TAccion>& TAccion::Declaracion() {
         .Texto("GOOCAL_EVENTRECURRINGID", [](auto& a) -> auto& { return a.Evento().EventRecurringId; })
         .FlagSN("VALIDADO", &D::Validado)
         .FechaHoraCero("TIMEUPDATE", [](auto& a) -> auto& { return a.Evento().TimeUpdate; })
-        .CodigoEntero("POSIBLE_CLIENTE_", [](auto& a) -> auto& { return a.GetPosibleCliente().Datos().PosibleCliente; })
-        .Codigo("POSIBLE_PROVEEDOR_",
-                [](auto& a) -> auto& { return a.GetPosibleProveedor().Datos().PosibleProveedor; });
+        .CodigoEntero("POSIBLE_CLIENTE_", [](auto& a) -> auto& { return a.PosibleCliente().GetCodigo(); })
+        .Codigo("POSIBLE_PROVEEDOR_", [](auto& a) -> auto& { return a.PosibleProveedor().GetCodigo(); });
     return r;
   }();
   return d;
 }
 
-TAccion::TAccion()
-    : FCanal(std::make_unique<TCanalCERM>()),
-      FEstado(std::make_unique<TEstadoCERM>()),
-      FEmpleadoOrigen(std::make_unique<TVendedor>()),
-      FEmpleadoDestino(std::make_unique<TVendedor>()),
-      FProveedor(std::make_unique<TProveedor>()),
-      FCliente(std::make_unique<TCliente>()),
-      FContactoCliente(std::make_unique<TContactoCliente>()),
-      FContactoProveedor(std::make_unique<TContactoProveedor>()),
-      FSubcuenta(std::make_unique<TSubcuenta>()),
-      FPosibleCliente(std::make_unique<TPosibleCliente>()),
-      FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
+std::string& accion_detail::CodigoVendedor(TVendedor& vendedor) { return vendedor.DatosUsuario().Vendedor; }
+std::string& accion_detail::CodigoProveedor(TProveedor& proveedor) { return proveedor.Datos().Proveedor; }
+std::int32_t& accion_detail::NumeroContacto(TContactoCliente& contacto) { return contacto.DatosContacto().NumeroCont; }
+std::int32_t& accion_detail::NumeroContactoProveedor(TContactoProveedor& contacto) {
+  return contacto.DatosContacto().NumeroCont;
+}
+std::int32_t& accion_detail::NumeroSubcuenta(TSubcuenta& subcuenta) { return subcuenta.Datos().Numero; }
+std::int32_t& accion_detail::NumeroPosibleCliente(TPosibleCliente& posible) { return posible.Datos().PosibleCliente; }
+std::string& accion_detail::CodigoPosibleProveedor(TPosibleProveedor& posible) {
+  return posible.Datos().PosibleProveedor;
+}
+
+TAccion::TAccion() : FCanal(std::make_unique<TCanalCERM>()), FEstado(std::make_unique<TEstadoCERM>()) {
   CrearFicheros("FICHERO_ACCION");
 }
 
 TAccion::~TAccion() = default;
 
+TVendedor& TAccion::GetEmpleadoOrigen() const { return FEmpleadoOrigen.Get(); }
+TVendedor& TAccion::GetEmpleadoDestino() const { return FEmpleadoDestino.Get(); }
+TProveedor& TAccion::GetProveedor() const { return FProveedor.Get(); }
+TCliente& TAccion::GetCliente() const { return FCliente.Get(); }
+TContactoCliente& TAccion::GetContactoCliente() const { return FContactoCliente.Get(); }
+TContactoProveedor& TAccion::GetContactoProveedor() const { return FContactoProveedor.Get(); }
+TSubcuenta& TAccion::GetSubcuenta() const { return FSubcuenta.Get(); }
+TPosibleCliente& TAccion::GetPosibleCliente() const { return FPosibleCliente.Get(); }
+TPosibleProveedor& TAccion::GetPosibleProveedor() const { return FPosibleProveedor.Get(); }
+
 void TAccion::TrasLimpiar() {
-  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{
-           FCanal.get(), FEstado.get(), FEmpleadoDestino.get(), FEmpleadoOrigen.get(), FProveedor.get(),
-           FCliente.get(), FSubcuenta.get(), FContactoCliente.get(), FContactoProveedor.get()})
-    o->Limpiar();
+  FCanal->Limpiar();
+  FEstado->Limpiar();
+  FEmpleadoDestino.Limpiar();
+  FEmpleadoOrigen.Limpiar();
+  FProveedor.Limpiar();
+  FCliente.Limpiar();
+  FSubcuenta.Limpiar();
+  FContactoCliente.Limpiar();
+  FContactoProveedor.Limpiar();
   // A prospect that cannot clear itself leaves the action usable.
-  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FPosibleProveedor.get(), FPosibleCliente.get()}) {
-    try {
-      o->Limpiar();
-    } catch (const std::exception&) {
-    }
+  try {
+    FPosibleProveedor.Limpiar();
+  } catch (const std::exception&) {
+  }
+  try {
+    FPosibleCliente.Limpiar();
+  } catch (const std::exception&) {
   }
   FAccionPadre.reset();
 }
@@ -164,19 +180,22 @@ int TAccion::ConsultarEnCadena(TIBQuery& query, std::set<std::int32_t>& cadena) 
 void TAccion::CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena) {
   if (!FCanal->Datos().Codigo.empty()) FCanal->Consultar(query);
   if (!FEstado->Datos().Codigo.empty()) FEstado->Consultar(query);
-  if (!FEmpleadoOrigen->DatosUsuario().Vendedor.empty()) FEmpleadoOrigen->Consultar(query);
-  if (!FEmpleadoDestino->DatosUsuario().Vendedor.empty()) FEmpleadoDestino->Consultar(query);
-  const std::int32_t cliente = FCliente->Datos().Cliente;
-  if (cliente != 0) FCliente->Consultar(query);
-  if (FSubcuenta->Datos().Numero != 0) {
-    FSubcuenta->NumeroCliente() = cliente;
-    FSubcuenta->Consultar(query);
+  if (!FEmpleadoOrigen.GetCodigo().empty()) GetEmpleadoOrigen().Consultar(query);
+  if (!FEmpleadoDestino.GetCodigo().empty()) GetEmpleadoDestino().Consultar(query);
+  const std::int32_t cliente = FCliente.Numero();
+  if (cliente != 0) GetCliente().Consultar(query);
+  if (FSubcuenta.GetCodigo() != 0) {
+    GetSubcuenta().NumeroCliente() = cliente;
+    GetSubcuenta().Consultar(query);
   }
-  if (!FProveedor->Datos().Proveedor.empty()) FProveedor->Consultar(query);
-  CopiarContacto(*FContactoCliente, FCliente->Contactos());
-  CopiarContacto(*FContactoProveedor, FProveedor->Contactos());
-  if (FPosibleCliente->Datos().PosibleCliente != 0) FPosibleCliente->Consultar(query);
-  if (!FPosibleProveedor->Datos().PosibleProveedor.empty()) FPosibleProveedor->Consultar(query);
+  if (!FProveedor.GetCodigo().empty()) GetProveedor().Consultar(query);
+  // A contact's number names one of the loaded party's contacts.
+  if (FCliente.Construido() && FContactoCliente.GetCodigo() != 0)
+    CopiarContacto(GetContactoCliente(), GetCliente().Contactos());
+  if (FProveedor.Construido() && FContactoProveedor.GetCodigo() != 0)
+    CopiarContacto(GetContactoProveedor(), GetProveedor().Contactos());
+  if (FPosibleCliente.GetCodigo() != 0) GetPosibleCliente().Consultar(query);
+  if (!FPosibleProveedor.GetCodigo().empty()) GetPosibleProveedor().Consultar(query);
   // A parent already met on the way (a cycle in the stored data) keeps its key only.
   if (FAccionPadre && FAccionPadre->Datos().Accion > 0 && !cadena.contains(FAccionPadre->Datos().Accion))
     FAccionPadre->ConsultarEnCadena(query, cadena);

@@ -9,9 +9,10 @@
 // Writing: foreign keys that are not set are NULL; CONTACTO_ is the customer
 // contact's number when the customer is set, else the supplier contact's when
 // the supplier is set, else NULL; dates whose day part is 0 are NULL; texts are
-// written as held. The insert always takes the first free key from 1. Reading
-// clears the action first; the load then loads every related object that is
-// set, the parent chain (each action of the chain once: a parent met before on
+// written as held. The insert always takes the first free key from 1. The
+// records an action names (but its channel and state) are held by their codes
+// and built when first asked for. Reading clears the action first and sets their
+// codes; the load then loads every related record that is set, the parent chain (each action of the chain once: a parent met before on
 // the way keeps its key only) and the attached files. The update rewrites the
 // attached files only when their set changed since it was loaded. Database
 // errors reach the caller; nothing commits.
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "business/core/objeto_declarado.h"
+#include "business/core/referencia.h"
+#include "business/parties/referencia_cliente.h"
 #include "platform/rtl/datetime.h"
 
 class TCanalCERM;
@@ -37,6 +40,17 @@ class TPosibleProveedor;
 class TProveedor;
 class TSubcuenta;
 class TVendedor;
+
+// The codes by which an action holds the records it names.
+namespace accion_detail {
+std::string& CodigoVendedor(TVendedor& vendedor);
+std::string& CodigoProveedor(TProveedor& proveedor);
+std::int32_t& NumeroContacto(TContactoCliente& contacto);
+std::int32_t& NumeroContactoProveedor(TContactoProveedor& contacto);
+std::int32_t& NumeroSubcuenta(TSubcuenta& subcuenta);
+std::int32_t& NumeroPosibleCliente(TPosibleCliente& posible);
+std::string& CodigoPosibleProveedor(TPosibleProveedor& posible);
+}  // namespace accion_detail
 
 struct TDatosAccion {
   std::int32_t Accion = -1;
@@ -75,6 +89,14 @@ using TBorradoCalendario = std::function<void(TAccion&, TIBSQL&)>;
 
 class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
  public:
+  using TRefVendedor = TReferencia<TVendedor, &accion_detail::CodigoVendedor>;
+  using TRefProveedor = TReferencia<TProveedor, &accion_detail::CodigoProveedor>;
+  using TRefContactoCliente = TReferencia<TContactoCliente, &accion_detail::NumeroContacto>;
+  using TRefContactoProveedor = TReferencia<TContactoProveedor, &accion_detail::NumeroContactoProveedor>;
+  using TRefSubcuenta = TReferencia<TSubcuenta, &accion_detail::NumeroSubcuenta>;
+  using TRefPosibleCliente = TReferencia<TPosibleCliente, &accion_detail::NumeroPosibleCliente>;
+  using TRefPosibleProveedor = TReferencia<TPosibleProveedor, &accion_detail::CodigoPosibleProveedor>;
+
   static const TRegistro<TAccion>& Declaracion();
 
   TAccion();
@@ -101,15 +123,37 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
 
   TCanalCERM& GetCanal() const { return *FCanal; }
   TEstadoCERM& GetEstado() const { return *FEstado; }
-  TVendedor& GetEmpleadoOrigen() const { return *FEmpleadoOrigen; }
-  TVendedor& GetEmpleadoDestino() const { return *FEmpleadoDestino; }
-  TProveedor& GetProveedor() const { return *FProveedor; }
-  TCliente& GetCliente() const { return *FCliente; }
-  TContactoCliente& GetContactoCliente() const { return *FContactoCliente; }
-  TContactoProveedor& GetContactoProveedor() const { return *FContactoProveedor; }
-  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
-  TPosibleCliente& GetPosibleCliente() const { return *FPosibleCliente; }
-  TPosibleProveedor& GetPosibleProveedor() const { return *FPosibleProveedor; }
+  // The records the action names, each built when first asked for here.
+  TVendedor& GetEmpleadoOrigen() const;
+  TVendedor& GetEmpleadoDestino() const;
+  TProveedor& GetProveedor() const;
+  TCliente& GetCliente() const;
+  TContactoCliente& GetContactoCliente() const;
+  TContactoProveedor& GetContactoProveedor() const;
+  TSubcuenta& GetSubcuenta() const;
+  TPosibleCliente& GetPosibleCliente() const;
+  TPosibleProveedor& GetPosibleProveedor() const;
+
+  // The same records by their codes alone, which builds none: a list of many
+  // actions reads these.
+  TRefVendedor& EmpleadoOrigen() { return FEmpleadoOrigen; }
+  const TRefVendedor& EmpleadoOrigen() const { return FEmpleadoOrigen; }
+  TRefVendedor& EmpleadoDestino() { return FEmpleadoDestino; }
+  const TRefVendedor& EmpleadoDestino() const { return FEmpleadoDestino; }
+  TRefProveedor& Proveedor() { return FProveedor; }
+  const TRefProveedor& Proveedor() const { return FProveedor; }
+  TReferenciaCliente& Cliente() { return FCliente; }
+  const TReferenciaCliente& Cliente() const { return FCliente; }
+  TRefContactoCliente& ContactoCliente() { return FContactoCliente; }
+  const TRefContactoCliente& ContactoCliente() const { return FContactoCliente; }
+  TRefContactoProveedor& ContactoProveedor() { return FContactoProveedor; }
+  const TRefContactoProveedor& ContactoProveedor() const { return FContactoProveedor; }
+  TRefSubcuenta& Subcuenta() { return FSubcuenta; }
+  const TRefSubcuenta& Subcuenta() const { return FSubcuenta; }
+  TRefPosibleCliente& PosibleCliente() { return FPosibleCliente; }
+  const TRefPosibleCliente& PosibleCliente() const { return FPosibleCliente; }
+  TRefPosibleProveedor& PosibleProveedor() { return FPosibleProveedor; }
+  const TRefPosibleProveedor& PosibleProveedor() const { return FPosibleProveedor; }
   // Null until a read finds a parent; owned.
   TAccion* GetAccionPadre() const { return FAccionPadre.get(); }
   // A parent holding only the key; the caller loads it when needed.
@@ -128,14 +172,14 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   TEventoAccion FEvento;
   std::unique_ptr<TCanalCERM> FCanal;
   std::unique_ptr<TEstadoCERM> FEstado;
-  std::unique_ptr<TVendedor> FEmpleadoOrigen;
-  std::unique_ptr<TVendedor> FEmpleadoDestino;
-  std::unique_ptr<TProveedor> FProveedor;
-  std::unique_ptr<TCliente> FCliente;
-  std::unique_ptr<TContactoCliente> FContactoCliente;
-  std::unique_ptr<TContactoProveedor> FContactoProveedor;
-  std::unique_ptr<TSubcuenta> FSubcuenta;
-  std::unique_ptr<TPosibleCliente> FPosibleCliente;
-  std::unique_ptr<TPosibleProveedor> FPosibleProveedor;
+  TRefVendedor FEmpleadoOrigen;
+  TRefVendedor FEmpleadoDestino;
+  TRefProveedor FProveedor;
+  TReferenciaCliente FCliente;
+  TRefContactoCliente FContactoCliente;
+  TRefContactoProveedor FContactoProveedor;
+  TRefSubcuenta FSubcuenta;
+  TRefPosibleCliente FPosibleCliente;
+  TRefPosibleProveedor FPosibleProveedor;
   std::unique_ptr<TAccion> FAccionPadre;
 };

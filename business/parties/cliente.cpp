@@ -335,22 +335,25 @@ void TCliente::TrasLeer(TIBCustomStatement& dataset) {
   FTarjeta->SetTitular(this);
 }
 
+std::string TCliente::SqlFila(std::string_view grupo) {
+  return "SELECT C.*, FP.*, RT.*, CB.*, B.*, " + std::string(grupo) +
+         ", FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID\n"
+         "FROM CLIENTE C \n"
+         "LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ \n"
+         "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ \n"
+         "LEFT OUTER JOIN CUENTABANCARIA CB ON C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND "
+         "C.SUCURSAL=CB.SUCURSAL \n"
+         "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL \n"
+         "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO\n"
+         "LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_\n"
+         "LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_\n"
+         "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_\n"
+         "LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_\n";
+}
+
 int TCliente::Consultar(TIBQuery& query) {
   query.Close();
-  query.SQL().Clear();
-  query.SQL().Add("SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID");
-  query.SQL().Add("FROM CLIENTE C ");
-  query.SQL().Add("LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ ");
-  query.SQL().Add("LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ ");
-  query.SQL().Add(
-      "LEFT OUTER JOIN CUENTABANCARIA CB ON C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND C.SUCURSAL=CB.SUCURSAL ");
-  query.SQL().Add("LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL ");
-  query.SQL().Add("LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO");
-  query.SQL().Add("LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_");
-  query.SQL().Add("LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_");
-  query.SQL().Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_");
-  query.SQL().Add("LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_");
-  query.SQL().Add("WHERE C.cliente_ = :cliente_");
+  query.SQL().SetText(SqlFila() + "WHERE C.cliente_ = :cliente_");
   query.ParamByName("cliente_").SetAsInteger(Datos().Cliente);
   const int filas = LeerPrimeraFila(query);
   if (filas > 0) {

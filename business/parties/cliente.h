@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
@@ -177,6 +178,9 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   TCliente& Copiar(const TCliente& origen);
 
   void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  // "SELECT … FROM CLIENTE C LEFT OUTER JOIN …" up to the WHERE: the customer row
+  // (C) with the rows its load joins, reading `grupo` of its group (GC).
+  static std::string SqlFila(std::string_view grupo = "GC.*");
   // The customer row joined with its payment method, route, account, bank,
   // group, card type, province's community and accounting link; then the
   // centres, province and country, addresses, contacts, notes and attached files.

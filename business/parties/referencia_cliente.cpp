@@ -2,30 +2,14 @@
 
 #include "business/parties/cliente.h"
 
+std::int32_t& referencia_detail::NumeroCliente(TCliente& cliente) { return cliente.Datos().Cliente; }
+
 TReferenciaCliente::TReferenciaCliente() = default;
 
 TReferenciaCliente::~TReferenciaCliente() = default;
 
-std::int32_t& TReferenciaCliente::Numero() { return FCliente ? FCliente->Datos().Cliente : FNumero; }
+TCliente& TReferenciaCliente::Get() const { return TReferencia::Get(); }
 
-const std::int32_t& TReferenciaCliente::Numero() const { return FCliente ? FCliente->Datos().Cliente : FNumero; }
+void TReferenciaCliente::Limpiar() { TReferencia::Limpiar(); }
 
-TCliente& TReferenciaCliente::Get() const {
-  if (!FCliente) {
-    FCliente = std::make_unique<TCliente>();
-    FCliente->Datos().Cliente = FNumero;
-  }
-  return *FCliente;
-}
-
-void TReferenciaCliente::Limpiar() {
-  FNumero = 0;
-  if (FCliente) FCliente->Limpiar();
-}
-
-void TReferenciaCliente::Copiar(const TReferenciaCliente& origen) {
-  if (origen.FCliente)
-    Get().Copiar(*origen.FCliente);
-  else
-    Numero() = origen.Numero();
-}
+void TReferenciaCliente::Copiar(const TReferenciaCliente& origen) { TReferencia::Copiar(origen); }

@@ -26,7 +26,9 @@ class StatementImpl;
 //   "dd/mm/yyyy[ hh:nn[:ss]]"; of a number, the number.
 // - AsBoolean of a boolean is its value, of a number value != 0, of a text true
 //   when it starts with T, t, Y or y (as Delphi's TStringField).
-// Text and binary blobs are read whole when the row is fetched.
+// Text and binary blobs are read whole: a dataset's (TIBQuery) when the row is
+// fetched, a forward-only statement's (TIBSQL) when the field is first read, so
+// that a list reads only the blobs it uses.
 class TField {
  public:
   const std::string& FieldName() const;

@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -222,7 +223,12 @@ class StatementImpl {
   std::size_t blockBytes = 0;
   std::size_t rowsPerBlock = 1;
   std::size_t rowCount = 0;
-  std::vector<std::string> blobs;
+  // The blob values of the rows held: read with each row by a dataset; by a
+  // forward-only statement when its field is first read (`blobsLeidos`: the
+  // columns of the current row read so far, by offset).
+  mutable std::deque<std::string> blobs;
+  mutable std::vector<std::pair<unsigned, std::size_t>> blobsLeidos;
+  bool blobsAlLeer = false;  // the current row's blobs are read when asked
   std::ptrdiff_t current = -1;
   bool bof = true;
   bool eof = true;
@@ -231,7 +237,7 @@ class StatementImpl {
   void BuildFields();
   void BindInput(TIBTransaction& tr);
   void ReadBlobs(unsigned char* row, TIBTransaction& tr);
-  std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id);
+  std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const;
   ISC_QUAD BlobToServer(Firebird::ITransaction* tr, std::string_view bytes);
 };
 

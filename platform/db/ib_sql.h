@@ -2,7 +2,8 @@
 //
 // ExecQuery runs the statement on the transaction, which must be active (the
 // database connected); unlike TIBQuery it starts nothing by itself. For a select
-// the first row is current and Next moves on; for a statement with outputs
+// the first row is current and Next moves on (a blob field is read from the
+// server when it is first read on its row); for a statement with outputs
 // (INSERT … RETURNING, EXECUTE PROCEDURE) its one row of outputs is current; for
 // any other statement there is no row (Eof is true).
 #pragma once

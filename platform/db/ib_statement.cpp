@@ -183,6 +183,7 @@ std::unique_ptr<Prepared> PrepareOnServer(Firebird::IAttachment* att, Firebird::
 namespace {
 std::atomic<std::uint64_t> gSentencias{0};
 std::atomic<std::uint64_t> gPreparadas{0};
+std::atomic<std::uint64_t> gBlobs{0};
 }  // namespace
 
 void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
@@ -408,6 +409,8 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   void* inBuffer = p.declared.empty() ? nullptr : p.inBuffer.data();
   rowCount = 0;
   blobs.clear();
+  blobsLeidos.clear();
+  blobsAlLeer = false;
   if (p.hasCursor) {
     cursor = p.statement->openCursor(st, handle, inFormat, inBuffer, p.outMeta, 0);
     LinkCursorTransaction(&tr);
@@ -431,12 +434,16 @@ bool StatementImpl::FetchRow() {
   if (!dataset) {
     rowCount = 0;
     blobs.clear();
+    blobsLeidos.clear();
   }
   const std::size_t slot = rowCount;
   unsigned char* row = RowSlot(slot);
   RequestDeadline deadline(database);
   const int result = cursor->fetchNext(Throwing(Win1252()), row);
-  if (result == Firebird::IStatus::RESULT_OK) ReadBlobs(row, *cursorTransaction);
+  // A dataset may come back to a row after its transaction: it reads the row's
+  // blobs now. A forward-only statement reads those of its one row when asked.
+  blobsAlLeer = !dataset;
+  if (result == Firebird::IStatus::RESULT_OK && dataset) ReadBlobs(row, *cursorTransaction);
   if (result != Firebird::IStatus::RESULT_OK) {
     CloseCursor();  // frees the server's cursor at once
     return false;
@@ -472,6 +479,8 @@ void StatementImpl::CloseResults() {
   if (blocks.size() > kKeptBlocks) blocks.resize(kKeptBlocks);
   rowCount = 0;
   blobs.clear();
+  blobsLeidos.clear();
+  blobsAlLeer = false;
   current = -1;
   bof = true;
   eof = true;
@@ -495,12 +504,22 @@ void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
 }
 
 const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column& c) const {
+  if (blobsAlLeer) {
+    for (const auto& [offset, indice] : blobsLeidos)
+      if (offset == c.offset) return blobs[indice];
+    ISC_QUAD id;
+    std::memcpy(&id, row + c.offset, sizeof id);
+    blobs.push_back(BlobFromServer(Access::Handle(*cursorTransaction), id));
+    blobsLeidos.emplace_back(c.offset, blobs.size() - 1);
+    return blobs.back();
+  }
   std::uint64_t index;
   std::memcpy(&index, row + c.offset, sizeof index);
   return blobs[index];
 }
 
-std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) {
+std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
+  gBlobs.fetch_add(1, std::memory_order_relaxed);
   auto* st = Throwing(Win1252());
   ISC_QUAD blobId = id;
   Firebird::IBlob* blob = Access::Attachment(*database)->openBlob(st, tr, &blobId, 0, nullptr);
@@ -649,6 +668,8 @@ TField& TIBCustomStatement::Fields(int index) {
 
 std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
 std::uint64_t SentenciasPreparadas() { return ibx_detail::gPreparadas.load(std::memory_order_relaxed); }
+
+std::uint64_t BlobsLeidos() { return ibx_detail::gBlobs.load(std::memory_order_relaxed); }
 
 std::int64_t TIBCustomStatement::RowsAffected() {
   if (!impl_->prepared) return 0;

@@ -42,6 +42,8 @@ std::uint64_t SentenciasEjecutadas();
 // Texts prepared on the server so far (those a connection kept are not counted
 // again): what a benchmark counts to show statements are reused.
 std::uint64_t SentenciasPreparadas();
+// Blob values read from the server by this process so far.
+std::uint64_t BlobsLeidos();
 
 class TIBCustomStatement {
  public:

@@ -15,10 +15,19 @@ void AppendUnicodeEscape(std::string& out, unsigned unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
+// A character written as it is: printable ASCII that needs no escape.
+bool Literal(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '/'; }
+
 void AppendString(std::string& out, const std::string& text) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of literal characters in one append: most texts are all of them.
+    std::size_t fin = pos;
+    while (fin < text.size() && Literal(static_cast<unsigned char>(text[fin]))) ++fin;
+    out.append(text, pos, fin - pos);
+    pos = fin;
+    if (pos == text.size()) break;
     const char32_t cp = NextCodePoint(text, pos);
     switch (cp) {
       case '"': out += "\\\""; break;

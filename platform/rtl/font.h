@@ -6,18 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/colors.h"
+
 struct TFuente {
   static constexpr std::uint8_t fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
   std::string Name;
   // A Windows colour: 0x00BBGGRR, or a system colour with 0xFF in the top byte and
   // its index in the low byte.
-  std::int32_t Color = 0;
+  TColor Color = 0;
   std::int32_t Size = 0;
   std::uint8_t Style = 0;
 
   bool operator==(const TFuente&) const = default;
 };
-
-// The Windows system colour of window text (clWindowText, index 8) as the ERP
-// stores it.
-inline constexpr std::int32_t clWindowText = -16777208;  // $FF000008

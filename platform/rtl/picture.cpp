@@ -50,7 +50,7 @@ TPictureFormat DetectFormat(std::string_view bytes) {
   return TPictureFormat::None;
 }
 
-TDecodedImage Decode(TPictureFormat format, std::string_view bytes) {
+TRgbaImage Decode(TPictureFormat format, std::string_view bytes) {
   switch (format) {
     case TPictureFormat::Png: return DecodePng(bytes);
     case TPictureFormat::Bmp: return DecodeBmp(bytes);
@@ -68,7 +68,7 @@ TDecodedImage Decode(TPictureFormat format, std::string_view bytes) {
 TPicture PictureFromStream(std::string_view bytes) {
   TPictureFormat format = DetectFormat(bytes);
   if (format == TPictureFormat::None) return TPicture();
-  TDecodedImage image = Decode(format, bytes);
+  TRgbaImage image = Decode(format, bytes);
   return TPicture(format, std::string(bytes), image.width, image.height, std::move(image.rgba),
                   format != TPictureFormat::Png);
 }

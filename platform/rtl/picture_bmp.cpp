@@ -6,6 +6,7 @@
 
 #include "platform/rtl/picture.h"
 #include "platform/rtl/picture_decoders.h"
+#include "platform/rtl/picture_writers.h"
 
 namespace picture_detail {
 namespace {
@@ -134,7 +135,7 @@ std::uint64_t Stride(std::uint32_t width, unsigned bitCount) {
 }
 
 // Decodes the colour bits at `bits` (already checked to hold every row).
-void ReadPixels(const TDibLayout& layout, const unsigned char* bits, TDecodedImage& image) {
+void ReadPixels(const TDibLayout& layout, const unsigned char* bits, TRgbaImage& image) {
   const std::uint64_t stride = Stride(layout.width, layout.bitCount);
   image.width = layout.width;
   image.height = layout.height;
@@ -182,7 +183,7 @@ const unsigned char* Bytes(std::string_view data, std::uint64_t at) {
 
 }  // namespace
 
-TDecodedImage DecodeBmp(std::string_view data) {
+TRgbaImage DecodeBmp(std::string_view data) {
   constexpr std::string_view kWhat = "Invalid BMP image";
   constexpr std::uint64_t kFileHeader = 14;
   if (data.size() < kFileHeader || data.substr(0, 2) != "BM") Fail(kWhat, "truncated header");
@@ -193,12 +194,12 @@ TDecodedImage DecodeBmp(std::string_view data) {
   const std::uint64_t size = Stride(layout.width, layout.bitCount) * layout.height;
   if (bitsOffset > data.size() || size > data.size() - bitsOffset)
     Fail(kWhat, "pixel data beyond the end of the data");
-  TDecodedImage image;
+  TRgbaImage image;
   ReadPixels(layout, Bytes(data, bitsOffset), image);
   return image;
 }
 
-TDecodedImage DecodeIconDib(std::string_view dib) {
+TRgbaImage DecodeIconDib(std::string_view dib) {
   constexpr std::string_view kWhat = "Invalid icon";
   const TDibLayout layout = ParseDib(dib, kWhat, true);
   const std::uint64_t colourSize = Stride(layout.width, layout.bitCount) * layout.height;
@@ -207,7 +208,7 @@ TDecodedImage DecodeIconDib(std::string_view dib) {
   if (maskOffset > dib.size() || maskStride * layout.height > dib.size() - maskOffset)
     Fail(kWhat, "image data beyond the end of the entry");
 
-  TDecodedImage image;
+  TRgbaImage image;
   ReadPixels(layout, Bytes(dib, layout.paletteEnd), image);
   // A 32-bit entry carries alpha unless every alpha byte is 0 (old-style icons);
   // otherwise the AND mask marks the transparent pixels.
@@ -229,3 +230,48 @@ TDecodedImage DecodeIconDib(std::string_view dib) {
 }
 
 }  // namespace picture_detail
+
+std::string EncodeBmp(TRgbaView image) {
+  image.CheckPixels();
+  constexpr std::uint32_t kHeaders = 14 + 40;
+  const std::uint64_t stride = picture_detail::Stride(image.width, 24);
+  const std::uint64_t size = kHeaders + stride * image.height;
+  if (size > 0xFFFFFFFFu || image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu)
+    throw EInvalidGraphic("BMP encoding failed: image too large");
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size));
+  auto put16 = [&](std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  out += "BM";
+  put32(static_cast<std::uint32_t>(size));
+  put32(0);
+  put32(kHeaders);
+  put32(40);  // BITMAPINFOHEADER
+  put32(image.width);
+  put32(image.height);  // positive: bottom-up
+  put16(1);
+  put16(24);
+  put32(0);  // BI_RGB
+  put32(static_cast<std::uint32_t>(stride * image.height));
+  put32(3780);  // 96 pixels per inch, in pixels per metre
+  put32(3780);
+  put32(0);
+  put32(0);
+  const std::size_t padding = static_cast<std::size_t>(stride - std::uint64_t{image.width} * 3);
+  for (std::uint32_t y = image.height; y-- > 0;) {
+    const std::uint8_t* in = image.rgba.data() + std::size_t{y} * image.width * 4;
+    for (std::uint32_t x = 0; x < image.width; ++x, in += 4) {
+      out += static_cast<char>(in[2]);
+      out += static_cast<char>(in[1]);
+      out += static_cast<char>(in[0]);
+    }
+    out.append(padding, '\0');
+  }
+  return out;
+}

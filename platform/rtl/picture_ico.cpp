@@ -19,7 +19,7 @@ constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
 
 }  // namespace
 
-TDecodedImage DecodeIco(std::string_view data) {
+TRgbaImage DecodeIco(std::string_view data) {
   constexpr std::size_t kHeader = 6, kEntry = 16;
   if (data.size() < kHeader) Fail("truncated header");
   if (ReadU16(data, 0) != 0 || ReadU16(data, 2) != 1) Fail("not an icon");

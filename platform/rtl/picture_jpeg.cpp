@@ -7,11 +7,12 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdlib>
 
 #include "platform/rtl/picture.h"
 #include "platform/rtl/picture_decoders.h"
+#include "platform/rtl/picture_writers.h"
 
-namespace picture_detail {
 namespace {
 
 struct TJpegErrors {
@@ -25,6 +26,11 @@ void OnJpegError(j_common_ptr cinfo) {
   errors->mgr.format_message(cinfo, errors->message);
   std::longjmp(errors->jump, 1);
 }
+
+}  // namespace
+
+namespace picture_detail {
+namespace {
 
 // Warnings are ignored except the one for data that ends early, which libjpeg
 // would otherwise paper over with grey rows.
@@ -90,12 +96,12 @@ void CmykToRgba(std::vector<std::uint8_t>& pixels, bool inverted) {
 
 }  // namespace
 
-TDecodedImage DecodeJpeg(std::string_view data) {
+TRgbaImage DecodeJpeg(std::string_view data) {
   TJpegReader reader;
   if (!ReadHeader(reader, reinterpret_cast<const unsigned char*>(data.data()),
                   static_cast<unsigned long>(data.size())))
     Fail(reader.errors.message);
-  TDecodedImage image;
+  TRgbaImage image;
   image.width = reader.cinfo.image_width;
   image.height = reader.cinfo.image_height;
   CheckImageSize("Invalid JPEG image", image.width, image.height);
@@ -107,3 +113,54 @@ TDecodedImage DecodeJpeg(std::string_view data) {
 }
 
 }  // namespace picture_detail
+
+namespace {
+
+struct TJpegWriter {
+  jpeg_compress_struct cinfo{};
+  TJpegErrors errors{};
+  unsigned char* buffer = nullptr;  // libjpeg's, grown with malloc
+  unsigned long size = 0;
+  TJpegWriter() {
+    cinfo.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = OnJpegError;
+  }
+  ~TJpegWriter() {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+  }
+  TJpegWriter(const TJpegWriter&) = delete;
+  TJpegWriter& operator=(const TJpegWriter&) = delete;
+};
+
+bool Compress(TJpegWriter& w, const TRgbaView& image) {
+  if (setjmp(w.errors.jump)) return false;
+  jpeg_create_compress(&w.cinfo);
+  jpeg_mem_dest(&w.cinfo, &w.buffer, &w.size);
+  w.cinfo.image_width = image.width;
+  w.cinfo.image_height = image.height;
+  w.cinfo.input_components = 4;
+  w.cinfo.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&w.cinfo);
+  jpeg_start_compress(&w.cinfo, TRUE);
+  const std::size_t stride = std::size_t{image.width} * 4;
+  while (w.cinfo.next_scanline < w.cinfo.image_height) {
+    // libjpeg takes rows as writable pointers but only reads them.
+    JSAMPROW row = const_cast<JSAMPLE*>(image.rgba.data() + w.cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&w.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&w.cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeJpeg(TRgbaView image) {
+  image.CheckPixels();
+  if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION)
+    throw EInvalidGraphic("JPEG encoding failed: image too large");
+  TJpegWriter writer;
+  if (!Compress(writer, image))
+    throw EInvalidGraphic(std::string("JPEG encoding failed: ") + writer.errors.message);
+  return std::string(reinterpret_cast<const char*>(writer.buffer), writer.size);
+}

@@ -20,7 +20,7 @@ std::uint32_t Pixels(std::int64_t extent, double unitsPerInch) {
 
 }  // namespace
 
-TDecodedImage DecodeWmf(std::string_view data) {
+TRgbaImage DecodeWmf(std::string_view data) {
   constexpr std::string_view kWhat = "Invalid WMF metafile";
   constexpr std::size_t kPlaceable = 22, kMetaHeader = 18;
   if (data.size() < kPlaceable + kMetaHeader) Fail(kWhat, "truncated header");
@@ -44,13 +44,13 @@ TDecodedImage DecodeWmf(std::string_view data) {
   if (sizeWords * 2 < kMetaHeader) Fail(kWhat, "bad metafile size");
   if (sizeWords * 2 > data.size() - kPlaceable) Fail(kWhat, "records beyond the end of the data");
 
-  TDecodedImage image;
+  TRgbaImage image;
   image.width = Pixels(right - left, unitsPerInch);
   image.height = Pixels(bottom - top, unitsPerInch);
   return image;
 }
 
-TDecodedImage DecodeEmf(std::string_view data) {
+TRgbaImage DecodeEmf(std::string_view data) {
   constexpr std::string_view kWhat = "Invalid EMF metafile";
   constexpr std::uint64_t kHeader = 88;
   constexpr double kHundredthsOfMmPerInch = 2540;
@@ -74,7 +74,7 @@ TDecodedImage DecodeEmf(std::string_view data) {
   const std::int64_t right = ReadI32(data, 32), bottom = ReadI32(data, 36);
   if (right < left || bottom < top) Fail(kWhat, "inverted frame");
 
-  TDecodedImage image;
+  TRgbaImage image;
   image.width = Pixels(right - left, kHundredthsOfMmPerInch);
   image.height = Pixels(bottom - top, kHundredthsOfMmPerInch);
   return image;

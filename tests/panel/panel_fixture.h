@@ -1,8 +1,7 @@
-// What the control panel's tests share: a Qt application for GoogleTest (the
-// suites run with QT_QPA_PLATFORM=offscreen), a recording opener, a runner that
-// records launches and can stand in for systemctl, waiting on the event loop,
-// answering modal boxes, and the panel's surroundings beside a real service
-// program (tests/support/servicio_programa.h).
+// What the control panel's tests share beyond the Qt suites' helpers
+// (tests/qt_support/qt_fixture.h): a runner that records launches and can stand
+// in for systemctl, and the panel's surroundings beside a real service program
+// (tests/support/servicio_programa.h).
 #pragma once
 
 #include <chrono>
@@ -13,28 +12,16 @@
 #include <string>
 #include <vector>
 
-#include <QString>
-
 #include "panel/config_dialog.h"
 #include "panel/correo_panel.h"
 #include "panel/ip_publica_panel.h"
 #include "panel/ventana_principal.h"
 #include "platform/os/command_runner.h"
-#include "platform/os/opener.h"
 #include "platform/os/service_control.h"
 #include "platform/os/special_folders.h"
 #include "service/tavenor_server_data.h"
+#include "tests/qt_support/qt_fixture.h"
 #include "tests/support/servicio_programa.h"
-
-class TOpenerGrabador final : public IOpener {
- public:
-  bool Abrir(const std::string& destino) override;
-  std::vector<std::string> Abiertos() const;
-
- private:
-  mutable std::mutex FMutex;
-  std::vector<std::string> FAbiertos;
-};
 
 // The real runner, recording every launch; `systemctl`, when set, answers the
 // systemctl calls in its place.
@@ -51,25 +38,6 @@ class TRunnerGrabador final : public TCommandRunner {
   TProcessRunner real_;
   mutable std::mutex FMutex;
   int FLanzamientos = 0;
-};
-
-// Spins the event loop until `condicion` holds or `limite` passes.
-bool Esperar(const std::function<bool()>& condicion, std::chrono::milliseconds limite = std::chrono::seconds(20));
-
-// The text of the next modal box the application shows (waiting up to
-// `limite`), answered by closing it through the application's active modal
-// widget; "" when none came. Call before the action that shows it: it answers
-// from a timer while the box's own loop runs.
-class TRespuestaModal {
- public:
-  explicit TRespuestaModal(std::chrono::milliseconds limite = std::chrono::seconds(20));
-  ~TRespuestaModal();
-  // Waits for the answer (spinning the event loop) and returns the box's text.
-  QString Texto();
-
- private:
-  struct TImpl;
-  std::shared_ptr<TImpl> impl_;
 };
 
 // The panel beside the real service: its program folder, its data folder, the

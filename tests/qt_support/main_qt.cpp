@@ -1,4 +1,5 @@
-// GoogleTest's main for the panel's suites: one Qt application for the process.
+// GoogleTest's main for the Qt suites (panel, desktop): one Qt application for
+// the process.
 #include <gtest/gtest.h>
 
 #include <QApplication>

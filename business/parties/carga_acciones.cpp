@@ -1,0 +1,103 @@
+#include "business/parties/carga_acciones.h"
+
+#include <string>
+
+#include "business/parties/accion.h"
+#include "business/parties/maestros_codificados.h"
+#include "business/parties/proveedor.h"
+#include "business/users/codigos_vendedor.h"
+#include "platform/db/ibx.h"
+
+namespace {
+
+// What the answer reads of a supplier: its code as stored and its name.
+struct TNombreProveedor {
+  std::string Codigo;
+  std::string Nombre;
+};
+
+// An action whose answer names its supplier: neither customer nor prospect.
+bool NombraProveedor(const TAccion& a) {
+  return a.Cliente().Numero() <= 0 && a.PosibleCliente().GetCodigo() <= 0 && !a.Proveedor().GetCodigo().empty();
+}
+
+// The channel or state whose code `maestro` holds, as stored, when there is one.
+template <class M>
+void Aplicar(const TRegistrosPorCodigo<M>& maestros, M& maestro) {
+  if (const M* guardado = maestros.Buscar(maestro.Datos().Codigo)) maestro.Copiar(*guardado);
+}
+
+}  // namespace
+
+// No ORDER BY: each action's documents come in stored order, as the read of one
+// action gives them.
+TDocumentosAcciones::TDocumentosAcciones()
+    : TRegistrosPorCodigo("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM", "ACCION_", {},
+                          [](std::vector<TDocumentoAccion>& documentos, TIBCustomStatement& fila) {
+                            documentos.push_back({fila.Fields(0).AsInteger(), fila.Fields(1).AsInteger(),
+                                                  fila.Fields(2).AsInteger(), fila.Fields(3).AsInteger()});
+                          }) {}
+
+const std::vector<TDocumentoAccion>& TDocumentosAcciones::De(std::int32_t accion) const {
+  static const std::vector<TDocumentoAccion> kNinguno;
+  const std::vector<TDocumentoAccion>* documentos = Buscar(accion);
+  return documentos != nullptr ? *documentos : kNinguno;
+}
+
+std::vector<TDocumentoAccion> LeerDocumentosAccion(TIBSQL& sql, std::int32_t accion) {
+  TDocumentosAcciones documentos;
+  documentos.Pedir(accion);
+  documentos.Cargar(sql);
+  return documentos.De(accion);
+}
+
+TPaginaAcciones::TPaginaAcciones() = default;
+
+TPaginaAcciones::~TPaginaAcciones() = default;
+
+void TPaginaAcciones::LeerFilas(TIBSQL& filas) {
+  for (; !filas.Eof(); filas.Next()) FAcciones.emplace_back(std::make_unique<TAccion>())->LeerDeDataSet(filas);
+  filas.Close();
+}
+
+void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
+  TRegistrosPorCodigo<TCanalCERM> canales("SELECT * FROM CERM_CANAL", TCanalCERM::Declaracion().Identidad());
+  TRegistrosPorCodigo<TEstadoCERM> estados("SELECT * FROM CERM_ESTADO", TEstadoCERM::Declaracion().Identidad());
+  TCodigosVendedor empleados;
+  TRegistrosPorCodigo<TNombreProveedor> proveedores(
+      "SELECT PROVEEDOR_, NOMBRE FROM PROVEEDOR", TProveedor::Declaracion().Identidad(),
+      [](TNombreProveedor& p, TIBCustomStatement& fila) {
+        p.Codigo = fila.Fields(0).AsString();
+        p.Nombre = fila.Fields(1).AsString();
+      });
+  for (const auto& a : FAcciones) {
+    FDocumentos.Pedir(a->Datos().Accion);
+    // Empty codes name nothing: the action's own load does not look them up.
+    if (!a->GetCanal().Datos().Codigo.empty()) canales.Pedir(a->GetCanal().Datos().Codigo);
+    if (!a->GetEstado().Datos().Codigo.empty()) estados.Pedir(a->GetEstado().Datos().Codigo);
+    for (const std::string* e : {&a->EmpleadoOrigen().GetCodigo(), &a->EmpleadoDestino().GetCodigo()})
+      if (!e->empty()) empleados.Pedir(*e);
+    if (NombraProveedor(*a)) proveedores.Pedir(a->Proveedor().GetCodigo());
+  }
+  canales.Cargar(sql);
+  estados.Cargar(sql);
+  empleados.Cargar(sql);
+  proveedores.Cargar(sql);
+  for (const auto& a : FAcciones) {
+    Aplicar(canales, a->GetCanal());
+    Aplicar(estados, a->GetEstado());
+    empleados.Aplicar(a->EmpleadoOrigen().GetCodigo());
+    empleados.Aplicar(a->EmpleadoDestino().GetCodigo());
+    if (!NombraProveedor(*a)) continue;
+    if (const TNombreProveedor* p = proveedores.Buscar(a->Proveedor().GetCodigo())) {
+      TProveedor& proveedor = a->GetProveedor();
+      proveedor.Datos().Proveedor = p->Codigo;
+      proveedor.Datos().Nombre = p->Nombre;
+    }
+  }
+  FDocumentos.Cargar(sql);
+}
+
+const std::vector<TDocumentoAccion>& TPaginaAcciones::Documentos(std::size_t i) const {
+  return FDocumentos.De(FAcciones[i]->Datos().Accion);
+}
