@@ -1,32 +1,78 @@
 #include "json/registro_json.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "business/core/conjunto_detalle.h"
 #include "business/core/declaracion.h"
+#include "json/claves_json.h"
 #include "json/json_valores.h"
 #include "platform/db/ib_field.h"
 #include "platform/db/ib_statement.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/number_text.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A JSON value of a client as the stored value a column reads.
-TValorCampo ValorDeJSON(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_boolean()) return std::int64_t{v.get<bool>() ? 1 : 0};
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number()) return v.get<double>();
-  return {};
+// A client's value of a key of kind `tipo`, read by the one reader of the form
+// that kind writes; null is the kind's empty value.
+TValorCampo LeerValor(const Json& v, TTipoValorJSON tipo, const std::string& clave) {
+  const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+  try {
+    switch (tipo) {
+      case TTipoValorJSON::Texto: return texto;
+      case TTipoValorJSON::Decimal:
+        if (v.is_null()) return 0.0;
+        return v.is_number() ? v.get<double>() : claves_json::Decimal(texto);
+      case TTipoValorJSON::Entero:
+      case TTipoValorJSON::EnteroTexto:
+        if (v.is_null()) return std::int64_t{0};
+        if (v.is_number_integer()) return v.get<std::int64_t>();
+        if (v.is_string()) return StrToInt64(texto);
+        break;
+      case TTipoValorJSON::FechaHora: return v.is_null() ? 0.0 : claves_json::FechaHora(texto);
+      case TTipoValorJSON::Fecha: return v.is_null() ? 0.0 : StrToDate(texto);
+      case TTipoValorJSON::Hora: return v.is_null() ? 0.0 : StrToTime(texto);
+      case TTipoValorJSON::Cifrado:
+      case TTipoValorJSON::Ninguno: break;
+    }
+  } catch (const EConvertError&) {
+  }
+  throw EClaveJSON("Valor no válido para la clave " + clave + ": '" + texto + "'");
 }
 
 }  // namespace
 
-TFormatoJSON::TFormatoJSON(const TDeclaracion& declaracion) {
-  for (const TColumna& c : declaracion.Columnas())
-    if (c.tipoJSON != TTipoValorJSON::Ninguno) FCampos.push_back({c.claveJSON, c.nombre, c.tipoJSON, {}, &c});
+// What a record brings, converted and not yet set.
+struct TFormatoJSON::TPendiente {
+  std::vector<std::pair<const TColumna*, TValorCampo>> valores;
+  std::vector<std::pair<const TDetalle*, std::vector<std::unique_ptr<TPortadorDatos>>>> listas;
+  std::vector<std::pair<const TEntradaObjeto*, const Json*>> propias;
+
+  void Aplicar(TPortadorDatos& objeto) {
+    for (auto& [columna, valor] : valores) columna->leer(objeto, valor);
+    for (auto& [detalle, items] : listas) detalle->lista(objeto).Reemplazar(std::move(items));
+    for (auto& [entrada, valor] : propias) entrada->leer(*valor, objeto);
+  }
+};
+
+TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion) {
+  TFormatoJSON f;
+  for (const TColumna& c : declaracion.Columnas()) {
+    if (c.tipoJSON == TTipoValorJSON::Ninguno) continue;
+    f.FCampos.push_back({c.claveJSON, c.nombre, c.tipoJSON, {}, &c});
+    f.FObjeto.push_back({.clave = c.claveJSON, .columna = &c});
+  }
+  for (const TDetalle& d : declaracion.Detalles()) {
+    if (d.claveJSON.empty()) continue;
+    f.FObjeto.push_back({.clave = d.claveJSON, .detalle = &d, .items = std::make_shared<TFormatoJSON>(De(*d.item))});
+  }
+  return f;
 }
 
 TFormatoJSON::TFormatoJSON(std::vector<TCampoJSON> campos) : FCampos(std::move(campos)) {}
@@ -38,6 +84,18 @@ TFormatoJSON& TFormatoJSON::InsertarTras(std::string_view clave, std::vector<TCa
     return *this;
   }
   throw std::logic_error("TFormatoJSON: no key " + std::string(clave));
+}
+
+TFormatoJSON& TFormatoJSON::Propia(std::string clave, TEscribirPropia escribir, TLeerPropia leer,
+                                   std::string_view tras) {
+  auto donde = FObjeto.end();
+  if (!tras.empty()) {
+    donde = std::find_if(FObjeto.begin(), FObjeto.end(), [&](const TEntradaObjeto& e) { return e.clave == tras; });
+    if (donde == FObjeto.end()) throw std::logic_error("TFormatoJSON: no key " + std::string(tras));
+    ++donde;
+  }
+  FObjeto.insert(donde, {.clave = std::move(clave), .escribir = std::move(escribir), .leer = std::move(leer)});
+  return *this;
 }
 
 Json TFormatoJSON::Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar, const Json* deLlamada) const {
@@ -79,16 +137,58 @@ std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar) const {
   Json json = Json::object();
-  for (const TCampoJSON& c : FCampos)
-    if (c.declarada != nullptr) json[c.clave] = ValorJSON(c.declarada->escribir(objeto), c.tipo, cifrar);
+  for (const TEntradaObjeto& e : FObjeto) {
+    if (e.columna != nullptr) {
+      json[e.clave] = ValorJSON(e.columna->escribir(objeto), e.columna->tipoJSON, cifrar);
+    } else if (e.detalle != nullptr) {
+      const TConjuntoDetalleBase& lista = e.detalle->listaConst(objeto);
+      Json items = Json::array();
+      for (int i = 0; i < lista.GetCount(); ++i) items.push_back(e.items->DeObjeto(lista.Portador(i), cifrar));
+      json[e.clave] = std::move(items);
+    } else if (e.escribir) {
+      json[e.clave] = e.escribir(objeto);
+    }
+  }
   return json;
 }
 
-void TFormatoJSON::AObjeto(const Json& json, TPortadorDatos& objeto) const {
-  if (!json.is_object()) return;
-  for (const TCampoJSON& c : FCampos) {
-    if (c.declarada == nullptr) continue;
-    const auto it = json.find(c.clave);
-    if (it != json.end()) c.declarada->leer(objeto, ValorDeJSON(*it));
+void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendiente& pendiente) const {
+  if (!json.is_object()) throw EClaveJSON("Se esperaba un objeto JSON");
+  for (const TEntradaObjeto& e : FObjeto)
+    if (e.columna != nullptr && e.columna->requerida && !json.contains(e.columna->ClaveEntradaJSON()))
+      throw EClaveJSON("Falta la clave " + e.columna->ClaveEntradaJSON() + " en el JSON");
+  for (const TEntradaObjeto& e : FObjeto) {
+    if (e.columna != nullptr) {
+      if (e.columna->tipoJSON == TTipoValorJSON::Cifrado) continue;  // goes out only
+      const std::string& clave = e.columna->ClaveEntradaJSON();
+      if (const auto it = json.find(clave); it != json.end())
+        pendiente.valores.emplace_back(e.columna, LeerValor(*it, e.columna->tipoJSON, clave));
+    } else if (e.detalle != nullptr) {
+      const auto it = json.find(e.clave);
+      if (it == json.end()) continue;
+      if (!it->is_array()) throw EClaveJSON("La clave " + e.clave + " no es una lista");
+      const TConjuntoDetalleBase& lista = e.detalle->listaConst(objeto);
+      const TColumna* posicion = e.detalle->posicion.empty() ? nullptr : e.detalle->item->Columna(e.detalle->posicion);
+      const int desde = e.detalle->guardado == TGuardadoDetalle::PorPosicion ? 0 : 1;
+      std::vector<std::unique_ptr<TPortadorDatos>> items;
+      for (const Json& elemento : *it) {
+        std::unique_ptr<TPortadorDatos> item = lista.NuevoItem();
+        TPendiente delItem;
+        e.items->Convertir(elemento, *item, delItem);
+        delItem.Aplicar(*item);
+        if (posicion != nullptr && e.detalle->guardado != TGuardadoDetalle::EnSitio)
+          posicion->leer(*item, std::int64_t{static_cast<std::int64_t>(items.size()) + desde});
+        items.push_back(std::move(item));
+      }
+      pendiente.listas.emplace_back(e.detalle, std::move(items));
+    } else if (e.leer) {
+      if (const auto it = json.find(e.clave); it != json.end()) pendiente.propias.emplace_back(&e, &*it);
+    }
   }
+}
+
+void TFormatoJSON::AObjeto(const Json& json, TPortadorDatos& objeto) const {
+  TPendiente pendiente;
+  Convertir(json, objeto, pendiente);
+  pendiente.Aplicar(objeto);
 }

@@ -1,15 +1,29 @@
 // The JSON records the clients exchange: the keys in order, each from a column
 // with its JSON kind, mapped from a row of a query (the fast road of lists and
 // exports, no object built), from an object, or back into an object. A declared
-// business class gives its keys with its declaration (declaracion.h); a record
-// that only an export reads is its key table.
+// class gives its keys with its declaration (declaracion.h, TFormatoJSON::De),
+// its details included (a document's lines as an array of their records); a
+// record that only an export reads is its key table.
 //
-//   static const TFormatoJSON f = TFormatoJSON(TDepartamento::Declaracion());
+//   static const TFormatoJSON f = TFormatoJSON::De(TDepartamento::Declaracion());
 //   for (; !sql.Eof(); sql.Next()) lista.push_back(f.DeFila(sql));
 //
 //   static const TFormatoJSON ruta({{"ruta_", "RUTA_"}, {"nombre", "NOMBRE"}});
+//
+// Back into an object, every value is converted by its key's kind with the one
+// reader of the form that kind writes: Texto as text; Decimal a JSON number or a
+// text with "."; Entero and EnteroTexto a whole number or its text; Fecha,
+// FechaHora and Hora "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss" and "hh:nn:ss" (the
+// zero date "30/12/1899" is 0). Cifrado goes out only. A column with an incoming
+// key of its own is read from that key alone. A missing required key raises
+// EClaveJSON "Falta la clave <k> en el JSON", a value that does not convert
+// EClaveJSON naming the key and its text; both before anything is set, so a
+// refused record leaves the object as it was.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +38,7 @@ class TDeclaracion;
 class TIBCustomStatement;
 class TPortadorDatos;
 struct TColumna;
+struct TDetalle;
 
 struct TCampoJSON {
   // The short forms of a key table name what they leave out: {"ruta_", "RUTA_"},
@@ -56,14 +71,26 @@ struct TCampoJSON {
 
 class TFormatoJSON {
  public:
-  // The columns of `declaracion` that have a JSON key, in declaration order.
-  explicit TFormatoJSON(const TDeclaracion& declaracion);
+  // What a mapper writes and reads of a key that no column holds (a state, a
+  // count of files); the reader runs after the declared values are set.
+  using TEscribirPropia = std::function<nlohmann::ordered_json(const TPortadorDatos&)>;
+  using TLeerPropia = std::function<void(const nlohmann::ordered_json&, TPortadorDatos&)>;
+
+  // The columns of `declaracion` that have a JSON key, in declaration order, then
+  // its details that have one, each an array of its items' records.
+  static TFormatoJSON De(const TDeclaracion& declaracion);
   // A record without a business class: its keys in order. A key without column
   // takes a value the call gives (DeFila with `deLlamada`).
   explicit TFormatoJSON(std::vector<TCampoJSON> campos);
+  // A braced key table, one key or more.
+  explicit TFormatoJSON(std::initializer_list<TCampoJSON> campos) : TFormatoJSON(std::vector<TCampoJSON>(campos)) {}
 
   // Inserts `campos` right after the key `clave` (std::logic_error when absent).
   TFormatoJSON& InsertarTras(std::string_view clave, std::vector<TCampoJSON> campos);
+  // A key of the object mapping that no column holds, right after the key
+  // `tras` (at the end when empty; std::logic_error when absent).
+  TFormatoJSON& Propia(std::string clave, TEscribirPropia escribir, TLeerPropia leer = {},
+                       std::string_view tras = {});
 
   const std::vector<TCampoJSON>& Campos() const { return FCampos; }
 
@@ -78,14 +105,32 @@ class TFormatoJSON {
   // its column as name, or the column of the table `alias` ("A.ARTICULO_"), or
   // the bare column when `alias` is empty.
   std::string ListaSelect(std::string_view alias = {}) const;
-  // The object as a new JSON object (the keys of declared columns only).
+  // The object as a new JSON object: its declared columns, details and own keys.
   nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar = {}) const;
-  // Sets each declared column whose key `json` holds; other members stay.
+  // Sets each declared column whose key `json` holds and replaces each detail
+  // whose key it holds by a new list of the items it sends (numbered as the list
+  // numbers them); other members stay. Raises as said above.
   void AObjeto(const nlohmann::ordered_json& json, TPortadorDatos& objeto) const;
 
  private:
+  // A key of the object mapping: a declared column, a detail or a key of the
+  // mapper's own.
+  struct TEntradaObjeto {
+    std::string clave;
+    const TColumna* columna = nullptr;
+    const TDetalle* detalle = nullptr;
+    std::shared_ptr<const TFormatoJSON> items;  // a detail's item records
+    TEscribirPropia escribir;
+    TLeerPropia leer;
+  };
+  struct TPendiente;
+
+  TFormatoJSON() = default;
   nlohmann::ordered_json Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar,
                               const nlohmann::ordered_json* deLlamada) const;
+  // Converts every value `json` holds for the object, setting nothing.
+  void Convertir(const nlohmann::ordered_json& json, TPortadorDatos& objeto, TPendiente& pendiente) const;
 
   std::vector<TCampoJSON> FCampos;
+  std::vector<TEntradaObjeto> FObjeto;
 };

@@ -7,7 +7,7 @@ using T = TTipoValorJSON;
 }  // namespace
 
 const TFormatoJSON& FormatoCodigoArticulo() {
-  static const TFormatoJSON f(std::vector<TCampoJSON>{{"articulo_", "ARTICULO_"}});
+  static const TFormatoJSON f({{"articulo_", "ARTICULO_"}});
   return f;
 }
 

@@ -23,7 +23,7 @@ std::vector<TCampoJSON> Campos(std::span<const TDerecho> derechos) {
 const TFormatoJSON& FormatoVendedorDerechos() {
   static const TFormatoJSON formato = [] {
     const std::span<const TDerecho> derechos = DerechosVendedor();
-    TFormatoJSON f(TVendedor::Declaracion());
+    TFormatoJSON f = TFormatoJSON::De(TVendedor::Declaracion());
     f.InsertarTras("google_calendar_id", Campos(derechos.first(17)));
     f.InsertarTras("tarifa_2", Campos(derechos.subspan(17)));
     return f;

@@ -145,7 +145,17 @@ TConexionCruda::TSentencia::TSentencia(TConexionCruda& conexion, const std::stri
   Firebird::ITransaction* tra = conexion.Iniciar();
   FSentencia = conexion.FAdjunto->prepare(st, tra, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   conexion.Confirmar(tra);
-  FEntrada = FSentencia->getInputMetadata(st);
+  // Every input as a VARCHAR (the server converts it to the column's type).
+  Firebird::IMessageMetadata* nativa = FSentencia->getInputMetadata(st);
+  Firebird::IMetadataBuilder* constructor = nativa->getBuilder(st);
+  for (unsigned i = 0; i < nativa->getCount(st); ++i) {
+    if (nativa->getType(st, i) == SQL_VARYING) continue;
+    constructor->setType(st, i, SQL_VARYING);
+    constructor->setLength(st, i, 64);
+  }
+  FEntrada = constructor->getMetadata(st);
+  constructor->release();
+  nativa->release();
   FSalida = FSentencia->getOutputMetadata(st);
 }
 
@@ -156,8 +166,7 @@ TConexionCruda::TSentencia::~TSentencia() {
   FSentencia->free(st);
 }
 
-int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
-                                         int columna, std::vector<std::string>* valores) {
+std::string TConexionCruda::TSentencia::Mensaje(const std::vector<std::string>& parametros) const {
   ThrowStatusWrapper* st = &FConexion.FEstado->status;
   std::string mensaje(FEntrada->getMessageLength(st), '\0');
   auto* datos = reinterpret_cast<unsigned char*>(mensaje.data());
@@ -170,7 +179,20 @@ int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std:
     const short noNulo = 0;
     std::memcpy(datos + FEntrada->getNullOffset(st, i), &noNulo, sizeof noNulo);
   }
-  return FConexion.Recorrer(tra, FSentencia, FEntrada, datos, FSalida, columna, valores);
+  return mensaje;
+}
+
+int TConexionCruda::TSentencia::Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros,
+                                         int columna, std::vector<std::string>* valores) {
+  std::string mensaje = Mensaje(parametros);
+  return FConexion.Recorrer(tra, FSentencia, FEntrada, reinterpret_cast<unsigned char*>(mensaje.data()), FSalida,
+                            columna, valores);
+}
+
+void TConexionCruda::TSentencia::Escribir(Firebird::ITransaction* tra, const std::vector<std::string>& parametros) {
+  std::string mensaje = Mensaje(parametros);
+  FSentencia->execute(&FConexion.FEstado->status, tra, FEntrada, reinterpret_cast<unsigned char*>(mensaje.data()),
+                      nullptr, nullptr);
 }
 
 int TConexionCruda::TSentencia::Columna(const std::string& nombre) const {

@@ -70,7 +70,8 @@ class TConexionCruda {
   // text columns; the number of rows.
   int Pagina(const std::string& sql);
 
-  // A statement prepared once, run many times with text parameters ("?").
+  // A statement prepared once, run many times with text parameters ("?", each
+  // bound as a VARCHAR that the server converts to its column's type).
   class TSentencia {
    public:
     ~TSentencia();
@@ -78,12 +79,16 @@ class TConexionCruda {
     // rows, with the text of column `columna` of each when asked (-1: none).
     int Ejecutar(Firebird::ITransaction* tra, const std::vector<std::string>& parametros, int columna = -1,
                  std::vector<std::string>* valores = nullptr);
+    // Runs a statement that answers no rows (an INSERT, UPDATE or DELETE) in `tra`.
+    void Escribir(Firebird::ITransaction* tra, const std::vector<std::string>& parametros);
     // The index of the output column named `nombre` (std::out_of_range when none).
     int Columna(const std::string& nombre) const;
 
    private:
     friend class TConexionCruda;
     TSentencia(TConexionCruda& conexion, const std::string& sql);
+    // The input message of `parametros`, each a VARCHAR.
+    std::string Mensaje(const std::vector<std::string>& parametros) const;
     TConexionCruda& FConexion;
     Firebird::IStatement* FSentencia = nullptr;
     Firebird::IMessageMetadata* FEntrada = nullptr;

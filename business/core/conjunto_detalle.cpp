@@ -12,8 +12,8 @@ namespace {
 
 // Parameters of the list's own statements; no ERP column is named so.
 constexpr const char* kDesde = "DET_DESDE";
-constexpr const char* kViejo = "DET_VIEJO";
-constexpr const char* kNuevo = "DET_NUEVO";
+constexpr const char* kHasta = "DET_HASTA";
+constexpr const char* kDelta = "DET_DELTA";
 
 std::string Where(const std::vector<std::string>& columnas, std::size_t cuantas) {
   std::string where;
@@ -38,7 +38,9 @@ struct TSentenciasDetalle {
   std::string insertar, modificar, modificarPorClave, numeros, eliminar, eliminarDesde;
   struct TVinculado {
     std::vector<std::string> columnas;
-    std::string mover, eliminarUno, eliminarTodos;
+    // mover: the rows numbered DESDE..HASTA to -number - 1 + DELTA (a move
+    // through negative numbers is two of them); eliminarTramo: those rows.
+    std::string mover, eliminarTramo, eliminarTodos;
   };
   std::vector<TVinculado> vinculados;
 };
@@ -92,8 +94,9 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
     const std::string suyo = Where(v.columnas, propietario.size());
     TSentenciasDetalle::TVinculado t;
     t.columnas = v.columnas;
-    t.mover = "UPDATE " + tabla + " SET " + numero + " = :" + kNuevo + suyo + " AND " + numero + " = :" + kViejo + cond;
-    t.eliminarUno = "DELETE FROM " + tabla + suyo + " AND " + numero + " = :" + kViejo + cond;
+    const std::string tramo = " AND " + numero + " BETWEEN :" + kDesde + " AND :" + kHasta;
+    t.mover = "UPDATE " + tabla + " SET " + numero + " = -" + numero + " - 1 + :" + kDelta + suyo + tramo + cond;
+    t.eliminarTramo = "DELETE FROM " + tabla + suyo + tramo + cond;
     t.eliminarTodos = "DELETE FROM " + tabla + suyo + cond;
     s.vinculados.push_back(std::move(t));
   }
@@ -136,6 +139,29 @@ int EjecutarContando(TIBSQL& sql) {
 }
 
 TValorSQL Numero(int n) { return TValorSQL::Entero(n); }
+
+// Consecutive stored numbers desde..hasta that move by one same distance.
+struct TTramo {
+  int desde, hasta, delta;
+};
+
+// The moves (from, to; in increasing `to`) as runs of consecutive numbers, so that
+// a line removed from the middle moves the rest in one statement per role.
+std::vector<TTramo> Tramos(const std::vector<std::pair<int, int>>& movidos) {
+  std::vector<TTramo> tramos;
+  for (const auto& [de, a] : movidos) {
+    if (!tramos.empty() && tramos.back().hasta + 1 == de && tramos.back().hasta + tramos.back().delta + 1 == a)
+      ++tramos.back().hasta;
+    else
+      tramos.push_back({de, de, a - de});
+  }
+  return tramos;
+}
+
+void EnlazarTramo(TIBSQL& sql, int desde, int hasta) {
+  EnlazarCampo(sql.ParamByName(kDesde), std::int64_t{desde}, TTipoColumna::Entero);
+  EnlazarCampo(sql.ParamByName(kHasta), std::int64_t{hasta}, TTipoColumna::Entero);
+}
 
 // The text that identifies an owner's key (the key of a row's owner columns and
 // of a given key compare as the same text).
@@ -199,6 +225,16 @@ void TConjuntoDetalleBase::MoverEntrada(int desde, int hasta) {
   TEntradaDetalle e = std::move(FItems[static_cast<std::size_t>(desde)]);
   FItems.erase(FItems.begin() + desde);
   FItems.insert(FItems.begin() + hasta, std::move(e));
+}
+
+void TConjuntoDetalleBase::Reemplazar(std::vector<std::unique_ptr<TPortadorDatos>> items) {
+  std::vector<TEntradaDetalle> nuevas;
+  nuevas.reserve(items.size());
+  for (auto& item : items) {
+    if (!item) throw std::invalid_argument("TConjuntoDetalle: elemento vacío");
+    nuevas.push_back({std::move(item), -1});
+  }
+  FItems = std::move(nuevas);
 }
 
 int TConjuntoDetalleBase::Limpiar() {
@@ -320,29 +356,33 @@ int TConjuntoDetalleBase::GuardarPorPosicion(TEscritura& e) {
 
   // Removed items: their hook, then the rows that name them.
   AntesDeEliminarGuardados(e, &quitados);
+  std::vector<std::pair<int, int>> quitadosEnTramos;  // consecutive numbers delete in one statement
+  for (int q : quitados) quitadosEnTramos.emplace_back(q, q);
   for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
-    for (int q : quitados) {
-      Preparar(e.sql, v.eliminarUno);
+    for (const TTramo& t : Tramos(quitadosEnTramos)) {
+      Preparar(e.sql, v.eliminarTramo);
       EnlazarClave(e.sql, v.columnas, e.clave);
-      EnlazarCampo(e.sql.ParamByName(kViejo), std::int64_t{q}, TTipoColumna::Entero);
+      EnlazarTramo(e.sql, t.desde, t.hasta);
       Ejecutar(e.sql);
     }
   }
-  // Moved items: the rows that name them through numbers the list never uses.
+  // Moved items: the rows that name them, through numbers the list never uses
+  // (a number n goes to -n - 1, then to its place).
   std::vector<std::pair<int, int>> movidos;  // from, to
   for (int i = 0; i < n; ++i)
     if (origen[static_cast<std::size_t>(i)] >= 0 && origen[static_cast<std::size_t>(i)] != i)
       movidos.emplace_back(origen[static_cast<std::size_t>(i)], i);
+  const std::vector<TTramo> tramos = Tramos(movidos);
   for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
-    const auto mover = [&](int de, int a) {
+    const auto mover = [&](int desde, int hasta, int delta) {
       Preparar(e.sql, v.mover);
       EnlazarClave(e.sql, v.columnas, e.clave);
-      EnlazarCampo(e.sql.ParamByName(kViejo), std::int64_t{de}, TTipoColumna::Entero);
-      EnlazarCampo(e.sql.ParamByName(kNuevo), std::int64_t{a}, TTipoColumna::Entero);
+      EnlazarTramo(e.sql, desde, hasta);
+      EnlazarCampo(e.sql.ParamByName(kDelta), std::int64_t{delta}, TTipoColumna::Entero);
       Ejecutar(e.sql);
     };
-    for (const auto& [de, a] : movidos) mover(de, -de - 1);
-    for (const auto& [de, a] : movidos) mover(-de - 1, a);
+    for (const TTramo& t : tramos) mover(t.desde, t.hasta, 0);
+    for (const TTramo& t : tramos) mover(-t.hasta - 1, -t.desde - 1, t.delta);
   }
   // Children are written again with their items; stored rows past the list go.
   EliminarHijas(e.sql, e.d, e.s, e.clave, e.variante);

@@ -65,6 +65,10 @@ class TConjuntoDetalleBase {
   TPortadorDatos& Portador(int index) const;
   // Appends a new item; returns it.
   TPortadorDatos& NuevoPortador();
+  // A new item of the list's kind, not in the list.
+  std::unique_ptr<TPortadorDatos> NuevoItem() const { return Crear(); }
+  // Replaces the items by `items` (of the list's kind), all new.
+  void Reemplazar(std::vector<std::unique_ptr<TPortadorDatos>> items);
   // The number the item is stored at (as loaded or last saved); -1 for a new one.
   int NumeroGuardado(int index) const { return Entrada(index).guardado; }
   // Frees every item; returns how many there were.

@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "business/users/vendedor.h"
+#include "json/claves_json.h"
+#include "platform/rtl/datetime.h"
+#include "tests/business/documents/documento_muestra.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
 
@@ -28,20 +31,20 @@ TEST(RegistroJSON, TheSellersKeysFollowItsDeclaration) {
   v.Datos().TarifaMO2 = 1e15;
   v.Datos().Repartidor = true;
   v.GetMagnitud().Datos().Magnitud = "UD";
-  EXPECT_EQ(TFormatoJSON(TVendedor::Declaracion()).DeObjeto(v, kCifrar).dump(),
+  EXPECT_EQ(TFormatoJSON::De(TVendedor::Declaracion()).DeObjeto(v, kCifrar).dump(),
             json::parse(R"({"vendedor_":"07","nombre":"Rosa","nombre_completo":"","comision":"12.5",
               "login":"rosa","pass":"<secreta>","departamento":"","aviso_acciones":"S",
               "aviso_antelacion_min":"15","google_calendar_id":"","magnitud_1":"UD","magnitud_2":"",
               "coste_1":"0","coste_2":"0","tarifa_1":"0","tarifa_2":"1E15","repartidor":"1"})")
                 .dump());
-  EXPECT_THROW(TFormatoJSON(TVendedor::Declaracion()).DeObjeto(v), std::logic_error);  // a password needs a scrambler
+  EXPECT_THROW(TFormatoJSON::De(TVendedor::Declaracion()).DeObjeto(v), std::logic_error);  // a password needs a scrambler
 }
 
 TEST(RegistroJSON, ARowAndItsObjectGiveOneRecordAndTheRecordGoesBack) {
   TCompanyTestDatabase db("registro_json", false);
   db.Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES ('TEC', 'Técnico')");
   db.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas')");
-  const TFormatoJSON formato(TVendedor::Declaracion());
+  const TFormatoJSON formato = TFormatoJSON::De(TVendedor::Declaracion());
   TVendedor original;
   original.DatosUsuario().Vendedor = "09";
   original.Datos().Nombre = "Ñandú";
@@ -67,7 +70,7 @@ TEST(RegistroJSON, ARowAndItsObjectGiveOneRecordAndTheRecordGoesBack) {
   EXPECT_EQ(copia.Datos().AvisoAntelacionMin, 30);
   EXPECT_TRUE(copia.Datos().Repartidor);
   EXPECT_EQ(copia.GetDepartamento().Datos().Departamento, "TEC");
-  EXPECT_EQ(copia.DatosUsuario().Pass, "<>");  // a password travels scrambled: it comes back as sent
+  EXPECT_EQ(copia.DatosUsuario().Pass, "") << "a password goes out only";
 }
 
 // A record without a business class: its key table gives the SELECT list and the
@@ -94,6 +97,186 @@ TEST(RegistroJSON, AKeyTableMapsARowWithTheCallsValues) {
   q.Next();
   EXPECT_EQ(formato.DeFila(q, dias).dump(), R"({"codigo_":"B2","dias":"1111100","precio":"0","marca":"<B2>"})");
   EXPECT_THROW(formato.DeFila(q, json::object()), json::out_of_range);
+}
+
+// A record with a key of every kind, declared without a table.
+struct TDatosTipos {
+  std::string Texto;
+  double Decimal = 0;
+  std::int32_t EnteroTexto = 0;
+  std::int64_t Entero = 0;
+  std::string Clave;
+  TDateTime FechaHora = 0, Fecha = 0, Hora = 0;
+  std::string Nombre;
+};
+
+class TTipos : public TPortadorDatos {
+ public:
+  static const TRegistro<TTipos>& Declaracion() {
+    using D = TDatosTipos;
+    using T = TTipoValorJSON;
+    static const auto d = TRegistro<TTipos>({.nombre = "Tipos"}, "")
+                              .Texto("TEXTO", &D::Texto).Json("texto", T::Texto)
+                              .Doble("DECIMAL", &D::Decimal).Json("decimal", T::Decimal)
+                              .Entero("ENTEROTEXTO", &D::EnteroTexto).Json("enterotexto", T::EnteroTexto)
+                              .Entero("ENTERO", &D::Entero).Json("entero", T::Entero)
+                              .Texto("CLAVE", &D::Clave).Json("clave", T::Cifrado)
+                              .FechaHora("FECHAHORA", &D::FechaHora).Json("fechahora", T::FechaHora)
+                              .Fecha("FECHA", &D::Fecha).Json("fecha", T::Fecha)
+                              .Hora("HORA", &D::Hora).Json("hora", T::Hora)
+                              .Texto("NOMBRE", &D::Nombre).Json("nombre", T::Texto).Entrada("nombre_cliente").Requerida();
+    return d;
+  }
+  TDatosTipos& Datos() { return FDatos; }
+  const TDatosTipos& Datos() const { return FDatos; }
+
+ private:
+  TDatosTipos FDatos;
+};
+
+// A key table and a complete declaration in one file: one reading each.
+const TFormatoJSON& DosClaves() {
+  static const TFormatoJSON f({{"a", "A"}, {"b", "B", TTipoValorJSON::Decimal}});
+  return f;
+}
+const TFormatoJSON& UnaClave() {
+  static const TFormatoJSON f({{"a", "A"}});
+  return f;
+}
+
+TEST(RegistroJSON, EveryKindGoesOutAndComesBackAsItWas) {
+  const TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  const TDateTime momento = EncodeDate(2023, 3, 15) + EncodeTime(17, 45, 9, 0);
+  const TDatosTipos casos[] = {
+      {"Ñandú \"x\"", -12.125, 42, -7, "pw", momento, EncodeDate(2023, 3, 15), EncodeTime(8, 5, 0, 0), "Ana"},
+      {"", 0, 0, 0, "", 0, 0, 0, ""},  // the zero date goes out as 30/12/1899 and comes back as 0
+      {"0", 1e15, 2147483647, 9007199254740993, "", EncodeDate(1900, 1, 1), EncodeDate(2099, 12, 31), 0.5, "b"},
+  };
+  for (const TDatosTipos& caso : casos) {
+    SCOPED_TRACE(caso.Texto);
+    TTipos original;
+    original.Datos() = caso;
+    json j = formato.DeObjeto(original, kCifrar);
+    j["nombre_cliente"] = caso.Nombre;
+    TTipos copia;
+    formato.AObjeto(j, copia);
+    EXPECT_EQ(copia.Datos().Texto, caso.Texto);
+    EXPECT_EQ(copia.Datos().Decimal, caso.Decimal);
+    EXPECT_EQ(copia.Datos().EnteroTexto, caso.EnteroTexto);
+    EXPECT_EQ(copia.Datos().Entero, caso.Entero);
+    EXPECT_EQ(copia.Datos().Clave, "") << "a scrambled key goes out only";
+    EXPECT_EQ(copia.Datos().FechaHora, caso.FechaHora);
+    EXPECT_EQ(copia.Datos().Fecha, caso.Fecha);
+    EXPECT_DOUBLE_EQ(copia.Datos().Hora, caso.Hora);
+    EXPECT_EQ(copia.Datos().Nombre, caso.Nombre);
+  }
+  TTipos cero;
+  EXPECT_EQ(formato.DeObjeto(cero, kCifrar)["fecha"], "30/12/1899");
+
+  // The other forms each reader takes: numbers as numbers or texts.
+  TTipos t;
+  formato.AObjeto(json{{"nombre_cliente", "x"}, {"decimal", 2.5}, {"enterotexto", 7}, {"entero", "8"},
+                       {"fechahora", "15/03/2023"}},
+                  t);
+  EXPECT_EQ(t.Datos().Decimal, 2.5);
+  EXPECT_EQ(t.Datos().EnteroTexto, 7);
+  EXPECT_EQ(t.Datos().Entero, 8);
+  EXPECT_EQ(t.Datos().FechaHora, EncodeDate(2023, 3, 15));
+  EXPECT_EQ(DosClaves().Campos().size(), 2u);
+  EXPECT_EQ(UnaClave().Campos().size(), 1u);
+}
+
+TEST(RegistroJSON, IncomingKeysAreReadOnlyWhereTheClientsSendThemAndAWrongRecordChangesNothing) {
+  const TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  TTipos t;
+  formato.AObjeto(json{{"nombre", "leída"}, {"nombre_cliente", "enviada"}}, t);
+  EXPECT_EQ(t.Datos().Nombre, "enviada") << "only the incoming key is read";
+  EXPECT_EQ(formato.DeObjeto(t, kCifrar)["nombre"], "enviada") << "and the outgoing one written";
+
+  struct TCasoError {
+    json entrada;
+    const char* mensaje;
+  };
+  const TCasoError errores[] = {
+      {{{"texto", "nuevo"}}, "Falta la clave nombre_cliente en el JSON"},
+      {{{"nombre_cliente", "n"}, {"texto", "nuevo"}, {"decimal", "1,5"}}, "Valor no válido para la clave decimal: '1,5'"},
+      {{{"nombre_cliente", "n"}, {"texto", "nuevo"}, {"fecha", "2023-03-15"}},
+       "Valor no válido para la clave fecha: '2023-03-15'"},
+      {{{"nombre_cliente", "n"}, {"entero", 1.5}}, "Valor no válido para la clave entero: '1.5'"},
+      {{{"nombre_cliente", "n"}, {"hora", "25:00:00"}}, "Valor no válido para la clave hora: '25:00:00'"},
+  };
+  for (const TCasoError& caso : errores) {
+    SCOPED_TRACE(caso.mensaje);
+    try {
+      formato.AObjeto(caso.entrada, t);
+      ADD_FAILURE() << "accepted";
+    } catch (const EClaveJSON& e) {
+      EXPECT_STREQ(e.what(), caso.mensaje);
+    }
+    EXPECT_EQ(t.Datos().Nombre, "enviada");
+    EXPECT_EQ(t.Datos().Texto, "") << "nothing was set";
+  }
+}
+
+TEST(RegistroJSON, ADocumentsHeaderAndLinesGoOutAndComeBackInOrder) {
+  const TFormatoJSON formato = TFormatoJSON::De(TDocumentoMuestra::Declaracion());
+  TDocumentoMuestra original;
+  original.GetSerie().Datos().Serie = 3;
+  original.Datos().Numero = 12;
+  original.Datos().Fecha = EncodeDate(2024, 5, 6) + EncodeTime(10, 20, 30, 0);
+  original.Datos().Bases = {10, 20.5, 0};
+  original.Datos().Nombre = "Ana";
+  original.Datos().Entrega = EncodeDate(2024, 6, 1);
+  for (const char* articulo : {"B", "A", "C"}) {  // numbered as a stored document's
+    TLineaMuestra& l = original.Lineas().Agregar(std::make_unique<TLineaMuestra>());
+    l.Datos().NumLin = original.Lineas().GetCount() - 1;
+    l.Datos().Articulo = articulo;
+    l.Datos().Cantidad = 1.5;
+    TValorMuestra& v = l.Valores().Agregar(std::make_unique<TValorMuestra>());
+    v.Datos().NumVal = 1;
+    v.Datos().Valor = std::string(articulo) + "1";
+  }
+  json j = formato.DeObjeto(original);
+  EXPECT_EQ(j["base2"], "20.5");
+  EXPECT_EQ(j["lineas"].size(), 3u);
+  EXPECT_EQ(j["lineas"][0]["valores"][0]["valor"], "B1");
+  const std::vector<std::string> claves = {"tipo_", "serie_", "numero_", "fecha", "base1", "base2", "base3",
+                                           "importetotal", "nombre", "entrega", "lineas"};
+  std::vector<std::string> enviadas;
+  for (const auto& [clave, valor] : j.items()) enviadas.push_back(clave);
+  EXPECT_EQ(enviadas, claves);
+
+  j["nombre_cliente"] = j["nombre"];
+  TDocumentoMuestra copia;
+  formato.AObjeto(j, copia);
+  EXPECT_EQ(formato.DeObjeto(copia).dump(), formato.DeObjeto(original).dump());
+  EXPECT_EQ(copia.Datos().Bases, original.Datos().Bases);
+  ASSERT_EQ(copia.Lineas().GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(copia.Lineas().GetItem(i).Datos().NumLin, i) << "numbered as the list numbers them";
+    EXPECT_EQ(copia.Lineas().NumeroGuardado(i), -1) << "a new list";
+    EXPECT_EQ(copia.Lineas().GetItem(i).Valores().GetItem(0).Datos().NumVal, 1);
+  }
+
+  // A refused line leaves the document as it was.
+  j["lineas"][2]["cantidad"] = "mucho";
+  TDocumentoMuestra intacto;
+  EXPECT_THROW(formato.AObjeto(j, intacto), EClaveJSON);
+  EXPECT_EQ(intacto.Lineas().GetCount(), 0);
+  EXPECT_EQ(intacto.Datos().Nombre, "");
+}
+
+TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
+  TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  std::string leido;
+  formato.Propia(
+      "estado", [](const TPortadorDatos&) { return json("abierto"); },
+      [&leido](const json& v, TPortadorDatos&) { leido = v.get<std::string>(); }, "texto");
+  TTipos t;
+  const json j = formato.DeObjeto(t, kCifrar);
+  EXPECT_EQ(std::next(j.begin())->get<std::string>(), "abierto");
+  formato.AObjeto(json{{"nombre_cliente", "x"}, {"estado", "cerrado"}}, t);
+  EXPECT_EQ(leido, "cerrado");
 }
 
 }  // namespace

@@ -199,6 +199,14 @@ TEST_F(DocumentoDeclaradoTest, TheLinesAreSynchronisedByPositionWithTheRowsThatN
        {{"0", "B"}, {"1", "A"}, {"2", "C"}},
        {{"0", "B1"}, {"0", "B2"}, {"1", "A1"}, {"1", "A2"}, {"2", "C1"}, {"2", "C2"}},
        {{"N", "0"}, {"N", "1"}, {"N", "2"}, {"S", "0"}, {"S", "1"}, {"S", "2"}}},
+      {"every other line of five removed",
+       {{0, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}},
+       [](TDocumentoMuestra& d) {
+         for (int i : {4, 2, 0}) d.Lineas().Extraer(i);
+       },
+       {{"0", "B"}, {"1", "D"}},
+       {{"0", "B1"}, {"0", "B2"}, {"1", "D1"}, {"1", "D2"}},
+       {{"N", "0"}, {"N", "1"}, {"S", "0"}, {"S", "1"}}},
       {"five lines reversed",
        {{0, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}},
        [](TDocumentoMuestra& d) {
