@@ -119,9 +119,9 @@ class TFormatoJSON {
     std::string clave;
     const TColumna* columna = nullptr;
     const TDetalle* detalle = nullptr;
-    std::shared_ptr<const TFormatoJSON> items;  // a detail's item records
-    TEscribirPropia escribir;
-    TLeerPropia leer;
+    std::shared_ptr<const TFormatoJSON> items{};  // a detail's item records
+    TEscribirPropia escribir{};
+    TLeerPropia leer{};
   };
   struct TPendiente;
 

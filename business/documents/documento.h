@@ -26,6 +26,7 @@
 
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/documents/opciones_calculo.h"
 #include "business/documents/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
@@ -75,12 +76,28 @@ struct TDatosDocumento {
   bool EsFactura = false;
   bool EsPedido = false;
   bool EsPresupuesto = false;
+
+  // The type and what a stock document of that type is (8 quote or proposal,
+  // 9 order, 10 delivery note): only a delivery note moves stock.
+  void SetTipoAlmacen(std::int32_t tipo) {
+    Tipo = tipo;
+    EsPresupuesto = tipo == 8;
+    EsPedido = tipo == 9;
+    EsAlbaran = AfectaStock = tipo == 10;
+  }
 };
 
 class TDocumento : public TPortadorDatos {
  public:
   using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
+
+  // The type codes of the stock documents.
+  static constexpr std::int32_t kTipoPresupuesto = 8;  // a sales quote or a purchase proposal
+  static constexpr std::int32_t kTipoPedido = 9;
+  static constexpr std::int32_t kTipoAlbaran = 10;
+  static constexpr std::int32_t kTipoTransferencia = 20;
+  static constexpr std::int32_t kTipoInventario = 21;
 
   TDocumento();
   ~TDocumento() override;
@@ -167,6 +184,9 @@ class TDocumento : public TPortadorDatos {
 
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
+  // The call's options for the amounts (rounding of stock documents' lines).
+  TOpcionesCalculo& Opciones() { return FOpciones; }
+  const TOpcionesCalculo& Opciones() const { return FOpciones; }
   bool GetNuevo() const { return FNuevo; }
   void SetNuevo(bool v) { FNuevo = v; }
   bool GetModificado() const { return FModificado; }
@@ -244,6 +264,7 @@ class TDocumento : public TPortadorDatos {
   TNotificacion FOnCambio;
   TNotificacion FOnCalcularTotales;
   std::unique_ptr<TSerie> FSerie;
+  TOpcionesCalculo FOpciones;
   TIBQuery* FQueryAux = nullptr;
   std::unique_ptr<TConjuntoFicherosDocumento> FFicheros;
   std::string FClassName = "TDocumento";
