@@ -412,6 +412,24 @@ class TRegistroBase : public Decl {
     return Yo();
   }
 
+  // A column written from what `valor` gives for the object and never read: a
+  // value computed or held by another object. `valor` answers a value as a
+  // member would hold it, stored as `tipo` stores it, or a TValorCampo as it is
+  // (NULL where the row takes none).
+  template <class F>
+  Self& Calculada(std::string col, TTipoColumna tipo, F valor) {
+    Propia(
+        std::move(col), tipo, [](T&, const TValorCampo&) {},
+        [tipo, valor = std::move(valor)](const T& o) -> TValorCampo {
+          using V = std::remove_cvref_t<decltype(valor(o))>;
+          if constexpr (std::is_same_v<V, TValorCampo>)
+            return valor(o);
+          else
+            return declaracion_detail::AValor(valor(o), tipo);
+        });
+    return SoloEscritura();
+  }
+
   // The columns, details and links of a base class's fragment, where T derives it.
   template <class B, class S, class D>
     requires std::is_base_of_v<B, T>

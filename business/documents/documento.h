@@ -34,6 +34,7 @@
 
 class TConjuntoFicherosDocumento;
 class TDeclaracionDocumento;
+class TDocumentoTPV;
 class TTarjetaFidelizacion;
 
 // What a line of a document contributes to the loyalty points of its sale.
@@ -182,6 +183,18 @@ class TDocumento : public TPortadorDatos {
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }
 
+  // The point-of-sale side of a ticket or a point-of-sale invoice, which its
+  // sale lines read when they compute and store themselves; null for the
+  // other kinds.
+  virtual TDocumentoTPV* PuntoVenta() { return nullptr; }
+
+  // The running line counter: each row the lines of a point-of-sale document
+  // store takes its value as NUM_LIN and moves it on. 0 after construction.
+  std::int32_t GetContadorLineas() const { return FContadorLineas; }
+  void SetContadorLineas(std::int32_t v) { FContadorLineas = v; }
+  // The current value, then the counter moves on.
+  std::int32_t SiguienteLinea() { return FContadorLineas++; }
+
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
   // The call's options for the amounts (rounding of stock documents' lines).
@@ -275,6 +288,7 @@ class TDocumento : public TPortadorDatos {
   std::unique_ptr<TPicture> FFirma;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
+  std::int32_t FContadorLineas = 0;
   bool FNuevo = true;
   bool FModificado = false;
 };
