@@ -23,30 +23,14 @@ using D = TDatosLineaAlmacen;
 
 void Nada(L&, const TValorCampo&) {}
 
-// The owner's key column `i` (0 number, 1 series, 2 type), NULL without owner.
-TValorCampo ValorClave(const L& l, int i) {
-  const TDocumento* d = l.Documento();
-  if (d == nullptr) return {};
-  switch (i) {
-    case 0: return std::int64_t{d->Datos().Numero};
-    case 1: return std::int64_t{d->GetSerie().Datos().Serie};
-    default: return std::int64_t{d->Datos().Tipo};
-  }
-}
-
 TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }
 
 }  // namespace
 
-const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
-  constexpr TLado V = TLado::Venta;
-  constexpr TLado C = TLado::Compra;
+const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasArticulo() {
   using T = TTipoColumna;
-  static const auto d =
-      TRegistro<L>({.nombre = "Línea de almacén"}, {{V, "LINEASALIDA"}, {C, "LINEAENTRADA"}})
-          .Propia("NUMERO_", T::Entero, Nada, [](const L& l) { return ValorClave(l, 0); }).EsClave()
-          .Propia("SERIE_", T::Entero, Nada, [](const L& l) { return ValorClave(l, 1); }).EsClave()
-          .Propia("TIPO_", T::Entero, Nada, [](const L& l) { return ValorClave(l, 2); }).EsClave()
+  static const auto f =
+      TRegistro<L>::Fragmento()
           // Codes only: the article, its classification and the warehouse are not loaded.
           .Propia("ARTICULO_", T::Texto,
                   [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
@@ -71,7 +55,29 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
                   [](const L& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
           .Propia("PROVEEDOR_", T::Texto,
                   [](L& l, const TValorCampo& v) { l.GetArticulo().GetProveedor()->Datos().Proveedor = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; })
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; });
+  return f;
+}
+
+TValorCampo TLineaAlmacen::ValorClave(const TDocumento* documento, int columna) {
+  if (documento == nullptr) return {};
+  switch (columna) {
+    case 0: return std::int64_t{documento->Datos().Numero};
+    case 1: return std::int64_t{documento->GetSerie().Datos().Serie};
+    default: return std::int64_t{documento->Datos().Tipo};
+  }
+}
+
+const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
+  constexpr TLado V = TLado::Venta;
+  constexpr TLado C = TLado::Compra;
+  using T = TTipoColumna;
+  static const auto d =
+      TRegistro<L>({.nombre = "Línea de almacén"}, {{V, "LINEASALIDA"}, {C, "LINEAENTRADA"}})
+          .Propia("NUMERO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 0); }).EsClave()
+          .Propia("SERIE_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 1); }).EsClave()
+          .Propia("TIPO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 2); }).EsClave()
+          .Incluir(ColumnasArticulo())
           .Propia("ALMACEN_", T::Texto,
                   [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
                   [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
@@ -195,8 +201,10 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
   return d;
 }
 
-TLineaAlmacen::TLineaAlmacen()
-    : TLineaVenta(std::make_unique<TDatosLineaAlmacen>()), FAlmacen(std::make_unique<TAlmacen>()) {}
+TLineaAlmacen::TLineaAlmacen() : TLineaAlmacen(std::make_unique<TDatosLineaAlmacen>()) {}
+
+TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos)
+    : TLineaVenta(std::move(datos)), FAlmacen(std::make_unique<TAlmacen>()) {}
 
 TLineaAlmacen::~TLineaAlmacen() { LimpiarReferencias(); }
 

@@ -83,6 +83,9 @@ class TLineaAlmacen : public TLineaVenta {
   // The line's row in LINEASALIDA and LINEAENTRADA (variants TLado) with its child
   // rows and the reference rows that name it.
   static const TRegistro<TLineaAlmacen>& Declaracion();
+  // The article's codes a line row holds (ARTICULO_, MAGNITUD_, IVA_ of its side's
+  // VAT type, SUBFAMILIA_, FAMILIA_, PROVEEDOR_), read as codes only.
+  static const TRegistro<TLineaAlmacen>& ColumnasArticulo();
   // How a document names its lines: its key columns and the line's position.
   static inline const std::vector<std::string> kClaveDocumento = {"TIPO_", "SERIE_", "NUMERO_"};
   static constexpr const char* kPosicion = "NUM_LIN";
@@ -248,11 +251,19 @@ class TLineaAlmacen : public TLineaVenta {
   double FactorLado() const;  // the side's factor: the breakdown's, else the article's; 1 without owner
 
  protected:
+  // For a derived line whose record derives TDatosLineaAlmacen.
+  explicit TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos);
+
   // The key of the line's rows: the document's type, series and number.
   TClaveDetalle ClaveDocumento() const;
+  // Column `columna` of a document's key as a line row binds it (0 NUMERO_, 1
+  // SERIE_, 2 TIPO_); NULL without a document.
+  static TValorCampo ValorClave(const TDocumento* documento, int columna);
   static TClaveDetalle ClaveDe(const TDocumento& documento);
-  // The detail that names one line in its document, for its child rows.
+  // The detail that names one line in its document, for its child rows, and its
+  // child detail whose rows `item` declares, on `lado`.
   static const TDetalle& DetalleLinea();
+  static const TDetalle& Hija(const TDeclaracion& item, TLado lado);
   // Inserts the selected breakdown when it is new and not stored yet; nothing
   // without one.
   void InsertarDesgloseNuevo(TIBSQL& sql);
@@ -268,8 +279,6 @@ class TLineaAlmacen : public TLineaVenta {
   // The quantity of the amounts by the owner's type.
   double CantidadSegunTipo() const;
   bool PorCajas() const;
-  // The row of the child detail at `indice` of the declaration.
-  void EscribirHijaLinea(TIBSQL& sql, int indice, bool borrarAntes);
 
   std::unique_ptr<TAlmacen> FAlmacen;
   std::unique_ptr<TTasa> FTasa;

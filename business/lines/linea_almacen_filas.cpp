@@ -26,20 +26,18 @@ void Preparar(TIBCustomStatement& s, const std::string& texto) {
   s.SQL().SetText(texto);
 }
 
-// The child detail of the line's declaration whose rows `item` declares, present
-// on `lado`.
-const TDetalle& Hija(const TDeclaracion& item, TLado lado) {
-  for (const TDetalle& d : TLineaAlmacen::Declaracion().Detalles())
-    if (d.item == &item && d.presencia.EstaEn(Variante(lado))) return d;
-  throw std::logic_error(item.Tabla() + ": not a child row of the warehouse line on this side");
-}
-
 // The party of the line's document trades within the European Union.
 bool Comunitario(char cee) { return cee == 'S'; }
 
 }  // namespace
 
 // --- The breakdown and the child rows -------------------------------------------------
+
+const TDetalle& TLineaAlmacen::Hija(const TDeclaracion& item, TLado lado) {
+  for (const TDetalle& d : Declaracion().Detalles())
+    if (d.item == &item && d.presencia.EstaEn(Variante(lado))) return d;
+  throw std::logic_error(item.Tabla() + ": not a child row of the warehouse line on this side");
+}
 
 void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
   TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
