@@ -561,11 +561,11 @@ TEST_F(LineaAlmacenFilasTest, ALongCommentIsRefusedWholeAndLeavesNothing) {
 // Two transactions update one stored line: the second fails at once with the
 // lock-conflict text, and the line is the first's.
 TEST_F(LineaAlmacenFilasTest, ConcurrentUpdatesOfOneLine) {
+  SinFixture();
   auto venta = Venta(10, 1, 901);
   auto l = LineaDe(*venta, 0);
   l->Insertar(Sql());
-  db_->Transaction().Commit();
-  db_->Transaction().StartTransaction();
+  Confirmar();
 
   auto otra = db_->Connect();
   TIBTransaction t2(otra.get());
@@ -583,10 +583,7 @@ TEST_F(LineaAlmacenFilasTest, ConcurrentUpdatesOfOneLine) {
     EXPECT_STREQ(e.what(), "El registro está siendo modificado por otra operación. Vuelva a intentarlo.");
   }
   t2.Rollback();
-  db_->Transaction().Commit();
-  db_->Transaction().StartTransaction();
+  Confirmar();
   EXPECT_EQ(Valor("SELECT CONCEPTO FROM LINEASALIDA WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=901"), "primera");
-  Exec("DELETE FROM LINEASALIDA WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=901");
-  db_->Transaction().Commit();
-  db_->Transaction().StartTransaction();
+  BorrarConfirmado();
 }

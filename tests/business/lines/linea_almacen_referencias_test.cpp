@@ -178,12 +178,12 @@ TEST_F(LineaAlmacenReferenciasTest, ServedOrderedAndBoughtQuantities) {
 // Two connections add 3 and 4 to a stored 2 at once: 9 once both commit, or the
 // one that met the other's lock fails at once and added nothing.
 TEST_F(LineaAlmacenReferenciasTest, ConcurrentAdditionsToTheServedQuantity) {
+  SinFixture();
   auto pedido = Venta(9, 1, 902);
   auto l = LineaDe(*pedido, 0);
   l->Datos().CantServida = 2;
   l->Insertar(Sql());
-  db_->Transaction().Commit();
-  db_->Transaction().StartTransaction();
+  Confirmar();
 
   // Interleaved: the second meets the first's uncommitted row.
   {
@@ -226,13 +226,10 @@ TEST_F(LineaAlmacenReferenciasTest, ConcurrentAdditionsToTheServedQuantity) {
     b.join();
     esperado += sumado[0] + sumado[1];
     EXPECT_LE(ocupados.load(), 1);
-    db_->Transaction().Commit();
-    db_->Transaction().StartTransaction();
+    Confirmar();
     EXPECT_EQ(std::stod(Valor("SELECT CANT_SERVIDA FROM LINEASALIDA WHERE NUMERO_=902")), esperado) << vuelta;
   }
-  Exec("DELETE FROM LINEASALIDA WHERE NUMERO_=902");
-  db_->Transaction().Commit();
-  db_->Transaction().StartTransaction();
+  BorrarConfirmado();
 }
 
 TEST_F(LineaAlmacenReferenciasTest, SellerCommissionByArticleSubfamilyOrFamily) {

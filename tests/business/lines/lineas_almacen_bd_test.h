@@ -52,6 +52,21 @@ class TLineasAlmacenBD : public TEmpresaTest {
   }
   static int Contar(const std::string& select) { return std::stoi(Valor("SELECT COUNT(*) " + select)); }
 
+  // For the tests of two connections: drops what SetUp wrote, so that the test
+  // commits only its own rows; BorrarConfirmado removes what it committed.
+  static void SinFixture() { Deshacer(); }
+  static void Confirmar() {
+    db_->Transaction().Commit();
+    db_->Transaction().StartTransaction();
+  }
+  static void BorrarConfirmado() {
+    for (const char* tabla : {"VAL_PROP_LIN_SAL", "VAL_PROP_LIN_ENT", "FACE_AMP_LIN_FAC", "INTST_DECLARACION",
+                              "REFERENCIASSALIDA", "REFERENCIASENTRADA", "LINEASALIDA", "LINEAENTRADA", "DESG_PROP_VAL",
+                              "DESGLOSE", "ART_PROP", "ARTICULO", "VALOR_PROP", "PROPIEDAD"})
+      Exec(std::string("DELETE FROM ") + tabla);
+    Confirmar();
+  }
+
   TManualClock reloj_{kAhora};
   TAmbitoReloj ambitoReloj_{reloj_};
 };
