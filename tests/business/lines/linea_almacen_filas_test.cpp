@@ -587,3 +587,62 @@ TEST_F(LineaAlmacenFilasTest, ConcurrentUpdatesOfOneLine) {
   EXPECT_EQ(Valor("SELECT CONCEPTO FROM LINEASALIDA WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=901"), "primera");
   BorrarConfirmado();
 }
+
+// A document's lines saved, renumbered and deleted as its detail: the rows each
+// line holds follow it, the reference rows that name a line move with it, and
+// the rows of the other side under the same key are left alone.
+TEST_F(LineaAlmacenFilasTest, TheLinesAsADocumentsDetail) {
+  TDetalle lineas;
+  lineas.propietario = TLineaAlmacen::kClaveDocumento;
+  lineas.posicion = TLineaAlmacen::kPosicion;
+  lineas.item = &TLineaAlmacen::Declaracion();
+  lineas.cache = declaracion_detail::NuevaCacheDetalle();
+  const TClaveDetalle clave = {TValorSQL::Entero(10), TValorSQL::Entero(1), TValorSQL::Entero(500)};
+  const int venta = static_cast<int>(TLado::Venta);
+
+  // The purchase note of the same key holds a line with an intrastat row.
+  compra_->GetProveedor().Datos().Cee = 'S';
+  auto deCompra = Linea(TLado::Compra, 0);
+  deCompra->GetArticulo().Datos().IntstCn8 = 1;
+  deCompra->Insertar(Sql());
+
+  venta_->GetCliente().Datos().Cee = 'S';
+  TConjuntoDetalle<TLineaAlmacen> lista;
+  for (std::int32_t n : {0, 1}) {
+    auto l = Linea(TLado::Venta, 7);
+    l->GetArticulo().Datos().Articulo = "CAMISA";
+    l->GetArticulo().Datos().IntstCn8 = 100 + n;
+    DesgloseCamisa(*l, 1, "ROJO", "S");
+    l->Datos().FACe.InfoAdicional = "linea " + std::to_string(n);
+    lista.Agregar(std::move(l));
+  }
+  EXPECT_EQ(lista.Guardar(Sql(), lineas, clave, venta), 2);
+  EXPECT_EQ(Contar(DeLaLinea("VAL_PROP_LIN_SAL", 1)), 2);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S' ORDER BY NUM_LIN"),
+            (TFilas{{"0", "100"}, {"1", "101"}}));
+  EXPECT_EQ(Valor("SELECT INFO_ADICIONAL" + DeLaLinea("FACE_AMP_LIN_FAC", 1)), "linea 1");
+  // An order line of another document points to line 1, and line 1 to it.
+  Exec("INSERT INTO REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, TIPO_, SERIE_, NUMERO_, NUM_LIN, "
+       "ES, ES_REF) VALUES (10, 1, 500, 1, 9, 1, 5, 0, 'S', 'S')");
+  Exec("INSERT INTO REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, TIPO_, SERIE_, NUMERO_, NUM_LIN, "
+       "ES, ES_REF) VALUES (9, 1, 5, 0, 10, 1, 500, 1, 'S', 'S')");
+
+  // Line 0 goes: line 1 is line 0 now, and so are the rows that name it.
+  lista.Extraer(0);
+  EXPECT_EQ(lista.Guardar(Sql(), lineas, clave, venta), 1);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S'"), (TFilas{{"0", "101"}}));
+  EXPECT_EQ(Valor("SELECT INFO_ADICIONAL" + DeLaLinea("FACE_AMP_LIN_FAC", 0)), "linea 1");
+  EXPECT_EQ(Contar(DeLaLinea("VAL_PROP_LIN_SAL", 1)), 0);
+  EXPECT_EQ(Valor("SELECT NUM_LIN_REF FROM REFERENCIASSALIDA WHERE TIPO_=9"), "0");
+  EXPECT_EQ(Valor("SELECT NUM_LIN FROM REFERENCIASSALIDA WHERE TIPO_=10"), "0");
+
+  // The document goes: its lines with their rows and the rows naming them; the
+  // purchase note's rows stay.
+  EXPECT_EQ(lista.Eliminar(Sql(), lineas, clave, venta, true), 1);
+  EXPECT_EQ(Contar("FROM LINEASALIDA"), 0);
+  EXPECT_EQ(Contar("FROM VAL_PROP_LIN_SAL"), 0);
+  EXPECT_EQ(Contar("FROM FACE_AMP_LIN_FAC"), 0);
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA"), 0);
+  EXPECT_EQ(Filas("SELECT ES, NUM_LIN FROM INTST_DECLARACION"), (TFilas{{"E", "0"}}));
+  EXPECT_EQ(Contar("FROM LINEAENTRADA"), 1);
+}
