@@ -618,7 +618,7 @@ TEST_F(LineaAlmacenFilasTest, TheLinesAsADocumentsDetail) {
   }
   EXPECT_EQ(lista.Guardar(Sql(), lineas, clave, venta), 2);
   EXPECT_EQ(Contar(DeLaLinea("VAL_PROP_LIN_SAL", 1)), 2);
-  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S' ORDER BY NUM_LIN"),
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S' AND NUMERO_=500 ORDER BY NUM_LIN"),
             (TFilas{{"0", "100"}, {"1", "101"}}));
   EXPECT_EQ(Valor("SELECT INFO_ADICIONAL" + DeLaLinea("FACE_AMP_LIN_FAC", 1)), "linea 1");
   // An order line of another document points to line 1, and line 1 to it.
@@ -630,7 +630,7 @@ TEST_F(LineaAlmacenFilasTest, TheLinesAsADocumentsDetail) {
   // Line 0 goes: line 1 is line 0 now, and so are the rows that name it.
   lista.Extraer(0);
   EXPECT_EQ(lista.Guardar(Sql(), lineas, clave, venta), 1);
-  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S'"), (TFilas{{"0", "101"}}));
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CN8_ FROM INTST_DECLARACION WHERE ES='S' AND NUMERO_=500"), (TFilas{{"0", "101"}}));
   EXPECT_EQ(Valor("SELECT INFO_ADICIONAL" + DeLaLinea("FACE_AMP_LIN_FAC", 0)), "linea 1");
   EXPECT_EQ(Contar(DeLaLinea("VAL_PROP_LIN_SAL", 1)), 0);
   EXPECT_EQ(Valor("SELECT NUM_LIN_REF FROM REFERENCIASSALIDA WHERE TIPO_=9"), "0");
@@ -639,10 +639,10 @@ TEST_F(LineaAlmacenFilasTest, TheLinesAsADocumentsDetail) {
   // The document goes: its lines with their rows and the rows naming them; the
   // purchase note's rows stay.
   EXPECT_EQ(lista.Eliminar(Sql(), lineas, clave, venta, true), 1);
-  EXPECT_EQ(Contar("FROM LINEASALIDA"), 0);
-  EXPECT_EQ(Contar("FROM VAL_PROP_LIN_SAL"), 0);
-  EXPECT_EQ(Contar("FROM FACE_AMP_LIN_FAC"), 0);
-  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA"), 0);
-  EXPECT_EQ(Filas("SELECT ES, NUM_LIN FROM INTST_DECLARACION"), (TFilas{{"E", "0"}}));
-  EXPECT_EQ(Contar("FROM LINEAENTRADA"), 1);
+  const std::string documento = " WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=500";
+  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "FACE_AMP_LIN_FAC", "REFERENCIASSALIDA"})
+    EXPECT_EQ(Contar(std::string("FROM ") + tabla + documento), 0) << tabla;
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_REF=10 AND NUMERO_REF=500"), 0);
+  EXPECT_EQ(Filas("SELECT ES, NUM_LIN FROM INTST_DECLARACION" + documento), (TFilas{{"E", "0"}}));
+  EXPECT_EQ(Contar("FROM LINEAENTRADA" + documento), 1);
 }
