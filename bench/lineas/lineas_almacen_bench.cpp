@@ -71,21 +71,8 @@ TBancoServicio& Entorno() {
   return banco;
 }
 
-struct TConexion {
-  TConexion() {
-    AbrirBaseDatos(bd, Entorno().Entorno().Servidor(), Entorno().Entorno().FicheroEmpresa(kEmpresa));
-  }
-  void Ejecutar(const std::string& texto) {
-    t.StartTransaction();
-    sql.SQL().SetText(texto);
-    sql.ExecQuery();
-    sql.Close();
-    t.Commit();
-  }
-  TIBDatabase bd;
-  TIBTransaction t{&bd};
-  TIBSQL sql{&bd, &t};
-  TIBQuery query{&bd, &t};
+struct TConexion : TConexionEmpresa {
+  TConexion() : TConexionEmpresa(Entorno()) {}
 };
 
 std::map<std::string, double> gSentencias;
