@@ -18,7 +18,7 @@
 #include <string>
 
 #include "business/parties/cliente.h"
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 #include "tests/support/company_database.h"
 
 namespace {

@@ -47,7 +47,7 @@ constexpr const char* kEmpresa = "LINEAS";
 constexpr int kLineas = 1000;
 
 TBancoServicio& Entorno() {
-  static TBancoServicio banco("bench_lineas", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+  static TBancoServicio banco("bench_lineas_almacen", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
     e.Ejecutar(empresa,
                {"INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
                 "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
@@ -444,7 +444,7 @@ void Memoria() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int resultado = EjecutarBancos(argc, argv, "bench_lineas", {"Crudo", "Plano"}, [] { Entorno(); });
+  const int resultado = EjecutarBancos(argc, argv, "bench_lineas_almacen", {"Crudo", "Plano"}, [] { Entorno(); });
   if (resultado != 0) return resultado;
   for (const char* nombre : {"Insertar", "Consultar"})
     std::printf("statements per line, %s: %.3f\n", nombre, gSentencias[nombre]);

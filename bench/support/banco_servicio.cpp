@@ -257,6 +257,18 @@ void TInformeRatios::Imprimir() const {
               memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL, PicoResidente().c_str());
 }
 
+void MemoriaTrasCienVeces(const char* que, const std::function<void()>& paso) {
+  std::vector<unsigned long long> kb;
+  for (int i = 1; i <= 100; ++i) {
+    paso();
+    if (i == 1 || i == 50 || i == 100) {
+      const auto memoria = ReadProcessMemory();
+      kb.push_back(memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL);
+    }
+  }
+  std::printf("private memory after %s 1, 50, 100: %llu, %llu, %llu KB\n", que, kb[0], kb[1], kb[2]);
+}
+
 int EjecutarBancos(int argc, char** argv, const char* programa, std::vector<std::string> bases,
                    const std::function<void()>& preparar) {
   benchmark::Initialize(&argc, argv);

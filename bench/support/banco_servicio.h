@@ -140,6 +140,10 @@ class TInformeRatios : public benchmark::ConsoleReporter {
   std::map<std::string, double> FTiempos;
 };
 
+// Runs `paso` 100 times and prints the process's private memory after the 1st,
+// 50th and 100th run ("private memory after <que> 1, 50, 100: …").
+void MemoriaTrasCienVeces(const char* que, const std::function<void()>& paso);
+
 // The program of a benchmark of the service: `preparar` (its surroundings, before
 // any run; a failure ends the program with status 1), the runs, then the report
 // with the ratios against `bases`.

@@ -12,8 +12,11 @@
 //     its position) is deleted with the rows that name it, after the item's
 //     AntesDeEliminar has seen it as stored; the rows naming an item whose number
 //     changes move with it through negative numbers, so a reordered list meets no
-//     key collision; the rows numbered n and above go; each item is then updated
-//     at its number or inserted, and its children are written again;
+//     key collision (one statement per role for each run of consecutive numbers
+//     moved by one distance: a line removed from the middle moves the rest at
+//     once); the rows numbered n and above go; each item is then updated at its
+//     number or inserted, and its children are written again (one delete per
+//     child table for the owner, then their inserts);
 //   - by delete and insert (numbered from 1 where it numbers by position);
 //   - in place by the item's own key: the rows no item holds are deleted, each
 //     item updated or, without a row, inserted.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/rounding.h"
@@ -28,6 +29,7 @@ void TDocumento::CalcularTotales(TIBQuery&) {}
 void TDocumento::ActualizarValidado(TIBSQL&) {}
 
 void TDocumento::Guardar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
   TIBQuery query(sql.Database(), sql.Transaction());
   CalcularTotales(query);
   if (FNuevo)

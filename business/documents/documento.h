@@ -148,9 +148,9 @@ class TDocumento : public TPortadorDatos {
   // (book) or -1 (undo). What the kind books besides, and when, is its own.
   virtual void ActualizarStock(TIBSQL& sql);
   virtual void DeshacerStock(TIBSQL& sql);
-  // The save of the remote methods: CalcularTotales with a query of its own on the
-  // statement's database and transaction, then Insertar when new, else Modificar.
-  // Every failure raises.
+  // The save of the remote methods, in the caller's active transaction:
+  // CalcularTotales with a query of its own on the statement's database and
+  // transaction, then Insertar when new, else Modificar. Every failure raises.
   virtual void Guardar(TIBSQL& sql);
   // Base: nothing.
   virtual void ActualizarValidado(TIBSQL& sql);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "business/documents/documento.h"
-#include "business/pos/localizador.h"
-#include "business/pos/turno.h"
+#include "business/documents/localizador.h"
+#include "business/documents/turno.h"
 #include "business/users/vendedor.h"
 
 class TDocumentoCaja : public TDocumento {

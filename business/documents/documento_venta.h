@@ -13,7 +13,7 @@
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
 #include "business/parties/referencia_cliente.h"
-#include "business/treasury/conjunto_importes_fp.h"
+#include "business/documents/conjunto_importes_fp.h"
 
 struct TDatosDocumentoVenta : TDatosDocumento {
   TDatosDocumentoVenta() { EsFactura = true; }

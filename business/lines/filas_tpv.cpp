@@ -10,7 +10,6 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/documents/documento_tpv.h"
 #include "business/parties/proveedor.h"
-#include "business/pricing/oferta.h"
 #include "business/treasury/caja.h"
 #include "platform/db/ibx.h"
 
@@ -67,7 +66,7 @@ double FactorVenta(const TArticulo& articulo) {
 
 TValorCampo Oferta(const TLineaVenta& linea) {
   if (linea.GetOferta() == nullptr) return {};
-  return std::int64_t{linea.GetOferta()->DatosOferta().Oferta};
+  return std::int64_t{linea.GetOferta()->NumeroOferta()};
 }
 
 TValorCampo NumLinAnulada(const TLineaVenta& linea) {
@@ -81,7 +80,7 @@ TValorCampo Combinado(const TLineaVenta& linea) {
   return combinado->DatosKit().Codigo;
 }
 
-int InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& tabla,
+void InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& tabla,
                      const std::string& columnaDocumento, const std::string& fin, const TDesglose& desglose,
                      const TClaveValores& clave) {
   const std::int32_t numeroDesglose = desglose.TieneValoresFijos() ? desglose.Datos().Desglose : 0;
@@ -89,7 +88,6 @@ int InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& t
                             ", NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)" +
                             " VALUES(:CAJA_,:SERIE_,:TICKET_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)" +
                             fin;
-  int filas = 0;
   for (const auto& valor : desglose.Valores()) {
     sql.Close();
     sql.SQL().SetText(texto);
@@ -103,21 +101,17 @@ int InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& t
     sql.ParamByName("VALOR_").SetAsString(valor->Datos().Valor);
     sql.ParamByName("VALOR_LIN").SetAsString(valor->Datos().Descripcion);
     sql.ExecQuery();
-    filas = static_cast<int>(sql.RowsAffected());
   }
   sql.Close();
-  return filas;
 }
 
-int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
+void InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
                  TDocumentoTPV& dueno) {
   sql.Close();
   sql.SQL().SetText(declaracion.SqlInsertar(static_cast<int>(tabla)));
   declaracion.Enlazar(fila, sql, true);
   sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
   dueno.SiguienteLinea();
-  return filas;
 }
 
 }  // namespace filas_tpv

@@ -32,8 +32,9 @@ TRegistro<T> Registro(std::string nombre) {
 }
 
 // Inserts `fila` into `tabla` as `declaracion` gives it, at the owner's running
-// counter, which then moves on; returns the rows inserted.
-int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
+// counter, which then moves on. The rows a statement wrote are the server's to
+// tell (RowsAffected, a round trip): callers ask once, after their last one.
+void InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
                  TDocumentoTPV& dueno);
 
 // The document number of the rows of `tabla`: the temporary number for
@@ -63,7 +64,7 @@ TValorCampo Combinado(const TLineaVenta& linea);
 // DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN), in the breakdown's order, with the
 // text `inicio` ("INSERT INTO" or "UPDATE OR INSERT INTO") and `fin` (a MATCHING
 // clause or nothing). DESGLOSE_ is the breakdown's number when all its values are
-// fixed, else 0. Returns the rows of the last statement (0 without values).
+// fixed, else 0.
 struct TClaveValores {
   std::int32_t caja = 0;
   std::int32_t serie = 0;
@@ -71,7 +72,7 @@ struct TClaveValores {
   std::int32_t numLin = 0;
   std::string articulo;
 };
-int InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& tabla,
+void InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& tabla,
                      const std::string& columnaDocumento, const std::string& fin, const TDesglose& desglose,
                      const TClaveValores& clave);
 

@@ -43,6 +43,10 @@ using TC = TTipoColumna;
 
 TValorCampo Nulo(const K&) { return {}; }
 
+// Entries of one name bind one parameter, so a column declared at two places
+// gives the same value at both.
+TValorCampo NumLinMenu(const K& f) { return f.numLinMenu < 0 ? TValorCampo() : TValorCampo(std::int64_t{f.numLinMenu}); }
+
 // A value of the row's article, NULL for a comment extra.
 template <class F>
 TValorCampo DelArticulo(const K& f, F valor) {
@@ -79,9 +83,7 @@ const TRegistro<K>& Declaracion() {
           .Constante("IDLIN_COMANDA", "gen_id(IDLIN_COMANDA,1)").Solo(A, B)
           .Calculada("IDLIN_COMANDA", TC::Entero, [](const K& f) { return f.idLin; }).Solo(C)
           .Calculada("NUM_LIN_COMANDA", TC::Entero, [](const K& f) { return f.numLinComanda; })
-          .Calculada("NUM_LIN_MENU", TC::Entero,
-                     [](const K& f) { return f.numLinMenu < 0 ? TValorCampo() : TValorCampo(std::int64_t{f.numLinMenu}); })
-          .Solo(C)
+          .Calculada("NUM_LIN_MENU", TC::Entero, NumLinMenu).Solo(C)
           .Calculada("NUM_LIN_ANULADA", TC::Entero, [](const K& f) { return filas_tpv::NumLinAnulada(*f.linea); })
           .Solo(C)
           .Calculada("TICKET_APARCADO", TC::Entero, [](const K& f) { return f.aparcado.Ticket; })
@@ -173,7 +175,7 @@ const TRegistro<K>& Declaracion() {
           .Calculada("OFERTA_", TC::Entero, [](const K& f) { return filas_tpv::Oferta(*f.linea); })
           .Calculada("NUMEXTRAS", TC::Entero, [](const K& f) { return f.portador->Extras().GetCount(); }).Solo(A, B)
           .Calculada("TIEMPOPREPLATO", TC::Entero, [](const K& f) { return f.P().TiempoPreparacion; }).Solo(A, B)
-          .Calculada("NUM_LIN_MENU", TC::Entero, [](const K& f) { return f.numLinMenu; }).Solo(B)
+          .Calculada("NUM_LIN_MENU", TC::Entero, NumLinMenu).Solo(B)
           .Calculada("NUM_LIN_ANULADA", TC::Entero, [](const K& f) { return filas_tpv::NumLinAnulada(*f.linea); })
           .Solo(B)
           .Calculada("LIN_ANULADA", TC::Flag10, [](const K& f) { return f.L().LinAnulada; }).Solo(B)
@@ -269,6 +271,9 @@ int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, st
   int filas = 0;
   if (!FMenu) {
     GetComision();
+    // The stored extras share the row's match columns: they go first, so that the
+    // row's update matches the row alone.
+    BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN", FDatos->NumLin);
     K fila = Fila(T::Linea, *this, PuntoVenta("GuardarLineaComanda"), aparcado, monitor, envio);
     fila.articulo = fila.portador = &FArticulo;
     fila.numLinComanda = FDatos->NumLin;
@@ -277,7 +282,6 @@ int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, st
       if (desglose->GetNuevo()) desglose->Insertar(sql);
       InsertarValoresComanda(sql, *desglose, true);
     }
-    BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN", FDatos->NumLin);
   } else {
     filas = GuardarPlatosComanda(sql, monitor, envio, idLin);
   }
@@ -306,6 +310,7 @@ int TLineaVenta::GuardarPlatosComanda(TIBSQL& sql, const std::string& monitor, s
       if (p.ComandaImpresa && !p.ActCom && !FDatos->ActCom) continue;
       if (p.NumLinComanda < 0) p.NumLinComanda = grupo.NuevoNumLinComanda(g);
       const std::int32_t numLinMenu = g * 1000 + j + 1000;
+      BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN_COMANDA", p.NumLinComanda);
       K fila = Fila(T::Plato, *this, PuntoVenta("GuardarLineaComandaMenu"), aparcado, monitor, envio);
       fila.articulo = fila.portador = &plato;
       fila.grupo = grupo.Datos().Grupo;
@@ -314,7 +319,6 @@ int TLineaVenta::GuardarPlatosComanda(TIBSQL& sql, const std::string& monitor, s
       filas = Escribir(sql, fila, &idLin);
       if (const TDesglose* desglose = plato.GetDesgloses().GetSeleccionado())
         InsertarValoresComanda(sql, *desglose, false);
-      BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN_COMANDA", p.NumLinComanda);
       if (plato.Extras().GetCount() > 0)
         filas = GuardarExtrasComanda(sql, monitor, envio, plato, p.NumLinComanda, grupo.Datos().Grupo, numLinMenu,
                                      idLin);

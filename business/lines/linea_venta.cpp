@@ -10,7 +10,6 @@
 #include "business/catalogue/menu_tpv.h"
 #include "business/core/avisos.h"
 #include "business/documents/documento_tpv.h"
-#include "business/pricing/ofertas.h"
 #include "business/treasury/caja.h"
 
 TLineaVenta::TLineaVenta() : TLineaVenta(std::make_unique<TDatosLineaVenta>()) {}
@@ -22,7 +21,7 @@ TLineaVenta::TLineaVenta(std::unique_ptr<TDatosLineaVenta> datos) : FDatos(std::
 
 TLineaVenta::~TLineaVenta() = default;
 
-void TLineaVenta::SetOferta(std::unique_ptr<TOferta> oferta) { FOferta = std::move(oferta); }
+void TLineaVenta::SetOferta(std::unique_ptr<TOfertaLinea> oferta) { FOferta = std::move(oferta); }
 
 void TLineaVenta::SetMenu(std::unique_ptr<TMenuTPV> menu) {
   FMenu = std::move(menu);
@@ -90,7 +89,7 @@ void TLineaVenta::Copiar(const TLineaVenta& origen) {
   if (origen.FDocumento != nullptr) FDocumento = origen.FDocumento;
   FLineaAnulada = origen.FLineaAnulada;
   FOferta.reset();
-  if (origen.FOferta) FOferta = CopiarPortadorOferta(*origen.FOferta);
+  if (origen.FOferta) FOferta = origen.FOferta->CopiaParaLinea();
 }
 
 void TLineaVenta::SetComandaImpresa(bool impresa) {

@@ -26,6 +26,7 @@
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 
@@ -36,7 +37,6 @@ class TDocumentoTPV;
 class TExtraArticulo;
 class TKit;
 class TMenuTPV;
-class TOferta;
 class TIBQuery;
 class TIBSQL;
 class TIBCustomStatement;
@@ -143,9 +143,9 @@ class TLineaVenta : public TPortadorDatos {
   // writing anything without a point-of-sale owner or for a table outside
   // TTablaTPV.
   virtual int Insertar(TIBSQL& sql, TTablaTPV tabla);
-  // The dish rows of the set menu (0 without one) and the extras rows of
-  // `articulo` (the line's article or a dish) with NUM_LIN_REF `numLinRef` and
-  // GRUPO `grupo`; each returns the rows of the last statement.
+  // The dish rows of the set menu and the extras rows of `articulo` (the line's
+  // article or a dish) with NUM_LIN_REF `numLinRef` and GRUPO `grupo`; each
+  // returns the rows of its last row (1), 0 when it wrote none.
   int InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla);
   int InsertarExtras(TIBSQL& sql, TTablaTPV tabla, const TArticulo& articulo, std::int32_t numLinRef,
                      const std::string& grupo);
@@ -183,9 +183,9 @@ class TLineaVenta : public TPortadorDatos {
   // The line this one cancels (not owned); null when none.
   TLineaVenta* GetLineaAnulada() const { return FLineaAnulada; }
   void SetLineaAnulada(TLineaVenta* linea) { FLineaAnulada = linea; }
-  // The offer, null when none.
-  TOferta* GetOferta() const { return FOferta.get(); }
-  void SetOferta(std::unique_ptr<TOferta> oferta);
+  // The offer (an offer of pricing/), null when none.
+  TOfertaLinea* GetOferta() const { return FOferta.get(); }
+  void SetOferta(std::unique_ptr<TOfertaLinea> oferta);
   // The set menu, null when none; setting one sets EsMenu.
   TMenuTPV* GetMenu() const { return FMenu.get(); }
   void SetMenu(std::unique_ptr<TMenuTPV> menu);
@@ -211,8 +211,8 @@ class TLineaVenta : public TPortadorDatos {
   // those of the same property (`sustituir`) or added.
   void InsertarValoresComanda(TIBSQL& sql, const TDesglose& desglose, bool sustituir);
   // The property-value rows of `desglose` for the row numbered `numLin`.
-  int InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
-                      const std::string& articulo);
+  void InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
+                       const std::string& articulo);
 
   std::unique_ptr<TDatosLineaVenta> FDatos;
   TObjetosArticulo FObjetosArticulo;  // before the article: freed after it
@@ -220,7 +220,7 @@ class TLineaVenta : public TPortadorDatos {
   TVendedor FVendedor;
   std::unique_ptr<TMenuTPV> FMenu;
   std::unique_ptr<TKit> FKit;
-  std::unique_ptr<TOferta> FOferta;
+  std::unique_ptr<TOfertaLinea> FOferta;
   TDocumento* FDocumento = nullptr;
   TLineaVenta* FLineaAnulada = nullptr;
 };

@@ -13,6 +13,10 @@
 
 namespace {
 
+// An INSERT … VALUES that did not raise wrote its one row: the storage answers it
+// without asking the server (a round trip per row).
+constexpr int kFilaEscrita = 1;
+
 using E = TTablaTPV;
 using TC = TTipoColumna;
 
@@ -110,7 +114,7 @@ int TLineaVenta::Insertar(TIBSQL& sql, TTablaTPV tabla) {
   filas_tpv::Tabla(tabla);  // an unknown table raises before anything
   TDocumentoTPV& dueno = PuntoVenta("Insertar");
   GetComision();
-  const int filas = filas_tpv::InsertarFila(sql, Declaracion(), tabla, *this, dueno);
+  filas_tpv::InsertarFila(sql, Declaracion(), tabla, *this, dueno);
   const std::int32_t numLin = dueno.GetContadorLineas() - 1;
   if (TDesglose* desglose = FArticulo.GetDesgloses().GetSeleccionado()) {
     if (desglose->GetNuevo()) desglose->Insertar(sql);
@@ -123,13 +127,13 @@ int TLineaVenta::Insertar(TIBSQL& sql, TTablaTPV tabla) {
   if (dueno.GetNuevo() && cerrado && dynamic_cast<TBono*>(FKit.get()) != nullptr)
     for (int i = 0; i < FDatos->Cantidad; ++i) GuardarBonoCliente(sql);
   sql.Close();
-  return filas;
+  return kFilaEscrita;
 }
 
-int TLineaVenta::InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
-                                 const std::string& articulo) {
+void TLineaVenta::InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
+                                  const std::string& articulo) {
   TDocumentoTPV& dueno = PuntoVenta("Insertar");
-  return filas_tpv::InsertarValores(sql, "INSERT INTO", filas_tpv::TablaValores(tabla),
+  filas_tpv::InsertarValores(sql, "INSERT INTO", filas_tpv::TablaValores(tabla),
                                     tabla == TTablaTPV::Factura ? "FACTURA_" : "TICKET_", "", desglose,
                                     {filas_tpv::Caja(dueno), filas_tpv::Serie(dueno),
                                      filas_tpv::NumeroDocumento(dueno, tabla), numLin, articulo});
@@ -147,12 +151,12 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla) {
       if (tabla == TTablaTPV::Aparcado && plato.Datos().NumLinComanda < 0)
         plato.Datos().NumLinComanda = grupo.NuevoNumLinComanda(g);
       const TFilaAnexa fila = TFilaAnexa::Plato(*this, dueno, plato, grupo.Datos().Grupo, platos++);
-      filas = filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionPlato(), tabla, fila, dueno);
+      filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionPlato(), tabla, fila, dueno);
+      filas = kFilaEscrita;
       const std::int32_t numLin = dueno.GetContadorLineas() - 1;
       if (const TDesglose* desglose = plato.GetDesgloses().GetSeleccionado())
-        if (desglose->Valores().GetCount() > 0)
-          filas = InsertarValores(sql, tabla, *desglose, numLin, plato.Datos().Articulo);
-      if (plato.Extras().GetCount() > 0) filas = InsertarExtras(sql, tabla, plato, numLin, grupo.Datos().Grupo);
+        InsertarValores(sql, tabla, *desglose, numLin, plato.Datos().Articulo);
+      if (plato.Extras().GetCount() > 0) InsertarExtras(sql, tabla, plato, numLin, grupo.Datos().Grupo);
     }
   }
   return filas;
@@ -161,12 +165,11 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla) {
 int TLineaVenta::InsertarExtras(TIBSQL& sql, TTablaTPV tabla, const TArticulo& articulo, std::int32_t numLinRef,
                                 const std::string& grupo) {
   TDocumentoTPV& dueno = PuntoVenta("InsertarExtras");
-  int filas = 0;
   for (int i = 0; i < articulo.Extras().GetCount(); ++i) {
     const TFilaAnexa fila = TFilaAnexa::Extra(*this, dueno, articulo, articulo.GetExtra(i), grupo, numLinRef, i);
-    filas = filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionExtra(), tabla, fila, dueno);
+    filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionExtra(), tabla, fila, dueno);
   }
-  return filas;
+  return articulo.Extras().GetCount() > 0 ? kFilaEscrita : 0;
 }
 
 int TLineaVenta::GuardarBonoCliente(TIBSQL& sql) {

@@ -3,7 +3,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/posible_cliente.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
 

@@ -10,7 +10,7 @@
 #include "business/parties/lectura_tercero.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/treasury/banco.h"
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"

@@ -21,10 +21,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_gestion.h"
+#include "business/lines/oferta_linea.h"
 #include "platform/rtl/datetime.h"
 
 class TArticulo;
@@ -56,7 +58,7 @@ struct TDatosOferta {
   static constexpr TDateTime kHoraFinDia = 86399000 / 86400000.0;  // 23:59:59
 };
 
-class TOferta : public TObjetoGestion {
+class TOferta : public TObjetoGestion, public TOfertaLinea {
  public:
   ~TOferta() override;
 
@@ -152,6 +154,9 @@ class TOferta : public TObjetoGestion {
   // The kind's number and its scope-row text ("DTO", "XY", "VOL").
   virtual std::int32_t NumeroTipo() const = 0;
   virtual const char* TextoTipo() const = 0;
+  // As a sale line's offer: CopiarPortadorOferta (ofertas.h).
+  std::unique_ptr<TOfertaLinea> CopiaParaLinea() const override;
+  std::int32_t NumeroOferta() const override { return DatosOferta().Oferta; }
 
  protected:
   explicit TOferta(const TDeclaracion& declaracion);

@@ -19,6 +19,8 @@ std::unique_ptr<TOferta> CrearOferta(std::string_view textoTipo) {
   return nullptr;
 }
 
+std::unique_ptr<TOfertaLinea> TOferta::CopiaParaLinea() const { return CopiarPortadorOferta(*this); }
+
 std::unique_ptr<TOferta> CopiarPortadorOferta(const TOferta& origen) {
   std::unique_ptr<TOferta> copia = CrearOferta(origen.NumeroTipo());
   copia->DatosOferta().Oferta = origen.DatosOferta().Oferta;

@@ -39,6 +39,9 @@ class StatementImpl;
 // Statements run on the server by this process so far (every open or execute):
 // what a benchmark counts per loaded object.
 std::uint64_t SentenciasEjecutadas();
+// Texts prepared on the server so far (those a connection kept are not counted
+// again): what a benchmark counts to show statements are reused.
+std::uint64_t SentenciasPreparadas();
 
 class TIBCustomStatement {
  public:

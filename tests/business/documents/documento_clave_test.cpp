@@ -19,7 +19,7 @@
 #include "business/parties/proveedor.h"
 #include "business/pos/ticket.h"
 #include "business/production/orden_reparacion.h"
-#include "business/treasury/caja.h"
+#include "business/documents/caja.h"
 #include "tests/business/empresa_test.h"
 
 namespace {

@@ -335,7 +335,8 @@ TEST_F(DocumentoDeclaradoTest, WithoutAnActiveTransactionNothingRuns) {
   db_->Transaction().Rollback();
   TDocumentoMuestra doc;
   Nueva(doc, 71, {"A"});
-  for (const auto& op : std::vector<std::function<void()>>{[&] { doc.Insertar(Sql()); },
+  for (const auto& op : std::vector<std::function<void()>>{[&] { doc.Guardar(Sql()); },
+                                                          [&] { doc.Insertar(Sql()); },
                                                           [&] { doc.Modificar(Sql()); },
                                                           [&] { doc.Eliminar(Sql()); },
                                                           [&] { doc.Bloquear(Query()); }}) {

@@ -87,7 +87,8 @@ TEST_F(LineaVentaTPVTest, EveryRowTakesTheSharedCounterInEachTable) {
     };
     const TFilas filas = Filas(std::string("SELECT NUM_LIN, NUM_LIN_ART, ARTICULO_, PARTEDEMENU, CODIGOMENU, GRUPO, "
                                            "ESEXTRA, NUM_LIN_REF, ") +
-                               c.propia + ", " + c.documento + ", CAJA_ FROM " + c.linea + " ORDER BY NUM_LIN");
+                               c.propia + ", " + c.documento + ", CAJA_ FROM " + c.linea + " WHERE " + c.documento + " = " + c.numero +
+                               " ORDER BY NUM_LIN");
     ASSERT_EQ(filas.size(), esperadas.size());
     for (std::size_t i = 0; i < filas.size(); ++i) {
       SCOPED_TRACE(i);
@@ -98,7 +99,8 @@ TEST_F(LineaVentaTPVTest, EveryRowTakesTheSharedCounterInEachTable) {
     }
     // Reserved rows have no series; every value row carries it.
     EXPECT_EQ(Filas(std::string("SELECT NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN, SERIE_, CAJA_, ") +
-                    c.documento + " FROM " + c.valores + " ORDER BY NUM_LIN, PROPIEDAD_"),
+                    c.documento + " FROM " + c.valores + " WHERE " + c.documento + " = " + c.numero +
+                    " ORDER BY NUM_LIN, PROPIEDAD_"),
               (TFilas{{"0", "COLOR", "3", "A1", "ROJO", "Valor ROJO", "1", "3", c.numero},
                       {"0", "TALLA", "3", "A1", "M", "Valor M", "1", "3", c.numero},
                       {"8", "PUNTO", "0", "P10", "HECHO", "Valor HECHO", "1", "3", c.numero}}));
@@ -121,7 +123,7 @@ TEST_F(LineaVentaTPVTest, CodesWrittenNullAndTheTicketAnInvoiceLineComesFrom) {
   llenos.Datos().NumTicket = 25;
   Guardar(Sql(), *factura, T::Factura);
   EXPECT_EQ(Filas("SELECT CITA_, ID_TERMINAL_LIN, CODTARIFA, CODBARRAS, SERIE_TICKET, NUM_TICKET FROM LINEAFACTURA "
-                  "ORDER BY NUM_LIN"),
+                  "WHERE FACTURA_ = 25 ORDER BY NUM_LIN"),
             (TFilas{{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}, {"5", "T1", "TAR2", "8400000000017", "2", "25"}}));
 
   // A temporary line's bar code is its article's.
@@ -129,7 +131,7 @@ TEST_F(LineaVentaTPVTest, CodesWrittenNullAndTheTicketAnInvoiceLineComesFrom) {
   auto ticket = Ticket();
   Linea(*ticket, "A1", 0).Datos().CodBarras = "8400000000017";
   Guardar(Sql(), *ticket, T::Temporal);
-  EXPECT_EQ(Filas("SELECT TICKET_, CODBARRAS FROM LINEAVENTA_TEMP"), (TFilas{{"900", "A1"}}));
+  EXPECT_EQ(Filas("SELECT TICKET_, CODBARRAS FROM LINEAVENTA_TEMP WHERE TICKET_ = 900"), (TFilas{{"900", "A1"}}));
 }
 
 TEST_F(LineaVentaTPVTest, TheOwnRowBindsTheLinesValues) {
@@ -165,7 +167,7 @@ TEST_F(LineaVentaTPVTest, TheOwnRowBindsTheLinesValues) {
   EXPECT_EQ(Filas("SELECT VENDEDOR_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_, CANTIDAD, BASE, DTO, "
                   "CUANTIADTO, IVA, CUANTIAIVA, RECARGO, COMISION, PORCOMISION, INVITACION, ENOFERTA, "
                   "COMANDAIMPRESA, UDS_COMANDA, LIN_ANULADA, NUM_LIN_ANULADA, COMBINADO_, OFERTA_, ARTCARGAUTO, "
-                  "PRECIO_TAR, ACTCOM, PRECIOCOSTE, FACTORV FROM LINEAVENTA_APARCADO"),
+                  "PRECIO_TAR, ACTCOM, PRECIOCOSTE, FACTORV FROM LINEAVENTA_APARCADO WHERE TICKET_ = 25"),
             (TFilas{{"V1", "U", "1", "BEB", "BAR", "P1", "2", "18", "10", "2", "21", "3.78", "0.936", "0.9", "5", "S",
                      "S", "S", "2", "1", "0", "COMB1", "8", "1", "12", "1", "2.5", "1"}}));
 }
@@ -201,7 +203,7 @@ TEST_F(LineaVentaTPVTest, DishesOfANegativeLineAndTheNullsParkedDishesAndExtrasT
     l.SetMenu(Menu(1, 2));
     Extra(l.GetMenu()->GetGrupo(0).GetArticulo(1), "", "Sin sal");
     Guardar(Sql(), *ticket, c.tabla);
-    EXPECT_EQ(Filas(std::string("SELECT ") + c.columnas + " FROM " + c.linea + " ORDER BY NUM_LIN"), c.esperadas);
+    EXPECT_EQ(Filas(std::string("SELECT ") + c.columnas + " FROM " + c.linea + " WHERE TICKET_ = 25 ORDER BY NUM_LIN"), c.esperadas);
   }
 }
 
@@ -210,7 +212,7 @@ TEST_F(LineaVentaTPVTest, ACommentExtraStoresItsTextAndNoArticle) {
   Extra(Linea(*ticket, "A1", 0).GetArticulo(), "", "Sin hielo");
   Guardar(Sql(), *ticket, T::Venta);
   EXPECT_EQ(Filas("SELECT ARTICULO_, MAGNITUD_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_, PRECIOCOSTE, CONCEPTO, FACTORV, "
-                  "INCEXTRA, GRUPOEXTRA_, CODIGOMENU FROM LINEAVENTA WHERE ESEXTRA = 1"),
+                  "INCEXTRA, GRUPOEXTRA_, CODIGOMENU FROM LINEAVENTA WHERE TICKET_ = 25 AND ESEXTRA = 1"),
             (TFilas{{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "Sin hielo", "2", "0.5", "SALSAS", ""}}));
 }
 
@@ -220,7 +222,8 @@ TEST_F(LineaVentaTPVTest, AParkedDishKeepsTheKitchenNumberItHas) {
   l.SetMenu(Menu(1, 2));
   l.GetMenu()->GetGrupo(0).GetArticulo(0).Datos().NumLinComanda = 1001;
   Guardar(Sql(), *ticket, T::Aparcado);
-  EXPECT_EQ(Filas("SELECT ARTICULO_, NUM_LIN_COMANDA FROM LINEAVENTA_APARCADO WHERE PARTEDEMENU = 'S' ORDER BY NUM_LIN"),
+  EXPECT_EQ(Filas("SELECT ARTICULO_, NUM_LIN_COMANDA FROM LINEAVENTA_APARCADO WHERE TICKET_ = 25 AND PARTEDEMENU = 'S' "
+                  "ORDER BY NUM_LIN"),
             (TFilas{{"P00", "1001"}, {"P01", "1000"}}));
   EXPECT_EQ(l.GetMenu()->GetGrupo(0).GetArticulo(1).Datos().NumLinComanda, 1000) << "the dish keeps its number";
 }
@@ -263,7 +266,7 @@ TEST_F(LineaVentaTPVTest, AVoucherSoldOnANewClosedTicketRecordsOneVoucherPerUnit
     Guardar(Sql(), *ticket, c.tabla);
     const TFilas bonos = Filas(
         "SELECT IDCLIBONO_, CLIENTE_, BONO_, SERIE_, TICKET_, FACTURA_, DELEGACION, OBSERVACIONES, "
-        "CAST(FECHACADUCIDAD AS DATE) FROM CLIBONO ORDER BY IDCLIBONO_");
+        "CAST(FECHACADUCIDAD AS DATE) FROM CLIBONO WHERE TICKET_ = 25 ORDER BY IDCLIBONO_");
     ASSERT_EQ(bonos.size(), c.bonos);
     for (std::size_t i = 0; i < bonos.size(); ++i)
       EXPECT_EQ(bonos[i], (std::vector<std::string>{std::to_string(i + 1), "7", "BONO10", "1", "25", "NULL", "-1",
@@ -277,7 +280,7 @@ TEST_F(LineaVentaTPVTest, AVoucherSoldOnANewClosedTicketRecordsOneVoucherPerUnit
   TLineaVenta& l = Linea(*factura, "BONO10", 0);
   l.SetKit(Bono());
   Guardar(Sql(), *factura, T::Factura);
-  EXPECT_EQ(Filas("SELECT TICKET_, FACTURA_, OBSERVACIONES FROM CLIBONO"), (TFilas{{"NULL", "31", "Factura 1/31"}}));
+  EXPECT_EQ(Filas("SELECT TICKET_, FACTURA_, OBSERVACIONES FROM CLIBONO WHERE FACTURA_ = 31"), (TFilas{{"NULL", "31", "Factura 1/31"}}));
 }
 
 TEST_F(LineaVentaTPVTest, NothingIsWrittenForAnUnknownTableOrAnOwnerThatIsNoPointOfSaleDocument) {
@@ -292,7 +295,7 @@ TEST_F(LineaVentaTPVTest, NothingIsWrittenForAnUnknownTableOrAnOwnerThatIsNoPoin
   ticket->SetAparcado(std::nullopt);
   EXPECT_THROW(l.GuardarLineaComanda(Sql(), "COC", 1), std::logic_error) << "a kitchen row needs a parked ticket";
   EXPECT_THROW(suelta.GuardarLineaComanda(Sql(), "COC", 1), std::logic_error);
-  EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA"), (TFilas{{"0"}}));
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{"0"}}));
   EXPECT_EQ(ticket->GetContadorLineas(), 0);
 }
 
@@ -304,7 +307,7 @@ TEST_F(LineaVentaTPVTest, AFailingDishRowLeavesNothingOnceRolledBack) {
   l.GetMenu()->GetGrupo(1).GetArticulo(0).Datos().Nombre = std::string(300, 'x');  // longer than CONCEPTO
   EXPECT_THROW(Guardar(Sql(), *ticket, T::Venta), EIBError);
   Deshacer();
-  EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA"), (TFilas{{"0"}}));
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{"0"}}));
 }
 
 TEST_F(LineaVentaTPVTest, HostileTextIsStoredLiterally) {
@@ -316,7 +319,7 @@ TEST_F(LineaVentaTPVTest, HostileTextIsStoredLiterally) {
     TLineaVenta& l = Linea(*ticket, "A1", 0);
     l.Datos().Concepto = l.Datos().Comentario = l.Datos().IdTerminalLin = l.Datos().CodTarifa = t;
     Guardar(Sql(), *ticket, T::Venta);
-    EXPECT_EQ(Filas("SELECT CONCEPTO, COMENTARIO, ID_TERMINAL_LIN, CODTARIFA FROM LINEAVENTA"), (TFilas{{t, t, t, t}}));
+    EXPECT_EQ(Filas("SELECT CONCEPTO, COMENTARIO, ID_TERMINAL_LIN, CODTARIFA FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{t, t, t, t}}));
   }
   // A long comment is stored whole.
   Deshacer();
@@ -324,7 +327,7 @@ TEST_F(LineaVentaTPVTest, HostileTextIsStoredLiterally) {
   const std::string largo(60 * 1024, 'c');
   Linea(*ticket, "A1", 0).Datos().Comentario = largo;
   Guardar(Sql(), *ticket, T::Venta);
-  EXPECT_EQ(Filas("SELECT COMENTARIO FROM LINEAVENTA"), (TFilas{{largo}}));
+  EXPECT_EQ(Filas("SELECT COMENTARIO FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{largo}}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "business/core/ficheros.h"
 #include "business/parties/cliente.h"
 #include "business/parties/posible_cliente.h"
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/users/vendedor.h"

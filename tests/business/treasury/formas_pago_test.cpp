@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "business/treasury/conjunto_importes_fp.h"
+#include "business/documents/conjunto_importes_fp.h"
 #include "tests/business/empresa_test.h"
 
 namespace {

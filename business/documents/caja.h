@@ -17,7 +17,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/core/objeto_declarado.h"
 #include "business/documents/serie.h"
-#include "business/treasury/conjunto_importes_fp.h"
+#include "business/documents/conjunto_importes_fp.h"
 #include "business/users/vendedor.h"
 
 // The print formats of a register, in the order of its columns (FMTTICKET…).

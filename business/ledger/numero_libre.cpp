@@ -1,4 +1,4 @@
-#include "business/treasury/numero_libre.h"
+#include "business/ledger/numero_libre.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "business/treasury/anticipos.h"
+#include "business/ledger/anticipos.h"
 
 #include <stdexcept>
 #include <string>

@@ -19,7 +19,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
-#include "business/treasury/movimiento_cartera.h"
+#include "business/ledger/movimiento_cartera.h"
 #include "platform/rtl/datetime.h"
 
 struct TDatosVencimiento {

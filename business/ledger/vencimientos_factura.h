@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "business/treasury/enlace_documento.h"
-#include "business/treasury/tercero_diferido.h"
-#include "business/treasury/vencimiento.h"
+#include "business/ledger/enlace_documento.h"
+#include "business/ledger/tercero_diferido.h"
+#include "business/ledger/vencimiento.h"
 
 class TCliente;
 class TProveedor;

@@ -1,6 +1,6 @@
 // The workshop's vehicle as the customer's vehicle list uses it: read from a row
 // of AUTOMOVIL joined with SUBCUENTA, inserted, and copied.
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 
 #include <gtest/gtest.h>
 

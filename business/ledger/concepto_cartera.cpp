@@ -1,8 +1,8 @@
-#include "business/treasury/concepto_cartera.h"
+#include "business/ledger/concepto_cartera.h"
 
 #include <algorithm>
 
-#include "business/treasury/numero_libre.h"
+#include "business/ledger/numero_libre.h"
 
 const TRegistro<TConceptoCartera>& TConceptoCartera::Declaracion() {
   using D = TDatosConceptoCartera;

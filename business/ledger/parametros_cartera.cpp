@@ -1,5 +1,5 @@
-#include "business/treasury/parametros_cartera.h"
-#include "business/treasury/tercero_diferido.h"
+#include "business/ledger/parametros_cartera.h"
+#include "business/ledger/tercero_diferido.h"
 
 #include <string>
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/treasury/concepto_cartera.h"
+#include "business/ledger/concepto_cartera.h"
 #include "platform/rtl/datetime.h"
 
 class TVencimiento;

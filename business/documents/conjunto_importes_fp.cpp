@@ -1,4 +1,4 @@
-#include "business/treasury/conjunto_importes_fp.h"
+#include "business/documents/conjunto_importes_fp.h"
 
 #include "business/treasury/forma_pago.h"
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "business/treasury/vencimientos_factura.h"
+#include "business/ledger/vencimientos_factura.h"
 
 class TFacturaTPV;
 class TTicket;

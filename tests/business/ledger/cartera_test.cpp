@@ -2,7 +2,7 @@
 // instalments collected and open, an invoice corrected twice, advances partly and
 // fully used, point-of-sale instalments of an invoice and of a ticket) and one
 // supplier's payables.
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/pos/ticket.h"
-#include "business/treasury/anticipos.h"
-#include "business/treasury/caja.h"
-#include "business/treasury/vencimiento_tpv.h"
-#include "business/treasury/vencimientos_factura.h"
-#include "tests/business/treasury/cartera_filas.h"
+#include "business/ledger/anticipos.h"
+#include "business/documents/caja.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "tests/business/ledger/cartera_filas.h"
 
 namespace {
 

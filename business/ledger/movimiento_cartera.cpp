@@ -1,9 +1,9 @@
-#include "business/treasury/movimiento_cartera.h"
+#include "business/ledger/movimiento_cartera.h"
 
 #include <stdexcept>
 
-#include "business/treasury/numero_libre.h"
-#include "business/treasury/vencimiento.h"
+#include "business/ledger/numero_libre.h"
+#include "business/ledger/vencimiento.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "business/pos/turno.h"
+#include "business/documents/turno.h"
 
-#include "business/treasury/caja.h"
+#include "business/documents/caja.h"
 
 TTurno::TTurno() = default;
 

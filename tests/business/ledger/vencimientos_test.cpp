@@ -10,12 +10,12 @@
 #include "business/invoices/factura_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
-#include "business/treasury/anticipos.h"
-#include "business/treasury/caja.h"
-#include "business/treasury/concepto_cartera.h"
-#include "business/treasury/vencimiento_tpv.h"
-#include "business/treasury/vencimientos_factura.h"
-#include "tests/business/treasury/cartera_filas.h"
+#include "business/ledger/anticipos.h"
+#include "business/documents/caja.h"
+#include "business/ledger/concepto_cartera.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "tests/business/ledger/cartera_filas.h"
 
 namespace {
 

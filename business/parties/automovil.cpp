@@ -1,4 +1,4 @@
-#include "business/production/automovil.h"
+#include "business/parties/automovil.h"
 
 #include <cmath>
 

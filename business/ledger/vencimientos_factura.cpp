@@ -1,4 +1,4 @@
-#include "business/treasury/vencimientos_factura.h"
+#include "business/ledger/vencimientos_factura.h"
 
 #include <stdexcept>
 
@@ -7,8 +7,8 @@
 #include "business/invoices/factura_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
-#include "business/treasury/caja.h"
-#include "business/treasury/parametros_cartera.h"
+#include "business/documents/caja.h"
+#include "business/ledger/parametros_cartera.h"
 
 
 template <class TTercero, class TFactura>

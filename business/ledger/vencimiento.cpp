@@ -1,8 +1,8 @@
-#include "business/treasury/vencimiento.h"
+#include "business/ledger/vencimiento.h"
 
 #include <cstdio>
 
-#include "business/treasury/numero_libre.h"
+#include "business/ledger/numero_libre.h"
 #include "platform/rtl/rounding.h"
 
 namespace {

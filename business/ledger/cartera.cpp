@@ -1,4 +1,4 @@
-#include "business/treasury/cartera.h"
+#include "business/ledger/cartera.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,12 +11,12 @@
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/pos/ticket.h"
-#include "business/treasury/anticipos.h"
-#include "business/treasury/caja.h"
-#include "business/treasury/movimiento_cartera.h"
-#include "business/treasury/parametros_cartera.h"
-#include "business/treasury/vencimiento_tpv.h"
-#include "business/treasury/vencimientos_factura.h"
+#include "business/ledger/anticipos.h"
+#include "business/documents/caja.h"
+#include "business/ledger/movimiento_cartera.h"
+#include "business/ledger/parametros_cartera.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/ledger/vencimientos_factura.h"
 
 namespace {
 

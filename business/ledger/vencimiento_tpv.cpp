@@ -1,12 +1,12 @@
-#include "business/treasury/vencimiento_tpv.h"
+#include "business/ledger/vencimiento_tpv.h"
 
 #include <stdexcept>
 
 #include "business/invoices/factura_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
-#include "business/treasury/caja.h"
-#include "business/treasury/parametros_cartera.h"
+#include "business/documents/caja.h"
+#include "business/ledger/parametros_cartera.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "business/treasury/caja.h"
+#include "business/documents/caja.h"
 
 namespace {
 

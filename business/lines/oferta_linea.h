@@ -1,0 +1,23 @@
+// TOfertaLinea: the offer a sale line was sold under, as the line holds it: owned,
+// freed with the line and copied with it. The offers implement it
+// (pricing/oferta.h), so a line needs nothing of pricing while the offers,
+// which walk lines, sit above it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TOfertaLinea {
+ public:
+  virtual ~TOfertaLinea() = default;
+
+  // A new offer of this kind carrying its number and promotion code.
+  virtual std::unique_ptr<TOfertaLinea> CopiaParaLinea() const = 0;
+  // Its number (OFERTA_), which the line's stored rows carry.
+  virtual std::int32_t NumeroOferta() const = 0;
+
+ protected:
+  TOfertaLinea() = default;
+  TOfertaLinea(const TOfertaLinea&) = default;
+  TOfertaLinea& operator=(const TOfertaLinea&) = default;
+};
