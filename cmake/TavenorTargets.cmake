@@ -15,13 +15,15 @@ include(GoogleTest)
 # A test case that runs longer than this has hung: it fails instead of holding CI.
 set(TAVENOR_TEST_TIMEOUT 300)
 
-# tavenor_test(<name> SOURCES ... [DEPS ...] [DATABASE])
+# tavenor_test(<name> SOURCES ... [DEPS ...] [DATABASE] [ERP_FORM])
 # One GoogleTest executable; each of its test cases is a CTest test of its own
 # (listed when ctest runs, so the build needs no database), bounded by
 # TAVENOR_TEST_TIMEOUT. DATABASE marks tests that need the Firebird server that
-# scripts/test.sh starts (label "db").
+# scripts/test.sh starts (label "db"). ERP_FORM runs every case a second time on
+# databases made as the ERP has them (erp/erp_form.h), named "erp_form:<case>"
+# and labelled "erp_form".
 function(tavenor_test name)
-  cmake_parse_arguments(ARG "DATABASE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;ERP_FORM" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   set(labels ${name})
@@ -30,9 +32,29 @@ function(tavenor_test name)
   endif()
   gtest_discover_tests(${name}
     EXTRA_ARGS --gtest_brief=1
+    TEST_LIST ${name}_TESTS
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} LABELS "${labels}")
+    PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT})
+  tavenor_test_labels(${name}_TESTS "${labels}")
+  if(ARG_ERP_FORM)
+    gtest_discover_tests(${name}
+      EXTRA_ARGS --gtest_brief=1
+      TEST_PREFIX "erp_form:"
+      TEST_LIST ${name}_ERP_TESTS
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${TAVENOR_TEST_TIMEOUT} ENVIRONMENT "TAVENOR_TEST_ERP_FORM=1")
+    tavenor_test_labels(${name}_ERP_TESTS "${labels};erp_form")
+  endif()
+endfunction()
+
+# The labels of the tests a discovery lists in `lista`: set once the discovery has
+# run (its PROPERTIES would split a list of labels into property names).
+function(tavenor_test_labels lista labels)
+  set(fichero "${CMAKE_CURRENT_BINARY_DIR}/${lista}_labels.cmake")
+  file(WRITE "${fichero}" "if(${lista})\n  set_tests_properties(\${${lista}} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fichero}")
 endfunction()
 
 # tavenor_bench(<name> SOURCES ... [DEPS ...])

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <system_error>
 
+#include "erp/catalogue.h"
 #include "erp/embedded_scripts.h"
+#include "erp/erp_form.h"
 #include "erp/script_runner.h"
 #include "platform/db/ibx.h"
 
@@ -47,6 +51,18 @@ void ClearPlace(const TErpServer& server, const fs::path& file, TExistingFile ex
 
 std::mutex templateMutex;
 fs::path templateFolder;
+std::atomic<TSchemaForm> schemaForm{TSchemaForm::kOurs};
+
+// A schema script in the form in force.
+std::string_view Schema(std::string_view script) {
+  if (schemaForm.load() == TSchemaForm::kOurs) return script;
+  static std::mutex mutex;
+  static std::map<const char*, std::string> forms;
+  std::lock_guard lock(mutex);
+  auto found = forms.find(script.data());
+  if (found == forms.end()) found = forms.emplace(script.data(), ErpForm(script)).first;
+  return found->second;
+}
 
 void RunScripts(const TErpServer& server, const fs::path& file, const std::vector<std::string_view>& scripts);
 
@@ -121,6 +137,10 @@ void RunScripts(const TErpServer& server, const fs::path& file, const std::vecto
 
 }  // namespace
 
+void SetSchemaForm(TSchemaForm form) { schemaForm = form; }
+
+TSchemaForm SchemaForm() { return schemaForm.load(); }
+
 void SetTemplateFolder(fs::path folder) {
   std::lock_guard lock(templateMutex);
   templateFolder = folder.empty() ? folder : Absolute(folder);
@@ -132,12 +152,12 @@ std::string TErpServer::DatabaseName(const fs::path& file) const {
 
 void CreateSystemDatabase(const TErpServer& server, const fs::path& file,
                           TExistingFile existing) {
-  CreateDatabase(server, file, existing, {SystemSchemaScript()});
+  CreateDatabase(server, file, existing, {Schema(SystemSchemaScript())});
 }
 
 void CreateCompanyDatabase(const TErpServer& server, const fs::path& file, bool demoData,
                            TExistingFile existing) {
-  std::vector<std::string_view> scripts = {CompanySchemaScript()};
+  std::vector<std::string_view> scripts = {Schema(CompanySchemaScript())};
   if (demoData) scripts.push_back(CompanyDemoScript());
   CreateDatabase(server, file, existing, scripts);
 }
@@ -194,8 +214,8 @@ int RegisterCompany(const TErpServer& server, const fs::path& systemFile,
 
 const std::vector<TDemoCompany>& DemoCompanies() {
   static const std::vector<TDemoCompany> companies = {
-      {"EMPRESA1.FDB", "EMPRESA DEMO", 1},
-      {"EMPRESA2.FDB", "EMPRESA PRUEBAS", 2},
+      {"EMPRESA1.FDB", "EMPRESA DEMO", 1, true},
+      {"EMPRESA2.FDB", "EMPRESA PRUEBAS", 2, false},
   };
   return companies;
 }
@@ -217,6 +237,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
   for (const TDemoCompany& company : DemoCompanies()) {
     const fs::path file = folder / company.file;
     CreateCompanyDatabase(server, file, true, existing);
+    if (company.catalogue) FillCatalogue(server, file, kDemoCatalogue);
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});
   }

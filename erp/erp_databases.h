@@ -37,6 +37,17 @@ class EDatabaseExists : public EErpDbError {
   using EErpDbError::EErpDbError;
 };
 
+// The form of the schema a database is made in: ours, with the additions marked in
+// erp/sql that tests and the demo rely on, or the ERP's own, without them
+// (erp/erp_form.h), as an installation's databases are.
+enum class TSchemaForm { kOurs, kErp };
+
+// The form the functions below make databases in, for the whole process from now
+// on (kOurs until set): the tool's --erp-form and the test runs on the ERP's form
+// set it once at start.
+void SetSchemaForm(TSchemaForm form);
+TSchemaForm SchemaForm();
+
 // The file name of the ERP's system database.
 inline constexpr std::string_view kSystemDatabaseFile = "ZOVOREVURO.SISTEMA.FDB";
 
@@ -76,16 +87,19 @@ struct TCompanyEntry {
 int RegisterCompany(const TErpServer& server, const std::filesystem::path& systemFile,
                     const TCompanyEntry& entry);
 
-// The demo companies, in list order.
+// The demo companies, in list order; "EMPRESA DEMO" with the small catalogue
+// (erp/catalogue.h).
 struct TDemoCompany {
   std::string_view file;
   std::string_view description;
   int order;
+  bool catalogue;
 };
 const std::vector<TDemoCompany>& DemoCompanies();
 
-// Creates in dir the system database and the demo company databases with demo data,
-// and registers them. With kRefuse, when any of the files exists nothing is
-// created and EDatabaseExists names the files; with kReplace they are dropped first.
+// Creates in dir the system database and the demo company databases with demo data
+// (and the catalogue where the company has it), and registers them. With kRefuse,
+// when any of the files exists nothing is created and EDatabaseExists names the
+// files; with kReplace they are dropped first.
 void CreateDemo(const TErpServer& server, const std::filesystem::path& dir,
                 TExistingFile existing);

@@ -15,14 +15,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "methods/llamada.h"
+#include "service/ajustes_defecto.h"
 
 class TConsulta;
 class TFormatoJSON;
 class TListaJSON;
 
 // The page sizes of the settings file.
-inline constexpr TPaginado kPaginaArticulos{"NumArticulos", 100};
-inline constexpr TPaginado kPaginaItems{"NumItems", 500};
+inline constexpr TPaginado kPaginaArticulos{"NumArticulos", ajustes_defecto::kNumArticulos};
+inline constexpr TPaginado kPaginaItems{"NumItems", ajustes_defecto::kNumItems};
 
 // One page of an export: `tamano` rows after skipping tamano × indice. The index
 // counts from 0 and is used as it comes: a negative one gives a negative skip,

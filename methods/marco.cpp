@@ -4,11 +4,16 @@
 #include <optional>
 
 #include "platform/db/ambito_transaccion.h"
+#include "platform/db/ib_error.h"
 #include "platform/rtl/clock.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
 
-std::string TextoError(const std::exception& e) { return e.what(); }
+std::string TextoError(const std::exception& e) {
+  // A row another transaction holds: one text for every method, not the engine's.
+  const auto* base = dynamic_cast<const EIBError*>(&e);
+  return base != nullptr && EsConflictoDeBloqueo(*base) ? kTextoConflictoDeBloqueo : e.what();
+}
 
 // Runs what the body handed over for after its commit (TLlamada::TrasConfirmar).
 class TEjecucionMarco {

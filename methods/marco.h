@@ -32,8 +32,9 @@
 //  - once the body returned and its writes are committed (a read's transaction
 //    ended), runs the actions the body handed over (TLlamada::TrasConfirmar);
 //  - when the body raises and the registration names its log prefix: `error` gets
-//    the message the client sees (TextoError), one log line records prefix (or the
-//    one the body set, TLlamada::SetPrefijoError) and message at the
+//    the message the client sees (TextoError: the exception's, or for a lock
+//    conflict kTextoConflictoDeBloqueo), one log line records prefix (or the one
+//    the body set, TLlamada::SetPrefijoError) and the exception's message at the
 //    registration's level, and the result keeps what the body had put in it.
 //    Without a prefix the exception is the framework's error reply.
 #pragma once

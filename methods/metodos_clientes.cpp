@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr TPaginado kPaginaClientes{"NumClientes", 100};
+constexpr TPaginado kPaginaClientes{"NumClientes", ajustes_defecto::kNumClientes};
 
 // The route condition: the customer's route or one of its sub-accounts' equal to
 // `ruta` without regard to case; an empty route also takes the customers with

@@ -1,6 +1,7 @@
 // A customer's contacts: the list, a new contact and the update of one. Contacts
-// are written only through the customer, whose update stores its whole list
-// again numbered 1..n, so a new contact's number is the list's length.
+// are written only through the customer, whose update keeps every contact's
+// number; a new contact takes the highest number plus one.
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -43,9 +44,13 @@ void SaveContactoJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) 
   contacto->Limpiar();
   JSONToContactoCliente(*json, *contacto);
   CargarNombres(*contacto, c.Sesion().IBQuery);
+  std::int32_t ultimo = 0;
+  for (int i = 0; i < cliente.Contactos().GetCount(); ++i)
+    ultimo = std::max(ultimo, cliente.Contactos().GetItem(i).DatosContacto().NumeroCont);
+  contacto->DatosContacto().NumeroCont = ultimo + 1;
   cliente.Contactos().Agregar(std::move(contacto));
   cliente.Modificar(c.Sesion().IBSQL);
-  nuevo.valor = cliente.Contactos().GetCount();
+  nuevo.valor = ultimo + 1;
   const std::string texto2 = std::to_string(nuevo.valor) + " del cliente " + std::to_string(numero);
   TrasGuardarCliente(c, "Creado correctamente el contacto " + texto2, "Creado el contacto " + texto2, cliente);
 }
@@ -67,6 +72,7 @@ void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std
                        cliente);
     return;
   }
+  c.SetError("El contacto no existe");
   c.Log(TNivelLog::Error, "El contacto " + texto + " no se ha encontrado, no se ha podido actualizar.");
 }
 

@@ -80,15 +80,16 @@ void GuardarDocumentos(TLlamada& c, std::int32_t accion, const Json& json) {
 
 // The push to the destination employee's calendar, under the Google lock from
 // the login to the end of the push. `evento`: the stored event an update puts
-// back when the client's record has none. Never fails the call (the push logs
-// its own failures).
+// back when the client's record has none. Never fails the call once the employee
+// is loaded: every failure is swallowed after its level-4 line naming the action.
 void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
   TTavenorSessionData& s = c.Sesion();
   TVendedor& empleado = accion.GetEmpleadoDestino();
   if (empleado.Consultar(s.IBQuery) == 0 || empleado.Datos().GoogleCalendarId.empty()) return;
+  TGoogleLink& google = c.Datos().Google();
+  const TContextoCalendario contexto{c.Usuario(), s.BD, google.Ajustes().UrlCRM, google.Ajustes().ZonaHoraria};
+  const auto fallo = [&](const std::string& causa) { FalloCalendario(contexto, accion, "enviando al calendario", causa); };
   try {
-    TGoogleLink& google = c.Datos().Google();
-    const TContextoCalendario contexto{c.Usuario(), s.BD, google.Ajustes().UrlCRM, google.Ajustes().ZonaHoraria};
     if (accion.GetCliente().Datos().Cliente > 0)
       accion.GetCliente().Consultar(s.IBQueryAux);
     else if (accion.GetPosibleCliente().Datos().PosibleCliente > 0)
@@ -96,14 +97,17 @@ void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
     else if (accion.GetProveedor().Datos().Proveedor > "0")
       accion.GetProveedor().Consultar(s.IBQueryAux);
     std::lock_guard bloqueo(google.Bloqueo());
-    if (!google.LoginGoogle()) return;
+    if (google.Ajustes().ClientId.empty() || google.Ajustes().ClientSecret.empty())
+      return fallo("Google no está configurado ([Google] ClientId y ClientSecret)");
+    if (!google.LoginGoogle()) return fallo("no se ha podido iniciar sesión en Google");
     if (evento != nullptr && accion.Evento().EventId.empty()) {
       const TDateTime hora = accion.Evento().TimeUpdate;
       accion.Evento() = *evento;
       accion.Evento().TimeUpdate = hora;
     }
     EnviarACalendario(accion, s.IBSQL, google.Calendario(), contexto);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    fallo(e.what());
   }
 }
 

@@ -66,7 +66,7 @@ void SinSesion(TLlamada& c, const std::string& bd, const char* prefijo, F cuerpo
   try {
     cuerpo(*sesion);
   } catch (const std::exception& e) {
-    c.SetError(e.what());
+    c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Excepcion, kUsuario, bd, prefijo + std::string(e.what()));
   }
 }

@@ -114,13 +114,13 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
       }
       if (transaccion) transaccion->Confirmar();
     } catch (const std::exception& e) {
-      c.SetError(e.what());
+      c.SetError(TextoError(e));
       EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
       correcto = false;
     }
     if (correcto && !regid.empty()) RegistrarDispositivo(sesion, regid, login, bd);
   } catch (const std::exception& e) {
-    c.SetError(e.what());
+    c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());
     correcto = false;
   }

@@ -70,7 +70,8 @@ void GetDetallesOfertaJSON(TLlamada& c, TListaJSON& lista, std::int32_t iOferta,
       .Linea("FROM OFERTADETALLE OD")
       .Linea("LEFT JOIN MARCA M ON M.MARCA_=OD.MARCA_")
       .Linea("WHERE OD.OFERTA_ =:?", {TValorSQL::Entero(iOferta)})
-      .Linea("ORDER BY OD.OFERTA_, OD.TIPO_, OD.SUBFAMILIA, OD.ARTICULO, OD.MARCA_, OD.ID");
+      // Every column of the table: rows that tie are alike, so the pages cut one order.
+      .Linea("ORDER BY OD.OFERTA_, OD.TIPO_, OD.SUBFAMILIA, OD.ARTICULO, OD.MARCA_, OD.TIPO, OD.APLICADTO, OD.INCOFER");
   Exportar(c, consulta, FormatoDetalleOferta(), lista);
   const std::string oferta = std::to_string(iOferta);
   LogContados(c, lista.size(), "Exportado 1 detalle de la oferta " + oferta, "Exportados ",

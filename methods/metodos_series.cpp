@@ -12,8 +12,8 @@
 
 namespace {
 
-// `series`: comma-separated series numbers, empty for all; an item that is not a
-// whole number fails the call.
+// `series`: comma-separated series numbers, empty for all; a number that is no
+// series number ("1.5") selects none, an item that is no number fails the call.
 void GetSeriesJSON(TLlamada& c, TListaJSON& lista, TTextoPlano series) {
   TConsulta consulta("SELECT " + FormatoSerie().ListaSelect() + " FROM SERIE ");
   consulta.EnterosEnTexto("SERIE_", series.texto, "WHERE");

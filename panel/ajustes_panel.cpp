@@ -11,10 +11,6 @@ constexpr const char* kExportacion = "Exportacion datos";
 constexpr const char* kNoIp = "No-Ip";
 constexpr const char* kCorreo = "Email avisos";
 
-std::string Entero(const TIniFile& ini, const char* seccion, const char* clave, std::int32_t def) {
-  return std::to_string(ini.ReadInteger(seccion, clave, def));
-}
-
 std::string Clave(const TIniFile& ini, const char* seccion) {
   try {
     return DecodeUUE(ini.ReadString(seccion, "Password", ""));
@@ -36,30 +32,33 @@ std::int32_t Numero(const std::string& texto) { return StrToInt(texto); }
 
 TAjustesPanel LeerAjustesPanel(const TIniFile& ini) {
   TAjustesPanel a;
-  a.HttpPort = Entero(ini, kServidor, "HttpPort", 8084);
-  a.Https = ini.ReadBool(kServidor, "Habilitar https", true);
-  a.MaxMBDoc = Entero(ini, kServidor, "MaxMBDoc", 5);
-  a.MaxMem = Entero(ini, kServidor, "MaxMem", 500);
-  a.NumItems = Entero(ini, kExportacion, "NumItems", 500);
-  a.NumClientes = Entero(ini, kExportacion, "NumClientes", 100);
-  a.NumArticulos = Entero(ini, kExportacion, "NumArticulos", 100);
-  a.NumDocs = Entero(ini, kExportacion, "NumDocs", 50);
+  const auto entero = [&ini](const char* seccion, const char* clave, const std::string& def) {
+    return std::to_string(ini.ReadInteger(seccion, clave, StrToInt(def)));
+  };
+  a.HttpPort = entero(kServidor, "HttpPort", a.HttpPort);
+  a.Https = ini.ReadBool(kServidor, "Habilitar https", a.Https);
+  a.MaxMBDoc = entero(kServidor, "MaxMBDoc", a.MaxMBDoc);
+  a.MaxMem = entero(kServidor, "MaxMem", a.MaxMem);
+  a.NumItems = entero(kExportacion, "NumItems", a.NumItems);
+  a.NumClientes = entero(kExportacion, "NumClientes", a.NumClientes);
+  a.NumArticulos = entero(kExportacion, "NumArticulos", a.NumArticulos);
+  a.NumDocs = entero(kExportacion, "NumDocs", a.NumDocs);
   a.HabilitarNoIp = ini.ReadBool(kNoIp, "HabilitarNoIp", false);
   a.NoIpHost = ini.ReadString(kNoIp, "Host", "");
   a.NoIpUsuario = ini.ReadString(kNoIp, "Usuario", "");
   a.NoIpPassword = Clave(ini, kNoIp);
   a.Destinatarios = ini.ReadString(kCorreo, "Destinatarios", "");
   a.Remitente = ini.ReadString(kCorreo, "Remitente", "");
-  a.DirRemitente = ini.ReadString(kCorreo, "DirRemitente", a.DirRemitente);
+  a.DirRemitente = ini.ReadString(kCorreo, "DirRemitente", "");
   a.SMTP = ini.ReadString(kCorreo, "SMTP", "");
-  a.SMTPPort = ini.ReadString(kCorreo, "SMTPPort", "587");
+  a.SMTPPort = ini.ReadString(kCorreo, "SMTPPort", a.SMTPPort);
   a.Usuario = ini.ReadString(kCorreo, "Usuario", "");
   a.Password = Clave(ini, kCorreo);
   a.TLS = ini.ReadBool(kCorreo, "TLS", false);
-  a.SSL = ini.ReadInteger(kCorreo, "SSL", 3);
+  a.SSL = ini.ReadInteger(kCorreo, "SSL", a.SSL);
   a.Autenticacion = ini.ReadBool(kCorreo, "Autenticacion", false);
-  a.Medida = ini.ReadInteger(kCorreo, "Medida", 0);
-  a.Cantidad = Entero(ini, kCorreo, "Cantidad", 1);
+  a.Medida = ini.ReadInteger(kCorreo, "Medida", a.Medida);
+  a.Cantidad = entero(kCorreo, "Cantidad", a.Cantidad);
   a.HabilitarEnvio = ini.ReadBool(kCorreo, "HabilitarEnvio", false);
   a.MostrarNombreComercial = ini.ReadBool(kCorreo, "MostrarNombreComercial", false);
   return a;

@@ -1,43 +1,46 @@
-// The settings the configuration dialog edits in Quenvar.ini, with the dialog's
-// defaults and its write order (the service keeps its own defaults, e.g. 30 for
-// "Cantidad"). Read and written only through the data module's TIniFile.
+// The settings the configuration dialog edits in Quenvar.ini, with its write
+// order. A missing key shows, and is written as, the service's own default
+// (service/ajustes_defecto.h). Read and written only through the data module's
+// TIniFile.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "service/ajustes_defecto.h"
+
 class TIniFile;
 
 struct TAjustesPanel {
   // "DataSnap Server" and "Exportacion datos": the boxes' texts.
-  std::string HttpPort = "8084";
-  bool Https = true;
-  std::string MaxMBDoc = "5";
-  std::string MaxMem = "500";
-  std::string NumItems = "500";
-  std::string NumClientes = "100";
-  std::string NumArticulos = "100";
-  std::string NumDocs = "50";
+  std::string HttpPort = std::to_string(ajustes_defecto::kHttpPort);
+  bool Https = ajustes_defecto::kHttps;
+  std::string MaxMBDoc = std::to_string(ajustes_defecto::kMaxMBDoc);
+  std::string MaxMem = std::to_string(ajustes_defecto::kMaxMem);
+  std::string NumItems = std::to_string(ajustes_defecto::kNumItems);
+  std::string NumClientes = std::to_string(ajustes_defecto::kNumClientes);
+  std::string NumArticulos = std::to_string(ajustes_defecto::kNumArticulos);
+  std::string NumDocs = std::to_string(ajustes_defecto::kNumDocs);
   // "No-Ip"
   bool HabilitarNoIp = false;
   std::string NoIpHost, NoIpUsuario, NoIpPassword;  // the password in clear
   // "Email avisos"
   std::string Destinatarios, Remitente;
-  std::string DirRemitente = "avisos@varenko-software.es";
+  std::string DirRemitente;
   std::string SMTP;
-  std::string SMTPPort = "587";
+  std::string SMTPPort = std::to_string(ajustes_defecto::kSMTPPort);
   std::string Usuario, Password;  // the password in clear
   bool TLS = false;
-  int SSL = 3;     // index of "SSLv2" … "TLSv1_2"; any stored value is kept
+  int SSL = ajustes_defecto::kSSL;  // index of "SSLv2" … "TLSv1_2"; any stored value is kept
   bool Autenticacion = false;
-  std::string Cantidad = "1";
-  int Medida = 0;  // index of "Minutos", "Horas", "Dias"; any stored value is kept
+  std::string Cantidad = std::to_string(ajustes_defecto::kCantidad);
+  int Medida = ajustes_defecto::kMedida;  // index of "Minutos", "Horas", "Dias"; any stored value is kept
   bool HabilitarEnvio = false;
   bool MostrarNombreComercial = false;
 };
 
-// Every key with the dialog's default for a missing or unreadable one. A stored
+// Every key, with the default above for a missing or unreadable one. A stored
 // password that is not UUE reads as empty.
 TAjustesPanel LeerAjustesPanel(const TIniFile& ini);
 

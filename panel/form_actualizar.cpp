@@ -426,17 +426,20 @@ void TFActualizar::keyPressEvent(QKeyEvent* event) {
 
 void TFActualizar::Flujo() {
   lvStatus->clear();
-  const std::int32_t cliente = FCliente.Ajustes().Cliente;
-  AnadirEstado("Buscando actualizaciones para el cliente " + std::to_string(cliente) + " ...", 0);
+  const TAjustesOrvel ajustes = FCliente.Ajustes();
+  AnadirEstado("Buscando actualizaciones para el cliente " + std::to_string(ajustes.Cliente) + " ...", 0);
+  const auto terminar = [this](const std::string& estado) {
+    AnadirEstado(estado, 1);
+    FFinalizado = true;
+    emit FlujoTerminado();
+  };
+  // Nothing to try: no address of the service.
+  if (ajustes.URL.empty())
+    return terminar("El servicio de actualizaciones Orvel no está configurado (HostName o URL de orvel.ini).");
   AnadirEstado("Comprobando conexión a Internet ...", 0);
   bool disponible = false;
   EnHilo([&] { disponible = FCliente.ServidorDisponible(); });
-  if (!disponible) {
-    AnadirEstado("¡No se puede conectar con el servicio de actualizaciones Orvel!", 1);
-    FFinalizado = true;
-    emit FlujoTerminado();
-    return;
-  }
+  if (!disponible) return terminar("¡No se puede conectar con el servicio de actualizaciones Orvel!");
   AnadirEstado("Conectando con el servicio web Orvel Cloud ...", 0);
   bool respondido = false;
   int cierre = -1;

@@ -84,6 +84,8 @@ TFSplash::TFSplash(const TAppVersionInfo& version, const std::string& servicio, 
   LabelLegalCopyright->setGeometry(20, 325, 200, 18);
   LabelTelefono->setGeometry(220, 325, 130, 18);
   LabelWWW->setGeometry(360, 325, 120, 18);
+  // A link that could open nothing (no support address, or not a web one) is not shown.
+  LabelWWW->setVisible(EsEnlaceWeb(UrlSoporte));
 
   auto* banda = new QWidget(this);
   banda->setStyleSheet(QStringLiteral("background: white;"));

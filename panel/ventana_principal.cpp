@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +35,7 @@
 #include "platform/os/opener.h"
 #include "platform/os/service_control.h"
 #include "platform/rtl/log.h"
+#include "service/ajustes_defecto.h"
 #include "service/tavenor_server_data.h"
 
 namespace {
@@ -43,6 +45,23 @@ constexpr const char* kSeccion = "DataSnap Server";
 void LogSistema(TNivelLog nivel, const std::string& mensaje) { EscribirLog(nivel, "Sistema", "-", mensaje); }
 
 QString Texto(const std::string& s) { return QString::fromStdString(s); }
+
+// The width of a cell that shows a whole date and time ("dd/mm/yyyy hh:nn:ss",
+// each digit the font's widest) in the view's font and style.
+int AnchoFechaHora(const QTableView& vista) {
+  QStyleOptionViewItem opcion;
+  opcion.initFrom(&vista);
+  opcion.font = vista.font();
+  opcion.fontMetrics = QFontMetrics(opcion.font);
+  QChar ancha = u'0';
+  for (QChar d = u'1'; d <= u'9'; d = QChar(d.unicode() + 1))
+    if (opcion.fontMetrics.horizontalAdvance(d) > opcion.fontMetrics.horizontalAdvance(ancha)) ancha = d;
+  opcion.text = QStringLiteral("00/00/0000 00:00:00");
+  opcion.text.replace(u'0', ancha);
+  opcion.features |= QStyleOptionViewItem::HasDisplay;
+  // A pixel for the grid line, a few for the header's sort arrow and slack.
+  return vista.itemDelegate()->sizeHint(opcion, QModelIndex()).width() + 6;
+}
 
 // The log list: its type-ahead search finds nothing, as the original list's did.
 class TVistaLog : public QTableView {
@@ -104,7 +123,8 @@ TFTavenorInterface::TFTavenorInterface(TTavenorServerData& datos, const TVistaPa
   lvLog->verticalHeader()->setDefaultSectionSize(20);
   lvLog->setWordWrap(false);
   lvLog->setShowGrid(false);
-  const int anchos[] = {25, 120, 100, 100, 550};
+  // The message takes what is left (the last section stretches).
+  const int anchos[] = {25, AnchoFechaHora(*lvLog), 100, 100, 400};
   for (int c = 0; c < TModeloLog::NumColumnas; ++c) lvLog->setColumnWidth(c, anchos[c]);
   lvLog->horizontalHeader()->setStretchLastSection(true);
   setCentralWidget(lvLog);
@@ -262,9 +282,9 @@ QString TFTavenorInterface::TextoEstado() const { return lbEstado->text(); }
 QString TFTavenorInterface::EnlaceEstado() const {
   const TIniFile& ini = FDatos.IniServicio();
   return QStringLiteral("%1%2:%3/datasnap/rest/THolvaneTavenorServermethods/conectado")
-      .arg(ini.ReadBool(kSeccion, "Habilitar https", true) ? "https://" : "http://")
+      .arg(ini.ReadBool(kSeccion, "Habilitar https", ajustes_defecto::kHttps) ? "https://" : "http://")
       .arg(Texto(ini.ReadString(kSeccion, "HttpIp", "127.0.0.1")))
-      .arg(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+      .arg(ini.ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
 }
 
 void TFTavenorInterface::EscribirHttpIp() {
@@ -345,9 +365,9 @@ void TFTavenorInterface::AplicarEstado(int estado) {
     if (estado == 4) {
       const TIniFile& ini = FDatos.IniServicio();
       direccion = QStringLiteral("%1%2:%3")
-                      .arg(ini.ReadBool(kSeccion, "Habilitar https", true) ? "https://" : "http://")
+                      .arg(ini.ReadBool(kSeccion, "Habilitar https", ajustes_defecto::kHttps) ? "https://" : "http://")
                       .arg(Texto(ini.ReadString(kSeccion, "HttpIp", "127.0.0.1")))
-                      .arg(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+                      .arg(ini.ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
     }
     lbEstado->setText(TextoEstadoServicio(estado, direccion));
     ActualizarAcciones();

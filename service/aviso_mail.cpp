@@ -7,6 +7,7 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/log.h"
 #include "platform/rtl/uue.h"
+#include "service/ajustes_defecto.h"
 #include "service/tavenor_server_data.h"
 
 namespace {
@@ -38,13 +39,20 @@ TAjustesMailAvisos LeerAjustesMailAvisos(const TIniFile& ini) {
   a.Destinatarios = ini.ReadString(kSeccion, "Destinatarios", "");
   a.DirRemitente = ini.ReadString(kSeccion, "DirRemitente", "");
   a.SMTP = ini.ReadString(kSeccion, "SMTP", "");
-  a.SMTPPort = ini.ReadInteger(kSeccion, "SMTPPort", 0);
+  a.SMTPPort = ini.ReadInteger(kSeccion, "SMTPPort", ajustes_defecto::kSMTPPort);
   a.Usuario = ini.ReadString(kSeccion, "Usuario", "");
   a.PasswordUUE = ini.ReadString(kSeccion, "Password", "");
   a.TLS = ini.ReadBool(kSeccion, "TLS", false);
-  a.SSL = ini.ReadInteger(kSeccion, "SSL", 3);
+  a.SSL = ini.ReadInteger(kSeccion, "SSL", ajustes_defecto::kSSL);
   a.Autenticacion = ini.ReadBool(kSeccion, "Autenticacion", false);
+  a.Cantidad = ini.ReadInteger(kSeccion, "Cantidad", ajustes_defecto::kCantidad);
+  a.Medida = ini.ReadInteger(kSeccion, "Medida", ajustes_defecto::kMedida);
   return a;
+}
+
+std::chrono::milliseconds IntervaloAvisos(const TAjustesMailAvisos& ajustes) {
+  const std::int64_t unidad = ajustes.Medida == 1 ? 3'600'000 : ajustes.Medida == 2 ? 86'400'000 : 60'000;
+  return std::chrono::milliseconds(ajustes.Cantidad * unidad);
 }
 
 TSmtpSettings AjustesSmtpAvisos(const TAjustesMailAvisos& ajustes, const TNetSettings& red) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -42,8 +44,13 @@ struct TAjustesMailAvisos {
   bool TLS = false;
   int SSL = 3;
   bool Autenticacion = false;
+  std::int64_t Cantidad = 0;  // the sending interval: Cantidad of Medida
+  int Medida = 0;             // 0 minutes, 1 hours, 2 days (any other: minutes)
 };
+// Missing keys take the defaults of service/ajustes_defecto.h (or empty, false).
 TAjustesMailAvisos LeerAjustesMailAvisos(const TIniFile& ini);
+// The time between two sends.
+std::chrono::milliseconds IntervaloAvisos(const TAjustesMailAvisos& ajustes);
 
 // The SMTP settings of a send: when "TLS", implicit TLS on port 465 and STARTTLS
 // on any other port, its minimum version from

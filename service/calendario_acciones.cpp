@@ -22,12 +22,6 @@ bool Autorizada(const TGooCalendar& calendario) {
   return calendario.Account() != nullptr && calendario.Account()->LoggedIn();
 }
 
-void Fallo(const TContextoCalendario& contexto, const TAccion& accion, const std::string& que,
-           const std::string& causa) {
-  EscribirLog(TNivelLog::Excepcion, contexto.Usuario, contexto.BD,
-              "Error " + que + " la acción " + std::to_string(accion.Datos().Accion) + ": " + causa);
-}
-
 void Rellenar(TGooCalEvent& evento, const TAccion& accion, const TContextoCalendario& contexto) {
   const TDatosVendedor& empleado = accion.GetEmpleadoDestino().Datos();
   if (empleado.AvisoAcciones)
@@ -55,6 +49,12 @@ void Rellenar(TGooCalEvent& evento, const TAccion& accion, const TContextoCalend
 bool CodigoTexto(const std::string& codigo) { return codigo > "0"; }
 
 }  // namespace
+
+void FalloCalendario(const TContextoCalendario& contexto, const TAccion& accion, const std::string& que,
+                     const std::string& causa) {
+  EscribirLog(TNivelLog::Excepcion, contexto.Usuario, contexto.BD,
+              "Error " + que + " la acción " + std::to_string(accion.Datos().Accion) + ": " + causa);
+}
 
 std::string EnlaceCRM(const TContextoCalendario& contexto, std::int32_t accion) {
   if (contexto.UrlCRM.empty()) return {};
@@ -106,11 +106,11 @@ bool EnviarACalendario(TAccion& accion, TIBSQL& sql, TGooCalendar& calendario, c
         e.EventCalendarId = calendario.CalendarId;
         accion.GuardarEventoGoogle(sql);
       } else {
-        Fallo(contexto, accion, "enviando al calendario", "el calendario no guardó el evento");
+        FalloCalendario(contexto, accion, "enviando al calendario", "el calendario no guardó el evento");
       }
     }
   } catch (const std::exception& e) {
-    Fallo(contexto, accion, "enviando al calendario", e.what());
+    FalloCalendario(contexto, accion, "enviando al calendario", e.what());
   }
   calendario.ClearEvents();
   return true;
@@ -132,7 +132,7 @@ bool BorrarDeCalendario(TAccion& accion, TIBSQL& sql, TGooCalendar& calendario, 
       }
     }
   } catch (const std::exception& e) {
-    Fallo(contexto, accion, "borrando del calendario", e.what());
+    FalloCalendario(contexto, accion, "borrando del calendario", e.what());
   }
   calendario.ClearEvents();
   return true;

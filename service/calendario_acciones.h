@@ -25,6 +25,11 @@ struct TContextoCalendario {
   std::string ZonaHoraria;  // of the event's start and end
 };
 
+// The level-4 line of a failure swallowed for `accion`: "Error " + que +
+// " la acción " + its key + ": " + causa, with the call's user and database.
+void FalloCalendario(const TContextoCalendario& contexto, const TAccion& accion, const std::string& que,
+                     const std::string& causa);
+
 // The link to the action's CRM page: UrlCRM + "/CRM/" + the database name as a
 // path segment + "/" + the action's key; empty without UrlCRM.
 std::string EnlaceCRM(const TContextoCalendario& contexto, std::int32_t accion);

@@ -10,6 +10,7 @@
 
 #include "business/config/carpeta_erp.h"
 #include "business/config/config_almacen.h"
+#include "service/ajustes_defecto.h"
 #include "service/google_link.h"
 #include "service/google_settings.h"
 #include "service/google_token_store.h"
@@ -195,7 +196,7 @@ void TTavenorServerData::LeerAjustes() {
   FEmpresas = std::make_unique<TListaEmpresas>(
       std::chrono::milliseconds(FIniServicio->ReadInteger("Firebird", "VigenciaEmpresas", 30000)));
   FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));
-  MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", 500) * 1000;
+  MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", ajustes_defecto::kMaxMem) * 1000;
 
   RutaIniERP = CarpetaDatos + "/" + CodigoERP + ".ini";
   FConfigAlmacen = std::make_unique<TConfigAlmacen>(RutaIniERP, nullptr, nullptr);

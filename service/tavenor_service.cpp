@@ -3,6 +3,8 @@
 #include "platform/os/process_memory.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/log.h"
+#include "service/ajustes_defecto.h"
+#include "service/aviso_mail.h"
 #include "service/certificado_servicio.h"
 #include "service/tavenor_server_data.h"
 
@@ -33,7 +35,7 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   RemoteServerSettings s;
   s.clock = &datos.Reloj();
   s.bind_address = ini.ReadString(kSeccion, "DireccionEscucha", "0.0.0.0");
-  s.port = static_cast<std::uint16_t>(ini.ReadInteger(kSeccion, "HttpPort", 8084));
+  s.port = static_cast<std::uint16_t>(ini.ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
   s.https = https;
   const TRutasCertificado certificado = RutasCertificadoServicio(datos.RutaPrograma);
   s.certificate_file = certificado.certificado;
@@ -103,7 +105,7 @@ TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr
   Marca("d1");
   Marca("d2");
   Marca("d3");
-  FHttps = datos.IniServicio().ReadBool(kSeccion, "Habilitar https", true);
+  FHttps = datos.IniServicio().ReadBool(kSeccion, "Habilitar https", ajustes_defecto::kHttps);
   Marca(FHttps ? "d4" : "d5");
   FServidor = std::make_unique<RemoteServer>(std::move(metodos), AjustesServidor(datos, FHttps));
   Reintentos = 0;
@@ -120,14 +122,12 @@ TTavenor::~TTavenor() = default;
 
 void TTavenor::ConfigurarTimers() {
   const TIniFile& ini = FDatos.IniServicio();
-  if (ini.ReadBool("Email avisos", "HabilitarEnvio", false)) {
-    const std::int64_t cantidad = ini.ReadInteger("Email avisos", "Cantidad", 30);
-    const int medida = ini.ReadInteger("Email avisos", "Medida", 0);
-    const std::int64_t unidad = medida == 1 ? 3'600'000 : medida == 2 ? 86'400'000 : 60'000;
-    const std::int64_t intervalo = cantidad * unidad;
-    FTimerMail.SetInterval(std::chrono::milliseconds(intervalo));
+  const TAjustesMailAvisos avisos = LeerAjustesMailAvisos(ini);
+  if (avisos.HabilitarEnvio) {
+    const std::chrono::milliseconds intervalo = IntervaloAvisos(avisos);
+    FTimerMail.SetInterval(intervalo);
     FTimerMail.SetEnabled(true);
-    Marca("Timer mail intervalo " + std::to_string(intervalo));
+    Marca("Timer mail intervalo " + std::to_string(intervalo.count()));
   } else {
     Marca("Iniciando timers 4");
     FTimerMail.SetEnabled(false);
@@ -139,7 +139,8 @@ void TTavenor::ConfigurarTimers() {
 }
 
 void TTavenor::IniciarServidor() {
-  const std::string puerto = std::to_string(FDatos.IniServicio().ReadInteger(kSeccion, "HttpPort", 8084));
+  const std::string puerto =
+      std::to_string(FDatos.IniServicio().ReadInteger(kSeccion, "HttpPort", ajustes_defecto::kHttpPort));
   LogServicio(TNivelLog::Informacion, (FHttps ? "Iniciando conexión segura Tavenor Server en el puerto " : "Iniciando Tavenor Server en el puerto ") +
                      puerto);
   ArrancarServidor();

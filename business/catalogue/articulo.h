@@ -154,9 +154,9 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   TArticulo& Copiar(const TArticulo& origen);
   std::string GetDescripcionAux() const override { return Datos().Imagen; }
 
-  // Loading. ConsultarCompleto finds the article by code (its first 14
-  // characters), or by name regardless of case when the code is empty and the name
-  // is not, and reads the row with its unit, VAT types, fee and the placement of
+  // Loading. ConsultarCompleto finds the article by code (a code longer than the
+  // column's 14 characters finds none), or by name regardless of case when the
+  // code is empty and the name is not, and reads the row with its unit, VAT types, fee and the placement of
   // Perfil's button, then its properties, breakdowns (the missing combinations
   // too unless `sinGenerar`) and attached files. Returns the rows found; without
   // one the article is unchanged. A found article is loaded and not new, and
@@ -303,7 +303,8 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // or a cost of 0. Not rounded.
   double PrecioDesdeMargen(double margen) const;
   // Replaces the offer list with the offers valid at `momento` (its date and time
-  // between the offer's start and end, its week day among the offer's days) that
+  // between the offer's start and end) on the database server's current week day
+  // (among the offer's days, whatever the moment's) that
   // name the article, then its brand, then its subfamily: an offer found by more
   // than one of them is listed once for each. Each offer is loaded whole with a
   // query of its own on the same transaction. Errors raise; the offers loaded

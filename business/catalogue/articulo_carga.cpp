@@ -61,6 +61,7 @@ void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
 
 int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
   const bool porCodigo = !Datos().Articulo.empty() || Datos().Nombre.empty();
+  if (porCodigo && ClaveFueraDeMedida()) return 0;
   query.Close();
   query.SQL().Clear();
   query.SQL().Add("SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
@@ -75,7 +76,7 @@ int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
   query.SQL().Add("LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_");
   if (porCodigo) {
     query.SQL().Add("WHERE A.articulo_ = :articulo_");
-    query.ParamByName("articulo_").SetAsString(LeftStr(Datos().Articulo, Identidad().longitudCodigo));
+    query.ParamByName("articulo_").SetAsString(Datos().Articulo);
   } else {
     query.SQL().Add("WHERE UPPER(nombre) = UPPER(:nombre)");
     query.ParamByName("nombre").SetAsString(LeftStr(Datos().Nombre, 60));
@@ -119,7 +120,7 @@ int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
 }
 
 bool TArticulo::Existe(TIBQuery& query) {
-  if (LeftStr(Datos().Articulo, Identidad().longitudCodigo) != Datos().Articulo) return false;
+  if (ClaveFueraDeMedida()) return false;
   query.Close();
   query.SQL().SetText("SELECT articulo_,nombre FROM ARTICULO WHERE articulo_ = :articulo_");
   query.ParamByName("articulo_").SetAsString(Datos().Articulo);

@@ -24,7 +24,7 @@ std::string SqlOfertas(const char* condicion) {
            ".OFERTA_ = OFERTADETALLE.OFERTA_) "
            "WHERE (CAST(FECHAINI + HORAINI AS TIMESTAMP) <= :fechahoy AND CAST(FECHAFIN + HORAFIN AS TIMESTAMP) >= "
            ":fechahoy) "
-           "AND SUBSTRING(DIASEMANA FROM mod(EXTRACT(WEEKDAY FROM CAST(:fechahoy AS TIMESTAMP)) + 6, 7)+1 FOR 1)='1' " +
+           "AND SUBSTRING(DIASEMANA FROM mod(EXTRACT(WEEKDAY FROM CURRENT_DATE) + 6, 7)+1 FOR 1)='1' " +
            condicion;
   }
   return sql;

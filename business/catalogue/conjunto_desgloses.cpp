@@ -1,6 +1,7 @@
 #include "business/catalogue/conjunto_desgloses.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "business/catalogue/articulo.h"
 
@@ -136,23 +137,40 @@ int TConjuntoDesgloses::Completar(TIBQuery& query) {
   cargados.Copiar(*this);
 
   int agregados = 0;
+  std::optional<std::set<int>> ocupados;
   for (const auto& generado : generados.FDesgloses) {
     if (cargados.BuscarDesglose(generado.get()) >= 0) continue;
     FArticulo->SetModificado(true);
     auto nuevo = std::make_unique<TDesglose>();
     nuevo->Copiar(*generado);
-    // The first free number; the list is in ascending number, so its position too.
+    // The first number that neither the list nor the table holds: a stored
+    // breakdown the load skipped (no value row) keeps its number and bar codes.
+    if (!ocupados) ocupados = NumerosOcupados(query);
     int numero = 1;
-    while (numero <= GetCount() && GetItem(numero - 1).Datos().Desglose == numero) ++numero;
+    while (ocupados->contains(numero)) ++numero;
+    ocupados->insert(numero);
     nuevo->Datos().Desglose = numero;
     for (int j = 0; j < nuevo->Valores().GetCount(); ++j)
       if (const TPropiedad* propiedad = generado->GetValorPropiedad(j).GetPropiedad())
         AdjuntarPropiedad(nuevo->GetValorPropiedad(j), *propiedad, false);
     nuevo->SetArticulo(FArticulo);
-    FDesgloses.Insertar(numero - 1, std::move(nuevo));
+    int posicion = 0;
+    while (posicion < GetCount() && GetItem(posicion).Datos().Desglose < numero) ++posicion;
+    FDesgloses.Insertar(posicion, std::move(nuevo));
     ++agregados;
   }
   return agregados;
+}
+
+std::set<int> TConjuntoDesgloses::NumerosOcupados(TIBQuery& query) const {
+  std::set<int> numeros;
+  for (const auto& desglose : FDesgloses) numeros.insert(desglose->Datos().Desglose);
+  query.Close();
+  query.SQL().SetText("SELECT DESGLOSE_ FROM DESGLOSE WHERE ARTICULO_ = :articulo_");
+  query.ParamByName("articulo_").SetAsString(FArticulo->Datos().Articulo);
+  for (query.Open(); !query.Eof(); query.Next()) numeros.insert(query.FieldByName("DESGLOSE_").AsInteger());
+  query.Close();
+  return numeros;
 }
 
 void TConjuntoDesgloses::Ordenar() {

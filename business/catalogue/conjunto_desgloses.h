@@ -1,15 +1,16 @@
 // TConjuntoDesgloses: the breakdowns of one article, which the set owns and points
 // to that article (not owned). Cargar reads them all with one query, completes the
 // set with the combinations of property values that have no breakdown yet (new,
-// unmodified breakdowns with the first free numbers) and attaches their bar codes;
-// after it the list is in ascending number. At most one breakdown is selected after
-// Seleccionar.
+// unmodified breakdowns with the first numbers that neither the set nor the table
+// holds) and attaches their bar codes; after it the list is in ascending number.
+// At most one breakdown is selected after Seleccionar.
 //
 // Database errors are not caught: they reach the caller.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "business/catalogue/desglose.h"
 #include "business/core/lista_propia.h"
@@ -72,6 +73,8 @@ class TConjuntoDesgloses {
   // Adds the combinations of the article's values that no loaded breakdown has;
   // returns how many.
   int Completar(TIBQuery& query);
+  // The numbers of the list's breakdowns and of the article's stored ones.
+  std::set<int> NumerosOcupados(TIBQuery& query) const;
   void Ordenar();
 
   TListaPropia<TDesglose> FDesgloses;

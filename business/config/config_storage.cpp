@@ -45,7 +45,7 @@ TIBSQL& TAppDBStorage::Statement(std::string_view sql) {
 std::optional<std::string> TAppDBStorage::DoReadValue(const TStoragePath& path) {
   TIBSQL& sql = Statement(
       "SELECT FIRST 1 OPTIONVALUE FROM CONFIG"
-      " WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME ORDER BY ID");
+      " WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME ORDER BY RDB$DB_KEY");
   BindKey(sql, path);
   sql.ExecQuery();
   std::optional<std::string> value;
@@ -86,7 +86,7 @@ void TAppDBStorage::DoEraseSections(std::string_view section, bool subTree) {
 }
 
 std::vector<std::string> TAppDBStorage::DoReadSection(std::string_view section) {
-  TIBSQL& sql = Statement("SELECT OPTIONNAME, OPTIONVALUE FROM CONFIG WHERE SECTION = :SECTION ORDER BY ID");
+  TIBSQL& sql = Statement("SELECT OPTIONNAME, OPTIONVALUE FROM CONFIG WHERE SECTION = :SECTION ORDER BY RDB$DB_KEY");
   sql.ParamByName("SECTION").SetAsString(section);
   std::vector<std::string> lines;
   for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {

@@ -1,10 +1,11 @@
 // TAppDBStorage: TAppStorage over the ERP's CONFIG table (SECTION, OPTIONNAME,
-// OPTIONVALUE, all text; ID identity key), the company's or the system's.
+// OPTIONVALUE, all text, and no key), the company's or the system's.
 //
 // One row per section and key: SECTION holds the path up to its last "\",
 // OPTIONNAME the last part, OPTIONVALUE the value as text (NULL reads as empty
 // text). Names match exactly, case included. Where a section and key have several
-// rows, a read takes the first by ID and a write updates all of them; a write to a
+// rows, a read takes the first stored (the rows' physical order, RDB$DB_KEY) and a
+// write updates all of them; a write to a
 // missing key inserts its row. Every name and value is a bound parameter.
 //
 // Booleans are written "TRUE"/"FALSE" and read true for "TRUE", "YES", "Y" and

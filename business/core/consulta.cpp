@@ -1,6 +1,8 @@
 #include "business/core/consulta.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/db/ibx.h"
@@ -130,9 +132,21 @@ TConsulta& TConsulta::CodigosEnTexto(std::string_view columna, std::string_view 
 
 TConsulta& TConsulta::EnterosEnTexto(std::string_view columna, std::string_view textoComas,
                                      std::string_view conector) {
+  const std::vector<std::string> items = SplitCommaText(textoComas);
   std::vector<std::int32_t> enteros;
-  for (const std::string& item : SplitCommaText(textoComas)) enteros.push_back(StrToInt(item));
-  if (enteros.empty()) return *this;
+  for (const std::string& item : items) {
+    std::int32_t entero = 0;
+    double numero = 0;
+    if (TryStrToInt(item, entero)) {
+      enteros.push_back(entero);
+    } else if (!TryStrToFloat(item, numero)) {
+      StrToInt(item);  // no number: raises its conversion error
+    } else if (std::trunc(numero) == numero && numero >= std::numeric_limits<std::int32_t>::min() &&
+               numero <= std::numeric_limits<std::int32_t>::max()) {
+      enteros.push_back(static_cast<std::int32_t>(numero));
+    }  // a number no integer column equals selects nothing
+  }
+  if (items.empty()) return *this;
   Linea(" " + std::string(conector) + " ( 1=0 ");
   const std::string comparacion = " OR " + std::string(columna) + "=:?";
   for (std::int32_t n : enteros) Linea(comparacion, {TValorSQL::Entero(n)});

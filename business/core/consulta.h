@@ -67,8 +67,9 @@ class TConsulta {
   // (SplitCommaText): "01,03", "01 03", "\"0 1\"".
   TConsulta& CodigosEnTexto(std::string_view columna, std::string_view textoComas, std::string_view conector = "and");
   // " and ( 1=0  OR col=:P … )": `columna` equal to one of the integers of a comma
-  // text; nothing for no items. An item that is not a whole number ("", "x",
-  // "1.5") raises EConvertError ("'x' is not a valid integer value") and adds
+  // text; nothing for no items. A number that no 32-bit integer equals ("1.5",
+  // "99999999999") matches no row ("2.0" is 2); an item that is no number ("",
+  // "x") raises EConvertError ("'x' is not a valid integer value") and adds
   // nothing.
   TConsulta& EnterosEnTexto(std::string_view columna, std::string_view textoComas, std::string_view conector = "and");
 

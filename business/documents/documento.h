@@ -4,9 +4,10 @@
 // (TDocumentoDeclarado, TDocumentoClave); the object keeps what is not a value:
 // the new and modified flags, the identity texts, its series, its attachment set
 // (created by the concrete constructors), its signature picture and date, and
-// the notifications. Like the business objects it never owns a connection or a
-// transaction: each operation takes the caller's query or statement and
-// committing is the caller's. Database errors reach the caller.
+// the notifications. It is the document its lines see (TDocumentoLinea), with
+// their running line counter. Like the business objects it never owns a
+// connection or a transaction: each operation takes the caller's query or
+// statement and committing is the caller's. Database errors reach the caller.
 //
 // A declared kind (documento_declarado.h) gets its persistence from its
 // declaration, in one save sequence inside the caller's transaction; its
@@ -28,13 +29,13 @@
 #include "business/core/portador_datos.h"
 #include "business/documents/opciones_calculo.h"
 #include "business/documents/serie.h"
+#include "business/lines/documento_linea.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/picture.h"
 
 class TConjuntoFicherosDocumento;
 class TDeclaracionDocumento;
-class TDocumentoTPV;
 class TTarjetaFidelizacion;
 
 // What a line of a document contributes to the loyalty points of its sale.
@@ -88,7 +89,7 @@ struct TDatosDocumento {
   }
 };
 
-class TDocumento : public TPortadorDatos {
+class TDocumento : public TPortadorDatos, public TDocumentoLinea {
  public:
   using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
@@ -183,17 +184,6 @@ class TDocumento : public TPortadorDatos {
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }
 
-  // The point-of-sale side of a ticket or a point-of-sale invoice, which its
-  // sale lines read when they compute and store themselves; null for the
-  // other kinds.
-  virtual TDocumentoTPV* PuntoVenta() { return nullptr; }
-
-  // The running line counter: each row the lines of a point-of-sale document
-  // store takes its value as NUM_LIN and moves it on. 0 after construction.
-  std::int32_t GetContadorLineas() const { return FContadorLineas; }
-  void SetContadorLineas(std::int32_t v) { FContadorLineas = v; }
-  // The current value, then the counter moves on.
-  std::int32_t SiguienteLinea() { return FContadorLineas++; }
 
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
@@ -288,7 +278,6 @@ class TDocumento : public TPortadorDatos {
   std::unique_ptr<TPicture> FFirma;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
-  std::int32_t FContadorLineas = 0;
   bool FNuevo = true;
   bool FModificado = false;
 };

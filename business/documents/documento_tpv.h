@@ -1,39 +1,32 @@
 // TDocumentoTPV: the base of the point-of-sale documents, the ticket and the
-// point-of-sale invoice, as their sale lines see them: the document number, new
-// flag, class name and running line counter of any document, the customer and
-// the shift's cash register of a sales document, and what only these two kinds
-// give their lines. A line reaches it through its owner's PuntoVenta(), which
-// answers null for every other kind.
+// point-of-sale invoice: the point-of-sale side their sale lines read
+// (TPuntoVentaLinea, lines/documento_linea.h) from the document's number, new
+// flag and class name, its shift's cash register and series and its customer.
+// A voucher sold on either is drawn without delegation.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "business/documents/caja.h"
 #include "business/documents/documento_venta.h"
+#include "business/lines/documento_linea.h"
 
-// The parked copy of a ticket (its TICKET_APARCADO row), which keys the kitchen
-// order.
-struct TClaveAparcado {
-  std::int32_t Ticket = 0;
-  std::int32_t Serie = 0;
-  std::int32_t Caja = 0;
-};
-
-class TDocumentoTPV : public TDocumentoVenta {
+class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
  public:
-  TDocumentoTPV* PuntoVenta() override { return this; }
+  TPuntoVentaLinea* PuntoVenta() override { return this; }
 
-  // The number LINEAVENTA_TEMP rows carry instead of the document number; 0 for
-  // a kind without temporary lines.
-  virtual std::int32_t GetNumeroTemporal() const { return 0; }
-  // The parked copy; none until the ticket is parked, never for an invoice.
-  virtual std::optional<TClaveAparcado> GetAparcado() const { return std::nullopt; }
-
-  // The block and delegation a sold voucher's id is drawn in: no delegation.
-  std::int32_t GetBloqueBonos() const { return FBloqueBonos; }
-  std::int32_t GetDelegacionBonos() const { return FDelegacionBonos; }
-
- private:
-  std::int32_t FBloqueBonos = 0;
-  std::int32_t FDelegacionBonos = -1;
+  std::int32_t NumeroDocumento() const override { return Datos().Numero; }
+  // Base: the document's own number; the ticket keeps a temporary one.
+  std::int32_t NumeroTemporal() const override { return Datos().Numero; }
+  bool DocumentoNuevo() const override { return GetNuevo(); }
+  const std::string& ClaseDocumento() const override { return GetClassName(); }
+  std::int32_t Caja() override { return GetTurno().GetCaja().Datos().Caja; }
+  std::int32_t Serie() override { return GetTurno().GetCaja().GetSerie().Datos().Serie; }
+  bool SerieConRecargo() override { return GetTurno().GetCaja().GetSerie().Datos().ConRecargo; }
+  TCliente& Cliente() override { return GetCliente(); }
+  std::optional<TClaveAparcado> Aparcado() const override { return std::nullopt; }
+  std::int32_t BloqueBonos() const override { return 0; }
+  std::int32_t DelegacionBonos() const override { return -1; }
 };

@@ -1,7 +1,7 @@
 #include "business/lines/fila_anexa.h"
 
 #include "business/catalogue/extra_articulo.h"
-#include "business/documents/documento_tpv.h"
+#include "business/lines/documento_linea.h"
 #include "business/lines/filas_tpv.h"
 
 namespace {
@@ -28,12 +28,12 @@ const TDatosArticulo& DelPortador(const F& f) { return f.Portador().Datos(); }
 const TRegistro<F>& Comunes() {
   static const auto d =
       TRegistro<F>::Fragmento()
-          .Calculada("TICKET_", TC::Entero, [](const F& f) { return f.Dueno().Datos().Numero; })
+          .Calculada("TICKET_", TC::Entero, [](const F& f) { return f.Dueno().NumeroDocumento(); })
           .Solo(E::Venta, E::Factura, E::Aparcado, E::Reservado).Como(E::Factura, "FACTURA_")
-          .Calculada("NUMEROTEMPORAL", TC::Entero, [](const F& f) { return f.Dueno().GetNumeroTemporal(); })
+          .Calculada("NUMEROTEMPORAL", TC::Entero, [](const F& f) { return f.Dueno().NumeroTemporal(); })
           .Solo(E::Temporal).Como(E::Temporal, "TICKET_")
-          .Calculada("CAJA_", TC::Entero, [](const F& f) { return filas_tpv::Caja(f.Dueno()); })
-          .Calculada("SERIE_", TC::Entero, [](const F& f) { return filas_tpv::Serie(f.Dueno()); })
+          .Calculada("CAJA_", TC::Entero, [](const F& f) { return f.Dueno().Caja(); })
+          .Calculada("SERIE_", TC::Entero, [](const F& f) { return f.Dueno().Serie(); })
           .Solo(E::Venta, E::Factura, E::Temporal, E::Aparcado)
           .Calculada("VENDEDOR_", TC::Texto, [](const F& f) { return f.Linea().GetVendedor().DatosUsuario().Vendedor; })
           .Calculada("ARTICULO_", TC::Texto, [](const F& f) { return DelArticulo(f, CodigoArticulo); })
@@ -80,7 +80,7 @@ const TRegistro<F>& Comunes() {
                        return f.Linea().GetMenu() ? DelPortador(f).ComandaImpresa : f.Linea().Datos().ComandaImpresa;
                      })
           .Solo(E::Temporal, E::Aparcado)
-          .Calculada("NUM_LIN", TC::Entero, [](const F& f) { return f.Dueno().GetContadorLineas(); })
+          .Calculada("NUM_LIN", TC::Entero, [](const F& f) { return f.Linea().GetDocumento()->GetContadorLineas(); })
           .Calculada("CAJAS", TC::Doble, [](const F& f) { return f.Cajas(); }).Solo(E::Temporal)
           .Calculada("LORDART", TC::Entero, [](const F& f) { return DelPortador(f).OrdArt; });
   return d;
@@ -99,7 +99,7 @@ double IncExtra(const F& f) { return EsPlato(f) ? DelPortador(f).IncPrecio : f.G
 
 }  // namespace
 
-TFilaAnexa TFilaAnexa::Plato(const TLineaVenta& linea, TDocumentoTPV& dueno, const TArticulo& plato,
+TFilaAnexa TFilaAnexa::Plato(const TLineaVenta& linea, TPuntoVentaLinea& dueno, const TArticulo& plato,
                              const std::string& grupo, std::int32_t cajas) {
   TFilaAnexa f;
   f.FLinea = &linea;
@@ -111,7 +111,7 @@ TFilaAnexa TFilaAnexa::Plato(const TLineaVenta& linea, TDocumentoTPV& dueno, con
   return f;
 }
 
-TFilaAnexa TFilaAnexa::Extra(const TLineaVenta& linea, TDocumentoTPV& dueno, const TArticulo& articulo,
+TFilaAnexa TFilaAnexa::Extra(const TLineaVenta& linea, TPuntoVentaLinea& dueno, const TArticulo& articulo,
                              const TExtraArticulo& extra, const std::string& grupo, std::int32_t numLinRef,
                              std::int32_t cajas) {
   TFilaAnexa f = Plato(linea, dueno, articulo, grupo, cajas);

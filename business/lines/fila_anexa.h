@@ -11,18 +11,18 @@
 #include "business/core/portador_datos.h"
 #include "business/lines/linea_venta.h"
 
-class TDocumentoTPV;
+class TPuntoVentaLinea;
 class TExtraArticulo;
 
 class TFilaAnexa : public TPortadorDatos {
  public:
   // A dish row: `plato` of the course named `grupo`; `cajas` counts the dish rows
   // written before it.
-  static TFilaAnexa Plato(const TLineaVenta& linea, TDocumentoTPV& dueno, const TArticulo& plato,
+  static TFilaAnexa Plato(const TLineaVenta& linea, TPuntoVentaLinea& dueno, const TArticulo& plato,
                           const std::string& grupo, std::int32_t cajas);
   // An extras row: `extra` of `articulo`, after the row numbered `numLinRef`;
   // `cajas` counts the extras rows written before it by the same call.
-  static TFilaAnexa Extra(const TLineaVenta& linea, TDocumentoTPV& dueno, const TArticulo& articulo,
+  static TFilaAnexa Extra(const TLineaVenta& linea, TPuntoVentaLinea& dueno, const TArticulo& articulo,
                           const TExtraArticulo& extra, const std::string& grupo, std::int32_t numLinRef,
                           std::int32_t cajas);
 
@@ -30,7 +30,7 @@ class TFilaAnexa : public TPortadorDatos {
   static const TRegistro<TFilaAnexa>& DeclaracionExtra();
 
   const TLineaVenta& Linea() const { return *FLinea; }
-  TDocumentoTPV& Dueno() const { return *FDueno; }
+  TPuntoVentaLinea& Dueno() const { return *FDueno; }
   // The dish, or the extra's article; null for a comment extra.
   const TArticulo* Articulo() const { return FArticulo; }
   // The dish, or the article whose extras are written.
@@ -45,7 +45,7 @@ class TFilaAnexa : public TPortadorDatos {
   TFilaAnexa() = default;
 
   const TLineaVenta* FLinea = nullptr;
-  TDocumentoTPV* FDueno = nullptr;
+  TPuntoVentaLinea* FDueno = nullptr;
   const TArticulo* FArticulo = nullptr;
   const TArticulo* FPortador = nullptr;
   const TExtraArticulo* FExtra = nullptr;

@@ -8,9 +8,8 @@
 #include "business/catalogue/familia.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
-#include "business/documents/documento_tpv.h"
+#include "business/lines/documento_linea.h"
 #include "business/parties/proveedor.h"
-#include "business/treasury/caja.h"
 #include "platform/db/ibx.h"
 
 namespace filas_tpv {
@@ -41,13 +40,10 @@ const TNombres& Nombres(TTablaTPV tabla) {
 const std::string& Tabla(TTablaTPV tabla) { return Nombres(tabla).linea; }
 const std::string& TablaValores(TTablaTPV tabla) { return Nombres(tabla).valores; }
 
-std::int32_t NumeroDocumento(const TDocumentoTPV& dueno, TTablaTPV tabla) {
-  return tabla == TTablaTPV::Temporal ? dueno.GetNumeroTemporal() : dueno.Datos().Numero;
+std::int32_t NumeroDocumento(const TPuntoVentaLinea& dueno, TTablaTPV tabla) {
+  return tabla == TTablaTPV::Temporal ? dueno.NumeroTemporal() : dueno.NumeroDocumento();
 }
 
-std::int32_t Caja(TDocumentoTPV& dueno) { return dueno.GetTurno().GetCaja().Datos().Caja; }
-
-std::int32_t Serie(TDocumentoTPV& dueno) { return dueno.GetTurno().GetCaja().GetSerie().Datos().Serie; }
 
 std::string CodigoMagnitud(const TArticulo& a) { return a.GetMagnitud() ? a.GetMagnitud()->Datos().Magnitud : ""; }
 std::string CodigoSubFamilia(const TArticulo& a) {
@@ -106,12 +102,12 @@ void InsertarValores(TIBSQL& sql, const std::string& inicio, const std::string& 
 }
 
 void InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
-                 TDocumentoTPV& dueno) {
+                  TDocumentoLinea& documento) {
   sql.Close();
   sql.SQL().SetText(declaracion.SqlInsertar(static_cast<int>(tabla)));
   declaracion.Enlazar(fila, sql, true);
   sql.ExecQuery();
-  dueno.SiguienteLinea();
+  documento.SiguienteLinea();
 }
 
 }  // namespace filas_tpv

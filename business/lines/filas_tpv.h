@@ -10,7 +10,8 @@
 #include "platform/db/valor_campo.h"
 
 class TDesglose;
-class TDocumentoTPV;
+class TDocumentoLinea;
+class TPuntoVentaLinea;
 
 namespace filas_tpv {
 
@@ -31,18 +32,15 @@ TRegistro<T> Registro(std::string nombre) {
                                                       {E::Reservado, Tabla(E::Reservado)}});
 }
 
-// Inserts `fila` into `tabla` as `declaracion` gives it, at the owner's running
+// Inserts `fila` into `tabla` as `declaracion` gives it, at `documento`'s running
 // counter, which then moves on. The rows a statement wrote are the server's to
 // tell (RowsAffected, a round trip): callers ask once, after their last one.
 void InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, TTablaTPV tabla, const TPortadorDatos& fila,
-                 TDocumentoTPV& dueno);
+                  TDocumentoLinea& documento);
 
 // The document number of the rows of `tabla`: the temporary number for
 // LINEAVENTA_TEMP, else the owner's number.
-std::int32_t NumeroDocumento(const TDocumentoTPV& dueno, TTablaTPV tabla);
-// The cash register of the owner's shift, and that register's series.
-std::int32_t Caja(TDocumentoTPV& dueno);
-std::int32_t Serie(TDocumentoTPV& dueno);
+std::int32_t NumeroDocumento(const TPuntoVentaLinea& dueno, TTablaTPV tabla);
 
 // The codes of an article's classification objects, empty when it has none.
 std::string CodigoMagnitud(const TArticulo& articulo);

@@ -8,7 +8,7 @@
 
 #include "business/catalogue/extra_articulo.h"
 #include "business/catalogue/menu_tpv.h"
-#include "business/documents/documento_tpv.h"
+#include "business/lines/documento_linea.h"
 #include "business/lines/filas_tpv.h"
 #include "platform/db/ibx.h"
 
@@ -21,7 +21,7 @@ class TFilaComanda : public TPortadorDatos {
  public:
   TTipoComanda tipo = TTipoComanda::Linea;
   const TLineaVenta* linea = nullptr;
-  TDocumentoTPV* dueno = nullptr;
+  TPuntoVentaLinea* dueno = nullptr;
   TClaveAparcado aparcado;
   const std::string* monitor = nullptr;
   std::int32_t envio = 0;
@@ -226,7 +226,7 @@ void BorrarExtras(TIBSQL& sql, std::int32_t idComanda, const std::string& monito
   sql.Close();
 }
 
-K Fila(TTipoComanda tipo, const TLineaVenta& linea, TDocumentoTPV& dueno, const TClaveAparcado& aparcado,
+K Fila(TTipoComanda tipo, const TLineaVenta& linea, TPuntoVentaLinea& dueno, const TClaveAparcado& aparcado,
        const std::string& monitor, std::int32_t envio) {
   K fila;
   fila.tipo = tipo;
@@ -251,18 +251,18 @@ std::int64_t IdActual(TIBSQL& sql) {
 }  // namespace
 
 TClaveAparcado TLineaVenta::Aparcado(const char* operacion) const {
-  const std::optional<TClaveAparcado> aparcado = PuntoVenta(operacion).GetAparcado();
+  const std::optional<TClaveAparcado> aparcado = PuntoVenta(operacion).Aparcado();
   if (!aparcado)
     throw std::logic_error(std::string("TLineaVenta::") + operacion + ": la línea no pertenece a un ticket aparcado");
   return *aparcado;
 }
 
 void TLineaVenta::InsertarValoresComanda(TIBSQL& sql, const TDesglose& desglose, bool sustituir) {
-  TDocumentoTPV& dueno = PuntoVenta("GuardarLineaComanda");
+  TPuntoVentaLinea& dueno = PuntoVenta("GuardarLineaComanda");
   filas_tpv::InsertarValores(sql, sustituir ? "UPDATE OR INSERT INTO" : "INSERT INTO", "VAL_PROP_LINEACOMANDA",
                              "TICKET_", sustituir ? " MATCHING (SERIE_,TICKET_,NUM_LIN,PROPIEDAD_)" : "", desglose,
-                             {filas_tpv::Caja(dueno), filas_tpv::Serie(dueno), dueno.Datos().Numero,
-                              dueno.GetContadorLineas() - 1, FArticulo.Datos().Articulo});
+                             {dueno.Caja(), dueno.Serie(), dueno.NumeroDocumento(),
+                              FDocumento->GetContadorLineas() - 1, FArticulo.Datos().Articulo});
 }
 
 int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, std::int32_t envio) {

@@ -9,8 +9,8 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/menu_tpv.h"
 #include "business/core/avisos.h"
-#include "business/documents/documento_tpv.h"
-#include "business/treasury/caja.h"
+#include "business/lines/documento_linea.h"
+#include "business/parties/cliente.h"
 
 TLineaVenta::TLineaVenta() : TLineaVenta(std::make_unique<TDatosLineaVenta>()) {}
 
@@ -30,8 +30,8 @@ void TLineaVenta::SetMenu(std::unique_ptr<TMenuTPV> menu) {
 
 void TLineaVenta::SetKit(std::unique_ptr<TKit> kit) { FKit = std::move(kit); }
 
-TDocumentoTPV& TLineaVenta::PuntoVenta(const char* operacion) const {
-  TDocumentoTPV* tpv = FDocumento != nullptr ? FDocumento->PuntoVenta() : nullptr;
+TPuntoVentaLinea& TLineaVenta::PuntoVenta(const char* operacion) const {
+  TPuntoVentaLinea* tpv = FDocumento != nullptr ? FDocumento->PuntoVenta() : nullptr;
   if (tpv == nullptr)
     throw std::logic_error(std::string("TLineaVenta::") + operacion +
                            ": la línea no pertenece a un ticket ni a una factura de TPV");
@@ -119,15 +119,15 @@ void TLineaVenta::CalcularImportes() {
   d.Base = factor * unidades * d.Precio - d.ImporteDto;
   d.ImporteIva = 0;
   d.ImporteRecargo = 0;
-  TDocumentoTPV* tpv = FDocumento != nullptr ? FDocumento->PuntoVenta() : nullptr;
+  TPuntoVentaLinea* tpv = FDocumento != nullptr ? FDocumento->PuntoVenta() : nullptr;
   if (tpv == nullptr) return;
-  const TDatosCliente& cliente = tpv->GetCliente().Datos();
+  const TDatosCliente& cliente = tpv->Cliente().Datos();
   if (cliente.ExentoIva) {
     d.Iva = 0;
     d.Recargo = 0;
   } else {
     d.ImporteIva = d.Base * d.Iva / 100;
-    if (cliente.ConRecargo || tpv->GetTurno().GetCaja().GetSerie().Datos().ConRecargo)
+    if (cliente.ConRecargo || tpv->SerieConRecargo())
       d.ImporteRecargo = d.Base * d.Recargo / 100;
     else
       d.Recargo = 0;

@@ -26,14 +26,13 @@
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/lines/documento_linea.h"
 #include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 
-struct TClaveAparcado;
 class TDesglose;
-class TDocumento;
-class TDocumentoTPV;
+class TPuntoVentaLinea;
 class TExtraArticulo;
 class TKit;
 class TMenuTPV;
@@ -177,9 +176,10 @@ class TLineaVenta : public TPortadorDatos {
   const TArticulo& GetArticulo() const { return FArticulo; }
   TVendedor& GetVendedor() { return FVendedor; }
   const TVendedor& GetVendedor() const { return FVendedor; }
-  // The document the line belongs to (not owned); null when none.
-  TDocumento* GetDocumento() const { return FDocumento; }
-  void SetDocumento(TDocumento* documento) { FDocumento = documento; }
+  // The document the line belongs to (not owned; every TDocumento is one); null
+  // when none.
+  TDocumentoLinea* GetDocumento() const { return FDocumento; }
+  void SetDocumento(TDocumentoLinea* documento) { FDocumento = documento; }
   // The line this one cancels (not owned); null when none.
   TLineaVenta* GetLineaAnulada() const { return FLineaAnulada; }
   void SetLineaAnulada(TLineaVenta* linea) { FLineaAnulada = linea; }
@@ -200,7 +200,7 @@ class TLineaVenta : public TPortadorDatos {
  private:
   // The owner's point-of-sale side; std::logic_error naming `operacion` when the
   // line has none.
-  TDocumentoTPV& PuntoVenta(const char* operacion) const;
+  TPuntoVentaLinea& PuntoVenta(const char* operacion) const;
   // The parked copy of the owner; std::logic_error naming `operacion` when the
   // owner is not a parked ticket.
   TClaveAparcado Aparcado(const char* operacion) const;
@@ -221,6 +221,6 @@ class TLineaVenta : public TPortadorDatos {
   std::unique_ptr<TMenuTPV> FMenu;
   std::unique_ptr<TKit> FKit;
   std::unique_ptr<TOfertaLinea> FOferta;
-  TDocumento* FDocumento = nullptr;
+  TDocumentoLinea* FDocumento = nullptr;
   TLineaVenta* FLineaAnulada = nullptr;
 };

@@ -5,9 +5,10 @@
 
 #include "business/catalogue/bono.h"
 #include "business/catalogue/menu_tpv.h"
-#include "business/documents/documento_tpv.h"
+#include "business/lines/documento_linea.h"
 #include "business/lines/fila_anexa.h"
 #include "business/lines/filas_tpv.h"
+#include "business/parties/cliente.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/clock.h"
 
@@ -36,12 +37,12 @@ const TRegistro<TLineaVenta>& TLineaVenta::Declaracion() {
   using L = TLineaVenta;
   static const auto d =
       filas_tpv::Registro<L>("Línea de venta")
-          .Calculada("TICKET_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").Datos().Numero; })
+          .Calculada("TICKET_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").NumeroDocumento(); })
           .Solo(E::Venta, E::Factura, E::Aparcado, E::Reservado).Como(E::Factura, "FACTURA_")
-          .Calculada("NUMEROTEMPORAL", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").GetNumeroTemporal(); })
+          .Calculada("NUMEROTEMPORAL", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").NumeroTemporal(); })
           .Solo(E::Temporal).Como(E::Temporal, "TICKET_")
-          .Calculada("CAJA_", TC::Entero, [](const L& l) { return filas_tpv::Caja(l.PuntoVenta("Insertar")); })
-          .Calculada("SERIE_", TC::Entero, [](const L& l) { return filas_tpv::Serie(l.PuntoVenta("Insertar")); })
+          .Calculada("CAJA_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").Caja(); })
+          .Calculada("SERIE_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").Serie(); })
           .Solo(E::Venta, E::Factura, E::Temporal, E::Aparcado)
           .Calculada("VENDEDOR_", TC::Texto, [](const L& l) { return l.GetVendedor().DatosUsuario().Vendedor; })
           .Calculada("ARTICULO_", TC::Texto, [](const L& l) { return l.GetArticulo().Datos().Articulo; })
@@ -71,7 +72,7 @@ const TRegistro<TLineaVenta>& TLineaVenta::Declaracion() {
           .Doble("CUANTIADTO", &D::ImporteDto)
           .Doble("COMISION", &D::Comision)
           .FlagSN("COMANDAIMPRESA", &D::ComandaImpresa).Solo(E::Temporal, E::Aparcado)
-          .Calculada("NUM_LIN", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").GetContadorLineas(); })
+          .Calculada("NUM_LIN", TC::Entero, [](const L& l) { return l.GetDocumento()->GetContadorLineas(); })
           .Doble("PORCOMISION", &D::PorComision).Solo(E::Venta, E::Factura)
           .Texto("CODBARRAS", &D::CodBarras)
           .AlInsertar([](const L& l) { return Si(!l.Datos().CodBarras.empty(), l.Datos().CodBarras); })
@@ -112,19 +113,19 @@ const TRegistro<TLineaVenta>& TLineaVenta::Declaracion() {
 
 int TLineaVenta::Insertar(TIBSQL& sql, TTablaTPV tabla) {
   filas_tpv::Tabla(tabla);  // an unknown table raises before anything
-  TDocumentoTPV& dueno = PuntoVenta("Insertar");
+  TPuntoVentaLinea& dueno = PuntoVenta("Insertar");
   GetComision();
-  filas_tpv::InsertarFila(sql, Declaracion(), tabla, *this, dueno);
-  const std::int32_t numLin = dueno.GetContadorLineas() - 1;
+  filas_tpv::InsertarFila(sql, Declaracion(), tabla, *this, *FDocumento);
+  const std::int32_t numLin = FDocumento->GetContadorLineas() - 1;
   if (TDesglose* desglose = FArticulo.GetDesgloses().GetSeleccionado()) {
     if (desglose->GetNuevo()) desglose->Insertar(sql);
     InsertarValores(sql, tabla, *desglose, numLin, FArticulo.Datos().Articulo);
   }
   if (FMenu) InsertarPartesMenu(sql, tabla);
   if (FArticulo.Extras().GetCount() > 0)
-    InsertarExtras(sql, tabla, FArticulo, dueno.GetContadorLineas() - 1, std::string());
+    InsertarExtras(sql, tabla, FArticulo, FDocumento->GetContadorLineas() - 1, std::string());
   const bool cerrado = tabla == TTablaTPV::Venta || tabla == TTablaTPV::Factura;
-  if (dueno.GetNuevo() && cerrado && dynamic_cast<TBono*>(FKit.get()) != nullptr)
+  if (dueno.DocumentoNuevo() && cerrado && dynamic_cast<TBono*>(FKit.get()) != nullptr)
     for (int i = 0; i < FDatos->Cantidad; ++i) GuardarBonoCliente(sql);
   sql.Close();
   return kFilaEscrita;
@@ -132,16 +133,16 @@ int TLineaVenta::Insertar(TIBSQL& sql, TTablaTPV tabla) {
 
 void TLineaVenta::InsertarValores(TIBSQL& sql, TTablaTPV tabla, const TDesglose& desglose, std::int32_t numLin,
                                   const std::string& articulo) {
-  TDocumentoTPV& dueno = PuntoVenta("Insertar");
+  TPuntoVentaLinea& dueno = PuntoVenta("Insertar");
   filas_tpv::InsertarValores(sql, "INSERT INTO", filas_tpv::TablaValores(tabla),
                                     tabla == TTablaTPV::Factura ? "FACTURA_" : "TICKET_", "", desglose,
-                                    {filas_tpv::Caja(dueno), filas_tpv::Serie(dueno),
+                                    {dueno.Caja(), dueno.Serie(),
                                      filas_tpv::NumeroDocumento(dueno, tabla), numLin, articulo});
 }
 
 int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla) {
   if (!FMenu) return 0;
-  TDocumentoTPV& dueno = PuntoVenta("InsertarPartesMenu");
+  TPuntoVentaLinea& dueno = PuntoVenta("InsertarPartesMenu");
   int filas = 0;
   std::int32_t platos = 0;
   for (int g = 0; g < FMenu->GetCountGrupos(); ++g) {
@@ -151,9 +152,9 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla) {
       if (tabla == TTablaTPV::Aparcado && plato.Datos().NumLinComanda < 0)
         plato.Datos().NumLinComanda = grupo.NuevoNumLinComanda(g);
       const TFilaAnexa fila = TFilaAnexa::Plato(*this, dueno, plato, grupo.Datos().Grupo, platos++);
-      filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionPlato(), tabla, fila, dueno);
+      filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionPlato(), tabla, fila, *FDocumento);
       filas = kFilaEscrita;
-      const std::int32_t numLin = dueno.GetContadorLineas() - 1;
+      const std::int32_t numLin = FDocumento->GetContadorLineas() - 1;
       if (const TDesglose* desglose = plato.GetDesgloses().GetSeleccionado())
         InsertarValores(sql, tabla, *desglose, numLin, plato.Datos().Articulo);
       if (plato.Extras().GetCount() > 0) InsertarExtras(sql, tabla, plato, numLin, grupo.Datos().Grupo);
@@ -164,10 +165,10 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, TTablaTPV tabla) {
 
 int TLineaVenta::InsertarExtras(TIBSQL& sql, TTablaTPV tabla, const TArticulo& articulo, std::int32_t numLinRef,
                                 const std::string& grupo) {
-  TDocumentoTPV& dueno = PuntoVenta("InsertarExtras");
+  TPuntoVentaLinea& dueno = PuntoVenta("InsertarExtras");
   for (int i = 0; i < articulo.Extras().GetCount(); ++i) {
     const TFilaAnexa fila = TFilaAnexa::Extra(*this, dueno, articulo, articulo.GetExtra(i), grupo, numLinRef, i);
-    filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionExtra(), tabla, fila, dueno);
+    filas_tpv::InsertarFila(sql, TFilaAnexa::DeclaracionExtra(), tabla, fila, *FDocumento);
   }
   return articulo.Extras().GetCount() > 0 ? kFilaEscrita : 0;
 }
@@ -175,25 +176,25 @@ int TLineaVenta::InsertarExtras(TIBSQL& sql, TTablaTPV tabla, const TArticulo& a
 int TLineaVenta::GuardarBonoCliente(TIBSQL& sql) {
   auto* bono = dynamic_cast<TBono*>(FKit.get());
   if (bono == nullptr) throw std::logic_error("TLineaVenta::GuardarBonoCliente: la línea no vende un bono");
-  TDocumentoTPV& dueno = PuntoVenta("GuardarBonoCliente");
+  TPuntoVentaLinea& dueno = PuntoVenta("GuardarBonoCliente");
   std::string columna, nota;
-  if (dueno.GetClassName() == "TTicket") {
+  if (dueno.ClaseDocumento() == "TTicket") {
     columna = "ticket_";
     nota = "Ticket ";
-  } else if (dueno.GetClassName() == "TFacturaTPV") {
+  } else if (dueno.ClaseDocumento() == "TFacturaTPV") {
     columna = "factura_";
     nota = "Factura ";
   }
-  const std::int32_t serie = filas_tpv::Serie(dueno);
-  if (!nota.empty()) nota += std::to_string(serie) + "/" + std::to_string(dueno.Datos().Numero);
+  const std::int32_t serie = dueno.Serie();
+  if (!nota.empty()) nota += std::to_string(serie) + "/" + std::to_string(dueno.NumeroDocumento());
   const std::int32_t dias = bono->Datos().DiasCaducidad;
-  bono->NuevoIdCliBono(sql, dueno.GetBloqueBonos(), dueno.GetDelegacionBonos());
+  bono->NuevoIdCliBono(sql, dueno.BloqueBonos(), dueno.DelegacionBonos());
   TDatosBonoCliente& c = bono->DatosCliente();
   c.DocVenta = columna;
   c.FechaCaducidad = dias > 0 ? std::trunc(RelojActual().Now()) + dias : 0;
   c.Serie = serie;
-  c.NumDoc = dueno.Datos().Numero;
-  c.Delegacion = dueno.GetDelegacionBonos();
+  c.NumDoc = dueno.NumeroDocumento();
+  c.Delegacion = dueno.DelegacionBonos();
   c.Observaciones = nota;
-  return bono->InsertarBonoCliente(sql, dueno.GetCliente().Datos().Cliente);
+  return bono->InsertarBonoCliente(sql, dueno.Cliente().Datos().Cliente);
 }

@@ -389,7 +389,7 @@ void TCliente::TrasInsertar(TIBSQL& sql) {
 void TCliente::TrasModificar(TIBSQL& sql) {
   FObservaciones.Guardar(sql);
   FDireccionesEnvio.Guardar(sql);
-  FContactos.Guardar(sql);
+  FContactos.GuardarEnSitio(sql);
   if (FSubcuentas.GetCargado()) FSubcuentas.GuardarEnSitio(sql);
   if (FAutomovilesCargados) {
     EliminarAutomoviles(sql);

@@ -19,12 +19,13 @@
 // moment of the call, writes a payment method of -1 as NULL (the update writes
 // -1), IDSINQRO, and NULL into the hotel-guest columns, which the update leaves
 // alone; then it writes the notes and the attached files. The update rewrites
-// notes, addresses and contacts, the sub-accounts (in place: rows keep what the
-// record does not hold) and the vehicles only once their list was loaded, the
+// notes and addresses, the contacts and the sub-accounts in place (rows keep their
+// numbers and what the record does not hold; sub-accounts only once their list
+// was loaded), the vehicles only once their list was loaded, the
 // account's IBAN and the bank's BIC when marked modified, and the attached files
 // only when the loaded set changed. An update that finds no customer row writes
-// nothing else and returns 0. Satellite rows are numbered on save: addresses and
-// contacts 1..n by position, sub-accounts keep their numbers.
+// nothing else and returns 0. Addresses are numbered 1..n by position on save;
+// contacts and sub-accounts keep their numbers.
 //
 // No operation commits; database errors reach the caller (the insert's as a plain
 // exception carrying the database's message).
@@ -193,7 +194,7 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
 
   // Satellite lists (conjunto_detalle.h) keyed by the customer's current number:
   // their loads replace the items with the customer's rows, their saves write
-  // the list (sub-accounts in place, see above). The vehicles join their
+  // the list (contacts and sub-accounts in place, see above). The vehicles join their
   // sub-accounts: a load replaces the list (then marked loaded), a delete removes
   // the customer's rows, an insert writes the list, a clear frees the items.
   int CargarAutomoviles(TIBQuery& query);

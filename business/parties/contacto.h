@@ -1,8 +1,9 @@
 // TContacto: a person at a customer (TContactoCliente, table CONTACTOCLI keyed by
 // CLIENTE_ and NUMEROCONT_) or at a supplier (TContactoProveedor, CONTACTOPROV
 // keyed by PROVEEDOR_ and NUMEROCONT_). The owner keeps the list of its contacts
-// (TConjuntoDetalle): loaded in NUMEROCONT_ order and saved renumbered 1, 2, 3…
-// by position. CRM actions and signed documents hold one singly.
+// (TConjuntoDetalle), loaded in NUMEROCONT_ order: a customer saves it in place
+// (each contact keeps its number), a supplier renumbered 1, 2, 3… by position.
+// CRM actions and signed documents hold one singly.
 //
 // Reading takes each column only when the row has it (NULL gives an empty text or
 // 0), so a contact reads from its own row or from a wider joined one.
@@ -46,7 +47,7 @@ class TContacto : public TObjetoGestion, public TProvinciaPais {
   // Number 0, texts empty, province, country and municipality cleared.
   void Limpiar() override;
   TContacto& Copiar(const TContacto& origen);
-  // Saved at its position in the owner's list.
+  // Saved at its position in the owner's list (a supplier's).
   void Numerar(int posicion) { FContacto.NumeroCont = posicion; }
 
   TDatosContacto& DatosContacto() { return FContacto; }

@@ -5,8 +5,8 @@
 // ledger, its seller and its municipality, and embeds a province and a country.
 // Every purchase document and every article's usual supplier is one.
 //
-// Reading: the columns of its row, those the Parts name "when present" only when
-// the row has them; a missing required column or a value that does not convert
+// Reading: the columns of its row, the optional ones only when the row has them
+// (an ERP's table may lack them); a missing required column or a value that does not convert
 // stops nothing else but marks the supplier as read only in part (it is then
 // never written back); the flags say loaded either way. PROVINCIA and PAIS are
 // read into the supplier's texts and written from the names the embedded

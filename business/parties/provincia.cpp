@@ -14,6 +14,12 @@ const TRegistro<TProvincia>& TProvincia::Declaracion() {
   return d;
 }
 
+int TProvincia::LimpiarMunicipios() {
+  const int cuantos = static_cast<int>(FMunicipios.size());
+  FMunicipios.clear();
+  return cuantos;
+}
+
 void TProvincia::LeerDeDataSet(TIBCustomStatement& dataset) {
   Limpiar();
   TObjetoGestion::LeerDeDataSet(dataset);

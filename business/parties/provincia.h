@@ -1,13 +1,16 @@
 // TProvincia: a province (table PROVINCIA, numbered within its country). It owns
 // a country of its own, whose PAIS_ completes the province's key; that country is
-// a separate object from the country its holder embeds. The system only reads
-// provinces: the class has no table identity and no write of its own.
+// a separate object from the country its holder embeds, and a list of
+// municipalities that no load fills. The system only reads provinces: the class
+// has no table identity and no write of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "business/core/objeto_declarado.h"
+#include "business/parties/municipio.h"
 #include "business/parties/pais.h"
 
 struct TDatosProvincia {
@@ -35,9 +38,16 @@ class TProvincia : public TObjetoDeclarado<TProvincia, TDatosProvincia> {
   TPais& GetPais() { return FPais; }
   const TPais& GetPais() const { return FPais; }
 
+  // The municipalities: kept by Limpiar, not copied by Copiar; LimpiarMunicipios
+  // empties the list and returns how many it held.
+  std::vector<TMunicipio>& Municipios() { return FMunicipios; }
+  const std::vector<TMunicipio>& Municipios() const { return FMunicipios; }
+  int LimpiarMunicipios();
+
  protected:
   void TrasLimpiar() override { FPais.Limpiar(); }
 
  private:
   TPais FPais;
+  std::vector<TMunicipio> FMunicipios;
 };

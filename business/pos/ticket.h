@@ -27,9 +27,11 @@ class TTicket : public TDocumentoClave<TDocumentoTPV> {
   TLineaVenta& NuevaLinea();
   void LimpiarLineas() override;
 
-  std::int32_t GetNumeroTemporal() const override { return FNumeroTemporal; }
+  std::int32_t GetNumeroTemporal() const { return FNumeroTemporal; }
   void SetNumeroTemporal(std::int32_t v) { FNumeroTemporal = v; }
-  std::optional<TClaveAparcado> GetAparcado() const override { return FAparcado; }
+  std::int32_t NumeroTemporal() const override { return FNumeroTemporal; }
+  // The parked copy, set when the parked ticket is loaded or stored.
+  std::optional<TClaveAparcado> Aparcado() const override { return FAparcado; }
   void SetAparcado(std::optional<TClaveAparcado> v) { FAparcado = v; }
 
  private:

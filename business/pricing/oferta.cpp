@@ -210,14 +210,17 @@ int TOferta::EliminarDetalle(TIBSQL& sql) {
   return filas;
 }
 
-void TOferta::InsertarDetalle(TIBSQL& sql) {
+void TOferta::InsertarDetalle(TIBSQL& sql, bool conMarcas) {
   sql.Close();
   const bool sinAmbito = FArticulos.GetCount() == 0 && FSubFamilias.GetCount() == 0 && FMarcas.GetCount() == 0;
+  conMarcas = conMarcas && !sinAmbito;
   PrepararConNumero(sql, sinAmbito ? "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) "
                                      "VALUES (:OFERTA_, :TIPO, NULL, NULL, NULL, :TIPO_)"
-                                   : "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, "
-                                     "APLICADTO, INCOFER) VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, "
-                                     ":TIPO_, :APLICADTO, :INCOFER)");
+                         : conMarcas ? "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, "
+                                       "APLICADTO, INCOFER) VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, "
+                                       ":TIPO_, :APLICADTO, :INCOFER)"
+                                     : "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) "
+                                       "VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, :TIPO_)");
   sql.ParamByName("TIPO").SetAsString(TextoTipo());
   sql.ParamByName("TIPO_").SetAsInteger(DatosOferta().Tipo);
   if (sinAmbito) {
@@ -225,12 +228,14 @@ void TOferta::InsertarDetalle(TIBSQL& sql) {
     return;
   }
   // One row per entry: its code in its own column, NULL in the other two.
-  const auto insertar = [&sql](const char* columna, const std::string& codigo, const TObjetoGestion& entrada,
-                               double incremento) {
+  const auto insertar = [&sql, conMarcas](const char* columna, const std::string& codigo,
+                                          const TObjetoGestion& entrada, double incremento) {
     for (const char* c : {"SUBFAMILIA", "ARTICULO", "MARCA_"}) sql.ParamByName(c).Clear();
     sql.ParamByName(columna).SetAsString(codigo);
-    sql.ParamByName("APLICADTO").SetAsInteger(entrada.GetEntero1() > 0 ? 1 : 0);
-    sql.ParamByName("INCOFER").SetAsDouble(incremento);
+    if (conMarcas) {
+      sql.ParamByName("APLICADTO").SetAsInteger(entrada.GetEntero1() > 0 ? 1 : 0);
+      sql.ParamByName("INCOFER").SetAsDouble(incremento);
+    }
     EjecutarSentencia(sql);
   };
   for (const auto& s : FSubFamilias) insertar("SUBFAMILIA", s->Datos().SubFamilia, *s, s->Datos().IncOferta);
@@ -363,22 +368,22 @@ int TOferta::ConsultarOferta(TIBQuery& query, bool conMarcas) {
   return filas;
 }
 
-int TOferta::InsertarFilas(TIBSQL& sql) {
+int TOferta::InsertarFilas(TIBSQL& sql, bool conMarcas) {
   EjecutarComun(sql, DeclaracionComun().SqlInsertar());
   InsertarHorarios(sql);
   const int filas = Ejecutar(sql, Declaracion().SqlInsertar());
-  InsertarDetalle(sql);
+  InsertarDetalle(sql, conMarcas);
   return filas;
 }
 
-int TOferta::InsertarOferta(TIBSQL& sql) {
+int TOferta::InsertarOferta(TIBSQL& sql, bool conMarcas) {
   ExigirSinConflicto(sql);
-  const int filas = InsertarFilas(sql);
+  const int filas = InsertarFilas(sql, conMarcas);
   MarcarGuardado();
   return filas;
 }
 
-int TOferta::ModificarOferta(TIBSQL& sql) {
+int TOferta::ModificarOferta(TIBSQL& sql, bool conMarcas) {
   ExigirLecturaCompleta();
   ExigirSinConflicto(sql);
   bool usada = false;
@@ -389,7 +394,7 @@ int TOferta::ModificarOferta(TIBSQL& sql) {
   int filas = 0;
   if (!usada) {
     Eliminar(sql);
-    filas = InsertarFilas(sql);
+    filas = InsertarFilas(sql, conMarcas);
   } else {
     EjecutarComun(sql, DeclaracionComun().SqlModificar());
     EliminarHorarios(sql);

@@ -99,9 +99,10 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
 
   // Scope rows: deletes them all (flags loaded), or writes them: the single row
   // with three NULL codes when every list is empty, else one row per subfamily,
-  // brand and article, with the entry's mark (1/0) and value.
+  // brand and article, with the entry's mark (1/0) and value (`conMarcas`) or
+  // leaving both to the columns' defaults.
   int EliminarDetalle(TIBSQL& sql);
-  void InsertarDetalle(TIBSQL& sql);
+  void InsertarDetalle(TIBSQL& sql, bool conMarcas = true);
 
   // Windows: CargarHorarios appends the stored ones (in DESDE, HASTA order) and
   // returns how many; InsertarHorarios writes the list; EliminarHorarios deletes
@@ -175,17 +176,18 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
   // an offer without any, 0 when the offer does not exist), the insert (conflict
   // check, OFERTA row, windows, kind row, scope rows; returns the kind rows) and
   // the update (delete and insert again when no stored line uses the offer, else
-  // rewrite in place; returns the kind rows written). The conflict is checked
-  // before anything is written.
+  // rewrite in place, the scope with the entries' marks; returns the kind rows
+  // written). The conflict is checked before anything is written. An insert
+  // writes the marks only `conMarcas`.
   int ConsultarOferta(TIBQuery& query, bool conMarcas);
-  int InsertarOferta(TIBSQL& sql);
-  int ModificarOferta(TIBSQL& sql);
+  int InsertarOferta(TIBSQL& sql, bool conMarcas);
+  int ModificarOferta(TIBSQL& sql, bool conMarcas);
 
  private:
   // The conflict check with a query of its own; raises the conflict.
   void ExigirSinConflicto(TIBSQL& sql);
   // The rows of an insert, once the conflict has been checked.
-  int InsertarFilas(TIBSQL& sql);
+  int InsertarFilas(TIBSQL& sql, bool conMarcas);
   int EjecutarComun(TIBSQL& sql, const std::string& texto) const;
   // Sets `texto` on the statement with OFERTA_ bound to the number.
   void PrepararConNumero(TIBCustomStatement& sentencia, const std::string& texto) const;

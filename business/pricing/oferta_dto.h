@@ -31,6 +31,7 @@ void AplicarImporteOferta(TTicket& ticket, double dto, double precio);
 template <class T, class D>
 class TOfertaImporte : public TOfertaTipo<T, D> {
  public:
+  static constexpr bool kConMarcas = false;
   // The common and kind rows, the scope (marks and values not read: the entries
   // keep clear marks) and the windows; see TOferta::ConsultarOferta.
   int Consultar(TIBQuery& query) override { return this->ConsultarOferta(query, false); }

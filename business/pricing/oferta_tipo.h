@@ -17,8 +17,10 @@ class TOfertaTipo : public TObjetoDeclarado<T, D, TOferta> {
   std::int32_t NumeroTipo() const override { return T::kTipo; }
   const char* TextoTipo() const override { return T::kTextoTipo; }
 
-  int Insertar(TIBSQL& sql) override { return this->InsertarOferta(sql); }
-  int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql); }
+  // T::kConMarcas: whether an insert writes the scope entries' marks and values
+  // (else the columns take their defaults).
+  int Insertar(TIBSQL& sql) override { return this->InsertarOferta(sql, T::kConMarcas); }
+  int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql, T::kConMarcas); }
 
  protected:
   TOfertaTipo() { this->IniciarDatos(); }

@@ -25,6 +25,7 @@ class TOfertaXY : public TOfertaTipo<TOfertaXY, TDatosOfertaXY> {
  public:
   static constexpr std::int32_t kTipo = 2;
   static constexpr const char* kTextoTipo = "XY";
+  static constexpr bool kConMarcas = true;
   static const TRegistro<TOfertaXY>& Declaracion();
 
   // As the other kinds, with the entries' marks and values.

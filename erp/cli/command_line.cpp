@@ -48,6 +48,8 @@ TErpDbCommand ParseCommandLine(const std::vector<std::string>& args, const TEnvi
     const std::string& flag = args[i];
     if (flag == "--replace") {
       command.existing = TExistingFile::kReplace;
+    } else if (flag == "--erp-form" && command.action != TErpDbAction::kCatalogue) {
+      command.form = TSchemaForm::kErp;
     } else if (flag == "--demo" && command.action == TErpDbAction::kCompany) {
       command.demoData = true;
     } else if (std::find(kValueFlags.begin(), kValueFlags.end(), flag) != kValueFlags.end()) {
@@ -106,12 +108,12 @@ TErpDbCommand ParseCommandLine(const std::vector<std::string>& args, const TEnvi
 
 std::string UsageText() {
   return "usage:\n"
-         "  tavenor-erpdb demo --dir DIR [--replace]\n"
+         "  tavenor-erpdb demo --dir DIR [--replace] [--erp-form]\n"
          "      system database and two demo company databases in DIR\n"
-         "  tavenor-erpdb system --dir DIR [--replace]\n"
+         "  tavenor-erpdb system --dir DIR [--replace] [--erp-form]\n"
          "      an empty system database DIR/ZOVOREVURO.SISTEMA.FDB\n"
          "  tavenor-erpdb company --dir DIR --file NAME.FDB --description TEXT\n"
-         "                [--order N] [--prefix N] [--demo] [--replace]\n"
+         "                [--order N] [--prefix N] [--demo] [--replace] [--erp-form]\n"
          "      a company database DIR/NAME.FDB, registered in DIR's system database\n"
          "  tavenor-erpdb catalogue --dir DIR --file NAME.FDB\n"
          "      fills the company database DIR/NAME.FDB with the deterministic catalogue\n"
@@ -122,5 +124,6 @@ std::string UsageText() {
          "  --user U      TAVENOR_FB_USER      default SYSDBA\n"
          "  --password P  TAVENOR_FB_PASSWORD  required\n"
          "DIR must be writable by the firebird user. --replace drops and recreates\n"
-         "existing database files.\n";
+         "existing database files. --erp-form makes the databases as the ERP has them,\n"
+         "without the additions marked in erp/sql (identity columns and keys for tests).\n";
 }

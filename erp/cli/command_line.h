@@ -1,9 +1,9 @@
 // The command line of tavenor-erpdb.
 //
-//   tavenor-erpdb demo --dir DIR [--replace]
-//   tavenor-erpdb system --dir DIR [--replace]
+//   tavenor-erpdb demo --dir DIR [--replace] [--erp-form]
+//   tavenor-erpdb system --dir DIR [--replace] [--erp-form]
 //   tavenor-erpdb company --dir DIR --file NAME.FDB --description TEXT
-//                 [--order N] [--prefix N] [--demo] [--replace]
+//                 [--order N] [--prefix N] [--demo] [--replace] [--erp-form]
 //   tavenor-erpdb catalogue --dir DIR --file NAME.FDB
 //   connection: [--host H] [--port N] [--user U] [--password P], each falling back
 //   to TAVENOR_FB_HOST (127.0.0.1), TAVENOR_FB_PORT (3050), TAVENOR_FB_USER (SYSDBA)
@@ -30,6 +30,7 @@ struct TErpDbCommand {
   std::optional<int> prefix;
   bool demoData = false;  // company --demo
   TExistingFile existing = TExistingFile::kRefuse;
+  TSchemaForm form = TSchemaForm::kOurs;  // --erp-form: kErp
   TErpServer server;
 };
 

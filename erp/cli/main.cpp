@@ -12,6 +12,7 @@
 namespace {
 
 void Run(const TErpDbCommand& command) {
+  SetSchemaForm(command.form);
   const std::filesystem::path systemFile = command.dir / kSystemDatabaseFile;
   switch (command.action) {
     case TErpDbAction::kHelp:

@@ -1,24 +1,33 @@
 -- A deterministic catalogue for a company database (tavenor-erpdb catalogue): the
 -- same rows on every run, each value following the number of its article, offer or
 -- line, so that tests and benchmarks can rely on sizes and on every kind of row.
+-- {ARTICULOS} and {OFERTAS} are the sizes, set before the script runs
+-- (erp/catalogue.h): 3,000 and 60 for tests and benchmarks, 300 and 40 for the demo
+-- company. With N articles:
 --
---   articles      3,000 ('A00001'...'A03000') and the special '^REP'; every 50th
+--   articles      N ('A00001'...) and the special '^REP'; every 50th
 --                 without family (NULL), every 50th from the 25th with family '';
 --                 start dates from 2020, every 97th starting in 2999, every 7th
 --                 without start date; every 89th ended in 2021, every 11th with
 --                 the empty end date 30/12/1899, every 13th ending in 2999
 --   masters       12 families of 3 subfamilies, 8 brands, 4 VAT types,
---                 4 warehouses ('01' bound to a device, '02' with a lower-case flag)
---   stock         each article in 3 of the 4 warehouses (9,000 rows), some at 0
+--                 4 warehouses ('01' bound to a device, '02' with a lower-case flag),
+--                 3 shipping methods
+--   stock         each article in 3 of the 4 warehouses (3N rows), some at 0
 --                 or below
---   breakdowns    every 5th article comes in 4 sizes x 3 colours: 7,200 breakdowns
---                 with 21,600 warehouse rows and 14,400 property values
---   bar codes     one per article and one per breakdown (10,200)
---   tariffs       3 sale tariffs with 628 lines (article, family and breakdown
---                 lines; two lines differ only in their number), 3 article tariffs
---                 with 3,000 + 1,800 + 4 lines (one of an article that does not exist)
---   offers        60 offers of the three kinds, with 0 to 2 time windows and 1 to 3
---                 scope rows each; the offers module switched on
+--   breakdowns    every 5th article comes in 4 sizes x 3 colours: 12N/5 breakdowns
+--                 with three times as many warehouse rows and twice as many
+--                 property values
+--   bar codes     one per article and one per breakdown
+--   tariffs       3 sale tariffs (article lines of every 10th article, family and
+--                 subfamily lines, breakdown lines of every 40th article; two
+--                 lines differ only in their number), 3 article tariffs (every
+--                 article, the breakdowns of every 20th, 4 lines of which one of an
+--                 article that does not exist)
+--   offers        {OFERTAS} offers of the three kinds, with 0 to 2 time windows and
+--                 1 to 3 scope rows each; the offers module switched on
+--   (with N = 3,000: 9,000 stock rows, 7,200 breakdowns, 21,600 and 14,400 rows of
+--   theirs, 10,200 bar codes, 628 sale and 4,804 article tariff lines)
 
 INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('General', 'ActivarOfertasAlmacen', 'TRUE');
 
@@ -64,6 +73,11 @@ INSERT INTO TARIFARTICULO (TARIFART_, DESCTARIFART) VALUES ('T3', 'Liquidación'
 
 INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_, AFECTA_STOCK) VALUES ('^REP', 'Reparaciones', 10, 10, 'N');
 
+INSERT INTO FORMAENVIO (FORMAENVIO_, DESCRIPCION, RAZONSOCIAL, NIF, POBLACION, PROVINCIA_, PAIS_, TLF1)
+  VALUES ('AGE', 'Agencia de transporte', 'Transportes del Sur S.L.', 'B29000001', 'Málaga', 29, 724, '952000001');
+INSERT INTO FORMAENVIO (FORMAENVIO_, DESCRIPCION) VALUES ('PROPIO', 'Reparto propio');
+INSERT INTO FORMAENVIO (FORMAENVIO_, DESCRIPCION) VALUES ('RECOGE', 'Recoge el cliente');
+
 SET TERM ^ ;
 
 -- Families, subfamilies and brands.
@@ -103,7 +117,7 @@ EXECUTE BLOCK AS
   DECLARE ALTA DATE;
   DECLARE BAJA DATE;
 BEGIN
-  WHILE (:I <= 3000) DO
+  WHILE (:I <= {ARTICULOS}) DO
   BEGIN
     A = 'A' || LPAD(:I, 5, '0');
     FAM = 'F' || LPAD(MOD(:I, 12) + 1, 2, '0');
@@ -191,7 +205,7 @@ EXECUTE BLOCK AS
   DECLARE F INTEGER = 1;
   DECLARE D INTEGER;
 BEGIN
-  WHILE (:I <= 3000) DO
+  WHILE (:I <= {ARTICULOS}) DO
   BEGIN
     INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, DESGLOSE_, CONCEPTO, PTV, DTO, IMPDTO, FECHAALTA,
         FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_)
@@ -228,7 +242,7 @@ BEGIN
     VALUES (2, 1001, 'A00007', 'F08', 0, 'Repetida', 12.5, 0, 0, DATE '2025-01-01', DATE '2025-12-31', 'S');
   N = 0;
   I = 40;
-  WHILE (:I <= 3000) DO
+  WHILE (:I <= {ARTICULOS}) DO
   BEGIN
     D = 1;
     WHILE (:D <= 12) DO
@@ -248,7 +262,7 @@ EXECUTE BLOCK AS
   DECLARE I INTEGER = 1;
   DECLARE D INTEGER;
 BEGIN
-  WHILE (:I <= 3000) DO
+  WHILE (:I <= {ARTICULOS}) DO
   BEGIN
     INSERT INTO TARIFARTLIN (TARIFART_, ARTICULO_, DESGLOSE_, CONCEPTO, PTV, PTVS)
       VALUES ('T1', 'A' || LPAD(:I, 5, '0'), 0, CASE WHEN MOD(:I, 9) = 0 THEN 'Oferta' ELSE NULL END,
@@ -280,7 +294,7 @@ EXECUTE BLOCK AS
   DECLARE HINI TIME;
   DECLARE DIAS VARCHAR(7);
 BEGIN
-  WHILE (:O <= 60) DO
+  WHILE (:O <= {OFERTAS}) DO
   BEGIN
     K = MOD(:O - 1, 3) + 1;
     INI = DATEADD(:O DAY TO DATE '2024-01-01');

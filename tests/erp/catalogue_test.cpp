@@ -39,7 +39,7 @@ TEST(Catalogue, FillsTheStatedSizesWithTheSameValuesEveryTime) {
       {"PROPIEDAD", "4"},       {"VALOR_PROP", "8"},    {"ART_PROP", "1200"},     {"DESGLOSE", "7200"},
       {"DESG_ALMACEN", "21600"}, {"DESG_PROP_VAL", "14400"}, {"TARIFAVENTA", "3"}, {"TARIFASVENTA", "628"},
       {"TARIFARTICULO", "3"},   {"TARIFARTLIN", "4804"}, {"OFERTA", "60"},        {"OFERTAHORARIO", "45"},
-      {"OFERTADETALLE", "120"}, {"CONFIG", "1"},
+      {"OFERTADETALLE", "120"}, {"CONFIG", "1"},       {"FORMAENVIO", "3"},
   };
   for (const auto& [table, count] : sizes)
     EXPECT_EQ(Fila(folder.Server(), file, std::string("SELECT COUNT(*) FROM ") + table)[0], count) << table;
@@ -56,6 +56,29 @@ TEST(Catalogue, FillsTheStatedSizesWithTheSameValuesEveryTime) {
   EXPECT_THROW(FillCatalogue(folder.Server(), file), EIBError);
   EXPECT_EQ(Fila(folder.Server(), file, "SELECT COUNT(*) FROM CONFIG")[0], "1");
   EXPECT_EQ(Fila(folder.Server(), file, "SELECT COUNT(*) FROM DESG_ALMACEN")[0], "21600");
+}
+
+// The demo's catalogue: the same rules on fewer articles and offers, every scope
+// row naming an article that exists.
+TEST(Catalogue, TheDemosCatalogueIsTheSmallFormOfTheSameRows) {
+  ErpScratchFolder folder("catalogue_demo");
+  const std::filesystem::path file = folder.Path() / "DEMO.FDB";
+  CreateCompanyDatabase(folder.Server(), file, true, TExistingFile::kRefuse);
+  FillCatalogue(folder.Server(), file, kDemoCatalogue);
+  const std::pair<const char*, const char*> sizes[] = {
+      {"ARTICULO", "301"},  {"ARTALMACEN", "900"},  {"DESGLOSE", "720"},     {"DESG_ALMACEN", "2160"},
+      {"CODIGOBARRAS", "1020"}, {"TARIFASVENTA", "86"}, {"TARIFARTLIN", "484"}, {"OFERTA", "40"},
+      {"FORMAENVIO", "3"},
+  };
+  for (const auto& [table, count] : sizes)
+    EXPECT_EQ(Fila(folder.Server(), file, std::string("SELECT COUNT(*) FROM ") + table)[0], count) << table;
+  EXPECT_EQ(Fila(folder.Server(), file,
+                 "SELECT COUNT(*) FROM OFERTADETALLE D WHERE D.ARTICULO IS NOT NULL "
+                 "AND NOT EXISTS (SELECT 1 FROM ARTICULO A WHERE A.ARTICULO_ = D.ARTICULO)")[0],
+            "0");
+  // The same article reads the same in both forms.
+  EXPECT_EQ(Fila(folder.Server(), file, "SELECT NOMBRE, TARIFA1 FROM ARTICULO WHERE ARTICULO_ = 'A00007'"),
+            (std::vector<std::string>{"Artículo 00007", "17.95"}));
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ TEST_F(CommandLineTest, ReadsEachCommand) {
   EXPECT_FALSE(plain.prefix.has_value());
   EXPECT_FALSE(plain.demoData);
 
+  EXPECT_EQ(demo.form, TSchemaForm::kOurs);
+  for (const std::vector<std::string>& erp :
+       {std::vector<std::string>{"demo", "--dir", "/d", "--erp-form"}, {"system", "--erp-form", "--dir", "/d"},
+        {"company", "--dir", "/d", "--file", "E.FDB", "--description", "E", "--erp-form"}}) {
+    EXPECT_EQ(Parse(erp).form, TSchemaForm::kErp) << erp[0];
+  }
+
   TErpDbCommand catalogue = Parse({"catalogue", "--dir", "/data", "--file", "EMPRESA1.FDB"});
   EXPECT_EQ(catalogue.action, TErpDbAction::kCatalogue);
   EXPECT_EQ(catalogue.dir, "/data");
@@ -95,6 +102,7 @@ TEST_F(CommandLineTest, RefusesIncompleteOrWrongCommandLines) {
       {{"system", "--dir"}, "--dir needs a value"},
       {{"system", "--dir", "/d", "--force"}, "unknown option '--force'"},
       {{"demo", "--dir", "/d", "--demo"}, "unknown option '--demo'"},
+      {{"catalogue", "--dir", "/d", "--file", "A.FDB", "--erp-form"}, "unknown option '--erp-form'"},
       {{"system", "--dir", "/d", "--file", "A.FDB"}, "--file does not apply"},
       {{"system", "--dir", "/d", "--port", "30x"}, "--port needs a whole number"},
       {{"company", "--dir", "/d", "--description", "X"}, "--file is required"},

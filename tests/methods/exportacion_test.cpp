@@ -44,8 +44,7 @@ TEST_F(ExportacionTest, EveryMethodAnswersInItsSession) {
     const TExportado e = cliente_->Llamar(m.nombre, m.entradas);
     EXPECT_EQ(e.estado, 200) << m.nombre << e.cuerpo.dump();
     EXPECT_EQ(e.error, "") << m.nombre;
-    const bool vacia = std::string(m.nombre) == "GetFormasEnvioJSON";  // the demo company has none
-    EXPECT_EQ(e.lista.empty(), vacia) << m.nombre;
+    EXPECT_FALSE(e.lista.empty()) << m.nombre;
   }
 }
 

@@ -71,8 +71,8 @@ nlohmann::ordered_json DatosDesgloses(const char* familia, const char* tipo, int
 nlohmann::ordered_json DatosArticulos(const char* desde, const char* hasta, const char* familia, const char* almacenes,
                                       int pagina = 0, int inactivos = 0);
 
-// Every catalogue method with inputs that find rows in the catalogue (none for
-// the routes and the shipping and payment forms, which it lacks).
+// Every catalogue method with inputs that find rows in the catalogue company (its
+// routes and payment forms are the demo data's).
 struct TMetodoCatalogo {
   const char* nombre;
   nlohmann::ordered_json entradas;

@@ -44,6 +44,15 @@ TEST_F(MetodosArticulosTest, OneArticleByItsCode) {
       {"Z99999", "Z99999", false},
       {"", "", false},
       {"^", "", false},
+      {"A0000", "A0000", false},  // a shorter code is another code
+      {"A00001   ", "A00001   ", true},  // trailing blanks compare equal within the column
+      {"A00001        ", "A00001        ", true},  // 14 characters
+      {"A00001        X", "A00001        X", false},  // 15: longer than the column
+      {"A00001         ", "A00001         ", false},
+      {"A00001XXXXXXXXXXXXXXXXXXXX", "A00001XXXXXXXXXXXXXXXXXXXX", false},
+      {"A00001'", "A00001'", false},
+      {"'A00001'", "'A00001'", false},
+      {"A00001' OR ''='", "A00001' OR ''='", false},
   };
   for (const Caso& c : casos) {
     LogCapture log;

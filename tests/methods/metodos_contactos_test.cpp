@@ -1,6 +1,6 @@
 // A customer's contacts and sub-accounts, and the prospects, as the clients call
-// them: lists and their lines, renumbering on every customer write, numbers kept
-// by sub-accounts, names that follow the codes, two contact saves at once.
+// them: lists and their lines, numbers kept by every write, names that follow the
+// codes, two clients on one customer, two contact saves at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,7 +50,8 @@ class MetodosContactosTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     entorno_ = new TEntornoServicio("metodos_contactos");
-    for (const char* empresa : {"CONTACTOS", "CONTACTOS NADA", "SUBCUENTAS", "CONTACTOS A LA VEZ", "POSIBLES"})
+    for (const char* empresa :
+         {"CONTACTOS", "CONTACTOS NADA", "SUBCUENTAS", "CONTACTOS A LA VEZ", "POSIBLES", "DOS CLIENTES"})
       Preparar(empresa);
   }
   static void TearDownTestSuite() { delete entorno_; }
@@ -84,7 +85,7 @@ class MetodosContactosTest : public ::testing::Test {
 };
 TEntornoServicio* MetodosContactosTest::entorno_ = nullptr;
 
-TEST_F(MetodosContactosTest, ContactsAreReadAsStoredAndRenumberedByEveryWrite) {
+TEST_F(MetodosContactosTest, ContactsAreReadAndWrittenWithTheirStoredNumbers) {
   TClienteExportaciones c = Empresa("CONTACTOS");
   const std::filesystem::path cola = entorno_->Raiz() / "avisos_contactos.eml";
   TEnvioAvisos avisos(cola.string(), [] { return TAjustesMailAvisos{}; });
@@ -103,26 +104,27 @@ TEST_F(MetodosContactosTest, ContactsAreReadAsStoredAndRenumberedByEveryWrite) {
     entorno_->Datos().IniServicio().WriteBool("Email avisos", "MostrarNombreComercial", true);
     const TExportado r = c.Escribir("SaveContactoJSON", {}, {Contacto("Nuevo", {{"cliente_", "120"}})});
     entorno_->Datos().IniServicio().WriteBool("Email avisos", "MostrarNombreComercial", false);
-    EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",4]})"));
-    EXPECT_TRUE(log.Contains("Creado correctamente el contacto 4 del cliente 120"));
+    EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",6]})"));
+    EXPECT_TRUE(log.Contains("Creado correctamente el contacto 6 del cliente 120"));
   }
+  // The highest number plus one; the others keep theirs.
   EXPECT_EQ(Consulta(c, "SELECT NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_APELLIDO1 FROM CONTACTOCLI "
                         "WHERE CLIENTE_ = 120 ORDER BY 1"),
-            (Tabla{{"1", "Uno", ""}, {"2", "Dos", ""}, {"3", "Cinco", "Apellido"}, {"4", "Nuevo", ""}}));
-  // Contact 3 of {1, 3}: found, and both stored as 1 and 2.
+            (Tabla{{"1", "Uno", ""}, {"2", "Dos", ""}, {"5", "Cinco", "Apellido"}, {"6", "Nuevo", ""}}));
+  // Contact 3 of {1, 3}: found, and both keep their numbers.
   LogCapture log;
   const TExportado r = c.Escribir("UpdateContactoJSON", {"130", "3"}, {Contacto("Tercero", {{"provincia_", "28"}, {"pais_", "724"}})});
   EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",true]})"));
   EXPECT_TRUE(log.Contains("Actualizado correctamente el contacto 3 del cliente 130"));
   EXPECT_EQ(Consulta(c, "SELECT NUMEROCONT_, CONTACTO_NOMBRE, PROVINCIA_, CONTACTO_PROVINCIA, CONTACTO_PAIS "
                         "FROM CONTACTOCLI WHERE CLIENTE_ = 130 ORDER BY 1"),
-            (Tabla{{"1", "Uno", "<null>", "", ""}, {"2", "Tercero", "28", "Madrid", "España"}}));
+            (Tabla{{"1", "Uno", "<null>", "", ""}, {"3", "Tercero", "28", "Madrid", "España"}}));
   SetEnvioAvisos(nullptr);
   // The trade name (empty here) while "MostrarNombreComercial" is set, else the name.
   std::ifstream fichero(cola, std::ios::binary);
   std::stringstream texto;
   texto << fichero.rdbuf();
-  EXPECT_TRUE(std::regex_match(texto.str(), std::regex("\\d\\d:\\d\\d:\\d\\d - Creado el contacto 4 del cliente 120 - \r\n"
+  EXPECT_TRUE(std::regex_match(texto.str(), std::regex("\\d\\d:\\d\\d:\\d\\d - Creado el contacto 6 del cliente 120 - \r\n"
                                                        "\\d\\d:\\d\\d:\\d\\d - Actualizado el contacto 3 del cliente 130 - "
                                                        "Ciento treinta\r\n")))
       << texto.str();
@@ -142,7 +144,7 @@ TEST_F(MetodosContactosTest, ContactWritesThatFindNothingWriteNothing) {
     int nivel;
   } casos[] = {
       {"contacto 2 de {1, 3}", "UpdateContactoJSON", {"130", "2"}, Contacto("X"),
-       json::parse(R"({"result":["",false]})"),
+       json::parse(R"({"result":["El contacto no existe",false]})"),
        "El contacto 2 del cliente 130 no se ha encontrado, no se ha podido actualizar.", 0},
       {"cliente que no existe", "SaveContactoJSON", {}, Contacto("X", {{"cliente_", "999"}}),
        json::parse(R"({"result":["El cliente no existe",-1]})"), nullptr, 0},
@@ -206,8 +208,8 @@ TEST_F(MetodosContactosTest, SubAccountsKeepTheirNumbersAndHotelColumns) {
             (Tabla{{"1", "S1", "CEN", "11", "29", "", "", "0"},
                    {"4", "Nueva", "<null>", "44", "28", "Madrid", "España", "-3.7038"},
                    {"7", "S7", "<null>", "77", "<null>", "", "", "0"}}));
-  // The customer's update renumbers its contacts.
-  EXPECT_EQ(Consulta(c, "SELECT NUMEROCONT_ FROM CONTACTOCLI WHERE CLIENTE_ = 130 ORDER BY 1"), (Tabla{{"1"}, {"2"}}));
+  // The customer's update keeps its contacts' numbers.
+  EXPECT_EQ(Consulta(c, "SELECT NUMEROCONT_ FROM CONTACTOCLI WHERE CLIENTE_ = 130 ORDER BY 1"), (Tabla{{"1"}, {"3"}}));
 
   const std::string subcuentas = "SELECT NUMERO, DESCRIPCION, PROVINCIA_ FROM SUBCUENTA WHERE CLIENTE_ = 130 ORDER BY 1";
   const Tabla antes = Consulta(c, subcuentas);
@@ -224,6 +226,33 @@ TEST_F(MetodosContactosTest, SubAccountsKeepTheirNumbersAndHotelColumns) {
   // "provincia_" 0 keeps the code.
   EXPECT_EQ(c.Escribir("UpdateSubcuentaJSON", {"130", "1"}, {Subcuenta({{"descripcion", "S1"}})}).lista, true);
   EXPECT_EQ(Consulta(c, subcuentas), antes);
+}
+
+// Two devices on customer 130 (contacts 1 "Uno" and 3 "Tres"): the second's writes
+// leave the number the first holds naming the same contact.
+TEST_F(MetodosContactosTest, AContactNumberNamesTheSameContactAcrossAnotherDevicesWrites) {
+  TClienteExportaciones primero = Empresa("DOS CLIENTES");
+  TClienteExportaciones segundo = Empresa("DOS CLIENTES");
+  const json tres = primero.Llamar("GetContactosClienteJSON", {130}).lista.at(1);
+  ASSERT_EQ(tres.at("numero_"), "3");
+  ASSERT_EQ(tres.at("nombre"), "Tres");
+
+  EXPECT_EQ(segundo.Escribir("UpdateContactoJSON", {"130", "1"}, {Contacto("Uno bis", {{"cliente_", "130"}})}).cuerpo,
+            json::parse(R"({"result":["",true]})"));
+  EXPECT_EQ(segundo.Escribir("SaveContactoJSON", {}, {Contacto("Cuatro", {{"cliente_", "130"}})}).cuerpo,
+            json::parse(R"({"result":["",4]})"));
+  const std::string contactos = "SELECT NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_NIF FROM CONTACTOCLI WHERE CLIENTE_ = 130 "
+                                "ORDER BY 1";
+  EXPECT_EQ(Consulta(primero, contactos), (Tabla{{"1", "Uno bis", "X1"}, {"3", "Tres", ""}, {"4", "Cuatro", "X1"}}));
+
+  EXPECT_EQ(primero.Escribir("UpdateContactoJSON", {"130", "3"}, {Contacto("Tres bis", {{"nif", "T3"}})}).cuerpo,
+            json::parse(R"({"result":["",true]})"));
+  EXPECT_EQ(Consulta(primero, contactos), (Tabla{{"1", "Uno bis", "X1"}, {"3", "Tres bis", "T3"}, {"4", "Cuatro", "X1"}}));
+
+  const Tabla antes = Consulta(primero, contactos);
+  EXPECT_EQ(primero.Escribir("UpdateContactoJSON", {"130", "2"}, {Contacto("Dos")}).cuerpo,
+            json::parse(R"({"result":["El contacto no existe",false]})"));
+  EXPECT_EQ(Consulta(primero, contactos), antes);
 }
 
 TEST_F(MetodosContactosTest, TwoContactSavesAtOnceNeverLoseAReportedContact) {

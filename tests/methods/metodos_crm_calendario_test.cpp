@@ -1,6 +1,7 @@
 // The calendar push of an action update through a local HTTPS fake of Google:
 // an update whose record has no event id updates the stored event and stores its
-// ids again; an unreachable Google leaves the update committed.
+// ids again; an unreachable or unset Google leaves the update committed and a
+// level-4 line naming the action.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "tests/service/log_capture.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/test_certificates.h"
 
@@ -75,10 +77,27 @@ TEST(MetodosCRMCalendario, AnUpdateWithoutEventIdUpdatesTheStoredEvent) {
 TEST(MetodosCRMCalendario, AnUnreachableGoogleLeavesTheUpdateCommitted) {
   TEntornoGoogle g("https://127.0.0.1:1/token");
   TClienteExportaciones c(g.entorno, "AGENDA");
+  LogCapture log;
   const TExportado r = c.Escribir("UpdateAccionJSON", {"1"}, {Accion(""), 2});
   EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",1]})"));
+  int fallos = 0;
+  for (const TLogRecord& l : log.Records())
+    fallos += l.nivel == 4 && l.mensaje == "Error enviando al calendario la acción 1: no se ha podido iniciar sesión en Google";
+  EXPECT_EQ(fallos, 1);
   EXPECT_EQ(g.Evento(), (Tabla{{"Visita", "", ""}}));
   EXPECT_EQ(Filas(g.entorno, "AGENDA", "SELECT TIPO_ FROM CERM_ACC_SAL_ALM WHERE ACCION_ = 1"), (Tabla{{"1"}}));
+}
+
+// An employee with a calendar on an installation without Google's settings: the
+// update stands, and the log says why nothing was pushed.
+TEST(MetodosCRMCalendario, APushWithoutGoogleSettingsIsLoggedForTheAction) {
+  TEntornoServicio entorno("metodos_crm_sin_google");
+  entorno.AnadirEmpresa("AGENDA");
+  entorno.Ejecutar("AGENDA", {"UPDATE VENDEDOR SET GOOGLE_CALENDAR_ID = 'agenda@example.com'"});
+  TClienteExportaciones c(entorno, "AGENDA");
+  LogCapture log;
+  EXPECT_EQ(c.Escribir("UpdateAccionJSON", {"1"}, {Accion(""), 2}).cuerpo, json::parse(R"({"result":["",1]})"));
+  EXPECT_TRUE(log.Contains("Error enviando al calendario la acción 1: Google no está configurado"));
 }
 
 }  // namespace

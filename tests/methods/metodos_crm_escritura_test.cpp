@@ -170,6 +170,9 @@ TEST_F(MetodosCRMEscrituraTest, SavesTakeTheFirstFreeNumber) {
   entorno_->Ejecutar("CRM NUEVAS", {"DELETE FROM CERM_ACCION"});
   const TExportado primero = c.Escribir("SaveAccionJSON", {}, {Accion({{"documentos_asociados", {Documento(1, 1, 1)}}})});
   EXPECT_EQ(primero.cuerpo, json::parse(R"({"result":["",1]})"));
+  // Without a measure: stored as NULL, sent back as an empty text.
+  EXPECT_EQ(Consulta("CRM NUEVAS", "SELECT MEDIDA_RESOL FROM CERM_ACCION WHERE ACCION_ = 1"), (Tabla{{"<null>"}}));
+  EXPECT_EQ(c.Llamar("GetAccionJSON", {1}).lista.at("medida_resol"), "");
   entorno_->Ejecutar("CRM NUEVAS", {"INSERT INTO CERM_ACCION (ACCION_, ASUNTO) VALUES (2, 'Dos')",
                                     "INSERT INTO CERM_ACCION (ACCION_, ASUNTO) VALUES (4, 'Cuatro')"});
   {

@@ -55,7 +55,7 @@ class MetodosLoginTest : public ::testing::Test {
     bd.SetPassword(entorno_->Servidor().password);
     TIBTransaction t(&bd);
     TIBQuery q(&bd, &t);
-    q.SQL().SetText("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = 'Tavenor' AND OPTIONNAME = 'REGID' ORDER BY ID");
+    q.SQL().SetText("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = 'Tavenor' AND OPTIONNAME = 'REGID' ORDER BY OPTIONVALUE");
     q.Open();
     std::vector<std::string> ids;
     for (; !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsString());

@@ -244,7 +244,7 @@ TEST_F(MetodosMaestrosTest, AFailingRowKeepsTheRowsSentBeforeIt) {
   EXPECT_EQ(log.Records()[0].mensaje, "Error exportando series: " + e.error);
 }
 
-TEST_F(MetodosMaestrosTest, SeriesListsAreWholeNumbersOrTheCallFails) {
+TEST_F(MetodosMaestrosTest, SeriesListsAreNumbersOrTheCallFails) {
   struct Caso {
     std::string filtro;
     V series;
@@ -258,7 +258,9 @@ TEST_F(MetodosMaestrosTest, SeriesListsAreWholeNumbersOrTheCallFails) {
       {"x", {}, "'x' is not a valid integer value"},
       {"1) OR (1=1", {}, "'1)' is not a valid integer value"},
       {"1'; DROP TABLE SERIE; --", {}, "'1';' is not a valid integer value"},
-      {"99999999999", {}, "'99999999999' is not a valid integer value"},
+      {"1.5", {}, ""},  // a number that is no series number selects none
+      {"1.5,2", {"2"}, ""},
+      {"99999999999", {}, ""},
   };
   for (const Caso& c : casos) {
     LogCapture log;

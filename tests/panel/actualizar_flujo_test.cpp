@@ -106,6 +106,10 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
     int resultado;
   };
   const TCaso casos[] = {
+      {"not configured", [](TPanelActualizable& p) { fs::remove(p.e.Servicio().Programa() / "orvel.ini"); }, 0,
+       {"Buscando actualizaciones para el cliente 0 ...",
+        "El servicio de actualizaciones Orvel no está configurado (HostName o URL de orvel.ini)."},
+       QDialog::Rejected},
       {"no service", [](TPanelActualizable& p) { p.orvel.SondasFallidas(1000); }, 0,
        {"Buscando actualizaciones para el cliente 5 ...", "Comprobando conexión a Internet ...",
         "¡No se puede conectar con el servicio de actualizaciones Orvel!"},
@@ -175,6 +179,7 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
     EXPECT_NE(log.find("Buscando actualizaciones..."), std::string::npos);
     EXPECT_NE(log.find("Búsqueda de actualizaciones finalizada."), std::string::npos);
     const fs::path instalador = fs::path(p.e.Paths().AppFolder("Varenko Lomvera/VKupdates/Quenvar")) / "setup 7.2.0.15.exe";
+    if (std::string(c.nombre) == "not configured") EXPECT_TRUE(p.orvel.Peticiones().empty()) << "nothing tried";
     if (c.respuesta == 6) {
       EXPECT_TRUE(fs::exists(instalador));
       EXPECT_EQ(p.orvel.Cuantas("/datasnap/rest/TOrvel/InsertLOG/"), 1u);
@@ -188,7 +193,8 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
       EXPECT_FALSE(fs::exists(instalador));
       EXPECT_EQ(p.orvel.Cuantas("/f/"), 0u);
     }
-    EXPECT_TRUE(p.e.Datos().IniServicio().ValueExists("Quenvar", "Lastcheck") == (std::string(c.nombre) != "no service"));
+    const bool sinServicio = std::string(c.nombre) == "no service" || std::string(c.nombre) == "not configured";
+    EXPECT_EQ(p.e.Datos().IniServicio().ValueExists("Quenvar", "Lastcheck"), !sinServicio);
   }
 }
 
@@ -387,6 +393,7 @@ TEST(AcercaDe, VersionsCaptionLinkAndPicture) {
     EXPECT_EQ(acerca.lbSVCVersion->text().toStdString(), "Servicio ver.: " + servicio);
     EXPECT_EQ(acerca.LabelTelefono->text(), "900 000 000");
     EXPECT_EQ(acerca.LabelLegalCopyright->text(), "(c) Varenko");
+    EXPECT_FALSE(acerca.LabelWWW->isHidden());
     // Every showing writes Splash.bmp.
     for (int vez = 0; vez < 2; ++vez) {
       fs::remove("Splash.bmp");
@@ -407,13 +414,15 @@ TEST(AcercaDe, VersionsCaptionLinkAndPicture) {
   fs::current_path(previa);
   EXPECT_EQ(e.Opener().Abiertos(), (std::vector<std::string>{"https://soporte.example/", "https://soporte.example/"}));
 
-  // An empty or non-web address opens nothing; without a service nothing follows the prefix.
+  // An empty or non-web address shows no link and opens nothing; without a service
+  // nothing follows the prefix.
   for (const std::string www : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
     const auto otra = Info(www);
     TOpenerGrabador opener;
     TFSplash acerca(*otra, "", opener, false);
     EXPECT_EQ(acerca.lbSVCVersion->text(), "Servicio ver.: ");
     acerca.show();
+    EXPECT_TRUE(acerca.LabelWWW->isHidden()) << www;
     QTest::mouseClick(acerca.LabelWWW, Qt::LeftButton);
     EXPECT_TRUE(opener.Abiertos().empty()) << www;
   }

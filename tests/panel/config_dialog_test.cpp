@@ -28,6 +28,7 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/uue.h"
 #include "platform/rtl/win1252.h"
+#include "service/ajustes_defecto.h"
 #include "service/aviso_mail.h"
 #include "service/dyndns.h"
 #include "tests/panel/panel_fixture.h"
@@ -44,27 +45,66 @@ std::string LeerFichero(const fs::path& fichero) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-TEST(ConfigDialog, WithoutAFileEveryControlShowsTheDialogsDefaults) {
+// Without a file every control shows what the service itself uses for a missing
+// key, and a save of any other setting writes those values.
+TEST(ConfigDialog, WithoutAFileEveryControlShowsAndWritesTheServicesOwnDefaults) {
   TEntornoPanelPrueba e("cfg_defectos");
   fs::remove(e.Datos().IniServicio().FileName());
+  const TAjustesMailAvisos servicio = LeerAjustesMailAvisos(e.Datos().IniServicio());
   TDialogoPrueba d(e);
   TFTavenorConfig& c = d.dialogo;
-  const std::pair<QLineEdit*, const char*> cajas[] = {
-      {c.edHttpPort, "8084"}, {c.edMaxMBDoc, "5"},      {c.edMaxMem, "500"},       {c.edNumClientes, "100"},
-      {c.edNumArticulos, "100"}, {c.edNumDocumentos, "50"}, {c.edNumItems, "500"}, {c.ednoipHost, ""},
-      {c.ednoipUsuario, ""},  {c.ednoipPassword, ""},   {c.edCantidadRepeticion, "1"}, {c.edDestinatarios, ""},
-      {c.edRemitente, ""},    {c.edSMTP, ""},           {c.edUsuario, ""},         {c.edPassword, ""},
-      {c.edPuerto, "587"},
+  namespace def = ajustes_defecto;
+  struct Fila {
+    QLineEdit* caja;
+    std::string servicio;  // what the service reads for the missing key
+    const char* texto;     // and its text, spelled out
   };
-  for (const auto& [caja, texto] : cajas) EXPECT_EQ(caja->text().toStdString(), texto) << caja->objectName().toStdString();
-  EXPECT_FALSE(c.edDirRemitente->text().isEmpty());
-  EXPECT_TRUE(c.cbhttps->isChecked());
+  const Fila cajas[] = {
+      {c.edHttpPort, std::to_string(def::kHttpPort), "8084"},
+      {c.edMaxMBDoc, std::to_string(def::kMaxMBDoc), "5"},
+      {c.edMaxMem, std::to_string(def::kMaxMem), "500"},
+      {c.edNumClientes, std::to_string(def::kNumClientes), "100"},
+      {c.edNumArticulos, std::to_string(def::kNumArticulos), "100"},
+      {c.edNumDocumentos, std::to_string(def::kNumDocs), "50"},
+      {c.edNumItems, std::to_string(def::kNumItems), "500"},
+      {c.ednoipHost, "", ""},
+      {c.ednoipUsuario, "", ""},
+      {c.ednoipPassword, "", ""},
+      {c.edCantidadRepeticion, std::to_string(servicio.Cantidad), "30"},
+      {c.edDestinatarios, servicio.Destinatarios, ""},
+      {c.edRemitente, "", ""},
+      {c.edDirRemitente, servicio.DirRemitente, ""},
+      {c.edSMTP, servicio.SMTP, ""},
+      {c.edUsuario, servicio.Usuario, ""},
+      {c.edPassword, servicio.PasswordUUE, ""},
+      {c.edPuerto, std::to_string(servicio.SMTPPort), "587"},
+  };
+  for (const Fila& f : cajas) {
+    const std::string nombre = f.caja->objectName().toStdString();
+    EXPECT_EQ(f.caja->text().toStdString(), f.servicio) << nombre;
+    EXPECT_EQ(f.servicio, f.texto) << nombre;
+  }
+  EXPECT_EQ(c.cbhttps->isChecked(), def::kHttps);
+  EXPECT_EQ(c.cbEnvioMail->isChecked(), servicio.HabilitarEnvio);
+  EXPECT_EQ(c.cbTLS->isChecked(), servicio.TLS);
+  EXPECT_EQ(c.cbAutenticacion->isChecked(), servicio.Autenticacion);
   for (QCheckBox* b : {c.cbnoip, c.cbEnvioMail, c.cbMostrarNombreComercial, c.cbTLS, c.cbAutenticacion})
     EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  EXPECT_EQ(c.cbMedidaRepeticion->currentIndex(), servicio.Medida);
   EXPECT_EQ(c.cbMedidaRepeticion->currentText(), "Minutos");
+  EXPECT_EQ(c.cbVersionSSL->currentIndex(), servicio.SSL);
   EXPECT_EQ(c.cbVersionSSL->currentText(), "TLSv1");
   EXPECT_EQ(c.edPassword->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(c.acAccept->isEnabled());
+
+  // Saving another setting keeps the service's interval and sender.
+  c.edHttpPort->setText("8085");
+  c.acAccept->trigger();
+  const TIniFile& ini = e.Datos().IniServicio();
+  EXPECT_EQ(ini.ReadString("Email avisos", "Cantidad", ""), "30");
+  EXPECT_EQ(ini.ReadString("Email avisos", "Medida", ""), "0");
+  EXPECT_EQ(ini.ReadString("Email avisos", "DirRemitente", "x"), "");
+  EXPECT_EQ(IntervaloAvisos(LeerAjustesMailAvisos(ini)), std::chrono::minutes(30));
 }
 
 TEST(ConfigDialog, EveryKeyRoundTripsThroughAceptar) {

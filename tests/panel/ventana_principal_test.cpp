@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableView>
@@ -246,6 +247,28 @@ TEST(VentanaPrincipal, TwoStartsThatMeetLeaveOneService) {
   }
   ASSERT_EQ(vivos.size(), 1u);
   EXPECT_EQ(e.Servicio().PidPublicado(), vivos[0]);
+}
+
+// "Hora" shows a whole date and time in the font in use, a larger one too.
+TEST(VentanaPrincipal, TheTimeColumnFitsAWholeDateAndTime) {
+  TEntornoPanelPrueba e("panel_hora");
+  const QFont original = QApplication::font();
+  for (int puntos : {0, 14}) {
+    QFont fuente = original;
+    if (puntos > 0) fuente.setPointSize(puntos);
+    QApplication::setFont(fuente);
+    auto ventana = e.CrearVentana();
+    ventana->TimerStatusControl->stop();
+    ventana->show();
+    EscribirLog(2, "Sistema", "-", "Sistema arrancado");
+    ventana->RefrescarLog();
+    ASSERT_GT(ventana->ModeloLog().rowCount(), 0);
+    QAbstractItemView& lista = *ventana->lvLog;  // sizeHintForColumn is public here
+    EXPECT_EQ(ventana->ModeloLog().data(ventana->ModeloLog().index(0, TModeloLog::Hora), Qt::DisplayRole).toString().size(),
+              19);
+    EXPECT_LE(lista.sizeHintForColumn(TModeloLog::Hora), ventana->lvLog->columnWidth(TModeloLog::Hora)) << puntos;
+  }
+  QApplication::setFont(original);
 }
 
 TEST(VentanaPrincipal, ClosingWithoutATrayMinimisesAndOnlySalirEnds) {

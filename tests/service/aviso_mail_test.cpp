@@ -426,8 +426,15 @@ TEST(AvisoMailSettingsTest, StoredSettingsBecomeSmtpSettings) {
 
   TAjustesMailAvisos vacio = LeerAjustesMailAvisos(TIniFile((fs::temp_directory_path() / "no-such.ini").string()));
   EXPECT_FALSE(vacio.HabilitarEnvio);
-  EXPECT_EQ(vacio.SMTPPort, 0);
+  EXPECT_EQ(vacio.SMTPPort, 587) << "the submission port, never 0";
   EXPECT_EQ(vacio.SSL, 3);
+  EXPECT_EQ(IntervaloAvisos(vacio), std::chrono::minutes(30));
+  vacio.Cantidad = 2;
+  for (const auto& [medida, intervalo] : {std::pair{0, std::chrono::minutes(2)}, std::pair{1, std::chrono::minutes(120)},
+                                          std::pair{2, std::chrono::minutes(2 * 24 * 60)}, std::pair{7, std::chrono::minutes(2)}}) {
+    vacio.Medida = medida;
+    EXPECT_EQ(IntervaloAvisos(vacio), intervalo) << medida;
+  }
 }
 
 TEST(AvisoMailSettingsTest, FailureLineFollowsTheErrorText) {

@@ -286,7 +286,7 @@ TEST(ServicioPrograma, ASystemDatabaseGoneIsSaidInTheMainLogOnceAMinute) {
   ASSERT_TRUE(s.EsperarLog("Tavenor Server se ha iniciado", 20s)) << s.Log();
   relay.SetMode(TTcpRelay::Mode::Cut);
   for (int i = 0; i < 5; ++i) {
-    // The answer stays the Part's: an empty list.
+    // The answer stays the method's own for an unreadable list: an empty one.
     EXPECT_EQ(s.Get(std::string(kRuta) + "GetListaBDJSON/").cuerpo, R"({"result":[[]]})");
   }
   const std::string log = s.Log();

@@ -42,6 +42,7 @@ TFirebirdTestEnv Load() {
   env.dbDir = Setting("TAVENOR_TEST_DB_DIR", nullptr);
   while (env.dbDir.size() > 1 && env.dbDir.back() == '/') env.dbDir.pop_back();
   UsarPlantillas(env.dbDir + "/plantillas");
+  if (Setting("TAVENOR_TEST_ERP_FORM", "0") == "1") SetSchemaForm(TSchemaForm::kErp);
   return env;
 }
 

@@ -5,6 +5,8 @@
 //   TAVENOR_FB_USER      (default SYSDBA)
 //   TAVENOR_FB_PASSWORD  (required)
 //   TAVENOR_TEST_DB_DIR  (required: a folder the server's user may write)
+//   TAVENOR_TEST_ERP_FORM (1: databases are made as the ERP has them, without the
+//                         additions marked in erp/sql; set for the "erp_form:" runs)
 // A missing required setting raises std::runtime_error naming it, so a test fails
 // clearly instead of being skipped.
 #pragma once

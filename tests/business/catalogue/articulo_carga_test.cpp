@@ -39,7 +39,7 @@ TEST_F(ArticuloCargaTest, TheSearchTakesTheCodeOrElseTheName) {
       {"", "", 0, "", ""},
       {"", "abc", 1, "X1", "ABC"},
       {"X1", "otro nombre", 1, "X1", "ABC"},
-      {"ABCDEFGHIJKLMNOPQRST", "", 1, "ABCDEFGHIJKLMN", "Largo"},
+      {"ABCDEFGHIJKLMNOPQRST", "", 0, "ABCDEFGHIJKLMNOPQRST", ""},  // longer than the column
       {"NADA", "ABC", 0, "NADA", "ABC"},
   };
   for (const Caso& c : casos) {

@@ -139,14 +139,21 @@ class ArticuloOfertasTest : public BaseDatosCatalogo {
 };
 
 TEST_F(ArticuloOfertasTest, OffersValidAtAMomentByArticleBrandAndSubfamily) {
-  // Wednesday 14 May 2025 at noon is the moment; Saturday the 17th the other.
+  // The week day is the database server's today (0 Monday … 6 Sunday), not the
+  // moment's: "hoy" holds only today, "otros" every other day.
+  const int hoy = Contar("SELECT MOD(EXTRACT(WEEKDAY FROM CURRENT_DATE) + 6, 7) FROM RDB$DATABASE");
+  std::string soloHoy(7, '0'), otros(7, '1');
+  soloHoy[hoy] = '1';
+  otros[hoy] = '0';
+  // Wednesday 14 May 2025 at noon is the moment; later a day of that week that is
+  // not today's week day.
   Oferta(1, "OFERTA_DTO", 1, "10 09:00:00", "20 21:00:00", "1111111", {{"ARTICULO", "A1"}});
-  Oferta(2, "OFERTA_XY", 2, "10 00:00:00", "20 23:59:59", "1101111", {{"ARTICULO", "A1"}});  // not on Wednesday
+  Oferta(2, "OFERTA_XY", 2, "10 00:00:00", "20 23:59:59", otros.c_str(), {{"ARTICULO", "A1"}});  // not today
   Oferta(3, "OFERTA_VOL", 3, "14 12:00:00", "14 12:00:00", "1111111", {{"MARCA_", "M1"}});   // ends inclusive
   Oferta(4, "OFERTA_DTO", 1, "01 00:00:00", "31 23:00:00", "1111111", {{"SUBFAMILIA", "S1"}});
   Oferta(5, "OFERTA_DTO", 1, "14 12:00:01", "20 21:00:00", "1111111", {{"ARTICULO", "A1"}});  // starts later
   Oferta(6, "OFERTA_XY", 2, "01 00:00:00", "14 11:59:59", "1111111", {{"ARTICULO", "A1"}});   // ended
-  Oferta(7, "OFERTA_DTO", 1, "01 00:00:00", "31 00:00:00", "1111100", {{"ARTICULO", "A1"}, {"MARCA_", "M1"}});
+  Oferta(7, "OFERTA_DTO", 1, "01 00:00:00", "31 00:00:00", soloHoy.c_str(), {{"ARTICULO", "A1"}, {"MARCA_", "M1"}});
   Oferta(8, "OFERTA_XY", 2, "01 00:00:00", "31 00:00:00", "1111111", {{"ARTICULO", "A2"}});   // another article
   Exec("UPDATE OFERTA_DTO SET DTO = 15 WHERE OFERTA_ = 1");
 
@@ -171,16 +178,32 @@ TEST_F(ArticuloOfertasTest, OffersValidAtAMomentByArticleBrandAndSubfamily) {
   EXPECT_FLOAT_EQ(static_cast<float>(primera->Datos().Dto), 15.0f);
   EXPECT_TRUE(primera->TieneArticulo("A1"));
 
-  // On Saturday offer 7 is off; the week day is the moment's, whatever today is.
-  a.articulo.CargarOfertas(Query(), EncodeDate(2025, 5, 17) + EncodeTime(12, 0, 0, 0));
-  const std::vector<int> sabado = Numeros(a.articulo);
-  ASSERT_EQ(sabado.size(), 4u);
-  EXPECT_EQ(std::multiset<int>(sabado.begin(), sabado.begin() + 3), (std::multiset<int>{1, 2, 5}))
-      << "offer 2 is on Saturdays, offer 7 is not";
-  EXPECT_EQ(sabado[3], 4);
+  // A moment on another week day: offer 7 (today only) still on, offer 2 still off.
+  const int otroDia = 12 + (hoy + 1) % 7;  // 12 May 2025 is a Monday
+  a.articulo.CargarOfertas(Query(), EncodeDate(2025, 5, otroDia) + EncodeTime(12, 0, 1, 0));
+  const std::vector<int> otro = Numeros(a.articulo);
+  std::multiset<int> articulo = {1, 7};
+  articulo.insert(otroDia >= 14 ? 5 : 6);  // 6 ends, 5 starts, on the 14th
+  const std::size_t enArticulo = articulo.size();
+  ASSERT_EQ(otro.size(), enArticulo + 2) << "brand: 7; subfamily: 4";
+  EXPECT_EQ(std::multiset<int>(otro.begin(), otro.begin() + enArticulo), articulo);
+  EXPECT_EQ(otro[enArticulo], 7);
+  EXPECT_EQ(otro[enArticulo + 1], 4);
 
   a.articulo.CargarOfertas(Query(), EncodeDate(2025, 6, 1));
   EXPECT_TRUE(Numeros(a.articulo).empty()) << "the list is replaced";
+}
+
+// Monday to Friday: on while the server's date is a working day, whatever the moment.
+TEST_F(ArticuloOfertasTest, AWorkingDaysOfferFollowsTheServersDate) {
+  const bool laborable = Contar("SELECT MOD(EXTRACT(WEEKDAY FROM CURRENT_DATE) + 6, 7) FROM RDB$DATABASE") < 5;
+  Oferta(9, "OFERTA_DTO", 1, "01 00:00:00", "31 23:00:00", "1111100", {{"ARTICULO", "A1"}});
+  ArticuloConObjetos a;
+  a.articulo.Datos().Articulo = "A1";
+  for (int dia : {17, 19}) {  // a Saturday, a Monday
+    a.articulo.CargarOfertas(Query(), EncodeDate(2025, 5, dia) + EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(Numeros(a.articulo), laborable ? std::vector<int>{9} : std::vector<int>{}) << dia;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,25 @@ TEST_F(ConjuntoDesglosesTest, AGapTakesTheFirstMissingCombination) {
   EXPECT_EQ(Contenido(set), (std::vector<std::string>{"1:S,R", "2:S,A", "3:M,R", "4:S,V", "5:M,A", "6:M,V"}));
 }
 
+// A stored breakdown the load skips (its value was deleted) keeps its number: no
+// new combination takes it, nor its bar code, and the new ones insert.
+TEST_F(ConjuntoDesglosesTest, NewCombinationsSkipTheNumbersOfStoredBreakdownsTheLoadLeftOut) {
+  GuardarDesglose("CAM", 1, "S", "R");
+  GuardarDesglose("CAM", 2, "", "", {"01"});
+  GuardarDesglose("CAM", 4, "S", "A");
+  Exec("INSERT INTO CODIGOBARRAS (CODIGO_, ARTICULO_, DESGLOSE_) VALUES ('84002', 'CAM', 2)");
+  TConjuntoDesgloses& set = Articulo().GetDesgloses();
+  set.Cargar(Query(), false);
+  EXPECT_EQ(Contenido(set), (std::vector<std::string>{"1:S,R", "3:S,V", "4:S,A", "5:M,R", "6:M,A", "7:M,V"}));
+  for (int i = 0; i < set.GetCount(); ++i) {
+    EXPECT_EQ(set.GetItem(i).CodigosBarras().GetCount(), 0) << set.GetItem(i).Datos().Desglose;
+    if (set.GetItem(i).Datos().Generado) set.GetItem(i).SetModificado(true);
+  }
+  EXPECT_EQ(set.Guardar(Sql()), 4);
+  EXPECT_EQ(Filas("SELECT LIST(DESGLOSE_, ',') FROM (SELECT DESGLOSE_ FROM DESGLOSE WHERE ARTICULO_ = 'CAM' ORDER BY 1)"),
+            (std::vector<std::string>{"1,2,3,4,5,6,7"}));
+}
+
 TEST_F(ConjuntoDesglosesTest, WhatTheLoadLeavesOut) {
   struct Caso {
     const char* que;

@@ -2,8 +2,10 @@
 // services: their defaults, how their rows load from real ini files and CONFIG
 // tables, and the forms their special rows are saved in.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -677,14 +679,16 @@ TEST_F(ConfigClavesTest, RowsLoadFromIniFilesAndConfigTables) {
       {"hotel port: the company wins", "", "", {{"Ravelmo", "PortServidorBD", "3051"}},
        {{"Ravelmo", "PortServidorBD", "3052"}},
        [](const C& c) -> TValorClave { return c.Ravelmo.PortServidorBD; }, 3051},
-      {"charged customers in the table's order", "", "",
+      // One per row, in the table's physical order (no key orders them): compared sorted.
+      {"charged customers, one per row", "", "",
        {{"Ravelmo_CliGasto", "1300", "BAR"}, {"Ravelmo_CliGasto", "1200", "HAB"}}, {},
        [](const C& c) -> TValorClave {
          Lista l;
          for (const TClienteGastoRavelmo& g : c.ClientesGasto) l.push_back(std::to_string(g.Cliente) + "=" + g.Cargo);
+         std::sort(l.begin(), l.end());
          return l;
        },
-       Lista{"1300=BAR", "1200=HAB"}},
+       Lista{"1200=HAB", "1300=BAR"}},
       {"ini text of the channel link", "[Sinqro]\r\nTarifaDefecto=3\r\nUsarExtras=0\r\n", "", {}, {},
        [](const C& c) -> TValorClave { return c.Sinqro.UsarExtras; }, false},
       {"ini integer of the mailings", "[Mailing]\r\nMaxLenSms=70\r\n", "", {}, {},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -475,9 +476,14 @@ TEST_F(ConfigFileTest, PathHelpers) {
   EXPECT_EQ(c->RutaPerfilTerminal("Botonera\\NumColBotonesArticulo"), "Botonera\\NumColBotonesArticulo");
   EXPECT_EQ(c->RutaSistema("General", "IvaIncluido"), "General\\IvaIncluido");
 
+  // Appended after what the list held, in the table's physical order (no key
+  // orders the rows): compared sorted.
   std::vector<std::string> lineas = {"previa=0"};
   c->LeerSeccionSistema("Seccion", lineas);
-  EXPECT_EQ(lineas, (std::vector<std::string>{"previa=0", "Uno=1", "Dos=dos"}));
+  ASSERT_EQ(lineas.size(), 3u);
+  EXPECT_EQ(lineas[0], "previa=0");
+  std::sort(lineas.begin() + 1, lineas.end());
+  EXPECT_EQ(lineas, (std::vector<std::string>{"previa=0", "Dos=dos", "Uno=1"}));
 
   TConfigFile sinSistema(Comun(), nullptr, storageEmpresa_.get(), Entorno());
   EXPECT_EQ(sinSistema.RutaSistema("General", "IvaIncluido"), "");
@@ -489,13 +495,17 @@ TEST_F(ConfigFileTest, HotelChargesPerCustomer) {
   PonerEmpresa({"Ravelmo_CliGastoViejo", "1400", "NO"});
   auto c = Cargar();
   ASSERT_EQ(c->ClientesGasto.size(), 2u);
-  EXPECT_EQ(c->ClientesGasto[0], (TClienteGastoRavelmo{1200, "HAB"}));
-  EXPECT_EQ(c->ClientesGasto[1], (TClienteGastoRavelmo{1300, "BAR"}));
+  const bool enOrden = c->ClientesGasto[0].Cliente == 1200;  // the rows' physical order
+  EXPECT_EQ(c->ClientesGasto[enOrden ? 0 : 1], (TClienteGastoRavelmo{1200, "HAB"}));
+  EXPECT_EQ(c->ClientesGasto[enOrden ? 1 : 0], (TClienteGastoRavelmo{1300, "BAR"}));
 
   PonerEmpresa({"Ravelmo_CliGasto", "ABC", "X"});
   EXPECT_THROW(c->LeerClientesGasto(), EConvertError);
-  EXPECT_EQ(c->ClientesGasto.size(), 2u);  // those before the bad row stay
-  EXPECT_EQ(c->LimpiarClientesGasto(), 2);
+  // Those before the bad row (in the rows' physical order) stay.
+  const std::size_t antes = c->ClientesGasto.size();
+  EXPECT_LE(antes, 2u);
+  for (const TClienteGastoRavelmo& g : c->ClientesGasto) EXPECT_TRUE(g.Cliente == 1200 || g.Cliente == 1300);
+  EXPECT_EQ(c->LimpiarClientesGasto(), static_cast<int>(antes));
   EXPECT_TRUE(c->ClientesGasto.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +28,11 @@ class ConfigStorageTest : public ::testing::Test {
     if (db_->Transaction().InTransaction()) db_->Transaction().Rollback();
   }
 
-  // OPTIONVALUE of every row of the section and key, by ID ("<NULL>" for NULL).
+  // OPTIONVALUE of every row of the section and key, as stored ("<NULL>" for NULL).
   static std::vector<std::string> Rows(const std::string& section, const std::string& key) {
     TIBQuery& q = db_->Query();
     q.Close();
-    q.SetSQL("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = :S AND OPTIONNAME = :K ORDER BY ID");
+    q.SetSQL("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = :S AND OPTIONNAME = :K ORDER BY RDB$DB_KEY");
     q.ParamByName("S").SetAsString(section);
     q.ParamByName("K").SetAsString(key);
     std::vector<std::string> values;
@@ -136,14 +137,19 @@ TEST_F(ConfigStorageTest, NamesMatchExactly) {
   EXPECT_EQ(S().ReadInteger("General\\NDecimales", 2), 4);
 }
 
-// Device registrations repeat a section and key: reads take the first row by ID,
-// a write updates every one of them.
+// Device registrations repeat a section and key: reads take the first row stored
+// (the table has no key: the rows' physical order, which need not be the order of
+// their inserts once rows were deleted), a write updates every one of them.
 TEST_F(ConfigStorageTest, RepeatedRowsAreReadFirstAndWrittenAll) {
   db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'REGID', 'uno')");
   db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'REGID', 'dos')");
   db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'Nulo', NULL)");
-  EXPECT_EQ(S().ReadString("Tavenor\\REGID", ""), "uno");
-  EXPECT_EQ(S().ReadSection("Tavenor"), (std::vector<std::string>{"REGID=uno", "REGID=dos", "Nulo="}));
+  std::vector<std::string> seccion = S().ReadSection("Tavenor");
+  const auto primera = std::find_if(seccion.begin(), seccion.end(), [](const std::string& l) { return l.rfind("REGID=", 0) == 0; });
+  ASSERT_NE(primera, seccion.end());
+  EXPECT_EQ("REGID=" + S().ReadString("Tavenor\\REGID", ""), *primera) << "the section's first";
+  std::sort(seccion.begin(), seccion.end());
+  EXPECT_EQ(seccion, (std::vector<std::string>{"Nulo=", "REGID=dos", "REGID=uno"}));
 
   EXPECT_TRUE(S().ValueStored("Tavenor\\Nulo"));
   EXPECT_EQ(S().ReadString("Tavenor\\Nulo", "def"), "");

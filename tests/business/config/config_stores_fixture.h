@@ -82,7 +82,7 @@ class TConfigStoresTest : public ::testing::Test {
   static std::map<std::string, std::string> Tabla(TIBDatabase& db, TIBTransaction& tr) {
     if (!tr.InTransaction()) tr.StartTransaction();
     TIBSQL sql(&db, &tr);
-    sql.SetSQL("SELECT SECTION, OPTIONNAME, OPTIONVALUE FROM CONFIG ORDER BY ID");
+    sql.SetSQL("SELECT SECTION, OPTIONNAME, OPTIONVALUE FROM CONFIG");
     sql.ExecQuery();
     std::map<std::string, std::string> filas;
     for (; !sql.Eof(); sql.Next()) {

@@ -119,7 +119,7 @@ TEST_F(ConsultaTest, RangesOfTextsIncludeBothEndsWithoutRegardToCase) {
   }
 }
 
-TEST_F(ConsultaTest, ListsOfIntegersBindWholeNumbersOrFailBeforeRunning) {
+TEST_F(ConsultaTest, ListsOfIntegersBindWholeNumbersOrFailBeforeRunningOnNoNumber) {
   const auto longitudes = [](const std::string& texto) {
     TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
     consulta.EnterosEnTexto("CHAR_LENGTH(DEPARTAMENTO_)", texto, "WHERE");
@@ -128,7 +128,10 @@ TEST_F(ConsultaTest, ListsOfIntegersBindWholeNumbersOrFailBeforeRunning) {
   EXPECT_EQ(longitudes("3"), std::vector<std::string>{"x'y"});
   EXPECT_EQ(longitudes("2, 9").size(), 3u);
   EXPECT_EQ(longitudes("").size(), 4u);
-  for (const char* malo : {"1,,2", "2,", "x", "1.5", "2) OR (1=1", "99999999999"}) {
+  // Numbers no integer equals match nothing, as they would written into the statement.
+  EXPECT_EQ(longitudes("1.5"), std::vector<std::string>{});
+  EXPECT_EQ(longitudes("3.0 99999999999"), std::vector<std::string>{"x'y"});
+  for (const char* malo : {"1,,2", "2,", "x", "1.5x", "2) OR (1=1"}) {
     TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
     EXPECT_THROW(consulta.EnterosEnTexto("CHAR_LENGTH(DEPARTAMENTO_)", malo, "WHERE"), EConvertError) << malo;
     EXPECT_EQ(consulta.Texto(), "SELECT DEPARTAMENTO_ FROM DEPARTAMENTO") << malo;

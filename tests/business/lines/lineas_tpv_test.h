@@ -18,7 +18,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/pos/ticket.h"
-#include "business/treasury/caja.h"
+#include "business/documents/caja.h"
 
 namespace lineas_tpv_test {
 

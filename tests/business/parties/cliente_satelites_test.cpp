@@ -26,7 +26,7 @@ class ClienteSatelitesTest : public TEmpresaTest {
   }
 };
 
-TEST_F(ClienteSatelitesTest, AddressesAndContactsAreRenumberedInListOrder) {
+TEST_F(ClienteSatelitesTest, AddressesAreRenumberedInListOrderAndContactsKeepTheirNumbers) {
   Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (700, 'Numerado')");
   for (int n : {9, 2, 5}) {
     const std::string s = std::to_string(n);
@@ -40,7 +40,7 @@ TEST_F(ClienteSatelitesTest, AddressesAndContactsAreRenumberedInListOrder) {
   EXPECT_EQ(Filas("SELECT NUMERO, ENVIO_DIRECCION FROM DIRECCIONENVIO WHERE CLIENTE_ = 700 ORDER BY NUMERO"),
             (TFilas{{"1", "D2"}, {"2", "D5"}, {"3", "D9"}, {"4", "nueva"}}));
   EXPECT_EQ(Filas("SELECT NUMEROCONT_, CONTACTO_NOMBRE FROM CONTACTOCLI WHERE CLIENTE_ = 700 ORDER BY 1"),
-            (TFilas{{"1", "C2"}, {"2", "C5"}, {"3", "C9"}}));
+            (TFilas{{"2", "C2"}, {"5", "C5"}, {"9", "C9"}}));
 }
 
 TEST_F(ClienteSatelitesTest, SubaccountsKeepTheirNumbersAndWhatTheyDoNotHold) {

@@ -156,4 +156,21 @@ TEST_F(PaisTest, CopiesLeaveOwnedObjectsAlone) {
   EXPECT_EQ(destino.GetPais().Datos().Pais, 724);
 }
 
+// No load fills a province's municipalities; the list is its own.
+TEST_F(PaisTest, AProvincesMunicipalitiesStayItsOwn) {
+  TProvincia malaga;
+  malaga.Datos().Provincia = 29;
+  EXPECT_EQ(malaga.Consultar(Query()), 1);
+  EXPECT_TRUE(malaga.Municipios().empty());
+  malaga.Municipios() = {{29067, "Málaga"}, {29069, "Marbella"}};
+  malaga.Limpiar();
+  EXPECT_EQ(malaga.Municipios().size(), 2u) << "Limpiar leaves the list";
+  TProvincia copia;
+  copia.Copiar(malaga);
+  EXPECT_TRUE(copia.Municipios().empty()) << "not copied";
+  EXPECT_EQ(malaga.LimpiarMunicipios(), 2);
+  EXPECT_TRUE(malaga.Municipios().empty());
+  EXPECT_EQ(malaga.LimpiarMunicipios(), 0);
+}
+
 }  // namespace

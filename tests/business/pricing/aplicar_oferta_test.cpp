@@ -55,6 +55,7 @@ struct CasoImporte {
 TEST(AplicarOfertaTest, DiscountOrPriceOnTheLastLine) {
   const CasoImporte casos[] = {
       {"12.5% on 2 x 10", 12.5, 0, 2, "Camisa 12.50%", 10, 12.5, 1.25, 2.5, 17.5, true, 20 + 20 - 2.5},
+      // The subtotal moves by the whole line's difference, not one unit's.
       {"price 8 on 3 units", 0, 8, 3, "Camisa", 8, 0, 0, 0, 24, true, 20 + 30 - 6},
       {"the price wins over the discount", 50, 8, 1, "Camisa", 8, 0, 0, 0, 8, true, 20 + 10 - 2},
       {"neither", 0, 0, 2, "Camisa", 10, 0, 0, 0, 20, false, 20 + 20},

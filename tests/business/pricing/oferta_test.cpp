@@ -246,7 +246,7 @@ TEST_F(OfertaTest, AnUpdateRewritesInPlaceOnlyAnOfferInUse) {
   o.AgregarArticulo("A1");
   o.Insertar(Sql());
 
-  // Not in use: deleted and inserted again, the marks of the scope written as held.
+  // Not in use: deleted and inserted again, the scope's marks left to the defaults.
   o.Datos().Dto = 20;
   TArticulo& a2 = o.AgregarArticulo("A2");
   a2.SetEntero1(1);
@@ -254,7 +254,7 @@ TEST_F(OfertaTest, AnUpdateRewritesInPlaceOnlyAnOfferInUse) {
   EXPECT_EQ(o.Modificar(Sql()), 1);
   ExpectFlags(o, {false, false, true}, "updated");
   EXPECT_EQ(Valor("SELECT DTO FROM OFERTA_DTO WHERE OFERTA_ = 3"), "20");
-  EXPECT_EQ(Fila("SELECT APLICADTO, INCOFER FROM OFERTADETALLE WHERE ARTICULO = 'A2'"), "1/2.5");
+  EXPECT_EQ(Fila("SELECT APLICADTO, INCOFER FROM OFERTADETALLE WHERE ARTICULO = 'A2'"), "0/0");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OFERTADETALLE"), 2);
 
   // In use on a parked line: rewritten in place, its scope with the marks.
@@ -284,6 +284,26 @@ TEST_F(OfertaTest, UseOnAnyLineTableMarksTheOfferInUse) {
     EXPECT_TRUE(o.VecesAplicada(Query()));
     Exec(std::string("DELETE FROM ") + std::string(tabla).substr(0, std::string(tabla).find(' ')));
   }
+}
+
+// A discount or volume offer's insert leaves the scope's mark and value to the
+// columns' defaults (0 and 0 here); its update in use writes the entries' ones.
+TEST_F(OfertaTest, ADiscountOrVolumeInsertLeavesTheScopeMarksToTheDefaults) {
+  TOfertaDto dto;
+  dto.Datos().Oferta = 7;
+  dto.AgregarArticulo("A1").SetEntero1(1);
+  dto.BuscarArticulo("A1")->Datos().IncPrecio = 2.5;
+  dto.Insertar(Sql());
+  TOfertaVol vol;
+  vol.Datos().Oferta = 8;
+  vol.AgregarMarca("M1").SetEntero1(1);
+  vol.Insertar(Sql());
+  EXPECT_EQ(Filas("SELECT OFERTA_, APLICADTO, INCOFER FROM OFERTADETALLE ORDER BY 1"),
+            (TFilas{{"7", "0", "0"}, {"8", "0", "0"}}));
+
+  Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 0, 7)");
+  dto.Modificar(Sql());
+  EXPECT_EQ(Fila("SELECT APLICADTO, INCOFER FROM OFERTADETALLE WHERE OFERTA_ = 7"), "1/2.5");
 }
 
 TEST_F(OfertaTest, AnXForYOfferKeepsTheMarksOfItsScope) {
