@@ -27,8 +27,8 @@
 
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
-#include "business/documents/opciones_calculo.h"
 #include "business/documents/serie.h"
+#include "business/lines/documento_almacen_linea.h"
 #include "business/lines/documento_linea.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
@@ -89,17 +89,10 @@ struct TDatosDocumento {
   }
 };
 
-class TDocumento : public TPortadorDatos, public TDocumentoLinea {
+class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocumentoAlmacenLinea {
  public:
   using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
-
-  // The type codes of the stock documents.
-  static constexpr std::int32_t kTipoPresupuesto = 8;  // a sales quote or a purchase proposal
-  static constexpr std::int32_t kTipoPedido = 9;
-  static constexpr std::int32_t kTipoAlbaran = 10;
-  static constexpr std::int32_t kTipoTransferencia = 20;
-  static constexpr std::int32_t kTipoInventario = 21;
 
   TDocumento();
   ~TDocumento() override;
@@ -190,6 +183,17 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea {
   // The call's options for the amounts (rounding of stock documents' lines).
   TOpcionesCalculo& Opciones() { return FOpciones; }
   const TOpcionesCalculo& Opciones() const { return FOpciones; }
+
+  // What a warehouse line reads of its document (documento_almacen_linea.h).
+  std::int32_t ClaveTipo() const override { return Datos().Tipo; }
+  std::int32_t ClaveSerie() const override { return FSerie->Datos().Serie; }
+  std::int32_t ClaveNumero() const override { return Datos().Numero; }
+  bool EsPedido() const override { return Datos().EsPedido; }
+  bool EsPresupuesto() const override { return Datos().EsPresupuesto; }
+  const std::string& ClaseDocumento() const override { return FClassName; }
+  bool SerieConRecargo() const override { return FSerie->Datos().ConRecargo; }
+  bool SerieRetSobreTotal() const override { return FSerie->Datos().RetSobreTotal; }
+  const TOpcionesCalculo& OpcionesCalculo() const override { return FOpciones; }
   bool GetNuevo() const { return FNuevo; }
   void SetNuevo(bool v) { FNuevo = v; }
   bool GetModificado() const { return FModificado; }

@@ -31,6 +31,9 @@ class TEntradaAlmacen : public TDocumento {
   TAlmacen& GetAlmacen() const { return *FAlmacen; }
   TVendedor& GetVendedor() const { return *FVendedor; }
 
+  TProveedor* ProveedorAlmacen() override { return FProveedor.get(); }
+  TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
+
  protected:
   TEntradaAlmacen();
 

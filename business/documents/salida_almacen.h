@@ -33,6 +33,9 @@ class TSalidaAlmacen : public TDocumento {
   TAlmacen& GetAlmacen() const { return *FAlmacen; }
   TVendedor& GetVendedor() const { return *FVendedor; }
 
+  TCliente* ClienteAlmacen() override { return &GetCliente(); }
+  TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
+
  protected:
   TSalidaAlmacen();
 

@@ -15,13 +15,8 @@
 
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/lines/documento_almacen_linea.h"
 #include "platform/rtl/datetime.h"
-
-// The side of a stock document, and the table variant of everything it stores:
-// sales (LINEASALIDA, letter 'S') or purchases (LINEAENTRADA, letter 'E').
-enum class TLado : std::uint8_t { Venta, Compra };
-
-constexpr char LetraLado(TLado lado) { return lado == TLado::Venta ? 'S' : 'E'; }
 
 struct TDatosValorLinea {
   std::string Propiedad;

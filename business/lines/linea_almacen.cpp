@@ -6,13 +6,7 @@
 #include "business/catalogue/familia.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
-#include "business/documents/pedido_cliente.h"
-#include "business/documents/pedido_compra.h"
-#include "business/documents/presupuesto.h"
-#include "business/documents/propuesta_compra.h"
 #include "business/parties/proveedor.h"
-#include "business/pricing/oferta.h"
-#include "business/pricing/tasa.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -59,12 +53,12 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasArticulo() {
   return f;
 }
 
-TValorCampo TLineaAlmacen::ValorClave(const TDocumento* documento, int columna) {
+TValorCampo TLineaAlmacen::ValorClave(const TDocumentoAlmacenLinea* documento, int columna) {
   if (documento == nullptr) return {};
   switch (columna) {
-    case 0: return std::int64_t{documento->Datos().Numero};
-    case 1: return std::int64_t{documento->GetSerie().Datos().Serie};
-    default: return std::int64_t{documento->Datos().Tipo};
+    case 0: return std::int64_t{documento->ClaveNumero()};
+    case 1: return std::int64_t{documento->ClaveSerie()};
+    default: return std::int64_t{documento->ClaveTipo()};
   }
 }
 
@@ -110,7 +104,7 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Solo(V).SoloEscritura()
           .Propia("oferta_", T::Entero, Nada,
                   [](const L& l) {
-                    return l.GetOferta() != nullptr ? TValorCampo(std::int64_t{l.GetOferta()->DatosOferta().Oferta})
+                    return l.GetOferta() != nullptr ? TValorCampo(std::int64_t{l.GetOferta()->NumeroOferta()})
                                                     : TValorCampo();
                   })
           .Solo(V).SoloEscritura()
@@ -160,15 +154,10 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           // The fee by its key alone.
           .Propia("tasa_", T::Entero,
                   [](L& l, const TValorCampo& v) {
-                    std::unique_ptr<TTasa> tasa;
-                    if (!EsNulo(v)) {
-                      tasa = std::make_unique<TTasa>();
-                      tasa->Datos().Tasa = static_cast<std::int32_t>(EnteroDeValor(v));
-                    }
-                    l.SetTasa(std::move(tasa));
+                    l.SetTasa(EsNulo(v) ? nullptr : NuevaTasaLinea(static_cast<std::int32_t>(EnteroDeValor(v))));
                   },
                   [](const L& l) {
-                    return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->Datos().Tasa}) : TValorCampo();
+                    return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->NumeroTasa()}) : TValorCampo();
                   })
           .Texto("descripcion_tasa", &D::DescripcionTasa)
           .Doble("porcentaje_tasa", &D::PorcentajeTasa)
@@ -208,7 +197,7 @@ TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos)
 
 TLineaAlmacen::~TLineaAlmacen() { LimpiarReferencias(); }
 
-TDocumento* TLineaAlmacen::Documento() const {
+TDocumentoAlmacenLinea* TLineaAlmacen::Documento() const {
   if (FSalidaAlmacen != nullptr) return FSalidaAlmacen;
   return FEntradaAlmacen;
 }
@@ -219,19 +208,7 @@ TLado TLineaAlmacen::Lado() const {
   throw std::runtime_error("La línea no tiene documento");
 }
 
-void TLineaAlmacen::AdoptarDocumento(std::unique_ptr<TSalidaAlmacen> documento) {
-  FSalidaAlmacen = documento.get();
-  FEntradaAlmacen = nullptr;
-  FDocumentoPropio = std::move(documento);
-}
-
-void TLineaAlmacen::AdoptarDocumento(std::unique_ptr<TEntradaAlmacen> documento) {
-  FEntradaAlmacen = documento.get();
-  FSalidaAlmacen = nullptr;
-  FDocumentoPropio = std::move(documento);
-}
-
-void TLineaAlmacen::SetTasa(std::unique_ptr<TTasa> tasa) { FTasa = std::move(tasa); }
+void TLineaAlmacen::SetTasa(std::unique_ptr<TTasaLinea> tasa) { FTasa = std::move(tasa); }
 
 void TLineaAlmacen::SetImagen(std::string bytes) {
   FImagen = std::move(bytes);
@@ -241,22 +218,10 @@ void TLineaAlmacen::SetImagen(std::string bytes) {
 TPicture TLineaAlmacen::GetImagen() const { return PictureFromStream(FImagen); }
 
 bool TLineaAlmacen::CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
-  const auto adoptar = [&](auto documento) {
-    documento->GetSerie().Datos().Serie = serie;
-    documento->Datos().Numero = numero;
-    AdoptarDocumento(std::move(documento));
-    return true;
-  };
-  const bool venta = lado == TLado::Venta;
-  switch (tipo) {
-    case TDocumento::kTipoPresupuesto:
-      return venta ? adoptar(std::make_unique<TPresupuesto>()) : adoptar(std::make_unique<TPropuestaCompra>());
-    case TDocumento::kTipoPedido:
-      return venta ? adoptar(std::make_unique<TPedidoCliente>()) : adoptar(std::make_unique<TPedidoCompra>());
-    case TDocumento::kTipoAlbaran:
-      return venta ? adoptar(std::make_unique<TAlbaranVenta>()) : adoptar(std::make_unique<TAlbaranCompra>());
-    default: return false;
-  }
+  FSalidaAlmacen = FEntradaAlmacen = nullptr;
+  FDocumentoPropio = NuevoDocumentoAlmacen(lado, tipo, serie, numero);
+  (lado == TLado::Venta ? FSalidaAlmacen : FEntradaAlmacen) = FDocumentoPropio.get();
+  return FDocumentoPropio != nullptr;
 }
 
 TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
@@ -285,29 +250,23 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   d.Servido = propios.Servido;
   d.Pedido = propios.Pedido;
   // Served and ordered states come from an order and a quote.
-  if (const TDocumento* documento = Documento()) {
-    if (documento->Datos().EsPedido) d.Servido = origen.Datos().Servido;
-    if (documento->Datos().EsPresupuesto) d.Pedido = origen.Datos().Pedido;
+  if (const TDocumentoAlmacenLinea* documento = Documento()) {
+    if (documento->EsPedido()) d.Servido = origen.Datos().Servido;
+    if (documento->EsPresupuesto()) d.Pedido = origen.Datos().Pedido;
   }
 
-  FTasa.reset();
-  if (origen.FTasa) {
-    FTasa = std::make_unique<TTasa>();
-    FTasa->Copiar(*origen.FTasa);
-  }
+  FTasa = origen.FTasa ? origen.FTasa->CopiaParaLinea() : nullptr;
   // The related lines of this line's side, each with a new document of its kind.
   if (Documento() != nullptr) {
     const bool venta = EsVenta();
     for (const auto& r : origen.FReferencias) {
       const TLineaAlmacen& ref = *r;
-      const TDocumento* suyo = venta ? static_cast<const TDocumento*>(ref.FSalidaAlmacen) : ref.FEntradaAlmacen;
+      const TDocumentoAlmacenLinea* suyo = venta ? ref.FSalidaAlmacen : ref.FEntradaAlmacen;
       if (suyo == nullptr) continue;
       auto nueva = std::make_unique<TLineaAlmacen>();
       nueva->Copiar(ref);
-      nueva->FSalidaAlmacen = nullptr;
-      nueva->FEntradaAlmacen = nullptr;
-      nueva->CrearDocumento(venta ? TLado::Venta : TLado::Compra, suyo->Datos().Tipo, suyo->GetSerie().Datos().Serie,
-                            suyo->Datos().Numero);
+      nueva->CrearDocumento(venta ? TLado::Venta : TLado::Compra, suyo->ClaveTipo(), suyo->ClaveSerie(),
+                            suyo->ClaveNumero());
       nueva->FLetraReferencia = ref.FLetraReferencia;
       FReferencias.Agregar(std::move(nueva));
     }
@@ -317,9 +276,9 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   return *this;
 }
 
-TClaveDetalle TLineaAlmacen::ClaveDe(const TDocumento& documento) {
-  return {TValorSQL::Entero(documento.Datos().Tipo), TValorSQL::Entero(documento.GetSerie().Datos().Serie),
-          TValorSQL::Entero(documento.Datos().Numero)};
+TClaveDetalle TLineaAlmacen::ClaveDe(const TDocumentoAlmacenLinea& documento) {
+  return {TValorSQL::Entero(documento.ClaveTipo()), TValorSQL::Entero(documento.ClaveSerie()),
+          TValorSQL::Entero(documento.ClaveNumero())};
 }
 
 TClaveDetalle TLineaAlmacen::ClaveDocumento() const {

@@ -34,16 +34,14 @@
 
 #include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
+#include "business/lines/documento_almacen_linea.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/linea_venta.h"
+#include "business/lines/tasa_linea.h"
 #include "platform/rtl/directed_rounding.h"
 #include "platform/rtl/picture.h"
 
 class TAlmacen;
-class TDocumento;
-class TEntradaAlmacen;
-class TSalidaAlmacen;
-class TTasa;
 
 // The line's values beyond the sale line's: the Part's setters are these members.
 // PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
@@ -97,21 +95,21 @@ class TLineaAlmacen : public TLineaVenta {
   const TDatosLineaAlmacen& Datos() const { return static_cast<const TDatosLineaAlmacen&>(TLineaVenta::Datos()); }
 
   // --- Owner and side -------------------------------------------------------------
-  TSalidaAlmacen* GetSalidaAlmacen() const { return FSalidaAlmacen; }
-  void SetSalidaAlmacen(TSalidaAlmacen* documento) { FSalidaAlmacen = documento; }
-  TEntradaAlmacen* GetEntradaAlmacen() const { return FEntradaAlmacen; }
-  void SetEntradaAlmacen(TEntradaAlmacen* documento) { FEntradaAlmacen = documento; }
+  // The owning sales document (TSalidaAlmacen) or purchase document
+  // (TEntradaAlmacen), as lines see documents.
+  TDocumentoAlmacenLinea* GetSalidaAlmacen() const { return FSalidaAlmacen; }
+  void SetSalidaAlmacen(TDocumentoAlmacenLinea* documento) { FSalidaAlmacen = documento; }
+  TDocumentoAlmacenLinea* GetEntradaAlmacen() const { return FEntradaAlmacen; }
+  void SetEntradaAlmacen(TDocumentoAlmacenLinea* documento) { FEntradaAlmacen = documento; }
   // The owner (sales side first); null without one.
-  TDocumento* Documento() const;
+  TDocumentoAlmacenLinea* Documento() const;
   bool EsVenta() const { return FSalidaAlmacen != nullptr; }
   bool EsCompra() const { return FSalidaAlmacen == nullptr && FEntradaAlmacen != nullptr; }
   // The side; "La línea no tiene documento" (std::runtime_error) without an owner.
   TLado Lado() const;
-  // A reference line's own document: the line takes it and points to it.
-  void AdoptarDocumento(std::unique_ptr<TSalidaAlmacen> documento);
-  void AdoptarDocumento(std::unique_ptr<TEntradaAlmacen> documento);
-  // Adopts a new document of `tipo` on `lado` (8 a quote or proposal, 9 an order,
-  // 10 a delivery note) with that series and number; false for another type.
+  // A related line's own document (NuevoDocumentoAlmacen) of `tipo` on `lado`,
+  // holding that series and number: the line owns it and points to it on that
+  // side. False, and no document, for a type other than 8, 9 and 10.
   bool CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t serie, std::int32_t numero);
 
   // --- Data ------------------------------------------------------------------------
@@ -126,8 +124,8 @@ class TLineaAlmacen : public TLineaVenta {
 
   TAlmacen& GetAlmacen() const { return *FAlmacen; }
   // The fee, null when none.
-  TTasa* GetTasa() const { return FTasa.get(); }
-  void SetTasa(std::unique_ptr<TTasa> tasa);
+  TTasaLinea* GetTasa() const { return FTasa.get(); }
+  void SetTasa(std::unique_ptr<TTasaLinea> tasa);
   // The picture as its stored bytes, in whatever format they are (empty: none),
   // and whether they are what the line should store: loaded (CargarImagen, a
   // document's loader) or set since the line was built. Only a known picture is
@@ -258,8 +256,8 @@ class TLineaAlmacen : public TLineaVenta {
   TClaveDetalle ClaveDocumento() const;
   // Column `columna` of a document's key as a line row binds it (0 NUMERO_, 1
   // SERIE_, 2 TIPO_); NULL without a document.
-  static TValorCampo ValorClave(const TDocumento* documento, int columna);
-  static TClaveDetalle ClaveDe(const TDocumento& documento);
+  static TValorCampo ValorClave(const TDocumentoAlmacenLinea* documento, int columna);
+  static TClaveDetalle ClaveDe(const TDocumentoAlmacenLinea& documento);
   // The detail that names one line in its document, for its child rows, and its
   // child detail whose rows `item` declares, on `lado`.
   static const TDetalle& DetalleLinea();
@@ -281,7 +279,7 @@ class TLineaAlmacen : public TLineaVenta {
   bool PorCajas() const;
 
   std::unique_ptr<TAlmacen> FAlmacen;
-  std::unique_ptr<TTasa> FTasa;
+  std::unique_ptr<TTasaLinea> FTasa;
   std::string FImagen;
   bool FImagenConocida = false;
   std::vector<std::string> FTextoAmpliado;
@@ -289,9 +287,9 @@ class TLineaAlmacen : public TLineaVenta {
   TConjuntoDetalle<TValorLinea> FValores;
   TConjuntoDetalle<TIntrastatLinea> FIntrastat;
   TConjuntoDetalle<TFACeLinea> FFilasFACe;
-  TSalidaAlmacen* FSalidaAlmacen = nullptr;
-  TEntradaAlmacen* FEntradaAlmacen = nullptr;
+  TDocumentoAlmacenLinea* FSalidaAlmacen = nullptr;
+  TDocumentoAlmacenLinea* FEntradaAlmacen = nullptr;
   TLineaAlmacen* FLineaEnlazada = nullptr;
-  std::unique_ptr<TDocumento> FDocumentoPropio;  // a reference line's document
+  std::unique_ptr<TDocumentoAlmacenLinea> FDocumentoPropio;  // a related line's document
   char FLetraReferencia = '\0';
 };

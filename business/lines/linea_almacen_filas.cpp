@@ -7,13 +7,10 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
-#include "business/documents/entrada_almacen.h"
-#include "business/documents/salida_almacen.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
-#include "business/pricing/oferta.h"
-#include "business/pricing/ofertas.h"
+#include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ambito_punto_guardado.h"
 #include "platform/rtl/text_helpers.h"
@@ -97,11 +94,11 @@ void TLineaAlmacen::PrepararHijas() {
   TDatosIntrastatLinea intrastat;
   intrastat.Es = LetraLado(lado);
   if (lado == TLado::Venta) {
-    const TDatosCliente& c = FSalidaAlmacen->GetCliente().Datos();
+    const TDatosCliente& c = FSalidaAlmacen->ClienteAlmacen()->Datos();
     cee = c.Cee;
     intrastat = {intrastat.Es, c.IntstCondiciones, c.IntstNaturaleza, c.IntstTransporte, c.IntstPuerto, c.IntstReg, 0};
   } else {
-    const TDatosProveedor& p = FEntradaAlmacen->GetProveedor().Datos();
+    const TDatosProveedor& p = FEntradaAlmacen->ProveedorAlmacen()->Datos();
     cee = p.Cee;
     intrastat = {intrastat.Es, p.IntstCondiciones, p.IntstNaturaleza, p.IntstTransporte, p.IntstPuerto, p.IntstReg, 0};
   }
@@ -153,7 +150,7 @@ int TLineaAlmacen::Insertar(TIBSQL& sql) {
   const TClaveDetalle clave = ClaveDocumento();
   const TDetalle& linea = DetalleLinea();
   // A purchase line of an EU supplier replaces an intrastat row left at its number.
-  if (lado == TLado::Compra && Comunitario(FEntradaAlmacen->GetProveedor().Datos().Cee))
+  if (lado == TLado::Compra && Comunitario(FEntradaAlmacen->ProveedorAlmacen()->Datos().Cee))
     TConjuntoDetalleBase::EliminarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado),
                                             &Hija(TIntrastatLinea::Declaracion(), lado));
   const TDeclaracion& valores = TValorLinea::Declaracion();
@@ -172,9 +169,8 @@ int TLineaAlmacen::Modificar(TIBSQL& sql) {
   Preparar(sql, declaracion.SqlModificar(Variante(lado)));
   declaracion.Enlazar(*this, sql);
   const int filas = static_cast<int>(EscribirSinConflicto(
-      sql, "Línea " + std::to_string(Documento()->Datos().Tipo) + "/" +
-               std::to_string(Documento()->GetSerie().Datos().Serie) + "/" +
-               std::to_string(Documento()->Datos().Numero) + "/" + std::to_string(Datos().NumLin)));
+      sql, "Línea " + std::to_string(Documento()->ClaveTipo()) + "/" + std::to_string(Documento()->ClaveSerie()) +
+               "/" + std::to_string(Documento()->ClaveNumero()) + "/" + std::to_string(Datos().NumLin)));
   sql.Close();
   // A line that is not stored gets no rows of its own.
   if (filas == 0) return 0;
@@ -254,13 +250,7 @@ int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
       SetOferta(nullptr);
       const TField& oferta = query.FieldByName("oferta_");
       const TField& tipo = query.FieldByName("TIPO_OFERTA");
-      if (!oferta.IsNull() && !tipo.IsNull()) {
-        if (std::unique_ptr<TOferta> nueva = CrearOferta(tipo.AsInteger())) {
-          nueva->DatosOferta().Oferta = oferta.AsInteger();
-          nueva->Consultar(privada);
-          SetOferta(std::move(nueva));
-        }
-      }
+      if (!oferta.IsNull() && !tipo.IsNull()) SetOferta(CargarOfertaLinea(tipo.AsInteger(), oferta.AsInteger(), privada));
     }
     if (conReferencias) ConsultarReferencias(privada);
     TArticulo& articulo = GetArticulo();
@@ -364,7 +354,7 @@ int TLineaAlmacen::CargarImagen(TIBQuery& query) {
 
 double TLineaAlmacen::GetComisionVendedor(TIBQuery& query) {
   if (Lado() != TLado::Venta) throw std::runtime_error("La comisión del vendedor es de las líneas de venta");
-  const TVendedor& vendedor = FSalidaAlmacen->GetVendedor();
+  const TVendedor& vendedor = *FSalidaAlmacen->VendedorAlmacen();
   query.Close();
   Preparar(query,
            "SELECT COMISION\nFROM COMISIONVENDEDOR\nWHERE TABLACOMISION_=:TABLACOMISION_\n"

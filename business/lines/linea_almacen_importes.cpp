@@ -7,8 +7,6 @@
 #include <limits>
 
 #include "business/catalogue/magnitud.h"
-#include "business/documents/entrada_almacen.h"
-#include "business/documents/salida_almacen.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
@@ -32,13 +30,13 @@ double Truncar32(double x) {
 }  // namespace
 
 double TLineaAlmacen::CantidadSegunTipo() const {
-  const TDocumento* documento = Documento();
+  const TDocumentoAlmacenLinea* documento = Documento();
   if (documento == nullptr) return 0;
   const TDatosLineaAlmacen& d = Datos();
-  switch (documento->Datos().Tipo) {
-    case TDocumento::kTipoPresupuesto: return d.Cantidad;
-    case TDocumento::kTipoPedido: return d.CantPedida > 0 ? d.CantPedida : d.Cantidad;
-    case TDocumento::kTipoAlbaran: return d.CantServida > 0 ? d.CantServida : d.Cantidad;
+  switch (documento->ClaveTipo()) {
+    case TDocumentoAlmacenLinea::kTipoPresupuesto: return d.Cantidad;
+    case TDocumentoAlmacenLinea::kTipoPedido: return d.CantPedida > 0 ? d.CantPedida : d.Cantidad;
+    case TDocumentoAlmacenLinea::kTipoAlbaran: return d.CantServida > 0 ? d.CantServida : d.Cantidad;
     default: return 0;
   }
 }
@@ -91,7 +89,7 @@ std::int32_t TLineaAlmacen::ServidoCalculado() const {
 
 void TLineaAlmacen::CalcularImportes() {
   TDatosLineaAlmacen& d = Datos();
-  const TDocumento* documento = Documento();
+  TDocumentoAlmacenLinea* documento = Documento();
   const double cantidad = CantidadSegunTipo();
   const RoundingDirection dir = DirectionAwayFromZero(cantidad);
   const auto pct = [dir](double p) { return Porcentaje(p, dir); };
@@ -122,12 +120,12 @@ void TLineaAlmacen::CalcularImportes() {
   d.ImporteIva = d.ImporteRecargo = d.ImpIvaTasas = d.ImpRecargoTasas = 0;
   if (documento == nullptr) return;
 
-  const TDatosSerie& serie = documento->GetSerie().Datos();
+  const bool serieConRecargo = documento->SerieConRecargo();
   const R tasas(d.ImporteTasas, dir);
   if (EsVenta()) {
-    const TOpcionesCalculo& opciones = documento->Opciones();
+    const TOpcionesCalculo& opciones = documento->OpcionesCalculo();
     const auto redondear = [&](R x) { return opciones.RedondearLineas ? Redondear(x, opciones.NDecimales) : x; };
-    const TDatosCliente& cliente = FSalidaAlmacen->GetCliente().Datos();
+    const TDatosCliente& cliente = documento->ClienteAlmacen()->Datos();
     base = redondear(base);
     d.Base = base.Value();
     R importeIva(0, dir);
@@ -137,7 +135,7 @@ void TLineaAlmacen::CalcularImportes() {
       importeIva = redondear(base * pct(d.Iva));
       d.ImporteIva = importeIva.Value();
       d.ImpIvaTasas = redondear(d.IvaTasas > 0 ? tasas * pct(d.IvaTasas) : tasas.With(0)).Value();
-      if (cliente.ConRecargo || serie.ConRecargo) {
+      if (cliente.ConRecargo || serieConRecargo) {
         d.ImporteRecargo = redondear(base * pct(d.Recargo)).Value();
         d.ImpRecargoTasas = redondear(d.RecargoTasas > 0 ? tasas * pct(d.RecargoTasas) : tasas.With(0)).Value();
       } else {
@@ -152,14 +150,14 @@ void TLineaAlmacen::CalcularImportes() {
     const R coste = q * costeUnidad;
     d.ImpMargen = (base - coste).Value();
     d.PorMargen = coste.Value() == 0 ? 0 : ((base - coste) / coste * 100.0).Value();
-    const R retencion = (serie.RetSobreTotal ? base + importeIva : base) * pct(d.PorRetencion);
+    const R retencion = (documento->SerieRetSobreTotal() ? base + importeIva : base) * pct(d.PorRetencion);
     d.ImpRetencion = retencion.Value();
     d.ImporteTotal = (base - retencion + tasas).Value();
     return;
   }
 
   // Purchase side: no fee, nothing rounded to NDecimales.
-  const TDatosProveedor& proveedor = FEntradaAlmacen->GetProveedor().Datos();
+  const TDatosProveedor& proveedor = documento->ProveedorAlmacen()->Datos();
   d.ImporteTasas = 0;
   const R sinTasas(0, dir);
   R importeIva(0, dir), importeRecargo(0, dir);
@@ -169,7 +167,7 @@ void TLineaAlmacen::CalcularImportes() {
     importeIva = base * pct(d.Iva);
     d.ImporteIva = importeIva.Value();
     if (d.IvaTasas > 0) d.ImpIvaTasas = (sinTasas * pct(d.IvaTasas)).Value();
-    if (proveedor.TipoIva == 3 || serie.ConRecargo) {
+    if (proveedor.TipoIva == 3 || serieConRecargo) {
       importeRecargo = base * pct(d.Recargo);
       d.ImporteRecargo = importeRecargo.Value();
       if (d.RecargoTasas > 0) d.ImpRecargoTasas = (sinTasas * pct(d.RecargoTasas)).Value();
@@ -191,7 +189,7 @@ void TLineaAlmacen::CalcularImportes() {
 
 void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
   TDatosLineaAlmacen& d = Datos();
-  const TDocumento* documento = Documento();
+  TDocumentoAlmacenLinea* documento = Documento();
   const double q = CantidadSegunTipo();
   const TIva* iva = EsVenta() ? GetArticulo().GetIva() : EsCompra() ? &GetArticulo().GetIvaCompra() : nullptr;
   d.Iva = iva != nullptr ? iva->Datos().PorIva : 0;
@@ -209,16 +207,15 @@ void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
   d.ImporteIva = d.ImporteRecargo = 0;
   if (documento == nullptr) return;
 
-  const TDatosSerie& serie = documento->GetSerie().Datos();
   bool exento, conRecargo;
   if (EsVenta()) {
-    const TDatosCliente& cliente = FSalidaAlmacen->GetCliente().Datos();
+    const TDatosCliente& cliente = documento->ClienteAlmacen()->Datos();
     exento = cliente.ExentoIva;
-    conRecargo = cliente.ConRecargo || serie.ConRecargo;
+    conRecargo = cliente.ConRecargo || documento->SerieConRecargo();
   } else {
-    const TDatosProveedor& proveedor = FEntradaAlmacen->GetProveedor().Datos();
+    const TDatosProveedor& proveedor = documento->ProveedorAlmacen()->Datos();
     exento = proveedor.TipoIva == 2;
-    conRecargo = proveedor.TipoIva == 3 || serie.ConRecargo;
+    conRecargo = proveedor.TipoIva == 3 || documento->SerieConRecargo();
   }
   if (exento) {
     d.Iva = d.Recargo = 0;

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "business/core/bloqueo.h"
-#include "business/documents/entrada_almacen.h"
-#include "business/documents/salida_almacen.h"
 #include "business/lines/linea_almacen.h"
 
 namespace {
@@ -73,7 +71,7 @@ int TLineaAlmacen::ConsultarReferencias(TIBQuery& query) {
     // Quotes and delivery notes by this line's side, orders by the row's letter.
     TLado suyo = lado;
     bool conDocumento = tipo > 0;
-    if (tipo == TDocumento::kTipoPedido) {
+    if (tipo == TDocumentoAlmacenLinea::kTipoPedido) {
       conDocumento = es == "S" || es == "E";
       suyo = es == "E" ? TLado::Compra : TLado::Venta;
     }
@@ -96,15 +94,15 @@ namespace {
 
 // Binds the row by which `l` points to `r`; the letter of `r`'s side is `esRef`.
 void EnlazarReferencia(TIBSQL& sql, const TLineaAlmacen& l, const TLineaAlmacen& r, char esRef) {
-  const TDocumento& dl = *l.Documento();
-  const TDocumento& dr = *r.Documento();
-  sql.ParamByName("TIPO_REF").SetAsInteger(dr.Datos().Tipo);
-  sql.ParamByName("SERIE_REF").SetAsInteger(dr.GetSerie().Datos().Serie);
-  sql.ParamByName("NUMERO_REF").SetAsInteger(dr.Datos().Numero);
+  const TDocumentoAlmacenLinea& dl = *l.Documento();
+  const TDocumentoAlmacenLinea& dr = *r.Documento();
+  sql.ParamByName("TIPO_REF").SetAsInteger(dr.ClaveTipo());
+  sql.ParamByName("SERIE_REF").SetAsInteger(dr.ClaveSerie());
+  sql.ParamByName("NUMERO_REF").SetAsInteger(dr.ClaveNumero());
   sql.ParamByName("NUM_LIN_REF").SetAsInteger(r.Datos().NumLin);
-  sql.ParamByName("TIPO_").SetAsInteger(dl.Datos().Tipo);
-  sql.ParamByName("SERIE_").SetAsInteger(dl.GetSerie().Datos().Serie);
-  sql.ParamByName("NUMERO_").SetAsInteger(dl.Datos().Numero);
+  sql.ParamByName("TIPO_").SetAsInteger(dl.ClaveTipo());
+  sql.ParamByName("SERIE_").SetAsInteger(dl.ClaveSerie());
+  sql.ParamByName("NUMERO_").SetAsInteger(dl.ClaveNumero());
   sql.ParamByName("NUM_LIN").SetAsInteger(l.Datos().NumLin);
   sql.ParamByName("ES").SetAsString(std::string(1, LetraLado(l.Lado())));
   sql.ParamByName("ES_REF").SetAsString(std::string(1, esRef));

@@ -3,7 +3,6 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/magnitud.h"
-#include "business/documents/parte_transferencia.h"
 #include "platform/rtl/clock.h"
 
 namespace {
@@ -61,7 +60,7 @@ TLineaTransferencia::TLineaTransferencia()
 
 TLineaTransferencia::~TLineaTransferencia() = default;
 
-TDocumento* TLineaTransferencia::Parte() const {
+TDocumentoAlmacenLinea* TLineaTransferencia::Parte() const {
   if (FParteTransferencia != nullptr) return FParteTransferencia;
   return FParteInventario;
 }
@@ -72,7 +71,7 @@ void TLineaTransferencia::CalcularImportes() {
   const TMagnitud* magnitud = GetArticulo().GetMagnitud();
   const bool porCajas = magnitud != nullptr && magnitud->Datos().PorCajas &&
                         (FParteTransferencia != nullptr ||
-                         (FParteInventario != nullptr && FParteInventario->Datos().Tipo != TDocumento::kTipoInventario));
+                         (FParteInventario != nullptr && FParteInventario->ClaveTipo() != TDocumentoAlmacenLinea::kTipoInventario));
   if (porCajas) {
     // A breakdown with a freely typed value has no factors of its own.
     const TDesglose* desglose = Seleccionado(*this);
@@ -88,10 +87,10 @@ void TLineaTransferencia::CalcularImportes() {
 }
 
 int TLineaTransferencia::Insertar(TIBSQL& sql) {
-  const TDocumento* parte = Parte();
+  const TDocumentoAlmacenLinea* parte = Parte();
   if (parte == nullptr) return 0;
   const TDatosLineaTransferencia& d = Datos();
-  const std::int32_t tipo = parte->Datos().Tipo;
+  const std::int32_t tipo = parte->ClaveTipo();
   // A count's outgoing row holds the stock before the count.
   const double salida =
       FParteTransferencia != nullptr || tipo == 2 || tipo == 3 ? d.Cantidad : d.StockInicial;

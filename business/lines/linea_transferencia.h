@@ -15,8 +15,6 @@
 
 #include "business/lines/linea_almacen.h"
 
-class TParteInventario;
-class TParteTransferencia;
 
 struct TDatosLineaTransferencia : TDatosLineaAlmacen {
   double StockInicial = 0;  // the stock before the count (count lines)
@@ -40,12 +38,14 @@ class TLineaTransferencia : public TLineaAlmacen {
 
   TAlmacen& GetAlmacenOrigen() const { return *FAlmacenOrigen; }
   TAlmacen& GetAlmacenDestino() const { return *FAlmacenDestino; }
-  TParteTransferencia* GetParteTransferencia() const { return FParteTransferencia; }
-  void SetParteTransferencia(TParteTransferencia* parte) { FParteTransferencia = parte; }
-  TParteInventario* GetParteInventario() const { return FParteInventario; }
-  void SetParteInventario(TParteInventario* parte) { FParteInventario = parte; }
+  // The owning transfer (TParteTransferencia) or stock count (TParteInventario),
+  // as lines see documents.
+  TDocumentoAlmacenLinea* GetParteTransferencia() const { return FParteTransferencia; }
+  void SetParteTransferencia(TDocumentoAlmacenLinea* parte) { FParteTransferencia = parte; }
+  TDocumentoAlmacenLinea* GetParteInventario() const { return FParteInventario; }
+  void SetParteInventario(TDocumentoAlmacenLinea* parte) { FParteInventario = parte; }
   // The owner, transfer first; null without one.
-  TDocumento* Parte() const;
+  TDocumentoAlmacenLinea* Parte() const;
 
   // IMPORTETOTAL and ImporteCoste from the quantity, price and cost, times the
   // stock-formula factor of the selected breakdown; a unit counting boxes
@@ -62,6 +62,6 @@ class TLineaTransferencia : public TLineaAlmacen {
  private:
   std::unique_ptr<TAlmacen> FAlmacenOrigen;
   std::unique_ptr<TAlmacen> FAlmacenDestino;
-  TParteTransferencia* FParteTransferencia = nullptr;
-  TParteInventario* FParteInventario = nullptr;
+  TDocumentoAlmacenLinea* FParteTransferencia = nullptr;
+  TDocumentoAlmacenLinea* FParteInventario = nullptr;
 };

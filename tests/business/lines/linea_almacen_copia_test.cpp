@@ -87,7 +87,7 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   copia.Datos().CantServida = 11, copia.Datos().CantPedida = 12, copia.Datos().CantComprada = 13;
   copia.Datos().PorMargen = 14, copia.Datos().ImpMargen = 15;
   copia.Copiar(o);
-  const TTasa* tasaOrigen = o.GetTasa();
+  const TTasaLinea* tasaOrigen = o.GetTasa();
   origen.reset();  // the copy shares nothing the source frees
 
   const TDatosLineaAlmacen& c = copia.Datos();
@@ -117,8 +117,10 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   EXPECT_EQ(copia.GetSalidaAlmacen(), doc.get());
   ASSERT_NE(copia.GetTasa(), nullptr);
   EXPECT_NE(copia.GetTasa(), tasaOrigen);
-  EXPECT_EQ(copia.GetTasa()->Datos().Tasa, 6);
-  EXPECT_EQ(copia.GetTasa()->Datos().NombreTasa, "Ecotasa");
+  const auto* copiada = dynamic_cast<const TTasa*>(copia.GetTasa());
+  ASSERT_NE(copiada, nullptr);
+  EXPECT_EQ(copiada->Datos().Tasa, 6);
+  EXPECT_EQ(copiada->Datos().NombreTasa, "Ecotasa");
   EXPECT_EQ(copia.GetImagenBytes(), std::string("\x89PNG\r\n\x1a\n", 8) + "bytes");
   EXPECT_EQ(copia.TextoAmpliado(), (std::vector<std::string>{"uno", "dos"}));
   // Left as they were on the copy.
@@ -145,7 +147,7 @@ TEST(LineaAlmacenCopia, ReferencesOfTheLinesSideWithNewDocuments) {
     origen->Referencias().Agregar(Referencia(TLado::Compra, 9, 2));
     origen->Referencias().Agregar(Referencia(TLado::Venta, 10, 3));
     origen->Referencias().Agregar(Referencia(TLado::Compra, 10, 4));
-    std::vector<const TDocumento*> suyos;
+    std::vector<const TDocumentoAlmacenLinea*> suyos;
     for (const auto& r : origen->Referencias()) suyos.push_back(r->Documento());
 
     TLineaAlmacen copia;
@@ -160,12 +162,12 @@ TEST(LineaAlmacenCopia, ReferencesOfTheLinesSideWithNewDocuments) {
       const TLineaAlmacen& r = copia.Referencias().GetItem(i);
       ASSERT_NE(r.Documento(), nullptr);
       EXPECT_EQ(r.Lado(), lado);
-      EXPECT_EQ(r.Documento()->GetClassName(), clases[lado == TLado::Venta ? 0 : 1][i]);
-      EXPECT_EQ(r.Documento()->Datos().Tipo, tipos[i]);
-      EXPECT_EQ(r.Documento()->GetSerie().Datos().Serie, 3);
-      EXPECT_EQ(r.Documento()->Datos().Numero, 40 + tipos[i]);
+      EXPECT_EQ(r.Documento()->ClaseDocumento(), clases[lado == TLado::Venta ? 0 : 1][i]);
+      EXPECT_EQ(r.Documento()->ClaveTipo(), tipos[i]);
+      EXPECT_EQ(r.Documento()->ClaveSerie(), 3);
+      EXPECT_EQ(r.Documento()->ClaveNumero(), 40 + tipos[i]);
       EXPECT_EQ(r.Datos().Concepto, "Referencia " + std::to_string(tipos[i]));
-      for (const TDocumento* s : suyos) EXPECT_NE(r.Documento(), s);
+      for (const TDocumentoAlmacenLinea* s : suyos) EXPECT_NE(r.Documento(), s);
     }
   }
 }

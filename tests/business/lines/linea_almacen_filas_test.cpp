@@ -264,7 +264,7 @@ TEST_F(LineaAlmacenFilasTest, LoadCases) {
   EXPECT_EQ(d.Pedido, 1);
   EXPECT_EQ(d.Cajas, 2);
   ASSERT_NE(l->GetTasa(), nullptr);
-  EXPECT_EQ(l->GetTasa()->Datos().Tasa, 6);
+  EXPECT_EQ(l->GetTasa()->NumeroTasa(), 6);
   EXPECT_EQ(d.DescripcionTasa, "Ecotasa");
   EXPECT_EQ(d.RetoTipoper, "02");
   EXPECT_EQ(l->TextoAmpliado(), (std::vector<std::string>{"uno", "dos", "tres"}));

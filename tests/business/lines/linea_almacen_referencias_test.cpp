@@ -76,10 +76,10 @@ TEST_F(LineaAlmacenReferenciasTest, LinesOfBothSidesThatPointToALine) {
     SCOPED_TRACE(i);
     const TLineaAlmacen& r = refs.GetItem(i);
     ASSERT_NE(r.Documento(), nullptr);
-    EXPECT_EQ(r.Documento()->GetClassName(), esperadas[i].clase);
-    EXPECT_EQ(r.Documento()->Datos().Tipo, esperadas[i].tipo);
-    EXPECT_EQ(r.Documento()->GetSerie().Datos().Serie, 1);
-    EXPECT_EQ(r.Documento()->Datos().Numero, esperadas[i].numero);
+    EXPECT_EQ(r.Documento()->ClaseDocumento(), esperadas[i].clase);
+    EXPECT_EQ(r.Documento()->ClaveTipo(), esperadas[i].tipo);
+    EXPECT_EQ(r.Documento()->ClaveSerie(), 1);
+    EXPECT_EQ(r.Documento()->ClaveNumero(), esperadas[i].numero);
     EXPECT_EQ(r.Datos().NumLin, esperadas[i].numLin);
     EXPECT_EQ(r.Datos().CantServida, esperadas[i].numLin);
     EXPECT_EQ(r.Datos().Cantidad, 2);
@@ -132,7 +132,7 @@ TEST_F(LineaAlmacenReferenciasTest, LoadThenSaveKeepsTheSideOfTheReferencedLine)
   nota->InsertarReferencia(Sql(), notaCompra.get(), nota.get());
   nota->InsertarReferencia(Sql(), nota.get(), notaCompra.get());
   ASSERT_EQ(nota->ConsultarReferencias(Query()), 1);
-  EXPECT_EQ(nota->Referencias().GetItem(0).Documento()->GetClassName(), "TAlbaranVenta");
+  EXPECT_EQ(nota->Referencias().GetItem(0).Documento()->ClaseDocumento(), "TAlbaranVenta");
   nota->GuardarReferencias(Sql());
   EXPECT_EQ(Filas(Referencias("REFERENCIASSALIDA", "TIPO_=10 AND NUMERO_=7")),
             (TFilas{{"10", "1", "8", "5", "10", "1", "7", "1", "S", "E"}}));
