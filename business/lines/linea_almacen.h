@@ -43,7 +43,7 @@
 
 class TAlmacen;
 
-// The line's values beyond the sale line's: the Part's setters are these members.
+// The line's values beyond the sale line's, set directly (the record is the line's setters).
 // PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
 // Cajas, BULTOSLIN its BultosLin.
 struct TDatosLineaAlmacen : TDatosLineaVenta {

@@ -262,7 +262,7 @@ TEST(LineaAlmacenImportes, ANewLineHasQuantityOneAndNothingElse) {
   EXPECT_THROW(l.Lado(), std::runtime_error);
 }
 
-// The Part's cases; every amount within a unit in the 12th place of the exact one.
+// The cases of both sides; every amount within a unit in the 12th place of the exact one.
 TEST(LineaAlmacenImportes, CasesOfBothSides) {
   struct TEsperado {
     const char* que;
