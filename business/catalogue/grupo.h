@@ -1,9 +1,10 @@
 // TGrupo: one course of a set menu (TMenuTPV): its position in the menu, its name
-// (GRUPO on the stored point-of-sale lines), the limits of dishes a diner picks,
-// and its dishes. A dish is an article copy that owns its classification objects
-// and carries the line-only values of a dish (quantity per menu, price increment,
-// kitchen marks, kitchen-order line number). The course owns its dishes; it
-// points to its menu without owning it.
+// (GRUPO on the stored point-of-sale lines), the limits of dishes a diner picks
+// (stored and loaded, never enforced) and its dishes. A dish is an article copy
+// that owns its classification objects and carries the line-only values of a dish
+// (quantity per menu, price increment, order, kitchen marks, kitchen-order line
+// number, −1 for none). The course owns its dishes; it points to its menu without
+// owning it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "business/catalogue/articulo_con_objetos.h"
 #include "business/core/lista_propia.h"
 
+class TIBQuery;
 class TMenuTPV;
 
 struct TDatosGrupo {
@@ -50,6 +52,12 @@ class TGrupo {
   std::int32_t NuevoNumLinComanda(std::int32_t base) const;
   // The index of the first dish carrying that number, -1 when none.
   int BuscarNumLinComanda(std::int32_t numero) const;
+
+  // Replaces the dishes by the ARTMENU rows of the menu's code and this course's
+  // position joined with their articles: the first row gives the course's name and
+  // limits; each row a dish with its quantity, increment and order, without course
+  // reference. Without a menu, no dish and 0. Returns the rows read.
+  virtual int CargarArticulos(TIBQuery& query);
 
  private:
   TDatosGrupo FDatos;

@@ -37,6 +37,7 @@
 class TConjuntoFicherosDocumento;
 class TDeclaracionDocumento;
 class TTarjetaFidelizacion;
+class TTicketBai;
 
 // What a line of a document contributes to the loyalty points of its sale.
 struct TLineaPuntos {
@@ -161,6 +162,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Writes TICKETBAI_ID into the invoice table the kind named (SetTablaTicketBai);
   // returns the rows updated. A kind without one returns 0 and runs nothing.
   virtual int GuardarTicketBai(TIBSQL& sql);
+  // The TicketBAI record of a document whose TicketBaiId is 1 or more, loaded by
+  // that key with `query` (and owned by the document); none otherwise. Returns the
+  // records found.
+  int CargarTicketBai(TIBQuery& query);
+  // Null when the document loaded none.
+  TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
   // The title of the document ("Albarán de Compra : 0001/0000012").
   virtual std::string GetDescripcion() const = 0;
   // Reads the signature from the current row: a non-NULL picture column becomes the
@@ -280,6 +287,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   std::string FCID;
   TDateTime FFechaFirma = 0;
   std::unique_ptr<TPicture> FFirma;
+  std::unique_ptr<TTicketBai> FTicketBai;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
   bool FNuevo = true;

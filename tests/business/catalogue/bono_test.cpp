@@ -129,7 +129,7 @@ TEST_F(BonoTest, DefinitionWritesAndDeleteLeavesItsComponentRows) {
   EXPECT_EQ(b.Eliminar(Sql()), 1);
   ExpectFlags(b, {false, false, true}, "deleted");
   EXPECT_EQ(b.GetCountComponentes(), 0);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BONO WHERE BONO_ = 'BNUEVO'"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM BONO"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM ARTBONO WHERE BONO_ = 'BNUEVO'"), 1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM ARTICULO WHERE ARTICULO_ = 'BNUEVO'"), 1);
 }
@@ -167,15 +167,13 @@ TEST_F(BonoTest, SoldVoucherStoresTheDocumentNumberInItsColumn) {
 
 TEST_F(BonoTest, SellingDocumentOtherThanTheTwoColumnsWritesNothing) {
   GuardarBono();
-  const int bonos = Contar("SELECT COUNT(*) FROM CLIBONO");
-  const int componentes = Contar("SELECT COUNT(*) FROM ARTCLIBONO");
   for (const char* docVenta : {"", "TICKET", "serie_", "ticket_, cliente_", "factura_ --"}) {
     TBono b;
     Vender(b, docVenta);
     EXPECT_THROW(b.InsertarBonoCliente(Sql(), 42), std::invalid_argument) << docVenta;
   }
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CLIBONO"), bonos);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ARTCLIBONO"), componentes);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CLIBONO"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ARTCLIBONO"), 0);
 }
 
 TEST_F(BonoTest, SoldVoucherLoadsWithDatesUnitsAndConsumption) {
@@ -247,7 +245,7 @@ TEST_F(BonoTest, ConsumptionAndDeleteOfASoldVoucher) {
   EXPECT_EQ(b.DatosCliente().Delegacion, 2);  // kept by the clear
   EXPECT_EQ(b.DatosCliente().Observaciones, "Regalo");
   EXPECT_EQ(b.GetCountComponentes(), 0);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CLIBONO WHERE IDCLIBONO_ = 7"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM CLIBONO"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM ARTCLIBONO WHERE IDCLIBONO_ = 7"), 2);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM CONSUMO_ARTCLIBONO WHERE IDCLIBONO_ = 7"), 2);
 }

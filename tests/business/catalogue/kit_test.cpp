@@ -162,7 +162,7 @@ TEST_F(KitTest, HeaderReadTakesCodeAndNameIntoTheKitAlone) {
     bool cargado;
   };
   const Caso casos[] = {{&pack, "SELECT * FROM PACK", "PK1", "Pack ferretería", false},
-                        {&bono, "SELECT * FROM BONO WHERE BONO_ = 'B1'", "B1", "Bono", false},
+                        {&bono, "SELECT * FROM BONO", "B1", "Bono", false},
                         {&combinado, "SELECT * FROM COMBINADO", "C1", "Combinado", true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.select);

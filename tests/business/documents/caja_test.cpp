@@ -29,7 +29,7 @@ TEST_F(CajaTest, ARegisterKeepsItsWarehouseSeriesAccountsAndFormats) {
   c.Datos().CCContadoRet = "5700001";
   EXPECT_EQ(c.Insertar(Sql()), 1);
   EXPECT_EQ(Filas("SELECT ALMACEN_, SERIE_, NOMBRE, CTACONTABLE, FMTTICKET, FMTCITA, CCCONTADO_RET, ACTIVO, "
-                  "NUMINICIERRE FROM CAJA WHERE CAJA_ = 3"),
+                  "NUMINICIERRE FROM CAJA"),
             (TFilas{{"01", "2", "Barra", "", "", "cita.rpt", "5700001", "1", "1"}}));
 
   TCaja leida;
@@ -44,7 +44,7 @@ TEST_F(CajaTest, ARegisterKeepsItsWarehouseSeriesAccountsAndFormats) {
   leida.Datos().Activo = false;
   leida.GetAlmacen().Datos().Almacen = "02";
   EXPECT_EQ(leida.Modificar(Sql()), 1);
-  EXPECT_EQ(Filas("SELECT ALMACEN_, ACTIVO FROM CAJA WHERE CAJA_ = 3"), (TFilas{{"02", "0"}}));
+  EXPECT_EQ(Filas("SELECT ALMACEN_, ACTIVO FROM CAJA"), (TFilas{{"02", "0"}}));
   leida.Limpiar();
   EXPECT_EQ(leida.GetAlmacen().Datos().Almacen, "");
   EXPECT_TRUE(leida.Datos().Activo);
