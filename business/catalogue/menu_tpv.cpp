@@ -214,11 +214,19 @@ int TMenuTPV::Eliminar(TIBSQL& sql) {
   return filas;
 }
 
+const std::string& TMenuTPV::TextoConsulta() {
+  static const std::string texto = [] {
+    std::string t;
+    for (const char* linea : kConsulta) t += (t.empty() ? "" : "\n") + std::string(linea);
+    return t;
+  }();
+  return texto;
+}
+
 int TMenuTPV::Consultar(TIBQuery& query) {
   query.Close();
-  query.SQL().Clear();
   LimpiarGrupos();
-  for (const char* linea : kConsulta) query.SQL().Add(linea);
+  query.SQL().SetText(TextoConsulta());
   query.ParamByName("menu_").SetAsString(DatosKit().Codigo);
   query.Open();
   const int filas = query.RecordCount();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "business/catalogue/grupo.h"
 #include "business/catalogue/kit.h"
@@ -45,6 +46,8 @@ class TMenuTPV : public TObjetoDeclarado<TMenuTPV, TDatosMenu, TKit> {
 
   void Limpiar() override;
   int Consultar(TIBQuery& query) override;
+  // The joined select of Consultar (parameter :menu_).
+  static const std::string& TextoConsulta();
   int Insertar(TIBSQL& sql) override;
   int Modificar(TIBSQL& sql) override;
   int Eliminar(TIBSQL& sql) override;

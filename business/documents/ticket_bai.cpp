@@ -23,7 +23,7 @@ void LeerUtf8(std::string& texto, const TValorCampo& v) { texto = SanitizeUtf8(T
 // UTF8, else the column, read in the connection's character set.
 std::string ExpresionAncha(TIBQuery& query, const std::string& columna) {
   struct TForma {
-    int tipo = 0;      // RDB$FIELD_TYPE: 261 blob, 37 varchar, 14 char
+    int tipo = 0;      // RDB$FIELD_TYPE: 261 blob
     int conjunto = 0;  // RDB$CHARACTER_SET_ID: 4 UTF8
     int longitud = 0;  // characters
   };
@@ -53,9 +53,10 @@ std::string ExpresionAncha(TIBQuery& query, const std::string& columna) {
   }
   const auto it = formas->find(columna);
   if (it == formas->end() || it->second.conjunto != 4) return columna;
-  if (it->second.tipo == 261) return "CAST(" + columna + " AS BLOB SUB_TYPE BINARY) AS " + columna;
-  return "CAST(" + columna + " AS VARCHAR(" + std::to_string(4 * it->second.longitud) +
-         ") CHARACTER SET OCTETS) AS " + columna;
+  // The server transliterates a blob it casts, so a text blob comes as the
+  // longest string of bytes a row holds.
+  const int bytes = it->second.tipo == 261 ? 32765 : 4 * it->second.longitud;
+  return "CAST(" + columna + " AS VARCHAR(" + std::to_string(bytes) + ") CHARACTER SET OCTETS) AS " + columna;
 }
 
 }  // namespace
