@@ -135,6 +135,15 @@ void RunScripts(const TErpServer& server, const fs::path& file, const std::vecto
   database.Close();
 }
 
+// Runs `script` on the existing database `file`.
+void AddScript(const TErpServer& server, const fs::path& file, std::string_view script) {
+  TIBDatabase database;
+  Connect(database, server, Absolute(file));
+  database.Open();
+  RunSqlScript(database, script);
+  database.Close();
+}
+
 }  // namespace
 
 void SetSchemaForm(TSchemaForm form) { schemaForm = form; }
@@ -237,7 +246,11 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
   for (const TDemoCompany& company : DemoCompanies()) {
     const fs::path file = folder / company.file;
     CreateCompanyDatabase(server, file, true, existing);
-    if (company.catalogue) FillCatalogue(server, file, kDemoCatalogue);
+    if (company.catalogue) {
+      FillCatalogue(server, file, kDemoCatalogue);
+      AddScript(server, file, CompanyPosDemoScript());
+      AddScript(server, file, CompanyStockDemoScript());
+    }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});
   }

@@ -27,7 +27,6 @@
 
 #include "bench/support/banco_servicio.h"
 #include "platform/db/ibx.h"
-#include "platform/os/process_memory.h"
 #include "tests/business/documents/documento_muestra.h"
 #include "tests/support/company_database.h"
 
@@ -63,21 +62,8 @@ TBancoServicio& Entorno() {
 }
 
 // The business objects' connection: the database layer on the company.
-struct TConexion {
-  TConexion() {
-    AbrirBaseDatos(bd, Entorno().Entorno().Servidor(), Entorno().Entorno().FicheroEmpresa(kEmpresa));
-  }
-  void Ejecutar(const std::string& texto) {
-    t.StartTransaction();
-    sql.SQL().SetText(texto);
-    sql.ExecQuery();
-    sql.Close();
-    t.Commit();
-  }
-  TIBDatabase bd;
-  TIBTransaction t{&bd};
-  TIBSQL sql{&bd, &t};
-  TIBQuery query{&bd, &t};
+struct TConexion : TConexionEmpresa {
+  TConexion() : TConexionEmpresa(Entorno()) {}
 };
 
 void Borrar(TConexion& c, int numero) {
@@ -340,8 +326,7 @@ BENCHMARK(BM_Servicio_Pagina)->Unit(benchmark::kMillisecond)->Iterations(20)->Us
 void Memoria() {
   TConexion c;
   Restaurar(c, kGuardado);
-  std::vector<std::uint64_t> kb;
-  for (int i = 1; i <= 100; ++i) {
+  MemoriaTrasCienVeces("load", [&c] {
     c.t.StartTransaction();
     TDocumentoMuestra d;
     d.GetSerie().Datos().Serie = kSerie;
@@ -349,10 +334,7 @@ void Memoria() {
     d.Consultar(c.query);
     const auto pagina = CargarDocumentos<TDocumentoMuestra>(c.query, Pagina());
     c.t.Commit();
-    if (i == 1 || i == 50 || i == 100) kb.push_back(ReadProcessMemory() ? ReadProcessMemory()->PrivateKb() : 0);
-  }
-  std::printf("private memory after load 1, 50, 100: %llu, %llu, %llu KB\n", static_cast<unsigned long long>(kb[0]),
-              static_cast<unsigned long long>(kb[1]), static_cast<unsigned long long>(kb[2]));
+  });
 }
 
 }  // namespace

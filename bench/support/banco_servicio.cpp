@@ -17,6 +17,7 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/win1252.h"
 #include "tests/methods/cliente_http.h"
+#include "tests/support/company_database.h"
 
 using json = nlohmann::ordered_json;
 using Firebird::IStatus;
@@ -32,6 +33,18 @@ const std::vector<std::string>& FamiliasCatalogo() {
     return f;
   }();
   return familias;
+}
+
+TConexionEmpresa::TConexionEmpresa(TBancoServicio& banco) {
+  AbrirBaseDatos(bd, banco.Entorno().Servidor(), banco.Entorno().FicheroEmpresa(banco.Empresa()));
+}
+
+void TConexionEmpresa::Ejecutar(const std::string& texto) {
+  t.StartTransaction();
+  sql.SQL().SetText(texto);
+  sql.ExecQuery();
+  sql.Close();
+  t.Commit();
 }
 
 TBancoServicio::TBancoServicio(const std::string& nombre, const std::string& empresa,
@@ -350,6 +363,18 @@ void TInformeRatios::Imprimir() const {
   }
   std::printf("cores %u; process memory: private %llu KB now, resident peak%s\n", std::thread::hardware_concurrency(),
               static_cast<unsigned long long>(MemoriaPrivadaKb()), PicoResidente().c_str());
+}
+
+void MemoriaTrasCienVeces(const char* que, const std::function<void()>& paso) {
+  std::vector<unsigned long long> kb;
+  for (int i = 1; i <= 100; ++i) {
+    paso();
+    if (i == 1 || i == 50 || i == 100) {
+      const auto memoria = ReadProcessMemory();
+      kb.push_back(memoria ? static_cast<unsigned long long>(memoria->PrivateKb()) : 0ULL);
+    }
+  }
+  std::printf("private memory after %s 1, 50, 100: %llu, %llu, %llu KB\n", que, kb[0], kb[1], kb[2]);
 }
 
 int EjecutarBancos(int argc, char** argv, const char* programa, std::vector<std::string> bases,

@@ -160,6 +160,9 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   // each followed by " dd/mm/yyyy" of the expiry date when there are values.
   std::string GetTextoValores() const;
   std::string GetTextoValoresCorto() const;
+  // The codes of its values joined by ", ", with " dd/mm/yyyy" of the expiry
+  // date when it has one.
+  std::string GetDescripcion() const override;
 
  protected:
   // Copiar: after every field (number, tariffs, margins, factors, picture, cost,

@@ -122,6 +122,15 @@ std::string TDesglose::GetTextoValores() const {
   return texto + SufijoCaducidad();
 }
 
+std::string TDesglose::GetDescripcion() const {
+  std::string texto;
+  for (int i = 0; i < FValores.GetCount(); ++i) {
+    if (i > 0) texto += ", ";
+    texto += FValores.GetItem(i).Datos().Valor;
+  }
+  return texto + SufijoCaducidad();
+}
+
 std::string TDesglose::GetTextoValoresCorto() const {
   std::string texto;
   for (int i = 0; i < FValores.GetCount(); ++i) {

@@ -57,7 +57,7 @@ class TKit : public TObjetoGestion {
   virtual void LeerCabecera(TIBCustomStatement& dataset);
   // The sum of the components' cost times their factor, stored as the kit
   // article's cost; 0 without components.
-  double CalcularCoste();
+  virtual double CalcularCoste();
 
   // The kit's code or name and the kit article's.
   void SetArticulo(const std::string& codigo);

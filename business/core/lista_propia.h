@@ -34,6 +34,15 @@ class TListaPropia {
     if (index < 0 || index > GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
     return **FItems.insert(FItems.begin() + index, std::move(item));
   }
+  // Moves the item at `desde` to `hasta` (both 0..GetCount()-1); raises
+  // std::out_of_range outside.
+  void Mover(int desde, int hasta) {
+    if (desde < 0 || desde >= GetCount() || hasta < 0 || hasta >= GetCount())
+      throw std::out_of_range("Índice de lista fuera de límites");
+    std::unique_ptr<T> item = std::move(FItems[static_cast<std::size_t>(desde)]);
+    FItems.erase(FItems.begin() + desde);
+    FItems.insert(FItems.begin() + hasta, std::move(item));
+  }
   // Orders the items by `menor` (on the items), keeping the order of equal ones.
   template <class Menor>
   void Ordenar(Menor menor) {

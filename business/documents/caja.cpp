@@ -1,5 +1,7 @@
 #include "business/documents/caja.h"
 
+#include "business/documents/turno.h"
+
 namespace {
 
 constexpr const char* kColumnasFormato[kNumFormatosCaja] = {
@@ -38,7 +40,9 @@ const TRegistro<TCaja>& TCaja::Declaracion() {
 
 TCaja::TCaja() = default;
 
-TCaja::~TCaja() = default;
+TCaja::~TCaja() { LimpiarTurnos(); }
+
+void TCaja::LimpiarTurnos() { FTurnos.Limpiar(); }
 
 void TCaja::TrasLimpiar() {
   FSerie.Limpiar();

@@ -6,8 +6,11 @@
 // Reading needs all 25 columns; ALMACEN_ and SERIE_ give the codes of the
 // warehouse and the series, neither of which is loaded. ACTIVO is true for a
 // number above 0 and written 1 or 0; texts are written as they are, never NULL.
-// The seller and the four payment-method amount sets are neither read nor
-// written (closing figures that nothing in the service fills).
+// The seller, the four payment-method amount sets, the register's own cash
+// movements (a collection without shift) and its list of shifts are neither read
+// nor written (closing figures that nothing in the service fills). The register
+// owns the shifts of its list, each with a register of its own; building a
+// register builds no shift.
 #pragma once
 
 #include <array>
@@ -15,10 +18,14 @@
 #include <string>
 
 #include "business/catalogue/almacen.h"
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
-#include "business/documents/serie.h"
 #include "business/documents/conjunto_importes_fp.h"
+#include "business/documents/conjunto_movimientos_caja.h"
+#include "business/documents/serie.h"
 #include "business/users/vendedor.h"
+
+class TTurno;
 
 // The print formats of a register, in the order of its columns (FMTTICKET…).
 enum class TFormatoCaja : std::uint8_t {
@@ -57,6 +64,10 @@ class TCaja : public TObjetoDeclarado<TCaja, TDatosCaja> {
   TVendedor& GetVendedor() { return FVendedor; }
   // Closing amounts by payment method, 0 to 3.
   TConjuntoImportesFP& GetImportes(int index) { return FImportes.at(static_cast<std::size_t>(index)); }
+  TConjuntoMovimientosCaja& GetMovimientos() { return FMovimientos; }
+  TListaPropia<TTurno>& Turnos() { return FTurnos; }
+  // Frees every shift of the list and empties it.
+  void LimpiarTurnos();
 
  protected:
   // Clears the series, the warehouse and the amount sets; not the seller.
@@ -67,4 +78,6 @@ class TCaja : public TObjetoDeclarado<TCaja, TDatosCaja> {
   TAlmacen FAlmacen;
   TVendedor FVendedor;
   std::array<TConjuntoImportesFP, 4> FImportes;
+  TConjuntoMovimientosCaja FMovimientos;
+  TListaPropia<TTurno> FTurnos;
 };

@@ -4,6 +4,7 @@
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
+#include "business/documents/ticket_bai.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/rounding.h"
 
@@ -95,6 +96,14 @@ int TDocumento::GuardarTicketBai(TIBSQL& sql) {
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();
   return filas;
+}
+
+int TDocumento::CargarTicketBai(TIBQuery& query) {
+  FTicketBai.reset();
+  if (Datos().TicketBaiId < 1) return 0;
+  FTicketBai = std::make_unique<TTicketBai>();
+  FTicketBai->Datos().TicketBaiId = Datos().TicketBaiId;
+  return FTicketBai->Consultar(query);
 }
 
 std::vector<TLineaPuntos> TDocumento::LineasPuntos() const { return {}; }

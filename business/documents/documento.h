@@ -4,9 +4,10 @@
 // (TDocumentoDeclarado, TDocumentoClave); the object keeps what is not a value:
 // the new and modified flags, the identity texts, its series, its attachment set
 // (created by the concrete constructors), its signature picture and date, and
-// the notifications. Like the business objects it never owns a connection or a
-// transaction: each operation takes the caller's query or statement and
-// committing is the caller's. Database errors reach the caller.
+// the notifications. It is the document its lines see (TDocumentoLinea), with
+// their running line counter. Like the business objects it never owns a
+// connection or a transaction: each operation takes the caller's query or
+// statement and committing is the caller's. Database errors reach the caller.
 //
 // A declared kind (documento_declarado.h) gets its persistence from its
 // declaration, in one save sequence inside the caller's transaction; its
@@ -27,6 +28,8 @@
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
 #include "business/documents/serie.h"
+#include "business/lines/documento_almacen_linea.h"
+#include "business/lines/documento_linea.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/picture.h"
@@ -34,6 +37,7 @@
 class TConjuntoFicherosDocumento;
 class TDeclaracionDocumento;
 class TTarjetaFidelizacion;
+class TTicketBai;
 
 // What a line of a document contributes to the loyalty points of its sale.
 struct TLineaPuntos {
@@ -75,9 +79,18 @@ struct TDatosDocumento {
   bool EsFactura = false;
   bool EsPedido = false;
   bool EsPresupuesto = false;
+
+  // The type and what a stock document of that type is (8 quote or proposal,
+  // 9 order, 10 delivery note): only a delivery note moves stock.
+  void SetTipoAlmacen(std::int32_t tipo) {
+    Tipo = tipo;
+    EsPresupuesto = tipo == 8;
+    EsPedido = tipo == 9;
+    EsAlbaran = AfectaStock = tipo == 10;
+  }
 };
 
-class TDocumento : public TPortadorDatos {
+class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocumentoAlmacenLinea {
  public:
   using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
@@ -149,6 +162,12 @@ class TDocumento : public TPortadorDatos {
   // Writes TICKETBAI_ID into the invoice table the kind named (SetTablaTicketBai);
   // returns the rows updated. A kind without one returns 0 and runs nothing.
   virtual int GuardarTicketBai(TIBSQL& sql);
+  // The TicketBAI record of a document whose TicketBaiId is 1 or more, loaded by
+  // that key with `query` (and owned by the document); none otherwise. Returns the
+  // records found.
+  int CargarTicketBai(TIBQuery& query);
+  // Null when the document loaded none.
+  TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
   // The title of the document ("Albarán de Compra : 0001/0000012").
   virtual std::string GetDescripcion() const = 0;
   // Reads the signature from the current row: a non-NULL picture column becomes the
@@ -165,8 +184,23 @@ class TDocumento : public TPortadorDatos {
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }
 
+
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
+  // The call's options for the amounts (rounding of stock documents' lines).
+  TOpcionesCalculo& Opciones() { return FOpciones; }
+  const TOpcionesCalculo& Opciones() const { return FOpciones; }
+
+  // What a warehouse line reads of its document (documento_almacen_linea.h).
+  std::int32_t ClaveTipo() const override { return Datos().Tipo; }
+  std::int32_t ClaveSerie() const override { return FSerie->Datos().Serie; }
+  std::int32_t ClaveNumero() const override { return Datos().Numero; }
+  bool EsPedido() const override { return Datos().EsPedido; }
+  bool EsPresupuesto() const override { return Datos().EsPresupuesto; }
+  const std::string& ClaseDocumento() const override { return FClassName; }
+  bool SerieConRecargo() const override { return FSerie->Datos().ConRecargo; }
+  bool SerieRetSobreTotal() const override { return FSerie->Datos().RetSobreTotal; }
+  const TOpcionesCalculo& OpcionesCalculo() const override { return FOpciones; }
   bool GetNuevo() const { return FNuevo; }
   void SetNuevo(bool v) { FNuevo = v; }
   bool GetModificado() const { return FModificado; }
@@ -244,6 +278,7 @@ class TDocumento : public TPortadorDatos {
   TNotificacion FOnCambio;
   TNotificacion FOnCalcularTotales;
   std::unique_ptr<TSerie> FSerie;
+  TOpcionesCalculo FOpciones;
   TIBQuery* FQueryAux = nullptr;
   std::unique_ptr<TConjuntoFicherosDocumento> FFicheros;
   std::string FClassName = "TDocumento";
@@ -252,6 +287,7 @@ class TDocumento : public TPortadorDatos {
   std::string FCID;
   TDateTime FFechaFirma = 0;
   std::unique_ptr<TPicture> FFirma;
+  std::unique_ptr<TTicketBai> FTicketBai;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;
   bool FNuevo = true;

@@ -15,6 +15,7 @@ TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
 TFacturaTPV::TFacturaTPV() {
   Datos().Tipo = kTipoDocumento;
   SetClassName("TFacturaTPV");
+  CrearLineas();
   CrearFormasPago();
 }
 

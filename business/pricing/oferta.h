@@ -157,6 +157,7 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
   virtual const char* TextoTipo() const = 0;
   // As a sale line's offer: CopiarPortadorOferta (ofertas.h).
   std::unique_ptr<TOfertaLinea> CopiaParaLinea() const override;
+  std::int32_t NumeroOferta() const override { return DatosOferta().Oferta; }
 
  protected:
   explicit TOferta(const TDeclaracion& declaracion);

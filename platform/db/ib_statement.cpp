@@ -180,6 +180,12 @@ std::unique_ptr<Prepared> PrepareOnServer(Firebird::IAttachment* att, Firebird::
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> gSentencias{0};
+std::atomic<std::uint64_t> gPreparadas{0};
+std::atomic<std::uint64_t> gBlobs{0};
+}  // namespace
+
 void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   EnsureParsed();
   if (prepared) return;
@@ -187,6 +193,7 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   prepared = Access::Cache(*database).Take(serverText);
   if (!prepared) {
     RequestDeadline deadline(database);
+    gPreparadas.fetch_add(1, std::memory_order_relaxed);
     prepared = PrepareOnServer(Access::Attachment(*database), Access::Handle(tr), serverText, Win1252());
   }
   preparedOn = database;
@@ -388,10 +395,6 @@ void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
   eof = rowCount == 0;
 }
 
-namespace {
-std::atomic<std::uint64_t> gSentencias{0};
-std::atomic<std::uint64_t> gBlobs{0};
-}  // namespace
 
 bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   gSentencias.fetch_add(1, std::memory_order_relaxed);
@@ -664,6 +667,7 @@ TField& TIBCustomStatement::Fields(int index) {
 }
 
 std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
+std::uint64_t SentenciasPreparadas() { return ibx_detail::gPreparadas.load(std::memory_order_relaxed); }
 
 std::uint64_t BlobsLeidos() { return ibx_detail::gBlobs.load(std::memory_order_relaxed); }
 

@@ -41,6 +41,9 @@ class StatementImpl;
 std::uint64_t SentenciasEjecutadas();
 // Blob values read from the server by this process so far.
 std::uint64_t BlobsLeidos();
+// Texts prepared on the server so far (those a connection kept are not counted
+// again): what a benchmark counts to show statements are reused.
+std::uint64_t SentenciasPreparadas();
 
 class TIBCustomStatement {
  public:

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,10 @@ TEST_F(ErpDatabasesTest, EveryCompanyTableHasAPrimaryKey) {
   Connection db(Server(), companyFile_);
   const auto keys = PrimaryKeys(db);
   EXPECT_GT(keys.size(), 30u);
-  for (const auto& [table, columns] : keys) EXPECT_FALSE(columns.empty()) << table;
+  // Kitchen-order rows share their identifier with their extras and a dish's
+  // values are written again on every send: neither table has a unique key.
+  const std::set<std::string> sinClave = {"LINEACOMANDA", "VAL_PROP_LINEACOMANDA"};
+  for (const auto& [table, columns] : keys) EXPECT_EQ(columns.empty(), sinClave.count(table) == 1) << table;
   EXPECT_EQ(keys.at("PERF_PERM"), (std::vector<std::string>{"PERFIL_", "PERMISO_"}));
 }
 

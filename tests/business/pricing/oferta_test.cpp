@@ -273,7 +273,7 @@ TEST_F(OfertaTest, UseOnAnyLineTableMarksTheOfferInUse) {
                           "LINEAVENTA (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 0, 4)",
                           "LINEAFACTURA (FACTURA_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 0, 4)",
                           "LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, OFERTA_) VALUES (1, 0, 4)",
-                          "LINEAVENTA_TEMP (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 0, 4)",
+                          "LINEAVENTA_TEMP (CAJA_, TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 0, 4)",
                           "LINEACOMANDA (IDLIN_COMANDA, OFERTA_) VALUES (1, 4)"};
   TOfertaXY o;
   o.Datos().Oferta = 4;
@@ -282,7 +282,8 @@ TEST_F(OfertaTest, UseOnAnyLineTableMarksTheOfferInUse) {
     SCOPED_TRACE(tabla);
     Exec(std::string("INSERT INTO ") + tabla);
     EXPECT_TRUE(o.VecesAplicada(Query()));
-    Exec(std::string("DELETE FROM ") + std::string(tabla).substr(0, std::string(tabla).find(' ')));
+    Exec(std::string("DELETE FROM ") + std::string(tabla).substr(0, std::string(tabla).find(' ')) +
+         " WHERE OFERTA_ = 4");
   }
 }
 

@@ -1,0 +1,5 @@
+#include "business/documents/movimiento_caja.h"
+
+TMovimientoCaja::TMovimientoCaja() = default;
+
+TMovimientoCaja::~TMovimientoCaja() = default;

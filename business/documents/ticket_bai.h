@@ -1,0 +1,72 @@
+// TTicketBai: the TicketBAI record of a registered document (table TICKETBAI,
+// integer key TICKETBAI_ID that the database gives): the document it names (kind
+// "TI" ticket or "FT" point-of-sale invoice, series, number, date), what the
+// registration produced (signature value, QR data and image, TicketBAI id) and the
+// state of its sending and validation, which the record only reads.
+//
+// Documents load their record by key (Consultar) and own it. Insertar writes one
+// row and takes the key of that row (RETURNING); the signature value, QR data and
+// TicketBAI id are cut to 254 characters, and a record without a QR image stores
+// QR as NULL. A row whose QR is NULL or empty loads with no image. The two results
+// of the tax authority are read so that no character fails the load: a column the
+// database declares UTF8 is selected as bytes and decoded here (its character set
+// is read once per database from the system tables). Eliminar and Modificar write
+// nothing; only Insertar changes the flags. Nothing is caught.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "business/core/objeto_declarado.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/picture.h"
+
+struct TDatosTicketBai {
+  std::int32_t TicketBaiId = 0;
+  TDateTime FechaTicketBai = 0;
+  std::string TipoDoc;
+  std::int32_t Serie = 0;
+  std::int32_t Numero = 0;
+  TDateTime FechaDoc = 0;
+  std::string SignatureValue;
+  std::string QrData;
+  std::string IdTbai;
+  std::string ResultadoEnvio;
+  std::string EstadoEnvio;
+  TDateTime FechaEnvio = 0;
+  std::string ResultadoValidacion;
+  TDateTime FechaValidacion = 0;
+};
+
+class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
+ public:
+  static const TRegistro<TTicketBai>& Declaracion();
+
+  TTicketBai();
+  ~TTicketBai() override;
+
+  // The key, the document's fields, the texts but the validation's and the QR
+  // image go; the sending date and the validation's result and date stay, and so
+  // do the flags.
+  void Limpiar() override;
+  // Every column, without touching the flags.
+  void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  int Insertar(TIBSQL& sql) override;
+  // By key; 0 leaves the record as it was.
+  int Consultar(TIBQuery& query) override;
+  // By TIPO_DOC, SERIE_ and NUMERO_; 0 leaves the record as it was.
+  int ConsultarPorDocumento(TIBQuery& query);
+  int Eliminar(TIBSQL&) override { return 0; }
+  int Modificar(TIBSQL&) override { return 0; }
+
+  // The QR image; null when the record has none.
+  const TPicture* GetQr() const { return FQr.get(); }
+  void SetQr(const TPicture& qr);
+
+ private:
+  // Reads the row of `donde` (a WHERE over the record's own parameters).
+  int Cargar(TIBQuery& query, const std::string& donde);
+
+  std::unique_ptr<TPicture> FQr;
+};

@@ -1,0 +1,78 @@
+// The point-of-sale demo rows (erp/sql/demo_tpv.sql) read back through the classes
+// that hold them.
+#include <gtest/gtest.h>
+
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/menu_tpv.h"
+#include "business/documents/localizador.h"
+#include "business/documents/ticket_bai.h"
+#include "erp/embedded_scripts.h"
+#include "erp/script_runner.h"
+#include "tests/business/empresa_test.h"
+
+namespace {
+
+class DemoTPVTest : public TEmpresaTest {
+ protected:
+  static void SetUpTestSuite() {
+    TEmpresaTest::SetUpTestSuite();
+    db_->Transaction().Commit();
+    RunSqlScript(db_->Database(), CompanyPosDemoScript());
+  }
+};
+
+TEST_F(DemoTPVTest, TheDemoSalesHoldTheirRows) {
+  EXPECT_EQ(Filas("SELECT COUNT(*), SUM(ESEXTRA), SUM(IIF(PARTEDEMENU = 'S', 1, 0)) FROM LINEAVENTA WHERE TICKET_ = "
+                  "5001"),
+            (TFilas{{"7", "2", "2"}}));
+  EXPECT_EQ(Filas("SELECT CODMON_, COUNT(*) FROM LINEACOMANDA WHERE IDCOMANDA = 5007 GROUP BY CODMON_"),
+            (TFilas{{"CALIENTE", "3"}, {"POSTRES", "3"}}));
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEACOMANDA E JOIN LINEACOMANDA R ON R.IDLIN_COMANDA = E.IDLIN_COMANDA AND "
+                  "R.ESEXTRA = 0 AND R.CODMON_ = E.CODMON_ WHERE E.ESEXTRA = 1"),
+            (TFilas{{"2"}}));
+  EXPECT_EQ(Filas("SELECT SERIE_TICKET, NUM_TICKET FROM LINEAFACTURA WHERE FACTURA_ = 5015"), (TFilas{{"1", "5001"}}));
+  EXPECT_EQ(Filas("SELECT OBSERVACIONES FROM CLIBONO WHERE TICKET_ = 5001"), (TFilas{{"Ticket 1/5001"}}));
+}
+
+TEST_F(DemoTPVTest, TheDemoMenusPlacesAndTicketBaiRecordsLoad) {
+  TMenuTPV dia;
+  dia.SetArticulo("TPVMENU1");
+  EXPECT_EQ(dia.Consultar(Query()), 5);
+  ASSERT_EQ(dia.GetCountGrupos(), 3);
+  EXPECT_EQ(dia.GetGrupo(2).Datos().Grupo, "Postres");
+
+  TMenuTPV infantil;
+  infantil.SetArticulo("TPVMENU2");
+  EXPECT_EQ(infantil.Consultar(Query()), 2) << "the dropped croquettes are left out";
+  ASSERT_EQ(infantil.GetCountGrupos(), 2);
+  EXPECT_EQ(infantil.GetGrupo(0).GetArticulo(0).Datos().Articulo, "TPVSOPA");
+  const TArticulo& zumo = infantil.GetGrupo(1).GetArticulo(0);
+  ASSERT_NE(zumo.GetDesgloses().GetSeleccionado(), nullptr);
+  EXPECT_EQ(zumo.Datos().Nombre, "Zumo NAR");
+
+  TLocalizador mesa;
+  mesa.Datos().Tipo = "MESA";
+  EXPECT_EQ(mesa.NuevoCodigo(Query()).AsString(), "M06");
+  mesa.Datos().Tipo = "BARRA";
+  EXPECT_EQ(mesa.NuevoCodigo(Query()).AsString(), "B03");
+  TSalon salon;
+  TLocalizador terraza;
+  terraza.SetSalon(&salon);
+  terraza.Datos().Localizador = "M04";
+  EXPECT_EQ(terraza.Consultar(Query()), 1);
+  EXPECT_EQ(salon.Datos().Nombre, "Terraza");
+
+  for (const auto& [tipo, numero, conQr] : {std::tuple{"TI", 5001, true}, std::tuple{"FT", 5015, false}}) {
+    TTicketBai t;
+    t.Datos().TipoDoc = tipo;
+    t.Datos().Serie = 1;
+    t.Datos().Numero = numero;
+    EXPECT_EQ(t.ConsultarPorDocumento(Query()), 1) << tipo;
+    EXPECT_EQ(t.GetQr() != nullptr, conQr) << tipo;
+  }
+  EXPECT_EQ(Filas("SELECT T.NUMERO_ FROM FACTURA F JOIN TICKETBAI T ON T.TICKETBAI_ID = F.TICKETBAI_ID WHERE "
+                  "F.FACTURA_ = 5015"),
+            (TFilas{{"5015"}}));
+}
+
+}  // namespace
