@@ -249,6 +249,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
     if (company.catalogue) {
       FillCatalogue(server, file, kDemoCatalogue);
       AddScript(server, file, CompanyPosDemoScript());
+      AddScript(server, file, CompanyStockDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

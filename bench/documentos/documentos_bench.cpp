@@ -62,21 +62,8 @@ TBancoServicio& Entorno() {
 }
 
 // The business objects' connection: the database layer on the company.
-struct TConexion {
-  TConexion() {
-    AbrirBaseDatos(bd, Entorno().Entorno().Servidor(), Entorno().Entorno().FicheroEmpresa(kEmpresa));
-  }
-  void Ejecutar(const std::string& texto) {
-    t.StartTransaction();
-    sql.SQL().SetText(texto);
-    sql.ExecQuery();
-    sql.Close();
-    t.Commit();
-  }
-  TIBDatabase bd;
-  TIBTransaction t{&bd};
-  TIBSQL sql{&bd, &t};
-  TIBQuery query{&bd, &t};
+struct TConexion : TConexionEmpresa {
+  TConexion() : TConexionEmpresa(Entorno()) {}
 };
 
 void Borrar(TConexion& c, int numero) {

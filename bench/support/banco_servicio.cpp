@@ -17,6 +17,7 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/win1252.h"
 #include "tests/methods/cliente_http.h"
+#include "tests/support/company_database.h"
 
 using json = nlohmann::ordered_json;
 using Firebird::IStatus;
@@ -32,6 +33,18 @@ const std::vector<std::string>& FamiliasCatalogo() {
     return f;
   }();
   return familias;
+}
+
+TConexionEmpresa::TConexionEmpresa(TBancoServicio& banco) {
+  AbrirBaseDatos(bd, banco.Entorno().Servidor(), banco.Entorno().FicheroEmpresa(banco.Empresa()));
+}
+
+void TConexionEmpresa::Ejecutar(const std::string& texto) {
+  t.StartTransaction();
+  sql.SQL().SetText(texto);
+  sql.ExecQuery();
+  sql.Close();
+  t.Commit();
 }
 
 TBancoServicio::TBancoServicio(const std::string& nombre, const std::string& empresa,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/ibx.h"
 #include "tests/service/entorno_servicio.h"
 
 class RemoteServer;
@@ -61,6 +62,19 @@ class TBancoServicio {
   std::unique_ptr<RemoteServer> FServidor;
   std::unique_ptr<TClienteHttp> FCliente;
   nlohmann::ordered_json FLogin;
+};
+
+// The business objects' connection to the bench's company: the database layer
+// with a transaction, a statement and a query on it.
+struct TConexionEmpresa {
+  explicit TConexionEmpresa(TBancoServicio& banco);
+  // Runs `texto` in a transaction of its own, committed.
+  void Ejecutar(const std::string& texto);
+
+  TIBDatabase bd;
+  TIBTransaction t{&bd};
+  TIBSQL sql{&bd, &t};
+  TIBQuery query{&bd, &t};
 };
 
 // One attachment to a company through the OO API, WIN1252 as the service's.

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "business/lines/documento_almacen_linea.h"
 #include "platform/rtl/app_storage.h"
 #include "platform/rtl/ini_file.h"
 
@@ -139,6 +140,8 @@ class TConfigAlmacen {
   bool ActualizarPrecioCoste = false;
   bool EPadInkEnabled = false;
   bool ActivarOfertasAlmacen = false;
+  // The cached options a stock document's sales lines follow.
+  TOpcionesCalculo OpcionesCalculo() const { return {RedondearLineasVentas, NDecimales}; }
 
   // The article search modes, each the comma text of a quoted label and a code:
   // "por Código" COD, "por Descripción" DES, "por Código de Barras" BAR,

@@ -6,6 +6,26 @@
 
 ERegistroOcupado::ERegistroOcupado() : std::runtime_error(kTextoConflictoDeBloqueo) {}
 
+namespace {
+
+[[noreturn]] void Ocupado(const std::string& que, const EIBError& e) {
+  Avisar(TNivelLog::Informacion, que + " bloqueado: " + e.what());
+  throw ERegistroOcupado();
+}
+
+}  // namespace
+
+std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que) {
+  try {
+    sql.ExecQuery();
+  } catch (const EIBError& e) {
+    if (!EsConflictoDeBloqueo(e)) throw;
+    sql.Close();
+    Ocupado(que, e);
+  }
+  return sql.RowsAffected();
+}
+
 void ExigirTransaccionActiva(const TIBCustomStatement& sentencia) {
   const TIBTransaction* t = sentencia.Transaction();
   if (t == nullptr || !t->InTransaction()) throw std::runtime_error("La transacción no está activa");
@@ -23,8 +43,7 @@ int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, 
     query.Close();
     std::string clave;
     for (const TValorSQL& v : declaracion.ValoresClave(objeto)) clave += (clave.empty() ? "" : "/") + TextoDeValor(v.valor);
-    Avisar(TNivelLog::Informacion, declaracion.Identidad().nombre + " " + clave + " bloqueado: " + e.what());
-    throw ERegistroOcupado();
+    Ocupado(declaracion.Identidad().nombre + " " + clave, e);
   }
   const int filas = query.IsEmpty() ? 0 : 1;
   query.Close();

@@ -7,7 +7,9 @@
 // warning list.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "business/core/declaracion.h"
 #include "platform/db/ibx.h"
@@ -16,6 +18,12 @@ class ERegistroOcupado : public std::runtime_error {
  public:
   ERegistroOcupado();
 };
+
+// Runs the write that `sql` holds and answers the rows it affected. A lock
+// conflict (another transaction holds the row) goes to the warning list with
+// `que` and the engine's text, and raises ERegistroOcupado; any other error
+// reaches the caller as it is.
+std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que);
 
 // Raises std::runtime_error("La transacción no está activa") when `sentencia`
 // has no active transaction: writes and locks run inside the caller's.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -35,6 +36,7 @@ struct TSentenciasDetalle {
   std::vector<std::string> propietario;  // as resolved: the item's columns holding the owner's key
   std::string posicion;
   std::string orden;  // the ORDER BY of its loads
+  std::string condicion;  // " AND (…)" of the detail's fixed condition, or empty
   std::string insertar, modificar, modificarPorClave, numeros, eliminar, eliminarDesde;
   struct TVinculado {
     std::vector<std::string> columnas;
@@ -74,6 +76,7 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
   } else {
     for (const TColumna* c : item.ColumnasClave()) s.orden += (s.orden.empty() ? "" : ", ") + c->NombreEn(variante);
   }
+  if (!d.condicion.empty()) s.condicion = " AND (" + d.condicion + ")";
   const std::string dueno = Where(propietario, propietario.size());
   s.insertar = item.TextoInsertar(variante, fila);
   if (!d.posicion.empty()) s.modificar = item.TextoModificar(variante, fila);
@@ -82,7 +85,7 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
     s.numeros = "SELECT " + d.posicion + " FROM " + s.tabla + dueno;
     s.eliminarDesde = "DELETE FROM " + s.tabla + dueno + " AND " + d.posicion + " >= :" + kDesde;
   }
-  s.eliminar = "DELETE FROM " + s.tabla + dueno;
+  s.eliminar = "DELETE FROM " + s.tabla + dueno + s.condicion;
   for (const TVinculo& v : item.Vinculos()) {
     if (!v.presencia.EstaEn(variante)) continue;
     if (v.columnas.size() != propietario.size() + 1)
@@ -289,25 +292,50 @@ int TConjuntoDetalleBase::InsertarItem(TEscritura& e, int index, int posicion) {
 }
 
 void TConjuntoDetalleBase::EscribirHijas(TEscritura& e, TPortadorDatos& item, int posicion) {
-  for (const TDetalle& h : e.d.item->Detalles()) {
-    TClaveDetalle clave = e.clave;
-    clave.push_back(Numero(posicion));
-    TConjuntoDetalleBase& hijas = h.lista(item);
-    TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
-    for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
-    hijas.FCargado = true;
-  }
+  for (const TDetalle& h : e.d.item->Detalles())
+    if (h.presencia.EstaEn(e.variante)) EscribirHija(e, h, item, posicion);
 }
 
-// Deletes the children of every item of the owner, one statement per child table.
-static void EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetalle& s, const TClaveDetalle& clave,
-                          int variante) {
+int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortadorDatos& item, int posicion) {
+  TClaveDetalle clave = e.clave;
+  clave.push_back(Numero(posicion));
+  TConjuntoDetalleBase& hijas = h.lista(item);
+  TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
+  for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
+  hijas.FCargado = true;
+  return hijas.GetCount();
+}
+
+// Deletes the children of every item of the owner (or, with `posicion`, of the
+// item stored at that number; with `solo`, of that child detail alone), one
+// statement per child table. Returns the rows deleted.
+static int EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetalle& s, const TClaveDetalle& clave,
+                         int variante, std::optional<int> posicion = std::nullopt, const TDetalle* solo = nullptr) {
+  TClaveDetalle delItem = clave;
+  if (posicion) delItem.push_back(Numero(*posicion));
+  int filas = 0;
   for (const TDetalle& h : d.item->Detalles()) {
+    if (!h.presencia.EstaEn(variante) || (solo != nullptr && solo != &h)) continue;
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
-    Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, clave.size()));
-    EnlazarClave(sql, hs.propietario, clave);
-    Ejecutar(sql);
+    Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, delItem.size()) + hs.condicion);
+    EnlazarClave(sql, hs.propietario, delItem);
+    filas += EjecutarContando(sql);
   }
+  return filas;
+}
+
+int TConjuntoDetalleBase::EliminarHijasItem(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int posicion,
+                                            int variante, const TDetalle* hija) {
+  return EliminarHijas(sql, d, Sentencias(d, d.propietario, variante), clave, variante, posicion, hija);
+}
+
+int TConjuntoDetalleBase::InsertarHijasItem(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int posicion,
+                                            int variante, TPortadorDatos& item, const TDetalle* hija) {
+  TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
+  int filas = 0;
+  for (const TDetalle& h : d.item->Detalles())
+    if (h.presencia.EstaEn(variante) && (hija == nullptr || hija == &h)) filas += EscribirHija(e, h, item, posicion);
+  return filas;
 }
 
 void TConjuntoDetalleBase::AntesDeEliminarGuardados(TEscritura& e, const std::vector<int>* numeros) {
@@ -530,6 +558,7 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
 
   // Each child table in one query for every item of every owner.
   for (const TDetalle& h : d.item->Detalles()) {
+    if (!h.presencia.EstaEn(variante)) continue;
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
     if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
     const std::string& numeroPadre = hs.propietario[ancho];
@@ -544,6 +573,7 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
     std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
     TConsulta hijas("SELECT * FROM " + hs.tabla);
     hijas.Claves(" WHERE", prefijo, claves);
+    if (!hs.condicion.empty()) hijas.Linea(hs.condicion);
     hijas.Linea(" ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
                 (hs.orden.empty() ? std::string() : ", " + hs.orden));
     hijas.Abrir(query);

@@ -98,6 +98,16 @@ class TConjuntoDetalleBase {
   // them, one per child table.
   static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos, int variante);
 
+  // The rows that `item`, stored at `posicion` in detail `d` of the owner `clave`,
+  // holds (its declared Hijas present in `variante`; with `hija`, that child
+  // detail of d's item alone): EliminarHijasItem deletes the stored ones and
+  // answers how many; InsertarHijasItem inserts those of the item's lists and
+  // answers how many. For one item written on its own, outside a list's save.
+  static int EliminarHijasItem(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int posicion,
+                               int variante, const TDetalle* hija = nullptr);
+  static int InsertarHijasItem(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int posicion,
+                               int variante, TPortadorDatos& item, const TDetalle* hija = nullptr);
+
  protected:
   TConjuntoDetalleBase() = default;
 
@@ -131,6 +141,8 @@ class TConjuntoDetalleBase {
   // Inserts the item at `posicion` (the number it is stored at) with its children.
   int InsertarItem(TEscritura& e, int index, int posicion);
   void EscribirHijas(TEscritura& e, TPortadorDatos& item, int posicion);
+  // The rows of child detail `h` that `item` (stored at `posicion`) holds.
+  static int EscribirHija(TEscritura& e, const TDetalle& h, TPortadorDatos& item, int posicion);
   // The stored items of the owner, as stored, for AntesDeEliminar (only the
   // numbers in `numeros` when given).
   void AntesDeEliminarGuardados(TEscritura& e, const std::vector<int>* numeros);

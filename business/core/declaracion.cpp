@@ -176,6 +176,7 @@ TDetalle& TDeclaracion::UltimoDetalle() {
 
 TPresencia& TDeclaracion::UltimaPresencia() {
   if (FUltimo == TUltimo::Vinculo) return FVinculos.back().presencia;
+  if (FUltimo == TUltimo::Detalle) return FDetalles.back().presencia;
   return Ultima().presencia;
 }
 

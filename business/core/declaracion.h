@@ -161,6 +161,11 @@ struct TDetalle {
   std::vector<std::string> propietario;
   std::string posicion;  // the item's position column; empty when it has none
   std::string orden;     // ORDER BY of a load; empty: the position, else the item's key
+  // Rows an item holds in a table they share with others (an intrastat row of
+  // either side): the fixed SQL fragment they meet ("ES = 'S'"), added to every
+  // delete and load of them; empty for none.
+  std::string condicion;
+  TPresencia presencia;  // the owner's variants the rows an item holds are in
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
   std::string claveJSON;  // the JSON array of its items; empty where it does not travel
   const TDeclaracion* item = nullptr;
@@ -246,7 +251,7 @@ class TDeclaracion {
   std::vector<TColumna*> Ultimas();
   TColumna& Ultima();
   TDetalle& UltimoDetalle();
-  // The presence of the last column or link.
+  // The presence of the last column, link or detail.
   TPresencia& UltimaPresencia();
   void MarcarClave();
   void MarcarDescripcion();
@@ -449,12 +454,15 @@ class TRegistroBase : public Decl {
   }
   // The rows an item holds (its child rows), keyed by the item's key as its
   // detail names it; written, deleted and moved with the item, in T's variant.
-  // `posicion` numbers them from 1 in list order, where they have one.
+  // `posicion` numbers them from 1 in list order, where they have one; the
+  // fixed `condicion` tells them from rows of the same table that other items
+  // hold. .Solo(…) after it: the variants that have them.
   template <class C, class L>
     requires std::is_base_of_v<C, T>
-  Self& Hijas(TConjuntoDetalle<L>& (C::*lista)(), std::string posicion = {}) {
+  Self& Hijas(TConjuntoDetalle<L>& (C::*lista)(), std::string posicion = {}, std::string condicion = {}) {
     TDetalle d = DetalleDe(lista);
     d.posicion = std::move(posicion);
+    d.condicion = std::move(condicion);
     d.guardado = TGuardadoDetalle::BorrarEInsertar;
     this->AgregarDetalle(std::move(d));
     return Yo();
@@ -513,7 +521,7 @@ class TRegistroBase : public Decl {
   }
   // Its incoming key must be present ("Falta la clave <k> en el JSON").
   Self& Requerida() { return Cada([](TColumna& c) { c.requerida = true; }); }
-  // The last column or link is present in these variants only.
+  // The last column, link or detail is present in these variants only.
   template <class... E>
     requires(std::is_enum_v<E> && ...)
   Self& Solo(E... variantes) {

@@ -28,6 +28,7 @@
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
 #include "business/documents/serie.h"
+#include "business/lines/documento_almacen_linea.h"
 #include "business/lines/documento_linea.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
@@ -78,9 +79,18 @@ struct TDatosDocumento {
   bool EsFactura = false;
   bool EsPedido = false;
   bool EsPresupuesto = false;
+
+  // The type and what a stock document of that type is (8 quote or proposal,
+  // 9 order, 10 delivery note): only a delivery note moves stock.
+  void SetTipoAlmacen(std::int32_t tipo) {
+    Tipo = tipo;
+    EsPresupuesto = tipo == 8;
+    EsPedido = tipo == 9;
+    EsAlbaran = AfectaStock = tipo == 10;
+  }
 };
 
-class TDocumento : public TPortadorDatos, public TDocumentoLinea {
+class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocumentoAlmacenLinea {
  public:
   using TDatos = TDatosDocumento;
   using TNotificacion = std::function<void(TDocumento* sender)>;
@@ -177,6 +187,20 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea {
 
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
+  // The call's options for the amounts (rounding of stock documents' lines).
+  TOpcionesCalculo& Opciones() { return FOpciones; }
+  const TOpcionesCalculo& Opciones() const { return FOpciones; }
+
+  // What a warehouse line reads of its document (documento_almacen_linea.h).
+  std::int32_t ClaveTipo() const override { return Datos().Tipo; }
+  std::int32_t ClaveSerie() const override { return FSerie->Datos().Serie; }
+  std::int32_t ClaveNumero() const override { return Datos().Numero; }
+  bool EsPedido() const override { return Datos().EsPedido; }
+  bool EsPresupuesto() const override { return Datos().EsPresupuesto; }
+  const std::string& ClaseDocumento() const override { return FClassName; }
+  bool SerieConRecargo() const override { return FSerie->Datos().ConRecargo; }
+  bool SerieRetSobreTotal() const override { return FSerie->Datos().RetSobreTotal; }
+  const TOpcionesCalculo& OpcionesCalculo() const override { return FOpciones; }
   bool GetNuevo() const { return FNuevo; }
   void SetNuevo(bool v) { FNuevo = v; }
   bool GetModificado() const { return FModificado; }
@@ -254,6 +278,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea {
   TNotificacion FOnCambio;
   TNotificacion FOnCalcularTotales;
   std::unique_ptr<TSerie> FSerie;
+  TOpcionesCalculo FOpciones;
   TIBQuery* FQueryAux = nullptr;
   std::unique_ptr<TConjuntoFicherosDocumento> FFicheros;
   std::string FClassName = "TDocumento";

@@ -1,11 +1,14 @@
 // TOfertaLinea: the offer a sale line was sold under, as the line holds it: owned,
 // freed with the line and copied with it. The offers implement it
 // (pricing/oferta.h), so a line needs nothing of pricing while the offers,
-// which walk lines, sit above it.
+// which walk lines, sit above it; they also define CargarOfertaLinea, with which
+// a line loads the offer its stored row names.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+class TIBQuery;
 
 class TOfertaLinea {
  public:
@@ -21,3 +24,7 @@ class TOfertaLinea {
   TOfertaLinea(const TOfertaLinea&) = default;
   TOfertaLinea& operator=(const TOfertaLinea&) = default;
 };
+
+// The offer of kind `tipo` (1 discount, 2 X-for-Y, 3 volume) and number `numero`,
+// loaded through `query`; null for another kind.
+std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query);

@@ -27,3 +27,11 @@ std::unique_ptr<TOferta> CopiarPortadorOferta(const TOferta& origen) {
   copia->DatosOferta().CodigoPromocion = origen.DatosOferta().CodigoPromocion;
   return copia;
 }
+
+std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query) {
+  std::unique_ptr<TOferta> oferta = CrearOferta(tipo);
+  if (!oferta) return nullptr;
+  oferta->DatosOferta().Oferta = numero;
+  oferta->Consultar(query);
+  return oferta;
+}

@@ -56,3 +56,15 @@ void TTasa::CopiarObjetos(const TTasa& origen) {
   FIvaVenta.Copiar(origen.FIvaVenta);
   FIvaCompra.Copiar(origen.FIvaCompra);
 }
+
+std::unique_ptr<TTasaLinea> TTasa::CopiaParaLinea() const {
+  auto copia = std::make_unique<TTasa>();
+  copia->Copiar(*this);
+  return copia;
+}
+
+std::unique_ptr<TTasaLinea> NuevaTasaLinea(std::int32_t numero) {
+  auto tasa = std::make_unique<TTasa>();
+  tasa->Datos().Tasa = numero;
+  return tasa;
+}

@@ -14,6 +14,7 @@
 
 #include "business/catalogue/iva.h"
 #include "business/core/objeto_declarado.h"
+#include "business/lines/tasa_linea.h"
 
 struct TDatosTasa {
   std::int32_t Tasa = 0;
@@ -25,9 +26,12 @@ struct TDatosTasa {
   std::string CCCompraTasa;
 };
 
-class TTasa : public TObjetoDeclarado<TTasa, TDatosTasa> {
+class TTasa : public TObjetoDeclarado<TTasa, TDatosTasa>, public TTasaLinea {
  public:
   static const TRegistro<TTasa>& Declaracion();
+
+  std::unique_ptr<TTasaLinea> CopiaParaLinea() const override;
+  std::int32_t NumeroTasa() const override { return Datos().Tasa; }
 
   int Modificar(TIBSQL& sql) override;
   int Eliminar(TIBSQL& sql) override;

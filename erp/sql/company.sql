@@ -2215,24 +2215,6 @@ CREATE TABLE MOVIMIENTOCAJA (
   CONSTRAINT PK_MOVIMIENTOCAJA PRIMARY KEY (SERIE_, MOVIMIENTO_)
 );
 
--- Document lines: the columns the offers and the rebates read. OFERTA_ names the
--- offer a line was sold under (NULL: none).
-CREATE TABLE LINEASALIDA (
-  TIPO_        INTEGER NOT NULL,
-  SERIE_       INTEGER NOT NULL,
-  NUMERO_      INTEGER NOT NULL,
-  NUM_LIN      INTEGER NOT NULL,
-  ARTICULO_    VARCHAR(14),
-  FAMILIA_     VARCHAR(3),
-  SUBFAMILIA_  VARCHAR(4),
-  CANTIDAD     DOUBLE PRECISION DEFAULT 0,
-  BASE         DOUBLE PRECISION DEFAULT 0,
-  IMPORTEIVA   DOUBLE PRECISION DEFAULT 0,
-  OFERTA_      INTEGER,
-  CONSTRAINT PK_LINEASALIDA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
-);
-CREATE INDEX IDX_LINEASALIDA_OFERTA ON LINEASALIDA (OFERTA_);
-
 -- Point-of-sale lines ------------------------------------------------------------
 -- The rows the sale lines of tickets and point-of-sale invoices store: each line's
 -- own row, a row per dish of its set menu and per extra (ESEXTRA 1, NUM_LIN_REF the
@@ -2787,6 +2769,252 @@ CREATE TABLE ARTMENU (
   CONSTRAINT PK_ARTMENU PRIMARY KEY (MENU_, ORDGRUPO, GORDART)
 );
 -- End of point-of-sale records ----------------------------------------------------
+
+-- Warehouse lines of the stock documents ----------------------------------------------
+
+-- Lines of the sales stock documents (quotes 8, orders 9, delivery notes 10) and
+-- the outgoing rows of transfers (20) and stock counts (21). NUM_LIN counts from
+-- 0 within the document. OFERTA_ names the offer a line was sold under; a labour
+-- line has ES_MANO_OBRA 'S' and its seller; RAPEL_CODIGO the rebate that the line
+-- generated (NULL: none).
+CREATE TABLE LINEASALIDA (
+  TIPO_                   INTEGER NOT NULL,
+  SERIE_                  INTEGER NOT NULL,
+  NUMERO_                 INTEGER NOT NULL,
+  NUM_LIN                 INTEGER NOT NULL,
+  ARTICULO_               VARCHAR(14),
+  MAGNITUD_               VARCHAR(2),
+  IVA_                    INTEGER,
+  SUBFAMILIA_             VARCHAR(4),
+  FAMILIA_                VARCHAR(3),
+  PROVEEDOR_              VARCHAR(8),
+  ALMACEN_                VARCHAR(3),
+  COMENTARIO              VARCHAR(255),
+  CONCEPTO                VARCHAR(100),
+  CANTIDAD                DOUBLE PRECISION DEFAULT 0,
+  CANT_SERVIDA            DOUBLE PRECISION DEFAULT 0,
+  CANT_PEDIDA             DOUBLE PRECISION DEFAULT 0,
+  CANT_COMPRADA           DOUBLE PRECISION DEFAULT 0,
+  PRECIO                  DOUBLE PRECISION DEFAULT 0,
+  DTO                     DOUBLE PRECISION DEFAULT 0,
+  IMPDTO                  DOUBLE PRECISION DEFAULT 0,
+  IMPORTEDTO              DOUBLE PRECISION DEFAULT 0,
+  DTO2                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO2                 DOUBLE PRECISION DEFAULT 0,
+  DTO3                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO3                 DOUBLE PRECISION DEFAULT 0,
+  DTO4                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO4                 DOUBLE PRECISION DEFAULT 0,
+  PORCOMI                 DOUBLE PRECISION DEFAULT 0,
+  IMPCOMI                 DOUBLE PRECISION DEFAULT 0,
+  ES_MANO_OBRA            CHAR(1),
+  VENDEDOR_               VARCHAR(4),
+  OFERTA_                 INTEGER,
+  TFIDE_PUNTOS_CANJEADOS  INTEGER DEFAULT 0,
+  PRECIOCOSTE             DOUBLE PRECISION DEFAULT 0,
+  BASE                    DOUBLE PRECISION DEFAULT 0,
+  IVA                     DOUBLE PRECISION DEFAULT 0,
+  IMPORTEIVA              DOUBLE PRECISION DEFAULT 0,
+  RECARGO                 DOUBLE PRECISION DEFAULT 0,
+  IMPORTERECARGO          DOUBLE PRECISION DEFAULT 0,
+  IMPORTETOTAL            DOUBLE PRECISION DEFAULT 0,
+  HORA                    TIMESTAMP,
+  SERVIDO                 SMALLINT DEFAULT 0,
+  PEDIDO                  SMALLINT DEFAULT 0,
+  COMPRADO                SMALLINT DEFAULT 0,
+  PORRETENCION            DOUBLE PRECISION DEFAULT 0,
+  IMPRETENCION            DOUBLE PRECISION DEFAULT 0,
+  IMPORTETASAS            DOUBLE PRECISION DEFAULT 0,
+  CODBARRAS               VARCHAR(30),
+  CAJAS                   DOUBLE PRECISION DEFAULT 0,
+  IVA_TASAS               DOUBLE PRECISION DEFAULT 0,
+  IMPIVA_TASAS            DOUBLE PRECISION DEFAULT 0,
+  RECARGO_TASAS           DOUBLE PRECISION DEFAULT 0,
+  IMPRECARGO_TASAS        DOUBLE PRECISION DEFAULT 0,
+  TASA_                   INTEGER,
+  DESCRIPCION_TASA        VARCHAR(60),
+  PORCENTAJE_TASA         DOUBLE PRECISION DEFAULT 0,
+  IMPORTE_TASA            DOUBLE PRECISION DEFAULT 0,
+  RETO_TIPOPER            VARCHAR(30),
+  FACTORV                 DOUBLE PRECISION DEFAULT 1,
+  BULTOSLIN               INTEGER DEFAULT 0,
+  LSIMG                   BLOB SUB_TYPE 0,
+  TARIFA                  VARCHAR(30),
+  TEXTO_AMP               BLOB SUB_TYPE 1,
+  RAPEL_GENERADO          DOUBLE PRECISION DEFAULT 0,
+  RAPEL_CODIGO            INTEGER,
+  CONSTRAINT PK_LINEASALIDA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+);
+CREATE INDEX IDX_LINEASALIDA_OFERTA ON LINEASALIDA (OFERTA_);
+
+-- Lines of the purchase stock documents (proposals 8, orders 9, delivery notes 10)
+-- and the incoming rows of transfers and stock counts.
+CREATE TABLE LINEAENTRADA (
+  TIPO_                   INTEGER NOT NULL,
+  SERIE_                  INTEGER NOT NULL,
+  NUMERO_                 INTEGER NOT NULL,
+  NUM_LIN                 INTEGER NOT NULL,
+  ARTICULO_               VARCHAR(14),
+  MAGNITUD_               VARCHAR(2),
+  IVA_                    INTEGER,
+  SUBFAMILIA_             VARCHAR(4),
+  FAMILIA_                VARCHAR(3),
+  PROVEEDOR_              VARCHAR(8),
+  ALMACEN_                VARCHAR(3),
+  COMENTARIO              VARCHAR(255),
+  CONCEPTO                VARCHAR(100),
+  CANTIDAD                DOUBLE PRECISION DEFAULT 0,
+  CANT_SERVIDA            DOUBLE PRECISION DEFAULT 0,
+  CANT_PEDIDA             DOUBLE PRECISION DEFAULT 0,
+  PRECIO                  DOUBLE PRECISION DEFAULT 0,
+  DTO                     DOUBLE PRECISION DEFAULT 0,
+  IMPDTO                  DOUBLE PRECISION DEFAULT 0,
+  IMPORTEDTO              DOUBLE PRECISION DEFAULT 0,
+  DTO2                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO2                 DOUBLE PRECISION DEFAULT 0,
+  DTO3                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO3                 DOUBLE PRECISION DEFAULT 0,
+  DTO4                    DOUBLE PRECISION DEFAULT 0,
+  IMPDTO4                 DOUBLE PRECISION DEFAULT 0,
+  PRECIOCOSTE             DOUBLE PRECISION DEFAULT 0,
+  BASE                    DOUBLE PRECISION DEFAULT 0,
+  IVA                     DOUBLE PRECISION DEFAULT 0,
+  IMPORTEIVA              DOUBLE PRECISION DEFAULT 0,
+  RECARGO                 DOUBLE PRECISION DEFAULT 0,
+  IMPORTERECARGO          DOUBLE PRECISION DEFAULT 0,
+  IMPORTETOTAL            DOUBLE PRECISION DEFAULT 0,
+  HORA                    TIMESTAMP,
+  SERVIDO                 SMALLINT DEFAULT 0,
+  PEDIDO                  SMALLINT DEFAULT 0,
+  COMPRADO                SMALLINT DEFAULT 0,
+  PORRETENCION            DOUBLE PRECISION DEFAULT 0,
+  IMPRETENCION            DOUBLE PRECISION DEFAULT 0,
+  IMPORTETASAS            DOUBLE PRECISION DEFAULT 0,
+  CODBARRAS               VARCHAR(30),
+  CAJAS                   DOUBLE PRECISION DEFAULT 0,
+  IVA_TASAS               DOUBLE PRECISION DEFAULT 0,
+  IMPIVA_TASAS            DOUBLE PRECISION DEFAULT 0,
+  RECARGO_TASAS           DOUBLE PRECISION DEFAULT 0,
+  IMPRECARGO_TASAS        DOUBLE PRECISION DEFAULT 0,
+  TASA_                   INTEGER,
+  DESCRIPCION_TASA        VARCHAR(60),
+  PORCENTAJE_TASA         DOUBLE PRECISION DEFAULT 0,
+  IMPORTE_TASA            DOUBLE PRECISION DEFAULT 0,
+  RETO_TIPOPER            VARCHAR(30),
+  FACTORC                 DOUBLE PRECISION DEFAULT 1,
+  BULTOSLIN               INTEGER DEFAULT 0,
+  LSIMG                   BLOB SUB_TYPE 0,
+  TEXTO_AMP               BLOB SUB_TYPE 1,
+  CONSTRAINT PK_LINEAENTRADA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+);
+
+-- The property values of a line's breakdown; DESGLOSE_ 0 when a value was typed
+-- freely (the breakdown has no row of its own).
+CREATE TABLE VAL_PROP_LIN_SAL (
+  TIPO_       INTEGER NOT NULL,
+  SERIE_      INTEGER NOT NULL,
+  NUMERO_     INTEGER NOT NULL,
+  NUM_LIN     INTEGER NOT NULL,
+  PROPIEDAD_  VARCHAR(8) NOT NULL,
+  DESGLOSE_   INTEGER DEFAULT 0,
+  ARTICULO_   VARCHAR(14),
+  VALOR_      VARCHAR(60),
+  VALOR_LIN   VARCHAR(100),
+  CONSTRAINT PK_VAL_PROP_LIN_SAL PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_),
+  CONSTRAINT FK_VAL_PROP_LIN_SAL FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN) REFERENCES LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN)  -- [added] value rows of a stored line only
+);
+CREATE TABLE VAL_PROP_LIN_ENT (
+  TIPO_       INTEGER NOT NULL,
+  SERIE_      INTEGER NOT NULL,
+  NUMERO_     INTEGER NOT NULL,
+  NUM_LIN     INTEGER NOT NULL,
+  PROPIEDAD_  VARCHAR(8) NOT NULL,
+  DESGLOSE_   INTEGER DEFAULT 0,
+  ARTICULO_   VARCHAR(14),
+  VALOR_      VARCHAR(60),
+  VALOR_LIN   VARCHAR(100),
+  CONSTRAINT PK_VAL_PROP_LIN_ENT PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_),
+  CONSTRAINT FK_VAL_PROP_LIN_ENT FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN) REFERENCES LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN)  -- [added] value rows of a stored line only
+);
+
+-- Links between lines of two documents: the row by which a line (TIPO_ … NUM_LIN,
+-- of the table's side, ES) points to another (… _REF, of side ES_REF 'S' or 'E').
+-- A line made from another is linked both ways, one row in each line's table.
+CREATE TABLE REFERENCIASSALIDA (
+  TIPO_REF     INTEGER NOT NULL,
+  SERIE_REF    INTEGER NOT NULL,
+  NUMERO_REF   INTEGER NOT NULL,
+  NUM_LIN_REF  INTEGER NOT NULL,
+  TIPO_        INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUMERO_      INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  ES           CHAR(1) DEFAULT 'S',
+  ES_REF       CHAR(1) NOT NULL,
+  CONSTRAINT PK_REFERENCIASSALIDA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF,
+                                               NUM_LIN_REF, ES_REF)
+);
+CREATE INDEX IDX_REFERENCIASSALIDA_REF ON REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF);  -- [added] the lines that point to a line
+CREATE TABLE REFERENCIASENTRADA (
+  TIPO_REF     INTEGER NOT NULL,
+  SERIE_REF    INTEGER NOT NULL,
+  NUMERO_REF   INTEGER NOT NULL,
+  NUM_LIN_REF  INTEGER NOT NULL,
+  TIPO_        INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUMERO_      INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  ES           CHAR(1) DEFAULT 'E',
+  ES_REF       CHAR(1) NOT NULL,
+  CONSTRAINT PK_REFERENCIASENTRADA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF,
+                                                NUM_LIN_REF, ES_REF)
+);
+CREATE INDEX IDX_REFERENCIASENTRADA_REF ON REFERENCIASENTRADA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF);  -- [added] the lines that point to a line
+
+-- The intrastat row of a line traded within the European Union: ES 'S' for a
+-- sales line, 'E' for a purchase line. The row of line 0 is the document's.
+CREATE TABLE INTST_DECLARACION (
+  ES            CHAR(1) NOT NULL,
+  TIPO_         INTEGER NOT NULL,
+  SERIE_        INTEGER NOT NULL,
+  NUMERO_       INTEGER NOT NULL,
+  NUM_LIN       INTEGER NOT NULL,
+  CONDICIONES_  VARCHAR(3),
+  NATURALEZA_   INTEGER,
+  TRANSPORTE_   INTEGER,
+  PUERTO_       INTEGER,
+  REG_          INTEGER,
+  CN8_          INTEGER,
+  CONSTRAINT PK_INTST_DECLARACION PRIMARY KEY (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN)
+);
+
+-- The public-administration e-invoice data of a sales line; the flags hold 'S'
+-- or NULL.
+CREATE TABLE FACE_AMP_LIN_FAC (
+  TIPO_               INTEGER NOT NULL,
+  SERIE_              INTEGER NOT NULL,
+  NUMERO_             INTEGER NOT NULL,
+  NUM_LIN             INTEGER NOT NULL,
+  REF_CONTRATO_EMI    VARCHAR(70),
+  FECHA_CONTRATO_EMI  DATE,
+  REF_OPE_EMI         VARCHAR(70),
+  FECHA_OPE_EMI       DATE,
+  REF_CONTRATO_REC    VARCHAR(70),
+  FECHA_CONTRATO_REC  DATE,
+  REF_OPE_REC         VARCHAR(70),
+  FECHA_OPE_REC       DATE,
+  REF_EXPEDIENTE      VARCHAR(70),
+  FECHA_EXPEDIENTE    DATE,
+  INFO_ADICIONAL      VARCHAR(2500),
+  NUM_LIN_PEDIDO      DOUBLE PRECISION,
+  INDICAR_SERNUM_ALB  CHAR(1),
+  INDICAR_NUM_ALB     CHAR(1),
+  INDICAR_REF_ALB     CHAR(1),
+  PERIOD_INI          DATE,
+  PERIOD_FIN          DATE,
+  CONSTRAINT PK_FACE_AMP_LIN_FAC PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN),
+  CONSTRAINT FK_FACE_AMP_LIN_FAC FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN) REFERENCES LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN)  -- [added] e-invoice data of a stored line only
+);
 
 -- Attached files ------------------------------------------------------------------------
 -- One row per file, owned by a business object (its key column) or by a document

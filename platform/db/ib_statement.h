@@ -39,11 +39,11 @@ class StatementImpl;
 // Statements run on the server by this process so far (every open or execute):
 // what a benchmark counts per loaded object.
 std::uint64_t SentenciasEjecutadas();
+// Blob values read from the server by this process so far.
+std::uint64_t BlobsLeidos();
 // Texts prepared on the server so far (those a connection kept are not counted
 // again): what a benchmark counts to show statements are reused.
 std::uint64_t SentenciasPreparadas();
-// Blob values read from the server by this process so far.
-std::uint64_t BlobsLeidos();
 
 class TIBCustomStatement {
  public:

@@ -28,6 +28,12 @@ bool StartsWithTextAscii(std::string_view text, std::string_view prefix);
 std::vector<std::string> SplitCommaText(std::string_view text);
 std::string JoinCommaText(const std::vector<std::string>& items);
 
+// Text as the ERP's string lists hold it line by line. Reading splits at CR LF,
+// LF or a lone CR; a break at the very end adds no empty line; empty text gives
+// no line. Writing follows each line with CR LF.
+std::vector<std::string> SplitLinesText(std::string_view text);
+std::string JoinLinesText(const std::vector<std::string>& lines);
+
 // The text of a number padded with "0" in front up to `width` characters:
 // characters up to blank (code 32) are trimmed at both ends, inner blanks
 // removed, then leading zeros dropped (with any control character right after

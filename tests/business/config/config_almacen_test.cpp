@@ -203,6 +203,8 @@ TEST_F(ConfigAlmacenTest, LoadingCachesTheOptionsAndAnswersTheSignaturePad) {
 
   EXPECT_TRUE(config.CargarConfiguracion());
   EXPECT_EQ(config.NDecimales, 4);
+  EXPECT_TRUE(config.OpcionesCalculo().RedondearLineas);
+  EXPECT_EQ(config.OpcionesCalculo().NDecimales, 4);
   EXPECT_FALSE(config.AjustarDecimalesVentas);
   EXPECT_FALSE(config.AjustarDecimalesCompras);
   EXPECT_TRUE(config.RedondearLineasVentas);

@@ -282,7 +282,8 @@ TEST_F(OfertaTest, UseOnAnyLineTableMarksTheOfferInUse) {
     SCOPED_TRACE(tabla);
     Exec(std::string("INSERT INTO ") + tabla);
     EXPECT_TRUE(o.VecesAplicada(Query()));
-    Exec(std::string("DELETE FROM ") + std::string(tabla).substr(0, std::string(tabla).find(' ')));
+    Exec(std::string("DELETE FROM ") + std::string(tabla).substr(0, std::string(tabla).find(' ')) +
+         " WHERE OFERTA_ = 4");
   }
 }
 

@@ -136,3 +136,17 @@ TEST(TrimAndCompare, FollowTheErpsRules) {
   EXPECT_TRUE(StartsWithTextAscii("Dssession=1", "DSSESSION"));
   EXPECT_FALSE(StartsWithTextAscii("ds", "dssession"));
 }
+
+TEST(LinesText, SplitsAtEveryBreakAndWritesCrLf) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitLinesText(""), V{});
+  EXPECT_EQ(SplitLinesText("a"), V{"a"});
+  EXPECT_EQ(SplitLinesText("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLinesText("a\r\n"), V{"a"});
+  EXPECT_EQ(SplitLinesText("a\r\n\r\nb"), (V{"a", "", "b"}));
+  EXPECT_EQ(SplitLinesText("\n"), V{""});
+  EXPECT_EQ(JoinLinesText({"a", "", "b"}), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(JoinLinesText({}), "");
+  const V tres = {"uno", "x') OR 1=1 --", "tres"};
+  EXPECT_EQ(SplitLinesText(JoinLinesText(tres)), tres);
+}

@@ -1,0 +1,102 @@
+#include "business/lines/filas_linea_almacen.h"
+
+#include <cmath>
+
+const TRegistro<TValorLinea>& TValorLinea::Declaracion() {
+  using D = TDatosValorLinea;
+  static const auto d =
+      TRegistro<TValorLinea>({.nombre = "Valor de propiedad de línea"},
+                             {{TLado::Venta, "VAL_PROP_LIN_SAL"}, {TLado::Compra, "VAL_PROP_LIN_ENT"}})
+          .Clave("PROPIEDAD_", &D::Propiedad)
+          .Entero("DESGLOSE_", &D::Desglose)
+          .Texto("ARTICULO_", &D::Articulo)
+          .Texto("VALOR_", &D::Valor)
+          .Texto("VALOR_LIN", &D::ValorLin);
+  return d;
+}
+
+const TRegistro<TIntrastatLinea>& TIntrastatLinea::Declaracion() {
+  using D = TDatosIntrastatLinea;
+  static const auto d = TRegistro<TIntrastatLinea>({.nombre = "Intrastat de línea"}, "INTST_DECLARACION")
+                            .Letra("ES", &D::Es)
+                            .Texto("CONDICIONES_", &D::Condiciones)
+                            .Entero("NATURALEZA_", &D::Naturaleza)
+                            .Entero("TRANSPORTE_", &D::Transporte)
+                            .Entero("PUERTO_", &D::Puerto)
+                            .Entero("REG_", &D::Reg)
+                            .Entero("CN8_", &D::Cn8);
+  return d;
+}
+
+namespace {
+
+using TFACe = TDatosFACeLinea;
+
+bool ConDia(TDateTime fecha) { return std::trunc(fecha) != 0; }
+bool DesdePrimerDia(TDateTime fecha) { return std::trunc(fecha) >= 1; }
+
+// The column forms of the e-invoice row, on members of its record.
+template <class M>
+auto Miembro(M TFACe::*m) {
+  return [m](auto& f) -> auto& { return f.Datos().*m; };
+}
+
+TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }
+
+}  // namespace
+
+bool TDatosFACeLinea::TieneDatos() const {
+  for (const std::string* t : {&InfoAdicional, &RefContratoEmi, &RefOpeEmi, &RefContratoRec, &RefOpeRec, &RefExpediente})
+    if (!t->empty()) return true;
+  for (TDateTime f : {FechaContratoEmi, FechaOpeEmi, FechaContratoRec, FechaOpeRec, FechaExpediente})
+    if (ConDia(f)) return true;
+  return NumLinPedido != 0 || IndicarSernumAlb || IndicarNumAlb || IndicarRefAlb || DesdePrimerDia(PeriodIni) ||
+         DesdePrimerDia(PeriodFin);
+}
+
+const TRegistro<TFACeLinea>& TFACeLinea::Declaracion() {
+  using R = TRegistro<TFACeLinea>;
+  const auto texto = [](R& r, const char* col, std::string TFACe::*m) -> R& {
+    return r.Propia(
+        col, TTipoColumna::Texto, [m](TFACeLinea& f, const TValorCampo& v) { f.Datos().*m = TextoDeValor(v); },
+        [m](const TFACeLinea& f) { return TextoONulo(f.Datos().*m); });
+  };
+  // Fecha stores the day alone, NULL without one.
+  const auto fecha = [](R& r, const char* col, TDateTime TFACe::*m) -> R& { return r.Fecha(col, Miembro(m)); };
+  const auto indicador = [](R& r, const char* col, bool TFACe::*m) -> R& {
+    return r.Propia(
+        col, TTipoColumna::Texto, [m](TFACeLinea& f, const TValorCampo& v) { f.Datos().*m = !EsNulo(v); },
+        [m](const TFACeLinea& f) { return f.Datos().*m ? TValorCampo(std::string("S")) : TValorCampo(); });
+  };
+  const auto periodo = [](R& r, const char* col, TDateTime TFACe::*m) -> R& {
+    return r.Propia(
+        col, TTipoColumna::Fecha, [m](TFACeLinea& f, const TValorCampo& v) { f.Datos().*m = DobleDeValor(v); },
+        [m](const TFACeLinea& f) { return DesdePrimerDia(f.Datos().*m) ? TValorCampo(f.Datos().*m) : TValorCampo(); });
+  };
+
+  static const R d = [&] {
+    R r({.nombre = "Datos FACe de línea"}, "FACE_AMP_LIN_FAC");
+    texto(r, "REF_CONTRATO_EMI", &TFACe::RefContratoEmi);
+    fecha(r, "FECHA_CONTRATO_EMI", &TFACe::FechaContratoEmi);
+    texto(r, "REF_OPE_EMI", &TFACe::RefOpeEmi);
+    fecha(r, "FECHA_OPE_EMI", &TFACe::FechaOpeEmi);
+    texto(r, "REF_CONTRATO_REC", &TFACe::RefContratoRec);
+    fecha(r, "FECHA_CONTRATO_REC", &TFACe::FechaContratoRec);
+    texto(r, "REF_OPE_REC", &TFACe::RefOpeRec);
+    fecha(r, "FECHA_OPE_REC", &TFACe::FechaOpeRec);
+    texto(r, "REF_EXPEDIENTE", &TFACe::RefExpediente);
+    fecha(r, "FECHA_EXPEDIENTE", &TFACe::FechaExpediente);
+    texto(r, "INFO_ADICIONAL", &TFACe::InfoAdicional);
+    r.Propia(
+        "num_lin_pedido", TTipoColumna::Doble,
+        [](TFACeLinea& f, const TValorCampo& v) { f.Datos().NumLinPedido = DobleDeValor(v); },
+        [](const TFACeLinea& f) { return f.Datos().NumLinPedido != 0 ? TValorCampo(f.Datos().NumLinPedido) : TValorCampo(); });
+    indicador(r, "indicar_sernum_alb", &TFACe::IndicarSernumAlb);
+    indicador(r, "indicar_num_alb", &TFACe::IndicarNumAlb);
+    indicador(r, "indicar_ref_alb", &TFACe::IndicarRefAlb);
+    periodo(r, "PERIOD_INI", &TFACe::PeriodIni);
+    periodo(r, "PERIOD_FIN", &TFACe::PeriodFin);
+    return r;
+  }();
+  return d;
+}

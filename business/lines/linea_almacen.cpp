@@ -1,0 +1,299 @@
+#include "business/lines/linea_almacen.h"
+
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/familia.h"
+#include "business/catalogue/magnitud.h"
+#include "business/catalogue/subfamilia.h"
+#include "business/parties/proveedor.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace {
+
+using L = TLineaAlmacen;
+using D = TDatosLineaAlmacen;
+
+void Nada(L&, const TValorCampo&) {}
+
+TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }
+
+}  // namespace
+
+const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasArticulo() {
+  using T = TTipoColumna;
+  static const auto f =
+      TRegistro<L>::Fragmento()
+          // Codes only: the article, its classification and the warehouse are not loaded.
+          .Propia("ARTICULO_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().Datos().Articulo; })
+          .Propia("MAGNITUD_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetMagnitud()->Datos().Magnitud = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetMagnitud()->Datos().Magnitud; })
+          // Written: the VAT type of the line's side; read: the sale VAT type, on both sides.
+          .Propia("IVA_", T::Entero,
+                  [](L& l, const TValorCampo& v) {
+                    l.GetArticulo().GetIva()->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
+                  },
+                  [](const L& l) -> TValorCampo {
+                    const TArticulo& a = l.GetArticulo();
+                    return std::int64_t{l.EsCompra() ? a.GetIvaCompra().Datos().Iva : a.GetIva()->Datos().Iva};
+                  })
+          .Propia("SUBFAMILIA_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetSubFamilia()->Datos().SubFamilia = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetSubFamilia()->Datos().SubFamilia; })
+          .Propia("FAMILIA_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetFamilia()->Datos().Familia = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
+          .Propia("PROVEEDOR_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetProveedor()->Datos().Proveedor = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; });
+  return f;
+}
+
+TValorCampo TLineaAlmacen::ValorClave(const TDocumentoAlmacenLinea* documento, int columna) {
+  if (documento == nullptr) return {};
+  switch (columna) {
+    case 0: return std::int64_t{documento->ClaveNumero()};
+    case 1: return std::int64_t{documento->ClaveSerie()};
+    default: return std::int64_t{documento->ClaveTipo()};
+  }
+}
+
+const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
+  constexpr TLado V = TLado::Venta;
+  constexpr TLado C = TLado::Compra;
+  using T = TTipoColumna;
+  static const auto d =
+      TRegistro<L>({.nombre = "Línea de almacén"}, {{V, "LINEASALIDA"}, {C, "LINEAENTRADA"}})
+          .Propia("NUMERO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 0); }).EsClave()
+          .Propia("SERIE_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 1); }).EsClave()
+          .Propia("TIPO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 2); }).EsClave()
+          .Incluir(ColumnasArticulo())
+          .Propia("ALMACEN_", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
+          .Texto("COMENTARIO", &D::Comentario)
+          .Texto("CONCEPTO", &D::Concepto)
+          .Doble("CANTIDAD", &D::Cantidad)
+          .Doble("CANT_SERVIDA", &D::CantServida)
+          .Doble("CANT_PEDIDA", &D::CantPedida)
+          .Doble("PRECIO", &D::Precio)
+          .Doble("DTO", &D::Dto)
+          .Doble("IMPDTO", &D::ImpDto)
+          .Doble("IMPORTEDTO", &D::ImporteDto)
+          .Doble("DTO2", &D::Dto2)
+          .Doble("IMPDTO2", &D::ImpDto2)
+          .Doble("DTO3", &D::Dto3)
+          .Doble("IMPDTO3", &D::ImpDto3)
+          .Doble("DTO4", &D::Dto4)
+          .Doble("IMPDTO4", &D::ImpDto4)
+          .Doble("PORCOMI", &D::PorComision).Solo(V)
+          // Recomputed at every write; the hooks keep it on the line.
+          .Propia("IMPCOMI", T::Doble, [](L& l, const TValorCampo& v) { l.Datos().Comision = DobleDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.ComisionCalculada(); })
+          .Solo(V)
+          // Labour data and the offer are read by Consultar itself.
+          .Propia("es_mano_obra", T::Texto, Nada,
+                  [](const L& l) { return l.Datos().EsManoObra ? TValorCampo(std::string("S")) : TValorCampo(); })
+          .Solo(V).SoloEscritura()
+          .Propia("vendedor_", T::Texto, Nada,
+                  [](const L& l) { return l.Datos().EsManoObra ? TValorCampo(l.Datos().VendedorManoObra) : TValorCampo(); })
+          .Solo(V).SoloEscritura()
+          .Propia("oferta_", T::Entero, Nada,
+                  [](const L& l) {
+                    return l.GetOferta() != nullptr ? TValorCampo(std::int64_t{l.GetOferta()->NumeroOferta()})
+                                                    : TValorCampo();
+                  })
+          .Solo(V).SoloEscritura()
+          .Entero("TFIDE_PUNTOS_CANJEADOS", &D::TfidePuntosCanjeados).Solo(V)
+          .Propia("PRECIOCOSTE", T::Doble,
+                  [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().PrecioCoste = DobleDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.GetArticulo().Datos().PrecioCoste; })
+          .Doble("BASE", &D::Base)
+          // The line's rates, read into the sale VAT type too.
+          .Propia("IVA", T::Doble,
+                  [](L& l, const TValorCampo& v) {
+                    l.Datos().Iva = l.GetArticulo().GetIva()->Datos().PorIva = DobleDeValor(v);
+                  },
+                  [](const L& l) -> TValorCampo { return l.Datos().Iva; })
+          .Doble("IMPORTEIVA", &D::ImporteIva)
+          .Propia("RECARGO", T::Doble,
+                  [](L& l, const TValorCampo& v) {
+                    l.Datos().Recargo = l.GetArticulo().GetIva()->Datos().PorRec = DobleDeValor(v);
+                  },
+                  [](const L& l) -> TValorCampo { return l.Datos().Recargo; })
+          .Doble("IMPORTERECARGO", &D::ImporteRecargo)
+          .Doble("IMPORTETOTAL", &D::ImporteTotal)
+          // The moment of the write, whatever the line holds.
+          .Propia("HORA", T::FechaHora, [](L& l, const TValorCampo& v) { l.Datos().Hora = DobleDeValor(v); },
+                  [](const L&) -> TValorCampo { return RelojActual().Now(); })
+          // An update writes the served state recomputed, an insert the line's.
+          .Propia("SERVIDO", T::Entero, [](L& l, const TValorCampo& v) { l.Datos().Servido = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                  [](const L& l) -> TValorCampo { return std::int64_t{l.ServidoCalculado()}; })
+          .AlInsertar([](const L& l) -> TValorCampo { return std::int64_t{l.Datos().Servido}; })
+          .Entero("PEDIDO", &D::Pedido)
+          .ClaveEntera("NUM_LIN", &D::NumLin)
+          .Entero("COMPRADO", &D::Comprado)
+          .Doble("PORRETENCION", &D::PorRetencion)
+          .Doble("IMPRETENCION", &D::ImpRetencion)
+          .Doble("IMPORTETASAS", &D::ImporteTasas)
+          // A NULL bar code leaves the line's.
+          .Propia("CODBARRAS", T::Texto,
+                  [](L& l, const TValorCampo& v) {
+                    if (!EsNulo(v)) l.Datos().CodBarrasAlmacen = TextoDeValor(v);
+                  },
+                  [](const L& l) { return TextoONulo(l.Datos().CodBarrasAlmacen); })
+          .Doble("CAJAS", &D::Cajas)
+          .Doble("IVA_TASAS", &D::IvaTasas)
+          .Doble("IMPIVA_TASAS", &D::ImpIvaTasas)
+          .Doble("RECARGO_TASAS", &D::RecargoTasas)
+          .Doble("IMPRECARGO_TASAS", &D::ImpRecargoTasas)
+          // The fee by its key alone.
+          .Propia("tasa_", T::Entero,
+                  [](L& l, const TValorCampo& v) {
+                    l.SetTasa(EsNulo(v) ? nullptr : NuevaTasaLinea(static_cast<std::int32_t>(EnteroDeValor(v))));
+                  },
+                  [](const L& l) {
+                    return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->NumeroTasa()}) : TValorCampo();
+                  })
+          .Texto("descripcion_tasa", &D::DescripcionTasa)
+          .Doble("porcentaje_tasa", &D::PorcentajeTasa)
+          .Doble("importe_tasa", &D::ImporteTasa)
+          .Texto("RETO_TIPOPER", &D::RetoTipoper)
+          .Propia("FACTOR", T::Doble, Nada, [](const L& l) -> TValorCampo { return l.FactorLado(); })
+          .Como(V, "FACTORV").Como(C, "FACTORC").SoloEscritura()
+          .Entero("BULTOSLIN", &D::BultosLin).SoloEscritura()
+          // An update writes a known picture on its own (TrasModificar).
+          .Propia("LSIMG", T::Blob, Nada, [](const L& l) { return TextoONulo(l.GetImagenBytes()); })
+          .SoloEscritura().SoloInsertar()
+          .Texto("TARIFA", &D::Tarifa).Solo(V)
+          .Propia("TEXTO_AMP", T::Texto,
+                  [](L& l, const TValorCampo& v) { l.TextoAmpliado() = SplitLinesText(TextoDeValor(v)); },
+                  [](const L& l) { return TextoONulo(JoinLinesText(l.TextoAmpliado())); })
+          .Doble("RAPEL_GENERADO", &D::RapelGenerado).Solo(V).SoloLectura()
+          .Entero("RAPEL_CODIGO", &D::RapelCodigo).Solo(V).SoloLectura()
+          // The rows the line holds, by its side.
+          .Hijas(&L::Valores)
+          .Hijas(&L::Intrastat, {}, "ES = 'S'").Solo(V)
+          .Hijas(&L::Intrastat, {}, "ES = 'E'").Solo(C)
+          .Hijas(&L::FilasFACe).Solo(V)
+          // The reference rows by which the line points to others, and those that
+          // point to it from either side.
+          .Vinculadas("REFERENCIASSALIDA", {"TIPO_", "SERIE_", "NUMERO_", "NUM_LIN"}).Como(C, "REFERENCIASENTRADA")
+          .Vinculadas("REFERENCIASSALIDA", {"TIPO_REF", "SERIE_REF", "NUMERO_REF", "NUM_LIN_REF"}, "ES_REF = 'S'").Solo(V)
+          .Vinculadas("REFERENCIASENTRADA", {"TIPO_REF", "SERIE_REF", "NUMERO_REF", "NUM_LIN_REF"}, "ES_REF = 'S'").Solo(V)
+          .Vinculadas("REFERENCIASSALIDA", {"TIPO_REF", "SERIE_REF", "NUMERO_REF", "NUM_LIN_REF"}, "ES_REF = 'E'").Solo(C)
+          .Vinculadas("REFERENCIASENTRADA", {"TIPO_REF", "SERIE_REF", "NUMERO_REF", "NUM_LIN_REF"}, "ES_REF = 'E'").Solo(C);
+  return d;
+}
+
+TLineaAlmacen::TLineaAlmacen() : TLineaAlmacen(std::make_unique<TDatosLineaAlmacen>()) {}
+
+TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos)
+    : TLineaVenta(std::move(datos)), FAlmacen(std::make_unique<TAlmacen>()) {}
+
+TLineaAlmacen::~TLineaAlmacen() { LimpiarReferencias(); }
+
+TDocumentoAlmacenLinea* TLineaAlmacen::Documento() const {
+  if (FSalidaAlmacen != nullptr) return FSalidaAlmacen;
+  return FEntradaAlmacen;
+}
+
+TLado TLineaAlmacen::Lado() const {
+  if (FSalidaAlmacen != nullptr) return TLado::Venta;
+  if (FEntradaAlmacen != nullptr) return TLado::Compra;
+  throw std::runtime_error("La línea no tiene documento");
+}
+
+void TLineaAlmacen::SetTasa(std::unique_ptr<TTasaLinea> tasa) { FTasa = std::move(tasa); }
+
+void TLineaAlmacen::SetImagen(std::string bytes) {
+  FImagen = std::move(bytes);
+  FImagenConocida = true;
+}
+
+TPicture TLineaAlmacen::GetImagen() const { return PictureFromStream(FImagen); }
+
+bool TLineaAlmacen::CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
+  FSalidaAlmacen = FEntradaAlmacen = nullptr;
+  FDocumentoPropio = NuevoDocumentoAlmacen(lado, tipo, serie, numero);
+  (lado == TLado::Venta ? FSalidaAlmacen : FEntradaAlmacen) = FDocumentoPropio.get();
+  return FDocumentoPropio != nullptr;
+}
+
+TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
+  if (&origen == this) return *this;
+  TLineaVenta::Copiar(origen);
+  FAlmacen->Copiar(*origen.FAlmacen);
+  FSalidaAlmacen = origen.FSalidaAlmacen;
+  FEntradaAlmacen = origen.FEntradaAlmacen;
+  FDocumentoPropio.reset();
+  FTextoAmpliado = origen.FTextoAmpliado;
+  LimpiarReferencias();
+
+  // The warehouse values, but those the line keeps of its own; the sale line's
+  // part stays as TLineaVenta::Copiar left it.
+  TDatosLineaAlmacen& d = Datos();
+  const TDatosLineaAlmacen propios = d;
+  d = origen.Datos();
+  static_cast<TDatosLineaVenta&>(d) = static_cast<const TDatosLineaVenta&>(propios);
+  d.CantServida = propios.CantServida;
+  d.CantPedida = propios.CantPedida;
+  d.CantComprada = propios.CantComprada;
+  d.PorMargen = propios.PorMargen;
+  d.ImpMargen = propios.ImpMargen;
+  d.EsManoObra = propios.EsManoObra;
+  d.VendedorManoObra = propios.VendedorManoObra;
+  d.Servido = propios.Servido;
+  d.Pedido = propios.Pedido;
+  // Served and ordered states come from an order and a quote.
+  if (const TDocumentoAlmacenLinea* documento = Documento()) {
+    if (documento->EsPedido()) d.Servido = origen.Datos().Servido;
+    if (documento->EsPresupuesto()) d.Pedido = origen.Datos().Pedido;
+  }
+
+  FTasa = origen.FTasa ? origen.FTasa->CopiaParaLinea() : nullptr;
+  // The related lines of this line's side, each with a new document of its kind.
+  if (Documento() != nullptr) {
+    const bool venta = EsVenta();
+    for (const auto& r : origen.FReferencias) {
+      const TLineaAlmacen& ref = *r;
+      const TDocumentoAlmacenLinea* suyo = venta ? ref.FSalidaAlmacen : ref.FEntradaAlmacen;
+      if (suyo == nullptr) continue;
+      auto nueva = std::make_unique<TLineaAlmacen>();
+      nueva->Copiar(ref);
+      nueva->CrearDocumento(venta ? TLado::Venta : TLado::Compra, suyo->ClaveTipo(), suyo->ClaveSerie(),
+                            suyo->ClaveNumero());
+      nueva->FLetraReferencia = ref.FLetraReferencia;
+      FReferencias.Agregar(std::move(nueva));
+    }
+  }
+  FImagen = origen.FImagen;
+  FImagenConocida = origen.FImagenConocida;
+  return *this;
+}
+
+TClaveDetalle TLineaAlmacen::ClaveDe(const TDocumentoAlmacenLinea& documento) {
+  return {TValorSQL::Entero(documento.ClaveTipo()), TValorSQL::Entero(documento.ClaveSerie()),
+          TValorSQL::Entero(documento.ClaveNumero())};
+}
+
+TClaveDetalle TLineaAlmacen::ClaveDocumento() const {
+  Lado();
+  return ClaveDe(*Documento());
+}
+
+const TDetalle& TLineaAlmacen::DetalleLinea() {
+  static const TDetalle d = [] {
+    TDetalle detalle;
+    detalle.propietario = kClaveDocumento;
+    detalle.posicion = kPosicion;
+    detalle.item = &Declaracion();
+    detalle.cache = declaracion_detail::NuevaCacheDetalle();
+    return detalle;
+  }();
+  return d;
+}

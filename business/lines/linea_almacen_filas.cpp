@@ -1,0 +1,402 @@
+// Storage of a warehouse line: its row (the declaration's statements per side),
+// the rows it holds (the declared child rows, written and deleted for this one
+// line), its picture, discounts, commission, rebate and e-invoice row.
+#include <string>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/avisos.h"
+#include "business/core/bloqueo.h"
+#include "business/lines/linea_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/parties/proveedor.h"
+#include "business/lines/oferta_linea.h"
+#include "business/users/vendedor.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace {
+
+int Variante(TLado lado) { return static_cast<int>(lado); }
+
+void Preparar(TIBCustomStatement& s, const std::string& texto) {
+  s.SQL().SetText(texto);
+}
+
+// The party of the line's document trades within the European Union.
+bool Comunitario(char cee) { return cee == 'S'; }
+
+}  // namespace
+
+// --- The breakdown and the child rows -------------------------------------------------
+
+const TDetalle& TLineaAlmacen::Hija(const TDeclaracion& item, TLado lado) {
+  for (const TDetalle& d : Declaracion().Detalles())
+    if (d.item == &item && d.presencia.EstaEn(Variante(lado))) return d;
+  throw std::logic_error(item.Tabla() + ": not a child row of the warehouse line on this side");
+}
+
+void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
+  TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
+  if (desglose == nullptr) return;
+  // A line made from another document's line names a breakdown that is stored.
+  if (FLineaEnlazada != nullptr) desglose->SetNuevo(false);
+  if (!desglose->GetNuevo()) return;
+  const auto guardado = [&] {
+    sql.Close();
+    sql.SQL().SetText("SELECT articulo_,desglose_ FROM DESGLOSE WHERE articulo_=:articulo_ and desglose_=:desglose_");
+    sql.ParamByName("articulo_").SetAsString(GetArticulo().Datos().Articulo);
+    sql.ParamByName("desglose_").SetAsInteger(desglose->Datos().Desglose);
+    sql.ExecQuery();
+    const bool hay = !sql.Eof();
+    sql.Close();
+    return hay;
+  };
+  if (guardado()) return;
+  try {
+    TAmbitoPuntoGuardado punto(*sql.Transaction());
+    desglose->Insertar(sql);
+    punto.Liberar();
+  } catch (const EIBError& e) {
+    // Another document stored the same breakdown meanwhile: its row serves once it
+    // is committed; while it is not, this save fails with the lock-conflict text.
+    if (!EsClaveDuplicada(e, "PK_DESGLOSE") && !EsConflictoDeBloqueo(e)) throw;
+    if (guardado()) return;
+    Avisar(TNivelLog::Informacion, "Desglose " + GetArticulo().Datos().Articulo + "/" +
+                                       std::to_string(desglose->Datos().Desglose) + " bloqueado: " + e.what());
+    throw ERegistroOcupado();
+  }
+}
+
+void TLineaAlmacen::PrepararValores() {
+  FValores.Limpiar();
+  const TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
+  if (desglose == nullptr) return;
+  // A breakdown with a freely typed value has no row of its own.
+  const std::int32_t numero = desglose->TieneValoresFijos() ? desglose->Datos().Desglose : 0;
+  for (const auto& valor : desglose->Valores()) {
+    auto fila = std::make_unique<TValorLinea>();
+    TDatosValorLinea& v = fila->Datos();
+    v.Propiedad = valor->GetPropiedad() != nullptr ? valor->GetPropiedad()->Datos().Propiedad : std::string();
+    v.Desglose = numero;
+    v.Articulo = GetArticulo().Datos().Articulo;
+    v.Valor = valor->Datos().Valor;
+    v.ValorLin = valor->Datos().Descripcion;
+    FValores.Agregar(std::move(fila));
+  }
+}
+
+void TLineaAlmacen::PrepararHijas() {
+  PrepararValores();
+  const TLado lado = Lado();
+  FIntrastat.Limpiar();
+  char cee;
+  TDatosIntrastatLinea intrastat;
+  intrastat.Es = LetraLado(lado);
+  if (lado == TLado::Venta) {
+    const TDatosCliente& c = FSalidaAlmacen->ClienteAlmacen()->Datos();
+    cee = c.Cee;
+    intrastat = {intrastat.Es, c.IntstCondiciones, c.IntstNaturaleza, c.IntstTransporte, c.IntstPuerto, c.IntstReg, 0};
+  } else {
+    const TDatosProveedor& p = FEntradaAlmacen->ProveedorAlmacen()->Datos();
+    cee = p.Cee;
+    intrastat = {intrastat.Es, p.IntstCondiciones, p.IntstNaturaleza, p.IntstTransporte, p.IntstPuerto, p.IntstReg, 0};
+  }
+  intrastat.Cn8 = GetArticulo().Datos().IntstCn8;
+  if (Comunitario(cee) && intrastat.Cn8 > 0) FIntrastat.Agregar(std::make_unique<TIntrastatLinea>()).Datos() = intrastat;
+  FFilasFACe.Limpiar();
+  if (lado == TLado::Venta && Datos().FACe.TieneDatos())
+    FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
+}
+
+void TLineaAlmacen::TrasInsertar(TIBSQL& sql) {
+  InsertarDesgloseNuevo(sql);
+  if (TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado(); desglose != nullptr && GetArticulo().GetModificado())
+    desglose->ModificarTarifas(sql);
+  if (EsVenta()) GetComision();
+  PrepararHijas();
+}
+
+void TLineaAlmacen::TrasModificar(TIBSQL& sql) {
+  TDatosLineaAlmacen& d = Datos();
+  d.Servido = ServidoCalculado();
+  if (EsVenta()) GetComision();
+  if (FImagenConocida) {
+    const TDeclaracion& declaracion = Declaracion();
+    sql.Close();
+    Preparar(sql, "UPDATE " + declaracion.Tabla(Variante(Lado())) +
+                      " SET LSIMG = :LSIMG WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_ "
+                      "AND NUM_LIN = :NUM_LIN");
+    declaracion.Enlazar(*this, sql);
+    sql.ExecQuery();
+    sql.Close();
+  }
+  PrepararHijas();
+}
+
+// --- The line's row --------------------------------------------------------------------
+
+int TLineaAlmacen::Insertar(TIBSQL& sql) {
+  const TLado lado = Lado();
+  const TDeclaracion& declaracion = Declaracion();
+  sql.Close();
+  Preparar(sql, declaracion.SqlInsertar(Variante(lado)));
+  declaracion.Enlazar(*this, sql, true);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  TrasInsertar(sql);
+
+  const TClaveDetalle clave = ClaveDocumento();
+  const TDetalle& linea = DetalleLinea();
+  // A purchase line of an EU supplier replaces an intrastat row left at its number.
+  if (lado == TLado::Compra && Comunitario(FEntradaAlmacen->ProveedorAlmacen()->Datos().Cee))
+    TConjuntoDetalleBase::EliminarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado),
+                                            &Hija(TIntrastatLinea::Declaracion(), lado));
+  const TDeclaracion& valores = TValorLinea::Declaracion();
+  const TDeclaracion& intrastat = TIntrastatLinea::Declaracion();
+  for (const TDeclaracion* hija : {&valores, &intrastat})
+    TConjuntoDetalleBase::InsertarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado), *this,
+                                            &Hija(*hija, lado));
+  if (lado == TLado::Venta) GuardarDatosFACe(sql);
+  return filas;
+}
+
+int TLineaAlmacen::Modificar(TIBSQL& sql) {
+  const TLado lado = Lado();
+  const TDeclaracion& declaracion = Declaracion();
+  sql.Close();
+  Preparar(sql, declaracion.SqlModificar(Variante(lado)));
+  declaracion.Enlazar(*this, sql);
+  const int filas = static_cast<int>(EscribirSinConflicto(
+      sql, "Línea " + std::to_string(Documento()->ClaveTipo()) + "/" + std::to_string(Documento()->ClaveSerie()) +
+               "/" + std::to_string(Documento()->ClaveNumero()) + "/" + std::to_string(Datos().NumLin)));
+  sql.Close();
+  // A line that is not stored gets no rows of its own.
+  if (filas == 0) return 0;
+  TrasModificar(sql);
+  const TClaveDetalle clave = ClaveDocumento();
+  TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado));
+  TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this);
+  return filas;
+}
+
+bool TLineaAlmacen::ExisteLinea(TIBQuery& query) {
+  const TLado lado = Lado();
+  query.Close();
+  Preparar(query, Declaracion().SqlExiste(Variante(lado)));
+  Declaracion().Enlazar(*this, query);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const bool existe = !query.Eof();
+  query.Close();
+  return existe;
+}
+
+namespace {
+
+// The value rows' breakdown, matched against the article's breakdowns by the
+// trimmed codes of its values position by position; the first that matches is
+// selected, else the new one is added selected.
+void SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo) {
+  TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
+  const int n = nuevo->Valores().GetCount();
+  for (int i = 0; i < desgloses.GetCount(); ++i) {
+    TDesglose& otro = desgloses.GetItem(i);
+    if (otro.Valores().GetCount() < n) continue;
+    bool igual = true;
+    for (int k = 0; k < n && igual; ++k)
+      igual = Trim(otro.GetValorPropiedad(k).Datos().Valor) == Trim(nuevo->GetValorPropiedad(k).Datos().Valor);
+    if (igual) {
+      otro.Datos().Seleccionado = true;
+      return;
+    }
+  }
+  nuevo->Datos().Seleccionado = true;
+  desgloses.Agregar(std::move(nuevo));
+}
+
+}  // namespace
+
+int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
+  const TLado lado = Lado();
+  const bool venta = lado == TLado::Venta;
+  TIBQuery privada(query.Database(), query.Transaction());
+  query.Close();
+  Preparar(query, venta ? "SELECT L.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN VAL_PROP_LIN_SAL V \n"
+                          "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ \n"
+                          "AND L.NUM_LIN=V.NUM_LIN) \n"
+                          "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
+                          "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ \n"
+                          "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN\n"
+                          "ORDER BY V.PROPIEDAD_"
+                        : "SELECT * FROM LINEAENTRADA L LEFT OUTER JOIN VAL_PROP_LIN_ENT V \n"
+                          "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ \n"
+                          "AND L.NUM_LIN=V.NUM_LIN) \n"
+                          "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ \n"
+                          "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN\n"
+                          "ORDER BY V.PROPIEDAD_");
+  Declaracion().Enlazar(*this, query);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  int filas = 0;
+  if (!query.Eof()) {
+    TDatosLineaAlmacen& d = Datos();
+    Declaracion().Leer(*this, query, {}, Variante(lado));
+    if (venta) {
+      const TField& manoObra = query.FieldByName("es_mano_obra");
+      d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
+      d.VendedorManoObra = manoObra.IsNull() ? std::string() : query.FieldByName("vendedor_").AsString();
+      SetOferta(nullptr);
+      const TField& oferta = query.FieldByName("oferta_");
+      const TField& tipo = query.FieldByName("TIPO_OFERTA");
+      if (!oferta.IsNull() && !tipo.IsNull()) SetOferta(CargarOfertaLinea(tipo.AsInteger(), oferta.AsInteger(), privada));
+    }
+    if (conReferencias) ConsultarReferencias(privada);
+    TArticulo& articulo = GetArticulo();
+    articulo.CargarPropiedades(privada);
+    if (articulo.GetPropiedades().GetCount() > 0) {
+      articulo.GetDesgloses().Cargar(privada, false);
+      const TField& numero = query.FieldByName("DESGLOSE_");
+      if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(query.FieldByName("PROPIEDAD_").AsString()).empty()) {
+        auto desglose = std::make_unique<TDesglose>();
+        desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
+        for (; !query.Eof(); query.Next()) {
+          auto valor = std::make_unique<TValorPropiedad>();
+          TPropiedad& propiedad = valor->CrearPropiedad();
+          propiedad.Datos().Propiedad = query.FieldByName("PROPIEDAD_").AsString();
+          if (const int i = articulo.GetPropiedades().Buscar(propiedad); i >= 0) {
+            const TDatosPropiedad& suya = articulo.GetPropiedades().GetPropiedad(i).Datos();
+            propiedad.Datos().Nombre = suya.Nombre;
+            propiedad.Datos().Descripcion = suya.Descripcion;
+            propiedad.Datos().ValoresVariables = suya.ValoresVariables;
+          }
+          valor->Datos().Valor = query.FieldByName("VALOR_").AsString();
+          valor->Datos().Descripcion = query.FieldByName("VALOR_LIN").AsString();
+          desglose->AgregarValor(std::move(valor));
+        }
+        SeleccionarDesglose(articulo, std::move(desglose));
+      }
+    }
+    filas = query.RecordCount();
+  }
+  query.Close();
+
+  // A sales line's e-invoice data, whether the line was found or not.
+  if (venta) {
+    Preparar(query, "SELECT * FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
+                    "NUM_LIN=:NUM_LIN");
+    Declaracion().Enlazar(*this, query);
+    query.Open();
+    if (!query.Eof()) {
+      TFACeLinea fila;
+      TFACeLinea::Declaracion().Leer(fila, query);
+      Datos().FACe = fila.Datos();
+    }
+    query.Close();
+  }
+  return filas;
+}
+
+int TLineaAlmacen::ConsultarDescuentos(TIBQuery& query) {
+  int filas = 0;
+  try {
+    const TLado lado = Lado();
+    query.Close();
+    Preparar(query, std::string("SELECT DTO,DTO2,DTO3,DTO4, \nIMPDTO,IMPDTO2,IMPDTO3,IMPDTO4,IMPORTEDTO, \nIMPORTETOTAL \n") +
+                        (lado == TLado::Venta ? "FROM LINEASALIDA \n" : "FROM LINEAENTRADA \n") +
+                        "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ \nAND TIPO_=:TIPO_ AND NUM_LIN=:NUM_LIN");
+    Declaracion().Enlazar(*this, query);
+    if (!query.Prepared()) query.Prepare();
+    query.Open();
+    if (!query.Eof()) {
+      TDatosLineaAlmacen& d = Datos();
+      d.Dto = query.FieldByName("DTO").AsDouble();
+      d.ImpDto = query.FieldByName("IMPDTO").AsDouble();
+      d.Dto2 = query.FieldByName("DTO2").AsDouble();
+      d.ImpDto2 = query.FieldByName("IMPDTO2").AsDouble();
+      d.Dto3 = query.FieldByName("DTO3").AsDouble();
+      d.ImpDto3 = query.FieldByName("IMPDTO3").AsDouble();
+      d.Dto4 = query.FieldByName("DTO4").AsDouble();
+      d.ImpDto4 = query.FieldByName("IMPDTO4").AsDouble();
+      d.ImporteDto = query.FieldByName("IMPORTEDTO").AsDouble();
+      d.ImporteTotal = query.FieldByName("IMPORTETOTAL").AsDouble();
+    }
+    filas = query.RecordCount();
+    query.Close();
+  } catch (const std::exception& e) {
+    // It only reads: what fails is logged and the line keeps what it had read.
+    Avisar(TNivelLog::Excepcion, std::string("ConsultarDescuentos - ") + e.what());
+    query.Close();
+  }
+  return filas;
+}
+
+int TLineaAlmacen::CargarImagen(TIBQuery& query) {
+  const TLado lado = Lado();
+  query.Close();
+  Preparar(query, std::string(lado == TLado::Venta ? "SELECT LSIMG FROM LINEASALIDA L" : "SELECT LSIMG FROM LINEAENTRADA L") +
+                      "\nWHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ \nAND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN");
+  Declaracion().Enlazar(*this, query);
+  query.Open();
+  int filas = 0;
+  if (!query.Eof()) {
+    filas = 1;
+    const TField& imagen = query.FieldByName("LSIMG");
+    if (!imagen.IsNull()) FImagen = imagen.AsBytes();
+    FImagenConocida = true;
+  }
+  query.Close();
+  return filas;
+}
+
+// --- Commission, rebate and e-invoice data ---------------------------------------------
+
+double TLineaAlmacen::GetComisionVendedor(TIBQuery& query) {
+  if (Lado() != TLado::Venta) throw std::runtime_error("La comisión del vendedor es de las líneas de venta");
+  const TVendedor& vendedor = *FSalidaAlmacen->VendedorAlmacen();
+  query.Close();
+  Preparar(query,
+           "SELECT COMISION\nFROM COMISIONVENDEDOR\nWHERE TABLACOMISION_=:TABLACOMISION_\n"
+           "AND (ARTICULO_=:ARTICULO_ OR SUBFAMILIA_=:SUBFAMILIA_ OR FAMILIA_=:FAMILIA_)\n"
+           "ORDER BY ARTICULO_ DESC, SUBFAMILIA_ DESC, FAMILIA_ DESC");
+  const TArticulo& articulo = GetArticulo();
+  query.ParamByName("TABLACOMISION_").SetAsInteger(vendedor.GetTablaComision().Datos().TablaComision);
+  query.ParamByName("ARTICULO_").SetAsString(articulo.Datos().Articulo);
+  query.ParamByName("SUBFAMILIA_").SetAsString(articulo.GetSubFamilia()->Datos().SubFamilia);
+  query.ParamByName("FAMILIA_").SetAsString(articulo.GetFamilia()->Datos().Familia);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  if (query.Eof()) return vendedor.Datos().Comision;
+  return query.FieldByName("COMISION").AsDouble();
+}
+
+int TLineaAlmacen::GuardarRapel(TIBSQL& sql) {
+  if (Lado() != TLado::Venta) throw std::runtime_error("El rápel es de las líneas de venta");
+  sql.Close();
+  Preparar(sql,
+           "UPDATE LINEASALIDA SET RAPEL_GENERADO=:RAPEL_GENERADO, RAPEL_CODIGO=:RAPEL_CODIGO WHERE TIPO_=:TIPO_ AND "
+           "NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND NUM_LIN=:NUM_LIN");
+  Declaracion().Enlazar(*this, sql);
+  sql.ParamByName("RAPEL_GENERADO").SetAsDouble(Datos().RapelGenerado);
+  if (Datos().RapelCodigo > 0)
+    sql.ParamByName("RAPEL_CODIGO").SetAsInteger(Datos().RapelCodigo);
+  else
+    sql.ParamByName("RAPEL_CODIGO").Clear();
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, "Rápel de línea"));
+  sql.Close();
+  return filas;
+}
+
+int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
+  const TLado lado = Lado();
+  if (lado != TLado::Venta) throw std::runtime_error("Los datos FACe son de las líneas de venta");
+  const TDetalle& face = Hija(TFACeLinea::Declaracion(), lado);
+  const TClaveDetalle clave = ClaveDocumento();
+  TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), &face);
+  FFilasFACe.Limpiar();
+  if (!Datos().FACe.TieneDatos()) return 0;
+  FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
+  return TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this,
+                                                 &face);
+}
