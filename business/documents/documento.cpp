@@ -27,7 +27,7 @@ TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 TDocumento::~TDocumento() = default;
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
-void TDocumento::ActualizarValidado(TIBSQL&) {}
+int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
 void TDocumento::Guardar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);

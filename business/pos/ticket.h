@@ -1,40 +1,226 @@
-// TTicket: the point-of-sale ticket (document kind 13, table TICKET), a sales
-// document that owns its sale lines. What is here is what the ledger, the offers
-// and the lines' storage use: the keys, the ordered line list (which an X-for-Y
-// offer refills in a new order), the subtotal, the temporary number of its
-// unnumbered lines and the key of its parked copy. The service never loads or
-// stores tickets: it holds them by their keys, and the persistence operations
-// raise std::logic_error.
+// TTicket: the point-of-sale ticket (document kind 13). One object holds a ticket
+// in one of the three places the point of sale keeps them: closed (TICKET, lines
+// in LINEAVENTA, payments in TICKET_FP), parked, a running bill still open
+// (TICKET_APARCADO, LINEAVENTA_APARCADO) and reserved (TICKET_RESERVADO,
+// LINEAVENTA_RESERVADO). Its header is one declaration over the three tables.
+//
+// Keys. A closed or parked ticket is (SERIE_, TICKET_), a reserved one TICKET_
+// alone. The number is the document's; CAJA_, SERIE_ and ALMACEN_ always come from
+// the cash register of the ticket's shift (GetTurno().GetCaja(): its code, its
+// series' code, its warehouse's code); the document's own series is not used.
+// A parked ticket is written back under the parked key the object read
+// (GetClaveAparcado), whatever the register says by then.
+//
+// Ownership. The ticket owns its lines (deleted with it), its payments, its
+// point-of-sale due date and its TicketBAI record, when it has them; the shift,
+// seller, locator and customer are embedded in the sales base.
+//
+// Reads. A header row that cannot be read whole (a column that does not convert or
+// that the table lacks, or a customer, line or due-date load that fails) stops the
+// read there and marks the ticket with the reading error: what was read stays, and
+// every write of it (Modificar, ModificarAparcado, ModificarReservado, Eliminar,
+// EliminarAparcado, EliminarReservado, closing it with Insertar, the stock
+// operations) then raises that error before writing anything. Columns an older
+// table may lack are read only when present.
+//
+// Writes run in the caller's transaction with the caller's statement; nothing
+// commits. Database errors reach the caller, which rolls back. Numbers are
+// reserved by nothing: two tickets numbered at the same moment collide on the key
+// and the second insert fails.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "business/documents/documento_clave.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/documento_tpv.h"
 
-class TTicket : public TDocumentoClave<TDocumentoTPV> {
+class TVencimientoTPV;
+
+// The tables a ticket lives in, the variants of its declaration.
+enum class TLugarTicket : std::uint8_t { Cerrado, Aparcado, Reservado };
+
+struct TDatosTicket : TDatosDocumentoVenta {
+  TDatosTicket() { Tipo = 13; }
+
+  TDateTime FechaApertura = 0;  // FECHAAPERTURA: the ticket's own opening
+  float Ravelmo = 0;            // hotel charge, single precision as the ERP keeps it
+  std::string HabitacionRavelmo;
+  bool Impreso = true;
+  bool ImpresoBorrador = false;  // provisional bill printed (parked)
+  std::int32_t NumComanda = 0;
+  std::string Referencia;
+  TDateTime HoraImpCuenta = 0;
+  TDateTime HoraEnvOrden = 0;     // parked
+  std::string EstadoPrep = "0";  // highest preparation state of a parked ticket's kitchen lines
+  std::string Id;                 // GUID
+  // Card-terminal data, kept as text and never logged.
+  std::string TpvpcCecabank;
+  std::string TpvpcRedsys;
+  std::int32_t TicketDef = 0;  // the closed ticket a parked one became
+  std::int32_t SerieDef = 0;
+  std::int32_t MaxOrdenViado = 0;
+  std::int32_t SerieTicketRect = 0;  // the ticket this one rectifies
+  std::int32_t NumeroTicketRect = 0;
+  bool ValidadoAparcado = false;  // VALIDADO of the parked row
+};
+
+class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV> {
  public:
   static constexpr std::int32_t kTipoDocumento = 13;
+
+  static const TRegistroDocumento<TTicket>& Declaracion();
 
   TTicket();
   ~TTicket() override;
 
+  // Lines -------------------------------------------------------------------
   int GetCount() const { return GetLineas()->GetCount(); }
   // Raises std::out_of_range outside 0..GetCount()-1.
   TLineaVenta& GetLinea(int index) const { return GetLineas()->GetItem(index); }
   // Appends a new line owned by the ticket and returns it.
   TLineaVenta& NuevaLinea();
   void LimpiarLineas() override;
+  // The entries of the line list (NUMLINEAS).
+  int GetNumLineas() const { return GetCount(); }
 
+  // Closed tickets ------------------------------------------------------------
+  // The first number from 1 that no ticket of the register's series holds (every
+  // register of the series; a stored 0 ignored), stored as the number.
+  std::int32_t NuevoNumero(TIBQuery& query);
+  // The highest number of the register and its series, 0 without one; the object
+  // is not changed.
+  std::int32_t UltimoNumero(TIBQuery& query);
+  bool ExisteDocumento(TIBQuery& query) override;
+  bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
+  // Loads the closed ticket with its lines, due date and TicketBAI record, then its
+  // payments (also when the header is not found); returns the headers found.
+  int Consultar(TIBQuery& query) override;
+  // The header from a TICKET row, then (with a query of its own on the row's
+  // transaction) the customer, the lines, the due date and the TicketBAI record.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // InsertarTicket(sql, true).
+  int Insertar(TIBSQL& sql) override;
+  // Removes the parked row the object mirrors (when `eliminarAparcado`), then the
+  // header, the lines, the due date it holds (charged to the customer) and the
+  // payments; returns the header rows inserted.
+  int InsertarTicket(TIBSQL& sql, bool eliminarAparcado);
+  // Rewrites the header; when it matched a row, replaces the lines, payments and
+  // due dates (a new one for CUENTA when it is not 0). Returns the header rows
+  // updated: 0 writes nothing else.
+  int Modificar(TIBSQL& sql) override;
+  // Deletes the lines with their property values, the payments, the due dates (off
+  // the customer's account) and the header; returns the header rows deleted. The
+  // TicketBAI record stays.
+  int Eliminar(TIBSQL& sql) override;
+  // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
+  // CAJA_ stands for the register's code while they are written.
+  void InsertarLineas(TIBSQL& sql) override;
+  // Deletes the stored lines and their property values; returns the lines deleted.
+  int EliminarLineas(TIBSQL& sql) override;
+  // Appends the stored lines of the closed ticket to the list; returns the rows read.
+  int CargarLineas(TIBQuery& query) override;
+  // Single-column updates of the closed row; each returns the rows updated.
+  int ActualizarImpreso(TIBSQL& sql);
+  int ActualizarValidado(TIBSQL& sql) override;
+  int GuardarTicketBai(TIBSQL& sql) override;
+  int ActualizarContado(TIBSQL& sql);
+  int ActualizarCambio(TIBSQL& sql);
+  int ActualizarEnviadoEmail(TIBSQL& sql);
+  std::string GetDescripcion() const override { return {}; }
+
+  // Payments and due dates ------------------------------------------------------
+  // Replaces the payments with the stored ones (stored description and account);
+  // returns the rows read.
+  int CargarFormasPago(TIBQuery& query);
+  // One TICKET_FP row per payment, NUMERO from 0; returns the rows written.
+  int InsertarFormasPago(TIBSQL& sql);
+  int EliminarFormasPago(TIBSQL& sql);
+  // The ticket's due date for `importe` (a copy of the customer, FECHACIERRE,
+  // number 1, "Vto. Ticket: CCC/SSSS/NNNNNNN"), replacing the one held; nothing is
+  // written.
+  void CrearVencimientoTPV(double importe);
+  // Replaces the due date held by the stored one; returns the rows found.
+  int ConsultarVencimientoTPV(TIBQuery& query);
+  // Stores the due date held and adds its amount to the customer's DEBE and SALDO
+  // in one statement; returns what the due date's insert returned, 0 (writing
+  // nothing) without one.
+  int ActualizarSaldoCliente(TIBSQL& sql);
+  // Deletes the ticket's due dates (movements, links, then the due dates) and
+  // takes their debit and credit off their customers' accounts.
+  void EliminarVencimientosTPV(TIBSQL& sql);
+  TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
+
+  // Parked tickets ------------------------------------------------------------
+  // The next value of ID_TICKETAPARCADO, stored as the number.
+  std::int32_t NuevoNumeroAparcado(TIBQuery& query);
+  // Loads the parked ticket of the number and the register's series (by its GUID,
+  // ID), with its lines; returns the line rows read. The object then holds it
+  // (GetAparcado) when there was at least one.
+  int ConsultarAparcado(TIBQuery& query);
+  int ConsultarAparcadoPorId(TIBQuery& query);
+  void LeerAparcadoDeDataSet(TIBCustomStatement& dataset);
+  // Rewrites the parked row under the parked key and replaces its lines; returns
+  // the header rows updated: 0 writes no line.
+  int ModificarAparcado(TIBSQL& sql);
+  // Deletes a parked ticket named by the parked key (`claveAparcado`) or by the
+  // number and the register's series: its lines with their property values, its
+  // header and, with BorrarComandas, its kitchen orders. Returns the header rows
+  // deleted.
+  int EliminarAparcado(TIBSQL& sql, bool claveAparcado);
+  int EliminarLineasAparcado(TIBSQL& sql, bool claveAparcado);
+  // The lines into LINEAVENTA_APARCADO under the parked key; number, series and
+  // register are restored on every exit.
+  void InsertarLineasAparcado(TIBSQL& sql);
+  int CargarLineasAparcado(TIBQuery& query);
+  // Marks every parked line as sent to the kitchen with all its units.
+  int MarcarComandaImpresa(TIBSQL& sql);
+  // True when TICKET holds (TICKET_DEF, SERIE_DEF).
+  bool ExisteTicketDefinitivo(TIBSQL& sql);
+
+  // Own fields --------------------------------------------------------------
   std::int32_t GetNumeroTemporal() const { return FNumeroTemporal; }
   void SetNumeroTemporal(std::int32_t v) { FNumeroTemporal = v; }
   std::int32_t NumeroTemporal() const override { return FNumeroTemporal; }
-  // The parked copy, set when the parked ticket is loaded or stored.
-  std::optional<TClaveAparcado> Aparcado() const override { return FAparcado; }
-  void SetAparcado(std::optional<TClaveAparcado> v) { FAparcado = v; }
+  bool GetAparcado() const { return FAparcado; }
+  void SetAparcado(bool v) { FAparcado = v; }
+  bool GetBorrarComandas() const { return FBorrarComandas; }
+  void SetBorrarComandas(bool v) { FBorrarComandas = v; }
+  // The parked row the object mirrors; all 0 when none.
+  const TClaveAparcado& GetClaveAparcado() const { return FClaveAparcado; }
+  void SetClaveAparcado(const TClaveAparcado& v) { FClaveAparcado = v; }
+  void SetTicketAparcado(std::int32_t v) { FClaveAparcado.Ticket = v; }
+  void SetSerieAparcado(std::int32_t v) { FClaveAparcado.Serie = v; }
+  void SetCajaAparcado(std::int32_t v) { FClaveAparcado.Caja = v; }
+  // The kitchen orders of the lines key the parked copy; none without one.
+  std::optional<TClaveAparcado> ClaveAparcado() const override;
+  bool GetFacturado() const { return Datos().Facturado; }
 
  private:
+  // The declared header statement `texto` of `lugar`, bound (the parked key for
+  // the parked table); returns the rows affected.
+  int EjecutarCabecera(TIBSQL& sql, TLugarTicket lugar, const std::string& texto, bool insertar = false);
+  // The declared read of `lugar`: a failure is kept as the reading error and ends
+  // the read; true when the row was read whole.
+  bool LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar);
+  // The lines of one of the three line tables, with the statement's parameters bound.
+  int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
+  // The lines into `tabla`, the counter from 0.
+  void InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
+  int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
+  int ConsultarAparcadoCon(TIBQuery& query, const char* condicion);
+  // MarcarGuardado of the document base.
+  void Guardado();
+  // CLIENTE_ of a header row: the key, and in a closed read the customer's load.
+  void LeerCliente(const TValorCampo& valor);
+
   std::int32_t FNumeroTemporal = 0;
-  std::optional<TClaveAparcado> FAparcado;
+  bool FAparcado = false;
+  bool FBorrarComandas = false;
+  TClaveAparcado FClaveAparcado;
+  // The query of a closed header read (the customer's load from CLIENTE_).
+  TIBQuery* FConsultaLectura = nullptr;
+  std::unique_ptr<TVencimientoTPV> FVencimientoTPV;
 };
