@@ -93,11 +93,12 @@ void TTicket::CrearVencimientoTPV(double importe) {
 
 int TTicket::ConsultarVencimientoTPV(TIBQuery& query) {
   query.Close();
-  // NUMERO is in both tables: the due date's orders.
+  // The instalment's number is the link row's (qualified: no table's column may
+  // make it ambiguous).
   query.SQL().SetText(
       "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
       "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.TICKET_=:TICKET_\n"
-      "ORDER BY V.NUMERO ASC");
+      "ORDER BY C.NUMERO ASC");
   ticket_claves::Enlazar(query, *this);
   query.Open();
   // A ticket without a stored due date holds none, whatever it held before.
