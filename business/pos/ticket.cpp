@@ -2,6 +2,7 @@
 #include "business/pos/ticket.h"
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 #include "business/core/bloqueo.h"
@@ -399,14 +400,21 @@ int TTicket::ActualizarEnviadoEmail(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-std::int32_t TTicket::NuevoNumero(TIBQuery& query) {
-  // TODO(first-free walk): replaced by the core's walk.
+std::int32_t TTicket::NuevoNumero(TIBQuery& query) { return PrimerNumeroLibre(query, TLugarTicket::Cerrado); }
+
+std::int32_t TTicket::PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar) {
+  // TODO(first-free walk): the core's walk once it lands on main.
+  const bool porSerie = lugar != TLugarTicket::Reservado;
   query.Close();
-  query.SQL().SetText("SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ AND ticket_ >= 1 ORDER BY ticket_ ASC");
+  query.SQL().SetText(std::string("SELECT DISTINCT ticket_ FROM ") +
+                      (porSerie ? "ticket WHERE serie_=:serie_ AND" : "ticket_reservado WHERE") +
+                      " ticket_ >= 1 ORDER BY ticket_ ASC");
   ticket_claves::Enlazar(query, *this);
   query.Open();
   std::int32_t n = 1;
-  for (; !query.Eof() && query.Fields(0).AsInteger() == n; query.Next()) ++n;
+  for (; !query.Eof() && n < std::numeric_limits<std::int32_t>::max() && query.Fields(0).AsInteger() == n;
+       query.Next())
+    ++n;
   query.Close();
   Datos().Numero = n;
   return n;

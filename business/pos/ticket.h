@@ -180,6 +180,27 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // True when TICKET holds (TICKET_DEF, SERIE_DEF).
   bool ExisteTicketDefinitivo(TIBSQL& sql);
 
+  // Reserved tickets ----------------------------------------------------------
+  // Keyed by the number alone. The first number from 1 that no reserved ticket
+  // holds (stored numbers of 0 or below ignored), stored as the number.
+  std::int32_t NuevoNumeroReservado(TIBQuery& query);
+  // Loads the reserved ticket of the number with its lines; returns the headers
+  // found. A missing number leaves the object as it was.
+  int ConsultarReservado(TIBQuery& query);
+  // The header from a TICKET_RESERVADO row (the customer's key alone), then its
+  // lines through a query of its own on the row's transaction.
+  void LeerReservadoDeDataSet(TIBCustomStatement& dataset);
+  int CargarLineasReservado(TIBQuery& query);
+  // Deletes the stored lines and their property values; returns the lines deleted.
+  int EliminarLineasReservado(TIBSQL& sql);
+  // The lines into LINEAVENTA_RESERVADO, NUM_LIN from 0; returns the lines written.
+  int InsertarLineasReservado(TIBSQL& sql);
+  // Rewrites the header; when it matched a row, replaces the lines. Returns the
+  // header rows updated: 0 writes nothing else.
+  int ModificarReservado(TIBSQL& sql);
+  // Deletes the lines and the header; returns the header rows deleted.
+  int EliminarReservado(TIBSQL& sql);
+
   // Own fields --------------------------------------------------------------
   std::int32_t GetNumeroTemporal() const { return FNumeroTemporal; }
   void SetNumeroTemporal(std::int32_t v) { FNumeroTemporal = v; }
@@ -205,6 +226,9 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The declared read of `lugar`: a failure is kept as the reading error and ends
   // the read; true when the row was read whole.
   bool LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar);
+  // The first number from 1 that no row of `lugar`'s table holds (of the
+  // register's series where the table has one), stored as the number.
+  std::int32_t PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar);
   // The lines of one of the three line tables, with the statement's parameters bound.
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
   // The lines into `tabla`, the counter from 0.

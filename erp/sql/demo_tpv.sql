@@ -230,7 +230,8 @@ UPDATE FACTURA SET TICKETBAI_ID = (SELECT TICKETBAI_ID FROM TICKETBAI WHERE TIPO
 -- (register 10) charged to customer 1's account (its point-of-sale due date with the
 -- charge on the customer's balance), holding an orange juice (a breakdown by
 -- property value), a combined coffee, a pack of coffees and a coffee under offer 1;
--- parked ticket 5007 is table M02's running bill.
+-- parked ticket 5007 is table M02's running bill; reserved ticket 1 waits to be
+-- collected.
 INSERT INTO CAJA (CAJA_, SERIE_, NOMBRE) VALUES (10, 1, 'Caja terraza');
 
 INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_, MAGNITUD_, PRECIOCOSTE, TARIFA1)
@@ -299,4 +300,21 @@ UPDATE TICKET_APARCADO SET TURNO = 3, VENDEDOR_ = '02', NOMVENDEDOR = 'Luis', FE
   WHERE TICKET_ = 5007;
 INSERT INTO COMANDA (IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO, FECHA)
   VALUES (5007, 5007, 1, 9, '2024-03-11 13:05:00');
+-- Reserved ticket 1: two coffees and a juice set aside for customer 1.
+INSERT INTO TICKET_RESERVADO (TICKET_, CAJA_, TURNO, VENDEDOR_, NOMVENDEDOR, FECHA_APERTURA, CLIENTE_, NOMCLI,
+    FECHAAPERTURA, NUMLINEAS, BASE, CUANTIAIVA, IMPORTETOTAL, BASE1, IMPORTEIVA1, REFERENCIA)
+  VALUES (1, 10, 2, '02', 'Luis', '2024-03-10 08:00:00', 1, 'Cliente Demo', '2024-03-10 18:00:00', 2, 4.18, 0.42, 4.6,
+    4.18, 0.42, 'Recoger a las 19:00');
+INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, CAJA_, VENDEDOR_, ARTICULO_, MAGNITUD_, IVA_, PARTEDEMENU,
+    CODIGOMENU, CONCEPTO, CANTIDAD, INVITACION, PRECIO, BASE, PRECIOCOSTE, IVA, CUANTIAIVA, HORA, ENOFERTA, LORDART,
+    FACTORV, NUM_LIN_ART)
+  VALUES (1, 0, 10, '02', 'TPVCAFE', 'UD', 10, 'N', '0', 'Café solo', 2, 'N', 1.3, 2.36, 0.25, 10, 0.24,
+    '2024-03-10 18:00:00', 'N', 1, 1, 0);
+INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, CAJA_, VENDEDOR_, ARTICULO_, MAGNITUD_, IVA_, PARTEDEMENU,
+    CODIGOMENU, CONCEPTO, CANTIDAD, INVITACION, PRECIO, BASE, PRECIOCOSTE, IVA, CUANTIAIVA, HORA, ENOFERTA, LORDART,
+    FACTORV, NUM_LIN_ART)
+  VALUES (1, 1, 10, '02', 'TPVZUMO', 'UD', 10, 'N', '0', 'Zumo de naranja', 1, 'N', 2, 1.82, 0.5, 10, 0.18,
+    '2024-03-10 18:00:00', 'N', 1, 1, 1);
+INSERT INTO VAL_PROP_LINEAVENTA_RESERVADO (CAJA_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)
+  VALUES (10, 1, 1, 'TPVSABOR', 1, 'TPVZUMO', 'NAR', 'Naranja');
 -- End of the tickets ------------------------------------------------------------------------------

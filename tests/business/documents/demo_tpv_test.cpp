@@ -119,6 +119,13 @@ TEST_F(DemoTPVTest, TheDemoTicketsLoadWithTheirLinesPaymentsDueDateAndRecord) {
   EXPECT_EQ(mesa->GetCount(), 2) << "the set menu and the coffee with its extra";
   EXPECT_EQ(mesa->GetLocalizador().Datos().Localizador, "M02");
   EXPECT_EQ(mesa->GetCliente().Datos().Cliente, 1);
+
+  auto reservado = ticket(1, 0);
+  ASSERT_EQ(reservado->ConsultarReservado(Query()), 1);
+  EXPECT_EQ(reservado->GetErrorLectura(), "");
+  EXPECT_EQ(reservado->GetTurno().GetCaja().Datos().Caja, 10);
+  ASSERT_EQ(reservado->GetCount(), 2);
+  EXPECT_EQ(reservado->Datos().Referencia, "Recoger a las 19:00");
 }
 
 }  // namespace

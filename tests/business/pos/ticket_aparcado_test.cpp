@@ -151,7 +151,9 @@ TEST_F(TicketAparcadoTest, AnUpdateRewritesTheRowAndItsLinesUnderTheParkedKey) {
     EXPECT_TRUE(t->GetAparcado());
     EXPECT_EQ(Filas("SELECT SERIE_DEF, TICKET_DEF FROM TICKET_APARCADO WHERE TICKET_ = " + std::to_string(ticket)),
               caso.definitivo);
-    if (caso.definitivo[0][0] == "NULL") EXPECT_EQ(t->Datos().TicketDef + t->Datos().SerieDef, 0);
+    if (caso.definitivo[0][0] == "NULL") {
+      EXPECT_EQ(t->Datos().TicketDef + t->Datos().SerieDef, 0);
+    }
     EXPECT_EQ(Filas("SELECT CAJA_, NUMLINEAS, LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, HORAENVORDEN FROM "
                     "TICKET_APARCADO WHERE TICKET_ = " + std::to_string(ticket)),
               (TFilas{{"2", "3", "NULL", "NULL", "NULL", "NULL"}}));

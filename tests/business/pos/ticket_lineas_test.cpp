@@ -182,8 +182,11 @@ const std::vector<TCaso>& Casos() {
          EXPECT_DOUBLE_EQ(t.GetLinea(1).Datos().Recargo, cerrado ? 5.2 : nuevo);
          EXPECT_DOUBLE_EQ(t.GetLinea(2).Datos().Recargo, nuevo) << "base 0";
          EXPECT_DOUBLE_EQ(t.GetLinea(0).Datos().ImporteRecargo, 5.2);
-         if (cerrado) EXPECT_DOUBLE_EQ(t.GetLinea(0).Datos().ImporteTotal, 100);
-         if (!cerrado) EXPECT_DOUBLE_EQ(t.GetLinea(0).Datos().ImpDto, 1) << "the amount per unit";
+         if (cerrado) {
+           EXPECT_DOUBLE_EQ(t.GetLinea(0).Datos().ImporteTotal, 100);
+         } else {
+           EXPECT_DOUBLE_EQ(t.GetLinea(0).Datos().ImpDto, 1) << "the amount per unit";
+         }
        }},
       {"offers of kinds 1, 2, 3 and 7",
        {{0, "ARTICULO_, OFERTA_", "'CAFE', 1"},
