@@ -2966,6 +2966,22 @@ CREATE TABLE TICKET_RESERVADO (
 );
 -- End of tickets --------------------------------------------------------------------
 
+-- Credit vouchers of the point of sale; expiry and cancellation are set by the ERP.
+CREATE TABLE VALE (
+  VALE_             INTEGER NOT NULL,
+  CLIENTE_          INTEGER,
+  IMPORTE           DOUBLE PRECISION DEFAULT 0,
+  FECHAEXPED        DATE,
+  CADUCIDAD         TIMESTAMP,
+  FECHACANCELACION  TIMESTAMP,
+  CAJA_             INTEGER,
+  SINCRONIZADO      CHAR(1) DEFAULT 'N',
+  TIMEUPDATE        TIMESTAMP,
+  DELEGACION        INTEGER,
+  OBSERVACIONES     VARCHAR(255),
+  CONSTRAINT PK_VALE PRIMARY KEY (VALE_)
+);
+
 -- Warehouse lines of the stock documents ----------------------------------------------
 
 -- Lines of the sales stock documents (quotes 8, orders 9, delivery notes 10) and

@@ -12,6 +12,7 @@
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/pos/ticket.h"
+#include "business/pos/vale.h"
 #include "business/documents/conjunto_importes_fp.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
@@ -126,6 +127,12 @@ TEST_F(DemoTPVTest, TheDemoTicketsLoadWithTheirLinesPaymentsDueDateAndRecord) {
   EXPECT_EQ(reservado->GetTurno().GetCaja().Datos().Caja, 10);
   ASSERT_EQ(reservado->GetCount(), 2);
   EXPECT_EQ(reservado->Datos().Referencia, "Recoger a las 19:00");
+
+  TVale vale;
+  vale.Datos().Vale = 2;
+  ASSERT_EQ(vale.Consultar(Query()), 1);
+  EXPECT_EQ(vale.GetCaja().Datos().Caja, 10);
+  EXPECT_NE(vale.Datos().FechaCancelacion, 0) << "already cancelled";
 }
 
 }  // namespace
