@@ -180,6 +180,19 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // True when TICKET holds (TICKET_DEF, SERIE_DEF).
   bool ExisteTicketDefinitivo(TIBSQL& sql);
 
+  // Totals -------------------------------------------------------------------
+  // The lines' own amounts (CalcularImportes) summed into the header, with the
+  // customer's discount taken off and the total rounded; APAGAR is the total
+  // less the bonus. Raises the start and end notifications; applies no offer.
+  void CalcularTotales(TIBQuery& query) override;
+  // Every line's VAT and surcharge again from its price (which includes VAT, and
+  // the surcharge when `recargoIncluido`, when `preciosConIva`), then the header;
+  // the hotel charge and the bonus are cleared. No notification.
+  void RecalcularTotales(bool preciosConIva, bool recargoIncluido);
+  // The header amounts zeroed; APAGAR is minus the bonus. Raises the end
+  // notification.
+  void AnularTotales();
+
   // Reserved tickets ----------------------------------------------------------
   // Keyed by the number alone. The first number from 1 that no reserved ticket
   // holds (stored numbers of 0 or below ignored), stored as the number.
@@ -226,6 +239,10 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The declared read of `lugar`: a failure is kept as the reading error and ends
   // the read; true when the row was read whole.
   bool LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar);
+  // The header from the sums of BASE, CUANTIAIVA and CUANTIARECARGO: the
+  // customer's discount taken off each, the total rounded and the base made up
+  // to it.
+  void CabeceraDeSumas();
   // The first number from 1 that no row of `lugar`'s table holds (of the
   // register's series where the table has one), stored as the number.
   std::int32_t PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar);

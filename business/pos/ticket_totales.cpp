@@ -1,0 +1,100 @@
+// A ticket's amounts from its lines: the lines' own computation (CalcularTotales),
+// a recomputation with prices that may include VAT and the surcharge
+// (RecalcularTotales), and the zeroed header (AnularTotales). Nothing is written.
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/iva.h"
+#include "business/parties/cliente.h"
+#include "business/pos/ticket.h"
+#include "platform/rtl/rounding.h"
+
+namespace {
+double Redondeado(double importe) { return Redondear(importe, 2); }
+}  // namespace
+
+void TTicket::CabeceraDeSumas() {
+  TDatosTicket& d = Datos();
+  const double dto = GetCliente().Datos().Dto;
+  d.PorDto = dto;
+  d.ImporteDto = d.Subtotal * dto / 100;
+  for (double* importe : {&d.Subtotal, &d.CuantiaIva, &d.CuantiaRecargo}) *importe -= *importe * dto / 100;
+  d.ImporteTotal = Redondeado(d.Subtotal + d.CuantiaIva + d.CuantiaRecargo);
+  d.CuantiaIva = Redondeado(d.CuantiaIva);
+  d.CuantiaRecargo = Redondeado(d.CuantiaRecargo);
+  // The three always add up to the rounded total.
+  d.Subtotal = d.ImporteTotal - (d.CuantiaIva + d.CuantiaRecargo);
+}
+
+void TTicket::CalcularTotales(TIBQuery&) {
+  NotificarCalcularTotales();
+  TDatosTicket& d = Datos();
+  d.Subtotal = d.CuantiaIva = d.CuantiaRecargo = d.ImporteTotal = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    TLineaVenta& linea = GetLinea(i);
+    linea.CalcularImportes();
+    d.Subtotal += linea.Datos().Base;
+    d.CuantiaIva += linea.Datos().ImporteIva;
+    d.CuantiaRecargo += linea.Datos().ImporteRecargo;
+  }
+  CabeceraDeSumas();
+  d.APagar = d.ImporteTotal - d.Bonificacion;
+  NotificarCambio();
+}
+
+void TTicket::RecalcularTotales(bool preciosConIva, bool recargoIncluido) {
+  TDatosTicket& d = Datos();
+  d.Ravelmo = 0;
+  d.HabitacionRavelmo.clear();
+  const bool exento = GetCliente().Datos().ExentoIva;
+  const bool conRecargo = GetCliente().Datos().ConRecargo || SerieConRecargo();
+  double bases = 0, ivas = 0, recargos = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    TLineaVenta& linea = GetLinea(i);
+    TDatosLineaVenta& l = linea.Datos();
+    const TIva* tipo = linea.GetArticulo().GetIva();
+    const double porIva = tipo != nullptr ? tipo->Datos().PorIva : 0;
+    const double porRec = tipo != nullptr ? tipo->Datos().PorRec : 0;
+    l.Recargo = l.ImporteRecargo = 0;
+    const TDesglose* desglose = linea.GetArticulo().GetDesgloses().GetSeleccionado();
+    const double factor = desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;
+    l.ImpDto = l.Precio * l.Dto / 100;
+    const double bruto = (l.Precio - l.ImpDto) * factor * l.Cantidad;
+    if (preciosConIva || exento) {
+      const double divisor = exento ? 0 : (porIva + (recargoIncluido && conRecargo ? porRec : 0)) / 100;
+      l.Base = bruto / (1 + divisor);
+      l.Iva = exento ? 0 : porIva;
+      l.ImporteIva = exento ? 0 : bruto - l.Base;
+    } else {
+      l.Iva = porIva;
+      l.ImporteIva = bruto * porIva / 100;
+      l.Base = bruto;
+    }
+    if (!exento && conRecargo) {
+      l.Recargo = porRec;
+      if (recargoIncluido) {
+        const double antes = l.Base;
+        l.Base /= 1 + porRec / 100;
+        l.ImporteRecargo = antes - l.Base;
+      } else {
+        l.ImporteRecargo = porRec * l.Base / 100;
+      }
+    }
+    l.ImporteTotal = l.Cantidad * l.Precio - l.Cantidad * l.ImpDto;
+    bases += l.Base;
+    ivas += l.ImporteIva;
+    recargos += l.ImporteRecargo;
+  }
+  d.Subtotal = bases;
+  d.CuantiaIva = exento ? 0 : ivas;
+  d.CuantiaRecargo = conRecargo ? recargos : 0;
+  CabeceraDeSumas();
+  d.APagar = d.ImporteTotal;
+  d.Bonificacion = 0;
+}
+
+void TTicket::AnularTotales() {
+  TDatosTicket& d = Datos();
+  d.Subtotal = d.CuantiaIva = d.CuantiaRecargo = d.ImporteTotal = 0;
+  CabeceraDeSumas();
+  d.APagar = -d.Bonificacion;
+  NotificarCambio();
+}
