@@ -193,6 +193,16 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // notification.
   void AnularTotales();
 
+  // Stock --------------------------------------------------------------------
+  // Takes the ticket's stock out of its register's warehouse (lines, their
+  // breakdowns, extras, kit components, set-menu dishes with their breakdowns,
+  // combined components and extras), then recomputes each line's customer
+  // rebate and writes it on the line. The ticket's STOCK flag is neither tested
+  // nor set. A ticket read only in part is refused before anything is written.
+  void ActualizarStock(TIBSQL& sql) override;
+  // The exact negation of ActualizarStock, the lines' rebate columns written 0.
+  void DeshacerStock(TIBSQL& sql) override;
+
   // Reserved tickets ----------------------------------------------------------
   // Keyed by the number alone. The first number from 1 that no reserved ticket
   // holds (stored numbers of 0 or below ignored), stored as the number.
@@ -243,6 +253,11 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // customer's discount taken off each, the total rounded and the base made up
   // to it.
   void CabeceraDeSumas();
+  // The stock walk with every quantity times `signo`, then the rebates.
+  void MoverStockTicket(TIBSQL& sql, int signo);
+  // Each line's rebate recomputed and its two columns written (0 unless
+  // `generar`); lines of customers without a rebate are left alone.
+  void MoverRapeles(TIBSQL& sql, bool generar);
   // The first number from 1 that no row of `lugar`'s table holds (of the
   // register's series where the table has one), stored as the number.
   std::int32_t PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar);

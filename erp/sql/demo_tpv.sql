@@ -326,4 +326,8 @@ INSERT INTO VALE (VALE_, CLIENTE_, IMPORTE, FECHAEXPED, CADUCIDAD, FECHACANCELAC
     DELEGACION, OBSERVACIONES)
   VALUES (2, 1, 5, '2024-03-11', '2024-06-11 23:59:59', '2024-03-12 10:00:00', 10, 'S', '2024-03-12 10:00:00', 0,
     'Canjeado en el ticket A-5002');
+-- Customer 1's rebate on coffee over 2024: 5 cents a cup from the first one.
+INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, PERIODICIDAD, ARTICULO_, TIPO_RAPEL, CERRADO)
+  VALUES (1, 'Café 2024', 1, '2024-01-01', '2024-12-31', 'ANUAL', 'TPVCAFE', 1, 'N');
+INSERT INTO RAPEL_TRAMO (RAPEL_, TRAMO_, UDS_INICIAL, UDS_FINAL, CUANTIA) VALUES (1, 1, 0, 0, 0.05);
 -- End of the tickets ------------------------------------------------------------------------------

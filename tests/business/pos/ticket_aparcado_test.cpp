@@ -276,6 +276,8 @@ TEST(TicketLecturaParcialTest, AHalfReadTicketIsServedButNeverWritten) {
   EXPECT_THROW(aparcado->ModificarAparcado(db.Sql()), std::runtime_error);
   EXPECT_THROW(aparcado->EliminarAparcado(db.Sql(), true), std::runtime_error);
   EXPECT_THROW(aparcado->Insertar(db.Sql()), std::runtime_error) << "closing it";
+  EXPECT_THROW(cerrado->ActualizarStock(db.Sql()), std::runtime_error);
+  EXPECT_THROW(cerrado->DeshacerStock(db.Sql()), std::runtime_error);
   EXPECT_EQ(SentenciasEjecutadas(), sentencias) << "nothing ran";
   EXPECT_EQ(db.Fila("SELECT (SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 5), (SELECT COUNT(*) FROM "
                     "LINEAVENTA_APARCADO WHERE TICKET_ = 6), (SELECT COUNT(*) FROM TICKET_APARCADO) FROM RDB$DATABASE"),

@@ -23,18 +23,6 @@ namespace {
 
 using namespace tickets_test;
 
-// One stored row of a line table: its NUM_LIN and further columns with their values.
-struct TFila {
-  int numLin;
-  std::string columnas;
-  std::string valores;
-};
-// One property value of a stored line.
-struct TValor {
-  int numLin;
-  std::string propiedad, valor;
-};
-
 struct TCaso {
   const char* nombre;
   std::vector<TFila> filas;
@@ -223,21 +211,7 @@ const std::vector<TCaso>& Casos() {
   return casos;
 }
 
-class TicketLineasTest : public TTicketsTest {
- protected:
-  static void Guardar(TLugarTicket lugar, int ticket, const TCaso& caso) {
-    const std::string sufijo = lugar == TLugarTicket::Cerrado ? "" : "_APARCADO";
-    const std::string clave = std::to_string(ticket) + ", 1, 2, ";
-    for (const TFila& f : caso.filas)
-      Exec("INSERT INTO LINEAVENTA" + sufijo + " (TICKET_, SERIE_, CAJA_, NUM_LIN, VENDEDOR_, " + f.columnas +
-           ") VALUES (" + clave + std::to_string(f.numLin) + ", '01', " + f.valores + ")");
-    for (const TValor& v : caso.valores)
-      Exec("INSERT INTO VAL_PROP_LINEAVENTA" + sufijo +
-           " (TICKET_, SERIE_, CAJA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) VALUES (" + clave +
-           std::to_string(v.numLin) + ", '" + v.propiedad + "', 1, 'CAMISETA', '" + v.valor + "', '" + v.valor +
-           " largo')");
-  }
-};
+using TicketLineasTest = TTicketsTest;
 
 TEST_F(TicketLineasTest, TheClosedAndTheParkedLoaderBuildTheSameLinesFromTheirRows) {
   for (TLugarTicket lugar : {TLugarTicket::Cerrado, TLugarTicket::Aparcado}) {
@@ -245,7 +219,7 @@ TEST_F(TicketLineasTest, TheClosedAndTheParkedLoaderBuildTheSameLinesFromTheirRo
     int ticket = cerrado ? 300 : 400;
     for (const TCaso& caso : Casos()) {
       SCOPED_TRACE(std::string(cerrado ? "closed: " : "parked: ") + caso.nombre);
-      Guardar(lugar, ++ticket, caso);
+      GuardarFilas(lugar, ++ticket, caso.filas, caso.valores);
       auto t = Nuevo(ticket);
       const int filas = cerrado ? t->CargarLineas(Query()) : t->CargarLineasAparcado(Query());
       EXPECT_EQ(filas, caso.filasLeidas);

@@ -93,6 +93,18 @@ inline const std::vector<std::string>& FilasBase() {
   return filas;
 }
 
+// One stored row of a line table: its NUM_LIN and further columns with their values.
+struct TFila {
+  int numLin;
+  std::string columnas;
+  std::string valores;
+};
+// One property value of a stored line (breakdown 1 of CAMISETA).
+struct TValor {
+  int numLin;
+  std::string propiedad, valor;
+};
+
 class TTicketsTest : public TEmpresaTest {
  protected:
   static void SetUpTestSuite() {
@@ -150,6 +162,22 @@ class TTicketsTest : public TEmpresaTest {
   }
 
   static std::string Valor(const std::string& select) { return db_->Valor(select); }
+
+  // Line rows of ticket `ticket` of series 1 on register 2 in the closed or the
+  // parked line table, seller 01, with their property values.
+  static void GuardarFilas(TLugarTicket lugar, int ticket, const std::vector<TFila>& filas,
+                           const std::vector<TValor>& valores) {
+    const std::string sufijo = lugar == TLugarTicket::Cerrado ? "" : "_APARCADO";
+    const std::string clave = std::to_string(ticket) + ", 1, 2, ";
+    for (const TFila& f : filas)
+      Exec("INSERT INTO LINEAVENTA" + sufijo + " (TICKET_, SERIE_, CAJA_, NUM_LIN, VENDEDOR_, " + f.columnas +
+           ") VALUES (" + clave + std::to_string(f.numLin) + ", '01', " + f.valores + ")");
+    for (const TValor& v : valores)
+      Exec("INSERT INTO VAL_PROP_LINEAVENTA" + sufijo +
+           " (TICKET_, SERIE_, CAJA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) VALUES (" + clave +
+           std::to_string(v.numLin) + ", '" + v.propiedad + "', 1, 'CAMISETA', '" + v.valor + "', '" + v.valor +
+           " largo')");
+  }
 };
 
 }  // namespace tickets_test
