@@ -185,10 +185,21 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // customer's discount taken off and the total rounded; APAGAR is the total
   // less the bonus. Raises the start and end notifications; applies no offer.
   void CalcularTotales(TIBQuery& query) override;
-  // Every line's VAT and surcharge again from its price (which includes VAT, and
-  // the surcharge when `recargoIncluido`, when `preciosConIva`), then the header;
-  // the hotel charge and the bonus are cleared. No notification.
-  void RecalcularTotales(bool preciosConIva, bool recargoIncluido);
+  // With `aplicarOfertas`, on a new or modified ticket, the offers taken off and
+  // applied again (`query` loads them); then every line's VAT and surcharge again
+  // from its price (which includes VAT, and the surcharge when `recargoIncluido`,
+  // when `preciosConIva`), then the header; the hotel charge and the bonus are
+  // cleared. No notification.
+  void RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool aplicarOfertas, TIBQuery& query);
+  // Takes every applied offer off the lines: no offer object, no discount, the
+  // price an X-for-Y offer replaced put back. Returns the lines changed.
+  int QuitarOfertas();
+  // Walks the lines from the first (lines an X-for-Y offer splits off are walked
+  // in their turn): each eligible line (no offer yet, no discount, no loyalty
+  // points) loads its article's offers valid at the shift's opening day and takes
+  // the first that fits its time, which may change other lines too. Nothing is
+  // written; the ticket's totals are not recomputed. `precioConIva` is not used.
+  void AplicarOfertas(TIBQuery& query, bool precioConIva);
   // The header amounts zeroed; APAGAR is minus the bonus. Raises the end
   // notification.
   void AnularTotales();

@@ -40,10 +40,14 @@ void TTicket::CalcularTotales(TIBQuery&) {
   NotificarCambio();
 }
 
-void TTicket::RecalcularTotales(bool preciosConIva, bool recargoIncluido) {
+void TTicket::RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool aplicarOfertas, TIBQuery& query) {
   TDatosTicket& d = Datos();
   d.Ravelmo = 0;
   d.HabitacionRavelmo.clear();
+  if (aplicarOfertas && (GetNuevo() || GetModificado())) {
+    QuitarOfertas();
+    AplicarOfertas(query, preciosConIva);
+  }
   const bool exento = GetCliente().Datos().ExentoIva;
   const bool conRecargo = GetCliente().Datos().ConRecargo || SerieConRecargo();
   double bases = 0, ivas = 0, recargos = 0;

@@ -91,7 +91,8 @@ TEST(TicketTotalesTest, ARecomputationTakesVatAndTheSurchargeOutOfThePricesWhenA
     TLineaVenta& l = p.ticket.GetLinea(0);
     l.Datos().Recargo = 9;
     l.Datos().ImporteRecargo = 9;
-    p.ticket.RecalcularTotales(caso.conIva, caso.recargoIncluido);
+    TIBQuery sinBase;
+    p.ticket.RecalcularTotales(caso.conIva, caso.recargoIncluido, false, sinBase);
     EXPECT_NEAR(l.Datos().Base, caso.base, 1e-9);
     EXPECT_DOUBLE_EQ(l.Datos().Iva, caso.iva);
     EXPECT_NEAR(l.Datos().ImporteIva, caso.importeIva, 1e-9);
@@ -110,11 +111,12 @@ TEST(TicketTotalesTest, ARecomputationTakesVatAndTheSurchargeOutOfThePricesWhenA
   // The series' surcharge applies as the customer's does.
   TTicketPrueba p({{1, 100}});
   p.ticket.GetTurno().GetCaja().GetSerie().Datos().ConRecargo = true;
-  p.ticket.RecalcularTotales(false, false);
+  TIBQuery sinBase;
+  p.ticket.RecalcularTotales(false, false, false, sinBase);
   EXPECT_DOUBLE_EQ(p.ticket.Datos().CuantiaRecargo, 5.2);
   // A discount on the line is taken off the price first.
   p.ticket.GetLinea(0).Datos().Dto = 10;
-  p.ticket.RecalcularTotales(false, false);
+  p.ticket.RecalcularTotales(false, false, false, sinBase);
   EXPECT_DOUBLE_EQ(p.ticket.GetLinea(0).Datos().ImpDto, 10);
   EXPECT_DOUBLE_EQ(p.ticket.GetLinea(0).Datos().Base, 90);
   EXPECT_DOUBLE_EQ(p.ticket.GetLinea(0).Datos().ImporteTotal, 90);
