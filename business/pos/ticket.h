@@ -214,6 +214,13 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The exact negation of ActualizarStock, the lines' rebate columns written 0.
   void DeshacerStock(TIBSQL& sql) override;
 
+  // Returns the ticket to an empty one: no lines, no due date, the register,
+  // seller and customer cleared, the amounts, flags and parked key (but its
+  // register) zeroed. NUMCOMANDA, REFERENCIA, ID, the card-terminal data, the
+  // rectified ticket, the TicketBAI record, the loyalty card, ID_TERMINAL,
+  // ENVIADO_EMAIL, BorrarComandas and the new and modified flags stay.
+  void Limpiar() override;
+
   // Reserved tickets ----------------------------------------------------------
   // Keyed by the number alone. The first number from 1 that no reserved ticket
   // holds (stored numbers of 0 or below ignored), stored as the number.

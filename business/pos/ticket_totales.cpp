@@ -1,8 +1,12 @@
 // A ticket's amounts from its lines: the lines' own computation (CalcularTotales),
 // a recomputation with prices that may include VAT and the surcharge
-// (RecalcularTotales), and the zeroed header (AnularTotales). Nothing is written.
+// (RecalcularTotales), the zeroed header (AnularTotales) and the cleared ticket
+// (Limpiar). Nothing is written.
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/iva.h"
+#include "business/documents/localizador.h"
+#include "business/documents/turno.h"
+#include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
 #include "platform/rtl/rounding.h"
@@ -101,4 +105,59 @@ void TTicket::AnularTotales() {
   CabeceraDeSumas();
   d.APagar = -d.Bonificacion;
   NotificarCambio();
+}
+
+void TTicket::Limpiar() {
+  LimpiarLineas();
+  FVencimientoTPV.reset();
+  TDatosTicket& d = Datos();
+  d.FechaCierre = 0;
+  // The shift keeps its opening and its first further value.
+  TDatosTurno& turno = GetTurno().Datos();
+  turno.Turno = 0;
+  turno.Importes[1] = turno.Importes[2] = turno.Importes[3] = 0;
+  turno.Marcas = {};
+  GetTurno().GetCaja().Limpiar();
+  // The locator keeps its code, picture code, visibility and angle.
+  TLocalizador& localizador = GetLocalizador();
+  TDatosLocalizador& l = localizador.Datos();
+  const TDatosLocalizador nuevo;
+  l.Tipo.clear();
+  l.DescLoc.clear();
+  l.Tarifa = nuevo.Tarifa;
+  l.NComensales = 0;
+  l.PixelsLeft = l.PixelsTop = l.PixelsWidth = l.PixelsHeight = 0;
+  l.Fuente = nuevo.Fuente;
+  localizador.SetSalon(nullptr);
+  localizador.GetDocumentos().Limpiar();
+  localizador.GetImagen() = TPicture();
+  GetVendedor().Limpiar();
+  GetCliente().Limpiar();
+  d.Numero = 0;
+  FNumeroTemporal = 0;
+  SetContadorLineas(0);
+  d.PorDto = d.ImporteDto = d.PorComiVendedor = d.Subtotal = d.CuantiaIva = d.CuantiaRecargo = d.ImporteTotal = 0;
+  d.Contado = d.Cuenta = d.Tarjeta = d.Vale = 0;
+  GetFormasPago()->SetTotal(0);
+  d.Ravelmo = 0;
+  d.HabitacionRavelmo.clear();
+  d.Bases = {};
+  d.BaseExenta = 0;
+  d.ImportesIva = {};
+  d.Recargos = {};
+  d.Validado = false;
+  d.FechaApertura = 0;
+  d.Cambio = 0;
+  d.Impreso = true;
+  d.ImpresoBorrador = false;
+  FAparcado = false;
+  d.Bonificacion = d.APagar = 0;
+  d.Sincronizado = false;
+  d.Observaciones.clear();
+  d.TicketDef = d.SerieDef = 0;
+  FClaveAparcado.Ticket = FClaveAparcado.Serie = 0;
+  d.ValidadoAparcado = false;
+  d.MaxOrdenViado = 0;
+  d.HoraImpCuenta = d.HoraEnvOrden = 0;
+  d.EstadoPrep = TDatosTicket().EstadoPrep;
 }

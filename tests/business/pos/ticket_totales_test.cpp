@@ -3,13 +3,17 @@
 // an exempt customer, the zeroed header and the notifications.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
+#include "business/documents/localizador.h"
 #include "business/documents/serie.h"
+#include "business/documents/turno.h"
+#include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
 #include "platform/rtl/rounding.h"
@@ -133,6 +137,89 @@ TEST(TicketTotalesTest, CancellingTheTotalsLeavesMinusTheBonus) {
   EXPECT_EQ(d.PorDto, 10) << "the customer's discount";
   EXPECT_EQ(d.APagar, -3);
   EXPECT_EQ(p.avisos, "fin");
+}
+
+TEST(TicketTotalesTest, ClearingEmptiesTheTicketAndKeepsWhatItShould) {
+  TTicketPrueba p({{1, 10}, {2, 5}});
+  TTicket& t = p.ticket;
+  TDatosTicket& d = t.Datos();
+  t.CrearVencimientoTPV(4);
+  t.GetTurno().Datos() = {7, 45361.5, {1, 2, 3, 4}, {true, true}};
+  t.GetTurno().GetCaja().Datos().Caja = 2;
+  TDatosLocalizador& l = t.GetLocalizador().Datos();
+  l.Localizador = "M03";
+  l.Tipo = "MESA";
+  l.Tarifa = "3";
+  l.NComensales = 4;
+  l.PixelsWidth = 80;
+  l.LocAngle = 45;
+  t.GetVendedor().DatosUsuario().Vendedor = "01";
+  t.GetCliente().Datos().Cliente = 701;
+  t.SetNumeroTemporal(9);
+  t.SetAparcado(true);
+  t.SetBorrarComandas(true);
+  t.SetClaveAparcado({5, 1, 2});
+  d.Numero = 12;
+  d.FechaCierre = d.FechaApertura = 45361;
+  d.ImporteTotal = d.Subtotal = d.Contado = d.Cuenta = d.Cambio = d.Bonificacion = d.APagar = 3;
+  d.Bases = {1, 2, 3};
+  d.Ravelmo = 2;
+  d.Impreso = false;
+  d.Validado = d.ImpresoBorrador = d.Sincronizado = d.ValidadoAparcado = true;
+  d.Observaciones = "nota";
+  d.TicketDef = d.SerieDef = d.MaxOrdenViado = 4;
+  d.HoraImpCuenta = 45361.5;
+  d.EstadoPrep = "3";
+  d.NumComanda = 8;
+  d.Referencia = "R";
+  d.Id = "{guid}";
+  d.TpvpcRedsys = "AUT";
+  d.SerieTicketRect = d.NumeroTicketRect = 6;
+  d.TfideNumero = "TF";
+  d.IdTerminal = "T1";
+  d.EnviadoEmail = true;
+  t.SetModificado(true);
+  t.GetFormasPago()->SetTotal(5);
+
+  t.Limpiar();
+  EXPECT_EQ(t.GetCount(), 0);
+  EXPECT_EQ(t.GetVencimientoTPV(), nullptr);
+  const TDatosTurno& turno = t.GetTurno().Datos();
+  EXPECT_EQ(turno.Turno, 0);
+  EXPECT_EQ(turno.FechaApertura, 45361.5) << "the shift's opening stays";
+  EXPECT_EQ(turno.Importes, (std::array<double, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(turno.Marcas, (std::array<bool, 2>{false, false}));
+  EXPECT_EQ(t.GetTurno().GetCaja().Datos().Caja, 0);
+  EXPECT_EQ(l.Localizador, "M03");
+  EXPECT_EQ(l.Tipo, "");
+  EXPECT_EQ(l.Tarifa, "1");
+  EXPECT_EQ(l.NComensales + l.PixelsWidth, 0);
+  EXPECT_EQ(l.LocAngle, 45);
+  EXPECT_EQ(t.GetVendedor().DatosUsuario().Vendedor, "");
+  EXPECT_EQ(t.GetCliente().Datos().Cliente, 0);
+  EXPECT_EQ(d.Numero + t.GetNumeroTemporal(), 0);
+  EXPECT_EQ(d.FechaCierre + d.FechaApertura + d.ImporteTotal + d.Subtotal + d.Contado + d.Cuenta + d.Cambio +
+                d.Bonificacion + d.APagar + d.Bases[2] + d.Ravelmo + t.GetFormasPago()->GetTotal(),
+            0);
+  EXPECT_TRUE(d.Impreso);
+  EXPECT_FALSE(d.Validado || d.ImpresoBorrador || d.Sincronizado || d.ValidadoAparcado || t.GetAparcado());
+  EXPECT_EQ(d.Observaciones, "");
+  EXPECT_EQ(d.TicketDef + d.SerieDef + d.MaxOrdenViado, 0);
+  EXPECT_EQ(d.HoraImpCuenta, 0);
+  EXPECT_EQ(d.EstadoPrep, "0");
+  EXPECT_EQ(t.GetClaveAparcado().Ticket + t.GetClaveAparcado().Serie, 0);
+  // What stays.
+  EXPECT_EQ(t.GetClaveAparcado().Caja, 2);
+  EXPECT_EQ(d.NumComanda, 8);
+  EXPECT_EQ(d.Referencia, "R");
+  EXPECT_EQ(d.Id, "{guid}");
+  EXPECT_EQ(d.TpvpcRedsys, "AUT");
+  EXPECT_EQ(d.SerieTicketRect + d.NumeroTicketRect, 12);
+  EXPECT_EQ(d.TfideNumero, "TF");
+  EXPECT_EQ(d.IdTerminal, "T1");
+  EXPECT_TRUE(d.EnviadoEmail);
+  EXPECT_TRUE(t.GetBorrarComandas());
+  EXPECT_TRUE(t.GetModificado());
 }
 
 }  // namespace
