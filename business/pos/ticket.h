@@ -196,8 +196,9 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int QuitarOfertas();
   // Walks the lines from the first (lines an X-for-Y offer splits off are walked
   // in their turn): each eligible line (no offer yet, no discount, no loyalty
-  // points) loads its article's offers valid at the shift's opening day and takes
-  // the first that fits its time, which may change other lines too. Nothing is
+  // points) takes the first offer of its article valid at the shift's opening day
+  // that fits its time, which may change other lines too. An article's offers are
+  // loaded once per walk, into the article of its first eligible line. Nothing is
   // written; the ticket's totals are not recomputed. `precioConIva` is not used.
   void AplicarOfertas(TIBQuery& query, bool precioConIva);
   // The header amounts zeroed; APAGAR is minus the bonus. Raises the end

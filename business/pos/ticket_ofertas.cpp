@@ -4,6 +4,7 @@
 // X-for-Y offers. Nothing is written.
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,12 +270,20 @@ void TTicket::AplicarOfertas(TIBQuery& query, bool) {
   // The shift's opening day at 00:00: the time of day comes from a value this
   // system does not fill.
   const TDateTime momento = std::floor(GetTurno().Datos().FechaApertura);
+  // The offers of an article are loaded once, by its first eligible line, and
+  // serve every line of that article in this walk.
+  std::map<std::string, TListaPropia<TOferta>*> cargadas;
   for (int g = 0; g < GetCount(); ++g) {
     if (!Elegible(GetLinea(g))) continue;
     TArticulo& articulo = GetLinea(g).GetArticulo();
-    articulo.CargarOfertas(query, momento);
-    for (int k = 0; k < articulo.Ofertas().GetCount() && Elegible(GetLinea(g)); ++k) {
-      TOferta& oferta = articulo.Ofertas().GetItem(k);
+    auto [entrada, nueva] = cargadas.try_emplace(articulo.Datos().Articulo, nullptr);
+    if (nueva) {
+      articulo.CargarOfertas(query, momento);
+      entrada->second = &articulo.Ofertas();
+    }
+    TListaPropia<TOferta>& ofertas = *entrada->second;
+    for (int k = 0; k < ofertas.GetCount() && Elegible(GetLinea(g)); ++k) {
+      TOferta& oferta = ofertas.GetItem(k);
       if (!oferta.EnHorario(GetLinea(g).Datos().Hora)) continue;
       TAplicacion(*this, oferta, g).Aplicar();
     }
