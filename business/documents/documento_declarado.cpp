@@ -57,10 +57,21 @@ void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
     RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql);
 }
 
-void TDocumento::InsertarLineas(TIBSQL& sql) {
+int TDocumento::InsertarLineas(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("InsertarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).InsertarTodos(sql, detalle, clave, Variante());
+  int items = 0;
+  for (const TDetalle& detalle : d.Detalles())
+    items += detalle.lista(*this).InsertarTodos(sql, detalle, clave, Variante());
+  return items;
+}
+
+int TDocumento::GuardarLineas(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("GuardarLineas");
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  int items = 0;
+  for (const TDetalle& detalle : d.Detalles()) items += detalle.lista(*this).Guardar(sql, detalle, clave, Variante());
+  return items;
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
@@ -87,8 +98,7 @@ int TDocumento::Modificar(TIBSQL& sql) {
   const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(Variante()));
   // No header row: nothing of the document is written.
   if (filas == 0) return 0;
-  const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Guardar(sql, detalle, clave, Variante());
+  GuardarLineas(sql);
   GuardarSatelites(sql);
   if (FFicheros) FFicheros->GuardarCambios(sql);
   MarcarGuardado();
@@ -145,8 +155,9 @@ int TDocumento::CargarLineas(TIBQuery& query) {
 }
 
 void TDocumento::LimpiarLineas() {
-  const TDeclaracionDocumento& d = Declarada("LimpiarLineas");
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Limpiar();
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  if (d == nullptr) return;
+  for (const TDetalle& detalle : d->Detalles()) detalle.lista(*this).Limpiar();
 }
 
 int TDocumento::Consultar(TIBQuery& query) {

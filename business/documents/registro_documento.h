@@ -7,6 +7,8 @@
 //   .Lineas(&T::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN"): the
 //       document's lines, a detail saved by position whose items move stock
 //       through their MoverStock(sql, signo), where they have one.
+// A base's fragment (Fragmento()) may declare the lines too: a kind that
+// includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -36,6 +38,15 @@ class TDeclaracionDocumento : public TDeclaracion {
  protected:
   using TDeclaracion::TDeclaracion;
 
+  // Appends `fragmento` (IncluirFragmento) with its lines, where it declares them.
+  void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
+    const int antes = static_cast<int>(Detalles().size());
+    IncluirFragmento(fragmento);
+    if (fragmento.FLineas < 0) return;
+    FLineas = antes + fragmento.FLineas;
+    FMoverStock = fragmento.FMoverStock;
+  }
+
   std::optional<TClaseNumeracion> FNumeracion;
   bool FRegistraNumeroPropio = false;
   int FLineas = -1;
@@ -50,6 +61,19 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento(TIdentidadObjeto identidad, std::string tabla) : TBase(std::move(identidad), std::move(tabla)) {}
   TRegistroDocumento(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
       : TBase(std::move(identidad), variantes) {}
+
+  // The columns (and lines) a base declares once for the kinds that derive it;
+  // it has no table of its own.
+  static TRegistroDocumento Fragmento() { return TRegistroDocumento({}, std::string()); }
+
+  using TBase::Incluir;
+  // A base's document fragment, with its lines.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TRegistroDocumento& Incluir(const TRegistroDocumento<B>& fragmento) {
+    this->IncluirDocumento(fragmento);
+    return *this;
+  }
 
   TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
     this->FNumeracion = clase;
