@@ -42,6 +42,7 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   // Idle sessions end after one hour on plain HTTP, 20 minutes on HTTPS.
   s.session_idle_ms = ini.ReadInteger(kSeccion, "CaducidadSesion", https ? 1'200'000 : 3'600'000);
   s.max_sessions = LeerTamano(ini, "MaxSesiones", s.max_sessions);
+  s.max_sessions_per_account = LeerTamano(ini, "MaxSesionesPorUsuario", s.max_sessions_per_account);
   // What a client may send and how slowly.
   s.max_body_bytes = LeerTamano(ini, "TamanoMaximoPeticion", s.max_body_bytes);
   s.max_json_depth = LeerTamano(ini, "ProfundidadJSON", s.max_json_depth);

@@ -4,16 +4,8 @@
 
 #include "platform/db/ib_internal.h"
 
-namespace {
-
-TAjustesPool ConReloj(TAjustesPool a) {
-  if (!a.reloj) a.reloj = [] { return std::chrono::steady_clock::now(); };
-  return a;
-}
-
-}  // namespace
-
-TPoolConexiones::TPoolConexiones(TAjustesPool ajustes) : FAjustes(ConReloj(std::move(ajustes))) {
+TPoolConexiones::TPoolConexiones(TAjustesPool ajustes, const TClock& reloj)
+    : FAjustes(std::move(ajustes)), FReloj(reloj) {
   FBarrendero = std::thread([this] {
     std::unique_lock lock(FMutex);
     const auto intervalo = std::max(FAjustes.inactividadMaxima / 4, std::chrono::milliseconds(100));
@@ -65,7 +57,7 @@ std::size_t TPoolConexiones::CerrarInactivas() {
   std::vector<TConexion> viejas;
   {
     std::lock_guard lock(FMutex);
-    const auto limite = FAjustes.reloj() - FAjustes.inactividadMaxima;
+    const auto limite = FReloj.Steady() - FAjustes.inactividadMaxima;
     for (auto& [clave, base] : FBases)
       while (!base.libres.empty() && base.libres.front().devuelta <= limite) {
         viejas.push_back(std::move(base.libres.front()));
@@ -94,7 +86,7 @@ TPoolConexiones::TConexion TPoolConexiones::Tomar(const std::string& clave) {
 }
 
 void TPoolConexiones::Devolver(const std::string& clave, TConexion conexion) {
-  conexion.devuelta = FAjustes.reloj();
+  conexion.devuelta = FReloj.Steady();
   {
     std::lock_guard lock(FMutex);
     TBase& base = FBases[clave];

@@ -20,12 +20,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/rtl/clock.h"
 
 namespace Firebird {
 class IAttachment;
@@ -38,13 +39,12 @@ struct TAjustesPool {
   std::size_t maximoPorBase = 64;
   std::chrono::milliseconds esperaMaxima{15000};
   std::chrono::milliseconds inactividadMaxima{300000};
-  // The clock of the idle times; the steady clock when empty.
-  std::function<std::chrono::steady_clock::time_point()> reloj;
 };
 
 class TPoolConexiones {
  public:
-  explicit TPoolConexiones(TAjustesPool ajustes = {});
+  // `reloj` times the idle attachments; it must outlive the pool.
+  explicit TPoolConexiones(TAjustesPool ajustes = {}, const TClock& reloj = SystemClock());
   // Detaches every idle attachment; leased ones must have come back.
   ~TPoolConexiones();
   TPoolConexiones(const TPoolConexiones&) = delete;
@@ -79,6 +79,7 @@ class TPoolConexiones {
   static void Cerrar(TConexion& conexion);
 
   const TAjustesPool FAjustes;
+  const TClock& FReloj;
   mutable std::mutex FMutex;
   std::condition_variable FDevuelta;
   std::condition_variable FParar;

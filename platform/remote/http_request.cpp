@@ -111,6 +111,15 @@ void HttpRequestParser::RequestLine() {
 bool HttpRequestParser::HeaderLine() {
   head_bytes_ += line_.size() + 2;
   if (head_bytes_ > limits_.max_header_bytes) return false;
+  // A CR not ending the line, or a NUL, is read as a line break or an end by
+  // some peers and not by others: refused, like other framing read two ways.
+  if (line_.find_first_of(std::string_view("\r\0", 2)) != std::string::npos) {
+    if (pending_status_ == 0) {
+      pending_status_ = 400;
+      pending_message_ = "Malformed HTTP header";
+    }
+    return true;
+  }
   if ((line_[0] == ' ' || line_[0] == '\t') && !request_.headers.empty()) {
     request_.headers.back().second += ' ';
     request_.headers.back().second += Trim(line_);

@@ -9,7 +9,8 @@
 // declared length before any of the body is read).
 // Framing that could be read two ways is refused with 400: two different
 // Content-Length values, Content-Length beside Transfer-Encoding, a
-// Transfer-Encoding other than "chunked".
+// Transfer-Encoding other than "chunked", a header line holding a bare CR or a
+// NUL.
 #pragma once
 
 #include <cstddef>

@@ -88,8 +88,8 @@ struct RemoteServer::Impl {
       : settings(std::make_shared<const RemoteServerSettings>(std::move(values))),
         clock(settings->clock ? *settings->clock : SystemClock()),
         sessions(std::make_shared<SessionStore>(
-            settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000),
-            [clock = &clock] { return clock->Steady(); }, settings->on_session_end, settings->max_sessions)),
+            settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000), clock,
+            settings->on_session_end, settings->max_sessions, settings->max_sessions_per_account)),
         dispatcher(std::make_shared<RestDispatcher>(std::move(methods), sessions, settings->context, settings->log,
                                                     JsonLimits{settings->max_json_depth})),
         budget(std::make_shared<RequestBudget>(settings->request_memory)),

@@ -58,11 +58,13 @@ struct RemoteServerSettings {
 
   // Idle time of a session in milliseconds; 0 means never. Unset: one hour on plain
   // HTTP, 20 minutes on HTTPS (what the service uses). Expired sessions are swept
-  // every `session_sweep`. At most `max_sessions` are kept (0: no cap; see
-  // SessionStore::Create for which one ends).
+  // every `session_sweep`. At most `max_sessions` are kept, and
+  // `max_sessions_per_account` bound to one account (0: no cap; see
+  // SessionStore::Create and RemoteSession::BindAccount for which one ends).
   std::optional<std::int64_t> session_idle_ms;
   std::chrono::milliseconds session_sweep{60'000};
   std::size_t max_sessions = 10'000;
+  std::size_t max_sessions_per_account = 500;
   SessionStore::EndHook on_session_end;
 
   int max_threads = 100;  // worker threads: calls run at once

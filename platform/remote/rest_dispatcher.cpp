@@ -109,14 +109,14 @@ void RestDispatcher::Notice(const std::string& text) const {
   if (log_) log_(RemoteLogKind::Notice, text);
 }
 
-std::shared_ptr<RemoteSession> RestDispatcher::Session(std::string_view pragma, RestAnswer& answer) const {
+SessionStore::Held RestDispatcher::Session(std::string_view pragma, RestAnswer& answer) const {
   const std::string_view id = SessionIdFromPragma(pragma);
-  std::shared_ptr<RemoteSession> session = id.empty() ? sessions_->Create() : sessions_->Use(id);
+  SessionStore::Held session = id.empty() ? sessions_->CreateHeld() : sessions_->UseHeld(id);
   if (!session) {
     answer.status = 403;
     answer.body = OneKeyBody("SessionExpired", kSessionExpired);
     answer.pragma.clear();
-    return nullptr;
+    return {};
   }
   answer.pragma = "dssession=" + session->Id() + ",dssessionexpires=" + std::to_string(sessions_->IdleMs());
   return session;
@@ -130,9 +130,9 @@ RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::str
 
 RestAnswer RestDispatcher::Handle(const RestRequest& request) const {
   RestAnswer answer;
-  const std::shared_ptr<RemoteSession> session = Session(request.pragma, answer);
+  const SessionStore::Held session = Session(request.pragma, answer);
   if (!session) return answer;
-  Call(request, answer, session);
+  Call(request, answer, session.Session());
   return answer;
 }
 

@@ -57,8 +57,9 @@ class RestDispatcher {
   RestAnswer Refuse(int status, std::string_view message, std::string_view pragma) const;
 
  private:
-  // The call's session, or null after filling `answer` with the 403.
-  std::shared_ptr<RemoteSession> Session(std::string_view pragma, RestAnswer& answer) const;
+  // The call's session, held for the call, or none after filling `answer` with
+  // the 403.
+  SessionStore::Held Session(std::string_view pragma, RestAnswer& answer) const;
   void Call(const RestRequest& request, RestAnswer& answer, const std::shared_ptr<RemoteSession>& session) const;
   void Notice(const std::string& text) const;
 

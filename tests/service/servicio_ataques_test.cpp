@@ -190,8 +190,10 @@ TEST_F(ServicioAtacado, WithFirebirdStalledTheProbesStillAnswer) {
 }
 
 TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
-  for (const char* extra : {"Content-Length: 2\r\nContent-Length: 3\r\n",
-                            "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"}) {
+  for (const std::string& extra : {std::string("Content-Length: 2\r\nContent-Length: 3\r\n"),
+                                  std::string("Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"),
+                                  std::string("Content-Length: 2\r\nX-A: 1\rContent-Length: 3\r\n"),
+                                  std::string("Content-Length: 2\r\nX-A: 1\0Content-Length: 3\r\n", 45)}) {
     const std::string respuesta = Llamada("POST " + std::string(kRuta) + "%22LoginBDJSON%22/ HTTP/1.1\r\n" + extra +
                                           "\r\n{}");
     EXPECT_EQ(respuesta.rfind("HTTP/1.1 400", 0), 0u) << respuesta;
