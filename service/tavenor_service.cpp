@@ -1,5 +1,7 @@
 #include "service/tavenor_service.h"
 
+#include <algorithm>
+
 #include "platform/os/process_memory.h"
 #include "platform/rtl/ini_file.h"
 #include "service/certificado_servicio.h"
@@ -53,8 +55,11 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.max_connections = static_cast<int>(LeerTamano(ini, "MaxConexiones", static_cast<std::size_t>(s.max_connections)));
   s.max_connections_per_address =
       static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
-  // Requests may hold half of the memory the watch allows the whole service.
+  // Requests may hold half of the memory the watch allows the whole service, and
+  // one address a share of that.
   if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
+  s.request_memory_share = static_cast<unsigned>(
+      std::clamp<std::int64_t>(ini.ReadInteger(kSeccion, "MemoriaPorIP", static_cast<int>(s.request_memory_share)), 1, 100));
   s.log = [](RemoteLogKind kind, const std::string& texto) {
     if (kind == RemoteLogKind::MethodError)
       LogSistema(TNivelLog::Error, "Server Error: " + texto);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/remote/heap.h"
+
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -60,6 +62,17 @@ const std::string* HttpRequest::Header(std::string_view name) const {
 std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   const std::string* value = Header(name);
   return value ? std::string_view(*value) : std::string_view();
+}
+
+std::size_t HttpRequestParser::HeldBytes() const {
+  const auto text = [](const std::string& s) {
+    return s.capacity() > 15 ? heap::ResidentBytes(s.capacity(), s.size() + 1) : 0;
+  };
+  const std::size_t list = request_.headers.capacity() * sizeof(request_.headers[0]);
+  std::size_t held = text(line_) + text(request_.verb) + text(request_.target) + text(request_.version) +
+                     (list > 0 ? heap::BlockBytes(list) : 0);
+  for (const auto& [name, value] : request_.headers) held += text(name) + text(value);
+  return held + heap::ResidentBytes(request_.body.capacity(), request_.body.size());
 }
 
 bool HttpRequestParser::ExpectsContinue() const {

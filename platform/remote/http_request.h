@@ -67,8 +67,9 @@ class HttpRequestParser {
   bool ExpectsContinue() const;
   // True once any byte of the request arrived (empty lines before it aside).
   bool Started() const { return state_ != State::Start; }
-  // Bytes the parser keeps for the request (line, headers, body).
-  std::size_t Buffered() const { return line_.size() + head_bytes_ + request_.body.size(); }
+  // What the allocator holds for the request so far (line, headers, body; of a
+  // body reserved whole, only the pages written).
+  std::size_t HeldBytes() const;
 
   int ErrorStatus() const { return error_status_; }
   const std::string& ErrorMessage() const { return error_message_; }

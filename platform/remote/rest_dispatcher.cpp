@@ -163,10 +163,12 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
 
   const std::string& class_name = table_->ClassName();
   std::vector<RemoteValue> values;
-  BudgetCharge charge(request.budget);
+  BudgetCharge charge(request.budget, std::string(request.peer));
   try {
     values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
+    answer.parsed_memory = charge.Bytes();
   } catch (const std::exception& error) {
+    answer.parsed_memory = charge.Bytes();
     Notice(class_name + "." + method->name + ": " + error.what());
     Fail(answer, 500, error.what());
     return;

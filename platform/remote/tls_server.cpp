@@ -63,6 +63,8 @@ struct TlsServerContext::TicketKeys {
 
   // OpenSSL's ticket key callback: 1 with a key set up, 2 (decrypting) to ask for
   // a renewed ticket, 0 for an unknown key (a full handshake follows), -1 on error.
+  // Every ticket opened is renewed: clients that use a ticket once (TLS 1.3 asks
+  // them to) then always have a fresh one for their next connection.
   int Use(unsigned char name[16], unsigned char* iv, EVP_CIPHER_CTX* cipher, EVP_MAC_CTX* mac, int encrypt) {
     std::lock_guard lock(mutex);
     const TClock::SteadyPoint now = clock.Steady();
@@ -73,15 +75,14 @@ struct TlsServerContext::TicketKeys {
     // The key before stays good for one lifetime after it was replaced.
     has_previous = previous.made != TClock::SteadyPoint{} && now - previous.made < 2 * lifetime;
     const Key* key = &current;
-    int renew = 1;
     if (encrypt) {
       std::memcpy(name, current.name, sizeof current.name);
       if (RAND_bytes(iv, EVP_CIPHER_get_iv_length(EVP_aes_256_cbc())) != 1) return -1;
     } else if (std::memcmp(name, current.name, sizeof current.name) != 0) {
       if (!has_previous || std::memcmp(name, previous.name, sizeof previous.name) != 0) return 0;
       key = &previous;
-      renew = 2;
     }
+    const int renew = encrypt ? 1 : 2;
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_KEY, const_cast<unsigned char*>(key->hmac), sizeof key->hmac),
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),

@@ -24,6 +24,8 @@ class RawClient {
   // Waits up to `wait` for `text` to be among the bytes received `times` times.
   bool ReceivedWithin(const std::string& text, std::chrono::milliseconds wait, std::size_t times = 1);
   const std::string& Received() const { return received_; }
+  // The socket, for a test that speaks over it itself (TLS).
+  int Fd() const { return fd_; }
 
  private:
   // Reads what is there, waiting up to `wait`; false once the server closed.
