@@ -23,6 +23,10 @@ namespace {
 
 constexpr const char* kRuta = "/datasnap/rest/THolvaneTavenorServerMethods/";
 constexpr auto kPronto = 10s;
+// The suite's TimeoutSentencia, and what a call may take beyond it when the
+// database stalls (the cancel's grace, the answer).
+constexpr auto kSentencia = 3s;
+constexpr auto kMargen = 5s;
 
 std::string Peticion(const std::string& verbo, const std::string& metodo, const std::string& cuerpo = "",
                      const std::string& extra = "") {
@@ -187,6 +191,35 @@ TEST_F(ServicioAtacado, WithFirebirdStalledTheProbesStillAnswer) {
       EXPECT_EQ(respuesta.rfind("HTTP/1.1 200 OK", 0), 0u) << sonda << respuesta.substr(0, 200);
     }
   relay_->SetMode(TTcpRelay::Mode::Pass);
+}
+
+TEST_F(ServicioAtacado, AStalledDatabaseCostsEveryCallABoundedTimeAndRecoversAtOnce) {
+  CaminoPrincipal();
+  const json login = {{"FIELD_BD", "EMPRESA DEMO"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+  for (const TTcpRelay::Mode modo : {TTcpRelay::Mode::Cut, TTcpRelay::Mode::Stall}) {
+    SCOPED_TRACE(modo == TTcpRelay::Mode::Cut ? "cut" : "stalled");
+    relay_->SetMode(modo);
+    // Calls that read the system database, all at once: each has its answer
+    // within the bound, counted from when it was sent.
+    std::vector<std::unique_ptr<RawClient>> llamadas;
+    for (int i = 0; i < 60; ++i) {
+      llamadas.push_back(std::make_unique<RawClient>(s_->Puerto(), "127.0.3." + std::to_string(1 + i % 8)));
+      llamadas.back()->Send(i % 3 ? Peticion("GET", "GetListaBDJSON/")
+                                  : Peticion("POST", "%22LoginBDJSON%22/", login.dump()));
+    }
+    const auto limite = std::chrono::steady_clock::now() + kSentencia + kMargen;
+    // The probes do not wait for the database at all.
+    for (int i = 0; i < 20; ++i)
+      EXPECT_EQ(Llamada(Peticion("GET", "Conectado/")).rfind("HTTP/1.1 200 OK", 0), 0u);
+    for (auto& llamada : llamadas) {
+      const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      EXPECT_TRUE(llamada->ClosedWithin(std::max(resto, 0ms)));
+      EXPECT_EQ(llamada->Received().rfind("HTTP/1.1 ", 0), 0u) << llamada->Received();
+    }
+    // Once the database answers again, the next calls are served.
+    relay_->SetMode(TTcpRelay::Mode::Pass);
+    CaminoPrincipal();
+  }
 }
 
 TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
