@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/process_memory.h"
+#include "platform/remote/heap.h"
 #include "platform/rtl/ini_file.h"
 #include "service/certificado_servicio.h"
 #include "service/log.h"
@@ -84,7 +85,8 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
             } else {
               FControl.ReiniciarServicio();
             }
-          }};
+          },
+          [] { heap::ReturnFreeMemory(); }};
 }
 
 TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,

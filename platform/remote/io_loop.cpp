@@ -3,6 +3,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,12 +112,20 @@ class Connection {
       if (Pending() && !WriteAvailable()) return;
       if (!again_) break;
     }
+    // A connection waiting for its next request keeps no TLS record buffers
+    // (OpenSSL keeps them when it holds nothing unread).
+    if (ssl_ && phase_ == Phase::Waiting) SSL_free_buffers(ssl_);
     UpdateInterest();
   }
 
   // Deadlines and the minimum rate, at the loop's scan.
   void Check(TClock::SteadyPoint now) {
     if (closed_) return;
+    if (now >= deadline_ && phase_ == Phase::Waiting && HasUnread()) {
+      // A request arrived as the idle time ran out: it is served, not cut.
+      Drive();
+      return;
+    }
     if (now >= deadline_) {
       if (phase_ != Phase::Lingering && phase_ != Phase::Waiting)
         front_.Notice("Connection from " + Peer() + " closed: " + DeadlineText());
@@ -158,6 +167,15 @@ class Connection {
     else
       Close();
   }
+
+  // Whether bytes wait in the socket (or in TLS) that were not read yet.
+  bool HasUnread() const {
+    int bytes = 0;
+    return (ssl_ && SSL_has_pending(ssl_)) || (::ioctl(fd_, FIONREAD, &bytes) == 0 && bytes > 0);
+  }
+
+  // Whether the connection can give way: not one whose next request is there.
+  bool CanGiveWay() const { return !(phase_ == Phase::Waiting && served_ > 0 && HasUnread()); }
 
   // To make room for a new connection at the cap.
   void GiveWay() {
@@ -604,9 +622,16 @@ void IoLoop::Purge() {
 }
 
 bool IoLoop::MakeRoom() {
-  Connection* victim = !idle_.empty() ? idle_.front() : !heads_.empty() ? heads_.front() : nullptr;
-  if (victim == nullptr) return false;
-  victim->GiveWay();
+  // The longest idle one whose next request has not arrived; else the slowest head.
+  int looked = 0;
+  for (Connection* idle : idle_) {
+    if (++looked > 16) break;
+    if (!idle->CanGiveWay()) continue;
+    idle->GiveWay();
+    return true;
+  }
+  if (heads_.empty()) return false;
+  heads_.front()->GiveWay();
   return true;
 }
 
