@@ -13,7 +13,10 @@
 // addresses while a normal client does the main road), sessions (the store
 // full of logged-in sessions, fresh logins in a stream of Conectado), stall (the
 // system database behind a relay that cuts, then stalls).
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +45,7 @@
 #include "bench/hostile/holder.h"
 #include "tests/service/cifrado_cliente.h"
 #include "tests/support/firebird_test_env.h"
+#include "tests/support/raw_client.h"
 #include "tests/support/servicio_programa.h"
 #include "tests/support/tcp_relay.h"
 #include "tests/support/test_certificates.h"
@@ -256,11 +260,13 @@ void MemoryCase(const std::string& name, const std::function<std::string(const S
          "; logged-in client: " + client.Stop());
 }
 
+// "3x500, 2x503" (0: closed without an answer).
 std::string StatusCounts(const std::vector<int>& statuses) {
   std::map<int, int> count;
   for (const int status : statuses) ++count[status];
   std::string text;
-  for (const auto& [status, n] : count) text += (text.empty() ? "" : ", ") + std::to_string(n) + "x" + std::to_string(status);
+  for (const auto& [status, n] : count)
+    text += (text.empty() ? "" : ", ") + std::to_string(n) + "x" + (status ? std::to_string(status) : "closed");
   return text;
 }
 
@@ -277,13 +283,48 @@ std::string ManyKeys(int count) {
   return text + "}";
 }
 
-// Bodies sent from `sources` addresses at once (each its own connection).
+// A request from `source` on a new connection; the answer's status (read while
+// the request goes, as the server may answer before taking all of a body), 0
+// when the connection ended without one.
+int Exchange(std::uint16_t port, const std::string& source, const std::string& bytes) {
+  const int fd = ConnectFrom(port, source);
+  if (fd < 0) return 0;
+  std::string answer;
+  std::size_t sent = 0;
+  for (const auto end = Clock::now() + 120s; Clock::now() < end;) {
+    pollfd ready{fd, static_cast<short>(POLLIN | (sent < bytes.size() ? POLLOUT : 0)), 0};
+    if (::poll(&ready, 1, 1000) <= 0) continue;
+    if (ready.revents & POLLIN) {
+      char buffer[4096];
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(n));
+      if (answer.find("\r\n\r\n") != std::string::npos) break;
+    } else if (ready.revents & POLLOUT) {
+      const ssize_t n = ::send(fd, bytes.data() + sent, std::min<std::size_t>(bytes.size() - sent, 1 << 16), MSG_NOSIGNAL);
+      if (n <= 0) sent = bytes.size();  // the server stopped reading: wait for its answer
+      else sent += static_cast<std::size_t>(n);
+    } else {
+      break;
+    }
+  }
+  ::close(fd);
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
+// A body without a login.
+int SendBody(std::uint16_t port, const std::string& source, const std::string& body) {
+  return Exchange(port, source,
+                  "POST " + kRuta + "%22LoginBDJSON%22/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// Bodies sent at once, each from an address of its own.
 std::vector<int> AtOnce(std::uint16_t port, const std::string& body, int count) {
   std::vector<std::future<int>> calls;
   for (int i = 0; i < count; ++i)
     calls.push_back(std::async(std::launch::async, [&, i] {
-      (void)i;
-      return Call(port, false, "POST", kRuta + "%22LoginBDJSON%22/", body, "", 120s).status;
+      return SendBody(port, "127.0.20." + std::to_string(i + 1), body);
     }));
   std::vector<int> statuses;
   for (auto& call : calls) statuses.push_back(call.get());
@@ -295,7 +336,7 @@ void Bodies() {
   MemoryCase("30 MB bodies one after another for 60 s", [&](const Servicio& s) {
     std::vector<int> statuses;
     for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-      statuses.push_back(Call(s.Port(), false, "POST", kRuta + "%22LoginBDJSON%22/", body, "", 120s).status);
+      statuses.push_back(SendBody(s.Port(), "127.0.20.1", body));
     return StatusCounts(statuses);
   });
   MemoryCase("16 bodies of 30 MB at once", [&](const Servicio& s) { return StatusCounts(AtOnce(s.Port(), body, 16)); });
@@ -401,24 +442,34 @@ void Sessions() {
     std::atomic<bool> stop{false};
     std::atomic<long> stream{0};
     std::vector<std::thread> conectado;
+    // Session-less calls from four other addresses.
     for (int t = 0; t < 4; ++t)
-      conectado.emplace_back([&] {
+      conectado.emplace_back([&, t] {
+        const std::string request = "GET " + kRuta + "Conectado/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
         while (!stop) {
-          Call(s.Port(), false, "GET", kRuta + "Conectado/");
+          Exchange(s.Port(), "127.0.30." + std::to_string(t + 1), request);
           ++stream;
         }
       });
-    int served = 0;
+    // A fresh login (its call makes the session), then its first call.
+    int served = 0, after_conectado = 0;
     for (int i = 0; i < 100; ++i) {
+      const Answer login = Call(s.Port(), false, "POST", kRuta + "%22LoginBDJSON%22/", Login());
+      const Answer first = Call(s.Port(), false, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores, login.pragma);
+      served += login.body == R"({"result":["",true]})" && first.status == 200 ? 1 : 0;
+      // A client that takes a session with Conectado before it logs in.
       const std::string session = LogIn(s.Port(), false);
-      const Answer first = Call(s.Port(), false, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores, session);
-      served += !session.empty() && first.status == 200 ? 1 : 0;
+      const Answer next = Call(s.Port(), false, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores, session);
+      after_conectado += !session.empty() && next.status == 200 ? 1 : 0;
     }
     stop = true;
     for (auto& t : conectado) t.join();
-    Report(std::string("sessions, store full of logged-in sessions of ") + c.name + " (" + c.settings +
+    std::string setting = c.settings;
+    setting.erase(setting.find('\r'));
+    Report(std::string("sessions, store full of logged-in sessions of ") + c.name + " (" + setting + ", " +
            std::to_string(filled.load()) + " logins): a fresh login's session served its first call in " +
-           std::to_string(served) + " of 100 tries, amid " + std::to_string(stream.load()) + " session-less calls");
+           std::to_string(served) + " of 100 tries (a login in a session taken with Conectado before: " +
+           std::to_string(after_conectado) + " of 100), amid " + std::to_string(stream.load()) + " session-less calls");
   }
 }
 

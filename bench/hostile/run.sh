@@ -40,18 +40,26 @@ chmod 0755 "$WORK"
 make_firebird_folder "$WORK/bd"
 export TAVENOR_TEST_DB_DIR="$WORK/bd"
 # The idle cases keep connections 60 s on both servers (the service's setting
-# there is TiempoInactividad=60000), so that 10,000 are held at once.
+# there is TiempoInactividad=60000), so that 10,000 are held at once. nginx starts
+# afresh for each case that compares with it.
 NGINX_PORT="$(free_port)"
 NGINX_TLS_PORT="$(free_port)"
 make_certificate "$WORK/nginx-cert"
-start_nginx "$WORK/nginx" '{"result":[true]}' "$NGINX_PORT" "$NGINX_TLS_PORT" "$WORK/nginx-cert" 60
 
 # The clients and the servers each hold 10,000 connections and more.
-ulimit -Hn 65536 2>/dev/null || true
 ulimit -n "$(ulimit -Hn)"
-args=(--nginx-port "$NGINX_PORT" --nginx-tls-port "$NGINX_TLS_PORT" --nginx-pid "$NGINX_PID")
-for c in ${BENCH_CASES:-}; do args+=(--case "$c"); done
+CASES="${BENCH_CASES:-bodies keys slow-bodies hold-heads hold-bodies hold-idle hold-idle-tls sessions stall}"
 machine_line
-echo "Command: BENCH_CASES=\"${BENCH_CASES:-}\" bench/hostile/run.sh"
-"$BENCH_BUILD_DIR/bench/hostile/tavenor-hostile" "${args[@]}"
+echo "Command: BENCH_CASES=\"$CASES\" bench/hostile/run.sh"
+for c in $CASES; do
+  args=(--case "$c")
+  if [[ "$c" == hold-* ]]; then
+    rm -rf "$WORK/nginx"
+    start_nginx "$WORK/nginx" '{"result":[true]}' "$NGINX_PORT" "$NGINX_TLS_PORT" "$WORK/nginx-cert" 60
+    args+=(--nginx-port "$NGINX_PORT" --nginx-tls-port "$NGINX_TLS_PORT" --nginx-pid "$NGINX_PID")
+  fi
+  "$BENCH_BUILD_DIR/bench/hostile/tavenor-hostile" "${args[@]}" | grep -v '^- \|^Summary\|^$' || die "case $c failed"
+  if [ -n "$NGINX_PID" ]; then stop_pid "$NGINX_PID" QUIT; NGINX_PID=""; fi
+  echo "  (load average after it: $(load_average))"
+done
 machine_line

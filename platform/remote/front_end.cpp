@@ -101,8 +101,9 @@ std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_
   return Head(answer, body.size(), coding, keep_alive) + (head_only ? std::string() : body);
 }
 
-std::string FrontEnd::Refusal(int status, const std::string& message, std::string_view pragma) const {
-  const RestAnswer answer = dispatcher_->Refuse(status, message, pragma);
+std::string FrontEnd::Refusal(int status, const std::string& message, std::string_view pragma,
+                              std::string_view peer) const {
+  const RestAnswer answer = dispatcher_->Refuse(status, message, pragma, peer);
   return Head(answer, answer.body.size(), ContentCoding::Identity, false) + answer.body;
 }
 

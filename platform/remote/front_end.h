@@ -58,7 +58,7 @@ class FrontEnd {
   // held of the request memory. Thread-safe.
   std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory) const;
   // The answer to a request refused at the HTTP level; the connection closes.
-  std::string Refusal(int status, const std::string& message, std::string_view pragma) const;
+  std::string Refusal(int status, const std::string& message, std::string_view pragma, std::string_view peer) const;
 
  private:
   const std::shared_ptr<const RemoteServerSettings> settings_;

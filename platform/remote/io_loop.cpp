@@ -455,7 +455,7 @@ class Connection {
   void Refuse(int status, const std::string& message) {
     front_.Notice("Request from " + Peer() + " refused: " + message);
     const std::string_view pragma = parser_ ? parser_->Request().HeaderOr("Pragma") : std::string_view();
-    std::string answer = front_.Refusal(status, message, pragma);
+    std::string answer = front_.Refusal(status, message, pragma, address_);
     parser_.reset();
     std::string().swap(in_);
     charge_.Clear();

@@ -109,9 +109,9 @@ void RestDispatcher::Notice(const std::string& text) const {
   if (log_) log_(RemoteLogKind::Notice, text);
 }
 
-SessionStore::Held RestDispatcher::Session(std::string_view pragma, RestAnswer& answer) const {
+SessionStore::Held RestDispatcher::Session(std::string_view pragma, std::string_view peer, RestAnswer& answer) const {
   const std::string_view id = SessionIdFromPragma(pragma);
-  SessionStore::Held session = id.empty() ? sessions_->CreateHeld() : sessions_->UseHeld(id);
+  SessionStore::Held session = id.empty() ? sessions_->CreateHeld(peer) : sessions_->UseHeld(id);
   if (!session) {
     answer.status = 403;
     answer.body = OneKeyBody("SessionExpired", kSessionExpired);
@@ -122,15 +122,16 @@ SessionStore::Held RestDispatcher::Session(std::string_view pragma, RestAnswer& 
   return session;
 }
 
-RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::string_view pragma) const {
+RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::string_view pragma,
+                                  std::string_view peer) const {
   RestAnswer answer;
-  if (Session(pragma, answer)) Fail(answer, status, message);
+  if (Session(pragma, peer, answer)) Fail(answer, status, message);
   return answer;
 }
 
 RestAnswer RestDispatcher::Handle(const RestRequest& request) const {
   RestAnswer answer;
-  const SessionStore::Held session = Session(request.pragma, answer);
+  const SessionStore::Held session = Session(request.pragma, request.peer, answer);
   if (!session) return answer;
   Call(request, answer, session.Session());
   return answer;

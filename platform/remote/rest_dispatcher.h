@@ -56,12 +56,12 @@ class RestDispatcher {
 
   // The answer to a request that the HTTP layer refuses (too large, malformed):
   // {"error":"<message>"} with `status`, and the session header like any answer.
-  RestAnswer Refuse(int status, std::string_view message, std::string_view pragma) const;
+  RestAnswer Refuse(int status, std::string_view message, std::string_view pragma, std::string_view peer = {}) const;
 
  private:
   // The call's session, held for the call, or none after filling `answer` with
   // the 403.
-  SessionStore::Held Session(std::string_view pragma, RestAnswer& answer) const;
+  SessionStore::Held Session(std::string_view pragma, std::string_view peer, RestAnswer& answer) const;
   void Call(const RestRequest& request, RestAnswer& answer, const std::shared_ptr<RemoteSession>& session) const;
   void Notice(const std::string& text) const;
 

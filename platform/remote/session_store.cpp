@@ -98,11 +98,27 @@ SessionStore::~SessionStore() {
   for (auto& [id, entry] : sessions_) entry.session->store_ = nullptr;
 }
 
+void SessionStore::Count(const std::string& address, std::size_t before, std::size_t after) {
+  if (before > 0) busiest_.erase({before, address});
+  if (after > 0) busiest_.insert({after, address});
+  without_count_ = without_count_ + after - before;
+}
+
 void SessionStore::Touch(Entry& entry) {
   const bool holds = entry.session->HoldsKeys();
-  UseOrder& to = ListOf(holds);
-  to.splice(to.begin(), ListOf(entry.holds_keys), entry.position);
-  entry.holds_keys = holds;
+  if (holds == entry.holds_keys) {
+    UseOrder& list = ListOf(entry);
+    list.splice(list.begin(), list, entry.position);
+  } else {
+    UseOrder& from = ListOf(entry);
+    entry.holds_keys = holds;
+    UseOrder& to = ListOf(entry);
+    UseOrder& empty = holds ? from : to;
+    const std::size_t before = empty.size();
+    to.splice(to.begin(), from, entry.position);
+    Count(entry.address, before, empty.size());
+    if (empty.empty()) without_keys_.erase(entry.address);
+  }
   if (!entry.account.empty()) {
     UseOrder& account = accounts_[entry.account];
     account.splice(account.begin(), account, entry.account_position);
@@ -118,7 +134,12 @@ RemoteSession* SessionStore::Oldest(const UseOrder& order, const RemoteSession* 
 std::shared_ptr<RemoteSession> SessionStore::Erase(Map::iterator it) {
   Entry& entry = it->second;
   std::shared_ptr<RemoteSession> session = std::move(entry.session);
-  ListOf(entry.holds_keys).erase(entry.position);
+  UseOrder& list = ListOf(entry);
+  list.erase(entry.position);
+  if (!entry.holds_keys) {
+    Count(entry.address, list.size() + 1, list.size());
+    if (list.empty()) without_keys_.erase(entry.address);
+  }
   if (!entry.account.empty()) {
     const auto account = accounts_.find(entry.account);
     account->second.erase(entry.account_position);
@@ -168,35 +189,47 @@ void SessionStore::Ended(RemoteSession& session) const {
 
 // Under the lock: a new session, already counted as held by its caller's call so
 // that nothing ends it before the caller has it.
-std::shared_ptr<RemoteSession> SessionStore::Make() {
+std::shared_ptr<RemoteSession> SessionStore::Make(std::string_view address) {
   std::string id;
   do id = NewSessionId();
   while (sessions_.contains(id));
   auto session = std::make_shared<RemoteSession>(id);
   session->calls_ = 1;
-  without_keys_.push_front(session.get());
-  sessions_.emplace(std::move(id), Entry{session, clock_.Steady(), false, without_keys_.begin(), {}, {}});
+  UseOrder& empty = Empty(std::string(address));
+  empty.push_front(session.get());
+  Count(std::string(address), empty.size() - 1, empty.size());
+  sessions_.emplace(std::move(id), Entry{session, clock_.Steady(), std::string(address), false, empty.begin(), {}, {}});
   session->store_ = this;
   return session;
 }
 
-SessionStore::Held SessionStore::CreateHeld() {
+RemoteSession* SessionStore::ToEnd() const {
+  const auto busiest_empty = [this]() -> RemoteSession* {
+    for (const auto& [count, address] : busiest_)
+      if (RemoteSession* oldest = Oldest(without_keys_.at(address))) return oldest;
+    return nullptr;
+  };
+  RemoteSession* session = without_count_ >= max_sessions_ / 10 ? busiest_empty() : nullptr;
+  if (session == nullptr) session = Oldest(with_keys_);
+  return session != nullptr ? session : busiest_empty();
+}
+
+SessionStore::Held SessionStore::CreateHeld(std::string_view address) {
   std::shared_ptr<RemoteSession> evicted;
   std::shared_ptr<RemoteSession> session;
   {
     std::lock_guard lock(mutex_);
-    if (max_sessions_ > 0 && sessions_.size() >= max_sessions_) {
-      RemoteSession* oldest = Oldest(without_keys_);
-      if (oldest == nullptr) oldest = Oldest(with_keys_);
-      if (oldest != nullptr) evicted = Erase(sessions_.find(oldest->Id()));
-    }
-    session = Make();
+    if (max_sessions_ > 0 && sessions_.size() >= max_sessions_)
+      if (RemoteSession* oldest = ToEnd()) evicted = Erase(sessions_.find(oldest->Id()));
+    session = Make(address);
   }
   if (evicted) Ended(*evicted);
   return Held(std::move(session));
 }
 
-std::shared_ptr<RemoteSession> SessionStore::Create() { return CreateHeld().Session(); }
+std::shared_ptr<RemoteSession> SessionStore::Create(std::string_view address) {
+  return CreateHeld(address).Session();
+}
 
 std::shared_ptr<RemoteSession> SessionStore::Find(std::string_view id, std::shared_ptr<RemoteSession>& ended) {
   const auto now = clock_.Steady();

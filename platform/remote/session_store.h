@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,17 +102,23 @@ class SessionStore {
   std::size_t MaxSessions() const { return max_sessions_; }
   std::size_t MaxPerAccount() const { return max_per_account_; }
 
-  // A new session. At the cap, one session ends first (the hook is called): the
-  // least recently used one whose key store is empty (no login), or, when every
-  // session holds keys, the least recently used of all; a session held by a call
-  // is passed over. The store grows past the cap only while every session in it
-  // is held by a call; an ended session's id is then unknown (403 for its client).
-  std::shared_ptr<RemoteSession> Create();
+  // A new session for a client at `address`. At the cap, one session ends first
+  // (the hook is called): one whose key store is empty (no login), the least
+  // recently used of the address that holds the most of those, so that a flood
+  // of session-less calls from a few addresses ends its own sessions and not the
+  // one another client has just taken to log in; or, when every session holds
+  // keys, the least recently used of all. While sessions without a login are
+  // fewer than a tenth of the cap, a logged-in one (the least recently used)
+  // goes instead, keeping that room for clients between their first call and
+  // their login. A session held by a call is passed over: the store grows past
+  // the cap only while every session in it is held. An ended session's id is
+  // then unknown (403 for its client).
+  std::shared_ptr<RemoteSession> Create(std::string_view address = {});
   // The live session with this id, its idle time renewed; null for an unknown or
   // expired id (an expired one is removed).
   std::shared_ptr<RemoteSession> Use(std::string_view id);
   // The same, held for a call from the moment it is found or made.
-  Held CreateHeld();
+  Held CreateHeld(std::string_view address = {});
   Held UseHeld(std::string_view id);
   // Removes every expired session; returns how many.
   std::size_t Sweep();
@@ -126,17 +133,24 @@ class SessionStore {
   struct Entry {
     std::shared_ptr<RemoteSession> session;
     TClock::SteadyPoint last_use;
+    std::string address;      // of the client that made it
     bool holds_keys = false;  // which list `position` is in
     UseOrder::iterator position;
     std::string account;  // empty: not bound
     UseOrder::iterator account_position;
   };
   using Map = std::unordered_map<std::string, Entry>;
-  std::shared_ptr<RemoteSession> Make();
+  std::shared_ptr<RemoteSession> Make(std::string_view address);
+  // The session that ends at the cap (see Create); null when every one is held.
+  RemoteSession* ToEnd() const;
+  // Sessions without a login, by address: the list of each, and the addresses by
+  // how many they hold (the most first).
+  UseOrder& Empty(const std::string& address) { return without_keys_[address]; }
+  void Count(const std::string& address, std::size_t before, std::size_t after);
   std::shared_ptr<RemoteSession> Find(std::string_view id, std::shared_ptr<RemoteSession>& ended);
   bool Expired(const Entry& entry, TClock::SteadyPoint now) const;
   void Ended(RemoteSession& session) const;
-  UseOrder& ListOf(bool holds_keys) { return holds_keys ? with_keys_ : without_keys_; }
+  UseOrder& ListOf(const Entry& entry) { return entry.holds_keys ? with_keys_ : Empty(entry.address); }
   // Moves the session to the front of the lists it is in (its key store's and
   // its account's).
   void Touch(Entry& entry);
@@ -154,7 +168,9 @@ class SessionStore {
   const std::size_t max_per_account_;
   mutable std::mutex mutex_;
   Map sessions_;
-  UseOrder without_keys_;
+  std::unordered_map<std::string, UseOrder> without_keys_;
+  std::set<std::pair<std::size_t, std::string>, std::greater<>> busiest_;
+  std::size_t without_count_ = 0;
   UseOrder with_keys_;
   std::unordered_map<std::string, UseOrder> accounts_;  // each in the order of use
 };

@@ -37,6 +37,10 @@ class RawClient {
   std::string received_;
 };
 
+// A TCP connection to 127.0.0.1:`port` from `source` (any 127.x.y.z address),
+// blocking; -1 when it cannot be made.
+int ConnectFrom(std::uint16_t port, const std::string& source);
+
 // Raises the open-file limit to the hard limit; false when it stays below `needed`.
 bool EnoughDescriptors(int needed);
 

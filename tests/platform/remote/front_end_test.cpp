@@ -330,6 +330,18 @@ TEST_F(FrontEndTest, PipelinedRequestsAreAnsweredInOrder) {
   EXPECT_NE(client.Received().find(R"({"result":["","last"]})", at), std::string::npos);
 }
 
+TEST_F(FrontEndTest, AFloodOfSessionLessCallsLeavesAnotherClientsNewSession) {
+  RemoteServerSettings settings = Settings();
+  settings.max_sessions = 50;
+  StartServer(settings);
+  const Reply first = SendTo(Port(), "GET", kPath + "Conectado/");
+  for (int call = 0; call < 300; ++call) ASSERT_NE(Call(Get(kPath + "Conectado/"), "127.0.7.1").find("200 OK"), std::string::npos);
+  EXPECT_EQ(server_->Sessions().Count(), 50u);
+  const Reply again = SendTo(Port(), "GET", kPath + "Conectado/", {}, {{"Pragma", "dssession=" + first.SessionId()}});
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.SessionId(), first.SessionId());
+}
+
 TEST_F(FrontEndTest, SessionsExpireAndAreSweptByTheClock) {
   RemoteServerSettings settings = Settings();
   settings.session_idle_ms = 300;

@@ -138,6 +138,30 @@ TEST_F(CappedSessions, OneAccountKeepsItsMostRecentlyUsedSessions) {
   EXPECT_EQ(store_.Use(other->Id()), other);
 }
 
+TEST(SessionStore, AFloodOfSessionLessCallsEndsItsOwnSessionsNotAClientsNewOne) {
+  std::vector<std::string> ended;
+  SessionStore store(3'600'000, SystemClock(), [&](RemoteSession& session) { ended.push_back(session.Id()); }, 100);
+  std::vector<std::shared_ptr<RemoteSession>> logins;
+  for (int i = 0; i < 100; ++i) {
+    logins.push_back(store.Create("10.0.0." + std::to_string(i)));
+    logins.back()->Set("FIELD_LOGIN", "x");
+  }
+  // The store is full of logins; a flood comes from two addresses, and a client
+  // takes a session to log in with in the middle of it.
+  std::shared_ptr<RemoteSession> client;
+  for (int call = 0; call < 2'000; ++call) {
+    store.Create(call % 2 ? "192.0.2.1" : "192.0.2.2");
+    if (call == 1'000) client = store.Create("198.51.100.7");
+  }
+  EXPECT_EQ(store.Use(client->Id()), client);
+  // The flood made room for itself among the least recently used logins, no more
+  // than a tenth of the store.
+  int logins_kept = 0;
+  for (const auto& login : logins) logins_kept += store.Use(login->Id()) ? 1 : 0;
+  EXPECT_EQ(logins_kept, 90);
+  EXPECT_EQ(store.Count(), 100u);
+}
+
 TEST(SessionStore, ManySessionLessCallsLeaveTheStoreAtItsCapAndKeepTheLogins) {
   std::vector<std::string> ended;
   SessionStore store(3'600'000, SystemClock(), [&](RemoteSession& session) { ended.push_back(session.Id()); },
