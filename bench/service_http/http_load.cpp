@@ -3,8 +3,9 @@
 // time, on one kept-alive connection or on a new connection per request (as the
 // Android connector does); over TLS a new connection either resumes a session
 // or makes a full handshake. Resuming, a client uses the newest session it was
-// given (each ticket once, as TLS 1.3 asks of clients) or, with --reuse, the
-// first one again and again. Prints
+// given (each ticket once, as TLS 1.3 asks of clients: a ticket the server did
+// not replace is dropped, and the next connection makes a full handshake) or,
+// with --reuse, the first one again and again. Prints
 //   requests=<n> seconds=<s> rps=<r> errors=<e> resumed=<k>
 //
 //   tavenor-http-load --port 8084 --path /datasnap/rest/T/Conectado/ --clients 16
@@ -121,6 +122,15 @@ class Connection {
   std::string buffer_;
 };
 
+bool SameTicket(const SSL_SESSION* a, const SSL_SESSION* b) {
+  const unsigned char* ta = nullptr;
+  const unsigned char* tb = nullptr;
+  std::size_t la = 0, lb = 0;
+  SSL_SESSION_get0_ticket(a, &ta, &la);
+  SSL_SESSION_get0_ticket(b, &tb, &lb);
+  return la == lb && (la == 0 || std::memcmp(ta, tb, la) == 0);
+}
+
 void Client(const Options& options, SSL_CTX* ctx, const std::string& request,
             std::chrono::steady_clock::time_point end, Totals& totals) {
   SSL_SESSION* session = nullptr;
@@ -136,8 +146,14 @@ void Client(const Options& options, SSL_CTX* ctx, const std::string& request,
       else
         ++totals.errors;
       if (options.resume && ctx && (!options.reuse || !session)) {
+        SSL_SESSION* newest = kept->Session();
+        // Used once: a ticket the server did not replace is not offered again.
+        if (!options.reuse && session && SameTicket(newest, session)) {
+          SSL_SESSION_free(newest);
+          newest = nullptr;
+        }
         if (session) SSL_SESSION_free(session);
-        session = kept->Session();
+        session = newest;
       }
       if (!options.keep_alive || closing) kept.reset();
     } catch (const std::exception&) {
