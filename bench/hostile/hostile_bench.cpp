@@ -246,9 +246,10 @@ std::string Kb(std::int64_t kb) { return std::to_string(kb / 1000) + " MB"; }
 // memory against MaxMem.
 void MemoryCase(const std::string& name, const std::function<std::string(const Servicio&)>& attack) {
   Servicio s("bench_hostile_" + name, false, "");
+  LoggedIn client(s);
+  // The start is taken once the logged-in client's first calls opened the company.
   std::this_thread::sleep_for(2s);
   const std::int64_t start = s.Kb();
-  LoggedIn client(s);
   MemoryPeak peak([&] { return s.Kb(); });
   const std::string answers = attack(s);
   const std::int64_t highest = peak.Stop();

@@ -308,6 +308,7 @@ class Connection {
     char* buffer = loop_.buffer_.get();
     for (int reads = 0; reads < kReadsPerEvent && Reading(); ++reads) {
       const int n = Receive(buffer, kReadChunk);
+      drained_ = n != static_cast<int>(kReadChunk);
       if (n == kWouldBlock) break;
       if (n == kEnded) {
         if (phase_ == Phase::Reading && parser_ && parser_->Started())
@@ -490,8 +491,10 @@ class Connection {
     phase_ = Phase::Waiting;
     deadline_ = Now() + front_.Settings().keep_alive_timeout;
     idle_.Enter(loop_.idle_, this);
-    // A request that came behind the answered one, or bytes TLS already holds.
-    again_ = true;
+    // A request that came behind the answered one, or bytes TLS already holds;
+    // when the last read emptied the socket, the next readiness event says
+    // when more comes (one read less per request).
+    again_ = !in_.empty() || (ssl_ ? SSL_has_pending(ssl_) == 1 : !drained_);
     return true;
   }
 
@@ -554,6 +557,7 @@ class Connection {
   bool read_wants_write_ = false;
   bool write_wants_read_ = false;
   bool again_ = false;
+  bool drained_ = false;  // the last read got less than it asked: the socket was empty
 };
 
 IoLoop::IoLoop(std::shared_ptr<FrontEnd> front, int listener)
