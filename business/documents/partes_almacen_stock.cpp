@@ -100,8 +100,14 @@ void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
     }
   });
   Datos().Stock = reservar;
+  try {
+    TrasMoverStock(sql);
+  } catch (...) {
+    // The caller rolls the booking back: the object says what is stored.
+    Datos().Stock = !reservar;
+    throw;
+  }
   NotificarCambio();
-  TrasMoverStock(sql);
 }
 
 int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
