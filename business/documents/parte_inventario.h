@@ -80,6 +80,11 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // The header from the current row, then its series, warehouses and seller loaded;
   // a failure stops the reading and marks the document (see above).
   void LeerCabecera(TIBCustomStatement& dataset) override;
+  // The select of one side's rows of a document's lines (TLado::Venta the
+  // outgoing rows, TLado::Compra the incoming ones), joined with the article, its
+  // VAT types and unit, and the line's property values with their breakdown; its
+  // parameters are :NUMERO_, :SERIE_ and :TIPO_.
+  static std::string SqlLineas(TLado lado);
   // Replaces the lines by the stored ones: the outgoing rows make the lines (with
   // their article's codes, pack, properties and breakdown), the incoming rows
   // complete the line of their NUM_LIN and its amounts. Returns the incoming rows

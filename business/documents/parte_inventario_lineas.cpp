@@ -20,9 +20,7 @@
 #include "business/users/vendedor.h"
 #include "platform/rtl/text_helpers.h"
 
-namespace {
-
-std::string TextoLineas(TLado lado) {
+std::string TParteInventario::SqlLineas(TLado lado) {
   const bool salida = lado == TLado::Venta;
   return std::string(
              "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C\n") +
@@ -41,6 +39,8 @@ std::string TextoLineas(TLado lado) {
          "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ \n"
          "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;";
 }
+
+namespace {
 
 int NumLin(TIBQuery& query) { return query.FieldByName("NUM_LIN").AsInteger(); }
 
@@ -149,7 +149,7 @@ int TParteInventario::CargarLineas(TIBQuery& query) {
   const TDeclaracionDocumento& declaracion = Declarada("CargarLineas");
   const auto abrir = [&](TLado lado) {
     query.Close();
-    query.SQL().SetText(TextoLineas(lado));
+    query.SQL().SetText(SqlLineas(lado));
     declaracion.Enlazar(*this, query);
     query.Open();
   };
