@@ -6,7 +6,12 @@
 //       RegistrarNumeroPropio);
 //   .Lineas(&T::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN"): the
 //       document's lines, a detail saved by position whose items move stock
-//       through their MoverStock(sql, signo), where they have one.
+//       through their MoverStock(sql, signo), where they have one;
+//   .Firma("PA_FIRMA", "PA_FECHAFIRMA"): the signature picture and its date, as
+//       GuardarFirma binds them and LeerFirma reads them (each read only where
+//       the row has it).
+// A base's fragment (Fragmento()) may declare the lines too: a kind that
+// includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -36,6 +41,15 @@ class TDeclaracionDocumento : public TDeclaracion {
  protected:
   using TDeclaracion::TDeclaracion;
 
+  // Appends `fragmento` (IncluirFragmento) with its lines, where it declares them.
+  void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
+    const int antes = static_cast<int>(Detalles().size());
+    IncluirFragmento(fragmento);
+    if (fragmento.FLineas < 0) return;
+    FLineas = antes + fragmento.FLineas;
+    FMoverStock = fragmento.FMoverStock;
+  }
+
   std::optional<TClaseNumeracion> FNumeracion;
   bool FRegistraNumeroPropio = false;
   int FLineas = -1;
@@ -51,9 +65,34 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
       : TBase(std::move(identidad), variantes) {}
 
+  // The columns (and lines) a base declares once for the kinds that derive it;
+  // it has no table of its own.
+  static TRegistroDocumento Fragmento() { return TRegistroDocumento({}, std::string()); }
+
+  using TBase::Incluir;
+  // A base's document fragment, with its lines.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TRegistroDocumento& Incluir(const TRegistroDocumento<B>& fragmento) {
+    this->IncluirDocumento(fragmento);
+    return *this;
+  }
+
   TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
     this->FNumeracion = clase;
     this->FRegistraNumeroPropio = registrarPropio;
+    return *this;
+  }
+
+  TRegistroDocumento& Firma(std::string columna, std::string columnaFecha) {
+    this->Propia(
+            std::move(columna), TTipoColumna::Blob, [](T& d, const TValorCampo& v) { d.LeerValorFirma(v); },
+            [](const T& d) { return d.ValorFirma(); })
+        .Opcional();
+    this->Propia(
+            std::move(columnaFecha), TTipoColumna::FechaHora,
+            [](T& d, const TValorCampo& v) { d.LeerValorFechaFirma(v); }, [](const T& d) { return d.ValorFechaFirma(); })
+        .Opcional();
     return *this;
   }
 

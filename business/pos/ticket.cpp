@@ -2,10 +2,10 @@
 #include "business/pos/ticket.h"
 
 #include <array>
-#include <limits>
 #include <stdexcept>
 
 #include "business/core/bloqueo.h"
+#include "business/documents/numeracion.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket_claves.h"
@@ -303,7 +303,7 @@ int TTicket::Eliminar(TIBSQL& sql) {
   return filas;
 }
 
-void TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
+int TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
   SetContadorLineas(0);
   for (int i = 0; i < GetCount(); ++i) {
     TLineaVenta& linea = GetLinea(i);
@@ -311,9 +311,10 @@ void TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
     linea.Datos().NumLin = i;
     linea.Insertar(sql, tabla);
   }
+  return GetCount();
 }
 
-void TTicket::InsertarLineas(TIBSQL& sql) {
+int TTicket::InsertarLineas(TIBSQL& sql) {
   ticket_claves::TClavesGuardadas guardadas(*this);
   if (Datos().TicketDef > 0) {
     TIBQuery query(sql.Database(), sql.Transaction());
@@ -324,7 +325,7 @@ void TTicket::InsertarLineas(TIBSQL& sql) {
     query.Close();
     if (caja > 0) CajaDe(*this).Datos().Caja = caja;
   }
-  InsertarLineasEn(sql, TTablaTPV::Venta);
+  return InsertarLineasEn(sql, TTablaTPV::Venta);
 }
 
 int TTicket::EliminarLineas(TIBSQL& sql) {
@@ -400,22 +401,15 @@ int TTicket::ActualizarEnviadoEmail(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-std::int32_t TTicket::NuevoNumero(TIBQuery& query) { return PrimerNumeroLibre(query, TLugarTicket::Cerrado); }
+std::int32_t TTicket::NuevoNumero(TIBQuery& query) { return NumeroLibre(query, TLugarTicket::Cerrado); }
 
-std::int32_t TTicket::PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar) {
-  // TODO(first-free walk): the core's walk once it lands on main.
+std::int32_t TTicket::NumeroLibre(TIBQuery& query, TLugarTicket lugar) {
   const bool porSerie = lugar != TLugarTicket::Reservado;
-  query.Close();
-  query.SQL().SetText(std::string("SELECT DISTINCT ticket_ FROM ") +
-                      (porSerie ? "ticket WHERE serie_=:serie_ AND" : "ticket_reservado WHERE") +
-                      " ticket_ >= 1 ORDER BY ticket_ ASC");
-  ticket_claves::Enlazar(query, *this);
-  query.Open();
-  std::int32_t n = 1;
-  for (; !query.Eof() && n < std::numeric_limits<std::int32_t>::max() && query.Fields(0).AsInteger() == n;
-       query.Next())
-    ++n;
-  query.Close();
-  Datos().Numero = n;
-  return n;
+  Datos().Numero = PrimerNumeroLibre(query, {.tabla = porSerie ? "TICKET" : "TICKET_RESERVADO",
+                                             .columnaNumero = "TICKET_",
+                                             .columnaSerie = porSerie ? "SERIE_" : "",
+                                             .serie = porSerie ? ticket_claves::SerieDe(*this) : 0,
+                                             .tipo = std::nullopt,
+                                             .suelo = 1});
+  return Datos().Numero;
 }

@@ -116,8 +116,9 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // TicketBAI record stays.
   int Eliminar(TIBSQL& sql) override;
   // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
-  // CAJA_ stands for the register's code while they are written.
-  void InsertarLineas(TIBSQL& sql) override;
+  // CAJA_ stands for the register's code while they are written. Returns the
+  // lines written.
+  int InsertarLineas(TIBSQL& sql) override;
   // Deletes the stored lines and their property values; returns the lines deleted.
   int EliminarLineas(TIBSQL& sql) override;
   // Appends the stored lines of the closed ticket to the list; returns the rows read.
@@ -278,12 +279,13 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // `generar`); lines of customers without a rebate are left alone.
   void MoverRapeles(TIBSQL& sql, bool generar);
   // The first number from 1 that no row of `lugar`'s table holds (of the
-  // register's series where the table has one), stored as the number.
-  std::int32_t PrimerNumeroLibre(TIBQuery& query, TLugarTicket lugar);
+  // register's series where the table has one), through the core's walk, stored
+  // as the number.
+  std::int32_t NumeroLibre(TIBQuery& query, TLugarTicket lugar);
   // The lines of one of the three line tables, with the statement's parameters bound.
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
-  // The lines into `tabla`, the counter from 0.
-  void InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
+  // The lines into `tabla`, the counter from 0; returns the lines written.
+  int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
   int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
   int ConsultarAparcadoCon(TIBQuery& query, const char* condicion);
   // MarcarGuardado of the document base.

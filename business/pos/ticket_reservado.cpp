@@ -10,7 +10,7 @@ namespace {
 constexpr int kReservado = static_cast<int>(TLugarTicket::Reservado);
 }  // namespace
 
-std::int32_t TTicket::NuevoNumeroReservado(TIBQuery& query) { return PrimerNumeroLibre(query, TLugarTicket::Reservado); }
+std::int32_t TTicket::NuevoNumeroReservado(TIBQuery& query) { return NumeroLibre(query, TLugarTicket::Reservado); }
 
 int TTicket::ConsultarReservado(TIBQuery& query) {
   query.Close();
@@ -46,10 +46,7 @@ int TTicket::EliminarLineasReservado(TIBSQL& sql) {
   return EliminarFilasLineas(sql, TLugarTicket::Reservado, Datos().Numero, 0);
 }
 
-int TTicket::InsertarLineasReservado(TIBSQL& sql) {
-  InsertarLineasEn(sql, TTablaTPV::Reservado);
-  return GetCount();
-}
+int TTicket::InsertarLineasReservado(TIBSQL& sql) { return InsertarLineasEn(sql, TTablaTPV::Reservado); }
 
 int TTicket::ModificarReservado(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
