@@ -28,7 +28,7 @@ TDocumento::~TDocumento() = default;
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
 std::string TDocumento::GetDescripcion() const { return {}; }
-void TDocumento::ActualizarValidado(TIBSQL&) {}
+int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
 void TDocumento::Guardar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);

@@ -148,8 +148,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // CalcularTotales with a query of its own on the statement's database and
   // transaction, then Insertar when new, else Modificar. Every failure raises.
   virtual void Guardar(TIBSQL& sql);
-  // Base: nothing.
-  virtual void ActualizarValidado(TIBSQL& sql);
+  // Writes the validated flag alone; returns the rows updated. Base: nothing, 0.
+  virtual int ActualizarValidado(TIBSQL& sql);
   // Drops the signature picture and zeroes the signature date (only when there is
   // a picture).
   virtual void LimpiarFirma();
