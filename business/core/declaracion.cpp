@@ -362,13 +362,29 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
   }
 }
 
+namespace {
+
+// A code column's empty value (a blank text, an integer code of 0 or less, no
+// bytes) is NULL, whichever writer gave it.
+TValorCampo NuloSiVacio(TValorCampo v, TTipoColumna tipo) {
+  if (const auto* texto = std::get_if<std::string>(&v)) {
+    if (tipo == TTipoColumna::Codigo || tipo == TTipoColumna::Blob)
+      return declaracion_detail::TextoAValor(*texto, tipo);
+  } else if (const auto* entero = std::get_if<std::int64_t>(&v)) {
+    if (tipo == TTipoColumna::CodigoEntero) return declaracion_detail::EnteroAValor(*entero, tipo);
+  }
+  return v;
+}
+
+}  // namespace
+
 void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
     if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;
     TParam* p = statement.FindParam(c.nombre);
     if (p == nullptr) continue;
     const auto& escribir = insertar && c.escribirAlInsertar ? c.escribirAlInsertar : c.escribir;
-    EnlazarCampo(*p, escribir(objeto), c.tipo);
+    EnlazarCampo(*p, NuloSiVacio(escribir(objeto), c.tipo), c.tipo);
   }
 }
 
