@@ -15,7 +15,6 @@
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
 #include "business/invoices/factura_entrada_almacen.h"
-#include "business/documents/pedido_compra.h"
 #include "business/documents/propuesta_compra.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/posible_proveedor.h"
@@ -220,7 +219,7 @@ TAlbaranCompra::~TAlbaranCompra() = default;
 int TAlbaranCompra::Consultar(TIBQuery& query) {
   query.Close();
   query.SQL().SetText(kConsultar);
-  Declaracion().Enlazar(*this, query);
+  Declarada("Consultar").Enlazar(*this, query);
   query.Open();
   const int encontrados = query.IsEmpty() ? 0 : 1;
   if (encontrados > 0) LeerCabecera(query);
@@ -260,10 +259,13 @@ void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
     p.IntstPuerto = Entero(fila, "PUERTO_");
     p.IntstReg = Entero(fila, "REG_");
     GetFormaEnvio().LeerDeDataSet(fila);
+    LeerCabeceraPropia(fila, aux);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
 }
+
+void TAlbaranCompra::LeerCabeceraPropia(TIBCustomStatement&, TIBQuery&) {}
 
 int TAlbaranCompra::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
@@ -288,7 +290,8 @@ int TAlbaranCompra::CargarLineas(TIBQuery& query) {
       DesgloseDeValores(linea, query, aux);
       filas += std::max(1, linea.Valores().GetCount());
     }
-    query.Close();
+    // An order's line query is left open for its caller.
+    if (Datos().Tipo != kTipoPedido) query.Close();
   }
   Datos().Servido = CalcularServido();
   return filas;
@@ -296,8 +299,9 @@ int TAlbaranCompra::CargarLineas(TIBQuery& query) {
 
 int TAlbaranCompra::ConsultarCabecera(TIBQuery& query) {
   query.Close();
-  query.SQL().SetText(Declaracion().SqlConsultar());
-  Declaracion().Enlazar(*this, query);
+  const TDeclaracionDocumento& d = Declarada("ConsultarCabecera");
+  query.SQL().SetText(d.SqlConsultar());
+  d.Enlazar(*this, query);
   query.Open();
   const int encontrados = query.IsEmpty() ? 0 : 1;
   if (encontrados > 0) TDocumento::LeerCabecera(query);
@@ -307,14 +311,7 @@ int TAlbaranCompra::ConsultarCabecera(TIBQuery& query) {
   return encontrados;
 }
 
-// The note's relatives ------------------------------------------------------------
-
-TPedidoCompra::TPedidoCompra() : FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
-  Datos().SetTipoAlmacen(kTipoPedido);
-  SetClassName("TPedidoCompra");
-}
-
-TPedidoCompra::~TPedidoCompra() = default;
+// The proposal -------------------------------------------------------------------------
 
 TPropuestaCompra::TPropuestaCompra() : FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
   Datos().SetTipoAlmacen(kTipoPresupuesto);

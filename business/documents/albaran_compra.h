@@ -114,19 +114,23 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   virtual void CalcularDescuentosLinea(TLineaAlmacen& linea) const;
 
  protected:
+  // What every write stores whatever the record holds: the supplier's name as
+  // NombreProveedorEscrito gives it and no retention percent; a kind adds its own.
+  virtual void PrepararEscritura();
+  // The kind's own part of the header read, inside LeerCabecera's reading-error
+  // guard, with its auxiliary query; nothing for a note.
+  virtual void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux);
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
  private:
-  // Raises the advance refusal, or marks the note paid; kind 10 only.
+  // Raises the advance refusal (orders and notes), or marks a note paid.
   void ComprobarAnticipo();
   // The stock walk of ActualizarStock (signo 1) and DeshacerStock (-1).
   void MoverStockNota(TIBSQL& sql, int signo);
   // The statement's transaction is active and the header was read whole.
   void ExigirEscritura(const TIBSQL& sql) const;
-  // What every write stores whatever the record holds: the supplier's name as
-  // NombreProveedorEscrito gives it and no retention percent.
-  void PrepararEscritura();
+
 
   std::unique_ptr<TFormaEnvio> FFormaEnvio;
   bool FComprobarProveedor = true;

@@ -22,11 +22,12 @@ namespace {
 
 void TAlbaranCompra::ComprobarAnticipo() {
   TDatosEntradaAlmacen& d = Datos();
-  if (d.Tipo != kTipoAlbaran) return;
+  if (d.Tipo != kTipoAlbaran && d.Tipo != kTipoPedido) return;
   const double anticipo = Redondear(d.AnticipoTotal, 2);
   const double total = Redondear(d.ImporteTotal, 2);
   if (anticipo > 0 && anticipo > total) Rechazar("El anticipo no puede superar el total del documento");
-  if (anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
+  // Only a delivery note is settled by its advance.
+  if (d.Tipo == kTipoAlbaran && anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
 }
 
 void TAlbaranCompra::Comprobar(TIBQuery& query) {
@@ -61,7 +62,8 @@ int TAlbaranCompra::InsertarDocumento(TIBSQL& sql, bool comprobarProveedor) {
   FComprobarProveedor = comprobarProveedor;
   try {
     ComprobarAnticipo();
-    // A new header starts unserved and unordered.
+    // A new header starts unserved and unordered (an order's served state is its
+    // lines', PrepararEscritura).
     TDatosEntradaAlmacen& d = Datos();
     d.Servido = d.Pedido = 0;
     PrepararEscritura();
@@ -108,7 +110,7 @@ int TAlbaranCompra::EliminarReferenciasYLineas(TIBSQL& sql) {
   sql.ExecQuery();
   const int referencias = sql.Fields(0).AsInteger();
   sql.Close();
-  const TDeclaracionDocumento& d = Declaracion();
+  const TDeclaracionDocumento& d = Declarada("EliminarReferenciasYLineas");
   const TDetalle& lineas = *d.Lineas();
   SinConflicto(GetDescripcion(), [&] {
     return lineas.lista(*this).Eliminar(sql, lineas, d.ValoresClave(*this), Variante(), true);

@@ -1,20 +1,64 @@
 // TPedidoCompra: the purchase order (kind 9), a purchase delivery note that moves
-// no stock and may name a prospect supplier instead of a supplier. It loads,
-// saves and renumbers as the note does (albaran_compra.h); the note's served-state
-// writing loads it to read its lines' served state.
+// no stock. It loads, saves, deletes and renumbers as the note does
+// (albaran_compra.h), on the note's declaration extended with what only an order
+// has:
+//   - a prospect supplier that stands in for the supplier (POSIBLEPROVEEDOR_,
+//     empty text without one; its name is then the NOMPROVEEDOR written);
+//   - the expected reception date (FECHAPREVRECEPCION, NULL on day 0);
+//   - the order state (ESTADOPEDIDO): an insert writes the one held, an update 1
+//     while the order is served in full or in part;
+//   - the served state (SERVIDO) recomputed from the lines at every write, and
+//     the actual reception date (FECHAREALRECEPCION), written only while the
+//     order is served in full or in part, else left as stored;
+//   - the advances paid on it, checked against its total ("El anticipo no puede
+//     superar el total del documento", raised before anything is written) and
+//     rewritten at every save.
+// The note's served-state writing loads it to read its lines' served state.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "business/documents/albaran_compra.h"
 
 class TPedidoCompra : public TAlbaranCompra {
  public:
+  static const TRegistroDocumento<TPedidoCompra>& Declaracion();
+
   TPedidoCompra();
   ~TPedidoCompra() override;
 
+  const TDeclaracionDocumento* DeclaracionDocumento() const override { return &Declaracion(); }
   TPosibleProveedor* GetPosibleProveedor() const override { return FPosibleProveedor.get(); }
+  // The prospect's name while the prospect has a code, else the supplier's.
+  std::string NombreProveedorEscrito() const override;
+
+  TDateTime GetFechaPrevRecepcion() const { return FFechaPrevRecepcion; }
+  void SetFechaPrevRecepcion(TDateTime v) { FFechaPrevRecepcion = v; }
+  TDateTime GetFechaRealRecepcion() const { return FFechaRealRecepcion; }
+  void SetFechaRealRecepcion(TDateTime v) { FFechaRealRecepcion = v; }
+  std::int16_t GetEstadoPedido() const { return FEstadoPedido; }
+  void SetEstadoPedido(std::int16_t v) { FEstadoPedido = v; }
+
+  // The amount still to be received: TOTAL when nothing is served, 0 when all
+  // is, else, over the stored lines, the pending share (CANTIDAD - CANT_SERVIDA,
+  // when above 0) of each line's total with VAT and surcharge; a line of
+  // quantity 0 adds nothing.
+  double GetImportePendiente(TIBQuery& query);
+
+ protected:
+  const char* Titulo() const override { return "Pedido de Compra"; }
+  // The served state from the lines.
+  void PrepararEscritura() override;
+  // The prospect supplier (loaded when it has a code) and the advances.
+  void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) override;
+  // The advances, then the served state and, while served, the reception date;
+  // an update of an order served in full leaves the object's state at 1.
+  void GuardarSatelites(TIBSQL& sql) override;
 
  private:
   std::unique_ptr<TPosibleProveedor> FPosibleProveedor;
+  TDateTime FFechaPrevRecepcion = 0;
+  TDateTime FFechaRealRecepcion = 0;
+  std::int16_t FEstadoPedido = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "business/documents/albaran_compra.h"
 #include "business/documents/pedido_compra.h"
+#include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
@@ -48,6 +49,20 @@ TEST_F(DemoComprasTest, TheDemoNotesLoadWithWhatEachShows) {
   EXPECT_EQ(comunitaria->GetProveedor().Datos().Cee, 'S');
   EXPECT_EQ(comunitaria->GetProveedor().Datos().IntstCondiciones, "EXW");
   EXPECT_EQ(comunitaria->Datos().TotalIva, 0);
+}
+
+TEST_F(DemoComprasTest, TheDemoOrdersLoadServedInFullInPartOrNotWithTheirProspectAndAdvance) {
+  EXPECT_EQ(Cargado<TPedidoCompra>(1)->Datos().Servido, 2);
+  const auto completo = Cargado<TPedidoCompra>(2);
+  EXPECT_EQ(completo->Datos().Servido, 1);
+  EXPECT_EQ(completo->GetEstadoPedido(), 1);
+  EXPECT_EQ(completo->GetImportePendiente(Query()), 0);
+  const auto pendiente = Cargado<TPedidoCompra>(3);
+  EXPECT_EQ(pendiente->Datos().Servido, 0);
+  EXPECT_EQ(pendiente->Anticipos().GetCount(), 1);
+  EXPECT_NEAR(pendiente->GetImportePendiente(Query()), 51.43, 1e-9);
+  const auto posible = Cargado<TPedidoCompra>(4);
+  EXPECT_EQ(posible->GetPosibleProveedor()->Datos().Nombre, "Cafés del Sur");
 }
 
 TEST_F(DemoComprasTest, TheNoteOfAnOrderWritesTheOrdersServedState) {
