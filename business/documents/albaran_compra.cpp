@@ -15,7 +15,6 @@
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
 #include "business/invoices/factura_entrada_almacen.h"
-#include "business/documents/propuesta_compra.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
@@ -294,6 +293,7 @@ int TAlbaranCompra::CargarLineas(TIBQuery& query) {
     if (Datos().Tipo != kTipoPedido) query.Close();
   }
   Datos().Servido = CalcularServido();
+  if (Datos().Tipo == kTipoPresupuesto) Datos().Pedido = CalcularPedido();
   return filas;
 }
 
@@ -310,12 +310,3 @@ int TAlbaranCompra::ConsultarCabecera(TIBQuery& query) {
   SetModificado(false);
   return encontrados;
 }
-
-// The proposal -------------------------------------------------------------------------
-
-TPropuestaCompra::TPropuestaCompra() : FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
-  Datos().SetTipoAlmacen(kTipoPresupuesto);
-  SetClassName("TPropuestaCompra");
-}
-
-TPropuestaCompra::~TPropuestaCompra() = default;

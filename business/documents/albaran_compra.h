@@ -14,6 +14,7 @@
 //     or proposal, supplier or prospect) and warehouse, each refusal raised with
 //     its "¡…!" text before anything is numbered or written;
 //   - numbering of number 0 by the core's routine for the document's own kind
+//     (proposal, order or note)
 //     (the series row stays locked until the caller commits: a second save in the
 //     series meanwhile fails with ESerieOcupada).
 // Every failure reaches the caller, which rolls back; the change notification is
@@ -53,9 +54,9 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // The prospect supplier an order or a proposal may name instead of a
   // supplier; null for a delivery note.
   virtual TPosibleProveedor* GetPosibleProveedor() const { return nullptr; }
-  // The supplier's name as a write stores it (NOMPROVEEDOR): the supplier
-  // object's.
-  virtual std::string NombreProveedorEscrito() const;
+  // The supplier's name as a write stores it (NOMPROVEEDOR): the prospect
+  // supplier's while it has a code, else the supplier object's.
+  std::string NombreProveedorEscrito() const;
 
   // --- Loading (albaran_compra.cpp) ---------------------------------------------
   // The header (with its payment and shipping forms and the supplier's intrastat
@@ -122,6 +123,17 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   virtual void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux);
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
+
+  // A header column written apart from the save sequence: its parameter, value
+  // and stored kind.
+  struct TValorCabecera {
+    const char* columna;
+    TValorCampo valor;
+    TTipoColumna tipo = TTipoColumna::Entero;
+  };
+  // "UPDATE ENTRADAALMACEN SET c1=:c1, … WHERE" the document's key, with `valores`;
+  // returns the rows updated (a lock conflict as ERegistroOcupado).
+  int ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores);
 
  private:
   // Raises the advance refusal (orders and notes), or marks a note paid.

@@ -157,11 +157,17 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
 }
 
 int TAlbaranCompra::GuardarEstadoStock(TIBSQL& sql) {
+  return ActualizarCabecera(sql, {{"STOCK", std::string(Datos().Stock ? "S" : "N"), TTipoColumna::FlagSN}});
+}
+
+int TAlbaranCompra::ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores) {
+  std::string asignaciones;
+  for (const TValorCabecera& v : valores)
+    asignaciones += std::string(asignaciones.empty() ? "" : ", ") + v.columna + " = :" + v.columna;
   sql.Close();
-  sql.SQL().SetText(
-      "UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND "
-      "TIPO_ =:TIPO_");
-  sql.ParamByName("STOCK").SetAsString(Datos().Stock ? "S" : "N");
+  sql.SQL().SetText("UPDATE ENTRADAALMACEN SET " + asignaciones +
+                    " WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
+  for (const TValorCabecera& v : valores) EnlazarCampo(sql.ParamByName(v.columna), v.valor, v.tipo);
   sql.ParamByName("NUMEROENTRADA_").SetAsInteger(Datos().Numero);
   sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
   sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
@@ -250,16 +256,8 @@ int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::uniqu
   int filas = 0;
   for (const auto& pedido : lista) {
     pedido->Consultar(aux);
-    sql.Close();
-    sql.SQL().SetText(
-        "UPDATE ENTRADAALMACEN SET \n"
-        "SERVIDO =:SERVIDO \n"
-        "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
-    sql.ParamByName("SERVIDO").SetAsInteger(pedido->Datos().Servido);
-    sql.ParamByName("NUMEROENTRADA_").SetAsInteger(pedido->Datos().Numero);
-    sql.ParamByName("SERIE_").SetAsInteger(pedido->GetSerie().Datos().Serie);
-    sql.ParamByName("TIPO_").SetAsInteger(kTipoPedido);
-    filas = static_cast<int>(EscribirSinConflicto(sql, pedido->GetDescripcion()));
+    TAlbaranCompra& documento = *pedido;
+    filas = documento.ActualizarCabecera(sql, {{"SERVIDO", std::int64_t{pedido->Datos().Servido}}});
   }
   sql.Close();
   return filas;

@@ -51,8 +51,13 @@ void TAlbaranCompra::Comprobar(TIBQuery& query) {
 void TAlbaranCompra::Numerar(TIBQuery& query, TIBSQL& sql) {
   TDatosEntradaAlmacen& d = Datos();
   if (d.Numero != 0) return;
-  if (d.Tipo != kTipoPedido && d.Tipo != kTipoAlbaran) return;
-  const TClaseNumeracion clase = d.Tipo == kTipoPedido ? TClaseNumeracion::PedidoCompra : TClaseNumeracion::AlbaranCompra;
+  TClaseNumeracion clase;
+  switch (d.Tipo) {
+    case kTipoPresupuesto: clase = TClaseNumeracion::PresupuestoCompra; break;
+    case kTipoPedido: clase = TClaseNumeracion::PedidoCompra; break;
+    case kTipoAlbaran: clase = TClaseNumeracion::AlbaranCompra; break;
+    default: return;
+  }
   d.Numero = NumerarDocumento(GetSerie(), clase, query, sql);
 }
 
@@ -86,7 +91,11 @@ int TAlbaranCompra::Modificar(TIBSQL& sql) {
   return TDocumento::Modificar(sql);
 }
 
-std::string TAlbaranCompra::NombreProveedorEscrito() const { return GetProveedor().Datos().Nombre; }
+std::string TAlbaranCompra::NombreProveedorEscrito() const {
+  if (const TPosibleProveedor* posible = GetPosibleProveedor(); posible != nullptr && !posible->Datos().PosibleProveedor.empty())
+    return posible->Datos().Nombre;
+  return GetProveedor().Datos().Nombre;
+}
 
 void TAlbaranCompra::PrepararEscritura() {
   Datos().NomProveedor = NombreProveedorEscrito();

@@ -1,7 +1,5 @@
 #include "business/documents/pedido_compra.h"
 
-#include "business/core/bloqueo.h"
-#include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -18,14 +16,12 @@ const TRegistroDocumento<TPedidoCompra>& TPedidoCompra::Declaracion() {
   static const auto d =
       TRegistroDocumento<P>({.nombre = "Pedido Compra", .codigoEntidad = "PEDC"}, "ENTRADAALMACEN")
           .Incluir(TAlbaranCompra::Declaracion())
-          .Propia("POSIBLEPROVEEDOR_", T::Texto,
-                  [](P& p, const TValorCampo& v) { p.GetPosibleProveedor()->Datos().PosibleProveedor = TextoDeValor(v); },
-                  [](const P& p) -> TValorCampo { return p.GetPosibleProveedor()->Datos().PosibleProveedor; })
+          .Incluir(TCompraPosibleProveedor::Columnas())
           .Propia("FECHAPREVRECEPCION", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaPrevRecepcion = DobleDeValor(v); },
-                  [](const P& p) { return declaracion_detail::DobleAValor(p.FFechaPrevRecepcion, T::FechaHora); })
+                  [](const P& p) -> TValorCampo { return p.FFechaPrevRecepcion; })
           .Propia("FECHAREALRECEPCION", T::FechaHora,
                   [](P& p, const TValorCampo& v) { p.FFechaRealRecepcion = DobleDeValor(v); },
-                  [](const P& p) { return declaracion_detail::DobleAValor(p.FFechaRealRecepcion, T::FechaHora); })
+                  [](const P& p) -> TValorCampo { return p.FFechaRealRecepcion; })
           .SoloLectura()
           // An update of an order in service writes 1; an insert the state held.
           .Propia("ESTADOPEDIDO", T::Entero,
@@ -37,7 +33,7 @@ const TRegistroDocumento<TPedidoCompra>& TPedidoCompra::Declaracion() {
   return d;
 }
 
-TPedidoCompra::TPedidoCompra() : FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {
+TPedidoCompra::TPedidoCompra() {
   Datos().SetTipoAlmacen(kTipoPedido);
   SetClassName("TPedidoCompra");
   SetNombre("Pedido Compra");
@@ -46,37 +42,24 @@ TPedidoCompra::TPedidoCompra() : FPosibleProveedor(std::make_unique<TPosibleProv
 
 TPedidoCompra::~TPedidoCompra() = default;
 
-std::string TPedidoCompra::NombreProveedorEscrito() const {
-  if (!FPosibleProveedor->Datos().PosibleProveedor.empty()) return FPosibleProveedor->Datos().Nombre;
-  return TAlbaranCompra::NombreProveedorEscrito();
-}
-
 void TPedidoCompra::PrepararEscritura() {
   TAlbaranCompra::PrepararEscritura();
   Datos().Servido = CalcularServido();
 }
 
-void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement&, TIBQuery& aux) {
-  if (!FPosibleProveedor->Datos().PosibleProveedor.empty()) FPosibleProveedor->Consultar(aux);
+void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) {
+  TCompraPosibleProveedor::LeerCabeceraPropia(fila, aux);
   CargarAnticipos(aux);
 }
 
 void TPedidoCompra::GuardarSatelites(TIBSQL& sql) {
   TAlbaranCompra::GuardarSatelites(sql);
   const std::int32_t servido = Datos().Servido;
-  sql.Close();
-  sql.SQL().SetText(std::string("UPDATE ENTRADAALMACEN SET SERVIDO=:SERVIDO") +
-                    (EnServicio(servido) ? ", FECHAREALRECEPCION=:FECHAREALRECEPCION" : "") +
-                    " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROENTRADA_=:NUMEROENTRADA_");
-  sql.ParamByName("SERVIDO").SetAsInteger(servido);
+  std::vector<TValorCabecera> valores{{"SERVIDO", std::int64_t{servido}}};
   if (EnServicio(servido))
-    EnlazarCampo(sql.ParamByName("FECHAREALRECEPCION"),
-                 declaracion_detail::DobleAValor(FFechaRealRecepcion, TTipoColumna::FechaHora), TTipoColumna::FechaHora);
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("NUMEROENTRADA_").SetAsInteger(Datos().Numero);
-  EscribirSinConflicto(sql, GetDescripcion());
-  sql.Close();
+    valores.push_back({"FECHAREALRECEPCION", declaracion_detail::DobleAValor(FFechaRealRecepcion, TTipoColumna::FechaHora),
+                       TTipoColumna::FechaHora});
+  ActualizarCabecera(sql, valores);
   if (!GetNuevo() && servido == 1) FEstadoPedido = 1;
 }
 

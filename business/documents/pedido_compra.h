@@ -2,8 +2,8 @@
 // no stock. It loads, saves, deletes and renumbers as the note does
 // (albaran_compra.h), on the note's declaration extended with what only an order
 // has:
-//   - a prospect supplier that stands in for the supplier (POSIBLEPROVEEDOR_,
-//     empty text without one; its name is then the NOMPROVEEDOR written);
+//   - a prospect supplier that stands in for the supplier
+//     (compra_posible_proveedor.h);
 //   - the expected reception date (FECHAPREVRECEPCION, NULL on day 0);
 //   - the order state (ESTADOPEDIDO): an insert writes the one held, an update 1
 //     while the order is served in full or in part;
@@ -17,11 +17,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "business/documents/albaran_compra.h"
+#include "business/documents/compra_posible_proveedor.h"
 
-class TPedidoCompra : public TAlbaranCompra {
+class TPedidoCompra : public TCompraPosibleProveedor {
  public:
   static const TRegistroDocumento<TPedidoCompra>& Declaracion();
 
@@ -29,9 +28,6 @@ class TPedidoCompra : public TAlbaranCompra {
   ~TPedidoCompra() override;
 
   const TDeclaracionDocumento* DeclaracionDocumento() const override { return &Declaracion(); }
-  TPosibleProveedor* GetPosibleProveedor() const override { return FPosibleProveedor.get(); }
-  // The prospect's name while the prospect has a code, else the supplier's.
-  std::string NombreProveedorEscrito() const override;
 
   TDateTime GetFechaPrevRecepcion() const { return FFechaPrevRecepcion; }
   void SetFechaPrevRecepcion(TDateTime v) { FFechaPrevRecepcion = v; }
@@ -50,14 +46,13 @@ class TPedidoCompra : public TAlbaranCompra {
   const char* Titulo() const override { return "Pedido de Compra"; }
   // The served state from the lines.
   void PrepararEscritura() override;
-  // The prospect supplier (loaded when it has a code) and the advances.
+  // The prospect supplier, then the advances.
   void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) override;
   // The advances, then the served state and, while served, the reception date;
   // an update of an order served in full leaves the object's state at 1.
   void GuardarSatelites(TIBSQL& sql) override;
 
  private:
-  std::unique_ptr<TPosibleProveedor> FPosibleProveedor;
   TDateTime FFechaPrevRecepcion = 0;
   TDateTime FFechaRealRecepcion = 0;
   std::int16_t FEstadoPedido = 0;
