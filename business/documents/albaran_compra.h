@@ -90,6 +90,24 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // returns the rows of REFERENCIASENTRADA deleted.
   virtual int EliminarReferenciasYLineas(TIBSQL& sql);
 
+  // --- Receiving an order (albaran_compra_traspaso.cpp) -------------------------
+  // Takes over `origen`'s lines not yet served (in practice an order's): a note
+  // without lines first takes the order's header (its series, supplier, warehouse,
+  // seller, forms and discounts; its number, the first free one, moves no
+  // counter; an order's prospect supplier turned into a supplier when it is not
+  // one yet); a note with lines takes only an order of its series and supplier.
+  // Each pending line becomes a line of its pending quantity, the order line is
+  // marked served in memory and its stored served quantity grows in one
+  // statement; a line whose article has quantities per breakdown (free values)
+  // becomes one line per breakdown; each new line and its order line point to
+  // each other by two reference rows. Returns 1 when lines were taken, 0 when
+  // nothing was done (no source, a source served in full, another series or
+  // supplier). The note is not stored. A prospect whose code is empty or already
+  // a supplier's cannot be turned here: the source is marked modified and
+  // "El código del posible proveedor ya existe en la tabla proveedores." raised;
+  // the caller rolls back.
+  virtual int TraspasarDocumento(TAlbaranCompra* origen, TIBQuery& query, TIBSQL& sql);
+
   // --- Computing and applying (albaran_compra_calculos.cpp) ---------------------
   // Recomputes the lines' amounts and the header's totals (see the .cpp for the
   // rounding); the query is not used. Nothing is left set on the thread.
@@ -140,6 +158,12 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   void ComprobarAnticipo();
   // The stock walk of ActualizarStock (signo 1) and DeshacerStock (-1).
   void MoverStockNota(TIBSQL& sql, int signo);
+  // Inserts the supplier `posible` becomes, records it in the prospect and takes
+  // it as this note's supplier.
+  void ProveedorDePosible(TPosibleProveedor& posible, TAlbaranCompra& origen, TIBQuery& query, TIBSQL& sql);
+  // One line per breakdown of non-zero quantity of each line not yet split whose
+  // article takes free values.
+  void DesglosarLineas();
   // The statement's transaction is active and the header was read whole.
   void ExigirEscritura(const TIBSQL& sql) const;
 

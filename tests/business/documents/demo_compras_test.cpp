@@ -8,6 +8,7 @@
 
 #include "business/documents/albaran_compra.h"
 #include "business/documents/pedido_compra.h"
+#include "business/documents/propuesta_compra.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
 #include "erp/embedded_scripts.h"
@@ -63,6 +64,15 @@ TEST_F(DemoComprasTest, TheDemoOrdersLoadServedInFullInPartOrNotWithTheirProspec
   EXPECT_NEAR(pendiente->GetImportePendiente(Query()), 51.43, 1e-9);
   const auto posible = Cargado<TPedidoCompra>(4);
   EXPECT_EQ(posible->GetPosibleProveedor()->Datos().Nombre, "Cafés del Sur");
+}
+
+TEST_F(DemoComprasTest, TheDemoProposalsLoadOrderedInPartAndForAProspect) {
+  const auto parcial = Cargado<TPropuestaCompra>(1);
+  EXPECT_EQ(parcial->Datos().Pedido, 2);
+  ASSERT_EQ(parcial->Lineas().GetCount(), 3);
+  EXPECT_EQ(parcial->Lineas().GetItem(0).Datos().Pedido, 1);
+  EXPECT_EQ(parcial->Lineas().GetItem(1).Datos().Pedido, 2);
+  EXPECT_EQ(Cargado<TPropuestaCompra>(2)->GetPosibleProveedor()->Datos().Nombre, "Cafés del Sur");
 }
 
 TEST_F(DemoComprasTest, TheNoteOfAnOrderWritesTheOrdersServedState) {
