@@ -7,6 +7,10 @@
 //   Stock     ActualizarStock of a stored note of 200 lines whose articles have
 //             no warehouse row yet, beside the same selects, inserts and updates
 //             run raw (the warehouse rows are removed again before each step);
+//   Propuesta AnadirPropuesta of a stored proposal of 1,000 lines into an empty
+//             purchase order (each line's picture, reload with its references
+//             and properties, ordered quantity and two reference rows) beside the
+//             same statements run raw, both rolled back after each step;
 //   Totales   CalcularTotales of a note of 1,000 lines (each line's amounts and
 //             the header's, every operation rounded upward) beside the same
 //             formulas in plain round-to-nearest arithmetic.
@@ -29,6 +33,8 @@
 #include "bench/support/banco_servicio.h"
 #include "business/catalogue/almacen.h"
 #include "business/documents/albaran_compra.h"
+#include "business/documents/pedido_compra.h"
+#include "business/documents/propuesta_compra.h"
 #include "business/parties/proveedor.h"
 #include "platform/db/ibx.h"
 
@@ -40,12 +46,14 @@ constexpr int kLineasStock = 200;
 constexpr int kLineasTotales = 1000;
 constexpr int kNotaCarga = 1;
 constexpr int kNotaStock = 2;
+constexpr int kLineasPropuesta = 1000;
+constexpr int kPropuesta = 3;
 
-std::string Lineas(int nota, int lineas, const char* prefijo) {
+std::string Lineas(int nota, int lineas, const char* prefijo, int tipo = 10) {
   const std::string n = std::to_string(nota);
   return "EXECUTE BLOCK AS DECLARE L INTEGER = 0; BEGIN WHILE (L < " + std::to_string(lineas) +
          ") DO BEGIN INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, "
-         "ALMACEN_, CONCEPTO, CANTIDAD, PRECIO, IVA, FACTORC) VALUES (10, 1, " + n + ", :L, '" + prefijo +
+         "ALMACEN_, CONCEPTO, CANTIDAD, PRECIO, IVA, FACTORC) VALUES (" + std::to_string(tipo) + ", 1, " + n + ", :L, '" + prefijo +
          "' || LPAD(:L, 5, '0'), 'UD', 21, '01', 'Línea ' || :L, 2, 3.5, 21, 1); L = L + 1; END END";
 }
 
@@ -64,7 +72,10 @@ TBancoServicio& Entorno() {
                 "(10, 1, 1, 'P001', '01', 'N')",
                 "INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, STOCK) VALUES "
                 "(10, 1, 2, 'P001', '01', 'N')",
-                Lineas(kNotaCarga, kLineasCarga, "C"), Lineas(kNotaStock, kLineasStock, "S")});
+                "INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_) VALUES "
+                "(8, 1, 3, 'P001', '01')",
+                Lineas(kNotaCarga, kLineasCarga, "C"), Lineas(kNotaStock, kLineasStock, "S"),
+                Lineas(kPropuesta, kLineasPropuesta, "C", 8)});
   });
   return banco;
 }
@@ -188,6 +199,77 @@ void BM_Crudo_Stock(benchmark::State& state) {
   }
 }
 
+// Assembling an order from a proposal --------------------------------------------------
+
+void BM_Servicio_Propuesta(benchmark::State& state) {
+  TConexion c;
+  std::uint64_t sentencias = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.t.StartTransaction();
+    auto propuesta = std::make_unique<TPropuestaCompra>();
+    propuesta->GetSerie().Datos().Serie = 1;
+    propuesta->Datos().Numero = kPropuesta;
+    propuesta->Consultar(c.query);
+    TPedidoCompra pedido;
+    state.ResumeTiming();
+    const std::uint64_t antes = SentenciasEjecutadas();
+    if (pedido.AnadirPropuesta(propuesta.get(), c.query) != 1 || pedido.Lineas().GetCount() != kLineasPropuesta)
+      state.SkipWithError("not assembled");
+    sentencias += SentenciasEjecutadas() - antes;
+    state.PauseTiming();
+    c.t.Rollback();
+    state.ResumeTiming();
+  }
+  gSentencias["Propuesta"] =
+      static_cast<double>(sentencias) / static_cast<double>(state.iterations() * kLineasPropuesta);
+}
+
+void BM_Crudo_Propuesta(benchmark::State& state) {
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  const std::string linea = " WHERE TIPO_ = ? AND SERIE_ = ? AND NUMERO_ = ? AND NUM_LIN = ?";
+  auto serie = crudo.Preparar("SELECT * FROM SERIE WHERE SERIE_ = ?");
+  auto numeros = crudo.Preparar("SELECT NUMEROENTRADA_ FROM ENTRADAALMACEN WHERE TIPO_ = 9 AND SERIE_ = ? AND "
+                                "NUMEROENTRADA_ >= ? ORDER BY NUMEROENTRADA_");
+  auto imagen = crudo.Preparar("SELECT LSIMG FROM LINEAENTRADA" + linea);
+  auto fila = crudo.Preparar("SELECT * FROM LINEAENTRADA L LEFT JOIN VAL_PROP_LIN_ENT V ON L.TIPO_ = V.TIPO_ AND "
+                             "L.SERIE_ = V.SERIE_ AND L.NUMERO_ = V.NUMERO_ AND L.NUM_LIN = V.NUM_LIN WHERE "
+                             "L.TIPO_ = ? AND L.SERIE_ = ? AND L.NUMERO_ = ? AND L.NUM_LIN = ?");
+  const std::string mitad = " R JOIN LINEAENTRADA L ON L.TIPO_ = R.TIPO_ AND L.SERIE_ = R.SERIE_ AND L.NUMERO_ = "
+                            "R.NUMERO_ AND L.NUM_LIN = R.NUM_LIN WHERE TIPO_REF = ? AND SERIE_REF = ? AND "
+                            "NUMERO_REF = ? AND NUM_LIN_REF = ?";
+  auto referencias = crudo.Preparar("SELECT R.ES, R.NUM_LIN FROM REFERENCIASENTRADA" + mitad +
+                                    " UNION ALL SELECT R.ES, R.NUM_LIN FROM REFERENCIASSALIDA" +
+                                    mitad.substr(0, mitad.find(" JOIN")) + " JOIN LINEASALIDA L" +
+                                    mitad.substr(mitad.find(" ON")));
+  auto propiedades = crudo.Preparar("SELECT * FROM ART_PROP AP JOIN PROPIEDAD P ON P.PROPIEDAD_ = AP.PROPIEDAD_ "
+                                    "WHERE AP.ARTICULO_ = ?");
+  auto pedir = crudo.Preparar("UPDATE LINEAENTRADA SET CANT_PEDIDA = CANT_PEDIDA + ?" + linea);
+  auto referencia = crudo.Preparar("INSERT INTO REFERENCIASENTRADA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, "
+                                   "TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, ES_REF) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'E', 'E')");
+  const std::string p = std::to_string(kPropuesta);
+  for (auto _ : state) {
+    Firebird::ITransaction* tra = crudo.Iniciar();
+    serie->Ejecutar(tra, {"1"});
+    numeros->Ejecutar(tra, {"1", "1"});
+    for (int i = 0; i < kLineasPropuesta; ++i) {
+      const std::string l = std::to_string(i);
+      char articulo[16];
+      std::snprintf(articulo, sizeof articulo, "C%05d", i);
+      imagen->Ejecutar(tra, {"8", "1", p, l});
+      fila->Ejecutar(tra, {"8", "1", p, l});
+      referencias->Ejecutar(tra, {"8", "1", p, l, "8", "1", p, l});
+      propiedades->Ejecutar(tra, {articulo});
+      pedir->Escribir(tra, {"2", "8", "1", p, l});
+      referencia->Escribir(tra, {"8", "1", p, l, "9", "1", "1", l});
+      referencia->Escribir(tra, {"9", "1", "1", l, "8", "1", p, l});
+    }
+    state.PauseTiming();
+    crudo.Deshacer(tra);
+    state.ResumeTiming();
+  }
+}
+
 // Totals -----------------------------------------------------------------------------------
 
 std::unique_ptr<TAlbaranCompra> NotaEnMemoria() {
@@ -246,6 +328,8 @@ BENCHMARK(BM_Crudo_Cargar)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRe
 BENCHMARK(BM_Servicio_Cargar)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Crudo_Stock)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_Servicio_Stock)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Crudo_Propuesta)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Servicio_Propuesta)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Plano_Totales)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Servicio_Totales)->Unit(benchmark::kMicrosecond);
 
@@ -256,6 +340,7 @@ int main(int argc, char** argv) {
   if (resultado != 0) return resultado;
   std::printf("statements per line, Cargar: %.3f\n", gSentencias["Cargar"]);
   std::printf("statements per line, Stock: %.3f\n", gSentencias["Stock"]);
+  std::printf("statements per line, Propuesta: %.3f\n", gSentencias["Propuesta"]);
   TConexion c;
   MemoriaTrasCienVeces("load", [&c] {
     c.t.StartTransaction();

@@ -167,14 +167,18 @@ int TAlbaranCompra::TraspasarDocumento(TAlbaranCompra* origen, TIBQuery& query, 
   }
   DesglosarLineas();
 
-  for (int i = 0; i < Lineas().GetCount(); ++i) {
-    TLineaAlmacen& recibida = Lineas().GetItem(i);
-    TLineaAlmacen* pedida = recibida.GetLineaEnlazada();
-    if (pedida == nullptr) continue;
-    recibida.InsertarReferencia(sql, &recibida, pedida);
-    recibida.InsertarReferencia(sql, pedida, &recibida);
-    recibida.SetLineaEnlazada(nullptr);
-    pedida->SetLineaEnlazada(nullptr);
-  }
+  EscribirEnlaces(sql);
   return 1;
+}
+
+void TAlbaranCompra::EscribirEnlaces(TIBSQL& sql) {
+  for (int i = 0; i < Lineas().GetCount(); ++i) {
+    TLineaAlmacen& linea = Lineas().GetItem(i);
+    TLineaAlmacen* otra = linea.GetLineaEnlazada();
+    if (otra == nullptr) continue;
+    linea.InsertarReferencia(sql, &linea, otra);
+    linea.InsertarReferencia(sql, otra, &linea);
+    linea.SetLineaEnlazada(nullptr);
+    if (otra->GetLineaEnlazada() == &linea) otra->SetLineaEnlazada(nullptr);
+  }
 }

@@ -17,8 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "business/documents/compra_posible_proveedor.h"
+
+class TPropuestaCompra;
 
 class TPedidoCompra : public TCompraPosibleProveedor {
  public:
@@ -42,6 +45,29 @@ class TPedidoCompra : public TCompraPosibleProveedor {
   // quantity 0 adds nothing.
   double GetImportePendiente(TIBQuery& query);
 
+  // --- Assembly (pedido_compra_ensamblado.cpp) ------------------------------------
+  // Each needs the caller's active transaction ("La transacción no está activa",
+  // raised before anything) and starts none. The first source of an empty order
+  // gives it its header: series, seller, date, the first free number (moving no
+  // counter) and what the source says; a later source is taken only when its
+  // series and supplier are the order's. Quantities are not checked. Each new
+  // line and its source line point to each other by two reference rows; the
+  // links are then cleared. Each returns 1 when it added, else 0.
+  //
+  // The proposal's lines not wholly ordered, each of its pending quantity; the
+  // proposal lines' stored CANT_PEDIDA grows by it (one additive statement) and
+  // in memory they are marked ordered once wholly ordered. The expected
+  // reception date becomes the proposal's (its day; 0 when past), whatever else
+  // happens.
+  int AnadirPropuesta(TPropuestaCompra* propuesta, TIBQuery& query);
+  // One proposal line (not wholly ordered) for `cantidad`; its stored CANT_PEDIDA
+  // grows by it.
+  int AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, double cantidad);
+  // A sales line to be bought from its article's supplier, for `cantidad` at the
+  // article's cost price without discounts; the sales line is marked bought with
+  // that quantity stored.
+  int AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQL& sql, double cantidad);
+
  protected:
   const char* Titulo() const override { return "Pedido de Compra"; }
   // The served state from the lines.
@@ -53,6 +79,11 @@ class TPedidoCompra : public TCompraPosibleProveedor {
   void GuardarSatelites(TIBSQL& sql) override;
 
  private:
+  // The header every source gives an empty order (flags, series, date, seller).
+  void CabeceraDe(const TDocumentoAlmacen& origen, TIBQuery& query);
+  void CabeceraDePropuesta(const TAlbaranCompra& propuesta, TIBQuery& query, bool entera);
+  bool MismoOrigen(std::int32_t serie, const std::string& proveedor) const;
+
   TDateTime FFechaPrevRecepcion = 0;
   TDateTime FFechaRealRecepcion = 0;
   std::int16_t FEstadoPedido = 0;
