@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "business/core/bloqueo.h"
 #include "business/documents/pedido_compra.h"
 #include "business/documents/propuesta_compra.h"
 #include "business/parties/proveedor.h"
 #include "business/treasury/forma_pago.h"
 #include "tests/business/documents/albaran_compra_test.h"
 #include "tests/business/documents/documentos_almacen_prueba.h"
+#include "tests/business/documents/otra_conexion.h"
 
 using namespace albaran_compra_test;
 
@@ -142,6 +144,34 @@ TEST_F(EnsambladoPedidoTest, EachNewLineHasItsTwoRowsOnceAcrossSources) {
   EXPECT_EQ(Referencias("REFERENCIASSALIDA"), 1);
   EXPECT_EQ(Referencias("REFERENCIASENTRADA"), 3);
   EXPECT_EQ(Contar("FROM REFERENCIASENTRADA WHERE TIPO_=9 AND NUM_LIN=0"), 1);
+}
+
+TEST_F(EnsambladoPedidoTest, TwoTransactionsOrderingFromOneProposalLineAddUpOrTheSecondFailsAtOnce) {
+  SinFixture();
+  Propuesta(12, {0});
+  Confirmar();
+  {
+    TOtraConexion otra(*db_);
+    auto suya = Nota<TPropuestaCompra>(12);
+    ASSERT_EQ(suya->Consultar(otra.query), 1);
+    auto mia = Nota<TPropuestaCompra>(12);
+    ASSERT_EQ(mia->Consultar(Query()), 1);
+    TPedidoCompra primero, segundo;
+    ASSERT_EQ(primero.AnadirLineaPropuesta(&mia->Lineas().GetItem(0), Query(), 3), 1);
+    try {
+      segundo.AnadirLineaPropuesta(&suya->Lineas().GetItem(0), otra.query, 4);
+      ADD_FAILURE() << "both wrote";
+    } catch (const ERegistroOcupado& e) {
+      EXPECT_STREQ(e.what(), "El registro está siendo modificado por otra operación. Vuelva a intentarlo.");
+    }
+    otra.transaccion.Rollback();
+  }
+  Confirmar();
+  EXPECT_EQ(Pedidas(12), (TFilas{{"0", "3"}})) << "the first's quantity alone";
+  Exec("DELETE FROM REFERENCIASENTRADA");
+  Exec("DELETE FROM LINEAENTRADA WHERE TIPO_ = 8 AND NUMERO_ = 12");
+  Exec("DELETE FROM ENTRADAALMACEN WHERE TIPO_ = 8 AND NUMEROENTRADA_ = 12");
+  Confirmar();
 }
 
 TEST_F(EnsambladoPedidoTest, WithoutAnActiveTransactionNothingRuns) {
