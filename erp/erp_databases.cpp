@@ -251,6 +251,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       AddScript(server, file, CompanyPosDemoScript());
       AddScript(server, file, CompanyStockDemoScript());
       AddScript(server, file, CompanyDocumentsDemoScript());
+      AddScript(server, file, CompanyPurchaseDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

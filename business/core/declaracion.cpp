@@ -364,13 +364,31 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
   }
 }
 
+namespace {
+
+// What a kind stores as NULL (a blank code, an integer code of 0 or less, no
+// bytes, a date of day 0) is NULL whichever writer gave it.
+TValorCampo NuloSiVacio(TValorCampo v, TTipoColumna tipo) {
+  if (const auto* texto = std::get_if<std::string>(&v)) {
+    if (tipo == TTipoColumna::Codigo || tipo == TTipoColumna::Blob)
+      return declaracion_detail::TextoAValor(*texto, tipo);
+  } else if (const auto* entero = std::get_if<std::int64_t>(&v)) {
+    if (tipo == TTipoColumna::CodigoEntero) return declaracion_detail::EnteroAValor(*entero, tipo);
+  } else if (const auto* doble = std::get_if<double>(&v)) {
+    if (tipo == TTipoColumna::FechaHora || tipo == TTipoColumna::Fecha) return declaracion_detail::DobleAValor(*doble, tipo);
+  }
+  return v;
+}
+
+}  // namespace
+
 void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
     if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;
     TParam* p = statement.FindParam(c.nombre);
     if (p == nullptr) continue;
     const auto& escribir = insertar && c.escribirAlInsertar ? c.escribirAlInsertar : c.escribir;
-    EnlazarCampo(*p, escribir(objeto), c.tipo);
+    EnlazarCampo(*p, NuloSiVacio(escribir(objeto), c.tipo), c.tipo);
   }
 }
 
