@@ -42,6 +42,14 @@
 #include "platform/rtl/picture.h"
 
 class TAlmacen;
+class TArticulo;
+class TDesglose;
+
+// Selects among `articulo`'s breakdowns the first whose values' trimmed codes
+// equal those of `nuevo`, position by position (a breakdown of fewer values never
+// matches); without one, `nuevo` is added to them selected. Returns the breakdown
+// added, null when one matched (`nuevo` is then freed).
+TDesglose* SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo);
 
 // The line's values beyond the sale line's, set directly (the record is the line's setters).
 // PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
@@ -214,6 +222,9 @@ class TLineaAlmacen : public TLineaVenta {
   // lock conflict as ERegistroOcupado).
   virtual int Modificar(TIBSQL& sql);
   bool ExisteLinea(TIBQuery& query);
+  // Reads a sales row's labour flag and seller (es_mano_obra, vendedor_ when
+  // the flag is not NULL).
+  void LeerManoObra(TIBCustomStatement& fila);
   // Reloads the ten discount fields and the total; a failure goes to the warning
   // list and answers 0.
   virtual int ConsultarDescuentos(TIBQuery& query);
