@@ -132,6 +132,16 @@ void TAlbaranVenta::MoverStockLineas(TIBSQL& sql, int signo) {
   ExigirTransaccionActiva(sql);
   TIBQuery query(sql.Database(), sql.Transaction());
   if (!ExisteDocumento(query)) return;
+  // Another transaction booking the same stock row: ERegistroOcupado, nothing kept.
+  SinConflicto(GetDescripcion(), [&] { MoverLineas(sql, signo); });
+  Datos().Stock = signo > 0;
+  Datos().Sincronizado = false;
+  NotificarCambio();
+  GuardarEstadoStock(sql);
+  SinConflicto(GetDescripcion(), [&] { Rapeles(sql, signo > 0); });
+}
+
+void TAlbaranVenta::MoverLineas(TIBSQL& sql, int signo) {
   for (int i = 0; i < Lineas().GetCount(); ++i) {
     TLineaAlmacen& linea = Lineas().GetItem(i);
     TArticulo& articulo = linea.GetArticulo();
@@ -156,11 +166,6 @@ void TAlbaranVenta::MoverStockLineas(TIBSQL& sql, int signo) {
     almacen.SetArticulo(nullptr);
     if (desglose != nullptr) desglose->DescontarStock(sql, almacen, cantidad * desglose->Datos().Factor * signo);
   }
-  Datos().Stock = signo > 0;
-  Datos().Sincronizado = false;
-  NotificarCambio();
-  GuardarEstadoStock(sql);
-  Rapeles(sql, signo > 0);
 }
 
 int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
