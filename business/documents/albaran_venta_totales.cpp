@@ -6,6 +6,7 @@
 // direction is a value the computation carries (directed_rounding.h): the
 // results are those of the hardware modes, bit for bit, and the thread's
 // environment is never touched, also when a line's computation throws.
+#include <map>
 #include <memory>
 
 #include "business/catalogue/almacen.h"
@@ -191,6 +192,7 @@ void TAlbaranVenta::Rapeles(TIBSQL& sql, bool aplicar) {
   TIBQuery query(sql.Database(), sql.Transaction());
   TIBQuery auxiliar(sql.Database(), sql.Transaction());
   TIBSQL escritura(sql.Database(), sql.Transaction());
+  std::map<std::int32_t, std::unique_ptr<TRapel>> rapeles;  // null: a rebate that did not load
   query.SQL().Clear();
   for (const char* linea : {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
                             "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
@@ -211,12 +213,22 @@ void TAlbaranVenta::Rapeles(TIBSQL& sql, bool aplicar) {
     if (query.Eof()) continue;
     const std::int32_t codigo = query.FieldByName("RAPEL_").AsInteger();
     query.Close();
-    TRapel rapel;
-    rapel.Datos().Rapel = codigo;
-    const bool cargado = rapel.Consultar(auxiliar) > 0;
-    if (cargado) rapel.CalcularAcumulado(auxiliar);
+    // A rebate is loaded and its accumulation recomputed once per walk: the
+    // measure sums the customer's stored lines, which the walk no longer changes
+    // (the stock flag is stored first and the rebate columns are not measured), so
+    // every line of the walk would find the same figures.
+    auto [entrada, nueva] = rapeles.try_emplace(codigo);
+    if (nueva) {
+      auto rapel = std::make_unique<TRapel>();
+      rapel->Datos().Rapel = codigo;
+      if (rapel->Consultar(auxiliar) > 0) {
+        rapel->CalcularAcumulado(auxiliar);
+        entrada->second = std::move(rapel);
+      }
+    }
+    const TRapel* rapel = entrada->second.get();
     TDatosLineaAlmacen& l = linea.Datos();
-    l.RapelGenerado = aplicar && cargado ? rapel.ImporteLinea(linea) : 0;
+    l.RapelGenerado = aplicar && rapel != nullptr ? rapel->ImporteLinea(linea) : 0;
     l.RapelCodigo = aplicar ? codigo : 0;
     linea.GuardarRapel(escritura);
   }
