@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,6 +43,9 @@ decltype(auto) SinConflicto(const std::string& que, F&& escrituras) {
     RegistroOcupado(que, e);
   }
 }
+
+// SinConflicto for writes that answer nothing.
+void EjecutarSinConflicto(const std::string& que, const std::function<void()>& escrituras);
 
 // Raises std::runtime_error("La transacción no está activa") when `sentencia`
 // has no active transaction: writes and locks run inside the caller's.

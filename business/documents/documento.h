@@ -184,6 +184,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // the date, NULL when its day part is 0 or less.
   virtual void GuardarFirma(TIBCustomStatement& statement, const std::string& parametroFirma,
                             const std::string& parametroFecha) const;
+  // The signature as its two columns hold it (what GuardarFirma binds), and back
+  // (what LeerFirma reads), for the declared kinds (TRegistroDocumento::Firma).
+  TValorCampo ValorFirma() const;
+  TValorCampo ValorFechaFirma() const;
+  void LeerValorFirma(const TValorCampo& valor);
+  void LeerValorFechaFirma(const TValorCampo& valor);
 
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }

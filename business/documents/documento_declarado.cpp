@@ -62,7 +62,7 @@ int TDocumento::InsertarLineas(TIBSQL& sql) {
   const TClaveDetalle clave = ClaveDe(d, *this);
   int items = 0;
   for (const TDetalle& detalle : d.Detalles())
-    items += detalle.lista(*this).InsertarTodos(sql, detalle, clave, Variante());
+    items += detalle.lista(*this).InsertarTodos(sql, detalle, clave, detalle.VarianteItems(Variante()));
   return items;
 }
 
@@ -70,7 +70,8 @@ int TDocumento::GuardarLineas(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("GuardarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
   int items = 0;
-  for (const TDetalle& detalle : d.Detalles()) items += detalle.lista(*this).Guardar(sql, detalle, clave, Variante());
+  for (const TDetalle& detalle : d.Detalles())
+    items += detalle.lista(*this).Guardar(sql, detalle, clave, detalle.VarianteItems(Variante()));
   return items;
 }
 
@@ -111,7 +112,8 @@ int TDocumento::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   EliminarSatelites(sql);
   const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), true);
+  for (const TDetalle& detalle : d.Detalles())
+    detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), true);
   if (FFicheros) FFicheros->Eliminar(sql);
   const int filas = EjecutarCabecera(sql, d, *this, d.SqlEliminar(Variante()));
   MarcarGuardado();
@@ -125,7 +127,7 @@ int TDocumento::EliminarLineas(TIBSQL& sql) {
   const TClaveDetalle clave = ClaveDe(d, *this);
   int filas = 0;
   for (const TDetalle& detalle : d.Detalles())
-    filas += detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), false);
+    filas += detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), false);
   return filas;
 }
 
@@ -150,7 +152,8 @@ int TDocumento::CargarLineas(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("CargarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
   int lineas = 0;
-  for (const TDetalle& detalle : d.Detalles()) lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, Variante());
+  for (const TDetalle& detalle : d.Detalles())
+    lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, detalle.VarianteItems(Variante()));
   return lineas;
 }
 
@@ -207,7 +210,8 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
   std::vector<TDuenoDetalle> duenos;
   duenos.reserve(documentos.size());
   for (TDocumento* documento : documentos) duenos.push_back({documento, d.ValoresClave(*documento)});
-  for (const TDetalle& detalle : d.Detalles()) TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, variante);
+  for (const TDetalle& detalle : d.Detalles())
+    TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
   for (TDocumento* documento : documentos) {
     documento->SetNuevo(false);
     documento->SetModificado(false);

@@ -2330,13 +2330,25 @@ CREATE TABLE SALIDAALMACEN (
 -- End of the stock-document headers -----------------------------------------------------------
 
 -- Stock documents: transfers (TIPO_ 20), stock counts (21), production reports (22).
+-- A count stores its warehouse in both warehouse columns; STOCK 'S' once its lines
+-- are booked into stock; STOCKFECHA (1/0) is the counts'.
 CREATE TABLE PARTEALMACEN (
-  TIPO_          INTEGER NOT NULL,
-  SERIE_         INTEGER NOT NULL,
-  NUMERO_        INTEGER NOT NULL,
-  FECHA          TIMESTAMP,
-  PA_FIRMA       BLOB SUB_TYPE 0,
-  PA_FECHAFIRMA  TIMESTAMP,
+  TIPO_            INTEGER NOT NULL,
+  SERIE_           INTEGER NOT NULL,
+  NUMERO_          INTEGER NOT NULL,
+  FECHA            TIMESTAMP,
+  ALMACENORIGEN_   VARCHAR(3),
+  ALMACENDESTINO_  VARCHAR(3),
+  NUMLINEAS        INTEGER DEFAULT 0,
+  STOCK            CHAR(1) DEFAULT 'N',
+  REFERENCIA       VARCHAR(60),
+  VENDEDOR_        VARCHAR(4),
+  COSTETOTAL       DOUBLE PRECISION DEFAULT 0,
+  VALORTOTAL       DOUBLE PRECISION DEFAULT 0,
+  OBSERVACIONES    BLOB SUB_TYPE 1,
+  PA_FIRMA         BLOB SUB_TYPE 0,
+  PA_FECHAFIRMA    TIMESTAMP,
+  STOCKFECHA       SMALLINT DEFAULT 0,
   CONSTRAINT PK_PARTEALMACEN PRIMARY KEY (TIPO_, SERIE_, NUMERO_)
 );
 
