@@ -100,6 +100,26 @@ TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   db.Transaction().Rollback();
 }
 
+// An older company without the loyalty columns: the note loads and keeps them.
+TEST(AlbaranVentaLecturaParcial, ARowWithoutTheLoyaltyColumnsLoadsAndKeepsThem) {
+  TCompanyTestDatabase db("AlbaranVentaSinFidelizacion");
+  db.Exec("ALTER TABLE SALIDAALMACEN DROP TFIDE_NUMERO_, DROP TFIDE_MOV_PUNTOS");
+  db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
+  db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, NOMCLI) VALUES (10, 1, 1, 900, 'Uno')");
+  if (!db.Transaction().InTransaction()) db.Transaction().StartTransaction();
+  TAlbaranVenta a;
+  a.GetSerie().Datos().Serie = 1;
+  a.Datos().Numero = 1;
+  a.Datos().TfideNumero = "CARD";
+  a.Datos().TfideMovPuntos = 7;
+  EXPECT_EQ(a.Consultar(db.Query()), 1);
+  EXPECT_EQ(a.Datos().NomCli, "Uno");
+  EXPECT_EQ(a.Datos().TfideNumero, "CARD");
+  EXPECT_EQ(a.Datos().TfideMovPuntos, 7);
+  EXPECT_EQ(a.GetErrorLectura(), "");
+  db.Transaction().Rollback();
+}
+
 // --- Two transactions -----------------------------------------------------------------
 
 class AlbaranVentaConcurrenciaTest : public TAlbaranVentaBD {
