@@ -224,14 +224,32 @@ TEST_F(AlbaranVentaTest, QuotesGetNoAdvancesAndEachAdvanceReferenceIsWrittenOnce
   presupuesto->Insertar(Sql());
   EXPECT_EQ(Contar("FROM VTOANTICOBRO WHERE SERIE_ = 90"), 0);
 
-  auto nota = Nota(31);
-  nota->Datos().ImporteTotal = 100;
-  auto referencia = std::make_unique<TVtoAnticipoCobro>();
-  referencia->Datos().Vencimiento = 7;
-  referencia->Datos().Importe = 25;
-  nota->ReferenciasVto().Agregar(std::move(referencia));
-  nota->Insertar(Sql());
-  EXPECT_LE(Contar("FROM REFERENCIASVTO WHERE ES = 'S' AND SERIE_REF = 90 AND NUMDOC_REF = 31"), 1);
+  // With advances and without, each use of an advance is written once.
+  for (const bool conAnticipo : {false, true}) {
+    SCOPED_TRACE(conAnticipo);
+    const std::int32_t numero = conAnticipo ? 32 : 31;
+    auto nota = Nota(numero);
+    nota->Datos().ImporteTotal = 100;
+    if (conAnticipo) {
+      auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+      anticipo->Datos().Importe = 30;
+      nota->Anticipos().Agregar(std::move(anticipo));
+    }
+    auto uso = std::make_unique<TVtoAnticipoCobro>();
+    uso->Datos().Vencimiento = 7;
+    uso->SetTipoRef(10);
+    uso->SetSerieRef(90);
+    uso->SetNumDocRef(numero);
+    uso->SetImporteRef(25);
+    uso->NuevoDocumentoPropio().Datos().Numero = 9;
+    nota->ReferenciasVto().Agregar(std::move(uso));
+    nota->Insertar(Sql());
+    EXPECT_EQ(Contar("FROM REFERENCIASVTO WHERE ES = 'S' AND SERIE_REF = 90 AND NUMDOC_REF = " +
+                     std::to_string(numero)),
+              1);
+    EXPECT_EQ(Contar("FROM VTOANTICOBRO WHERE SERIE_ = 90 AND NUMEROSALIDA_ = " + std::to_string(numero)),
+              conAnticipo ? 1 : 0);
+  }
 }
 
 // --- Loading --------------------------------------------------------------------------------
