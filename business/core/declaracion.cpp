@@ -1,5 +1,6 @@
 #include "business/core/declaracion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -109,7 +110,19 @@ const std::string& TDeclaracion::Tabla(int variante) const {
 
 void TDeclaracion::NuevaEntrada() {
   FInicioUltima = FColumnas.size();
+  FFinUltima = static_cast<std::size_t>(-1);
   FUltimo = TUltimo::Columnas;
+}
+
+void TDeclaracion::SeleccionarColumna(std::string_view nombre) {
+  for (std::size_t i = 0; i < FColumnas.size(); ++i)
+    if (SameTextAscii(FColumnas[i].nombre, nombre)) {
+      FInicioUltima = i;
+      FFinUltima = i + 1;
+      FUltimo = TUltimo::Columnas;
+      return;
+    }
+  throw std::logic_error("TDeclaracion: no column " + std::string(nombre) + " to select");
 }
 
 void TDeclaracion::Agregar(TColumna columna) {
@@ -159,7 +172,7 @@ std::vector<TColumna*> TDeclaracion::Ultimas() {
     throw std::logic_error("TDeclaracion: column option without a column");
   Invalidar();
   std::vector<TColumna*> ultimas;
-  for (std::size_t i = FInicioUltima; i < FColumnas.size(); ++i) ultimas.push_back(&FColumnas[i]);
+  for (std::size_t i = FInicioUltima; i < std::min(FFinUltima, FColumnas.size()); ++i) ultimas.push_back(&FColumnas[i]);
   return ultimas;
 }
 

@@ -266,6 +266,9 @@ class TDeclaracion {
   void MarcarDescripcion();
   // Marks the start of a new entry whose columns follow.
   void NuevaEntrada();
+  // Makes the declared column `nombre` (one a fragment brought) the last entry,
+  // for options; std::logic_error when there is none.
+  void SeleccionarColumna(std::string_view nombre);
 
  private:
   enum class TUltimo : std::uint8_t { Nada, Columnas, Detalle, Vinculo };
@@ -283,6 +286,7 @@ class TDeclaracion {
   std::vector<TVinculo> FVinculos;
   int FDescripcion = -1;
   std::size_t FInicioUltima = 0;
+  std::size_t FFinUltima = static_cast<std::size_t>(-1);  // the end of the last entry; -1: the last column
   TUltimo FUltimo = TUltimo::Nada;
   std::shared_ptr<TCache> FCache;
 };
@@ -480,6 +484,12 @@ class TRegistroBase : public Decl {
   // owner's key columns, then the position), under the fixed `condicion`.
   Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
     this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    return Yo();
+  }
+  // An included column as the last entry, so that the options that follow
+  // change it (a kind taking a base's column read only).
+  Self& Ajustar(std::string_view nombre) {
+    this->SeleccionarColumna(nombre);
     return Yo();
   }
   // The last detail's items are stored in `variante` of their declaration.

@@ -5,6 +5,7 @@
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/documents/ticket_bai.h"
+#include "business/parties/contacto.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/rounding.h"
 
@@ -25,6 +26,11 @@ std::int32_t Puntos(double importe, double porAcumulacion, std::int32_t puntos) 
 TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 
 TDocumento::~TDocumento() = default;
+
+TContactoCliente& TDocumento::GetContacto() const {
+  if (!FContacto) FContacto = std::make_unique<TContactoCliente>();
+  return *FContacto;
+}
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
 std::string TDocumento::GetDescripcion() const { return {}; }

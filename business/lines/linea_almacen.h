@@ -216,6 +216,9 @@ class TLineaAlmacen : public TLineaVenta {
   // lock conflict as ERegistroOcupado).
   virtual int Modificar(TIBSQL& sql);
   bool ExisteLinea(TIBQuery& query);
+  // Reads a sales row's labour flag and seller (es_mano_obra, vendedor_ when
+  // the flag is not NULL).
+  void LeerManoObra(TIBCustomStatement& fila);
   // Reloads the ten discount fields and the total; a failure goes to the warning
   // list and answers 0.
   virtual int ConsultarDescuentos(TIBQuery& query);

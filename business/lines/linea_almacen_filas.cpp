@@ -211,6 +211,13 @@ TDesglose* SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> n
   return &desgloses.Agregar(std::move(nuevo));
 }
 
+void TLineaAlmacen::LeerManoObra(TIBCustomStatement& fila) {
+  TDatosLineaAlmacen& d = Datos();
+  const TField& manoObra = fila.FieldByName("es_mano_obra");
+  d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
+  d.VendedorManoObra = manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString();
+}
+
 int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
   const TLado lado = Lado();
   const bool venta = lado == TLado::Venta;
@@ -234,12 +241,9 @@ int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
   query.Open();
   int filas = 0;
   if (!query.Eof()) {
-    TDatosLineaAlmacen& d = Datos();
     Declaracion().Leer(*this, query, {}, Variante(lado));
     if (venta) {
-      const TField& manoObra = query.FieldByName("es_mano_obra");
-      d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
-      d.VendedorManoObra = manoObra.IsNull() ? std::string() : query.FieldByName("vendedor_").AsString();
+      LeerManoObra(query);
       SetOferta(nullptr);
       const TField& oferta = query.FieldByName("oferta_");
       const TField& tipo = query.FieldByName("TIPO_OFERTA");
