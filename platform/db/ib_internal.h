@@ -210,6 +210,9 @@ class StatementImpl {
   bool parsed = false;
   std::string serverText;  // text with "?" (what is prepared)
   std::vector<std::unique_ptr<TParam>> params;
+  // The named parameters by name (without regard to case): a list of keys names
+  // hundreds of them.
+  std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> paramIndex;
   std::vector<unsigned> slots;  // placeholder -> params index
   bool slotsFromServer = false;  // unparsed text: one anonymous parameter per "?"
 
@@ -217,6 +220,13 @@ class StatementImpl {
   TIBDatabase* preparedOn = nullptr;
   std::vector<TField> fields;
   std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> fieldIndex;
+  struct FieldTable {
+    const void* owner;
+    int variant;
+    std::string prefix;
+    std::vector<TField*> fields;
+  };
+  std::vector<FieldTable> fieldTables;  // dropped with the results and with `fields`
 
   bool open = false;  // results present
   Firebird::IResultSet* cursor = nullptr;

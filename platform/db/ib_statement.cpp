@@ -72,25 +72,28 @@ void StatementImpl::SqlChanged(std::string newText) {
 void StatementImpl::EnsureParsed() {
   if (parsed) return;
   std::vector<std::unique_ptr<TParam>> old = std::move(params);
+  auto oldIndex = std::move(paramIndex);
   params.clear();
+  paramIndex.clear();
   slots.clear();
   if (paramCheck && !IsPsqlText(text)) {
     ParsedSql p = ParseSqlParams(text);
     serverText = std::move(p.sql);
     slots = std::move(p.slots);
+    params.reserve(p.names.size());
     for (std::string& name : p.names) {
       auto param = std::unique_ptr<TParam>(new TParam(std::move(name)));
-      // Values carry over to a parameter of the same name (as Delphi's queries do).
       if (!param->name_.empty()) {
-        for (const auto& o : old) {
-          if (o && o->name_ == param->name_) {
-            param->kind_ = o->kind_;
-            param->int_ = o->int_;
-            param->double_ = o->double_;
-            param->text_ = std::move(o->text_);
-            break;
-          }
+        // Values carry over to a parameter of the same name (as Delphi's queries do).
+        const auto o = oldIndex.find(param->name_);
+        if (o != oldIndex.end() && old[o->second] && old[o->second]->name_ == param->name_) {
+          TParam& from = *old[o->second];
+          param->kind_ = from.kind_;
+          param->int_ = from.int_;
+          param->double_ = from.double_;
+          param->text_ = std::move(from.text_);
         }
+        paramIndex.emplace(param->name_, static_cast<unsigned>(params.size()));
       }
       params.push_back(std::move(param));
     }
@@ -104,9 +107,8 @@ void StatementImpl::EnsureParsed() {
 
 TParam* StatementImpl::FindParam(std::string_view name) {
   EnsureParsed();
-  for (const auto& p : params)
-    if (!p->name_.empty() && SameTextAscii(p->name_, name)) return p.get();
-  return nullptr;
+  const auto it = paramIndex.find(name);
+  return it == paramIndex.end() ? nullptr : params[it->second].get();
 }
 
 // -------------------------------------------------------- preparing
@@ -200,6 +202,7 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   const std::size_t expected = prepared->declared.size();
   if (slotsFromServer) {
     params.clear();
+    paramIndex.clear();
     slots.clear();
     for (std::size_t i = 0; i < expected; ++i) {
       params.push_back(std::unique_ptr<TParam>(new TParam(std::string())));
@@ -217,6 +220,7 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
 void StatementImpl::BuildFields() {
   fields.clear();
   fieldIndex.clear();
+  fieldTables.clear();
   fields.reserve(prepared->columns.size());
   for (unsigned i = 0; i < prepared->columns.size(); ++i) {
     fields.push_back(TField(this, i));
@@ -481,6 +485,7 @@ void StatementImpl::CloseResults() {
   blobs.clear();
   blobsLeidos.clear();
   blobsAlLeer = false;
+  fieldTables.clear();
   current = -1;
   bof = true;
   eof = true;
@@ -656,6 +661,17 @@ TField& TIBCustomStatement::FieldByName(std::string_view name) {
 }
 
 TField* TIBCustomStatement::FindField(std::string_view name) { return impl_->FindField(name); }
+
+std::vector<TField*>& TIBCustomStatement::FieldTable(const void* owner, int variant, std::string_view prefix,
+                                                     bool& made) {
+  for (auto& t : impl_->fieldTables)
+    if (t.owner == owner && t.variant == variant && t.prefix == prefix) {
+      made = false;
+      return t.fields;
+    }
+  made = true;
+  return impl_->fieldTables.emplace_back(StatementImpl::FieldTable{owner, variant, std::string(prefix), {}}).fields;
+}
 
 int TIBCustomStatement::FieldCount() const {
   return impl_->open ? static_cast<int>(impl_->fields.size()) : 0;
