@@ -1,6 +1,8 @@
 #include "platform/remote/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -15,17 +17,24 @@ void AppendUnicodeEscape(std::string& out, unsigned unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
-// A character written as it is: printable ASCII that needs no escape.
-bool Literal(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '/'; }
+// The characters written as they are: printable ASCII that needs no escape.
+constexpr auto kLiteral = [] {
+  std::array<bool, 256> literal{};
+  for (unsigned c = 0x20; c < 0x80; ++c) literal[c] = c != '"' && c != '\\' && c != '/';
+  return literal;
+}();
 
-void AppendString(std::string& out, const std::string& text) {
+// The binary subtype that marks a prewritten value.
+constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
+
+void AppendString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Runs of literal characters in one append: most texts are all of them.
     std::size_t fin = pos;
-    while (fin < text.size() && Literal(static_cast<unsigned char>(text[fin]))) ++fin;
-    out.append(text, pos, fin - pos);
+    while (fin < text.size() && kLiteral[static_cast<unsigned char>(text[fin])]) ++fin;
+    out.append(text.data() + pos, fin - pos);
     pos = fin;
     if (pos == text.size()) break;
     const char32_t cp = NextCodePoint(text, pos);
@@ -114,6 +123,11 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       break;
     }
     case Type::binary: {
+      if (IsPrewrittenJson(value)) {
+        const auto& bytes = value.get_binary();
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        break;
+      }
       // Not produced by the server; written as the byte array JSON knows.
       out += '[';
       bool first = true;
@@ -132,4 +146,33 @@ std::string WriteJson(const nlohmann::ordered_json& value) {
   std::string out;
   AppendJson(out, value);
   return out;
+}
+
+nlohmann::ordered_json PrewrittenJson(std::string_view text) {
+  return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kPrewritten);
+}
+
+bool IsPrewrittenJson(const nlohmann::ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kPrewritten;
+}
+
+void JsonTextObject::Key(std::string_view key) {
+  if (text_.size() > 1) text_ += ',';
+  AppendString(text_, key);
+  text_ += ':';
+}
+
+void JsonTextObject::Text(std::string_view key, std::string_view value) {
+  Key(key);
+  AppendString(text_, value);
+}
+
+void JsonTextObject::Value(std::string_view key, const nlohmann::ordered_json& value) {
+  Key(key);
+  AppendJson(text_, value);
+}
+
+nlohmann::ordered_json JsonTextObject::Take() && {
+  text_ += '}';
+  return PrewrittenJson(text_);
 }

@@ -98,6 +98,7 @@ TDateTime ParseOrThrow(std::string_view text, Form form, const char* what) {
 std::string FormatDateTime(std::string_view pattern, TDateTime value) {
   const TDateTimeParts p = DecodeDateTime(value);
   std::string out;
+  out.reserve(pattern.size() + 8);  // numbers are as wide as their letters, or a little wider
   char lastToken = 0;
   std::size_t i = 0;
   while (i < pattern.size()) {
