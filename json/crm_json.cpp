@@ -137,7 +137,7 @@ Json EscribirAccion(const TAccion& accion, const std::vector<TDocumentoAccion>& 
     j.Text("proveedor_", accion.Proveedor().GetCodigo());
     j.Text("proveedor", accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string());
   }
-  if (const TAccion* padre = accion.GetAccionPadre()) j.Text("accion_padre_", std::to_string(padre->Datos().Accion));
+  if (const std::optional<std::int32_t> padre = accion.NumeroAccionPadre()) j.Text("accion_padre_", std::to_string(*padre));
   j.Text("accion_periodica_", std::to_string(d.AccionPeriodica));
   j.Text("accion_periodica_resumen", d.AccionPeriodicaResumen);
   j.Text("asunto", d.Asunto);
