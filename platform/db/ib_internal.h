@@ -162,6 +162,9 @@ class StatementImpl {
   void SqlChanged(std::string text);
   void EnsureParsed();
   TParam* FindParam(std::string_view name);
+  // The parameter of `list` named `name` (without regard to case), searched from
+  // `hint`, which moves past it; nullptr when none is.
+  static TParam* FindIn(const std::vector<std::unique_ptr<TParam>>& list, std::size_t& hint, std::string_view name);
 
   // --- preparing and running
   // Checks the links; `autoStart` connects the database and starts the transaction
@@ -210,9 +213,7 @@ class StatementImpl {
   bool parsed = false;
   std::string serverText;  // text with "?" (what is prepared)
   std::vector<std::unique_ptr<TParam>> params;
-  // The named parameters by name (without regard to case): a list of keys names
-  // hundreds of them.
-  std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> paramIndex;
+  std::size_t paramHint = 0;  // where FindParam looks first
   std::vector<unsigned> slots;  // placeholder -> params index
   bool slotsFromServer = false;  // unparsed text: one anonymous parameter per "?"
 

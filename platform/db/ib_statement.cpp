@@ -72,28 +72,23 @@ void StatementImpl::SqlChanged(std::string newText) {
 void StatementImpl::EnsureParsed() {
   if (parsed) return;
   std::vector<std::unique_ptr<TParam>> old = std::move(params);
-  auto oldIndex = std::move(paramIndex);
   params.clear();
-  paramIndex.clear();
   slots.clear();
   if (paramCheck && !IsPsqlText(text)) {
     ParsedSql p = ParseSqlParams(text);
+    std::size_t oldHint = 0;
     serverText = std::move(p.sql);
     slots = std::move(p.slots);
     params.reserve(p.names.size());
     for (std::string& name : p.names) {
       auto param = std::unique_ptr<TParam>(new TParam(std::move(name)));
-      if (!param->name_.empty()) {
-        // Values carry over to a parameter of the same name (as Delphi's queries do).
-        const auto o = oldIndex.find(param->name_);
-        if (o != oldIndex.end() && old[o->second] && old[o->second]->name_ == param->name_) {
-          TParam& from = *old[o->second];
-          param->kind_ = from.kind_;
-          param->int_ = from.int_;
-          param->double_ = from.double_;
-          param->text_ = std::move(from.text_);
-        }
-        paramIndex.emplace(param->name_, static_cast<unsigned>(params.size()));
+      // Values carry over to a parameter of the same name (as Delphi's queries do).
+      if (TParam* from = param->name_.empty() ? nullptr : FindIn(old, oldHint, param->name_);
+          from != nullptr && from->name_ == param->name_) {
+        param->kind_ = from->kind_;
+        param->int_ = from->int_;
+        param->double_ = from->double_;
+        param->text_ = std::move(from->text_);
       }
       params.push_back(std::move(param));
     }
@@ -105,10 +100,25 @@ void StatementImpl::EnsureParsed() {
   parsed = true;
 }
 
+TParam* StatementImpl::FindIn(const std::vector<std::unique_ptr<TParam>>& list, std::size_t& hint,
+                              std::string_view name) {
+  // From the one after the last found: parameters are mostly bound in order, so
+  // a list of hundreds costs one comparison each.
+  const std::size_t n = list.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (hint + k) % n;
+    const TParam* p = list[i].get();
+    if (p != nullptr && !p->name_.empty() && SameTextAscii(p->name_, name)) {
+      hint = i + 1;
+      return list[i].get();
+    }
+  }
+  return nullptr;
+}
+
 TParam* StatementImpl::FindParam(std::string_view name) {
   EnsureParsed();
-  const auto it = paramIndex.find(name);
-  return it == paramIndex.end() ? nullptr : params[it->second].get();
+  return FindIn(params, paramHint, name);
 }
 
 // -------------------------------------------------------- preparing
@@ -202,7 +212,6 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   const std::size_t expected = prepared->declared.size();
   if (slotsFromServer) {
     params.clear();
-    paramIndex.clear();
     slots.clear();
     for (std::size_t i = 0; i < expected; ++i) {
       params.push_back(std::unique_ptr<TParam>(new TParam(std::string())));

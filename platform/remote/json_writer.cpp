@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +29,21 @@ constexpr auto kLiteral = [] {
 constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
 
 void AppendString(std::string& out, std::string_view text) {
-  out += '"';
   std::size_t pos = 0;
+  while (pos < text.size() && kLiteral[static_cast<unsigned char>(text[pos])]) ++pos;
+  if (pos == text.size()) {  // most texts: quotes around the text as it is, in one step
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* p = out.data() + at;
+    *p = '"';
+    if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
+    p[text.size() + 1] = '"';
+    return;
+  }
+  out += '"';
+  out.append(text.data(), pos);
   while (pos < text.size()) {
-    // Runs of literal characters in one append: most texts are all of them.
+    // Runs of literal characters in one append.
     std::size_t fin = pos;
     while (fin < text.size() && kLiteral[static_cast<unsigned char>(text[fin])]) ++fin;
     out.append(text.data() + pos, fin - pos);
@@ -99,6 +111,13 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       AppendString(out, value.get_ref<const std::string&>());
       break;
     case Type::array: {
+      // Room for the prewritten elements at once (and a little for what closes
+      // around the list): a long list's answer grows in one step, not by
+      // repeated copies of what it holds so far.
+      std::size_t room = 0;
+      for (const auto& element : value)
+        if (IsPrewrittenJson(element)) room += element.get_binary().size() + 1;
+      if (room > 0) out.reserve(out.size() + room + 64);
       out += '[';
       bool first = true;
       for (const auto& element : value) {

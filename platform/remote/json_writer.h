@@ -27,7 +27,7 @@ bool IsPrewrittenJson(const nlohmann::ordered_json& value);
 class JsonTextObject {
  public:
   JsonTextObject() {
-    text_.reserve(256);  // a record's few hundred bytes grow from here in one or two steps
+    text_.reserve(1024);  // a record's text, mostly without growing
     text_ += '{';
   }
   void Text(std::string_view key, std::string_view value);
