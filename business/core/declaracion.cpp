@@ -350,24 +350,35 @@ const std::string& TDeclaracion::SqlBloquear(int variante) const {
 void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
                         int variante) const {
   variante = Variante(variante);
-  std::string nombre(prefijo);
-  for (const TColumna& c : FColumnas) {
-    if (c.soloEscritura || !c.EstaEn(variante)) continue;
-    TField* campo = nullptr;
-    if (!c.alias.empty()) {
+  // Each column's field, looked up by name on the first row of the results only.
+  bool nueva = false;
+  std::vector<TField*>& campos = dataset.FieldTable(this, variante, prefijo, nueva);
+  if (nueva) {
+    campos.assign(FColumnas.size(), nullptr);
+    std::string nombre(prefijo);
+    for (std::size_t i = 0; i < FColumnas.size(); ++i) {
+      const TColumna& c = FColumnas[i];
+      if (c.soloEscritura || !c.EstaEn(variante)) continue;
+      if (!c.alias.empty()) {
+        nombre.resize(prefijo.size());
+        campos[i] = dataset.FindField(nombre += c.alias);
+      }
       nombre.resize(prefijo.size());
-      campo = dataset.FindField(nombre += c.alias);
+      nombre += c.NombreEn(variante);
+      if (campos[i] == nullptr) campos[i] = dataset.FindField(nombre);
     }
-    nombre.resize(prefijo.size());
-    nombre += c.NombreEn(variante);
-    if (campo == nullptr) campo = dataset.FindField(nombre);
+  }
+  for (std::size_t i = 0; i < FColumnas.size(); ++i) {
+    const TColumna& c = FColumnas[i];
+    if (c.soloEscritura || !c.EstaEn(variante)) continue;
+    TField* campo = campos[i];
     if (campo == nullptr) {
       if (c.nuloSiAusente) {
         c.leer(objeto, TValorCampo());
         continue;
       }
       if (c.opcional) continue;
-      campo = &dataset.FieldByName(nombre);  // raises naming the column
+      dataset.FieldByName(std::string(prefijo) + c.NombreEn(variante));  // raises naming the column
     }
     try {
       c.leer(objeto, LeerCampo(*campo, c.tipo));

@@ -326,9 +326,13 @@ TValorCampo AValor(const V& v, TTipoColumna tipo) {
 
 template <class V>
 void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
-  if constexpr (std::is_same_v<V, std::string>)
-    v = TextoDeValor(valor);
-  else if constexpr (std::is_same_v<V, char>)
+  if constexpr (std::is_same_v<V, std::string>) {
+    // A stored text is copied into the member as it is, with no text in between.
+    if (const auto* texto = std::get_if<std::string>(&valor))
+      v.assign(*texto);
+    else
+      v = TextoDeValor(valor);
+  } else if constexpr (std::is_same_v<V, char>)
     v = LetraDeValor(valor);
   else if constexpr (std::is_same_v<V, bool>)
     v = LogicoDeValor(valor, tipo);
