@@ -69,7 +69,7 @@ void TObjetoGestion::Localizar() {
   const std::string codigo = GetCodigo().AsString();
   const int origen = FCursor->RecNo();
   for (FCursor->First(); !FCursor->Eof(); FCursor->Next())
-    if (FCursor->FieldByName(Identidad().columnaClave).AsString() == codigo) return;
+    if (FCursor->FieldByName(ColumnaCursor()).AsString() == codigo) return;
   // Not found: back to the row it was on.
   FCursor->First();
   for (int i = 1; i < origen; ++i) FCursor->Next();
@@ -88,7 +88,7 @@ bool TObjetoGestion::MoverCursor(void (TIBQuery::*mover)()) {
     return true;
   }
   (FCursor->*mover)();
-  TomarClaveCursor(TVariant(FCursor->FieldByName(Identidad().columnaClave).AsString()));
+  TomarClaveCursor(TVariant(FCursor->FieldByName(ColumnaCursor()).AsString()));
   return true;
 }
 
@@ -114,6 +114,8 @@ bool TObjetoGestion::Ultimo() {
   return MoverCursor(&TIBQuery::Last);
 }
 
+const std::string& TObjetoGestion::ColumnaCursor() const { return Identidad().columnaClave; }
+
 TVariant TObjetoGestion::NuevoCodigo(TIBQuery& query) { return NuevoCodigoObjeto(Identidad(), GetCodigo(), query); }
 
 void TObjetoGestion::LeerDeDataSet(TIBCustomStatement& dataset) {
@@ -131,9 +133,11 @@ bool TObjetoGestion::Existe(TIBQuery& query) {
   FDeclaracion->Enlazar(*this, query);
   query.Open();
   const bool existe = !query.IsEmpty();
-  if (existe && !Identidad().claveEntera && Identidad().columnaClave.find(';') == std::string::npos)
+  // A composite key was bound whole: nothing to take back.
+  const bool claveSimple = Identidad().columnaClave.find(';') == std::string::npos;
+  if (existe && claveSimple && !Identidad().claveEntera)
     SetCodigo(TVariant(query.Fields(0).AsString()));
-  else if (existe && Identidad().claveEntera)
+  else if (existe && claveSimple)
     SetCodigo(TVariant(query.Fields(0).AsInt64()));
   query.Close();
   return existe;

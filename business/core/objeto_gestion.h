@@ -141,6 +141,9 @@ class TObjetoGestion : public TPortadorDatos {
   // The cursor operations take the key of the row they land on through this (an
   // empty text on an empty cursor); SetCodigo by default.
   virtual void TomarClaveCursor(const TVariant& clave) { SetCodigo(clave); }
+  // The cursor's column that holds the object's code (GetCodigo): the key column
+  // unless the class keys its rows by more than its code.
+  virtual const std::string& ColumnaCursor() const;
 
   // Runs the declaration's `texto` with the object bound (with the INSERT's values
   // when `insertar`); returns the rows affected.

@@ -6,8 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "business/documents/movimiento_caja.h"
-
+class TMovimientoCaja;
 class TTurno;
 
 class TConjuntoMovimientosCaja {

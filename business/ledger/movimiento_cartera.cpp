@@ -4,6 +4,7 @@
 
 #include "business/ledger/numero_libre.h"
 #include "business/ledger/vencimiento.h"
+#include "business/pos/movimiento_caja.h"
 
 namespace {
 
@@ -11,6 +12,13 @@ using declaracion_detail::EnteroAValor;
 using declaracion_detail::TextoAValor;
 
 TValorCampo LetraAGuardar(char letra) { return TValorCampo(std::string(1, letra)); }
+
+// A value of the cash movement the movement belongs to; NULL without one.
+template <class F>
+TValorCampo DeCaja(const TMovimientoCartera& m, F valor) {
+  const TMovimientoCaja* caja = m.GetMovimientoCaja();
+  return caja != nullptr ? TValorCampo(std::int64_t{valor(*caja)}) : TValorCampo();
+}
 
 }  // namespace
 
@@ -58,8 +66,12 @@ const TRegistro<TMovimientoCartera>& TMovimientoCartera::Declaracion() {
             return TextoAValor(propio.empty() ? o.VencimientoRequerido().Datos().Vendedor : propio,
                                TTipoColumna::Codigo);
           })
-          .Constante("SERIE_MOV_", "NULL").SoloInsertar()
-          .Constante("MOVIMIENTOCAJA_", "NULL").SoloInsertar()
+          .Calculada("SERIE_MOV_", TTipoColumna::Entero,
+                     [](const M& o) { return DeCaja(o, [](const TMovimientoCaja& c) { return c.GetSerie(); }); })
+          .SoloInsertar()
+          .Calculada("MOVIMIENTOCAJA_", TTipoColumna::Entero,
+                     [](const M& o) { return DeCaja(o, [](const TMovimientoCaja& c) { return c.Datos().Movimiento; }); })
+          .SoloInsertar()
           .CodigoEntero("REMESA_", &D::Remesa).NuloSiAusente();
   return d;
 }

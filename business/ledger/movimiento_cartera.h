@@ -7,9 +7,9 @@
 // The movement points to its due date without owning it; every operation on the
 // table needs it (std::logic_error without one). The insert writes SUBTIPO by the
 // due date's kind ('T' point of sale, 'A' advances), else 'F' only when held;
-// VENDEDOR_ falls back to the due date's seller on insert only. The cash-drawer
-// columns are written NULL: the service never makes a movement from a cash-drawer
-// movement.
+// VENDEDOR_ falls back to the due date's seller on insert only. A movement made
+// by a cash movement points to it without owning it; the insert writes that
+// movement's series and number (SERIE_MOV_, MOVIMIENTOCAJA_), NULL without one.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "business/ledger/concepto_cartera.h"
 #include "platform/rtl/datetime.h"
 
+class TMovimientoCaja;
 class TVencimiento;
 
 struct TDatosMovimientoCartera {
@@ -54,6 +55,8 @@ class TMovimientoCartera : public TObjetoDeclarado<TMovimientoCartera, TDatosMov
   TConceptoCartera& GetConcepto() const { return *FConcepto; }
   TVencimiento* GetVencimiento() const { return FVencimiento; }
   void SetVencimiento(TVencimiento* vencimiento) { FVencimiento = vencimiento; }
+  TMovimientoCaja* GetMovimientoCaja() const { return FMovimientoCaja; }
+  void SetMovimientoCaja(TMovimientoCaja* movimiento) { FMovimientoCaja = movimiento; }
 
   // Clears the record and the concept; the seller code goes too, the due date
   // stays. Leaves the object neither new nor loaded.
@@ -92,6 +95,7 @@ class TMovimientoCartera : public TObjetoDeclarado<TMovimientoCartera, TDatosMov
 
   std::unique_ptr<TConceptoCartera> FConcepto;
   TVencimiento* FVencimiento = nullptr;
+  TMovimientoCaja* FMovimientoCaja = nullptr;
   std::string FAviso;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "business/core/bloqueo.h"
+#include "business/documents/tabla_importes_fp.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
@@ -28,52 +29,23 @@ int TTicket::InsertarTicket(TIBSQL& sql, bool eliminarAparcado) {
   return filas;
 }
 
+namespace {
+
+TTablaImportesFP TablaFormasPago(const TTicket& t) {
+  return {"TICKET_FP", "TICKET_", ticket_claves::SerieDe(t), t.Datos().Numero};
+}
+
+}  // namespace
+
 int TTicket::CargarFormasPago(TIBQuery& query) {
-  TConjuntoImportesFP& formas = *GetFormasPago();
-  formas.Limpiar();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT TFP.FORMAPAGO_,TFP.DESCFORMAPAGO AS DESCRIPCION, TFP.IMPORTE, COALESCE(TFP.CTACONTABLEFP, "
-      "FP.CTACONTABLE) AS CTACONTABLE, FP.*\n"
-      "FROM TICKET_FP TFP JOIN FORMAPAGO FP ON TFP.FORMAPAGO_=FP.FORMAPAGO_\n"
-      "WHERE TFP.SERIE_=:SERIE_ AND TFP.TICKET_=:TICKET_\n"
-      "ORDER BY TFP.NUMERO ASC");
-  ticket_claves::Enlazar(query, *this);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) formas.Anadir(query, query.FieldByName("IMPORTE").AsDouble());
-  query.Close();
-  return filas;
+  return CargarImportesFP(*GetFormasPago(), query, TablaFormasPago(*this));
 }
 
 int TTicket::InsertarFormasPago(TIBSQL& sql) {
-  const TConjuntoImportesFP& formas = *GetFormasPago();
-  for (int i = 0; i < formas.GetCount(); ++i) {
-    const TImporteFP& item = formas.GetItem(i);
-    const TDatosFormaPago& forma = item.FormaPago->Datos();
-    ticket_claves::Preparar(sql,
-                            "INSERT INTO TICKET_FP (SERIE_, TICKET_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, "
-                            "IMPORTE) VALUES (:SERIE_, :TICKET_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, "
-                            ":IMPORTE)",
-                            *this);
-    sql.ParamByName("NUMERO").SetAsString(std::to_string(i));
-    sql.ParamByName("FORMAPAGO_").SetAsInteger(forma.FormaPago);
-    sql.ParamByName("DESCFORMAPAGO").SetAsString(forma.Descripcion);
-    if (Trim(forma.CtaContable).empty())
-      sql.ParamByName("CTACONTABLEFP").Clear();
-    else
-      sql.ParamByName("CTACONTABLEFP").SetAsString(forma.CtaContable);
-    sql.ParamByName("IMPORTE").SetAsDouble(item.Importe);
-    sql.ExecQuery();
-  }
-  sql.Close();
-  return formas.GetCount();
+  return InsertarImportesFP(*GetFormasPago(), sql, TablaFormasPago(*this));
 }
 
-int TTicket::EliminarFormasPago(TIBSQL& sql) {
-  ticket_claves::Preparar(sql, "DELETE FROM TICKET_FP WHERE SERIE_=:SERIE_ AND TICKET_=:TICKET_", *this);
-  return EjecutarSentencia(sql);
-}
+int TTicket::EliminarFormasPago(TIBSQL& sql) { return EliminarImportesFP(sql, TablaFormasPago(*this)); }
 
 void TTicket::CrearVencimientoTPV(double importe) {
   TVencimientoTPV nuevo;

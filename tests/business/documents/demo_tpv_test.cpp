@@ -9,6 +9,11 @@
 #include "business/catalogue/menu_tpv.h"
 #include "business/catalogue/pack.h"
 #include "business/documents/localizador.h"
+#include "business/documents/turno.h"
+#include "business/ledger/movimiento_cartera.h"
+#include "business/pos/movimiento_caja.h"
+#include "business/pricing/oferta.h"
+#include "business/parties/cliente.h"
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/pos/ticket.h"
@@ -133,6 +138,38 @@ TEST_F(DemoTPVTest, TheDemoTicketsLoadWithTheirLinesPaymentsDueDateAndRecord) {
   ASSERT_EQ(vale.Consultar(Query()), 1);
   EXPECT_EQ(vale.GetCaja().Datos().Caja, 10);
   EXPECT_NE(vale.Datos().FechaCancelacion, 0) << "already cancelled";
+}
+
+TEST_F(DemoTPVTest, TheDemoCashMovementsAndPointOfSaleOffersLoad) {
+  TTurno turno;
+  turno.SetTurno(2);
+  turno.GetCaja().Datos().Caja = 10;
+  turno.GetCaja().GetSerie().Datos().Serie = 1;
+  TMovimientoCaja cobro(&turno.GetMovimientos());
+  cobro.SetCodigo(TVariant(2));
+  ASSERT_EQ(cobro.Consultar(Query()), 1);
+  EXPECT_EQ(cobro.GetConcepto().Datos().DescripcionConcepto, "Cobro de cliente");
+  ASSERT_NE(cobro.GetCliente(), nullptr);
+  EXPECT_EQ(cobro.GetCliente()->Datos().Cliente, 1);
+  EXPECT_DOUBLE_EQ(cobro.GetFormasPago().GetTotal(), 3.24);
+  ASSERT_EQ(cobro.GetMovimientosCartera().size(), 1u);
+  EXPECT_EQ(cobro.GetMovimientosCartera()[0]->GetVencimiento()->GetVencimiento(), 6002);
+  EXPECT_DOUBLE_EQ(cobro.GetMovimientosCartera()[0]->Datos().Haber, 8.24);
+  EXPECT_EQ(Filas("SELECT COBRADO FROM VENCIMIENTOTPV WHERE VENCIMIENTO_ = 6002"), (TFilas{{"S"}}));
+  TMovimientoCaja nuevo(&turno.GetMovimientos());
+  EXPECT_EQ(nuevo.NuevoCodigo(Query()).AsInt64(), 3);
+
+  // Each point-of-sale offer is found for its article on the demo day.
+  for (const auto& [articulo, oferta] : {std::pair{"TPVZUMO", 9001}, std::pair{"TPVCORTADO", 9002},
+                                         std::pair{"TPVFLAN", 9003}, std::pair{"TPVCAFE", 9004}}) {
+    SCOPED_TRACE(articulo);
+    TArticulo a;
+    a.Datos().Articulo = articulo;
+    a.CargarOfertas(Query(), 45361 + 13.0 / 24);  // 10/03/2024 13:00
+    bool hallada = false;
+    for (int i = 0; i < a.Ofertas().GetCount(); ++i) hallada |= a.Ofertas().GetItem(i).DatosOferta().Oferta == oferta;
+    EXPECT_TRUE(hallada);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "business/documents/conjunto_docs_venta.h"
 #include "business/documents/turno.h"
 #include "business/invoices/factura_tpv.h"
+#include "business/pos/movimiento_caja.h"
 #include "business/pos/ticket.h"
 #include "business/users/vendedor.h"
 
