@@ -100,7 +100,9 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
           .Json("cod_iva_portes", J::EnteroTexto)
           .Doble("IVAPORTES", &D::IvaPortes).Json("iva_portes", J::Decimal)
           .Doble("RECPORTES", &D::RecPortes).Json("rec_portes", J::Decimal)
-          .FechaHora("FECHAFAC", &D::FechaFac).Json("fecha_fac", J::FechaHora)
+          // The invoice's marks are the insert's; invoicing writes them later, and an
+          // update of a copy loaded before must not put the old ones back.
+          .FechaHora("FECHAFAC", &D::FechaFac).Json("fecha_fac", J::FechaHora).SoloInsertar()
           .Texto("OBSERVACIONES", &D::Observaciones).Json("observaciones", J::Texto)
           .Doble("PORRETENCION", &D::PorRetencion)
           .Doble("IMPRETENCION", &D::ImpRetencion)
@@ -126,7 +128,7 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
                   [](A& a, const TValorCampo& v) { a.Datos().NumLineas = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const A& a) -> TValorCampo { return std::int64_t{a.Lineas().GetCount()}; })
           .Grupo("RECARGO", 1, 3, &D::Recargos)
-          .Entero("SERIEFAC_", &D::SerieFac).Json("serie_fac", J::EnteroTexto)
+          .Entero("SERIEFAC_", &D::SerieFac).Json("serie_fac", J::EnteroTexto).SoloInsertar()
           // The state flags; the invoice, served and ordered marks are the
           // insert's, later changes are written by whoever changes them.
           .FlagSN("STOCK", &D::Stock)

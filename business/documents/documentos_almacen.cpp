@@ -42,7 +42,7 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
                 [](const S& s) -> TValorCampo { return std::int64_t{s.GetCliente().Datos().Cliente}; })
         .Json("cliente_", J::EnteroTexto)
         .Texto("NOMCLI", &D::NomCli)
-        .Entero("NUMEROFAC_", &D::NumeroFac).Json("documento_fac", J::EnteroTexto);
+        .Entero("NUMEROFAC_", &D::NumeroFac).Json("documento_fac", J::EnteroTexto).SoloInsertar();
     DatoCliente<&TDatosCliente::NomComercial>(r, "NOMCOMERCIALCLI");
     DatoCliente<&TDatosCliente::Nif>(r, "NIFCLI");
     DatoCliente<&TDatosCliente::Direccion>(r, "DIRECCIONCLI");
@@ -127,7 +127,7 @@ const TRegistroDocumento<TEntradaAlmacen>& TEntradaAlmacen::Columnas() {
                   [](E& e, const TValorCampo& v) { e.GetProveedor().Datos().Proveedor = TextoDeValor(v); },
                   [](const E& e) -> TValorCampo { return e.GetProveedor().Datos().Proveedor; })
           .Texto("NOMPROVEEDOR", &D::NomProveedor)
-          .Entero("FACTURA_", &D::Factura)
+          .Entero("FACTURA_", &D::Factura).SoloInsertar()
           .Doble("PORIMPESPECIAL", &D::PorImpEspecial).Opcional()
           .Doble("TOTALIMPESPECIAL", &D::TotalImpEspecial).Opcional()
           .Doble("IMPIVAIMPESPECIAL", &D::ImpIvaImpEspecial).Opcional()

@@ -228,6 +228,20 @@ TEST_F(AlbaranCompraTest, AnUpdateLeavesTheAdvanceLinkAndTheInvoiceMarksAsStored
   EXPECT_EQ(Cabecera("CCARTANTICIPO, FACTURADO, SERVIDO", 81), (TFilas{{"12", "S", "1"}}));
 }
 
+// A note loaded, then invoiced by another writer, then updated from the copy
+// loaded before: the invoice stays linked.
+TEST_F(AlbaranCompraTest, AnInvoiceLinkedBetweenLoadAndUpdateSurvivesTheUpdate) {
+  Guardada(82);
+  auto n = Nota(82);
+  ASSERT_EQ(n->Consultar(Query()), 1);
+  Exec("UPDATE ENTRADAALMACEN SET FACTURADO = 'S', FACTURA_ = 7, SERIEFAC_ = 3, FECHAFAC = '2026-03-02' "
+       "WHERE NUMEROENTRADA_ = 82");
+  n->Datos().Referencia = "tras facturar";
+  EXPECT_EQ(n->Modificar(Sql()), 1);
+  EXPECT_EQ(Cabecera("REFERENCIA, FACTURADO, FACTURA_, SERIEFAC_, CAST(FECHAFAC AS DATE)", 82),
+            (TFilas{{"tras facturar", "S", "7", "3", "02/03/2026"}}));
+}
+
 TEST_F(AlbaranCompraTest, AFailureAfterTheHeaderRaisesAndTheRollbackLeavesNothing) {
   auto n = Nota(90);
   Agregar(*n).GetArticulo().Datos().Articulo = std::string(40, 'X');  // longer than the column

@@ -1,5 +1,6 @@
 // The purchase demo rows (erp/sql/demo_compras.sql) read back through the purchase
-// delivery note, and the served state of the order a demo note receives.
+// delivery note, the served state of the order a demo note receives, and the demo
+// sales orders assembled into purchase orders.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +12,12 @@
 #include "business/documents/propuesta_compra.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
+#include "business/catalogue/articulo.h"
+#include "business/lines/linea_almacen.h"
+#include "erp/catalogue.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
+#include "tests/business/documents/documentos_almacen_prueba.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -21,8 +26,9 @@ class DemoComprasTest : public TEmpresaTest {
  protected:
   static void SetUpTestSuite() {
     TEmpresaTest::SetUpTestSuite();
-    db_->Exec("UPDATE OR INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central') MATCHING (ALMACEN_)");
     db_->Transaction().Commit();
+    // The demo company's catalogue, whose articles and warehouses the rows name.
+    FillCatalogue(db_->Database(), kDemoCatalogue);
     RunSqlScript(db_->Database(), CompanyPurchaseDemoScript());
   }
 
@@ -73,6 +79,39 @@ TEST_F(DemoComprasTest, TheDemoProposalsLoadOrderedInPartAndForAProspect) {
   EXPECT_EQ(parcial->Lineas().GetItem(0).Datos().Pedido, 1);
   EXPECT_EQ(parcial->Lineas().GetItem(1).Datos().Pedido, 2);
   EXPECT_EQ(Cargado<TPropuestaCompra>(2)->GetPosibleProveedor()->Datos().Nombre, "Cafés del Sur");
+}
+
+// The demo sales orders' lines, with their articles as stored, assemble purchase
+// orders from each article's supplier.
+TEST_F(DemoComprasTest, TheDemoSalesOrdersAreBoughtFromTheirArticlesSuppliers) {
+  const auto venta = [](std::int32_t numero) {
+    auto v = std::make_unique<TSalidaPrueba>(TDocumento::kTipoPedido);
+    v->GetSerie().Datos().Serie = 1;
+    v->Datos().Numero = numero;
+    EXPECT_EQ(v->Consultar(Query()), 1) << numero;
+    for (int i = 0; i < v->Lineas().GetCount(); ++i) v->Lineas().GetItem(i).GetArticulo().Consultar(Query());
+    return v;
+  };
+  const auto reposicion = venta(5), oficina = venta(6);
+  ASSERT_EQ(reposicion->Lineas().GetCount(), 2);
+  ASSERT_EQ(oficina->Lineas().GetCount(), 2);
+
+  TPedidoCompra pedido;
+  for (int i : {0, 1}) {
+    TLineaAlmacen& l = reposicion->Lineas().GetItem(i);
+    EXPECT_EQ(pedido.AnadirLineaVenta(&l, Query(), Sql(), l.Datos().Cantidad), 1) << i;
+  }
+  EXPECT_EQ(pedido.GetProveedor().Datos().Proveedor, "P001");
+  EXPECT_EQ(pedido.GetProveedor().Datos().Nombre, "Distribuciones Levante S.A.");
+  EXPECT_EQ(Filas("SELECT NUM_LIN, COMPRADO, CANT_COMPRADA FROM LINEASALIDA WHERE TIPO_=9 AND SERIE_=1 AND "
+                  "NUMERO_=5 ORDER BY NUM_LIN"),
+            (std::vector<std::vector<std::string>>{{"0", "1", "6"}, {"1", "1", "3"}}));
+  // A00004 comes from P002, A00003 from no supplier: neither joins this order.
+  for (int i : {0, 1}) EXPECT_EQ(pedido.AnadirLineaVenta(&oficina->Lineas().GetItem(i), Query(), Sql(), 1), 0) << i;
+  EXPECT_EQ(pedido.Lineas().GetCount(), 2);
+  TPedidoCompra otro;
+  EXPECT_EQ(otro.AnadirLineaVenta(&oficina->Lineas().GetItem(0), Query(), Sql(), 2), 1);
+  EXPECT_EQ(otro.GetProveedor().Datos().Proveedor, "P002");
 }
 
 TEST_F(DemoComprasTest, TheNoteOfAnOrderWritesTheOrdersServedState) {

@@ -537,9 +537,15 @@ TEST_F(DocumentosAlmacenTest, ADeclaredKindSavesItsHeaderAndLinesThroughTheBases
     EXPECT_EQ(Filas("SELECT REFERENCIA, NUMLINEAS, ALMACEN_" + cabecera), (TFilas{{"R-950", "3", "01"}}));
     EsperarFilas(l, 950, {"L0", "L1", "L2"});
 
+    // Invoiced by another writer before the update: the invoice marks stay.
+    const std::string factura = l.lado == TLado::Venta ? "NUMEROFAC_" : "FACTURA_";
+    Exec("UPDATE " + std::string(TablaAlmacen(l.lado)) + " SET " + factura + " = 7, SERIEFAC_ = 3, FECHAFAC = '2026-03-02'" +
+         cabecera.substr(cabecera.find(" WHERE")));
     d->Lineas().Extraer(0);
     EXPECT_EQ(d->Modificar(Sql()), 1);
     EsperarFilas(l, 950, {"L1", "L2"});
+    EXPECT_EQ(Filas("SELECT " + factura + ", SERIEFAC_, CAST(FECHAFAC AS DATE)" + cabecera),
+              (TFilas{{"7", "3", "02/03/2026"}}));
 
     auto leido = Documento(l.lado, 950);
     EXPECT_EQ(leido->Consultar(Query()), 1);

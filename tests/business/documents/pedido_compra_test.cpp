@@ -183,6 +183,36 @@ TEST_F(PedidoCompraTest, ALoadFillsTheHeaderTheProspectTheAdvancesAndTheLines) {
   EXPECT_EQ(leido->Lineas().GetItem(0).Datos().Cantidad, 10);
 }
 
+// Text that would end a literal and widen the WHERE clause, in the order's own
+// columns and the note's, through the insert and the update: stored as given, and
+// no other order touched.
+TEST_F(PedidoCompraTest, HostileTextsInAnOrdersWritesAreStoredAndReadBackVerbatim) {
+  const std::string codigo = "P'1=1--", nombre = "O'Neill x') OR 1=1 --", hostil = "x') OR 1=1 --";
+  Exec("INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE) VALUES ('P''1=1--', 'O''Neill x'') OR 1=1 --')");
+  Pedido(61, {0})->Insertar(Sql());
+  auto p = Pedido(60, {0});
+  p->GetProveedor().Datos().Proveedor = "";
+  p->GetPosibleProveedor()->Datos().PosibleProveedor = codigo;
+  p->GetPosibleProveedor()->Datos().Nombre = nombre;
+  p->Datos().Referencia = hostil;
+  p->Datos().Observaciones = hostil + "\n" + hostil;
+  p->Insertar(Sql());
+
+  auto leido = Leido(60);
+  EXPECT_EQ(leido->GetPosibleProveedor()->Datos().PosibleProveedor, codigo);
+  EXPECT_EQ(leido->GetPosibleProveedor()->Datos().Nombre, nombre);
+  EXPECT_EQ(leido->Datos().NomProveedor, nombre);
+  EXPECT_EQ(leido->Datos().Referencia, hostil);
+  EXPECT_EQ(leido->Datos().Observaciones, hostil + "\n" + hostil);
+
+  leido->Datos().Referencia = hostil + "'";
+  leido->Datos().Observaciones = "'; DELETE FROM ENTRADAALMACEN; --";
+  EXPECT_EQ(leido->Modificar(Sql()), 1);
+  EXPECT_EQ(Cabecera("REFERENCIA, OBSERVACIONES, POSIBLEPROVEEDOR_, NOMPROVEEDOR", 60, 1, 9),
+            (TFilas{{hostil + "'", "'; DELETE FROM ENTRADAALMACEN; --", codigo, nombre}}));
+  EXPECT_EQ(Cabecera("REFERENCIA, POSIBLEPROVEEDOR_", 61, 1, 9), (TFilas{{"", ""}})) << "another order";
+}
+
 TEST_F(PedidoCompraTest, ADeleteLeavesNoRowOfTheOrderInAnyTable) {
   auto p = Pedido(80, {0, 0});
   p->GetProveedor().Datos().Cee = 'S';
