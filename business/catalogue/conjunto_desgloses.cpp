@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "business/catalogue/articulo.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -16,14 +17,20 @@ void AdjuntarPropiedad(TValorPropiedad& valor, const TPropiedad& origen, bool co
   if (conValoresVariables) p.ValoresVariables = origen.Datos().ValoresVariables;
 }
 
-// The values of `d` and `otro` are the same values of the same properties.
-bool MismosValores(const TDesglose& d, const TDesglose& otro) {
+// The values of `d` and `otro` are as many and the same position by position, as
+// `como` compares them.
+bool MismosValores(const TDesglose& d, const TDesglose& otro, TCompararValores como) {
   const int n = d.Valores().GetCount();
   if (n == 0 || n != otro.Valores().GetCount()) return false;
   for (int i = 0; i < n; ++i) {
     const TValorPropiedad& a = d.GetValorPropiedad(i);
     const TValorPropiedad& b = otro.GetValorPropiedad(i);
+    if (como == TCompararValores::Descripciones) {
+      if (Trim(a.Datos().Descripcion) != Trim(b.Datos().Descripcion)) return false;
+      continue;
+    }
     if (a.Distinto(b)) return false;
+    if (como == TCompararValores::Codigos) continue;
     const TPropiedad* pa = a.GetPropiedad();
     const TPropiedad* pb = b.GetPropiedad();
     if (pa != nullptr && pb != nullptr ? pa->Distinta(*pb) : pa != pb) return false;
@@ -139,7 +146,7 @@ int TConjuntoDesgloses::Completar(TIBQuery& query) {
   int agregados = 0;
   std::optional<std::set<int>> ocupados;
   for (const auto& generado : generados.FDesgloses) {
-    if (cargados.BuscarDesglose(generado.get()) >= 0) continue;
+    if (cargados.BuscarDesglose(generado.get(), TCompararValores::CodigosYPropiedades) >= 0) continue;
     FArticulo->SetModificado(true);
     auto nuevo = std::make_unique<TDesglose>();
     nuevo->Copiar(*generado);
@@ -258,10 +265,10 @@ int TConjuntoDesgloses::Guardar(TIBSQL& sql) {
   return filas;
 }
 
-int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose) const {
+int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValores como) const {
   if (desglose == nullptr) return -1;
   for (int i = 0; i < GetCount(); ++i)
-    if (MismosValores(GetItem(i), *desglose)) return i;
+    if (MismosValores(GetItem(i), *desglose, como)) return i;
   return -1;
 }
 

@@ -15,6 +15,11 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/lista_propia.h"
 
+// How two breakdowns' values are compared: by their trimmed codes and their
+// properties' codes, by the trimmed codes alone (a stored line's values), or by
+// the trimmed descriptions alone (a formula line's values, which carry no code).
+enum class TCompararValores : std::uint8_t { CodigosYPropiedades, Codigos, Descripciones };
+
 class TConjuntoDesgloses {
  public:
   TConjuntoDesgloses() = default;
@@ -49,9 +54,11 @@ class TConjuntoDesgloses {
   // Writes each modified breakdown: inserted when also new, updated otherwise.
   int Guardar(TIBSQL& sql);
 
-  // The index of the first breakdown with the same values of the same properties
-  // (-1 when none, for null, or for a breakdown without values).
-  int BuscarDesglose(const TDesglose* desglose) const;
+  // The index of the first breakdown with as many values as `desglose`, equal
+  // position by position as `como` compares them (-1 when none, for null, or for
+  // a breakdown without values).
+  int BuscarDesglose(const TDesglose* desglose,
+                     TCompararValores como = TCompararValores::CodigosYPropiedades) const;
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }

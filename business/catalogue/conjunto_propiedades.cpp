@@ -40,3 +40,19 @@ bool TConjuntoPropiedades::TieneValoresDinamicos() const {
     if (GetItem(i).Datos().ValoresDinamicos) return true;
   return false;
 }
+
+std::unique_ptr<TValorPropiedad> TConjuntoPropiedades::NuevoValor(const std::string& propiedad, std::string valor,
+                                                                  std::string descripcion) const {
+  auto nuevo = std::make_unique<TValorPropiedad>();
+  TPropiedad& suya = nuevo->CrearPropiedad();
+  suya.Datos().Propiedad = propiedad;
+  if (const int i = Buscar(suya); i >= 0) {
+    const TDatosPropiedad& conjunto = GetPropiedad(i).Datos();
+    suya.Datos().Nombre = conjunto.Nombre;
+    suya.Datos().Descripcion = conjunto.Descripcion;
+    suya.Datos().ValoresVariables = conjunto.ValoresVariables;
+  }
+  nuevo->Datos().Valor = std::move(valor);
+  nuevo->Datos().Descripcion = std::move(descripcion);
+  return nuevo;
+}

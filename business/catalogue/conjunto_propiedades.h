@@ -3,6 +3,9 @@
 // property of the company, without values.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "business/catalogue/propiedad.h"
 #include "business/core/conjunto_base.h"
 
@@ -23,4 +26,9 @@ class TConjuntoPropiedades : public TConjuntoObjetos<TPropiedad> {
   // True when some property has dynamic values.
   bool TieneValoresDinamicos() const;
   TPropiedad& GetPropiedad(int index) const { return GetItem(index); }
+  // A value of property `propiedad` as a stored line names it, with a property
+  // object of its own: the code, and the name, description and free-values flag
+  // of the set's property of that code when the set has one.
+  std::unique_ptr<TValorPropiedad> NuevoValor(const std::string& propiedad, std::string valor,
+                                              std::string descripcion) const;
 };
