@@ -24,6 +24,9 @@ constexpr const char* kNombreVisible = "Tavenor";
 constexpr const char* kDescripcion = "Servicio de Varenko Software para conexión con Holvane ERP";
 constexpr const char* kNombreERPDefecto = "Holvane ERP";
 constexpr auto kEsperaOrden = std::chrono::seconds(30);
+// Room for the default connection cap (MaxConexiones) and what the service opens
+// besides; a larger cap needs a larger limit here (the README says how).
+constexpr unsigned kFicherosAbiertos = 65536;
 
 void Ejecutar(TCommandRunner& runner, const std::vector<std::string>& orden) {
   const TCommandResult resultado = runner.Run(orden, kEsperaOrden);
@@ -103,6 +106,7 @@ fs::path InstalarServicio(const TInstalacion& instalacion, TCommandRunner& runne
   unidad.user = kUsuarioServicio;
   unidad.group = kUsuarioServicio;
   unidad.writablePaths = {datos.string()};
+  unidad.openFiles = kFicherosAbiertos;
   unidad.environment = {{"TAVENOR_COMMON_APPDATA", instalacion.appDataComun},
                         {"XDG_DATA_HOME", "/var/lib/" + unidad.name}};
   const fs::path fichero = WriteSystemdUnit(unidad, carpetaUnidad);

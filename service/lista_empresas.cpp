@@ -3,8 +3,8 @@
 #include "business/config/conjunto_conexiones.h"
 #include "service/uso_bd_sistema.h"
 
-TListaEmpresas::TListaEmpresas(std::chrono::milliseconds vigencia, TReloj reloj)
-    : FVigencia(vigencia), FReloj(reloj ? std::move(reloj) : [] { return std::chrono::steady_clock::now(); }) {}
+TListaEmpresas::TListaEmpresas(std::chrono::milliseconds vigencia, const TClock& reloj)
+    : FVigencia(vigencia), FReloj(reloj) {}
 
 std::optional<std::vector<TDatosConexionBD>> TListaEmpresas::Leer(TTavenorServerData& datos) {
   TUsoBDSistema sistema(datos);
@@ -16,7 +16,7 @@ std::optional<std::vector<TDatosConexionBD>> TListaEmpresas::Leer(TTavenorServer
   for (int i = 0; i < conexiones.GetCount(); ++i) entradas.push_back(conexiones.GetItem(i).Datos());
   std::lock_guard lock(FMutex);
   FEntradas = entradas;
-  FLeida = FReloj();
+  FLeida = FReloj.Steady();
   return entradas;
 }
 
@@ -31,7 +31,7 @@ std::optional<TDatosConexionBD> TListaEmpresas::Buscar(TTavenorServerData& datos
   sinSistema = false;
   {
     std::lock_guard lock(FMutex);
-    const auto ahora = FReloj();
+    const auto ahora = FReloj.Steady();
     if (FLeida && ahora - *FLeida < FVigencia) {
       if (auto e = Encontrar(descripcion)) return e;
       if (ahora - *FLeida < std::chrono::seconds(1)) return std::nullopt;

@@ -6,21 +6,21 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "business/config/conexion_bd.h"
+#include "platform/rtl/clock.h"
 
 class TTavenorServerData;
 
 class TListaEmpresas {
  public:
-  using TReloj = std::function<std::chrono::steady_clock::time_point()>;
-
-  explicit TListaEmpresas(std::chrono::milliseconds vigencia = std::chrono::seconds(30), TReloj reloj = {});
+  // `reloj` times the validity; it must outlive the list.
+  explicit TListaEmpresas(std::chrono::milliseconds vigencia = std::chrono::seconds(30),
+                          const TClock& reloj = SystemClock());
 
   // The entries in list order read now from the system database (and kept); nullopt
   // when it did not open. Database errors of the read raise.
@@ -33,8 +33,8 @@ class TListaEmpresas {
   std::optional<TDatosConexionBD> Encontrar(const std::string& descripcion) const;
 
   const std::chrono::milliseconds FVigencia;
-  const TReloj FReloj;
+  const TClock& FReloj;
   mutable std::mutex FMutex;
   std::vector<TDatosConexionBD> FEntradas;
-  std::optional<std::chrono::steady_clock::time_point> FLeida;
+  std::optional<TClock::SteadyPoint> FLeida;
 };

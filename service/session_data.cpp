@@ -13,6 +13,7 @@
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/log.h"
+#include "platform/rtl/text_helpers.h"
 #include "service/login_erp.h"
 #include "service/uso_bd_sistema.h"
 #include "service/tavenor_server_data.h"
@@ -139,6 +140,8 @@ void TTavenorSessionData::EscribirClaves(RemoteSession& sesion, const std::strin
   sesion.Set(kClaveIdBD, IntToStr(entrada.Datos().ID));
   sesion.Set(kClaveAlmacenDB, AlmacenDB.DatabaseName());
   sesion.Set(kClavePrefijoConex, IntToStr(entrada.Datos().PrefijoCfg));
+  // One seller of one company is one account, whatever case the login came in.
+  sesion.BindAccount(IntToStr(entrada.Datos().ID) + "/" + UpperCase(login));
 }
 
 bool TTavenorSessionData::AbrirBDPorId(std::int32_t id) {

@@ -192,9 +192,9 @@ bool TTavenorServerData::ReintentarBDSistema() {
 
 void TTavenorServerData::LeerAjustes() {
   FAdminBD = LeerAdminBD(*FIniServicio);
-  FPool = std::make_unique<TPoolConexiones>(LeerAjustesPool(*FIniServicio));
+  FPool = std::make_unique<TPoolConexiones>(LeerAjustesPool(*FIniServicio), FReloj);
   FEmpresas = std::make_unique<TListaEmpresas>(
-      std::chrono::milliseconds(FIniServicio->ReadInteger("Firebird", "VigenciaEmpresas", 30000)));
+      std::chrono::milliseconds(FIniServicio->ReadInteger("Firebird", "VigenciaEmpresas", 30000)), FReloj);
   FScrambler = TPasswordScrambler(LeerCifrado(*FIniServicio));
   MemoriaMaxima = FIniServicio->ReadInteger("DataSnap Server", "MaxMem", ajustes_defecto::kMaxMem) * 1000;
 

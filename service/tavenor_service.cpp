@@ -1,6 +1,9 @@
 #include "service/tavenor_service.h"
 
+#include <algorithm>
+
 #include "platform/os/process_memory.h"
+#include "platform/remote/heap.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/log.h"
 #include "service/ajustes_defecto.h"
@@ -44,6 +47,7 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   // Idle sessions end after one hour on plain HTTP, 20 minutes on HTTPS.
   s.session_idle_ms = ini.ReadInteger(kSeccion, "CaducidadSesion", https ? 1'200'000 : 3'600'000);
   s.max_sessions = LeerTamano(ini, "MaxSesiones", s.max_sessions);
+  s.max_sessions_per_account = LeerTamano(ini, "MaxSesionesPorUsuario", s.max_sessions_per_account);
   // What a client may send and how slowly.
   s.max_body_bytes = LeerTamano(ini, "TamanoMaximoPeticion", s.max_body_bytes);
   s.max_json_depth = LeerTamano(ini, "ProfundidadJSON", s.max_json_depth);
@@ -54,8 +58,11 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.max_connections = static_cast<int>(LeerTamano(ini, "MaxConexiones", static_cast<std::size_t>(s.max_connections)));
   s.max_connections_per_address =
       static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
-  // Requests may hold half of the memory the watch allows the whole service.
+  // Requests may hold half of the memory the watch allows the whole service, and
+  // one address a share of that.
   if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
+  s.request_memory_share = static_cast<unsigned>(
+      std::clamp<std::int64_t>(ini.ReadInteger(kSeccion, "MemoriaPorIP", static_cast<int>(s.request_memory_share)), 1, 100));
   s.log = [](RemoteLogKind kind, const std::string& texto) {
     if (kind == RemoteLogKind::MethodError)
       LogSistema(TNivelLog::Error, "Server Error: " + texto);
@@ -80,7 +87,8 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
             } else {
               FControl.ReiniciarServicio();
             }
-          }};
+          },
+          [] { heap::ReturnFreeMemory(); }};
 }
 
 TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,

@@ -41,6 +41,7 @@ void TVigilanteMemoria::Tick() {
 void TVigilanteMemoria::ComprobarMemoria() {
   if (MemoriaMaxima <= 0) return;
   try {
+    if (FEntorno.devolverMemoria) FEntorno.devolverMemoria();
     const std::optional<TSystemMemory> sistema = FEntorno.memoriaSistema();
     const std::uint64_t total = sistema ? sistema->totalKb : kMemoriaDesconocida;
     const std::uint64_t libre = sistema ? sistema->availableKb : kMemoriaDesconocida;

@@ -1,5 +1,7 @@
 // TVigilanteMemoria: the memory watch. Every tick (10 s) it asks the service's
-// state; while the service runs it measures the process's private memory and
+// state; while the service runs it first hands what the allocator keeps of freed
+// memory back to the system (so that memory no longer in use never restarts the
+// service), then measures the process's private memory and
 // restarts the service when the use passes MemoriaMaxima, or half of it while the
 // machine's available memory is below MemoriaLibreMinima; it logs the figures each
 // time the use has grown 100000 KB since last logged. A service found stopped is
@@ -22,6 +24,7 @@ class TVigilanteMemoria {
     std::function<std::optional<TProcessMemory>()> memoriaProceso;
     std::function<std::optional<TSystemMemory>()> memoriaSistema;
     std::function<void()> reiniciarServicio;
+    std::function<void()> devolverMemoria;  // may be empty
   };
 
   // `memoriaMaximaKb` is the limit ([DataSnap Server] MaxMem x 1000); 0 or less

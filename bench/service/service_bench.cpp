@@ -1,6 +1,6 @@
 // The main road of the service against a demo company database: logins and seller
 // lists per second over HTTP (one connection per call, as the mobile clients do),
-// with 1 and 16 concurrent clients, beside the same SQL run on connections that
+// with 1, 16 and 64 concurrent clients, beside the same SQL run on connections that
 // are already open. items_per_second is the rate; the ratio of the two rates is
 // what a call costs beyond its SQL (HTTP, session, attaching the databases, log).
 // Needs the Firebird settings of the test command (TAVENOR_FB_PASSWORD,
@@ -158,10 +158,10 @@ void BM_VendedoresSqlDirecto(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_LoginHttp)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoginSqlDirecto)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_VendedoresHttp)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_VendedoresSqlDirecto)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoginHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoginSqlDirecto)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VendedoresHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VendedoresSqlDirecto)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // tavenor-http-load: a load generator for the HTTP(S) benchmark, run by hand.
 // Each client is a thread that sends the same GET again and again for a fixed
 // time, on one kept-alive connection or on a new connection per request (as the
-// Android connector does); over TLS a new connection either resumes the last
-// session (ticket or id) or makes a full handshake. Prints
+// Android connector does); over TLS a new connection either resumes a session
+// or makes a full handshake. Resuming, a client uses the newest session it was
+// given (each ticket once, as TLS 1.3 asks of clients: a ticket the server did
+// not replace is dropped, and the next connection makes a full handshake) or,
+// with --reuse, the first one again and again. Prints
 //   requests=<n> seconds=<s> rps=<r> errors=<e> resumed=<k>
 //
 //   tavenor-http-load --port 8084 --path /datasnap/rest/T/Conectado/ --clients 16
-//                     --seconds 5 --mode new [--tls] [--resume] [--header "Pragma: ..."]
+//                     --seconds 5 --mode new [--tls] [--resume [--reuse]] [--header "Pragma: ..."]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -39,6 +42,7 @@ struct Options {
   bool keep_alive = false;
   bool tls = false;
   bool resume = false;
+  bool reuse = false;
 };
 
 struct Totals {
@@ -118,6 +122,15 @@ class Connection {
   std::string buffer_;
 };
 
+bool SameTicket(const SSL_SESSION* a, const SSL_SESSION* b) {
+  const unsigned char* ta = nullptr;
+  const unsigned char* tb = nullptr;
+  std::size_t la = 0, lb = 0;
+  SSL_SESSION_get0_ticket(a, &ta, &la);
+  SSL_SESSION_get0_ticket(b, &tb, &lb);
+  return la == lb && (la == 0 || std::memcmp(ta, tb, la) == 0);
+}
+
 void Client(const Options& options, SSL_CTX* ctx, const std::string& request,
             std::chrono::steady_clock::time_point end, Totals& totals) {
   SSL_SESSION* session = nullptr;
@@ -132,9 +145,15 @@ void Client(const Options& options, SSL_CTX* ctx, const std::string& request,
         ++totals.requests;
       else
         ++totals.errors;
-      if (options.resume && ctx) {
+      if (options.resume && ctx && (!options.reuse || !session)) {
+        SSL_SESSION* newest = kept->Session();
+        // Used once: a ticket the server did not replace is not offered again.
+        if (!options.reuse && session && SameTicket(newest, session)) {
+          SSL_SESSION_free(newest);
+          newest = nullptr;
+        }
         if (session) SSL_SESSION_free(session);
-        session = kept->Session();
+        session = newest;
       }
       if (!options.keep_alive || closing) kept.reset();
     } catch (const std::exception&) {
@@ -162,6 +181,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--mode") o.keep_alive = next() == "keep";
     else if (a == "--tls") o.tls = true;
     else if (a == "--resume") o.resume = true;
+    else if (a == "--reuse") o.reuse = true;
     else throw std::invalid_argument("unknown option " + a);
   }
   if (o.port <= 0 || o.clients <= 0 || o.seconds <= 0) throw std::invalid_argument("--port, --clients, --seconds");

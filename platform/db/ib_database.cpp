@@ -39,6 +39,15 @@ void Access::RemoveTransaction(TIBDatabase& db, TIBTransaction* tr) { EraseOne(d
 void Access::AddStatement(TIBDatabase& db, TIBCustomStatement* s) { db.statements_.push_back(s); }
 void Access::RemoveStatement(TIBDatabase& db, TIBCustomStatement* s) { EraseOne(db.statements_, s); }
 void Access::AddStatement(TIBTransaction& tr, TIBCustomStatement* s) { tr.statements_.push_back(s); }
+
+bool Access::ServerUnreachable(const TIBDatabase& db) {
+  return db.pool_ != nullptr && !db.leaseKey_.empty() && !db.probing_ && db.pool_->NoResponde(db.server_);
+}
+
+void Access::ConnectionCut(TIBDatabase& db) {
+  db.cut_ = true;
+  if (db.pool_ != nullptr && !db.server_.empty()) db.pool_->Caido(db.server_);
+}
 void Access::RemoveStatement(TIBTransaction& tr, TIBCustomStatement* s) { EraseOne(tr.statements_, s); }
 
 }  // namespace ibx_detail
@@ -112,13 +121,35 @@ Firebird::IAttachment* TIBDatabase::Attach() const {
 
 namespace {
 
-// An idle pooled attachment still answers; a dead one is freed.
-bool Answers(Firebird::IAttachment* attachment) {
+// An idle pooled attachment still answers within `bound`; a dead one is freed.
+// `stalled`: the server answered nothing at all (the connection was cut).
+bool Answers(Firebird::IAttachment* attachment, std::chrono::milliseconds bound, bool& stalled) {
   auto* quiet = Quiet();
-  attachment->ping(quiet);
-  if (!(quiet->getState() & Firebird::IStatus::STATE_ERRORS)) return true;
+  {
+    ibx_detail::RequestDeadline deadline(attachment, bound);
+    attachment->ping(quiet);
+    stalled = deadline.End();
+  }
+  if (!stalled && !(quiet->getState() & Firebird::IStatus::STATE_ERRORS)) return true;
   attachment->detach(quiet);
   attachment->release();
+  return false;
+}
+
+// The server of a database name ("host/port:path", "host:path"); empty for a
+// local path.
+std::string ServerOf(const std::string& name) {
+  const std::size_t colon = name.find(':');
+  // "C:\\..." is a drive, "/a:b" a path.
+  if (colon == std::string::npos || colon < 2 || name[0] == '/' || name[0] == '\\') return {};
+  return name.substr(0, colon);
+}
+
+// The network failed (refused, timed out, lost), as opposed to the server
+// refusing the attach.
+bool NetworkFailure(const EIBError& e) {
+  for (const std::int64_t code : {335544721, 335544722, 335544726, 335544727, 335544741})
+    if (e.HasGdsCode(code)) return true;
   return false;
 }
 
@@ -127,22 +158,51 @@ bool Answers(Firebird::IAttachment* attachment) {
 void TIBDatabase::Open() {
   if (attachment_ != nullptr) return;
   if (name_.empty()) throw EIBError("Database name is missing");
+  cut_ = false;
   if (pool_ == nullptr) {
     attachment_ = Attach();
     return;
   }
   const std::string key = PoolKey();
-  TPoolConexiones::TConexion lease = pool_->Tomar(key);
-  if (lease.attachment != nullptr && !Answers(lease.attachment)) {
-    lease.attachment = nullptr;
-    lease.cache.reset();
+  server_ = ServerOf(name_);
+  TPoolConexiones::TConexion lease = pool_->Tomar(key, server_, probing_);
+  // A probe that ends without a verdict (an unexpected error) leaves the server
+  // marked unreachable, for the next lease to probe.
+  struct ProbeEnd {
+    TIBDatabase& db;
+    ~ProbeEnd() {
+      if (db.probing_) db.pool_->Caido(db.server_);
+      db.probing_ = false;
+    }
+  } probe_end{*this};
+  if (lease.attachment != nullptr) {
+    bool stalled = false;
+    // A probe waits no longer than an attach would.
+    const std::chrono::milliseconds bound =
+        probing_ && connectTimeout_.count() > 0 ? connectTimeout_ : requestTimeout_;
+    if (!Answers(lease.attachment, bound, stalled)) {
+      lease.attachment = nullptr;
+      lease.cache.reset();
+      if (stalled) {
+        pool_->Descartar(key);
+        pool_->Caido(server_);
+        probing_ = false;
+        throw EIBError(kTextoServidorNoResponde);
+      }
+    }
   }
   try {
     if (lease.attachment == nullptr) lease.attachment = Attach();
-  } catch (...) {
+  } catch (const EIBError& e) {
     pool_->Descartar(key);
+    if (NetworkFailure(e)) {
+      pool_->Caido(server_);
+      probing_ = false;
+    }
     throw;
   }
+  pool_->Respondio(server_);
+  probing_ = false;
   attachment_ = lease.attachment;
   if (lease.cache) cache_ = std::move(lease.cache);
   leaseKey_ = key;
@@ -170,6 +230,16 @@ void TIBDatabase::CloseLinks() {
 void TIBDatabase::Close() {
   if (attachment_ == nullptr) return;
   CloseLinks();
+  if (!leaseKey_.empty() && cut_) {
+    // A connection the watchdog cut is freed, never given back.
+    auto* quiet = Quiet();
+    attachment_->detach(quiet);
+    if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
+    attachment_ = nullptr;
+    cache_->Clear();
+    pool_->Descartar(std::exchange(leaseKey_, std::string()));
+    return;
+  }
   if (!leaseKey_.empty()) {
     TPoolConexiones::TConexion lease;
     lease.attachment = attachment_;

@@ -73,6 +73,9 @@ class TIBDatabase {
   // With a pool (ib_pool.h), Open leases an attachment and Close gives it back
   // (keeping its prepared statements); without one (the default) they attach and
   // detach. Set while closed; the pool must outlive this object's last Close.
+  // A leased attachment is pinged first, within the request time-out; a
+  // connection that had to be cut (the server answered nothing) is never given
+  // back, and its server is marked unreachable in the pool (see ib_pool.h).
   void SetPool(TPoolConexiones* pool);
 
   // Raises EIBError when the server refuses (wrong password: gds 335544472) or, with
@@ -111,6 +114,9 @@ class TIBDatabase {
   Firebird::IAttachment* attachment_ = nullptr;
   TPoolConexiones* pool_ = nullptr;
   std::string leaseKey_;  // the pool key of the leased attachment; empty when not leased
+  std::string server_;    // the server part of the name: the pool's short circuit
+  bool probing_ = false;  // Open probes a server marked unreachable
+  bool cut_ = false;      // the watchdog cut the connection
   std::unique_ptr<ibx_detail::StatementCache> cache_;
   std::vector<TIBTransaction*> transactions_;    // transactions whose default database this is
   std::vector<TIBCustomStatement*> statements_;  // statements linked to this database

@@ -126,6 +126,11 @@ class Access {
   static Firebird::IAttachment* Attachment(const TIBDatabase& db) { return db.attachment_; }
   static bool Win1252(const TIBDatabase& db) { return db.win1252_; }
   static std::chrono::milliseconds RequestTimeout(const TIBDatabase& db) { return db.requestTimeout_; }
+  // Whether a request of `db` should be cut at once: its server is marked
+  // unreachable and `db` is not probing it.
+  static bool ServerUnreachable(const TIBDatabase& db);
+  // The watchdog cut the connection of `db`.
+  static void ConnectionCut(TIBDatabase& db);
   static StatementCache& Cache(TIBDatabase& db) { return *db.cache_; }
   static Firebird::ITransaction* Handle(const TIBTransaction& tr) { return tr.transaction_; }
   static void AddTransaction(TIBDatabase& db, TIBTransaction* tr);

@@ -4,16 +4,8 @@
 
 #include "platform/db/ib_internal.h"
 
-namespace {
-
-TAjustesPool ConReloj(TAjustesPool a) {
-  if (!a.reloj) a.reloj = [] { return std::chrono::steady_clock::now(); };
-  return a;
-}
-
-}  // namespace
-
-TPoolConexiones::TPoolConexiones(TAjustesPool ajustes) : FAjustes(ConReloj(std::move(ajustes))) {
+TPoolConexiones::TPoolConexiones(TAjustesPool ajustes, const TClock& reloj)
+    : FAjustes(std::move(ajustes)), FReloj(reloj) {
   FBarrendero = std::thread([this] {
     std::unique_lock lock(FMutex);
     const auto intervalo = std::max(FAjustes.inactividadMaxima / 4, std::chrono::milliseconds(100));
@@ -65,7 +57,7 @@ std::size_t TPoolConexiones::CerrarInactivas() {
   std::vector<TConexion> viejas;
   {
     std::lock_guard lock(FMutex);
-    const auto limite = FAjustes.reloj() - FAjustes.inactividadMaxima;
+    const auto limite = FReloj.Steady() - FAjustes.inactividadMaxima;
     for (auto& [clave, base] : FBases)
       while (!base.libres.empty() && base.libres.front().devuelta <= limite) {
         viejas.push_back(std::move(base.libres.front()));
@@ -77,15 +69,30 @@ std::size_t TPoolConexiones::CerrarInactivas() {
   return viejas.size();
 }
 
-TPoolConexiones::TConexion TPoolConexiones::Tomar(const std::string& clave) {
+TPoolConexiones::TConexion TPoolConexiones::Tomar(const std::string& clave, const std::string& servidor,
+                                                 bool& sonda) {
   std::unique_lock lock(FMutex);
+  sonda = false;
+  // While the server is marked unreachable only its probe waits for a slot.
+  const auto cortado = [&] {
+    const auto found = FServidores.find(servidor);
+    if (found == FServidores.end() || !found->second.caido || sonda) return false;
+    if (found->second.sondeando) return true;
+    found->second.sondeando = sonda = true;
+    return false;
+  };
   TBase& base = FBases[clave];
+  bool corte = false;
   const bool hay = FDevuelta.wait_for(lock, FAjustes.esperaMaxima, [&] {
-    return !base.libres.empty() || base.prestadas + base.libres.size() < FAjustes.maximoPorBase;
+    corte = cortado();
+    return corte || !base.libres.empty() || base.prestadas + base.libres.size() < FAjustes.maximoPorBase;
   });
-  if (!hay)
+  if (corte) throw EIBError(kTextoServidorNoResponde);
+  if (!hay) {
+    if (sonda) FServidores[servidor].sondeando = sonda = false;
     throw EIBError("Se ha agotado la espera de una conexión libre con la base de datos (" +
                    std::to_string(FAjustes.maximoPorBase) + " en uso)");
+  }
   ++base.prestadas;
   if (base.libres.empty()) return {};
   TConexion conexion = std::move(base.libres.back());
@@ -94,7 +101,7 @@ TPoolConexiones::TConexion TPoolConexiones::Tomar(const std::string& clave) {
 }
 
 void TPoolConexiones::Devolver(const std::string& clave, TConexion conexion) {
-  conexion.devuelta = FAjustes.reloj();
+  conexion.devuelta = FReloj.Steady();
   {
     std::lock_guard lock(FMutex);
     TBase& base = FBases[clave];
@@ -102,6 +109,33 @@ void TPoolConexiones::Devolver(const std::string& clave, TConexion conexion) {
     base.libres.push_back(std::move(conexion));
   }
   FDevuelta.notify_all();
+}
+
+void TPoolConexiones::Respondio(const std::string& servidor) {
+  if (FNoResponden.load() == 0) return;
+  std::lock_guard lock(FMutex);
+  const auto found = FServidores.find(servidor);
+  if (found != FServidores.end()) FServidores.erase(found);
+  FNoResponden = FServidores.size();
+}
+
+void TPoolConexiones::Caido(const std::string& servidor) {
+  {
+    std::lock_guard lock(FMutex);
+    TServidor& s = FServidores[servidor];
+    s.caido = true;
+    s.sondeando = false;
+    FNoResponden = FServidores.size();
+  }
+  // Those waiting for a slot on it fail now.
+  FDevuelta.notify_all();
+}
+
+bool TPoolConexiones::NoResponde(const std::string& servidor) const {
+  if (FNoResponden.load() == 0) return false;
+  std::lock_guard lock(FMutex);
+  const auto found = FServidores.find(servidor);
+  return found != FServidores.end() && found->second.caido;
 }
 
 void TPoolConexiones::Descartar(const std::string& clave) {

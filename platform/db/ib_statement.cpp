@@ -521,6 +521,7 @@ const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column&
 std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
   gBlobs.fetch_add(1, std::memory_order_relaxed);
   auto* st = Throwing(Win1252());
+  RequestDeadline deadline(database);
   ISC_QUAD blobId = id;
   Firebird::IBlob* blob = Access::Attachment(*database)->openBlob(st, tr, &blobId, 0, nullptr);
   std::string out;
@@ -546,6 +547,7 @@ std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_
 
 ISC_QUAD StatementImpl::BlobToServer(Firebird::ITransaction* tr, std::string_view bytes) {
   auto* st = Throwing(Win1252());
+  RequestDeadline deadline(database);
   ISC_QUAD id;
   Firebird::IBlob* blob = Access::Attachment(*database)->createBlob(st, tr, &id, 0, nullptr);
   try {

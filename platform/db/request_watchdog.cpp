@@ -25,20 +25,26 @@ class Watchdog {
     return *watchdog;
   }
 
-  std::uint64_t Add(Firebird::IAttachment* attachment, Clock::time_point deadline) {
+  // `cut_now`: the connection is cut at once, with no cancel first.
+  std::uint64_t Add(Firebird::IAttachment* attachment, Clock::time_point deadline, bool cut_now = false) {
     std::lock_guard lock(mutex_);
     const std::uint64_t id = ++last_id_;
-    entries_.emplace(id, Entry{attachment, deadline, false});
-    if (deadline < next_) wake_.notify_one();
+    entries_.emplace(id, Entry{attachment, cut_now ? Clock::now() : deadline, cut_now, false});
+    if (cut_now || deadline < next_) wake_.notify_one();
     return id;
   }
 
   // Holding the lock while cancelling makes the end of a request wait for a
   // cancel of its attachment that is under way, so the attachment is never
-  // cancelled after the request's owner has moved on (or detached it).
-  void Remove(std::uint64_t id) {
+  // cancelled after the request's owner has moved on (or detached it). True
+  // when the connection was cut.
+  bool Remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    entries_.erase(id);
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) return false;
+    const bool cut = found->second.cut;
+    entries_.erase(found);
+    return cut;
   }
 
  private:
@@ -46,6 +52,7 @@ class Watchdog {
     Firebird::IAttachment* attachment;
     Clock::time_point deadline;
     bool cancelled;
+    bool cut;
   };
 
   Watchdog() { std::thread([this] { Run(); }).detach(); }
@@ -60,6 +67,7 @@ class Watchdog {
           auto* quiet = Quiet();
           entry.attachment->cancelOperation(quiet, entry.cancelled ? fb_cancel_abort : fb_cancel_raise);
           // An abort leaves nothing to watch; a raise gets its grace.
+          entry.cut = entry.cut || entry.cancelled;
           entry.deadline = entry.cancelled ? Clock::time_point::max() : now + kAbortGrace;
           entry.cancelled = true;
         }
@@ -86,12 +94,22 @@ RequestDeadline::RequestDeadline(Firebird::IAttachment* attachment, std::chrono:
   id_ = Watchdog::Get().Add(attachment, Clock::now() + timeout);
 }
 
-RequestDeadline::RequestDeadline(const TIBDatabase* database)
-    : RequestDeadline(database ? Access::Attachment(*database) : nullptr,
-                      database ? Access::RequestTimeout(*database) : std::chrono::milliseconds(0)) {}
-
-RequestDeadline::~RequestDeadline() {
-  if (id_ != 0) Watchdog::Get().Remove(id_);
+RequestDeadline::RequestDeadline(TIBDatabase* database) : database_(database) {
+  if (database == nullptr) return;
+  Firebird::IAttachment* attachment = Access::Attachment(*database);
+  const std::chrono::milliseconds timeout = Access::RequestTimeout(*database);
+  if (attachment == nullptr || timeout.count() <= 0) return;
+  id_ = Watchdog::Get().Add(attachment, Clock::now() + timeout, Access::ServerUnreachable(*database));
 }
+
+bool RequestDeadline::End() {
+  if (id_ == 0) return false;
+  const bool cut = Watchdog::Get().Remove(id_);
+  id_ = 0;
+  if (cut && database_ != nullptr) Access::ConnectionCut(*database_);
+  return cut;
+}
+
+RequestDeadline::~RequestDeadline() { End(); }
 
 }  // namespace ibx_detail

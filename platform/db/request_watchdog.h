@@ -4,6 +4,12 @@
 // when the server does not even answer that within a grace period
 // (fb_cancel_abort): a stalled server then costs the call a database error, not
 // an endless wait.
+//
+// A pooled database learns from its deadlines that its server stalled: the
+// connection it had to cut is never given back, and the pool marks the server
+// unreachable (ib_pool.h). While it is, a request of any other database on that
+// server is cut at once instead of waiting out its own deadline, so a call that
+// holds several attachments pays one stall, not one per attachment.
 #pragma once
 
 #include <chrono>
@@ -20,15 +26,21 @@ namespace ibx_detail {
 class RequestDeadline {
  public:
   // Nothing is watched when the database has no request time-out or is closed.
-  explicit RequestDeadline(const TIBDatabase* database);
+  explicit RequestDeadline(TIBDatabase* database);
   RequestDeadline(Firebird::IAttachment* attachment, std::chrono::milliseconds timeout);
-  // Waits for a cancel that is running on this attachment.
+  // Ends the watch (see End).
   ~RequestDeadline();
   RequestDeadline(const RequestDeadline&) = delete;
   RequestDeadline& operator=(const RequestDeadline&) = delete;
 
+  // Ends the watch, waiting for a cancel that is running on the attachment;
+  // true when the connection had to be cut. Then the database (when one was
+  // given) is marked cut and its server unreachable.
+  bool End();
+
  private:
   std::uint64_t id_ = 0;  // 0: not watched
+  TIBDatabase* database_ = nullptr;
 };
 
 }  // namespace ibx_detail

@@ -91,6 +91,7 @@ std::string RenderSystemdUnit(const TSystemdUnit& unit) {
   text += "ExecStart=" + QuotedPath(unit.executable) + "\n";
   text += "Restart=on-failure\n";
   text += "RestartSec=10\n";
+  if (unit.openFiles > 0) text += "LimitNOFILE=" + std::to_string(unit.openFiles) + "\n";
   for (const auto& [name, value] : unit.environment) text += "Environment=" + QuotedPath(name + "=" + value) + "\n";
   if (!unit.user.empty()) {
     text += "User=" + unit.user + "\n";

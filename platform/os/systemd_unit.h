@@ -23,6 +23,8 @@ struct TSystemdUnit {
   std::string group;
   std::vector<std::string> writablePaths;  // absolute
   std::vector<std::pair<std::string, std::string>> environment;
+  // LimitNOFILE=: the open files the service may hold (0: the system's default).
+  unsigned openFiles = 0;
 };
 
 // The unit file's text: a Type=simple service restarted on failure (10 s later),

@@ -46,17 +46,15 @@ FrontEnd::FrontEnd(std::shared_ptr<const RemoteServerSettings> settings,
       max_connections_(max_connections),
       workers_(settings_->max_threads) {}
 
-bool FrontEnd::Admit(const std::string& address) {
+Admission FrontEnd::Admit(const std::string& address) {
   std::lock_guard lock(mutex_);
-  if (open_ >= max_connections_) return false;
-  int& from_address = per_address_[address];
-  if (from_address >= settings_->max_connections_per_address) {
-    if (from_address == 0) per_address_.erase(address);
-    return false;
-  }
-  ++from_address;
+  const auto found = per_address_.find(address);
+  if (found != per_address_.end() && found->second >= settings_->max_connections_per_address)
+    return Admission::AddressFull;
+  if (open_ >= max_connections_) return Admission::AtCap;
+  ++per_address_[address];
   ++open_;
-  return true;
+  return Admission::Admitted;
 }
 
 void FrontEnd::Release(const std::string& address) {
@@ -71,11 +69,6 @@ int FrontEnd::Open() const {
   return open_;
 }
 
-bool FrontEnd::NearCap() const {
-  std::lock_guard lock(mutex_);
-  return open_ * 10 >= max_connections_ * 9;
-}
-
 int FrontEnd::WaitClosed(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   closed_.wait_for(lock, timeout, [&] { return open_ == 0; });
@@ -86,10 +79,11 @@ void FrontEnd::Notice(const std::string& text) const {
   if (settings_->log) settings_->log(RemoteLogKind::Notice, text);
 }
 
-std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive) const {
+std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory) const {
   const RestAnswer answer =
       dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"), request.body, budget_,
                                     request.peer});
+  memory = answer.parsed_memory;
   const RemoteServerSettings& settings = *settings_;
   keep_alive = settings.keep_alive && !Stopping() &&
                (settings.max_keep_alive_requests <= 0 || served + 1 < settings.max_keep_alive_requests);
@@ -107,8 +101,9 @@ std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_
   return Head(answer, body.size(), coding, keep_alive) + (head_only ? std::string() : body);
 }
 
-std::string FrontEnd::Refusal(int status, const std::string& message, std::string_view pragma) const {
-  const RestAnswer answer = dispatcher_->Refuse(status, message, pragma);
+std::string FrontEnd::Refusal(int status, const std::string& message, std::string_view pragma,
+                              std::string_view peer) const {
+  const RestAnswer answer = dispatcher_->Refuse(status, message, pragma, peer);
   return Head(answer, answer.body.size(), ContentCoding::Identity, false) + answer.body;
 }
 

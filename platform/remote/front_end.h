@@ -23,8 +23,11 @@
 
 namespace remote_detail {
 
-// A connection may buffer this much without drawing on the request memory.
+// A connection may hold this much of a request without drawing on the request
+// memory.
 inline constexpr std::size_t kConnectionAllowance = 16 << 10;
+
+enum class Admission { Admitted, AtCap, AddressFull };
 
 class FrontEnd {
  public:
@@ -41,21 +44,21 @@ class FrontEnd {
   bool Stopping() const { return stopping_.load(); }
   void SetStopping() { stopping_ = true; }
 
-  // Counts a new connection from `address`; false (not counted) at a cap.
-  bool Admit(const std::string& address);
+  // Counts a new connection from `address`; not counted at a cap.
+  Admission Admit(const std::string& address);
   void Release(const std::string& address);
   int Open() const;
-  bool NearCap() const;
   // Waits until no connection is open or `timeout` passes; returns how many are.
   int WaitClosed(std::chrono::milliseconds timeout);
 
   void Notice(const std::string& text) const;
 
   // The whole answer to a complete request (status line to body), and whether
-  // the connection stays open after it. Thread-safe.
-  std::string Answer(const HttpRequest& request, int served, bool& keep_alive) const;
+  // the connection stays open after it. `memory` gets the most the parsed body
+  // held of the request memory. Thread-safe.
+  std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory) const;
   // The answer to a request refused at the HTTP level; the connection closes.
-  std::string Refusal(int status, const std::string& message, std::string_view pragma) const;
+  std::string Refusal(int status, const std::string& message, std::string_view pragma, std::string_view peer) const;
 
  private:
   const std::shared_ptr<const RemoteServerSettings> settings_;
@@ -75,10 +78,14 @@ class FrontEnd {
 
 class Connection;
 
-// One event loop thread: accepts from the shared listening socket, reads and
-// writes its connections, checks their deadlines.
+// One event loop thread: accepts from a listening socket of its own (the
+// kernel spreads new connections over the loops' sockets), reads and writes its
+// connections, checks their deadlines. At the connection cap it makes room among
+// its own connections: the longest idle kept-alive one, else the one that has
+// been sending its head (or TLS handshake) the longest.
 class IoLoop : public std::enable_shared_from_this<IoLoop> {
  public:
+  // `listener` stays the caller's to close.
   IoLoop(std::shared_ptr<FrontEnd> front, int listener);
   ~IoLoop();
   IoLoop(const IoLoop&) = delete;
@@ -100,7 +107,8 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   void Scan();
   void Wake();
   void Purge();
-  void CloseOldestIdle();
+  // Closes the connection that gives way at the cap; false when there is none.
+  bool MakeRoom();
 
   const std::shared_ptr<FrontEnd> front_;
   const int listener_;
@@ -116,8 +124,11 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   // Only the loop's thread touches these.
   std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
   std::vector<std::uint64_t> closed_;
-  std::list<Connection*> idle_;  // kept-alive connections waiting, longest idle first
-  std::uint64_t next_id_ = 2;    // 0 and 1 mark the eventfd and the listener
+  std::list<Connection*> idle_;   // kept-alive connections waiting, longest idle first
+  std::list<Connection*> heads_;  // connections still sending a head, longest first
+  std::uint64_t next_id_ = 2;     // 0 and 1 mark the eventfd and the listener
+  // What the loop reads into; a connection keeps only what it has not parsed.
+  std::unique_ptr<char[]> buffer_;
   bool accepting_ = true;
   TClock::SteadyPoint next_scan_{};
 };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/remote/heap.h"
+
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -62,6 +64,17 @@ std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   return value ? std::string_view(*value) : std::string_view();
 }
 
+std::size_t HttpRequestParser::HeldBytes() const {
+  const auto text = [](const std::string& s) {
+    return s.capacity() > 15 ? heap::ResidentBytes(s.capacity(), s.size() + 1) : 0;
+  };
+  const std::size_t list = request_.headers.capacity() * sizeof(request_.headers[0]);
+  std::size_t held = text(line_) + text(request_.verb) + text(request_.target) + text(request_.version) +
+                     (list > 0 ? heap::BlockBytes(list) : 0);
+  for (const auto& [name, value] : request_.headers) held += text(name) + text(value);
+  return held + heap::ResidentBytes(request_.body.capacity(), request_.body.size());
+}
+
 bool HttpRequestParser::ExpectsContinue() const {
   return EqualsNoCase(request_.HeaderOr("Expect"), "100-continue") && request_.version != "HTTP/1.0";
 }
@@ -111,6 +124,15 @@ void HttpRequestParser::RequestLine() {
 bool HttpRequestParser::HeaderLine() {
   head_bytes_ += line_.size() + 2;
   if (head_bytes_ > limits_.max_header_bytes) return false;
+  // A CR not ending the line, or a NUL, is read as a line break or an end by
+  // some peers and not by others: refused, like other framing read two ways.
+  if (line_.find_first_of(std::string_view("\r\0", 2)) != std::string::npos) {
+    if (pending_status_ == 0) {
+      pending_status_ = 400;
+      pending_message_ = "Malformed HTTP header";
+    }
+    return true;
+  }
   if ((line_[0] == ' ' || line_[0] == '\t') && !request_.headers.empty()) {
     request_.headers.back().second += ' ';
     request_.headers.back().second += Trim(line_);

@@ -9,7 +9,8 @@
 // declared length before any of the body is read).
 // Framing that could be read two ways is refused with 400: two different
 // Content-Length values, Content-Length beside Transfer-Encoding, a
-// Transfer-Encoding other than "chunked".
+// Transfer-Encoding other than "chunked", a header line holding a bare CR or a
+// NUL.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +67,9 @@ class HttpRequestParser {
   bool ExpectsContinue() const;
   // True once any byte of the request arrived (empty lines before it aside).
   bool Started() const { return state_ != State::Start; }
-  // Bytes the parser keeps for the request (line, headers, body).
-  std::size_t Buffered() const { return line_.size() + head_bytes_ + request_.body.size(); }
+  // What the allocator holds for the request so far (line, headers, body; of a
+  // body reserved whole, only the pages written).
+  std::size_t HeldBytes() const;
 
   int ErrorStatus() const { return error_status_; }
   const std::string& ErrorMessage() const { return error_message_; }

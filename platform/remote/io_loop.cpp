@@ -3,6 +3,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/remote/front_end.h"
+#include "platform/remote/heap.h"
 
 namespace remote_detail {
 
@@ -23,7 +25,6 @@ constexpr std::uint64_t kListenerId = 1;
 constexpr std::size_t kReadChunk = 64 << 10;
 // Reads per readiness event, so one busy connection does not starve the others.
 constexpr int kReadsPerEvent = 4;
-constexpr int kAcceptsPerEvent = 64;
 constexpr auto kScanInterval = std::chrono::milliseconds(250);
 constexpr auto kRateWindow = std::chrono::seconds(5);
 // After an error answer, what the client still sends is read and dropped for a
@@ -32,11 +33,13 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 4 << 20;
 // Bodies up to this size may go with an immediate call on the loop's thread.
 constexpr std::size_t kImmediateBody = 64 << 10;
+// After a request that held this much (body and parsed form), what it freed goes
+// back to the system.
+constexpr std::size_t kReturnMemoryAbove = 1 << 20;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
-std::string AddressText(const sockaddr_storage& address, bool with_port) {
+std::string AddressText(const sockaddr_storage& address, std::uint16_t& port) {
   char text[INET6_ADDRSTRLEN] = "?";
-  std::uint16_t port = 0;
   if (address.ss_family == AF_INET) {
     const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
     inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
@@ -46,37 +49,50 @@ std::string AddressText(const sockaddr_storage& address, bool with_port) {
     inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
     port = ntohs(v6.sin6_port);
   }
-  return with_port ? std::string(text) + ":" + std::to_string(port) : std::string(text);
+  return text;
 }
+
+// A connection's place in one of its loop's lists.
+struct ListSlot {
+  std::list<Connection*>::iterator position;
+  bool in = false;
+
+  void Enter(std::list<Connection*>& list, Connection* connection) {
+    if (in) return;
+    position = list.insert(list.end(), connection);
+    in = true;
+  }
+  void Leave(std::list<Connection*>& list) {
+    if (!in) return;
+    list.erase(position);
+    in = false;
+  }
+};
 
 }  // namespace
 
 // One client connection, owned by its loop and touched only on the loop's thread.
+// Between requests it holds no buffer: the loop reads into a buffer of its own,
+// the parser and the answer exist while a request does.
 class Connection {
  public:
   enum class Phase { Handshake, Waiting, Reading, Dispatched, Writing, Lingering };
 
-  Connection(IoLoop& loop, std::uint64_t id, int fd, std::string address, std::string peer)
-      : loop_(loop), front_(*loop.front_), id_(id), fd_(fd), address_(std::move(address)), peer_(std::move(peer)) {
-    const TClock::SteadyPoint now = Now();
+  Connection(IoLoop& loop, std::uint64_t id, int fd, std::string address, std::uint16_t port)
+      : loop_(loop), front_(*loop.front_), id_(id), fd_(fd), address_(std::move(address)), port_(port) {
     if (TlsServerContext* tls = front_.Tls()) {
       ssl_ = SSL_new(tls->Native());
       SSL_set_fd(ssl_, fd_);
       SSL_set_accept_state(ssl_);
       phase_ = Phase::Handshake;
     }
-    deadline_ = now + front_.Settings().header_timeout;
+    deadline_ = Now() + front_.Settings().header_timeout;
+    head_.Enter(loop_.heads_, this);
   }
 
-  ~Connection() {
-    if (ssl_) SSL_free(ssl_);
-    ::close(fd_);
-    front_.Release(address_);
-  }
-
-  std::uint64_t Id() const { return id_; }
-  std::list<Connection*>::iterator idle_position;
-  bool in_idle_list = false;
+  ~Connection() { Shut(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // Does whatever the socket allows now: handshake, read and parse, write. An
   // answered request lets the next one that is already buffered go on, a few
@@ -96,15 +112,23 @@ class Connection {
       if (Pending() && !WriteAvailable()) return;
       if (!again_) break;
     }
+    // A connection waiting for its next request keeps no TLS record buffers
+    // (OpenSSL keeps them when it holds nothing unread).
+    if (ssl_ && phase_ == Phase::Waiting) SSL_free_buffers(ssl_);
     UpdateInterest();
   }
 
   // Deadlines and the minimum rate, at the loop's scan.
   void Check(TClock::SteadyPoint now) {
     if (closed_) return;
+    if (now >= deadline_ && phase_ == Phase::Waiting && HasUnread()) {
+      // A request arrived as the idle time ran out: it is served, not cut.
+      Drive();
+      return;
+    }
     if (now >= deadline_) {
       if (phase_ != Phase::Lingering && phase_ != Phase::Waiting)
-        front_.Notice("Connection from " + peer_ + " closed: " + DeadlineText());
+        front_.Notice("Connection from " + Peer() + " closed: " + DeadlineText());
       Close();
       return;
     }
@@ -112,7 +136,7 @@ class Connection {
     if (phase_ == Phase::Reading && rate > 0 && now - window_start_ >= kRateWindow) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - window_start_).count();
       if (window_bytes_ < rate * static_cast<std::size_t>(seconds)) {
-        front_.Notice("Connection from " + peer_ + " closed: the request arrives slower than " +
+        front_.Notice("Connection from " + Peer() + " closed: the request arrives slower than " +
                       std::to_string(rate) + " bytes a second");
         Close();
         return;
@@ -126,7 +150,10 @@ class Connection {
   void Deliver(std::string bytes, bool keep_alive) {
     if (closed_) return;
     ++served_;
-    out_ += bytes;
+    if (out_.empty())
+      out_ = std::move(bytes);
+    else
+      out_ += bytes;
     close_after_write_ = close_after_write_ || !keep_alive || front_.Stopping();
     phase_ = Phase::Writing;
     deadline_ = Now() + front_.Settings().send_timeout;
@@ -141,21 +168,29 @@ class Connection {
       Close();
   }
 
+  // Whether bytes wait in the socket (or in TLS) that were not read yet.
+  bool HasUnread() const {
+    int bytes = 0;
+    return (ssl_ && SSL_has_pending(ssl_)) || (::ioctl(fd_, FIONREAD, &bytes) == 0 && bytes > 0);
+  }
+
+  // Whether the connection can give way: not one whose next request is there.
+  bool CanGiveWay() const { return !(phase_ == Phase::Waiting && served_ > 0 && HasUnread()); }
+
+  // To make room for a new connection at the cap.
+  void GiveWay() {
+    front_.Notice("Connection from " + Peer() + " closed: " +
+                  (phase_ == Phase::Waiting && served_ > 0 ? "idle at the connection limit"
+                                                          : "its request head is the slowest at the connection limit"));
+    Close();
+  }
+
   void Close() {
     if (closed_) return;
     closed_ = true;
-    // A TLS client is told the connection ends (close_notify), as TLS asks.
-    if (ssl_ && SSL_is_init_finished(ssl_) && phase_ != Phase::Lingering) {
-      ERR_clear_error();
-      SSL_shutdown(ssl_);
-    }
-    // Closing the descriptor (it is never duplicated) takes it out of the epoll set;
-    // no event for it is handled after this.
-    interest_ = 0;
-    if (in_idle_list) {
-      loop_.idle_.erase(idle_position);
-      in_idle_list = false;
-    }
+    idle_.Leave(loop_.idle_);
+    head_.Leave(loop_.heads_);
+    Shut();
     loop_.closed_.push_back(id_);
   }
 
@@ -169,6 +204,7 @@ class Connection {
     return phase_ == Phase::Waiting || phase_ == Phase::Reading || phase_ == Phase::Lingering;
   }
   bool Pending() const { return out_pos_ < out_.size(); }
+  std::string Peer() const { return address_ + ":" + std::to_string(port_); }
 
   std::string DeadlineText() const {
     switch (phase_) {
@@ -178,6 +214,28 @@ class Connection {
       case Phase::Writing: return "the client does not read the answer";
       default: return "time-out";
     }
+  }
+
+  // Frees what the connection holds of the system: its TLS state, its socket
+  // (which leaves the epoll set with it) and its place under the caps.
+  void Shut() {
+    if (fd_ < 0) return;
+    if (ssl_) {
+      // A TLS client is told the connection ends (close_notify), as TLS asks.
+      if (SSL_is_init_finished(ssl_) && phase_ != Phase::Lingering) {
+        ERR_clear_error();
+        SSL_shutdown(ssl_);
+      }
+      SSL_free(ssl_);
+      ssl_ = nullptr;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    parser_.reset();
+    std::string().swap(in_);
+    std::string().swap(out_);
+    charge_.Clear();
+    front_.Release(address_);
   }
 
   // --- transport (plain or TLS) ---
@@ -230,7 +288,7 @@ class Connection {
       case SSL_ERROR_WANT_READ: break;
       case SSL_ERROR_WANT_WRITE: read_wants_write_ = true; break;
       default:
-        front_.Notice("Connection from " + peer_ + " closed: TLS handshake failed");
+        front_.Notice("Connection from " + Peer() + " closed: TLS handshake failed");
         Close();
         return false;
     }
@@ -241,90 +299,116 @@ class Connection {
   // --- reading ---
 
   bool ReadAvailable() {
-    if (!in_.empty() && !Parse()) return false;
-    char buffer[kReadChunk];
+    if (!in_.empty()) {
+      // What came behind the last request, now that its turn has come.
+      std::string waiting;
+      waiting.swap(in_);
+      if (!Consume(waiting)) return false;
+    }
+    char* buffer = loop_.buffer_.get();
     for (int reads = 0; reads < kReadsPerEvent && Reading(); ++reads) {
-      const int n = Receive(buffer, sizeof buffer);
+      const int n = Receive(buffer, kReadChunk);
+      drained_ = n != static_cast<int>(kReadChunk);
       if (n == kWouldBlock) break;
       if (n == kEnded) {
         if (phase_ == Phase::Reading && parser_ && parser_->Started())
-          front_.Notice("Connection from " + peer_ + " ended inside a request");
+          front_.Notice("Connection from " + Peer() + " ended inside a request");
         Close();
         return false;
       }
-      if (phase_ == Phase::Lingering) {
-        lingered_ += static_cast<std::size_t>(n);
-        if (lingered_ > kLingerBytes) {
-          Close();
-          return false;
-        }
-        continue;
-      }
-      window_bytes_ += static_cast<std::size_t>(n);
-      in_.append(buffer, static_cast<std::size_t>(n));
-      if (!Parse()) return false;
+      if (!Consume(std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
     }
     return true;
   }
 
   // Feeds what arrived to the parser; dispatches a complete request or queues a
-  // refusal. False when the connection closed.
-  bool Parse() {
-    while (!in_.empty() && (phase_ == Phase::Waiting || phase_ == Phase::Reading)) {
+  // refusal, and keeps bytes that came behind a complete request for their
+  // turn. False when the connection closed.
+  bool Consume(std::string_view data) {
+    if (phase_ == Phase::Lingering) {
+      lingered_ += data.size();
+      if (lingered_ <= kLingerBytes) return true;
+      Close();
+      return false;
+    }
+    while (!data.empty() && (phase_ == Phase::Waiting || phase_ == Phase::Reading)) {
       if (phase_ == Phase::Waiting) StartRequest();
       std::size_t used = 0;
-      const HttpRequestParser::Event event = parser_->Feed(in_, used);
-      in_.erase(0, used);
+      const HttpRequestParser::Event event = parser_->Feed(data, used);
+      data.remove_prefix(used);
+      window_bytes_ += used;
       switch (event) {
         case HttpRequestParser::Event::NeedMore:
           break;
         case HttpRequestParser::Event::Head:
-          head_done_ = true;
+          HeadDone();
           deadline_ = request_start_ + front_.Settings().request_timeout;
-          if (parser_->DeclaredLength()) {
-            // The declared body is taken from the request memory before any of it is read.
-            if (!ChargeFor(parser_->Buffered() + *parser_->DeclaredLength() + in_.size())) return !closed_;
-            parser_->Request().body.reserve(*parser_->DeclaredLength());
-          }
+          if (parser_->DeclaredLength() && !ReserveBody(*parser_->DeclaredLength())) return !closed_;
           if (parser_->ExpectsContinue()) out_ += kContinue;
           continue;
         case HttpRequestParser::Event::Done:
+          HeadDone();
           Dispatch();
-          return !closed_;
+          continue;
         case HttpRequestParser::Event::Error:
+          HeadDone();
           Refuse(parser_->ErrorStatus(), parser_->ErrorMessage());
           return !closed_;
         case HttpRequestParser::Event::Abandon:
-          front_.Notice("Connection from " + peer_ + " closed: request line beyond any limit");
+          front_.Notice("Connection from " + Peer() + " closed: request line beyond any limit");
           Close();
           return false;
       }
-      if (!ChargeFor(parser_->Buffered() + in_.size())) return !closed_;
+      if (!ChargeHeld()) return !closed_;
     }
-    return true;
+    if (!data.empty() && !closed_) in_.append(data);
+    return !closed_ && (phase_ != Phase::Reading || ChargeHeld());
   }
 
   void StartRequest() {
-    if (in_idle_list) {
-      loop_.idle_.erase(idle_position);
-      in_idle_list = false;
-    }
+    idle_.Leave(loop_.idle_);
+    head_.Enter(loop_.heads_, this);
     phase_ = Phase::Reading;
     request_start_ = window_start_ = Now();
     // A first request's head counts from the connection (set at accept).
     if (served_ > 0) deadline_ = request_start_ + front_.Settings().header_timeout;
-    window_bytes_ = in_.size();
+    window_bytes_ = 0;
     head_done_ = false;
-    parser_.emplace(HttpLimits{front_.Settings().max_request_line, front_.Settings().max_header_bytes,
-                               front_.Settings().max_body_bytes});
+    parser_ = std::make_unique<HttpRequestParser>(HttpLimits{
+        front_.Settings().max_request_line, front_.Settings().max_header_bytes, front_.Settings().max_body_bytes});
   }
 
-  // Makes the charge cover `buffered` bytes beyond the allowance; refuses with
-  // 503 when the request memory is spent.
-  bool ChargeFor(std::size_t buffered) {
-    const std::size_t need = buffered > kConnectionAllowance ? buffered - kConnectionAllowance : 0;
-    if (need <= charge_.Bytes() || charge_.Add(need - charge_.Bytes())) return true;
-    front_.Notice("Request from " + peer_ + " refused: the request memory is spent");
+  void HeadDone() {
+    head_done_ = true;
+    head_.Leave(loop_.heads_);
+  }
+
+  std::size_t Held() const {
+    return (parser_ ? parser_->HeldBytes() : 0) + (in_.capacity() > 15 ? heap::BlockBytes(in_.capacity() + 1) : 0);
+  }
+
+  // A declared body is taken in whole when the request memory could hold it now
+  // (it is charged as it arrives); else the request is refused before any of it
+  // is read.
+  bool ReserveBody(std::size_t length) {
+    const std::size_t need = Held() + heap::ResidentBytes(length + 1, length + 1);
+    const std::size_t beyond = need > kConnectionAllowance ? need - kConnectionAllowance : 0;
+    if (beyond > charge_.Bytes() && !front_.Budget()->Fits(beyond - charge_.Bytes(), address_)) return Busy();
+    parser_->Request().body.reserve(length);
+    return true;
+  }
+
+  // Makes the charge cover what the connection holds beyond its allowance;
+  // refuses with 503 when the request memory (or the address's share of it) is
+  // spent.
+  bool ChargeHeld() {
+    const std::size_t held = Held();
+    if (charge_.Cover(held > kConnectionAllowance ? held - kConnectionAllowance : 0)) return true;
+    return Busy();
+  }
+
+  bool Busy() {
+    front_.Notice("Request from " + Peer() + " refused: the request memory is spent");
     Refuse(503, "The server is busy; try again later");
     return false;
   }
@@ -337,7 +421,8 @@ class Connection {
     deadline_ = TClock::SteadyPoint::max();
     if (request.body.size() <= kImmediateBody && front_.Dispatcher().Immediate(request.verb, request.target)) {
       bool keep_alive = false;
-      std::string answer = front_.Answer(request, served_, keep_alive);
+      std::size_t memory = 0;
+      std::string answer = front_.Answer(request, served_, keep_alive, memory);
       charge_.Clear();
       Deliver(std::move(answer), keep_alive);
       return;
@@ -345,15 +430,19 @@ class Connection {
     UpdateInterest();  // nothing more is read while a worker has the request
     // The request and what it holds of the request memory go to the worker.
     auto job = std::make_shared<std::pair<HttpRequest, BudgetCharge>>(std::move(request), std::move(charge_));
-    charge_ = BudgetCharge(front_.Budget());
+    charge_ = BudgetCharge(front_.Budget(), address_);
     std::weak_ptr<IoLoop> loop = loop_.weak_from_this();
     std::shared_ptr<FrontEnd> front = loop_.front_;
     const std::uint64_t id = id_;
     const int served = served_;
     front_.Workers().Submit([loop, front, id, served, job] {
       bool keep_alive = false;
-      std::string answer = front->Answer(job->first, served, keep_alive);
+      std::size_t memory = 0;
+      std::string answer = front->Answer(job->first, served, keep_alive, memory);
+      memory += job->second.Bytes();
+      job->first = HttpRequest();
       job->second.Clear();
+      if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
       if (const auto target = loop.lock())
         target->Post([id, keep_alive, answer = std::move(answer)](IoLoop& l) mutable {
           const auto found = l.connections_.find(id);
@@ -365,12 +454,13 @@ class Connection {
   }
 
   void Refuse(int status, const std::string& message) {
-    front_.Notice("Request from " + peer_ + " refused: " + message);
+    front_.Notice("Request from " + Peer() + " refused: " + message);
     const std::string_view pragma = parser_ ? parser_->Request().HeaderOr("Pragma") : std::string_view();
-    out_ += front_.Refusal(status, message, pragma);
+    std::string answer = front_.Refusal(status, message, pragma, address_);
     parser_.reset();
-    in_.clear();
+    std::string().swap(in_);
     charge_.Clear();
+    out_ += answer;
     phase_ = Phase::Writing;
     close_after_write_ = true;
     linger_after_write_ = true;
@@ -390,7 +480,7 @@ class Connection {
       out_pos_ += static_cast<std::size_t>(n);
       if (phase_ == Phase::Writing) deadline_ = Now() + front_.Settings().send_timeout;
     }
-    out_.clear();
+    std::string().swap(out_);
     out_pos_ = 0;
     if (phase_ != Phase::Writing) return true;  // an interim 100 Continue
     if (linger_after_write_) return StartLinger();
@@ -400,11 +490,11 @@ class Connection {
     }
     phase_ = Phase::Waiting;
     deadline_ = Now() + front_.Settings().keep_alive_timeout;
-    loop_.idle_.push_back(this);
-    idle_position = std::prev(loop_.idle_.end());
-    in_idle_list = true;
-    // A request that came behind the answered one, or bytes TLS already holds.
-    again_ = true;
+    idle_.Enter(loop_.idle_, this);
+    // A request that came behind the answered one, or bytes TLS already holds;
+    // when the last read emptied the socket, the next readiness event says
+    // when more comes (one read less per request).
+    again_ = !in_.empty() || (ssl_ ? SSL_has_pending(ssl_) == 1 : !drained_);
     return true;
   }
 
@@ -420,43 +510,46 @@ class Connection {
     return true;
   }
 
+  // Tells epoll what the connection waits for; the first time adds it to the
+  // set (a connection served at once, on accept, never enters it).
   void UpdateInterest() {
     if (closed_) return;
     std::uint32_t events = 0;
     if ((Reading() || write_wants_read_) && phase_ != Phase::Handshake) events |= EPOLLIN;
     if (phase_ == Phase::Handshake) events |= read_wants_write_ ? EPOLLOUT : EPOLLIN;
     if (Pending() || read_wants_write_) events |= EPOLLOUT;
-    if (events == interest_) return;
+    if (registered_ && events == interest_) return;
     epoll_event change{};
     change.events = events;
     change.data.u64 = id_;
-    ::epoll_ctl(loop_.epoll_, EPOLL_CTL_MOD, fd_, &change);
+    ::epoll_ctl(loop_.epoll_, registered_ ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd_, &change);
+    registered_ = true;
     interest_ = events;
   }
 
- public:
-  std::uint32_t interest_ = EPOLLIN;
-
- private:
   IoLoop& loop_;
   FrontEnd& front_;
   const std::uint64_t id_;
-  const int fd_;
+  int fd_;
   const std::string address_;
-  const std::string peer_;
+  const std::uint16_t port_;
   SSL* ssl_ = nullptr;
   Phase phase_ = Phase::Waiting;
   bool closed_ = false;
+  bool registered_ = false;
+  std::uint32_t interest_ = 0;
+  ListSlot idle_;
+  ListSlot head_;
   TClock::SteadyPoint deadline_;
   TClock::SteadyPoint request_start_{};
   TClock::SteadyPoint window_start_{};
   std::size_t window_bytes_ = 0;
   bool head_done_ = false;
-  std::optional<HttpRequestParser> parser_;
+  std::unique_ptr<HttpRequestParser> parser_;
   std::string in_;
   std::string out_;
   std::size_t out_pos_ = 0;
-  BudgetCharge charge_{front_.Budget()};
+  BudgetCharge charge_{front_.Budget(), address_};
   int served_ = 0;
   bool close_after_write_ = false;
   bool linger_after_write_ = false;
@@ -464,9 +557,11 @@ class Connection {
   bool read_wants_write_ = false;
   bool write_wants_read_ = false;
   bool again_ = false;
+  bool drained_ = false;  // the last read got less than it asked: the socket was empty
 };
 
-IoLoop::IoLoop(std::shared_ptr<FrontEnd> front, int listener) : front_(std::move(front)), listener_(listener) {
+IoLoop::IoLoop(std::shared_ptr<FrontEnd> front, int listener)
+    : front_(std::move(front)), listener_(listener), buffer_(std::make_unique<char[]>(kReadChunk)) {
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   event_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epoll_ < 0 || event_ < 0) throw std::runtime_error("Cannot create an event loop");
@@ -475,8 +570,7 @@ IoLoop::IoLoop(std::shared_ptr<FrontEnd> front, int listener) : front_(std::move
   wake.data.u64 = kWakeId;
   ::epoll_ctl(epoll_, EPOLL_CTL_ADD, event_, &wake);
   epoll_event accept{};
-  // Several loops wait on the one listening socket; each connection wakes one.
-  accept.events = EPOLLIN | EPOLLEXCLUSIVE;
+  accept.events = EPOLLIN;
   accept.data.u64 = kListenerId;
   ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &accept);
   watch_ = front_->Clock().Watch([this] { Wake(); });
@@ -531,41 +625,49 @@ void IoLoop::Purge() {
   closed_.clear();
 }
 
-void IoLoop::CloseOldestIdle() {
-  if (idle_.empty()) return;
-  idle_.front()->Close();
+bool IoLoop::MakeRoom() {
+  // The longest idle one whose next request has not arrived; else the slowest head.
+  int looked = 0;
+  for (Connection* idle : idle_) {
+    if (++looked > 16) break;
+    if (!idle->CanGiveWay()) continue;
+    idle->GiveWay();
+    return true;
+  }
+  if (heads_.empty()) return false;
+  heads_.front()->GiveWay();
+  return true;
 }
 
+// One connection per readiness event: with a level-triggered listener the next
+// wait reports the next one, so a lone client costs no accept that finds none.
 void IoLoop::Accept() {
-  for (int i = 0; i < kAcceptsPerEvent && accepting_; ++i) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EMFILE || errno == ENFILE) {
-        // No descriptor left: make room by dropping the longest idle connection.
-        CloseOldestIdle();
-        front_->Notice("No file descriptor free for a new connection");
-      }
-      return;
+  if (!accepting_) return;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE) {
+      // No descriptor left: make room for the next one.
+      MakeRoom();
+      front_->Notice("No file descriptor free for a new connection");
     }
-    if (front_->NearCap()) CloseOldestIdle();
-    std::string ip = AddressText(address, false);
-    if (!front_->Admit(ip)) {
-      ::close(fd);
-      front_->Notice("Connection from " + AddressText(address, true) + " refused: too many connections");
-      continue;
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const std::uint64_t id = next_id_++;
-    auto connection = std::make_unique<Connection>(*this, id, fd, std::move(ip), AddressText(address, true));
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = id;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    connections_.emplace(id, std::move(connection));
+    return;
   }
+  std::uint16_t port = 0;
+  std::string ip = AddressText(address, port);
+  Admission admission = front_->Admit(ip);
+  if (admission == Admission::AtCap && MakeRoom()) admission = front_->Admit(ip);
+  if (admission != Admission::Admitted) {
+    ::close(fd);
+    front_->Notice("Connection from " + ip + ":" + std::to_string(port) + " refused: too many connections");
+    return;
+  }
+  const std::uint64_t id = next_id_++;
+  Connection& connection =
+      *connections_.emplace(id, std::make_unique<Connection>(*this, id, fd, std::move(ip), port)).first->second;
+  // The request (or the TLS hello) has often arrived with the connection.
+  connection.Drive();
 }
 
 void IoLoop::Scan() {

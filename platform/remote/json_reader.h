@@ -5,8 +5,9 @@
 //  - objects are built in time linear in their size (a duplicate key keeps its
 //    first place and takes the last value, as nlohmann's parser does), in the
 //    clients' key order;
-//  - the parsed form may take an estimated kParsedFactor times the text's size
-//    (plus kParsedBase), and is charged to the request's budget as it grows.
+//  - the parsed form may take kParsedFactor times the text's size (plus
+//    kParsedBase), and what the allocator holds for it (with the lexer's token
+//    buffers) is charged to the request's budget as it grows, before it grows.
 // Every value this returns passed these checks, so recursive walks of it (copy,
 // writer) stay shallow.
 #pragma once
@@ -20,7 +21,7 @@
 #include "platform/remote/request_budget.h"
 
 inline constexpr std::size_t kDefaultJsonDepth = 64;
-inline constexpr std::size_t kParsedFactor = 24;
+inline constexpr std::size_t kParsedFactor = 20;
 inline constexpr std::size_t kParsedBase = 64 * 1024;
 
 struct JsonLimits {
@@ -30,7 +31,7 @@ struct JsonLimits {
 enum class JsonParseStatus { Ok, Invalid, TooDeep, TooLarge, NoMemory };
 
 // Parses `text` as one JSON value into `out`. `charge` (may be null) is charged
-// with the estimated size of the parsed form; NoMemory when it cannot be.
+// with the memory the parse holds at its highest; NoMemory when it cannot be.
 JsonParseStatus ParseClientJson(std::string_view text, const JsonLimits& limits, nlohmann::ordered_json& out,
                                 BudgetCharge* charge = nullptr);
 

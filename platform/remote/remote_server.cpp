@@ -1,6 +1,8 @@
 #include "platform/remote/remote_server.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/remote/front_end.h"
+#include "platform/remote/heap.h"
 
 namespace {
 
@@ -22,33 +25,51 @@ namespace {
 // log files, outgoing connections of the background jobs).
 constexpr int kReservedDescriptors = 256;
 
-int OpenFileLimit() {
+// The open-file limit, raised first (up to the hard limit) to hold `wanted`.
+int OpenFileLimit(int wanted) {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < static_cast<rlim_t>(wanted)) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? static_cast<rlim_t>(wanted)
+                                                      : std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(wanted));
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
   return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-// A listening socket on the address and port; raises std::runtime_error.
-int Listen(const std::string& address, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (const int error = ::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found))
-    throw std::runtime_error(std::string("address ") + address + ": " + ::gai_strerror(error));
-  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    ::freeaddrinfo(found);
-    throw std::runtime_error(std::strerror(errno));
+class AddressInfo {
+ public:
+  AddressInfo(const std::string& address, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    const std::string service = std::to_string(port);
+    if (const int error = ::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found_))
+      throw std::runtime_error(std::string("address ") + address + ": " + ::gai_strerror(error));
   }
-  // No SO_REUSEPORT: a second server on a port in use must fail, not share it.
+  ~AddressInfo() { ::freeaddrinfo(found_); }
+  AddressInfo(const AddressInfo&) = delete;
+  AddressInfo& operator=(const AddressInfo&) = delete;
+  const addrinfo& operator*() const { return *found_; }
+
+ private:
+  addrinfo* found_ = nullptr;
+};
+
+// A socket bound to the address; listening unless `probe`. Raises std::runtime_error.
+int Bind(const addrinfo& address, bool shared, bool probe) {
+  const int fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
   const int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  const bool bound = ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 4096) == 0;
+  if (shared) ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+  // Accepted connections inherit it: no call per connection.
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const bool bound = ::bind(fd, address.ai_addr, address.ai_addrlen) == 0 && (probe || ::listen(fd, 4096) == 0);
   const int error = errno;
-  ::freeaddrinfo(found);
   if (!bound) {
     ::close(fd);
     throw std::runtime_error(std::strerror(error));
@@ -64,6 +85,26 @@ std::uint16_t PortOf(int fd) {
   return ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
 }
 
+// One listening socket per event loop on the address and port (SO_REUSEPORT:
+// the kernel spreads new connections over them, and no loop waits on a lock of
+// another's). Sockets sharing a port would also admit another server of the
+// same user, so the port is first bound alone: a port in use fails there.
+std::vector<int> Listen(const std::string& address, std::uint16_t port, int count) {
+  AddressInfo info(address, port);
+  std::vector<int> listeners;
+  try {
+    if (port != 0) ::close(Bind(*info, false, true));
+    listeners.push_back(Bind(*info, true, false));
+    AddressInfo chosen(address, PortOf(listeners.front()));
+    while (static_cast<int>(listeners.size()) < count) listeners.push_back(Bind(*chosen, true, false));
+  } catch (...) {
+    for (const int fd : listeners) ::close(fd);
+    throw;
+  }
+  return listeners;
+}
+
+
 }  // namespace
 
 struct RemoteServer::Impl {
@@ -76,7 +117,7 @@ struct RemoteServer::Impl {
   mutable std::mutex mutex;  // guards the members below; held by Start and Stop
   std::shared_ptr<remote_detail::FrontEnd> front;
   std::vector<std::shared_ptr<remote_detail::IoLoop>> loops;
-  int listener = -1;
+  std::vector<int> listeners;
   std::uint16_t port = 0;
 
   std::thread sweeper;
@@ -88,11 +129,11 @@ struct RemoteServer::Impl {
       : settings(std::make_shared<const RemoteServerSettings>(std::move(values))),
         clock(settings->clock ? *settings->clock : SystemClock()),
         sessions(std::make_shared<SessionStore>(
-            settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000),
-            [clock = &clock] { return clock->Steady(); }, settings->on_session_end, settings->max_sessions)),
+            settings->session_idle_ms.value_or(settings->https ? 1'200'000 : 3'600'000), clock,
+            settings->on_session_end, settings->max_sessions, settings->max_sessions_per_account)),
         dispatcher(std::make_shared<RestDispatcher>(std::move(methods), sessions, settings->context, settings->log,
                                                     JsonLimits{settings->max_json_depth})),
-        budget(std::make_shared<RequestBudget>(settings->request_memory)),
+        budget(std::make_shared<RequestBudget>(settings->request_memory, settings->request_memory_share)),
         sweep_wake(clock, sweep_mutex) {}
 
   void Sweep() {
@@ -130,23 +171,25 @@ void RemoteServer::Start() {
         TlsServerSettings{settings.certificate_file, settings.private_key_file, settings.private_key_passphrase,
                           settings.minimum_tls, settings.ticket_key_lifetime},
         impl_->clock);
+  const int loops = settings.io_threads > 0 ? settings.io_threads
+                                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
   try {
-    impl_->listener = Listen(settings.bind_address, settings.port);
+    impl_->listeners = Listen(settings.bind_address, settings.port, loops);
   } catch (const std::exception& error) {
     throw std::runtime_error("Cannot start the remote-method server on port " + std::to_string(settings.port) + ": " +
                              error.what());
   }
-  const int max_connections =
-      std::max(1, std::min(settings.max_connections, OpenFileLimit() - kReservedDescriptors));
+  heap::UseServerPolicy();
+  const int max_connections = std::max(
+      1, std::min(settings.max_connections,
+                  OpenFileLimit(settings.max_connections + kReservedDescriptors) - kReservedDescriptors));
   impl_->front = std::make_shared<remote_detail::FrontEnd>(impl_->settings, impl_->dispatcher, impl_->budget,
                                                             std::move(tls), max_connections);
-  const int loops = settings.io_threads > 0 ? settings.io_threads
-                                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-  for (int i = 0; i < loops; ++i) {
-    impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, impl_->listener));
+  for (const int listener : impl_->listeners) {
+    impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, listener));
     impl_->loops.back()->Start();
   }
-  impl_->port = PortOf(impl_->listener);
+  impl_->port = PortOf(impl_->listeners.front());
   impl_->sweep_stop = false;
   impl_->sweeper = std::thread([impl = impl_.get()] { impl->Sweep(); });
 }
@@ -165,8 +208,8 @@ void RemoteServer::Stop() {
   front.SetStopping();
   for (const auto& loop : impl_->loops) loop->BeginStop();
   // New clients are refused from now on instead of waiting in the backlog.
-  ::close(impl_->listener);
-  impl_->listener = -1;
+  for (const int listener : impl_->listeners) ::close(listener);
+  impl_->listeners.clear();
   const int still_open = front.WaitClosed(impl_->settings->stop_timeout);
   front.Workers().Stop(std::chrono::milliseconds(0));
   for (const auto& loop : impl_->loops) loop->Finish();

@@ -15,16 +15,24 @@
 //    kept-alive connection is closed after `keep_alive_timeout`, an answer that
 //    makes no progress for `send_timeout` ends the connection. Connections that
 //    break a deadline are closed without an answer.
-//  - at most `max_connections` connections (lowered to fit the process's open-file
-//    limit) and `max_connections_per_address` from one address; past them new
-//    connections are closed at once, and near the cap the longest-idle kept-alive
-//    connections are closed to make room.
+//  - at most `max_connections` connections (the process's open-file limit is
+//    raised to hold them, up to its hard limit, and the cap lowered to what that
+//    allows) and `max_connections_per_address` from one address. At the cap a new
+//    connection takes the place of the longest idle kept-alive one, else of the
+//    one that has been sending its head the longest (each event loop among its
+//    own); past the address's cap it is closed at once.
 //  - the request line up to `max_request_line` bytes (414), the header block up to
 //    `max_header_bytes` (431), the body up to `max_body_bytes` (413, on the
 //    declared length before the body is read), JSON nested up to `max_json_depth`.
-//    Bytes buffered beyond 16 KiB per connection, and the parsed form of bodies,
-//    come out of `request_memory` shared by all requests: when it is spent the
-//    answer is 503 (an HTTP-level refusal) or the call's 500.
+//  - what the allocator holds for a request beyond 16 KiB per connection (its
+//    bytes as they arrive, and the parsed form of its body as it grows) comes
+//    out of `request_memory`, shared by all requests, of which one address holds
+//    at most `request_memory_share` percent: a declared body that could not fit
+//    now, or a request whose next bytes do not, is answered 503 (an HTTP-level
+//    refusal), a body whose parsed form does not gets the call's 500. After a
+//    request that held a megabyte or more, the freed memory goes back to the
+//    system.
+//  - An idle connection holds no buffer: the event loops read into their own.
 #pragma once
 
 #include <chrono>
@@ -58,11 +66,13 @@ struct RemoteServerSettings {
 
   // Idle time of a session in milliseconds; 0 means never. Unset: one hour on plain
   // HTTP, 20 minutes on HTTPS (what the service uses). Expired sessions are swept
-  // every `session_sweep`. At most `max_sessions` are kept (0: no cap; see
-  // SessionStore::Create for which one ends).
+  // every `session_sweep`. At most `max_sessions` are kept, and
+  // `max_sessions_per_account` bound to one account (0: no cap; see
+  // SessionStore::Create and RemoteSession::BindAccount for which one ends).
   std::optional<std::int64_t> session_idle_ms;
   std::chrono::milliseconds session_sweep{60'000};
   std::size_t max_sessions = 10'000;
+  std::size_t max_sessions_per_account = 500;
   SessionStore::EndHook on_session_end;
 
   int max_threads = 100;  // worker threads: calls run at once
@@ -76,7 +86,7 @@ struct RemoteServerSettings {
   std::size_t min_receive_rate = 1024;  // bytes a second; 0: no minimum
   std::chrono::milliseconds send_timeout{60'000};
 
-  int max_connections = 4096;
+  int max_connections = 20'000;
   int max_connections_per_address = 256;
 
   std::size_t max_request_line = 1 << 20;
@@ -84,6 +94,7 @@ struct RemoteServerSettings {
   std::size_t max_body_bytes = 32 << 20;
   std::size_t max_json_depth = 64;
   std::size_t request_memory = 256 << 20;
+  unsigned request_memory_share = 25;  // percent
   // Answers longer than this are compressed when the request accepts gzip or
   // deflate.
   std::size_t compress_above = 1024;

@@ -1,17 +1,55 @@
 #include "platform/remote/request_budget.h"
 
-bool RequestBudget::TryTake(std::size_t bytes) {
-  std::size_t used = used_.load();
-  do {
-    if (bytes > capacity_ || used > capacity_ - bytes) return false;
-  } while (!used_.compare_exchange_weak(used, used + bytes));
+#include <algorithm>
+
+RequestBudget::RequestBudget(std::size_t capacity, unsigned share_percent)
+    : capacity_(capacity),
+      share_(share_percent >= 100 ? capacity : capacity / 100 * std::max(share_percent, 1u)) {}
+
+bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner) const {
+  if (bytes > capacity_ - std::min(used_, capacity_)) return false;
+  if (owner.empty() || share_ >= capacity_) return true;
+  const auto found = by_owner_.find(std::string(owner));
+  const std::size_t held = found == by_owner_.end() ? 0 : found->second;
+  return bytes <= share_ - std::min(held, share_);
+}
+
+bool RequestBudget::Fits(std::size_t bytes, std::string_view owner) const {
+  std::lock_guard lock(mutex_);
+  return FitsLocked(bytes, owner);
+}
+
+bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner) {
+  std::lock_guard lock(mutex_);
+  if (!FitsLocked(bytes, owner)) return false;
+  used_ += bytes;
+  if (!owner.empty() && share_ < capacity_) by_owner_[std::string(owner)] += bytes;
   return true;
 }
 
-void RequestBudget::Give(std::size_t bytes) { used_.fetch_sub(bytes); }
+void RequestBudget::Give(std::size_t bytes, std::string_view owner) {
+  std::lock_guard lock(mutex_);
+  used_ -= std::min(bytes, used_);
+  if (owner.empty() || share_ >= capacity_) return;
+  const auto found = by_owner_.find(std::string(owner));
+  if (found == by_owner_.end()) return;
+  found->second -= std::min(bytes, found->second);
+  if (found->second == 0) by_owner_.erase(found);
+}
+
+std::size_t RequestBudget::InUse() const {
+  std::lock_guard lock(mutex_);
+  return used_;
+}
+
+std::size_t RequestBudget::InUseBy(std::string_view owner) const {
+  std::lock_guard lock(mutex_);
+  const auto found = by_owner_.find(std::string(owner));
+  return found == by_owner_.end() ? 0 : found->second;
+}
 
 BudgetCharge::BudgetCharge(BudgetCharge&& other) noexcept
-    : budget_(std::move(other.budget_)), bytes_(other.bytes_) {
+    : budget_(std::move(other.budget_)), owner_(std::move(other.owner_)), bytes_(other.bytes_) {
   other.bytes_ = 0;
 }
 
@@ -19,6 +57,7 @@ BudgetCharge& BudgetCharge::operator=(BudgetCharge&& other) noexcept {
   if (this != &other) {
     Clear();
     budget_ = std::move(other.budget_);
+    owner_ = std::move(other.owner_);
     bytes_ = other.bytes_;
     other.bytes_ = 0;
   }
@@ -26,12 +65,12 @@ BudgetCharge& BudgetCharge::operator=(BudgetCharge&& other) noexcept {
 }
 
 bool BudgetCharge::Add(std::size_t bytes) {
-  if (budget_ && !budget_->TryTake(bytes)) return false;
+  if (budget_ && !budget_->TryTake(bytes, owner_)) return false;
   bytes_ += bytes;
   return true;
 }
 
 void BudgetCharge::Clear() {
-  if (budget_ && bytes_ > 0) budget_->Give(bytes_);
+  if (budget_ && bytes_ > 0) budget_->Give(bytes_, owner_);
   bytes_ = 0;
 }

@@ -109,30 +109,31 @@ void RestDispatcher::Notice(const std::string& text) const {
   if (log_) log_(RemoteLogKind::Notice, text);
 }
 
-std::shared_ptr<RemoteSession> RestDispatcher::Session(std::string_view pragma, RestAnswer& answer) const {
+SessionStore::Held RestDispatcher::Session(std::string_view pragma, std::string_view peer, RestAnswer& answer) const {
   const std::string_view id = SessionIdFromPragma(pragma);
-  std::shared_ptr<RemoteSession> session = id.empty() ? sessions_->Create() : sessions_->Use(id);
+  SessionStore::Held session = id.empty() ? sessions_->CreateHeld(peer) : sessions_->UseHeld(id);
   if (!session) {
     answer.status = 403;
     answer.body = OneKeyBody("SessionExpired", kSessionExpired);
     answer.pragma.clear();
-    return nullptr;
+    return {};
   }
   answer.pragma = "dssession=" + session->Id() + ",dssessionexpires=" + std::to_string(sessions_->IdleMs());
   return session;
 }
 
-RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::string_view pragma) const {
+RestAnswer RestDispatcher::Refuse(int status, std::string_view message, std::string_view pragma,
+                                  std::string_view peer) const {
   RestAnswer answer;
-  if (Session(pragma, answer)) Fail(answer, status, message);
+  if (Session(pragma, peer, answer)) Fail(answer, status, message);
   return answer;
 }
 
 RestAnswer RestDispatcher::Handle(const RestRequest& request) const {
   RestAnswer answer;
-  const std::shared_ptr<RemoteSession> session = Session(request.pragma, answer);
+  const SessionStore::Held session = Session(request.pragma, request.peer, answer);
   if (!session) return answer;
-  Call(request, answer, session);
+  Call(request, answer, session.Session());
   return answer;
 }
 
@@ -163,10 +164,12 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
 
   const std::string& class_name = table_->ClassName();
   std::vector<RemoteValue> values;
-  BudgetCharge charge(request.budget);
+  BudgetCharge charge(request.budget, std::string(request.peer));
   try {
     values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
+    answer.parsed_memory = charge.Bytes();
   } catch (const std::exception& error) {
+    answer.parsed_memory = charge.Bytes();
     Notice(class_name + "." + method->name + ": " + error.what());
     Fail(answer, 500, error.what());
     return;

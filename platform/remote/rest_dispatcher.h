@@ -29,7 +29,7 @@ struct RestRequest {
   std::string_view pragma;  // empty when absent
   std::string_view body;
   // What the parsed body may take from the server's request memory (null: not
-  // counted); the charge lasts until Handle returns.
+  // counted), charged to the peer's share; the charge lasts until Handle returns.
   std::shared_ptr<RequestBudget> budget = nullptr;
   std::string_view peer = {};  // the client's address (HttpRequest::peer)
 };
@@ -38,6 +38,8 @@ struct RestAnswer {
   int status = 200;
   std::string body;    // JSON text (ASCII)
   std::string pragma;  // the Pragma header; empty for none
+  // The most the parsed body held of the request memory (0: not counted).
+  std::size_t parsed_memory = 0;
 };
 
 inline constexpr std::string_view kDefaultRestContext = "/datasnap/rest/";
@@ -54,11 +56,12 @@ class RestDispatcher {
 
   // The answer to a request that the HTTP layer refuses (too large, malformed):
   // {"error":"<message>"} with `status`, and the session header like any answer.
-  RestAnswer Refuse(int status, std::string_view message, std::string_view pragma) const;
+  RestAnswer Refuse(int status, std::string_view message, std::string_view pragma, std::string_view peer = {}) const;
 
  private:
-  // The call's session, or null after filling `answer` with the 403.
-  std::shared_ptr<RemoteSession> Session(std::string_view pragma, RestAnswer& answer) const;
+  // The call's session, held for the call, or none after filling `answer` with
+  // the 403.
+  SessionStore::Held Session(std::string_view pragma, std::string_view peer, RestAnswer& answer) const;
   void Call(const RestRequest& request, RestAnswer& answer, const std::shared_ptr<RemoteSession>& session) const;
   void Notice(const std::string& text) const;
 

@@ -66,26 +66,85 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionStore::SessionStore(std::int64_t idle_ms, Clock clock, EndHook on_end, std::size_t max_sessions)
+void RemoteSession::BindAccount(std::string account) {
+  if (SessionStore* store = store_.load()) {
+    const std::shared_ptr<RemoteSession> ended = store->AccountBound(*this, std::move(account));
+    if (ended) store->Ended(*ended);
+  }
+}
+
+SessionStore::Held& SessionStore::Held::operator=(Held&& other) noexcept {
+  if (this != &other) {
+    Release();
+    session_ = std::move(other.session_);
+  }
+  return *this;
+}
+
+void SessionStore::Held::Release() {
+  if (session_) session_->calls_.fetch_sub(1);
+  session_.reset();
+}
+
+SessionStore::SessionStore(std::int64_t idle_ms, const TClock& clock, EndHook on_end, std::size_t max_sessions,
+                           std::size_t max_per_account)
     : idle_ms_(idle_ms),
-      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
+      clock_(clock),
       on_end_(std::move(on_end)),
-      max_sessions_(max_sessions) {}
+      max_sessions_(max_sessions),
+      max_per_account_(max_per_account) {}
 
 SessionStore::~SessionStore() {
   for (auto& [id, entry] : sessions_) entry.session->store_ = nullptr;
 }
 
-void SessionStore::Touch(Entry& entry) {
-  const bool holds = entry.session->HoldsKeys();
-  UseOrder& to = ListOf(holds);
-  to.splice(to.begin(), ListOf(entry.holds_keys), entry.position);
-  entry.holds_keys = holds;
+void SessionStore::Count(const std::string& address, std::size_t before, std::size_t after) {
+  if (before > 0) busiest_.erase({before, address});
+  if (after > 0) busiest_.insert({after, address});
+  without_count_ = without_count_ + after - before;
 }
 
-std::shared_ptr<RemoteSession> SessionStore::Erase(std::unordered_map<std::string, Entry>::iterator it) {
-  std::shared_ptr<RemoteSession> session = std::move(it->second.session);
-  ListOf(it->second.holds_keys).erase(it->second.position);
+void SessionStore::Touch(Entry& entry) {
+  const bool holds = entry.session->HoldsKeys();
+  if (holds == entry.holds_keys) {
+    UseOrder& list = ListOf(entry);
+    list.splice(list.begin(), list, entry.position);
+  } else {
+    UseOrder& from = ListOf(entry);
+    entry.holds_keys = holds;
+    UseOrder& to = ListOf(entry);
+    UseOrder& empty = holds ? from : to;
+    const std::size_t before = empty.size();
+    to.splice(to.begin(), from, entry.position);
+    Count(entry.address, before, empty.size());
+    if (empty.empty()) without_keys_.erase(entry.address);
+  }
+  if (!entry.account.empty()) {
+    UseOrder& account = accounts_[entry.account];
+    account.splice(account.begin(), account, entry.account_position);
+  }
+}
+
+RemoteSession* SessionStore::Oldest(const UseOrder& order, const RemoteSession* keep) {
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (*it != keep && (*it)->calls_.load() == 0) return *it;
+  return nullptr;
+}
+
+std::shared_ptr<RemoteSession> SessionStore::Erase(Map::iterator it) {
+  Entry& entry = it->second;
+  std::shared_ptr<RemoteSession> session = std::move(entry.session);
+  UseOrder& list = ListOf(entry);
+  list.erase(entry.position);
+  if (!entry.holds_keys) {
+    Count(entry.address, list.size() + 1, list.size());
+    if (list.empty()) without_keys_.erase(entry.address);
+  }
+  if (!entry.account.empty()) {
+    const auto account = accounts_.find(entry.account);
+    account->second.erase(entry.account_position);
+    if (account->second.empty()) accounts_.erase(account);
+  }
   sessions_.erase(it);
   session->store_ = nullptr;
   return session;
@@ -100,7 +159,27 @@ void SessionStore::KeysChanged(RemoteSession& session) {
   Touch(found->second);
 }
 
-bool SessionStore::Expired(const Entry& entry, std::chrono::steady_clock::time_point now) const {
+std::shared_ptr<RemoteSession> SessionStore::AccountBound(RemoteSession& session, std::string account) {
+  std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(session.Id());
+  if (account.empty() || found == sessions_.end() || found->second.session.get() != &session) return nullptr;
+  Entry& entry = found->second;
+  if (entry.account == account) return nullptr;
+  if (!entry.account.empty()) {
+    UseOrder& before = accounts_[entry.account];
+    before.erase(entry.account_position);
+    if (before.empty()) accounts_.erase(entry.account);
+  }
+  UseOrder& order = accounts_[account];
+  order.push_front(&session);
+  entry.account = std::move(account);
+  entry.account_position = order.begin();
+  if (max_per_account_ == 0 || order.size() <= max_per_account_) return nullptr;
+  RemoteSession* oldest = Oldest(order, &session);
+  return oldest ? Erase(sessions_.find(oldest->Id())) : nullptr;
+}
+
+bool SessionStore::Expired(const Entry& entry, TClock::SteadyPoint now) const {
   return idle_ms_ > 0 && now - entry.last_use >= std::chrono::milliseconds(idle_ms_);
 }
 
@@ -108,48 +187,76 @@ void SessionStore::Ended(RemoteSession& session) const {
   if (on_end_) on_end_(session);
 }
 
-std::shared_ptr<RemoteSession> SessionStore::Create() {
-  const auto now = clock_();
+// Under the lock: a new session, already counted as held by its caller's call so
+// that nothing ends it before the caller has it.
+std::shared_ptr<RemoteSession> SessionStore::Make(std::string_view address) {
+  std::string id;
+  do id = NewSessionId();
+  while (sessions_.contains(id));
+  auto session = std::make_shared<RemoteSession>(id);
+  session->calls_ = 1;
+  UseOrder& empty = Empty(std::string(address));
+  empty.push_front(session.get());
+  Count(std::string(address), empty.size() - 1, empty.size());
+  sessions_.emplace(std::move(id), Entry{session, clock_.Steady(), std::string(address), false, empty.begin(), {}, {}});
+  session->store_ = this;
+  return session;
+}
+
+RemoteSession* SessionStore::ToEnd() const {
+  const auto busiest_empty = [this]() -> RemoteSession* {
+    for (const auto& [count, address] : busiest_)
+      if (RemoteSession* oldest = Oldest(without_keys_.at(address))) return oldest;
+    return nullptr;
+  };
+  RemoteSession* session = without_count_ >= max_sessions_ / 10 ? busiest_empty() : nullptr;
+  if (session == nullptr) session = Oldest(with_keys_);
+  return session != nullptr ? session : busiest_empty();
+}
+
+SessionStore::Held SessionStore::CreateHeld(std::string_view address) {
   std::shared_ptr<RemoteSession> evicted;
   std::shared_ptr<RemoteSession> session;
   {
     std::lock_guard lock(mutex_);
-    if (max_sessions_ > 0 && sessions_.size() >= max_sessions_) {
-      UseOrder& from = without_keys_.empty() ? with_keys_ : without_keys_;
-      evicted = Erase(sessions_.find(from.back()->Id()));
-    }
-    std::string id;
-    do id = NewSessionId();
-    while (sessions_.contains(id));
-    session = std::make_shared<RemoteSession>(id);
-    without_keys_.push_front(session.get());
-    sessions_.emplace(std::move(id), Entry{session, now, false, without_keys_.begin()});
-    session->store_ = this;
+    if (max_sessions_ > 0 && sessions_.size() >= max_sessions_)
+      if (RemoteSession* oldest = ToEnd()) evicted = Erase(sessions_.find(oldest->Id()));
+    session = Make(address);
   }
   if (evicted) Ended(*evicted);
-  return session;
+  return Held(std::move(session));
 }
 
-std::shared_ptr<RemoteSession> SessionStore::Use(std::string_view id) {
-  const auto now = clock_();
-  std::shared_ptr<RemoteSession> ended;
-  {
-    std::lock_guard lock(mutex_);
-    const auto found = sessions_.find(std::string(id));
-    if (found == sessions_.end()) return nullptr;
-    if (!Expired(found->second, now)) {
-      found->second.last_use = now;
-      Touch(found->second);
-      return found->second.session;
-    }
-    ended = Erase(found);
-  }
-  Ended(*ended);
-  return nullptr;
+std::shared_ptr<RemoteSession> SessionStore::Create(std::string_view address) {
+  return CreateHeld(address).Session();
 }
+
+std::shared_ptr<RemoteSession> SessionStore::Find(std::string_view id, std::shared_ptr<RemoteSession>& ended) {
+  const auto now = clock_.Steady();
+  std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(std::string(id));
+  if (found == sessions_.end()) return nullptr;
+  if (Expired(found->second, now)) {
+    ended = Erase(found);
+    return nullptr;
+  }
+  found->second.last_use = now;
+  Touch(found->second);
+  found->second.session->calls_.fetch_add(1);
+  return found->second.session;
+}
+
+SessionStore::Held SessionStore::UseHeld(std::string_view id) {
+  std::shared_ptr<RemoteSession> ended;
+  Held held(Find(id, ended));
+  if (ended) Ended(*ended);
+  return held;
+}
+
+std::shared_ptr<RemoteSession> SessionStore::Use(std::string_view id) { return UseHeld(id).Session(); }
 
 std::size_t SessionStore::Sweep() {
-  const auto now = clock_();
+  const auto now = clock_.Steady();
   std::vector<std::shared_ptr<RemoteSession>> ended;
   {
     std::lock_guard lock(mutex_);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -47,9 +48,12 @@ struct TlsServerContext::TicketKeys {
     TClock::SteadyPoint made;
   };
 
-  TicketKeys(const TClock& clock, std::chrono::seconds lifetime) : clock(clock), lifetime(lifetime) {
+  TicketKeys(const TClock& clock, std::chrono::seconds lifetime)
+      : clock(clock), lifetime(lifetime), aes(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr)) {
+    if (aes == nullptr) throw std::runtime_error("AES-256-CBC is not available");
     current = Make();
   }
+  ~TicketKeys() { EVP_CIPHER_free(aes); }
 
   Key Make() {
     Key key{};
@@ -63,37 +67,46 @@ struct TlsServerContext::TicketKeys {
 
   // OpenSSL's ticket key callback: 1 with a key set up, 2 (decrypting) to ask for
   // a renewed ticket, 0 for an unknown key (a full handshake follows), -1 on error.
+  // Every ticket opened is renewed: clients that use a ticket once (TLS 1.3 asks
+  // them to) then always have a fresh one for their next connection.
   int Use(unsigned char name[16], unsigned char* iv, EVP_CIPHER_CTX* cipher, EVP_MAC_CTX* mac, int encrypt) {
-    std::lock_guard lock(mutex);
-    const TClock::SteadyPoint now = clock.Steady();
-    if (now - current.made >= lifetime) {
-      previous = current;
-      current = Make();
+    // The key is chosen under the lock and used outside it: every loop runs
+    // handshakes at once.
+    Key key{};
+    {
+      std::lock_guard lock(mutex);
+      const TClock::SteadyPoint now = clock.Steady();
+      if (now - current.made >= lifetime) {
+        previous = current;
+        current = Make();
+      }
+      // The key before stays good for one lifetime after it was replaced.
+      has_previous = previous.made != TClock::SteadyPoint{} && now - previous.made < 2 * lifetime;
+      key = current;
+      if (!encrypt && std::memcmp(name, current.name, sizeof current.name) != 0) {
+        if (!has_previous || std::memcmp(name, previous.name, sizeof previous.name) != 0) return 0;
+        key = previous;
+      }
     }
-    // The key before stays good for one lifetime after it was replaced.
-    has_previous = previous.made != TClock::SteadyPoint{} && now - previous.made < 2 * lifetime;
-    const Key* key = &current;
-    int renew = 1;
     if (encrypt) {
-      std::memcpy(name, current.name, sizeof current.name);
-      if (RAND_bytes(iv, EVP_CIPHER_get_iv_length(EVP_aes_256_cbc())) != 1) return -1;
-    } else if (std::memcmp(name, current.name, sizeof current.name) != 0) {
-      if (!has_previous || std::memcmp(name, previous.name, sizeof previous.name) != 0) return 0;
-      key = &previous;
-      renew = 2;
+      std::memcpy(name, key.name, sizeof key.name);
+      if (RAND_bytes(iv, EVP_CIPHER_get_iv_length(aes)) != 1) return -1;
     }
     OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_KEY, const_cast<unsigned char*>(key->hmac), sizeof key->hmac),
+        OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_KEY, key.hmac, sizeof key.hmac),
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),
         OSSL_PARAM_construct_end()};
-    if (EVP_MAC_CTX_set_params(mac, params) != 1) return -1;
-    const int ok = encrypt ? EVP_EncryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, key->aes, iv)
-                           : EVP_DecryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, key->aes, iv);
-    return ok == 1 ? renew : -1;
+    const bool ready = EVP_MAC_CTX_set_params(mac, params) == 1 &&
+                       (encrypt ? EVP_EncryptInit_ex(cipher, aes, nullptr, key.aes, iv)
+                                : EVP_DecryptInit_ex(cipher, aes, nullptr, key.aes, iv)) == 1;
+    OPENSSL_cleanse(&key, sizeof key);
+    if (!ready) return -1;
+    return encrypt ? 1 : 2;
   }
 
   const TClock& clock;
   const std::chrono::seconds lifetime;
+  EVP_CIPHER* const aes;  // fetched once, not at every ticket
   std::mutex mutex;
   Key current{};
   Key previous{};  // made == {}: none yet

@@ -3,8 +3,8 @@
 // open a connection per call, resume instead of paying a full handshake:
 //  - a session cache (TLS 1.2 session ids);
 //  - session tickets, encrypted with keys made in memory at start and replaced
-//    every `ticket_key_lifetime` (the one before stays valid for decryption, and
-//    a ticket it opened is renewed), never written anywhere.
+//    every `ticket_key_lifetime` (the one before stays valid for decryption),
+//    never written anywhere; every resumed handshake hands out a fresh ticket.
 #pragma once
 
 #include <chrono>

@@ -23,6 +23,10 @@ namespace {
 
 constexpr const char* kRuta = "/datasnap/rest/THolvaneTavenorServerMethods/";
 constexpr auto kPronto = 10s;
+// The suite's TimeoutSentencia, and what a call may take beyond it when the
+// database stalls (the cancel's grace, the answer).
+constexpr auto kSentencia = 3s;
+constexpr auto kMargen = 5s;
 
 std::string Peticion(const std::string& verbo, const std::string& metodo, const std::string& cuerpo = "",
                      const std::string& extra = "") {
@@ -189,9 +193,40 @@ TEST_F(ServicioAtacado, WithFirebirdStalledTheProbesStillAnswer) {
   relay_->SetMode(TTcpRelay::Mode::Pass);
 }
 
+TEST_F(ServicioAtacado, AStalledDatabaseCostsEveryCallABoundedTimeAndRecoversAtOnce) {
+  CaminoPrincipal();
+  const json login = {{"FIELD_BD", "EMPRESA DEMO"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+  for (const TTcpRelay::Mode modo : {TTcpRelay::Mode::Cut, TTcpRelay::Mode::Stall}) {
+    SCOPED_TRACE(modo == TTcpRelay::Mode::Cut ? "cut" : "stalled");
+    relay_->SetMode(modo);
+    // Calls that read the system database, all at once: each has its answer
+    // within the bound, counted from when it was sent.
+    std::vector<std::unique_ptr<RawClient>> llamadas;
+    for (int i = 0; i < 60; ++i) {
+      llamadas.push_back(std::make_unique<RawClient>(s_->Puerto(), "127.0.3." + std::to_string(1 + i % 8)));
+      llamadas.back()->Send(i % 3 ? Peticion("GET", "GetListaBDJSON/")
+                                  : Peticion("POST", "%22LoginBDJSON%22/", login.dump()));
+    }
+    const auto limite = std::chrono::steady_clock::now() + kSentencia + kMargen;
+    // The probes do not wait for the database at all.
+    for (int i = 0; i < 20; ++i)
+      EXPECT_EQ(Llamada(Peticion("GET", "Conectado/")).rfind("HTTP/1.1 200 OK", 0), 0u);
+    for (auto& llamada : llamadas) {
+      const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+      EXPECT_TRUE(llamada->ClosedWithin(std::max(resto, 0ms)));
+      EXPECT_EQ(llamada->Received().rfind("HTTP/1.1 ", 0), 0u) << llamada->Received();
+    }
+    // Once the database answers again, the next calls are served.
+    relay_->SetMode(TTcpRelay::Mode::Pass);
+    CaminoPrincipal();
+  }
+}
+
 TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
-  for (const char* extra : {"Content-Length: 2\r\nContent-Length: 3\r\n",
-                            "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"}) {
+  for (const std::string& extra : {std::string("Content-Length: 2\r\nContent-Length: 3\r\n"),
+                                  std::string("Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"),
+                                  std::string("Content-Length: 2\r\nX-A: 1\rContent-Length: 3\r\n"),
+                                  std::string("Content-Length: 2\r\nX-A: 1\0Content-Length: 3\r\n", 45)}) {
     const std::string respuesta = Llamada("POST " + std::string(kRuta) + "%22LoginBDJSON%22/ HTTP/1.1\r\n" + extra +
                                           "\r\n{}");
     EXPECT_EQ(respuesta.rfind("HTTP/1.1 400", 0), 0u) << respuesta;

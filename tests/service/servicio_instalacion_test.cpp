@@ -72,7 +72,7 @@ TEST(Instalacion, WritesALeastPrivilegeUnitAndTheServiceRunsAsItsUser) {
   ASSERT_EQ(estado, 0) << salida;
   const std::string unidad = Leer(unidades / "tavenor.service");
   for (const std::string& linea : std::vector<std::string>{"User=tavenor", "Group=tavenor", "NoNewPrivileges=yes", "ProtectSystem=strict", "ProtectHome=yes",
-        "PrivateTmp=yes", "Restart=on-failure", "RuntimeDirectory=tavenor",
+        "PrivateTmp=yes", "Restart=on-failure", "RuntimeDirectory=tavenor", "LimitNOFILE=65536",
         "ReadWritePaths=\"" + s.Datos().string() + "\"",
         "Environment=\"TAVENOR_COMMON_APPDATA=" + (s.Raiz() / "common").string() + "\"",
         "ExecStart=\"" + (s.Programa() / "TavenorServerSvc").string() + "\""})

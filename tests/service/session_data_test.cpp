@@ -18,9 +18,11 @@
 #include "business/config/config_file.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/ini_file.h"
+#include "service/lista_empresas.h"
 #include "service/login_erp.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/manual_clock.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -121,6 +123,27 @@ TEST_F(SessionDataTest, FindsNothingForAnUnlistedOrForgedDescription) {
     EXPECT_FALSE(s->AlmacenDB.Connected()) << descripcion;
   }
   for (const TLogRecord& r : log.Records()) EXPECT_NE(r.nivel, 0) << r.mensaje;
+}
+
+TEST_F(SessionDataTest, TheCompanyListKeepsWhatItReadForItsValidityOnItsClock) {
+  TManualClock reloj;
+  TListaEmpresas lista(30s, reloj);
+  bool sinSistema = true;
+  ASSERT_TRUE(lista.Buscar(Datos(), kEmpresaB, sinSistema));
+  EXPECT_FALSE(sinSistema);
+  entorno_->EjecutarSistema({"UPDATE CONEXIONBD SET DESCRIPCION = 'EMPRESA B2' WHERE ID = " + std::to_string(idB_)});
+  // Within the validity the list answers from what it read; a miss reads again,
+  // but not twice within a second.
+  EXPECT_TRUE(lista.Buscar(Datos(), kEmpresaB, sinSistema));
+  EXPECT_FALSE(lista.Buscar(Datos(), "EMPRESA B2", sinSistema));
+  reloj.Advance(1s);
+  EXPECT_TRUE(lista.Buscar(Datos(), "EMPRESA B2", sinSistema));
+  entorno_->EjecutarSistema({"UPDATE CONEXIONBD SET DESCRIPCION = 'EMPRESA B' WHERE ID = " + std::to_string(idB_)});
+  reloj.Advance(29s);  // 29 s after the last read
+  EXPECT_TRUE(lista.Buscar(Datos(), "EMPRESA B2", sinSistema));
+  reloj.Advance(1s);
+  EXPECT_FALSE(lista.Buscar(Datos(), "EMPRESA B2", sinSistema));
+  EXPECT_TRUE(lista.Buscar(Datos(), kEmpresaB, sinSistema));
 }
 
 TEST_F(SessionDataTest, BindsByTheSessionKeysAndReopensExactlyTheStoredName) {

@@ -14,6 +14,7 @@ struct Maquina {
   std::optional<std::uint64_t> usoKb = 0;
   std::optional<std::uint64_t> libreKb = 3000000;
   int reinicios = 0;
+  std::uint64_t devolvibleKb = 0;  // freed, kept by the allocator until handed back
 
   TVigilanteMemoria::TEntorno Entorno() {
     return {[this] { return estado; },
@@ -25,7 +26,11 @@ struct Maquina {
               if (!libreKb) return std::nullopt;
               return TSystemMemory{8000000, *libreKb};
             },
-            [this] { ++reinicios; }};
+            [this] { ++reinicios; },
+            [this] {
+              if (usoKb) *usoKb -= devolvibleKb;
+              devolvibleKb = 0;
+            }};
   }
 };
 
@@ -60,6 +65,18 @@ TEST(VigilanteMemoria, RestartsWhenTheLimitIsPassed) {
       EXPECT_TRUE(log.Contains(c.mensaje)) << c.nombre;
     }
   }
+}
+
+TEST(VigilanteMemoria, FreedMemoryGoesBackBeforeTheMeasure) {
+  LogCapture log;
+  Maquina m;
+  m.usoKb = 520000;
+  m.devolvibleKb = 100000;
+  TVigilanteMemoria vigilante(500000, m.Entorno());
+  vigilante.Tick();
+  EXPECT_EQ(m.reinicios, 0);
+  EXPECT_EQ(*m.usoKb, 420000u);
+  EXPECT_TRUE(log.Contains("Memoria utilizada por Tavenor (kb): 420000"));
 }
 
 TEST(VigilanteMemoria, LogsTheFiguresEachTimeTheUseGrowsByAHundredThousand) {

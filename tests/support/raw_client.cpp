@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-RawClient::RawClient(std::uint16_t port, const std::string& source) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int ConnectFrom(std::uint16_t port, const std::string& source) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in from{};
   from.sin_family = AF_INET;
   ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
@@ -16,12 +16,20 @@ RawClient::RawClient(std::uint16_t port, const std::string& source) {
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-    closed_ = true;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+    return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
 }
 
-RawClient::~RawClient() { ::close(fd_); }
+RawClient::RawClient(std::uint16_t port, const std::string& source) : fd_(ConnectFrom(port, source)) {
+  closed_ = fd_ < 0;
+}
+
+RawClient::~RawClient() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 bool RawClient::Send(const std::string& bytes) {
   if (closed_) return false;

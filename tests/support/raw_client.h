@@ -24,6 +24,8 @@ class RawClient {
   // Waits up to `wait` for `text` to be among the bytes received `times` times.
   bool ReceivedWithin(const std::string& text, std::chrono::milliseconds wait, std::size_t times = 1);
   const std::string& Received() const { return received_; }
+  // The socket, for a test that speaks over it itself (TLS).
+  int Fd() const { return fd_; }
 
  private:
   // Reads what is there, waiting up to `wait`; false once the server closed.
@@ -34,6 +36,10 @@ class RawClient {
   bool closed_ = false;
   std::string received_;
 };
+
+// A TCP connection to 127.0.0.1:`port` from `source` (any 127.x.y.z address),
+// blocking; -1 when it cannot be made.
+int ConnectFrom(std::uint16_t port, const std::string& source);
 
 // Raises the open-file limit to the hard limit; false when it stays below `needed`.
 bool EnoughDescriptors(int needed);

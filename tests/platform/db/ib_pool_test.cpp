@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/platform/db/db_test_fixture.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(PoolTest, OpenWaitsForAFreeAttachmentThenRaises) {
 }
 
 TEST_F(PoolTest, IdleAttachmentsAreClosedAndDeadOnesReplaced) {
-  auto ahora = std::chrono::steady_clock::now();
-  TPoolConexiones pool({.inactividadMaxima = 1h, .reloj = [&] { return ahora; }});
+  TManualClock reloj;
+  TPoolConexiones pool({.inactividadMaxima = 1h}, reloj);
   std::string muerta;
   {
     TIBDatabase db;
@@ -102,7 +103,7 @@ TEST_F(PoolTest, IdleAttachmentsAreClosedAndDeadOnesReplaced) {
   EXPECT_NE(Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), muerta);
   db.Close();
   EXPECT_EQ(pool.CerrarInactivas(), 0u);
-  ahora += 1h;
+  reloj.Advance(1h);
   EXPECT_EQ(pool.CerrarInactivas(), 1u);
   EXPECT_EQ(pool.Abiertas(), 0u);
 }

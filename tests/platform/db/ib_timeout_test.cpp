@@ -5,7 +5,9 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
+#include "platform/db/ib_pool.h"
 #include "tests/platform/db/db_test_fixture.h"
 #include "tests/support/tcp_relay.h"
 
@@ -19,9 +21,13 @@ constexpr std::int64_t kCancelled = 335544794;  // isc_cancelled: operation was 
 
 class TimeoutTest : public DbTest {
  protected:
-  void Connect(TIBDatabase& db) {
+  // The server part of the names Connect gives.
+  std::string Server() const { return "127.0.0.1/" + std::to_string(relay_.Port()); }
+
+  void Connect(TIBDatabase& db, TPoolConexiones* pool = nullptr) {
     const TFirebirdTestEnv& env = TFirebirdTestEnv::Get();
-    db.SetDatabaseName("127.0.0.1/" + std::to_string(relay_.Port()) + ":" + Scratch().Path());
+    db.SetPool(pool);
+    db.SetDatabaseName(Server() + ":" + Scratch().Path());
     db.SetUserName(env.user);
     db.SetPassword(env.password);
     db.SetConnectTimeout(1000ms);
@@ -105,6 +111,61 @@ TEST_F(TimeoutTest, ASlowStatementIsCancelledAndTheConnectionStaysUsable) {
   EXPECT_TRUE(cancelled);
   if (tr.InTransaction()) tr.Rollback();
   EXPECT_EQ(One(db), "1");
+}
+
+// A pooled server that stalls: the lease that finds out cuts its connection and
+// marks the server unreachable; then leases fail at once (one at a time probes),
+// the requests of attachments leased before are cut at once whatever their own
+// time-out, and the first answer after the stall closes the circuit.
+TEST_F(TimeoutTest, AStalledServerIsShortCircuitedUntilItAnswersAgain) {
+  TPoolConexiones pool({.maximoPorBase = 4, .esperaMaxima = 60s});
+  TIBDatabase held, idle;
+  Connect(held, &pool);
+  Connect(idle, &pool);
+  held.SetRequestTimeout(60s);  // only the short circuit ends its wait in time
+  held.Open();
+  idle.Open();
+  EXPECT_EQ(One(idle), "1");
+  idle.Close();
+
+  relay_.SetMode(TTcpRelay::Mode::Stall);
+  const auto opening = [&](TIBDatabase& db) -> std::string {
+    try {
+      db.Open();
+      return "opened";
+    } catch (const EIBError& e) {
+      return e.what();
+    }
+  };
+  TIBDatabase first;
+  Connect(first, &pool);
+  EXPECT_EQ(Bounded([&] { return opening(first); }), kTextoServidorNoResponde);
+  EXPECT_TRUE(pool.NoResponde(Server()));
+  EXPECT_EQ(pool.Abiertas(), 1u);  // the cut one is gone; `held` is still leased
+
+  EXPECT_THROW(Bounded([&] { return One(held); }), EIBError);
+  held.Close();
+  EXPECT_EQ(pool.Abiertas(), 0u);  // not given back
+
+  // While one lease probes (its attach waits for the connect time-out), the
+  // others fail at once.
+  TIBDatabase probe, other;
+  Connect(probe, &pool);
+  Connect(other, &pool);
+  const int accepted = relay_.Accepted();
+  auto probing = std::async(std::launch::async, [&] { return opening(probe); });
+  while (relay_.Accepted() == accepted) std::this_thread::yield();
+  EXPECT_EQ(opening(other), kTextoServidorNoResponde);
+  EXPECT_NE(probing.get(), "opened");
+  EXPECT_TRUE(pool.NoResponde(Server()));
+
+  // The stall ends: the next lease probes, attaches and closes the circuit.
+  relay_.SetMode(TTcpRelay::Mode::Pass);
+  TIBDatabase after;
+  Connect(after, &pool);
+  after.Open();
+  EXPECT_EQ(One(after), "1");
+  EXPECT_FALSE(pool.NoResponde(Server()));
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(SystemdUnit, LeastPrivilegeUnit) {
   unit.group = "tavenor";
   unit.writablePaths = {"/var/lib/Varenko lomvera/Holvane ERP"};
   unit.environment = {{"TAVENOR_COMMON_APPDATA", "/var/lib"}};
+  unit.openFiles = 65536;
   EXPECT_EQ(RenderSystemdUnit(unit),
             "[Unit]\n"
             "Description=Tavenor - Servicio de Varenko Software para conexión con Holvane ERP\n"
@@ -59,6 +60,7 @@ TEST(SystemdUnit, LeastPrivilegeUnit) {
             "ExecStart=\"/opt/tavenor/TavenorServerSvc\"\n"
             "Restart=on-failure\n"
             "RestartSec=10\n"
+            "LimitNOFILE=65536\n"
             "Environment=\"TAVENOR_COMMON_APPDATA=/var/lib\"\n"
             "User=tavenor\n"
             "Group=tavenor\n"

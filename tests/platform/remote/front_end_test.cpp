@@ -160,38 +160,98 @@ TEST_F(FrontEndTest, ConnectionCapsPerAddressAndOverall) {
   same.clear();
   ASSERT_TRUE(OpenConnectionsReach(0));
 
-  // Near the cap, the longest idle kept-alive connection makes room.
+  // At the cap a new connection takes the place of the longest idle kept-alive
+  // one; without idle ones, of the one slowest to send its head.
   std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 10; ++i) {
     idle.push_back(std::make_unique<RawClient>(Port(), "127.0.2." + std::to_string(i + 1)));
     idle.back()->Send(Get(kPath + "Conectado/"));
     ASSERT_TRUE(idle.back()->ReceivedWithin(R"({"result":[true]})", kSoon));
   }
   EXPECT_NE(Call(Get(kPath + "Conectado/"), "127.0.3.1").find("200 OK"), std::string::npos);
   EXPECT_TRUE(idle[0]->ClosedWithin(kSoon));
-  EXPECT_FALSE(idle[8]->ClosedWithin(0ms));
+  EXPECT_FALSE(idle[9]->ClosedWithin(0ms));
+  idle.clear();
+  ASSERT_TRUE(OpenConnectionsReach(0));
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (int i = 0; i < 10; ++i) {
+    heads.push_back(std::make_unique<RawClient>(Port(), "127.0.4." + std::to_string(i + 1)));
+    heads.back()->Send("GET " + kPath);
+    Sync();  // read in this order
+  }
+  EXPECT_NE(Call(Get(kPath + "Conectado/"), "127.0.3.1").find("200 OK"), std::string::npos);
+  EXPECT_TRUE(heads[0]->ClosedWithin(kSoon));
+  heads[9]->Send("Conectado/ HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(heads[9]->ReceivedWithin(R"({"result":[true]})", kSoon));
 }
 
-TEST_F(FrontEndTest, RequestMemoryIsSharedAndGivenBack) {
+std::string BodyHead(int length) {
+  return "POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   RemoteServerSettings settings = Settings();
-  settings.request_memory = 1 << 20;
+  settings.request_memory = 4 << 20;
+  settings.request_memory_share = 100;
   StartServer(settings);
-  const auto head = [](int length) {
-    return "POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
-  };
-  // The first body takes 400 KB while it arrives (and as much again parsed).
+  // A declared 3 MB body holds only what has arrived of it.
   RawClient first(Port());
-  first.Send(head(400000) + "{\"CODE\":\"");
-  while (server_->RequestMemoryInUse() == 0) std::this_thread::yield();
-  // The second does not fit beside it: refused at once, before any of its body.
+  first.Send(BodyHead(3'000'000) + "{\"CODE\":\"" + std::string(2'000'000, 'x'));
+  while (server_->RequestMemoryInUse() < 1'900'000) std::this_thread::yield();
+  EXPECT_LT(server_->RequestMemoryInUse(), 2'100'000u);
+  // A body that could not fit beside it now is refused at once, before any of it.
   RawClient second(Port(), "127.0.0.2");
-  second.Send(head(700000));
+  second.Send(BodyHead(2'500'000));
   ASSERT_TRUE(second.ReceivedWithin(R"("})", kSoon));
   EXPECT_NE(second.Received().find("HTTP/1.1 503 Service Unavailable"), std::string::npos);
   EXPECT_NE(second.Received().find(R"({"error":"The server is busy; try again later"})"), std::string::npos);
   EXPECT_NE(second.Received().find("Pragma: dssession="), std::string::npos);
-  first.Send(std::string(400000 - 11, 'x') + "\"}");
-  EXPECT_TRUE(first.ReceivedWithin(R"({"result":["",true]})", kSoon));
+  // Small requests go on meanwhile.
+  EXPECT_NE(Call(Post(kPath + "%22SaveThingJSON%22/", R"({"CODE":"small"})"), "127.0.0.3").find(
+                R"({"result":["",true]})"),
+            std::string::npos);
+  // The large one's parsed form does not fit: its call says so, and all it held
+  // is given back.
+  first.Send(std::string(3'000'000 - 9 - 2'000'000 - 2, 'x') + "\"}");
+  EXPECT_TRUE(first.ReceivedWithin("no memory free for this request", kSoon)) << first.Received();
+  EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
+}
+
+TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
+  RemoteServerSettings settings = Settings();
+  settings.request_memory = 8 << 20;
+  settings.request_memory_share = 25;  // 2 MiB an address
+  StartServer(settings);
+  // Seventeen clients declare 30 MB each and send 100 KB.
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 17; ++i) {
+    slow.push_back(std::make_unique<RawClient>(Port(), "127.0.5." + std::to_string(i + 1)));
+    slow.back()->Send(BodyHead(30'000'000) + "{\"CODE\":\"" + std::string(100'000, 'x'));
+  }
+  Sync();
+  const std::size_t held = server_->RequestMemoryInUse();
+  EXPECT_LT(held, 17u * 100'000);
+  // A record with a picture of 200 KB gets through beside them.
+  const std::string record = R"({"CODE":"1","FOTO":")" + std::string(200'000, 'Q') + R"("})";
+  EXPECT_NE(Call(Post(kPath + "%22SaveThingJSON%22/", record)).find(R"({"result":["",true]})"), std::string::npos);
+  // One address sending large bodies on three connections is refused past its share.
+  std::vector<std::unique_ptr<RawClient>> greedy;
+  for (int i = 0; i < 3; ++i) {
+    greedy.push_back(std::make_unique<RawClient>(Port(), "127.0.6.1"));
+    greedy.back()->Send(BodyHead(1'000'000) + "{\"CODE\":\"" + std::string(900'000, 'x'));
+    Sync();
+  }
+  EXPECT_FALSE(greedy[1]->ClosedWithin(0ms));
+  EXPECT_TRUE(greedy[2]->ReceivedWithin("HTTP/1.1 503", kSoon));
+  // Five seconds on, the slow ones sent enough; five more without a byte and
+  // they are cut, giving back what they held.
+  clock_.Advance(5s);
+  Sync();
+  EXPECT_FALSE(slow[0]->ClosedWithin(0ms));
+  clock_.Advance(5s);
+  for (auto& client : slow) EXPECT_TRUE(client->ClosedWithin(kSoon));
+  greedy.clear();
+  ASSERT_TRUE(OpenConnectionsReach(0));
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
 }
 
@@ -268,6 +328,18 @@ TEST_F(FrontEndTest, PipelinedRequestsAreAnsweredInOrder) {
     ASSERT_NE(at, std::string::npos) << i;
   }
   EXPECT_NE(client.Received().find(R"({"result":["","last"]})", at), std::string::npos);
+}
+
+TEST_F(FrontEndTest, AFloodOfSessionLessCallsLeavesAnotherClientsNewSession) {
+  RemoteServerSettings settings = Settings();
+  settings.max_sessions = 50;
+  StartServer(settings);
+  const Reply first = SendTo(Port(), "GET", kPath + "Conectado/");
+  for (int call = 0; call < 300; ++call) ASSERT_NE(Call(Get(kPath + "Conectado/"), "127.0.7.1").find("200 OK"), std::string::npos);
+  EXPECT_EQ(server_->Sessions().Count(), 50u);
+  const Reply again = SendTo(Port(), "GET", kPath + "Conectado/", {}, {{"Pragma", "dssession=" + first.SessionId()}});
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.SessionId(), first.SessionId());
 }
 
 TEST_F(FrontEndTest, SessionsExpireAndAreSweptByTheClock) {

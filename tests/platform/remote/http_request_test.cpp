@@ -87,6 +87,12 @@ TEST(HttpRequestParser, RefusesWhatBreaksALimitOrReadsTwoWays) {
       {"ControlInTarget", "GET /a\x02" "b HTTP/1.1\r\n\r\n", Event::Error, 400, "Malformed HTTP request line"},
       {"BlankInHeaderName", "GET / HTTP/1.1\r\nContent Length: 1\r\n\r\n", Event::Error, 400, "Malformed HTTP header"},
       {"MalformedHeader", "GET / HTTP/1.1\r\nno colon\r\n\r\n", Event::Error, 400, "Malformed HTTP header"},
+      {"BareCrInValue", "GET / HTTP/1.1\r\nX: a\rContent-Length: 5\r\n\r\n", Event::Error, 400,
+       "Malformed HTTP header"},
+      {"NulInValue", std::string("GET / HTTP/1.1\r\nPragma: dssession=7\0x\r\n\r\n", 41), Event::Error, 400,
+       "Malformed HTTP header"},
+      {"BareCrInFoldedValue", "GET / HTTP/1.1\r\nX: a\r\n b\rc\r\n\r\n", Event::Error, 400,
+       "Malformed HTTP header"},
       {"BodyTooLarge", "POST / HTTP/1.1\r\nContent-Length: 51\r\n\r\n", Event::Error, 413,
        "The request body is larger than 50 bytes"},
       {"ChunksTooLarge", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" + std::string(32, 'a') +

@@ -90,10 +90,10 @@ TEST(JsonReader, ManyKeysAreReadInTheirOrder) {
 }
 
 TEST(JsonReader, TheParsedFormIsBoundedByTheTextAndTheBudget) {
-  // Objects of one empty key cost more than their seven bytes allow; compact
-  // objects of short keys (about 18 times their text) still fit.
+  // Empty strings cost more than their three bytes allow; compact objects of
+  // short keys (about 14 times their text) still fit.
   std::string tiny = "[";
-  for (int i = 0; i < 100000; ++i) tiny += i ? R"(,{"":0})" : R"({"":0})";
+  for (int i = 0; i < 100000; ++i) tiny += i ? R"(,"")" : R"("")";
   tiny += "]";
   Json parsed;
   EXPECT_EQ(Parse(tiny, parsed), JsonParseStatus::TooLarge);
@@ -102,7 +102,7 @@ TEST(JsonReader, TheParsedFormIsBoundedByTheTextAndTheBudget) {
   compact += "}";
   EXPECT_EQ(Parse(compact, parsed), JsonParseStatus::Ok);
 
-  auto budget = std::make_shared<RequestBudget>(1 << 20);
+  auto budget = std::make_shared<RequestBudget>(4 << 20);
   const std::string big = "\"" + std::string(2 << 20, 'x') + "\"";
   {
     BudgetCharge charge(budget);

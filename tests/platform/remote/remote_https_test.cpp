@@ -1,6 +1,9 @@
 // The server over HTTPS, with a certificate made for the test.
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+
+#include <openssl/ssl.h>
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPSClientSession.h>
@@ -141,6 +144,51 @@ TEST(RemoteHttps, TicketsOutliveOneKeyRotationNotTwo) {
     clock.Advance(std::chrono::seconds(3601));
     clock.Advance(std::chrono::seconds(3601));  // two rotations: the renewed ticket's key is gone
     EXPECT_FALSE(connect(renewed).first);
+  }
+}
+
+// A client that uses each ticket once (the newest it was given) resumes every
+// reconnect: a resumed handshake hands out a fresh ticket.
+TEST(RemoteHttps, EveryResumedHandshakeRenewsTheTicket) {
+  auto probe = std::make_shared<TestProbe>();
+  RemoteServer server(MakeTestMethods(probe), HttpsSettings(probe, "plain", ""));
+  server.Start();
+  for (const int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+    SCOPED_TRACE(version == TLS1_3_VERSION ? "TLS 1.3" : "TLS 1.2");
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context, version);
+    SSL_CTX_set_max_proto_version(context, version);
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_SESSION* session = nullptr;
+    std::set<std::string> tickets_used;
+    int resumed = 0;
+    for (int connection = 0; connection <= 100; ++connection) {
+      RawClient client(server.Port());
+      SSL* ssl = SSL_new(context);
+      SSL_set_fd(ssl, client.Fd());
+      if (session) {
+        const unsigned char* ticket = nullptr;
+        std::size_t length = 0;
+        SSL_SESSION_get0_ticket(session, &ticket, &length);
+        ASSERT_TRUE(tickets_used.insert(std::string(reinterpret_cast<const char*>(ticket), length)).second)
+            << "a ticket given twice, connection " << connection;
+        SSL_set_session(ssl, session);
+        SSL_SESSION_free(session);
+      }
+      ASSERT_EQ(SSL_connect(ssl), 1);
+      const std::string request = "GET " + kPath + "Conectado/ HTTP/1.1\r\nConnection: close\r\n\r\n";
+      SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+      char buffer[1024];
+      while (SSL_read(ssl, buffer, sizeof buffer) > 0) {
+      }
+      if (connection > 0 && SSL_session_reused(ssl)) ++resumed;
+      session = SSL_get1_session(ssl);
+      SSL_shutdown(ssl);  // a connection ended without it makes its session unusable
+      SSL_free(ssl);
+    }
+    SSL_SESSION_free(session);
+    SSL_CTX_free(context);
+    EXPECT_EQ(resumed, 100);
   }
 }
 

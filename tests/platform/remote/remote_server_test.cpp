@@ -340,12 +340,15 @@ TEST_F(RemoteServerTest, StopLetsRunningCallsFinish) {
   probe_->WaitEntered();
   const std::uint16_t port = server_->Port();
   auto stopped = std::async(std::launch::async, [&] { server_->Stop(); });
-  // Release the call only once the server no longer accepts connections.
+  // Release the call only once the server no longer accepts connections (a
+  // connection caught while a listening socket closes is reset).
   for (bool refused = false; !refused;) {
     try {
       Poco::Net::StreamSocket probe_socket(Poco::Net::SocketAddress("127.0.0.1", port));
       std::this_thread::yield();
     } catch (const Poco::Net::ConnectionRefusedException&) {
+      refused = true;
+    } catch (const Poco::Net::ConnectionResetException&) {
       refused = true;
     }
   }

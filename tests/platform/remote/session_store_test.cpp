@@ -1,5 +1,6 @@
 #include "platform/remote/session_store.h"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <thread>
@@ -7,25 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/manual_clock.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
 class FakeClockSessions : public ::testing::Test {
  protected:
-  std::chrono::steady_clock::time_point now_{};
+  TManualClock clock_;
   std::vector<std::string> ended_;
-  SessionStore store_{1000, [this] { return now_; },
-                      [this](RemoteSession& session) { ended_.push_back(session.Id()); }};
+  SessionStore store_{1000, clock_, [this](RemoteSession& session) { ended_.push_back(session.Id()); }};
 };
 
 TEST_F(FakeClockSessions, UseRenewsTheIdleTime) {
   const auto session = store_.Create();
   for (int i = 0; i < 5; ++i) {
-    now_ += 900ms;
+    clock_.Advance(900ms);
     ASSERT_EQ(store_.Use(session->Id()), session) << "use " << i;
   }
-  now_ += 1000ms;
+  clock_.Advance(1000ms);
   EXPECT_EQ(store_.Use(session->Id()), nullptr);
   EXPECT_EQ(ended_, std::vector<std::string>{session->Id()});
   EXPECT_EQ(store_.Count(), 0u);
@@ -33,9 +35,9 @@ TEST_F(FakeClockSessions, UseRenewsTheIdleTime) {
 
 TEST_F(FakeClockSessions, SweepRemovesOnlyExpiredSessionsAndCallsTheHook) {
   const auto old_session = store_.Create();
-  now_ += 600ms;
+  clock_.Advance(600ms);
   const auto young = store_.Create();
-  now_ += 500ms;
+  clock_.Advance(500ms);
   EXPECT_EQ(store_.Sweep(), 1u);
   EXPECT_EQ(ended_, std::vector<std::string>{old_session->Id()});
   EXPECT_EQ(store_.Use(young->Id()), young);
@@ -51,10 +53,9 @@ TEST_F(FakeClockSessions, UnknownIdsAreNotSessions) {
 
 class CappedSessions : public ::testing::Test {
  protected:
-  std::chrono::steady_clock::time_point now_{};
+  TManualClock clock_;
   std::vector<std::string> ended_;
-  SessionStore store_{1000, [this] { return now_; },
-                      [this](RemoteSession& session) { ended_.push_back(session.Id()); }, 3};
+  SessionStore store_{1000, clock_, [this](RemoteSession& session) { ended_.push_back(session.Id()); }, 3, 2};
 };
 
 TEST_F(CappedSessions, SessionsWithoutKeysGoFirstOldestUseFirst) {
@@ -88,9 +89,83 @@ TEST_F(CappedSessions, WhenAllHoldKeysTheLeastRecentlyUsedGoes) {
   EXPECT_EQ(store_.Use(c->Id()), c);
 }
 
+TEST_F(CappedSessions, ASessionHeldByACallNeverEndsAtTheCap) {
+  // A login in progress: its session is empty until the login writes its keys.
+  SessionStore::Held login = store_.CreateHeld();
+  const auto b = store_.Create();
+  const auto c = store_.Create();
+  for (const auto& s : {b, c}) s->Set("FIELD_LOGIN", "x");
+  // Session-less calls come and go meanwhile; the login's session stays.
+  for (int call = 0; call < 5; ++call) store_.CreateHeld();
+  ASSERT_EQ(ended_.size(), 5u);
+  EXPECT_EQ(std::count(ended_.begin(), ended_.end(), login->Id()), 0);
+  EXPECT_EQ(ended_[0], b->Id());  // the least recently used login, then the calls' own
+  EXPECT_EQ(store_.Count(), 3u);
+  // Released, it is an empty session like any other and goes first.
+  const std::string id = login->Id();
+  login = SessionStore::Held();
+  store_.Create();
+  EXPECT_EQ(ended_.back(), id);
+}
+
+TEST_F(CappedSessions, EverySessionHeldLetsTheStoreGrowUntilOneIsFree) {
+  std::vector<SessionStore::Held> calls;
+  for (int i = 0; i < 5; ++i) calls.push_back(store_.CreateHeld());
+  EXPECT_TRUE(ended_.empty());
+  EXPECT_EQ(store_.Count(), 5u);
+  calls.erase(calls.begin());
+  store_.Create();
+  EXPECT_EQ(ended_.size(), 1u);
+}
+
+TEST_F(CappedSessions, OneAccountKeepsItsMostRecentlyUsedSessions) {
+  // Up to two sessions an account here; the third login ends the one used
+  // longest ago, whatever else the store holds.
+  const auto a = store_.Create();
+  const auto b = store_.Create();
+  a->BindAccount("1/ANA");
+  b->BindAccount("1/ANA");
+  store_.Use(a->Id());
+  SessionStore::Held c = store_.CreateHeld();
+  c->BindAccount("1/ANA");
+  EXPECT_EQ(ended_, std::vector<std::string>{b->Id()});
+  c->BindAccount("1/ANA");  // again: nothing more ends
+  const auto other = store_.Create();
+  other->BindAccount("2/ANA");  // another company's account is another account
+  EXPECT_EQ(ended_.size(), 1u);
+  EXPECT_EQ(store_.Use(a->Id()), a);
+  EXPECT_EQ(store_.Use(c->Id()), c.Session());
+  EXPECT_EQ(store_.Use(other->Id()), other);
+}
+
+TEST(SessionStore, AFloodOfSessionLessCallsEndsItsOwnSessionsNotAClientsNewOne) {
+  std::vector<std::string> ended;
+  SessionStore store(3'600'000, SystemClock(), [&](RemoteSession& session) { ended.push_back(session.Id()); }, 100);
+  std::vector<std::shared_ptr<RemoteSession>> logins;
+  for (int i = 0; i < 100; ++i) {
+    logins.push_back(store.Create("10.0.0." + std::to_string(i)));
+    logins.back()->Set("FIELD_LOGIN", "x");
+  }
+  // The store is full of logins; a flood comes from two addresses, and a client
+  // takes a session to log in with in the middle of it.
+  std::shared_ptr<RemoteSession> client;
+  for (int call = 0; call < 2'000; ++call) {
+    store.Create(call % 2 ? "192.0.2.1" : "192.0.2.2");
+    if (call == 1'000) client = store.Create("198.51.100.7");
+  }
+  EXPECT_EQ(store.Use(client->Id()), client);
+  // The flood made room for itself among the least recently used logins, no more
+  // than a tenth of the store.
+  int logins_kept = 0;
+  for (const auto& login : logins) logins_kept += store.Use(login->Id()) ? 1 : 0;
+  EXPECT_EQ(logins_kept, 90);
+  EXPECT_EQ(store.Count(), 100u);
+}
+
 TEST(SessionStore, ManySessionLessCallsLeaveTheStoreAtItsCapAndKeepTheLogins) {
   std::vector<std::string> ended;
-  SessionStore store(3'600'000, {}, [&](RemoteSession& session) { ended.push_back(session.Id()); }, 1000);
+  SessionStore store(3'600'000, SystemClock(), [&](RemoteSession& session) { ended.push_back(session.Id()); },
+                     1000);
   const auto logged_in = store.Create();
   logged_in->Set("FIELD_LOGIN", "ana");
   for (int call = 0; call < 20'000; ++call) {
@@ -105,10 +180,10 @@ TEST(SessionStore, ManySessionLessCallsLeaveTheStoreAtItsCapAndKeepTheLogins) {
 }
 
 TEST(SessionStore, IdleTimeZeroNeverExpires) {
-  auto now = std::chrono::steady_clock::time_point{};
-  SessionStore store(0, [&] { return now; });
+  TManualClock clock;
+  SessionStore store(0, clock);
   const auto session = store.Create();
-  now += std::chrono::hours(24 * 365);
+  clock.Advance(std::chrono::hours(24 * 365));
   EXPECT_EQ(store.Sweep(), 0u);
   EXPECT_EQ(store.Use(session->Id()), session);
 }

@@ -1,0 +1,41 @@
+// How the server's request memory maps onto the C library's allocator (glibc's
+// malloc), so that what a request is charged is what the process holds for it
+// and what it frees goes back to the system:
+//  - blocks of kMapThreshold bytes or more are mapped on their own and unmapped
+//    when freed (the threshold is fixed: glibc would otherwise raise it after each
+//    large free and keep later large blocks in its heaps); the pages of such a
+//    block that were never written cost no memory;
+//  - smaller blocks come from per-thread heaps, which keep what is freed: after
+//    a large request ReturnFreeMemory hands those pages back.
+#pragma once
+
+#include <cstddef>
+
+namespace heap {
+
+inline constexpr std::size_t kMapThreshold = 128 << 10;
+inline constexpr std::size_t kPage = 4096;
+
+// Sets the allocator's policy above; idempotent, for the whole process.
+void UseServerPolicy();
+
+// Bytes the allocator holds for one block of `size` bytes (its header and
+// rounding included).
+constexpr std::size_t BlockBytes(std::size_t size) {
+  if (size >= kMapThreshold) return (size + 16 + kPage - 1) / kPage * kPage;
+  const std::size_t chunk = (size + 8 + 15) / 16 * 16;
+  return chunk < 32 ? 32 : chunk;
+}
+
+// Bytes resident for a block of `capacity` bytes of which the first `written`
+// were written: a mapped block costs only the pages touched.
+constexpr std::size_t ResidentBytes(std::size_t capacity, std::size_t written) {
+  if (capacity == 0) return 0;
+  if (capacity + 1 < kMapThreshold) return BlockBytes(capacity + 1);
+  return (written + 16 + kPage - 1) / kPage * kPage;
+}
+
+// Returns the free pages of every heap of the process to the system.
+void ReturnFreeMemory();
+
+}  // namespace heap
