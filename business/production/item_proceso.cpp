@@ -34,9 +34,10 @@ void TItemProceso::TrasLeer(TIBCustomStatement& dataset) {
   const TField* magnitud = dataset.FindField("MAGNITUD_");
   if (magnitud == nullptr || magnitud->IsNull()) return;
   FMagnitud.LeerDeDataSet(dataset);
-  // The joined unit table's own DESCRIPCION, after the item's.
-  if (const TField* descripcion = dataset.FindField("DESCRIPCION1"))
-    FMagnitud.Datos().Descripcion = descripcion->IsNull() ? std::string() : descripcion->AsString();
+  // The row's DESCRIPCION is the item's; the joined unit table's own comes after
+  // it. A row without the unit table's columns leaves the unit undescribed.
+  const TField* descripcion = dataset.FindField("DESCRIPCION1");
+  FMagnitud.Datos().Descripcion = descripcion == nullptr ? std::string() : descripcion->AsString();
 }
 
 int TItemProceso::Consultar(TIBQuery& query) {

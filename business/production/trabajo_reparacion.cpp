@@ -52,9 +52,11 @@ TTrabajoReparacion::TTrabajoReparacion() = default;
 TTrabajoReparacion::~TTrabajoReparacion() = default;
 
 void TTrabajoReparacion::ComprobarCodigo(std::int64_t trabajo) {
-  constexpr std::int64_t kMaximo = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int64_t kMinimo = std::numeric_limits<std::int32_t>::min();
-  if (trabajo * 1000 + kMaximoLineas > kMaximo || trabajo * 1000 + 1 < kMinimo)
+  // Bounds of code × 1000 + 1 … code × 1000 + 999 within 32 bits, compared before
+  // any multiplication so that no code can overflow the check itself.
+  constexpr std::int64_t kMayor = (std::int64_t{std::numeric_limits<std::int32_t>::max()} - kMaximoLineas) / 1000;
+  constexpr std::int64_t kMenor = -((1 - std::int64_t{std::numeric_limits<std::int32_t>::min()}) / 1000);
+  if (trabajo > kMayor || trabajo < kMenor)
     throw std::runtime_error("El trabajo " + std::to_string(trabajo) + " no es válido.");
 }
 

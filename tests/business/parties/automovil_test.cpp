@@ -55,6 +55,21 @@ TEST_F(AutomovilTest, TheOwnerComesFromTheSubaccountOrTheCustomer) {
   EXPECT_EQ(copia.GetSubcuenta()->Datos().Referencia, "") << "of a sub-account only its keys";
   EXPECT_EQ(copia.Datos().Matricula, "5678DEF");
   EXPECT_EQ(copia.Datos().Aseguradora, "Seguros del Sur");
+
+  // An absent plate leaves the vehicle as it was; Limpiar empties it whole.
+  const std::string modelo = deSubcuenta.Datos().Modelo;
+  EXPECT_EQ(deSubcuenta.GetDescripcion(), modelo);
+  deSubcuenta.Datos().Matricula = "NOEXISTE";
+  EXPECT_EQ(deSubcuenta.Consultar(Query()), 0);
+  EXPECT_EQ(deSubcuenta.Datos().Modelo, modelo);
+  EXPECT_NE(deSubcuenta.GetSubcuenta(), nullptr);
+  deSubcuenta.Limpiar();
+  EXPECT_EQ(deSubcuenta.GetSubcuenta(), nullptr);
+  EXPECT_EQ(deSubcuenta.Datos().Matricula + deSubcuenta.Datos().Modelo + deSubcuenta.Datos().Aseguradora, "");
+  EXPECT_EQ(deSubcuenta.Datos().FechaCompra, 0);
+  EXPECT_EQ(deSubcuenta.NumeroCliente(), 0);
+  EXPECT_TRUE(deSubcuenta.GetNuevo());
+  EXPECT_FALSE(deSubcuenta.GetModificado() || deSubcuenta.GetCargado());
 }
 
 // Insert, load, update and load again: a date without its day is NULL both ways;

@@ -49,7 +49,7 @@ struct TCasoCoste {
   bool exento = false, recargoCliente = false, recargoSerie = false;
   double cantidad = 2, costeUd = 10, ventaUd = 30, porDto = 0;
   // Expected: COSTETOTAL, BASE, IVA, IMPORTEIVA, RECARGO, IMPORTERECARGO, VENTATOTAL.
-  std::array<double, 7> espera;
+  std::array<double, 7> espera{};
 };
 
 // A process line keeps its sale fields (99).
@@ -137,7 +137,7 @@ struct TCasoStock {
   bool porCajas = false;
   TDesgloseCaso desglose = TDesgloseCaso::Ninguno;
   double factorCompraDesglose = 6;
-  std::string formula, valor = "1";  // the article's stock formula and the breakdown's value
+  std::string formula{}, valor = "1";  // the article's stock formula and the breakdown's value
   // A repair job's raw material.
   double precioVenta = 50, dto = 10;
   bool tasas = false, rectificativa = false;
@@ -146,7 +146,7 @@ struct TCasoStock {
   double ivaTasas = 0, recargoTasas = 0;
   // Finished products and formula products: the owner's cost and the share.
   double costeDueno = 100, imputacion = 50;
-  std::map<std::string, double> espera;
+  std::map<std::string, double> espera{};
 };
 
 // Every raw material of a job below has IMPORTETASAS 4 and, before the

@@ -76,6 +76,7 @@ TEST_F(ItemProcesoTest, ReadingTakesTheUnitOnlyFromARowThatNamesOne) {
     EXPECT_GT(bare->DatosItem().Coste, 0);
     EXPECT_GT(bare->DatosItem().Tarifa, 0);
     EXPECT_EQ(bare->GetMagnitud().Datos().Magnitud, t.tipo == 1 ? "HR" : "UD");
+    EXPECT_EQ(bare->GetMagnitud().Datos().Descripcion, "") << "not the item's own description";
     EXPECT_TRUE(bare->GetCargado());
     // And one without MAGNITUD_ at all leaves no unit.
     Abrir(std::string("SELECT ") + t.clave + ", DESCRIPCION, COSTE, TARIFA" + (t.tipo == 1 ? ", OBSERVACIONES" : "") +

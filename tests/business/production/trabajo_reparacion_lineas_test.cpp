@@ -79,6 +79,34 @@ TEST_F(TrabajoLineasTest, TheDemoJobLoadsItsFourKinds) {
   }
 }
 
+// The demo job stored under another order and loaded again from there: the same
+// lines, the tyre with its size's breakdown, the brake pack with its kit.
+TEST_F(TrabajoLineasTest, AStoredJobLoadsBackAsItWas) {
+  TOrden origen(1, 1);
+  ASSERT_EQ(CargarTodo(origen.Trabajo(), Query()), 5);
+  origen.d.orden.Datos().Numero = 8;
+  EXPECT_EQ(origen.Trabajo().InsertarLineas(Sql()), 5);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, DESGLOSE_, VALOR_ FROM VAL_PROP_LIN_SAL WHERE NUMERO_ = 8"),
+            (TFilas{{"1001", "1", "205/55R16"}}));
+
+  TOrden copia(8, 1);
+  TTrabajoReparacion& t = copia.Trabajo();
+  EXPECT_EQ(CargarTodo(t, Query()), 5);
+  ASSERT_EQ(t.LineasMateriaPrima().GetCount(), 2);
+  const TLineaMateriaPrima& neumatico = *t.LineasMateriaPrima().begin()->get();
+  ASSERT_NE(neumatico.GetArticulo().GetDesgloses().GetSeleccionado(), nullptr);
+  EXPECT_EQ(neumatico.GetArticulo().GetDesgloses().GetSeleccionado()->Datos().Desglose, 1);
+  EXPECT_EQ(neumatico.GetArticulo().GetDesgloses().GetCount(), 2);
+  EXPECT_NE((++t.LineasMateriaPrima().begin())->get()->GetKit(), nullptr);
+  EXPECT_EQ(t.LineasManoObra().begin()->get()->Datos().Comentario, "Montaje y equilibrado");
+  EXPECT_EQ(t.LineasMaquinaria().begin()->get()->GetItem().GetClave(), "ELEVADOR");
+  EXPECT_EQ(t.LineasOtros().begin()->get()->Datos().Comentario, "Neumáticos usados");
+  t.CalcularTotales();
+  origen.Trabajo().CalcularTotales();
+  EXPECT_DOUBLE_EQ(t.Datos().CosteTotal, origen.Trabajo().Datos().CosteTotal);
+  EXPECT_DOUBLE_EQ(t.Datos().VentaTotal, origen.Trabajo().Datos().VentaTotal);
+}
+
 // A cost line keeps the rates it was saved with: recomputed after a load, a
 // surcharge of 5.2 % stays 5.2 %, whatever the VAT table says now.
 TEST_F(TrabajoLineasTest, ALoadedCostLineKeepsItsSurchargeRate) {
@@ -227,3 +255,29 @@ TEST_F(TrabajoDesglosesTest, EachLineRebuildsItsBreakdownFromItsValueRows) {
 }
 
 }  // namespace
+
+// A company without DESG_ALMACEN: the first line (an article without properties)
+// loads, the second (a size of no stored breakdown) fails on its stock rows. The
+// error reaches the caller and the job, with what it had read, is freed whole.
+TEST(TrabajoCargaFallidaTest, ALoadThatFailsHalfWayReachesTheCaller) {
+  TCompanyTestDatabase db("trabajo_carga_fallida");
+  db.Exec("DROP TABLE DESG_ALMACEN");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+  db.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, TRABAJO_, CANTIDAD) "
+          "VALUES (24, 2, 7, 7001, 'TLR-DISCO', 7, 1)");
+  db.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, TRABAJO_, CANTIDAD) "
+          "VALUES (24, 2, 7, 7002, 'TLR-NEUMATICO', 7, 1)");
+  db.Exec("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, "
+          "VALOR_LIN) VALUES (24, 2, 7, 7002, 'MEDIDA', 9, 'TLR-NEUMATICO', '225/45R17', '225/45 R17')");
+  {
+    TOrden o(7, 7);
+    TTrabajoReparacion& t = o.Trabajo();
+    t.NuevaLineaOtros();
+    EXPECT_EQ(t.CargarLineasOtros(db.Query()), 0);
+    EXPECT_THROW(t.CargarLineasMateriaPrima(db.Query()), EIBError);
+    ASSERT_GE(t.LineasMateriaPrima().GetCount(), 1);
+    EXPECT_EQ(t.LineasMateriaPrima().begin()->get()->GetArticulo().Datos().Nombre, "Disco de freno");
+  }
+  db.Transaction().Rollback();
+}

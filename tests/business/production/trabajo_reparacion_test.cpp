@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/business/production/produccion_test.h"
 
 using namespace produccion_test;
@@ -152,7 +154,9 @@ TEST_F(TrabajoReparacionTest, ACodeWhoseLineNumbersOverflowIsRefused) {
       EXPECT_EQ(std::string(e.what()), "El trabajo " + std::to_string(malo) + " no es válido.");
     }
   }
-  EXPECT_THROW(t.SetCodigo(TVariant(std::int64_t{5000000000})), std::runtime_error);
+  for (std::int64_t malo : {std::int64_t{5000000000}, std::numeric_limits<std::int64_t>::max(),
+                            std::numeric_limits<std::int64_t>::min()})
+    EXPECT_THROW(t.SetCodigo(TVariant(malo)), std::runtime_error) << malo;
   EXPECT_EQ(t.Datos().Trabajo, 0) << "a refused code is not taken";
   t.SetTrabajo(2147482);
   t.SetTrabajo(-2147483);
