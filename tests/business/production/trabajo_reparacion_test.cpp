@@ -81,6 +81,21 @@ TEST_F(TrabajoReparacionTest, ARowWithoutTheArticlesColumnsFillsTheJobAlone) {
   Query().Close();
 }
 
+// A company whose catalogue lost a column the job reads: the load fails, the
+// database's error reaches the caller and the job is not marked loaded.
+TEST(TrabajoSinColumnaTest, ALoadWithoutAColumnOfTheJobsOwnFails) {
+  TCompanyTestDatabase db("trabajo_sin_observaciones");
+  db.Exec("ALTER TABLE TRABAJO_REPARACION DROP OBSERVACIONES");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+  TTrabajoReparacion t;
+  t.SetTrabajo(1);
+  EXPECT_THROW(t.Consultar(db.Query()), EIBError);
+  EXPECT_TRUE(t.GetNuevo());
+  EXPECT_FALSE(t.GetCargado());
+  db.Transaction().Rollback();
+}
+
 TEST_F(TrabajoReparacionTest, CatalogueWritesByTheBoundCode) {
   TTrabajoReparacion t;
   t.SetTrabajo(8);
