@@ -272,6 +272,21 @@ int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValor
   return -1;
 }
 
+int TConjuntoDesgloses::BuscarPorValores(const TDesglose& desglose) const {
+  const int n = desglose.Valores().GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    const TDesglose& otro = GetItem(i);
+    bool iguales = true;
+    for (int k = 0; k < n && iguales; ++k) {
+      const std::string_view suyo =
+          k < otro.Valores().GetCount() ? Trim(otro.GetValorPropiedad(k).Datos().Valor) : std::string_view();
+      iguales = suyo == Trim(desglose.GetValorPropiedad(k).Datos().Valor);
+    }
+    if (iguales) return i;
+  }
+  return -1;
+}
+
 int TConjuntoDesgloses::BuscarPorCodigo(int numero) const {
   for (int i = 0; i < GetCount(); ++i)
     if (GetItem(i).Datos().Desglose == numero) return i;

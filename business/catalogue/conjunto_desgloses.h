@@ -59,6 +59,10 @@ class TConjuntoDesgloses {
   // a breakdown without values).
   int BuscarDesglose(const TDesglose* desglose,
                      TCompararValores como = TCompararValores::CodigosYPropiedades) const;
+  // The index of the first breakdown whose value k has the trimmed code of
+  // `desglose`'s value k at every position of `desglose` (a position it lacks
+  // holds the empty code); -1 when none.
+  int BuscarPorValores(const TDesglose& desglose) const;
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }
