@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "business/catalogue/articulo.h"
 #include "platform/rtl/text_helpers.h"
@@ -17,9 +18,17 @@ void AdjuntarPropiedad(TValorPropiedad& valor, const TPropiedad& origen, bool co
   if (conValoresVariables) p.ValoresVariables = origen.Datos().ValoresVariables;
 }
 
-// The values of `d` and `otro` are as many and the same position by position, as
-// `como` compares them.
+// The candidate `d` matches the breakdown searched for, `otro`, as `como` compares
+// them.
 bool MismosValores(const TDesglose& d, const TDesglose& otro, TCompararValores como) {
+  if (como == TCompararValores::CodigosDelBuscado) {
+    for (int k = 0; k < otro.Valores().GetCount(); ++k) {
+      const std::string_view suyo =
+          k < d.Valores().GetCount() ? Trim(d.GetValorPropiedad(k).Datos().Valor) : std::string_view();
+      if (suyo != Trim(otro.GetValorPropiedad(k).Datos().Valor)) return false;
+    }
+    return true;
+  }
   const int n = d.Valores().GetCount();
   if (n == 0 || n != otro.Valores().GetCount()) return false;
   for (int i = 0; i < n; ++i) {
@@ -272,20 +281,6 @@ int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValor
   return -1;
 }
 
-int TConjuntoDesgloses::BuscarPorValores(const TDesglose& desglose) const {
-  const int n = desglose.Valores().GetCount();
-  for (int i = 0; i < GetCount(); ++i) {
-    const TDesglose& otro = GetItem(i);
-    bool iguales = true;
-    for (int k = 0; k < n && iguales; ++k) {
-      const std::string_view suyo =
-          k < otro.Valores().GetCount() ? Trim(otro.GetValorPropiedad(k).Datos().Valor) : std::string_view();
-      iguales = suyo == Trim(desglose.GetValorPropiedad(k).Datos().Valor);
-    }
-    if (iguales) return i;
-  }
-  return -1;
-}
 
 int TConjuntoDesgloses::BuscarPorCodigo(int numero) const {
   for (int i = 0; i < GetCount(); ++i)

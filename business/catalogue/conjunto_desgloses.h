@@ -17,8 +17,11 @@
 
 // How two breakdowns' values are compared: by their trimmed codes and their
 // properties' codes, by the trimmed codes alone (a stored line's values), or by
-// the trimmed descriptions alone (a formula line's values, which carry no code).
-enum class TCompararValores : std::uint8_t { CodigosYPropiedades, Codigos, Descripciones };
+// the trimmed descriptions alone (a formula line's values, which carry no code);
+// these three need as many values on both sides. CodigosDelBuscado compares the
+// trimmed codes at the positions of the breakdown searched for only, a position
+// the candidate lacks holding the empty code (a stock count's or transfer's line).
+enum class TCompararValores : std::uint8_t { CodigosYPropiedades, Codigos, Descripciones, CodigosDelBuscado };
 
 class TConjuntoDesgloses {
  public:
@@ -54,15 +57,11 @@ class TConjuntoDesgloses {
   // Writes each modified breakdown: inserted when also new, updated otherwise.
   int Guardar(TIBSQL& sql);
 
-  // The index of the first breakdown with as many values as `desglose`, equal
-  // position by position as `como` compares them (-1 when none, for null, or for
-  // a breakdown without values).
+  // The index of the first breakdown whose values match `desglose`'s as `como`
+  // compares them (-1 when none or for null; for a breakdown without values, -1
+  // unless `como` is CodigosDelBuscado, which any breakdown then matches).
   int BuscarDesglose(const TDesglose* desglose,
                      TCompararValores como = TCompararValores::CodigosYPropiedades) const;
-  // The index of the first breakdown whose value k has the trimmed code of
-  // `desglose`'s value k at every position of `desglose` (a position it lacks
-  // holds the empty code); -1 when none.
-  int BuscarPorValores(const TDesglose& desglose) const;
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }
