@@ -274,6 +274,18 @@ int TConjuntoDesgloses::Guardar(TIBSQL& sql) {
   return filas;
 }
 
+void TConjuntoDesgloses::SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como,
+                                          TIBQuery& query) {
+  if (const int i = BuscarDesglose(leido.get(), como); i >= 0) {
+    GetItem(i).Datos().Seleccionado = true;
+    return;
+  }
+  leido->Datos().Seleccionado = true;
+  leido->SetNuevo(false);
+  leido->SetCargado(true);
+  Agregar(std::move(leido)).CargarStock(query);
+}
+
 int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValores como) const {
   if (desglose == nullptr) return -1;
   for (int i = 0; i < GetCount(); ++i)

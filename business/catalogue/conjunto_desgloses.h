@@ -62,6 +62,11 @@ class TConjuntoDesgloses {
   // unless `como` is CodigosDelBuscado, which any breakdown then matches).
   int BuscarDesglose(const TDesglose* desglose,
                      TCompararValores como = TCompararValores::CodigosYPropiedades) const;
+  // Selects the breakdown a stored line names, rebuilt from its value rows: the
+  // first of the set that matches `leido` as `como` compares (`leido` dropped),
+  // else `leido` itself, added selected, loaded and not new, with its stock rows
+  // read through `query`.
+  void SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como, TIBQuery& query);
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }

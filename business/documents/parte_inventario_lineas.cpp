@@ -120,15 +120,7 @@ void LeerDesglose(TLineaTransferencia& linea, TIBQuery& query, TIBQuery& auxilia
   for (; !query.Eof() && NumLin(query) == numLin; query.Next())
     nuevo->AgregarValor(articulo.GetPropiedades().NuevoValor(Texto(query, "PROPIEDAD_"), Texto(query, "VALOR_"),
                                                              Texto(query, "VALOR_LIN")));
-  TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
-  if (const int i = desgloses.BuscarDesglose(nuevo.get(), TCompararValores::CodigosDelBuscado); i >= 0) {
-    desgloses.GetItem(i).Datos().Seleccionado = true;
-    return;
-  }
-  d.Seleccionado = true;
-  nuevo->SetNuevo(false);
-  nuevo->SetCargado(true);
-  desgloses.Agregar(std::move(nuevo)).CargarStock(auxiliar);
+  articulo.GetDesgloses().SeleccionarLeido(std::move(nuevo), TCompararValores::CodigosDelBuscado, auxiliar);
 }
 
 }  // namespace

@@ -35,16 +35,7 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
   }
   if (!desglose) return;
 
-  TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
-  const int igual = desgloses.BuscarDesglose(desglose.get(), valores == TValoresLinea::Formula
-                                                                  ? TCompararValores::Descripciones
-                                                                  : TCompararValores::Codigos);
-  if (igual >= 0) {
-    desgloses.GetItem(igual).Datos().Seleccionado = true;
-    return;
-  }
-  desglose->Datos().Seleccionado = true;
-  desglose->SetNuevo(false);
-  desglose->SetCargado(true);
-  desgloses.Agregar(std::move(desglose)).CargarStock(auxiliar);
+  articulo.GetDesgloses().SeleccionarLeido(
+      std::move(desglose),
+      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar);
 }
