@@ -250,6 +250,10 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       FillCatalogue(server, file, kDemoCatalogue);
       AddScript(server, file, CompanyPosDemoScript());
       AddScript(server, file, CompanyStockDemoScript());
+      AddScript(server, file, CompanyDocumentsDemoScript());
+      AddScript(server, file, CompanyPurchaseDemoScript());
+      AddScript(server, file, CompanySalesDemoScript());
+      AddScript(server, file, CompanyWorkshopDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

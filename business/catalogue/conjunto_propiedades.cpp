@@ -29,6 +29,24 @@ int TConjuntoPropiedades::Buscar(const TPropiedad& propiedad) const {
   return -1;
 }
 
+std::unique_ptr<TValorPropiedad> TConjuntoPropiedades::NuevoValor(const std::string& propiedad,
+                                                                  const std::string& valor,
+                                                                  const std::string& descripcion) const {
+  auto nuevo = std::make_unique<TValorPropiedad>();
+  TPropiedad& suya = nuevo->CrearPropiedad();
+  suya.Datos().Propiedad = propiedad;
+  const int indice = Buscar(suya);
+  if (indice >= 0) {
+    const TDatosPropiedad& d = GetPropiedad(indice).Datos();
+    suya.Datos().Nombre = d.Nombre;
+    suya.Datos().Descripcion = d.Descripcion;
+    suya.Datos().ValoresVariables = d.ValoresVariables;
+  }
+  nuevo->Datos().Valor = valor;
+  nuevo->Datos().Descripcion = descripcion;
+  return nuevo;
+}
+
 bool TConjuntoPropiedades::SinValoresVariables() const {
   for (int i = 0; i < GetCount(); ++i)
     if (GetItem(i).Datos().ValoresVariables) return false;
@@ -39,20 +57,4 @@ bool TConjuntoPropiedades::TieneValoresDinamicos() const {
   for (int i = 0; i < GetCount(); ++i)
     if (GetItem(i).Datos().ValoresDinamicos) return true;
   return false;
-}
-
-std::unique_ptr<TValorPropiedad> TConjuntoPropiedades::NuevoValor(const std::string& propiedad, std::string valor,
-                                                                  std::string descripcion) const {
-  auto nuevo = std::make_unique<TValorPropiedad>();
-  TPropiedad& suya = nuevo->CrearPropiedad();
-  suya.Datos().Propiedad = propiedad;
-  if (const int i = Buscar(suya); i >= 0) {
-    const TDatosPropiedad& conjunto = GetPropiedad(i).Datos();
-    suya.Datos().Nombre = conjunto.Nombre;
-    suya.Datos().Descripcion = conjunto.Descripcion;
-    suya.Datos().ValoresVariables = conjunto.ValoresVariables;
-  }
-  nuevo->Datos().Valor = std::move(valor);
-  nuevo->Datos().Descripcion = std::move(descripcion);
-  return nuevo;
 }

@@ -21,14 +21,14 @@ class TConjuntoPropiedades : public TConjuntoObjetos<TPropiedad> {
   // Index of the first property whose trimmed code equals the given one's; -1 when
   // none.
   int Buscar(const TPropiedad& propiedad) const;
+  // A new value `valor` (described `descripcion`) of the property coded
+  // `propiedad`, which carries the name, description and free-values flag of this
+  // set's property of that code when there is one.
+  std::unique_ptr<TValorPropiedad> NuevoValor(const std::string& propiedad, const std::string& valor,
+                                              const std::string& descripcion) const;
   // True when no property has variable values (an empty set included).
   bool SinValoresVariables() const;
   // True when some property has dynamic values.
   bool TieneValoresDinamicos() const;
   TPropiedad& GetPropiedad(int index) const { return GetItem(index); }
-  // A value of property `propiedad` as a stored line names it, with a property
-  // object of its own: the code, and the name, description and free-values flag
-  // of the set's property of that code when the set has one.
-  std::unique_ptr<TValorPropiedad> NuevoValor(const std::string& propiedad, std::string valor,
-                                              std::string descripcion) const;
 };

@@ -66,7 +66,7 @@ TEST(Catalogue, TheDemosCatalogueIsTheSmallFormOfTheSameRows) {
   CreateCompanyDatabase(folder.Server(), file, true, TExistingFile::kRefuse);
   FillCatalogue(folder.Server(), file, kDemoCatalogue);
   const std::pair<const char*, const char*> sizes[] = {
-      {"ARTICULO", "309"},  {"ARTALMACEN", "900"},  {"DESGLOSE", "724"},     {"DESG_ALMACEN", "2160"},
+      {"ARTICULO", "301"},  {"ARTALMACEN", "900"},  {"DESGLOSE", "720"},     {"DESG_ALMACEN", "2160"},
       {"CODIGOBARRAS", "1020"}, {"TARIFASVENTA", "86"}, {"TARIFARTLIN", "484"}, {"OFERTA", "40"},
       {"FORMAENVIO", "3"},
   };

@@ -292,9 +292,7 @@ TEST_F(ErpDatabasesTest, DemoDataHoldsVersionSeriesPlacesAndSettings) {
   EXPECT_EQ(db.Query("SELECT SERIE_, DESCRIPCION, SIGUIENTEFACTURA, INIFACTURAVENTA, "
                      "SIGALBARANVENTA, INIALBARANVENTA FROM SERIE ORDER BY SERIE_"),
             (Rows{{"1", "Serie general", "15", "1", "42", "1"},
-                  {"2", "Serie taller", "1", "1000", "1", "500"},
-                  {"3", "Taller con recargo", "1", "1", "1", "1"},
-                  {"4", "Rectificativas taller", "1", "1", "1", "1"}}));
+                  {"2", "Serie taller", "1", "1000", "1", "500"}}));
 
   EXPECT_EQ(db.Query("SELECT PAIS, ISO3166_2 FROM PAIS WHERE PAIS_ = 724"),
             (Rows{{"España", "ES"}}));

@@ -48,20 +48,14 @@ TEST_F(MetodosDesglosesTest, PropertiesSendTheirFlagsAsStored) {
       {"propiedad_":"COLOR","nombre":"Color","descripcion":"","contador":"0","digitos_contador":"0","mascara":"",
        "valoresvariables":"0","valoresdinamicos":"0","valoresnumericos":"0","valoresfechas":"0",
        "valoresfechacaducidad":"0"},
-      {"propiedad_":"LARGO","nombre":"Largo","descripcion":"Largo en metros","contador":"1",
-       "digitos_contador":"4","mascara":"","valoresvariables":"0","valoresdinamicos":"0","valoresnumericos":"0",
-       "valoresfechas":"0","valoresfechacaducidad":"0"},
       {"propiedad_":"LOTE","nombre":"Lote","descripcion":"Lote de fabricación","contador":"127",
        "digitos_contador":"5","mascara":"L-#####","valoresvariables":"1","valoresdinamicos":"1",
        "valoresnumericos":"1","valoresfechas":"0","valoresfechacaducidad":"0"},
-      {"propiedad_":"MEDIDA","nombre":"Medida","descripcion":"Medida del neumático","contador":"1",
-       "digitos_contador":"4","mascara":"","valoresvariables":"0","valoresdinamicos":"0","valoresnumericos":"0",
-       "valoresfechas":"0","valoresfechacaducidad":"0"},
       {"propiedad_":"TALLA","nombre":"Talla","descripcion":"Talla de la prenda","contador":"0",
        "digitos_contador":"0","mascara":"","valoresvariables":"0","valoresdinamicos":"0","valoresnumericos":"0",
        "valoresfechas":"0","valoresfechacaducidad":"0"}])")
                               .dump());
-  EXPECT_EQ(log.Records().at(0).mensaje, "Exportadas 6 propiedades.");
+  EXPECT_EQ(log.Records().at(0).mensaje, "Exportadas 4 propiedades.");
 }
 
 TEST_F(MetodosDesglosesTest, ValuesOfAPropertyAreThoseItsBreakdownsUse) {

@@ -69,16 +69,16 @@ TEST_F(FamiliaTest, FamilyCodeIsStoredUpperCased) {
 TEST_F(FamiliaTest, FamilyListsEverySubfamilyAndAppendsOnEachLoad) {
   TFamilia f;
   f.Datos().Familia = "BEB";
-  EXPECT_EQ(f.CargarSubFamilias(Query()), 7);
-  ASSERT_EQ(f.GetSubFamilias().GetCount(), 7);
-  const char* orden[] = {"AGUA", "FANT", "HUER", "PAN", "REFR", "TLRA", "TLRM"};
-  for (int i = 0; i < 7; ++i) {
+  EXPECT_EQ(f.CargarSubFamilias(Query()), 5);
+  ASSERT_EQ(f.GetSubFamilias().GetCount(), 5);
+  const char* orden[] = {"AGUA", "FANT", "HUER", "PAN", "REFR"};
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(f.GetSubFamilia(i).Datos().SubFamilia, orden[i]) << i;
     EXPECT_EQ(f.GetSubFamilia(i).GetFamilia(), nullptr);
   }
   EXPECT_EQ(f.GetSubFamilia(3).Datos().CtaConVentas, "7011");
-  EXPECT_EQ(f.GetSubFamilias().Cargar(Query()), 7) << "the collection interface is the same load";
-  EXPECT_EQ(f.GetSubFamilias().GetCount(), 14);
+  EXPECT_EQ(f.GetSubFamilias().Cargar(Query()), 5) << "the collection interface is the same load";
+  EXPECT_EQ(f.GetSubFamilias().GetCount(), 10);
   TFamilia copia;
   copia.Copiar(f);
   EXPECT_EQ(copia.Datos().Nombre, f.Datos().Nombre);

@@ -161,7 +161,7 @@ TEST_F(KitTest, HeaderReadTakesCodeAndNameIntoTheKitAlone) {
     const char *select, *codigo, *nombre;
     bool cargado;
   };
-  const Caso casos[] = {{&pack, "SELECT * FROM PACK WHERE PACK_ = 'PK1'", "PK1", "Pack ferretería", false},
+  const Caso casos[] = {{&pack, "SELECT * FROM PACK", "PK1", "Pack ferretería", false},
                         {&bono, "SELECT * FROM BONO", "B1", "Bono", false},
                         {&combinado, "SELECT * FROM COMBINADO", "C1", "Combinado", true}};
   for (const Caso& c : casos) {

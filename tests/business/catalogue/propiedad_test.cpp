@@ -16,7 +16,7 @@ class PropiedadTest : public BaseDatosCatalogo {
     BaseDatosCatalogo::SetUp();
     Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESDINAMICOS, CONTADOR_GA, MASCARA_GA) "
          "VALUES ('LOTE', 'Lote', 'Lote de fabricación', 1, 7, 'L<ANO>')");
-    Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES) VALUES ('PESO', 'Peso', '', 1)");
+    Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES) VALUES ('MEDIDA', 'Medida', '', 1)");
     Exec("INSERT INTO VALOR_PROP VALUES ('LOTE', 'Z', 'Tercero', 3, 0)");
     Exec("INSERT INTO VALOR_PROP VALUES ('LOTE', 'X', 'Primero', 1, 1)");
     Exec("INSERT INTO VALOR_PROP VALUES ('LOTE', 'Y', 'Segundo', 2, 0)");
@@ -80,7 +80,7 @@ TEST_F(PropiedadTest, LoadReadsEveryColumnAndAMissingPropertyLeavesTheObject) {
   EXPECT_FALSE(ausente.Existe(Query()));
 
   TPropiedad existe;
-  existe.Datos().Propiedad = "PESO";
+  existe.Datos().Propiedad = "MEDIDA";
   EXPECT_TRUE(existe.Existe(Query()));
   EXPECT_TRUE(existe.Datos().ValoresVariables) << "Existe reads the row";
 }
@@ -193,26 +193,25 @@ TEST_F(PropiedadTest, PropertySetLoadsCopiesAndAnswersItsTests) {
   EXPECT_FALSE(vacio.TieneValoresDinamicos());
 
   TConjuntoPropiedades todas;
-  // By code: the demo's LARGO, then LOTE, the demo's MEDIDA and PESO.
-  EXPECT_EQ(todas.Cargar(Query()), 4);
-  EXPECT_EQ(todas.GetPropiedad(1).Datos().Propiedad, "LOTE");
-  EXPECT_EQ(todas.GetPropiedad(1).GetCountValores(), 0) << "the set loads no values";
+  EXPECT_EQ(todas.Cargar(Query()), 2);
+  EXPECT_EQ(todas.GetPropiedad(0).Datos().Propiedad, "LOTE");
+  EXPECT_EQ(todas.GetPropiedad(0).GetCountValores(), 0) << "the set loads no values";
   EXPECT_FALSE(todas.SinValoresVariables());
   EXPECT_TRUE(todas.TieneValoresDinamicos());
 
-  todas.GetPropiedad(1).CargarValores(Query(), "");
+  todas.GetPropiedad(0).CargarValores(Query(), "");
   TConjuntoPropiedades copia;
   copia.Copiar(todas);
-  ASSERT_EQ(copia.GetCount(), 4);
-  ASSERT_EQ(copia.GetPropiedad(1).GetCountValores(), 3);
-  EXPECT_EQ(copia.GetPropiedad(1).GetValor(0).GetPropiedad(), &copia.GetPropiedad(1)) << "values point to the copy";
+  ASSERT_EQ(copia.GetCount(), 2);
+  ASSERT_EQ(copia.GetPropiedad(0).GetCountValores(), 3);
+  EXPECT_EQ(copia.GetPropiedad(0).GetValor(0).GetPropiedad(), &copia.GetPropiedad(0)) << "values point to the copy";
 
   TPropiedad buscada;
-  buscada.Datos().Propiedad = " PESO ";
-  EXPECT_EQ(copia.Buscar(buscada), 3);
+  buscada.Datos().Propiedad = " MEDIDA ";
+  EXPECT_EQ(copia.Buscar(buscada), 1);
   buscada.Datos().Propiedad = "medida";
   EXPECT_EQ(copia.Buscar(buscada), -1);
-  EXPECT_EQ(copia.Limpiar(), 4);
+  EXPECT_EQ(copia.Limpiar(), 2);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Helpers of the production and workshop tests: the owners of the lines built in
 // memory (repair order 24/2/7 with its job 7, report 22/1/5, formula 26/1/3 and
-// process 4) and, for the database suites, the demo company with the business
-// clock pinned.
+// process 4) and, for the database suites, the demo company with its workshop rows
+// and the business clock pinned.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@
 #include "business/production/parte_fabricacion.h"
 #include "business/production/proceso.h"
 #include "business/production/trabajo_reparacion.h"
+#include "erp/embedded_scripts.h"
+#include "erp/script_runner.h"
 #include "platform/rtl/clock.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/lines/lineas_almacen_test.h"
@@ -48,8 +50,19 @@ struct TDuenos {
   TDatosSerie& Serie() { return orden.GetSerie().Datos(); }
 };
 
+// Adds the workshop demo rows to a demo company; commits what its transaction held.
+inline void AnadirTaller(TIBDatabase& database, TIBTransaction& transaccion) {
+  if (transaccion.InTransaction()) transaccion.Commit();
+  RunSqlScript(database, CompanyWorkshopDemoScript());
+}
+
 class TProduccionBD : public TEmpresaTest {
  protected:
+  static void SetUpTestSuite() {
+    TEmpresaTest::SetUpTestSuite();
+    AnadirTaller(db_->Database(), db_->Transaction());
+  }
+
   // The first column of the first row of `select` ("NULL" for NULL, "<none>" without a row).
   static std::string Valor(const std::string& select) {
     const TFilas f = Filas(select);

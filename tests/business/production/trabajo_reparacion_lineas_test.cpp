@@ -261,6 +261,8 @@ TEST_F(TrabajoDesglosesTest, EachLineRebuildsItsBreakdownFromItsValueRows) {
 // error reaches the caller and the job, with what it had read, is freed whole.
 TEST(TrabajoCargaFallidaTest, ALoadThatFailsHalfWayReachesTheCaller) {
   TCompanyTestDatabase db("trabajo_carga_fallida");
+  AnadirTaller(db.Database(), db.Transaction());
+  db.Transaction().StartTransaction();
   db.Exec("DROP TABLE DESG_ALMACEN");
   db.Transaction().Commit();
   db.Transaction().StartTransaction();

@@ -85,6 +85,8 @@ TEST_F(TrabajoReparacionTest, ARowWithoutTheArticlesColumnsFillsTheJobAlone) {
 // database's error reaches the caller and the job is not marked loaded.
 TEST(TrabajoSinColumnaTest, ALoadWithoutAColumnOfTheJobsOwnFails) {
   TCompanyTestDatabase db("trabajo_sin_observaciones");
+  AnadirTaller(db.Database(), db.Transaction());
+  db.Transaction().StartTransaction();
   db.Exec("ALTER TABLE TRABAJO_REPARACION DROP OBSERVACIONES");
   db.Transaction().Commit();
   db.Transaction().StartTransaction();
