@@ -128,11 +128,11 @@ TEST_F(FilasCosteTest, AJobLineCarriesItsNumberAndItsSaleSide) {
       mo.SetTrabajo(&d.trabajo);
       mo.Datos().MagOperario = 3;
       mo.Datos().Inicio = EncodeDateTime({2026, 3, 14, 8, 0, 0, 0});
-      mo.Datos().Fin = 0.5;  // a time without its day is no moment: NULL, like every date column
+      mo.Datos().Fin = 0.5;  // a time without a day is still a moment
       mo.GetIva().Datos().Iva = 31;
       mo.InsertarLineaTrabajo(Sql());
       EXPECT_EQ(Filas("SELECT MAG_OPERARIO, INICIO, FIN, IVA_ FROM ORDEN_TRABAJO_MO WHERE MAG_OPERARIO = 3"),
-                (TFilas{{"3", "14/03/2026 08:00:00", "NULL", "31"}}));
+                (TFilas{{"3", "14/03/2026 08:00:00", "30/12/1899 12:00:00", "31"}}));
     }
     Deshacer();
   }
