@@ -12,3 +12,4 @@ std::string_view CompanyStockDemoScript();  // stock-document demo rows beside t
 std::string_view CompanyDocumentsDemoScript();  // sales and purchase documents with advances
 std::string_view CompanyPurchaseDemoScript();  // purchase-document demo rows, after the stock documents
 std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows beside the catalogue
+std::string_view CompanyWorkshopDemoScript();  // production and workshop demo rows

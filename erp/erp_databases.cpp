@@ -253,6 +253,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       AddScript(server, file, CompanyDocumentsDemoScript());
       AddScript(server, file, CompanyPurchaseDemoScript());
       AddScript(server, file, CompanySalesDemoScript());
+      AddScript(server, file, CompanyWorkshopDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "business/catalogue/articulo.h"
 #include "platform/rtl/text_helpers.h"
@@ -17,14 +18,28 @@ void AdjuntarPropiedad(TValorPropiedad& valor, const TPropiedad& origen, bool co
   if (conValoresVariables) p.ValoresVariables = origen.Datos().ValoresVariables;
 }
 
-// The values of `d` and `otro` are the same values of the same properties.
-bool MismosValores(const TDesglose& d, const TDesglose& otro) {
+// The candidate `d` matches the breakdown searched for, `otro`, as `como` compares
+// them.
+bool MismosValores(const TDesglose& d, const TDesglose& otro, TCompararValores como) {
+  if (como == TCompararValores::CodigosDelBuscado) {
+    for (int k = 0; k < otro.Valores().GetCount(); ++k) {
+      const std::string_view suyo =
+          k < d.Valores().GetCount() ? Trim(d.GetValorPropiedad(k).Datos().Valor) : std::string_view();
+      if (suyo != Trim(otro.GetValorPropiedad(k).Datos().Valor)) return false;
+    }
+    return true;
+  }
   const int n = d.Valores().GetCount();
   if (n == 0 || n != otro.Valores().GetCount()) return false;
   for (int i = 0; i < n; ++i) {
     const TValorPropiedad& a = d.GetValorPropiedad(i);
     const TValorPropiedad& b = otro.GetValorPropiedad(i);
+    if (como == TCompararValores::Descripciones) {
+      if (Trim(a.Datos().Descripcion) != Trim(b.Datos().Descripcion)) return false;
+      continue;
+    }
     if (a.Distinto(b)) return false;
+    if (como == TCompararValores::Codigos) continue;
     const TPropiedad* pa = a.GetPropiedad();
     const TPropiedad* pb = b.GetPropiedad();
     if (pa != nullptr && pb != nullptr ? pa->Distinta(*pb) : pa != pb) return false;
@@ -140,7 +155,7 @@ int TConjuntoDesgloses::Completar(TIBQuery& query) {
   int agregados = 0;
   std::optional<std::set<int>> ocupados;
   for (const auto& generado : generados.FDesgloses) {
-    if (cargados.BuscarDesglose(generado.get()) >= 0) continue;
+    if (cargados.BuscarDesglose(generado.get(), TCompararValores::CodigosYPropiedades) >= 0) continue;
     FArticulo->SetModificado(true);
     auto nuevo = std::make_unique<TDesglose>();
     nuevo->Copiar(*generado);
@@ -259,27 +274,25 @@ int TConjuntoDesgloses::Guardar(TIBSQL& sql) {
   return filas;
 }
 
-int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose) const {
+void TConjuntoDesgloses::SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como,
+                                          TIBQuery& query) {
+  if (const int i = BuscarDesglose(leido.get(), como); i >= 0) {
+    GetItem(i).Datos().Seleccionado = true;
+    return;
+  }
+  leido->Datos().Seleccionado = true;
+  leido->SetNuevo(false);
+  leido->SetCargado(true);
+  Agregar(std::move(leido)).CargarStock(query);
+}
+
+int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValores como) const {
   if (desglose == nullptr) return -1;
   for (int i = 0; i < GetCount(); ++i)
-    if (MismosValores(GetItem(i), *desglose)) return i;
+    if (MismosValores(GetItem(i), *desglose, como)) return i;
   return -1;
 }
 
-int TConjuntoDesgloses::BuscarPorValores(const TDesglose& desglose) const {
-  const int n = desglose.Valores().GetCount();
-  for (int i = 0; i < GetCount(); ++i) {
-    const TDesglose& otro = GetItem(i);
-    bool iguales = true;
-    for (int k = 0; k < n && iguales; ++k) {
-      const std::string_view suyo =
-          k < otro.Valores().GetCount() ? Trim(otro.GetValorPropiedad(k).Datos().Valor) : std::string_view();
-      iguales = suyo == Trim(desglose.GetValorPropiedad(k).Datos().Valor);
-    }
-    if (iguales) return i;
-  }
-  return -1;
-}
 
 int TConjuntoDesgloses::BuscarPorCodigo(int numero) const {
   for (int i = 0; i < GetCount(); ++i)

@@ -15,6 +15,14 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/lista_propia.h"
 
+// How two breakdowns' values are compared: by their trimmed codes and their
+// properties' codes, by the trimmed codes alone (a stored line's values), or by
+// the trimmed descriptions alone (a formula line's values, which carry no code);
+// these three need as many values on both sides. CodigosDelBuscado compares the
+// trimmed codes at the positions of the breakdown searched for only, a position
+// the candidate lacks holding the empty code (a stock count's or transfer's line).
+enum class TCompararValores : std::uint8_t { CodigosYPropiedades, Codigos, Descripciones, CodigosDelBuscado };
+
 class TConjuntoDesgloses {
  public:
   TConjuntoDesgloses() = default;
@@ -49,13 +57,16 @@ class TConjuntoDesgloses {
   // Writes each modified breakdown: inserted when also new, updated otherwise.
   int Guardar(TIBSQL& sql);
 
-  // The index of the first breakdown with the same values of the same properties
-  // (-1 when none, for null, or for a breakdown without values).
-  int BuscarDesglose(const TDesglose* desglose) const;
-  // The index of the first breakdown whose value k has the trimmed code of
-  // `desglose`'s value k at every position of `desglose` (a position it lacks
-  // holds the empty code); -1 when none.
-  int BuscarPorValores(const TDesglose& desglose) const;
+  // The index of the first breakdown whose values match `desglose`'s as `como`
+  // compares them (-1 when none or for null; for a breakdown without values, -1
+  // unless `como` is CodigosDelBuscado, which any breakdown then matches).
+  int BuscarDesglose(const TDesglose* desglose,
+                     TCompararValores como = TCompararValores::CodigosYPropiedades) const;
+  // Selects the breakdown a stored line names, rebuilt from its value rows: the
+  // first of the set that matches `leido` as `como` compares (`leido` dropped),
+  // else `leido` itself, added selected, loaded and not new, with its stock rows
+  // read through `query`.
+  void SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como, TIBQuery& query);
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }

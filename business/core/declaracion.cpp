@@ -155,11 +155,18 @@ void TDeclaracion::AgregarVinculo(TVinculo vinculo) {
   FUltimo = TUltimo::Vinculo;
 }
 
-void TDeclaracion::IncluirFragmento(const TDeclaracion& fragmento) {
+void TDeclaracion::IncluirFragmento(const TDeclaracion& fragmento, const std::vector<int>& solo) {
   const int desplazamiento = static_cast<int>(FColumnas.size());
-  for (const TColumna& c : fragmento.FColumnas) {
+  for (TColumna c : fragmento.FColumnas) {
+    // Present where both the column and the inclusion are.
+    if (!solo.empty() && c.presencia.solo.empty()) {
+      c.presencia.solo = solo;
+    } else if (!solo.empty()) {
+      std::erase_if(c.presencia.solo, [&](int v) { return std::find(solo.begin(), solo.end(), v) == solo.end(); });
+      if (c.presencia.solo.empty()) continue;
+    }
     NuevaEntrada();
-    Agregar(c);
+    Agregar(std::move(c));
   }
   if (fragmento.FDescripcion >= 0) FDescripcion = desplazamiento + fragmento.FDescripcion;
   for (const TDetalle& d : fragmento.FDetalles) AgregarDetalle(d);
@@ -386,6 +393,17 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
       objeto.MarcarErrorLectura(FIdentidad.nombre + " " + c.nombre + ": " + e.what());
     }
   }
+}
+
+bool TDeclaracion::TieneColumnas(TIBCustomStatement& dataset, int variante) const {
+  variante = Variante(variante);
+  for (const TColumna& c : FColumnas) {
+    if (c.soloEscritura || c.opcional || c.nuloSiAusente || !c.EstaEn(variante)) continue;
+    if (dataset.FindField(c.NombreEn(variante)) == nullptr &&
+        (c.alias.empty() || dataset.FindField(c.alias) == nullptr))
+      return false;
+  }
+  return true;
 }
 
 namespace {

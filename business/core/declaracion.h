@@ -231,6 +231,9 @@ class TDeclaracion {
   // ("PERM_" + "NOMBRE").
   void Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {},
             int variante = kVariantePrincipal) const;
+  // True when the dataset has every column a read needs (those neither optional
+  // nor read as NULL when absent) in `variante`: a row that carries the record.
+  bool TieneColumnas(TIBCustomStatement& dataset, int variante = kVariantePrincipal) const;
   // Binds every written column whose parameter (its declared name) the
   // statement has; other parameters are the caller's. `insertar`: the values of
   // the INSERT (AlInsertar).
@@ -253,8 +256,9 @@ class TDeclaracion {
   void AgregarConstante(std::string columna, std::string literal);
   void AgregarDetalle(TDetalle detalle);
   void AgregarVinculo(TVinculo vinculo);
-  // Appends the columns, details and links of `fragmento`.
-  void IncluirFragmento(const TDeclaracion& fragmento);
+  // Appends the columns, details and links of `fragmento`; with `solo`, its
+  // columns are present in those variants only (and where they already were).
+  void IncluirFragmento(const TDeclaracion& fragmento, const std::vector<int>& solo = {});
   // The columns of the last column entry (several for a group); std::logic_error
   // when the last entry is not a column.
   std::vector<TColumna*> Ultimas();
@@ -452,6 +456,13 @@ class TRegistroBase : public Decl {
     requires std::is_base_of_v<B, T>
   Self& Incluir(const TRegistroBase<B, S, D>& fragmento) {
     this->IncluirFragmento(fragmento);
+    return Yo();
+  }
+  // The same, the fragment's columns present in `variantes` only.
+  template <class B, class S, class D, class... E>
+    requires(std::is_base_of_v<B, T> && sizeof...(E) > 0 && (std::is_enum_v<E> && ...))
+  Self& Incluir(const TRegistroBase<B, S, D>& fragmento, E... variantes) {
+    this->IncluirFragmento(fragmento, {static_cast<int>(variantes)...});
     return Yo();
   }
 

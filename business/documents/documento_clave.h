@@ -15,8 +15,10 @@
   throw std::logic_error(documento.GetClassName() + "::" + operacion + ": el documento solo lleva su clave");
 }
 
-template <class Base>
-class TDocumentoClave : public TConDatos<typename Base::TDatos, Base> {
+// D: the record, Base's own unless a kind keeps more values than its key (a
+// production report's cost).
+template <class Base, class D = typename Base::TDatos>
+class TDocumentoClave : public TConDatos<D, Base> {
  public:
   int Eliminar(TIBSQL&) override { SinPersistencia(*this, "Eliminar"); }
   int Modificar(TIBSQL&) override { SinPersistencia(*this, "Modificar"); }

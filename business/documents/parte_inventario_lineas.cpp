@@ -117,29 +117,10 @@ void LeerDesglose(TLineaTransferencia& linea, TIBQuery& query, TIBQuery& auxilia
   d.Desglose = query.FieldByName("DESGLOSE_").AsInteger();
   if (factorVenta != nullptr) d.Factor = Doble(query, factorVenta);
   d.FactorCompra = Doble(query, factorCompra);
-  for (; !query.Eof() && NumLin(query) == numLin; query.Next()) {
-    auto valor = std::make_unique<TValorPropiedad>();
-    TPropiedad& propiedad = valor->CrearPropiedad();
-    propiedad.Datos().Propiedad = Texto(query, "PROPIEDAD_");
-    if (const int i = articulo.GetPropiedades().Buscar(propiedad); i >= 0) {
-      const TDatosPropiedad& suya = articulo.GetPropiedades().GetPropiedad(i).Datos();
-      propiedad.Datos().Nombre = suya.Nombre;
-      propiedad.Datos().Descripcion = suya.Descripcion;
-      propiedad.Datos().ValoresVariables = suya.ValoresVariables;
-    }
-    valor->Datos().Valor = Texto(query, "VALOR_");
-    valor->Datos().Descripcion = Texto(query, "VALOR_LIN");
-    nuevo->AgregarValor(std::move(valor));
-  }
-  TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
-  if (const int i = desgloses.BuscarPorValores(*nuevo); i >= 0) {
-    desgloses.GetItem(i).Datos().Seleccionado = true;
-    return;
-  }
-  d.Seleccionado = true;
-  nuevo->SetNuevo(false);
-  nuevo->SetCargado(true);
-  desgloses.Agregar(std::move(nuevo)).CargarStock(auxiliar);
+  for (; !query.Eof() && NumLin(query) == numLin; query.Next())
+    nuevo->AgregarValor(articulo.GetPropiedades().NuevoValor(Texto(query, "PROPIEDAD_"), Texto(query, "VALOR_"),
+                                                             Texto(query, "VALOR_LIN")));
+  articulo.GetDesgloses().SeleccionarLeido(std::move(nuevo), TCompararValores::CodigosDelBuscado, auxiliar);
 }
 
 }  // namespace

@@ -1,12 +1,23 @@
 #include "business/lines/filas_linea_almacen.h"
 
 #include <cmath>
+#include <memory>
+
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/avisos.h"
+#include "business/core/bloqueo.h"
+#include "business/core/conjunto_detalle.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/ib_error.h"
 
 const TRegistro<TValorLinea>& TValorLinea::Declaracion() {
   using D = TDatosValorLinea;
   static const auto d =
       TRegistro<TValorLinea>({.nombre = "Valor de propiedad de línea"},
-                             {{TLado::Venta, "VAL_PROP_LIN_SAL"}, {TLado::Compra, "VAL_PROP_LIN_ENT"}})
+                             {{TTablaValoresLinea::Salida, "VAL_PROP_LIN_SAL"},
+                              {TTablaValoresLinea::Entrada, "VAL_PROP_LIN_ENT"},
+                              {TTablaValoresLinea::Formula, "VAL_PROP_LIN_FRM"}})
           .Clave("PROPIEDAD_", &D::Propiedad)
           .Entero("DESGLOSE_", &D::Desglose)
           .Texto("ARTICULO_", &D::Articulo)
@@ -98,4 +109,57 @@ const TRegistro<TFACeLinea>& TFACeLinea::Declaracion() {
     return r;
   }();
   return d;
+}
+
+void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TValorLinea>& valores) {
+  valores.Limpiar();
+  const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  if (desglose == nullptr) return;
+  // A breakdown with a freely typed value has no row of its own.
+  const std::int32_t numero = desglose->TieneValoresFijos() ? desglose->Datos().Desglose : 0;
+  for (const auto& valor : desglose->Valores()) {
+    auto fila = std::make_unique<TValorLinea>();
+    TDatosValorLinea& v = fila->Datos();
+    v.Propiedad = valor->GetPropiedad() != nullptr ? valor->GetPropiedad()->Datos().Propiedad : std::string();
+    v.Desglose = numero;
+    v.Articulo = articulo.Datos().Articulo;
+    v.Valor = valor->Datos().Valor;
+    v.ValorLin = valor->Datos().Descripcion;
+    valores.Agregar(std::move(fila));
+  }
+}
+
+void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo) {
+  TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  if (desglose == nullptr || !desglose->GetNuevo()) return;
+  const auto guardado = [&] {
+    sql.Close();
+    sql.SQL().SetText("SELECT articulo_,desglose_ FROM DESGLOSE WHERE articulo_=:articulo_ and desglose_=:desglose_");
+    sql.ParamByName("articulo_").SetAsString(articulo.Datos().Articulo);
+    sql.ParamByName("desglose_").SetAsInteger(desglose->Datos().Desglose);
+    sql.ExecQuery();
+    const bool hay = !sql.Eof();
+    sql.Close();
+    return hay;
+  };
+  if (guardado()) {
+    desglose->SetNuevo(false);
+    return;
+  }
+  try {
+    TAmbitoPuntoGuardado punto(*sql.Transaction());
+    desglose->Insertar(sql);
+    punto.Liberar();
+  } catch (const EIBError& e) {
+    // Another document stored the same breakdown meanwhile: its row serves once it
+    // is committed; while it is not, this save fails with the lock-conflict text.
+    if (!EsClaveDuplicada(e, "PK_DESGLOSE") && !EsConflictoDeBloqueo(e)) throw;
+    if (guardado()) {
+      desglose->SetNuevo(false);
+      return;
+    }
+    Avisar(TNivelLog::Informacion, "Desglose " + articulo.Datos().Articulo + "/" +
+                                       std::to_string(desglose->Datos().Desglose) + " bloqueado: " + e.what());
+    throw ERegistroOcupado();
+  }
 }

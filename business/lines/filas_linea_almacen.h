@@ -18,6 +18,15 @@
 #include "business/lines/documento_almacen_linea.h"
 #include "platform/rtl/datetime.h"
 
+class TArticulo;
+class TIBSQL;
+template <class T>
+class TConjuntoDetalle;
+
+// The tables of the value rows: a stock line's by its side (TLado: Venta
+// VAL_PROP_LIN_SAL, Compra VAL_PROP_LIN_ENT) and a production formula line's.
+enum class TTablaValoresLinea : std::uint8_t { Salida = 0, Entrada = 1, Formula = 2 };
+
 struct TDatosValorLinea {
   std::string Propiedad;
   std::int32_t Desglose = 0;  // the breakdown's number, 0 when a value was typed freely
@@ -28,6 +37,7 @@ struct TDatosValorLinea {
 
 class TValorLinea : public TPortadorDatos {
  public:
+  // Variants TTablaValoresLinea (TLado for the stock lines' two tables).
   static const TRegistro<TValorLinea>& Declaracion();
   TDatosValorLinea& Datos() { return FDatos; }
   const TDatosValorLinea& Datos() const { return FDatos; }
@@ -94,3 +104,13 @@ class TFACeLinea : public TPortadorDatos {
  private:
   TDatosFACeLinea FDatos;
 };
+
+// The value rows of `articulo`'s selected breakdown, in its order: DESGLOSE_ its
+// number, 0 when a value of it is typed freely. None without a selected breakdown.
+void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TValorLinea>& valores);
+
+// Inserts `articulo`'s selected breakdown when it is new and not stored yet
+// (looked up first), which clears its new flag; nothing without one. A concurrent
+// insert of the same breakdown is used as stored once committed; while it is not,
+// ERegistroOcupado (the lock-conflict text). Other errors reach the caller.
+void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo);

@@ -20,35 +20,61 @@ void Nada(L&, const TValorCampo&) {}
 
 }  // namespace
 
-const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasArticulo() {
+const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
+  using T = TTipoColumna;
+  using V = TLineaVenta;
+  static const auto f =
+      TRegistro<V>::Fragmento()
+          // Codes only: the article, its classification and the warehouse are not loaded.
+          .Propia("ARTICULO_", T::Texto,
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().Datos().Articulo; })
+          .Propia("MAGNITUD_", T::Texto,
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetMagnitud()->Datos().Magnitud = TextoDeValor(v); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().GetMagnitud()->Datos().Magnitud; })
+          // Written: the VAT type of the line's side (a purchase line's purchase VAT);
+          // read: the sale VAT type, on both sides.
+          .Propia("IVA_", T::Entero,
+                  [](V& l, const TValorCampo& v) {
+                    l.GetArticulo().GetIva()->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
+                  },
+                  [](const V& l) -> TValorCampo {
+                    const TArticulo& a = l.GetArticulo();
+                    const auto* almacen = dynamic_cast<const TLineaAlmacen*>(&l);
+                    const bool compra = almacen != nullptr && almacen->EsCompra();
+                    return std::int64_t{compra ? a.GetIvaCompra().Datos().Iva : a.GetIva()->Datos().Iva};
+                  })
+          .Propia("SUBFAMILIA_", T::Texto,
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetSubFamilia()->Datos().SubFamilia = TextoDeValor(v); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().GetSubFamilia()->Datos().SubFamilia; })
+          .Propia("FAMILIA_", T::Texto,
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetFamilia()->Datos().Familia = TextoDeValor(v); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
+          .Propia("PROVEEDOR_", T::Texto,
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetProveedor()->Datos().Proveedor = TextoDeValor(v); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; });
+  return f;
+}
+
+const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasTasas() {
   using T = TTipoColumna;
   static const auto f =
       TRegistro<L>::Fragmento()
-          // Codes only: the article, its classification and the warehouse are not loaded.
-          .Propia("ARTICULO_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().Datos().Articulo; })
-          .Propia("MAGNITUD_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetMagnitud()->Datos().Magnitud = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetMagnitud()->Datos().Magnitud; })
-          // Written: the VAT type of the line's side; read: the sale VAT type, on both sides.
-          .Propia("IVA_", T::Entero,
+          .Doble("IVA_TASAS", &D::IvaTasas)
+          .Doble("IMPIVA_TASAS", &D::ImpIvaTasas)
+          .Doble("RECARGO_TASAS", &D::RecargoTasas)
+          .Doble("IMPRECARGO_TASAS", &D::ImpRecargoTasas)
+          // The fee by its key alone.
+          .Propia("tasa_", T::Entero,
                   [](L& l, const TValorCampo& v) {
-                    l.GetArticulo().GetIva()->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
+                    l.SetTasa(EsNulo(v) ? nullptr : NuevaTasaLinea(static_cast<std::int32_t>(EnteroDeValor(v))));
                   },
-                  [](const L& l) -> TValorCampo {
-                    const TArticulo& a = l.GetArticulo();
-                    return std::int64_t{l.EsCompra() ? a.GetIvaCompra().Datos().Iva : a.GetIva()->Datos().Iva};
+                  [](const L& l) {
+                    return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->NumeroTasa()}) : TValorCampo();
                   })
-          .Propia("SUBFAMILIA_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetSubFamilia()->Datos().SubFamilia = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetSubFamilia()->Datos().SubFamilia; })
-          .Propia("FAMILIA_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetFamilia()->Datos().Familia = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
-          .Propia("PROVEEDOR_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().GetProveedor()->Datos().Proveedor = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; });
+          .Texto("descripcion_tasa", &D::DescripcionTasa)
+          .Doble("porcentaje_tasa", &D::PorcentajeTasa)
+          .Doble("importe_tasa", &D::ImporteTasa);
   return f;
 }
 
@@ -146,21 +172,7 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
                   },
                   [](const L& l) { return TextoONulo(l.Datos().CodBarrasAlmacen); })
           .Doble("CAJAS", &D::Cajas)
-          .Doble("IVA_TASAS", &D::IvaTasas)
-          .Doble("IMPIVA_TASAS", &D::ImpIvaTasas)
-          .Doble("RECARGO_TASAS", &D::RecargoTasas)
-          .Doble("IMPRECARGO_TASAS", &D::ImpRecargoTasas)
-          // The fee by its key alone.
-          .Propia("tasa_", T::Entero,
-                  [](L& l, const TValorCampo& v) {
-                    l.SetTasa(EsNulo(v) ? nullptr : NuevaTasaLinea(static_cast<std::int32_t>(EnteroDeValor(v))));
-                  },
-                  [](const L& l) {
-                    return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->NumeroTasa()}) : TValorCampo();
-                  })
-          .Texto("descripcion_tasa", &D::DescripcionTasa)
-          .Doble("porcentaje_tasa", &D::PorcentajeTasa)
-          .Doble("importe_tasa", &D::ImporteTasa)
+          .Incluir(ColumnasTasas())
           .Texto("RETO_TIPOPER", &D::RetoTipoper)
           .Propia("FACTOR", T::Doble, Nada, [](const L& l) -> TValorCampo { return l.FactorLado(); })
           .Como(V, "FACTORV").Como(C, "FACTORC").SoloEscritura()

@@ -84,8 +84,12 @@ class TLineaAlmacen : public TLineaVenta {
   // rows and the reference rows that name it.
   static const TRegistro<TLineaAlmacen>& Declaracion();
   // The article's codes a line row holds (ARTICULO_, MAGNITUD_, IVA_ of its side's
-  // VAT type, SUBFAMILIA_, FAMILIA_, PROVEEDOR_), read as codes only.
-  static const TRegistro<TLineaAlmacen>& ColumnasArticulo();
+  // VAT type, SUBFAMILIA_, FAMILIA_, PROVEEDOR_), read as codes only; of any sale
+  // line, whose rows in the stock and production tables carry them alike.
+  static const TRegistro<TLineaVenta>& ColumnasArticulo();
+  // The fee fields of a line row but its amount (IVA_TASAS … importe_tasa, the fee
+  // by its number alone).
+  static const TRegistro<TLineaAlmacen>& ColumnasTasas();
   // How a document names its lines: its key columns and the line's position.
   static inline const std::vector<std::string> kClaveDocumento = {"TIPO_", "SERIE_", "NUMERO_"};
   static constexpr const char* kPosicion = "NUM_LIN";
@@ -248,6 +252,10 @@ class TLineaAlmacen : public TLineaVenta {
   void TrasInsertar(TIBSQL& sql);
   void TrasModificar(TIBSQL& sql);
 
+  // Column `columna` of a document's key as a line row binds it (0 NUMERO_, 1
+  // SERIE_, 2 TIPO_); NULL without a document.
+  static TValorCampo ValorClave(const TDocumentoAlmacenLinea* documento, int columna);
+
   // The values the row is written with.
   double ComisionCalculada() const;
   std::int32_t ServidoCalculado() const;
@@ -259,9 +267,6 @@ class TLineaAlmacen : public TLineaVenta {
 
   // The key of the line's rows: the document's type, series and number.
   TClaveDetalle ClaveDocumento() const;
-  // Column `columna` of a document's key as a line row binds it (0 NUMERO_, 1
-  // SERIE_, 2 TIPO_); NULL without a document.
-  static TValorCampo ValorClave(const TDocumentoAlmacenLinea* documento, int columna);
   static TClaveDetalle ClaveDe(const TDocumentoAlmacenLinea& documento);
   // The detail that names one line in its document, for its child rows, and its
   // child detail whose rows `item` declares, on `lado`.

@@ -12,7 +12,6 @@
 #include "business/parties/proveedor.h"
 #include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
-#include "platform/db/ambito_punto_guardado.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -41,50 +40,10 @@ void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
   if (desglose == nullptr) return;
   // A line made from another document's line names a breakdown that is stored.
   if (FLineaEnlazada != nullptr) desglose->SetNuevo(false);
-  if (!desglose->GetNuevo()) return;
-  const auto guardado = [&] {
-    sql.Close();
-    sql.SQL().SetText("SELECT articulo_,desglose_ FROM DESGLOSE WHERE articulo_=:articulo_ and desglose_=:desglose_");
-    sql.ParamByName("articulo_").SetAsString(GetArticulo().Datos().Articulo);
-    sql.ParamByName("desglose_").SetAsInteger(desglose->Datos().Desglose);
-    sql.ExecQuery();
-    const bool hay = !sql.Eof();
-    sql.Close();
-    return hay;
-  };
-  if (guardado()) return;
-  try {
-    TAmbitoPuntoGuardado punto(*sql.Transaction());
-    desglose->Insertar(sql);
-    punto.Liberar();
-  } catch (const EIBError& e) {
-    // Another document stored the same breakdown meanwhile: its row serves once it
-    // is committed; while it is not, this save fails with the lock-conflict text.
-    if (!EsClaveDuplicada(e, "PK_DESGLOSE") && !EsConflictoDeBloqueo(e)) throw;
-    if (guardado()) return;
-    Avisar(TNivelLog::Informacion, "Desglose " + GetArticulo().Datos().Articulo + "/" +
-                                       std::to_string(desglose->Datos().Desglose) + " bloqueado: " + e.what());
-    throw ERegistroOcupado();
-  }
+  InsertarDesgloseSeleccionado(sql, GetArticulo());
 }
 
-void TLineaAlmacen::PrepararValores() {
-  FValores.Limpiar();
-  const TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
-  if (desglose == nullptr) return;
-  // A breakdown with a freely typed value has no row of its own.
-  const std::int32_t numero = desglose->TieneValoresFijos() ? desglose->Datos().Desglose : 0;
-  for (const auto& valor : desglose->Valores()) {
-    auto fila = std::make_unique<TValorLinea>();
-    TDatosValorLinea& v = fila->Datos();
-    v.Propiedad = valor->GetPropiedad() != nullptr ? valor->GetPropiedad()->Datos().Propiedad : std::string();
-    v.Desglose = numero;
-    v.Articulo = GetArticulo().Datos().Articulo;
-    v.Valor = valor->Datos().Valor;
-    v.ValorLin = valor->Datos().Descripcion;
-    FValores.Agregar(std::move(fila));
-  }
-}
+void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(GetArticulo(), FValores); }
 
 void TLineaAlmacen::PrepararHijas() {
   PrepararValores();
@@ -258,20 +217,10 @@ int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
       if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(query.FieldByName("PROPIEDAD_").AsString()).empty()) {
         auto desglose = std::make_unique<TDesglose>();
         desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
-        for (; !query.Eof(); query.Next()) {
-          auto valor = std::make_unique<TValorPropiedad>();
-          TPropiedad& propiedad = valor->CrearPropiedad();
-          propiedad.Datos().Propiedad = query.FieldByName("PROPIEDAD_").AsString();
-          if (const int i = articulo.GetPropiedades().Buscar(propiedad); i >= 0) {
-            const TDatosPropiedad& suya = articulo.GetPropiedades().GetPropiedad(i).Datos();
-            propiedad.Datos().Nombre = suya.Nombre;
-            propiedad.Datos().Descripcion = suya.Descripcion;
-            propiedad.Datos().ValoresVariables = suya.ValoresVariables;
-          }
-          valor->Datos().Valor = query.FieldByName("VALOR_").AsString();
-          valor->Datos().Descripcion = query.FieldByName("VALOR_LIN").AsString();
-          desglose->AgregarValor(std::move(valor));
-        }
+        for (; !query.Eof(); query.Next())
+          desglose->AgregarValor(articulo.GetPropiedades().NuevoValor(query.FieldByName("PROPIEDAD_").AsString(),
+                                                                      query.FieldByName("VALOR_").AsString(),
+                                                                      query.FieldByName("VALOR_LIN").AsString()));
         SeleccionarDesglose(articulo, std::move(desglose));
       }
     }

@@ -1,7 +1,5 @@
 #include "business/parties/automovil.h"
 
-#include <cmath>
-
 #include "business/parties/subcuenta.h"
 
 namespace {
@@ -30,17 +28,11 @@ const TRegistro<TAutomovil>& TAutomovil::Declaracion() {
         .Clave("MATRICULA_", &D::Matricula).Opcional()
         .Texto("MODELO", &D::Modelo).Opcional().EsDescripcion()
         .Texto("BASTIDOR", &D::Bastidor).Opcional();
-    // The insert writes a date of 0 as NULL, the update as the date zero.
-    for (const auto& fecha : {std::pair{"FECHACOMPRA", &D::FechaCompra},
-                              std::pair{"FECHA_INI_GARANTIA", &D::FechaIniGarantia},
-                              std::pair{"FECHA_FIN_GARANTIA", &D::FechaFinGarantia}}) {
-      TDateTime D::*miembro = fecha.second;
-      r.FechaCero(fecha.first, miembro).Opcional().AlInsertar([miembro](const A& a) {
-        const TDateTime f = a.Datos().*miembro;
-        return std::trunc(f) == 0 ? TValorCampo() : TValorCampo(f);
-      });
-    }
-    r.Texto("TEXTO_GARANTIA", &D::TextoGarantia).Opcional()
+    // A date without its day part is written NULL.
+    r.Fecha("FECHACOMPRA", &D::FechaCompra).Opcional()
+        .Fecha("FECHA_INI_GARANTIA", &D::FechaIniGarantia).Opcional()
+        .Fecha("FECHA_FIN_GARANTIA", &D::FechaFinGarantia).Opcional()
+        .Texto("TEXTO_GARANTIA", &D::TextoGarantia).Opcional()
         .Texto("ASEGURADORA", &D::Aseguradora).Opcional()
         .Texto("AGENTE_SEG", &D::AgenteSeg).Opcional()
         .Texto("TLF_SEG", &D::TlfSeg).Opcional()

@@ -9,8 +9,9 @@
 // the same row) and leaves the vehicle's own customer number 0; otherwise the
 // customer number comes from a non-NULL CLIENTE_. The insert writes the owner
 // from the sub-account when there is one (else NUMERO NULL and CLIENTE_ the
-// customer's number, NULL when 0) and a date of 0 as NULL; the update writes such
-// a date as 30/12/1899. Database errors reach the caller.
+// customer's number, NULL when 0); insert and update write a date whose day part
+// is 0 as NULL. The plate is always bound, never part of a statement's text.
+// Database errors reach the caller.
 #pragma once
 
 #include <memory>

@@ -129,6 +129,13 @@ long double Sub(long double a, long double b, RoundingDirection d) { return AddT
 long double Mul(long double a, long double b, RoundingDirection d) { return MulT(a, b, d); }
 long double Div(long double a, long double b, RoundingDirection d) { return DivT(a, b, d); }
 
+double Narrow(long double v, RoundingDirection d) {
+  const double r = static_cast<double>(v);
+  if (std::isnan(v) || std::isinf(v)) return r;
+  const long double back = r;
+  return Step(r, back < v ? 1 : (back > v ? -1 : 0), d);
+}
+
 }  // namespace directed
 
 double Redondear(double value, int decimals, RoundingDirection d) {

@@ -31,6 +31,9 @@ long double Add(long double a, long double b, RoundingDirection d);
 long double Sub(long double a, long double b, RoundingDirection d);
 long double Mul(long double a, long double b, RoundingDirection d);
 long double Div(long double a, long double b, RoundingDirection d);
+// The long double `v` as a double, rounded in `d` (what the conversion gives
+// while the thread's rounding mode is `d`).
+double Narrow(long double v, RoundingDirection d);
 
 }  // namespace directed
 

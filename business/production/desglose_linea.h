@@ -1,0 +1,28 @@
+// The breakdown a stored production or repair stock line names, rebuilt from its
+// property-value rows as its loaders read them: the line's row joined with its
+// value rows (one row per value; value columns NULL for a line without values),
+// in line order and, within a line, in the order the values were written.
+//
+// LeerDesgloseLinea starts on the line's first row and reads every row of the
+// line (same TIPO_ and NUM_LIN), leaving `filas` on the next line's first row or
+// at its end. The line's article (loaded by code) loads its properties and, when
+// it has some, its stored breakdowns with `auxiliar`. When the first row carries
+// DESGLOSE_ above 0 or a PROPIEDAD_ that is not blank, a breakdown is built from
+// the rows: DESGLOSE_ its number (FACTOR_DESG_V and FACTOR_DESG_C its factors
+// where the row has them), one value per row with its property (name,
+// description and free-values flag of the article's property of that code) and
+// VALOR_ (a formula line's "0") and VALOR_LIN. The first of the article's
+// breakdowns with as many values, equal position by position (trimmed codes; a
+// formula line's descriptions), is selected and the built one dropped; without
+// one the built breakdown is selected, loaded and not new, added to the article
+// and loads its stock rows. A line without such rows gets no breakdown.
+#pragma once
+
+class TArticulo;
+class TIBQuery;
+
+// Whose value rows: a stock line's (values by code) or a formula line's.
+enum class TValoresLinea : unsigned char { Stock, Formula };
+
+void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
+                       TValoresLinea valores = TValoresLinea::Stock);

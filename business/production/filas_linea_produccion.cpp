@@ -1,0 +1,126 @@
+#include "business/production/filas_linea_produccion.h"
+
+#include <stdexcept>
+
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/conjunto_detalle.h"
+#include "business/core/objeto_gestion.h"
+#include "business/lines/linea_almacen.h"
+#include "platform/rtl/clock.h"
+
+namespace {
+
+using V = TLineaVenta;
+using D = TDatosLineaVenta;
+
+// A rate read into the line and into its article's VAT type.
+auto LeerTasa(double D::*linea, double TDatosIva::*iva) {
+  return [linea, iva](V& l, const TValorCampo& v) { l.Datos().*linea = l.GetArticulo().GetIva()->Datos().*iva = DobleDeValor(v); };
+}
+
+// The link row of a production stock line.
+struct TDatosEnlaceFormula {
+  TClaveFila Clave;
+  std::int32_t NumLin = 0;
+  TDatosFabricacion Formula;
+};
+
+class TEnlaceFormula : public TPortadorDatos {
+ public:
+  static const TRegistro<TEnlaceFormula>& Declaracion() {
+    using E = TDatosEnlaceFormula;
+    const auto clave = [](std::int32_t TClaveFila::*m) {
+      return [m](auto& e) -> auto& { return e.Datos().Clave.*m; };
+    };
+    const auto formula = [](std::int32_t TDatosFabricacion::*m) {
+      return [m](auto& e) -> auto& { return e.Datos().Formula.*m; };
+    };
+    static const auto d = TRegistro<TEnlaceFormula>({.nombre = "Enlace con la fórmula"},
+                                                    {{TTablaEnlaceFormula::Salida, "SALIDAFORMULA"},
+                                                     {TTablaEnlaceFormula::Entrada, "ENTRADAFORMULA"}})
+                              .Entero("NUMERO_", clave(&TClaveFila::Numero))
+                              .Entero("SERIE_", clave(&TClaveFila::Serie))
+                              .Entero("TIPO_", clave(&TClaveFila::Tipo))
+                              .Entero("NUM_LIN", &E::NumLin)
+                              .Entero("TIPO_FORMULA", formula(&TDatosFabricacion::TipoFormula))
+                              .Entero("SERIE_FORMULA", formula(&TDatosFabricacion::SerieFormula))
+                              .Entero("NUMERO_FORMULA", formula(&TDatosFabricacion::NumeroFormula))
+                              .Entero("NUM_LIN_FORMULA", formula(&TDatosFabricacion::NumLinFormula));
+    return d;
+  }
+
+  TDatosEnlaceFormula& Datos() { return FDatos; }
+  const TDatosEnlaceFormula& Datos() const { return FDatos; }
+
+ private:
+  TDatosEnlaceFormula FDatos;
+};
+
+}  // namespace
+
+void LineaSinDocumento() { throw std::runtime_error("La línea no tiene documento"); }
+
+const TRegistro<TLineaVenta>& ColumnasFilaProduccion() {
+  using C = TTipoColumna;
+  static const auto f =
+      TRegistro<V>::Fragmento()
+          .Incluir(TLineaAlmacen::ColumnasArticulo())
+          .Texto("COMENTARIO", &D::Comentario)
+          .Texto("CONCEPTO", &D::Concepto)
+          .Doble("CANTIDAD", &D::Cantidad)
+          .Doble("PRECIO", &D::Precio)
+          .Doble("IMPORTEDTO", &D::ImporteDto)
+          .Doble("BASE", &D::Base)
+          .Propia("IVA", C::Doble, LeerTasa(&D::Iva, &TDatosIva::PorIva), [](const V& l) -> TValorCampo { return l.Datos().Iva; })
+          .Doble("IMPORTEIVA", &D::ImporteIva)
+          .Propia("RECARGO", C::Doble, LeerTasa(&D::Recargo, &TDatosIva::PorRec),
+                  [](const V& l) -> TValorCampo { return l.Datos().Recargo; })
+          .Doble("IMPORTERECARGO", &D::ImporteRecargo)
+          // The moment of the write, whatever the line holds.
+          .Propia("HORA", C::FechaHora, [](V& l, const TValorCampo& v) { l.Datos().Hora = DobleDeValor(v); },
+                  [](const V&) -> TValorCampo { return RelojActual().Now(); });
+  return f;
+}
+
+int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDatos& fila, int variante) {
+  sql.Close();
+  sql.SQL().SetText(declaracion.SqlInsertar(variante));
+  declaracion.Enlazar(fila, sql, true);
+  return EjecutarSentencia(sql);
+}
+
+double FactorStock(const TArticulo& articulo) {
+  const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  return desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;
+}
+
+int InsertarValoresFila(TIBSQL& sql, TArticulo& articulo, TTablaValoresLinea tabla, const TClaveFila& clave,
+                        std::int32_t numLin) {
+  if (articulo.GetDesgloses().GetSeleccionado() == nullptr) return 0;
+  InsertarDesgloseSeleccionado(sql, articulo);
+  TConjuntoDetalle<TValorLinea> valores;
+  ValoresDesgloseSeleccionado(articulo, valores);
+  const TDeclaracion& declaracion = TValorLinea::Declaracion();
+  const std::string texto =
+      declaracion.TextoInsertar(static_cast<int>(tabla), {"TIPO_", "SERIE_", "NUMERO_", "NUM_LIN"});
+  int filas = 0;
+  for (int i = 0; i < valores.GetCount(); ++i) {
+    sql.Close();
+    sql.SQL().SetText(texto);
+    declaracion.Enlazar(valores.GetItem(i), sql, true);
+    sql.ParamByName("TIPO_").SetAsInteger(clave.Tipo);
+    sql.ParamByName("SERIE_").SetAsInteger(clave.Serie);
+    sql.ParamByName("NUMERO_").SetAsInteger(clave.Numero);
+    sql.ParamByName("NUM_LIN").SetAsInteger(numLin);
+    filas = EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int InsertarEnlaceFormula(TIBSQL& sql, TTablaEnlaceFormula tabla, const TClaveFila& clave, std::int32_t numLin,
+                          const TDatosFabricacion& fabricacion) {
+  TEnlaceFormula enlace;
+  enlace.Datos() = {clave, numLin, fabricacion};
+  return InsertarFila(sql, TEnlaceFormula::Declaracion(), enlace, static_cast<int>(tabla));
+}

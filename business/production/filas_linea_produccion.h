@@ -1,0 +1,75 @@
+// The rows of the production stock lines: a report process's raw material and
+// a repair job's raw material (LINEASALIDA), a report's finished product
+// (LINEAENTRADA) and a formula line (LINEAFORMULA). The four share their key,
+// the article's codes and the line's amounts (one fragment of columns); each
+// line's declaration adds its own. Besides its row, a line writes the property
+// values of its selected breakdown (inserting the breakdown first when it is
+// new) and, for a report's lines, its link to the formula line it came from.
+// Every write takes the caller's statement and lets database errors through.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "business/core/declaracion.h"
+#include "business/lines/filas_linea_almacen.h"
+#include "business/lines/linea_venta.h"
+#include "business/production/linea_fabricacion.h"
+
+class TArticulo;
+class TIBSQL;
+
+// The key of a production line's row: TIPO_, SERIE_, NUMERO_.
+struct TClaveFila {
+  std::int32_t Tipo = 0;
+  std::int32_t Serie = 0;
+  std::int32_t Numero = 0;
+};
+
+// "La línea no tiene documento": a line asked for a row without the document
+// its row belongs to.
+[[noreturn]] void LineaSinDocumento();
+
+// ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_ of the article,
+// then COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, IMPORTEDTO, BASE, IVA, IMPORTEIVA,
+// RECARGO, IMPORTERECARGO of the line and HORA the business clock's moment.
+const TRegistro<TLineaVenta>& ColumnasFilaProduccion();
+
+// The declaration of production line L over `tablas`: its key from
+// L::ClaveFila(), NUM_LIN (written, never read: a loaded line is numbered by its
+// owner), and the shared columns.
+template <class L>
+TRegistro<L> DeclararFilaProduccion(std::string nombre, std::initializer_list<TVarianteTabla> tablas) {
+  using C = TTipoColumna;
+  TRegistro<L> r({.nombre = std::move(nombre)}, tablas);
+  r.Calculada("NUMERO_", C::Entero, [](const L& l) { return l.ClaveFila().Numero; })
+      .Calculada("SERIE_", C::Entero, [](const L& l) { return l.ClaveFila().Serie; })
+      .Calculada("TIPO_", C::Entero, [](const L& l) { return l.ClaveFila().Tipo; })
+      .Entero("NUM_LIN", &TDatosLineaVenta::NumLin).SoloEscritura()
+      .Incluir(ColumnasFilaProduccion());
+  return r;
+}
+
+// Inserts `fila`'s row of `declaracion` in `variante` (INSERT values bound);
+// returns the rows inserted.
+int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDatos& fila, int variante);
+
+// The factor of the article's stock formula for its selected breakdown; 1
+// without one.
+double FactorStock(const TArticulo& articulo);
+
+// The property values of `articulo`'s selected breakdown as rows of `tabla` under
+// the line's key and number, after inserting the breakdown when it is new.
+// Nothing without a selected breakdown. Returns the rows of the last insert.
+int InsertarValoresFila(TIBSQL& sql, TArticulo& articulo, TTablaValoresLinea tabla, const TClaveFila& clave,
+                        std::int32_t numLin);
+
+// The link of a report's line to its formula line: SALIDAFORMULA for a raw
+// material, ENTRADAFORMULA for a finished product.
+enum class TTablaEnlaceFormula : std::uint8_t { Salida, Entrada };
+
+// Writes the link row of the line of `clave` and `numLin` from `fabricacion`'s
+// formula fields (-1/0/0/-1 when it came from no formula); returns its rows.
+int InsertarEnlaceFormula(TIBSQL& sql, TTablaEnlaceFormula tabla, const TClaveFila& clave, std::int32_t numLin,
+                          const TDatosFabricacion& fabricacion);

@@ -1,0 +1,36 @@
+#include "business/production/linea_mano_obra.h"
+
+namespace {
+
+using L = TLineaManoObra;
+constexpr TTablaCoste T = TTablaCoste::Trabajo;
+
+// A moment of the work, NULL unless above 0: a start or end sent as a bare time
+// ("08:00:00", day 0) is still a moment, unlike an empty date of the other columns.
+auto Momento(TDateTime TDatosManoObra::*m) {
+  return [m](const L& l) { return l.Datos().*m > 0 ? TValorCampo(l.Datos().*m) : TValorCampo(); };
+}
+auto LeerMomento(TDateTime TDatosManoObra::*m) {
+  return [m](L& l, const TValorCampo& v) { l.Datos().*m = DobleDeValor(v); };
+}
+
+}  // namespace
+
+const TRegistro<TLineaManoObra>& TLineaManoObra::Declaracion() {
+  using D = TDatosManoObra;
+  using C = TTipoColumna;
+  static const auto d = [] {
+    auto r = DeclararLineaCoste<L>("Línea de mano de obra", "PARTE_PROCESO_MO", "FORMULA_PROCESO_MO", "ORDEN_TRABAJO_MO",
+                                   "VENDEDOR_", [](const L& l) { return l.GetOperario().DatosUsuario().Vendedor; });
+    r.Entero("MAG_OPERARIO", &D::MagOperario).Solo(T)
+        .Propia("INICIO", C::FechaHoraCero, LeerMomento(&D::Inicio), Momento(&D::Inicio)).Solo(T)
+        .Propia("FIN", C::FechaHoraCero, LeerMomento(&D::Fin), Momento(&D::Fin)).Solo(T);
+    return r;
+  }();
+  return d;
+}
+
+TLineaManoObra::TLineaManoObra()
+    : TLineaCoste(std::make_unique<TDatosManoObra>()), FOperario(std::make_unique<TVendedor>()) {}
+
+TLineaManoObra::~TLineaManoObra() = default;

@@ -1,0 +1,121 @@
+#include "business/production/linea_materia_prima.h"
+
+#include "business/catalogue/almacen.h"
+#include "business/parties/cliente.h"
+#include "business/production/orden_reparacion.h"
+#include "business/production/parte_fabricacion.h"
+#include "business/production/proceso.h"
+#include "business/production/trabajo_reparacion.h"
+
+namespace {
+
+using L = TLineaMateriaPrima;
+using D = TDatosMateriaPrima;
+using R = DirectedDouble;
+constexpr TFilaMateriaPrima P = TFilaMateriaPrima::Proceso;
+constexpr TFilaMateriaPrima T = TFilaMateriaPrima::Trabajo;
+
+}  // namespace
+
+const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
+  using C = TTipoColumna;
+  static const auto d = [] {
+    auto r = DeclararFilaProduccion<L>("Materia prima", {{P, "LINEASALIDA"}, {T, "LINEASALIDA"}});
+    r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
+             [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
+        .Doble("DTO", &D::Dto)
+        .Calculada("PRECIOCOSTE", C::Doble, [](const L& l) { return l.GetArticulo().Datos().PrecioCoste; })
+        // A process's raw material stores its cost total.
+        .Propia("IMPORTETOTAL", C::Doble, [](L& l, const TValorCampo& v) { l.Datos().ImporteTotal = DobleDeValor(v); },
+                [](const L& l) -> TValorCampo {
+                  return l.GetTrabajo() != nullptr ? l.Datos().ImporteTotal : l.Fabricacion().CosteTotal;
+                })
+        .Calculada("PROCESOFABRICACION_", C::Entero,
+                   [](const L& l) {
+                     return l.GetProceso() != nullptr
+                                ? TValorCampo(std::int64_t{l.GetProceso()->Datos().ProcesoFabricacion})
+                                : TValorCampo();
+                   })
+        .Solo(P)
+        .Calculada("FACTORV", C::Doble, [](const L& l) { return l.GetArticulo().Datos().Factor; }).Solo(P)
+        .Calculada("TRABAJO_", C::Entero,
+                   [](const L& l) {
+                     return l.GetTrabajo() != nullptr ? TValorCampo(std::int64_t{l.GetTrabajo()->Datos().Trabajo})
+                                                      : TValorCampo();
+                   })
+        .Solo(T)
+        .FechaHoraCero("FECHA_CONSUMO", &D::FechaConsumo).Solo(T)
+        .Doble("PRECIOVENTA", &D::PrecioVenta).Solo(T)
+        .Doble("TOTALVENTA", &D::TotalVenta).Solo(T)
+        .FlagSN("FACTURABLE", &D::Facturable).Solo(T)
+        .Texto("OBSERVACIONES", &D::Observaciones).Solo(T)
+        .Doble("IMPORTETASAS", &D::ImporteTasas).Solo(T)
+        .Incluir(TLineaAlmacen::ColumnasTasas(), T);
+    return r;
+  }();
+  return d;
+}
+
+TLineaMateriaPrima::TLineaMateriaPrima() : TLineaProducto(std::make_unique<TDatosMateriaPrima>()) {}
+
+TLineaMateriaPrima::~TLineaMateriaPrima() = default;
+
+TClaveFila TLineaMateriaPrima::ClaveFila() const {
+  const TDocumento* documento = nullptr;
+  if (FTrabajo != nullptr)
+    documento = FTrabajo->GetOrden();
+  else
+    documento = GetParte();
+  if (documento == nullptr) LineaSinDocumento();
+  return {documento->ClaveTipo(), documento->ClaveSerie(), documento->ClaveNumero()};
+}
+
+void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
+  TLineaProducto::CalcularImportes(direccion);
+  // A process's raw material carries cost only.
+  if (FTrabajo == nullptr) return;
+  TDatosMateriaPrima& d = Datos();
+  const TDatosIva& iva = GetArticulo().GetIva()->Datos();
+  d.Iva = iva.PorIva;
+  d.Recargo = iva.PorRec;
+  const TOrdenReparacion* orden = FTrabajo->GetOrden();
+  const TDatosSerie* serie = orden != nullptr ? &orden->GetSerie().Datos() : nullptr;
+  const TDatosCliente* cliente = orden != nullptr ? &orden->GetCliente().Datos() : nullptr;
+  // Fees: their taxes stand only where the series applies fees and the line has one.
+  const bool tasas = serie != nullptr && (serie->Tasas || serie->Rectificativa);
+  if (!tasas || (d.ImporteTasa == 0 && d.PorcentajeTasa == 0)) d.ImpIvaTasas = d.ImpRecargoTasas = 0;
+
+  R base = R(d.PrecioVenta, direccion) * FactorStock(GetArticulo()) * d.Cantidad;
+  base = base - base * d.Dto / 100.0;
+  d.Base = base.Value();
+  if (cliente != nullptr && cliente->ExentoIva) {
+    d.Iva = d.ImporteIva = d.Recargo = d.ImporteRecargo = d.IvaTasas = d.RecargoTasas = 0;
+  } else {
+    if (d.IvaTasas > 0) d.ImpIvaTasas = (R(d.ImporteTasas, direccion) * d.IvaTasas / 100.0).Value();
+    d.ImporteIva = (base * d.Iva / 100.0).Value();
+    if ((cliente != nullptr && cliente->ConRecargo) || (serie != nullptr && serie->ConRecargo)) {
+      // The fee's surcharge at the line's own surcharge rate.
+      if (d.RecargoTasas > 0) d.ImpRecargoTasas = (R(d.ImporteTasas, direccion) * d.Recargo / 100.0).Value();
+      d.ImporteRecargo = (base * d.Recargo / 100.0).Value();
+    } else {
+      // No surcharge charged: neither on the line nor on its fee.
+      d.Recargo = d.ImporteRecargo = d.RecargoTasas = d.ImpRecargoTasas = 0;
+    }
+  }
+  d.TotalVenta = (base + d.ImporteIva + d.ImporteRecargo).Value();
+}
+
+int TLineaMateriaPrima::InsertarLineaProceso(TIBSQL& sql) {
+  const TClaveFila clave = ClaveFila();
+  InsertarFila(sql, Declaracion(), *this, static_cast<int>(P));
+  InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, clave, Datos().NumLin);
+  return InsertarEnlaceFormula(sql, TTablaEnlaceFormula::Salida, clave, Datos().NumLin, Fabricacion());
+}
+
+int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
+  if (FTrabajo == nullptr) return 0;
+  const TClaveFila clave = ClaveFila();
+  const int filas = InsertarFila(sql, Declaracion(), *this, static_cast<int>(T));
+  InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, clave, Datos().NumLin);
+  return filas;
+}

@@ -1,0 +1,321 @@
+#include "business/production/trabajo_reparacion.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/pack.h"
+#include "business/production/desglose_linea.h"
+#include "business/production/orden_reparacion.h"
+
+namespace {
+
+using T = TTrabajoReparacion;
+using D = TDatosTrabajoReparacion;
+using R = DirectedDouble;
+using RL = DirectedLongDouble;
+
+// Two decimals, halves away from zero, in extended precision: the whole part of
+// x / 0.01 + 0.5 (x - 0.5 below zero), times 0.01; each step in `direccion`.
+double Redondear2(double x, RoundingDirection direccion) {
+  const RL centesimas = RL(x, direccion) / 0.01L;
+  const RL desplazado = x >= 0 ? centesimas + 0.5L : centesimas - 0.5L;
+  return directed::Narrow((desplazado.With(std::trunc(desplazado.Value())) * 0.01L).Value(), direccion);
+}
+
+// The sum of the four subtotals, each rounded to two decimals first.
+double SumaRedondeada(std::initializer_list<double> subtotales, RoundingDirection direccion) {
+  RL suma(0, direccion);
+  for (double s : subtotales) suma = suma + static_cast<long double>(Redondear2(s, direccion));
+  return directed::Narrow(suma.Value(), direccion);
+}
+
+const char* kOrdenCoste = "ORDER BY T.NUMLIN NULLS LAST, T.RDB$DB_KEY";
+
+}  // namespace
+
+const TRegistro<TTrabajoReparacion>& TTrabajoReparacion::Declaracion() {
+  static const auto d =
+      TRegistro<T>({.nombre = "Trabajo", .codigoEntidad = "TRABAJ"}, "TRABAJO_REPARACION")
+          .ClaveEntera("TRABAJO_", &D::Trabajo)
+          .Texto("DESCRIPCION", &D::Descripcion).EsDescripcion()
+          .Texto("ARTICULO_", [](auto& t) -> auto& { return t.GetArticulo().Datos().Articulo; })
+          .Texto("OBSERVACIONES", &D::Observaciones)
+          .FlagSN("ACTIVO", &D::Activo);
+  return d;
+}
+
+TTrabajoReparacion::TTrabajoReparacion() = default;
+
+TTrabajoReparacion::~TTrabajoReparacion() = default;
+
+void TTrabajoReparacion::ComprobarCodigo(std::int64_t trabajo) {
+  // Bounds of code × 1000 + 1 … code × 1000 + 999 within 32 bits, compared before
+  // any multiplication so that no code can overflow the check itself.
+  constexpr std::int64_t kMayor = (std::int64_t{std::numeric_limits<std::int32_t>::max()} - kMaximoLineas) / 1000;
+  constexpr std::int64_t kMenor = -((1 - std::int64_t{std::numeric_limits<std::int32_t>::min()}) / 1000);
+  if (trabajo > kMayor || trabajo < kMenor)
+    throw std::runtime_error("El trabajo " + std::to_string(trabajo) + " no es válido.");
+}
+
+void TTrabajoReparacion::SetTrabajo(std::int32_t trabajo) {
+  ComprobarCodigo(trabajo);
+  Datos().Trabajo = trabajo;
+}
+
+void TTrabajoReparacion::SetCodigo(const TVariant& codigo) {
+  const std::int64_t trabajo = codigo.IsNull() || codigo.IsUnassigned() ? 0 : codigo.AsInt64();
+  ComprobarCodigo(trabajo);
+  Datos().Trabajo = static_cast<std::int32_t>(trabajo);
+}
+
+void TTrabajoReparacion::Limpiar() {
+  const D anterior = Datos();
+  TObjetoDeclarado::Limpiar();
+  D& d = Datos();
+  d.BaseTotal = anterior.BaseTotal;
+  d.BaseOtros = anterior.BaseOtros;
+  d.BaseMateriaPrima = anterior.BaseMateriaPrima;
+  d.BaseManoObra = anterior.BaseManoObra;
+  d.BaseMaquinaria = anterior.BaseMaquinaria;
+}
+
+void TTrabajoReparacion::TrasLimpiar() {
+  GetArticulo().Limpiar();
+  LimpiarLineasMateriaPrima();
+  LimpiarLineasManoObra();
+  LimpiarLineasMaquinaria();
+  LimpiarLineasOtros();
+}
+
+TVariant TTrabajoReparacion::NuevoCodigo(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText("SELECT trabajo_ FROM trabajo_reparacion ORDER BY trabajo_ ASC");
+  query.Open();
+  std::int32_t candidato = 1;
+  for (; !query.Eof() && candidato < kCodigoMaximo; ++candidato) {
+    if (candidato < query.Fields(0).AsInteger()) break;
+    query.Next();
+    if (query.Eof()) {
+      ++candidato;
+      break;
+    }
+  }
+  query.Close();
+  return TVariant(candidato);
+}
+
+void TTrabajoReparacion::TrasLeer(TIBCustomStatement& dataset) {
+  // A catalogue row joined with its article carries the article's columns;
+  // an order's job row does not, and its article is loaded by code.
+  if (TArticulo::Declaracion().TieneColumnas(dataset)) GetArticulo().LeerDeDataSet(dataset);
+}
+
+int TTrabajoReparacion::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText(
+      "SELECT * FROM TRABAJO_REPARACION T LEFT JOIN ARTICULO A ON T.ARTICULO_=A.ARTICULO_ WHERE T.TRABAJO_ = :TRABAJO_");
+  query.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
+  query.Open();
+  if (query.Eof()) {
+    query.Close();
+    return 0;
+  }
+  const int filas = query.RecordCount();
+  LeerDeDataSet(query);
+  TIBQuery articulo(query.Database(), query.Transaction());
+  GetArticulo().Datos().Articulo = query.FieldByName("ARTICULO_").AsString();
+  GetArticulo().Consultar(articulo);
+  query.Close();
+  return filas;
+}
+
+// --- Lines ---------------------------------------------------------------------------------
+
+TLineaMateriaPrima& TTrabajoReparacion::NuevaLineaMateriaPrima() {
+  ComprobarCodigo(Datos().Trabajo);
+  auto linea = std::make_unique<TLineaMateriaPrima>();
+  linea->SetTrabajo(this);
+  linea->Datos().NumLin = Datos().Trabajo * 100 + FLineasMateriaPrima.GetCount() + 1;
+  return FLineasMateriaPrima.Agregar(std::move(linea));
+}
+
+template <class L>
+L& TTrabajoReparacion::NuevaLineaCoste(TListaPropia<L>& lista) {
+  auto linea = std::make_unique<L>();
+  linea->SetTrabajo(this);
+  linea->GetIva().Copiar(*GetArticulo().GetIva());
+  return lista.Agregar(std::move(linea));
+}
+
+TLineaMaquinaria& TTrabajoReparacion::NuevaLineaMaquinaria() { return NuevaLineaCoste(FLineasMaquinaria); }
+TLineaManoObra& TTrabajoReparacion::NuevaLineaManoObra() { return NuevaLineaCoste(FLineasManoObra); }
+TLineaOtros& TTrabajoReparacion::NuevaLineaOtros() { return NuevaLineaCoste(FLineasOtros); }
+
+int TTrabajoReparacion::InsertarLineas(TIBSQL& sql) {
+  const std::int32_t trabajo = Datos().Trabajo;
+  ComprobarCodigo(trabajo);
+  for (int n : {FLineasMateriaPrima.GetCount(), FLineasMaquinaria.GetCount(), FLineasManoObra.GetCount(),
+                FLineasOtros.GetCount()})
+    if (n > kMaximoLineas)
+      throw std::runtime_error("El trabajo " + std::to_string(trabajo) + " tiene más de " +
+                               std::to_string(kMaximoLineas) + " líneas de un mismo tipo.");
+  const std::int32_t base = trabajo * 1000;
+  int lineas = 0;
+  for (const auto& l : FLineasMateriaPrima) {
+    l->Datos().NumLin = base + ++lineas;
+    l->InsertarLineaTrabajo(sql);
+  }
+  const auto costes = [&](auto& lista) {
+    std::int32_t n = 0;
+    for (const auto& l : lista) {
+      l->Fabricacion().NumLinFormula = base + ++n;
+      l->InsertarLineaTrabajo(sql);
+    }
+    lineas += n;
+  };
+  costes(FLineasMaquinaria);
+  costes(FLineasManoObra);
+  costes(FLineasOtros);
+  return lineas;
+}
+
+// --- Totals --------------------------------------------------------------------------------
+
+double TTrabajoReparacion::CalcularTotales(RoundingDirection direccion) {
+  D& d = Datos();
+  R coste(0, direccion);
+  const auto sumar = [&](auto& lista, double& costeTipo, double& ventaTipo, double& baseTipo, auto coste_, auto venta,
+                         auto base) {
+    R c(0, direccion), v(0, direccion), b(0, direccion);
+    for (const auto& l : lista) {
+      l->CalcularImportes(direccion);
+      c = c + coste_(*l);
+      coste = coste + coste_(*l);
+      v = v + venta(*l);
+      b = b + base(*l);
+    }
+    costeTipo = c.Value();
+    ventaTipo = v.Value();
+    baseTipo = b.Value();
+  };
+  const auto costeLinea = [](const TLineaFabricacion& l) { return l.Fabricacion().CosteTotal; };
+  const auto ventaCoste = [](const TLineaCoste& l) { return l.Datos().VentaTotal; };
+  const auto baseCoste = [](const TLineaCoste& l) { return l.Datos().Base; };
+  sumar(
+      FLineasMateriaPrima, d.CosteMateriaPrima, d.VentaMateriaPrima, d.BaseMateriaPrima,
+      [](const TLineaMateriaPrima& l) { return l.Datos().ImporteTotal; },
+      [](const TLineaMateriaPrima& l) { return l.Datos().TotalVenta; },
+      [](const TLineaMateriaPrima& l) { return l.Datos().Base; });
+  sumar(FLineasMaquinaria, d.CosteMaquinaria, d.VentaMaquinaria, d.BaseMaquinaria, costeLinea, ventaCoste, baseCoste);
+  sumar(FLineasManoObra, d.CosteManoObra, d.VentaManoObra, d.BaseManoObra, costeLinea, ventaCoste, baseCoste);
+  sumar(FLineasOtros, d.CosteOtros, d.VentaOtros, d.BaseOtros, costeLinea, ventaCoste, baseCoste);
+  d.CosteTotal = Redondear2(coste.Value(), direccion);
+  d.VentaTotal =
+      SumaRedondeada({d.VentaMateriaPrima, d.VentaMaquinaria, d.VentaManoObra, d.VentaOtros}, direccion);
+  d.BaseTotal = SumaRedondeada({d.BaseMateriaPrima, d.BaseMaquinaria, d.BaseManoObra, d.BaseOtros}, direccion);
+  return coste.Value();
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
+  LimpiarLineasMateriaPrima();
+  if (FOrden == nullptr) return 0;
+  query.Close();
+  query.SQL().SetText(
+      "SELECT * FROM LINEASALIDA L "
+      "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+      "L.NUM_LIN=V.NUM_LIN) "
+      "LEFT OUTER JOIN ALMACEN A ON A.ALMACEN_=L.ALMACEN_ "
+      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND L.TRABAJO_ = :TRABAJO_ "
+      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  query.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
+  query.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
+  query.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
+  query.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
+  query.Open();
+  const int filas = query.RecordCount();
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  while (!query.Eof()) {
+    TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
+    TLineaMateriaPrima::Declaracion().Leer(linea, query, {}, static_cast<int>(TFilaMateriaPrima::Trabajo));
+    TArticulo& articulo = linea.GetArticulo();
+    articulo.ConsultarCompleto(auxiliar, true);
+    // The VAT the line was saved with.
+    TDatosIva& iva = articulo.GetIva()->Datos();
+    iva.Iva = query.FieldByName("IVA_").AsInteger();
+    iva.PorIva = linea.Datos().Iva;
+    iva.PorRec = linea.Datos().Recargo;
+    linea.GetVendedor().DatosUsuario().Vendedor = "0";
+    linea.GetAlmacen().LeerDeDataSet(query);
+    linea.Fabricacion().CosteUd = linea.Datos().Precio;
+    linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
+    auto pack = std::make_unique<TPack>();
+    pack->SetArticulo(articulo.Datos().Articulo);
+    if (pack->Existe(auxiliar)) {
+      pack->Consultar(auxiliar);
+      linea.SetKit(std::move(pack));
+    }
+    LeerDesgloseLinea(query, articulo, auxiliar);
+  }
+  query.Close();
+  return filas;
+}
+
+void TTrabajoReparacion::AbrirLineasCoste(TIBQuery& query, const char* tabla, const char* union_) const {
+  query.Close();
+  query.SQL().SetText(std::string("SELECT * FROM ") + tabla + " T " + union_ +
+                      " WHERE T.TIPO_ = :TIPO_ AND T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND "
+                      "T.TRABAJO_ = :TRABAJO_ " +
+                      kOrdenCoste);
+  query.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
+  query.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
+  query.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
+  query.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
+  query.Open();
+}
+
+template <class L, class Leer>
+int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, const char* tabla,
+                                          const char* union_, L& (TTrabajoReparacion::*nueva)(), Leer leer) {
+  lista.Limpiar();
+  if (FOrden == nullptr) return 0;
+  AbrirLineasCoste(query, tabla, union_);
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    L& linea = (this->*nueva)();
+    linea.LeerFilaTrabajo(query);
+    leer(linea);
+  }
+  query.Close();
+  return filas;
+}
+
+int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  return CargarLineasCoste(query, FLineasManoObra, "ORDEN_TRABAJO_MO",
+                           "LEFT OUTER JOIN VENDEDOR V ON T.VENDEDOR_=V.VENDEDOR_",
+                           &T::NuevaLineaManoObra, [&](TLineaManoObra& l) {
+                             TVendedor& operario = l.GetOperario();
+                             operario.LeerDeDataSet(query);
+                             for (TMagnitud* m : {&operario.GetMagnitud(), &operario.GetMagnitud2()})
+                               if (!m->Datos().Magnitud.empty()) m->Consultar(auxiliar);
+                           });
+}
+
+int TTrabajoReparacion::CargarLineasMaquinaria(TIBQuery& query) {
+  return CargarLineasCoste(query, FLineasMaquinaria, "ORDEN_TRABAJO_MAQ",
+                           "LEFT OUTER JOIN MAQUINA Q ON T.MAQUINA_=Q.MAQUINA_ "
+                           "LEFT OUTER JOIN MAGNITUD M ON Q.MAGNITUD_=M.MAGNITUD_",
+                           &T::NuevaLineaMaquinaria, [&](TLineaMaquinaria& l) { l.GetItem().LeerDeDataSet(query); });
+}
+
+int TTrabajoReparacion::CargarLineasOtros(TIBQuery& query) {
+  return CargarLineasCoste(query, FLineasOtros, "ORDEN_TRABAJO_OT",
+                           "LEFT OUTER JOIN ITEMPROCESOVARIOS I ON T.ITEMPROCESOVARIOS_=I.ITEMPROCESOVARIOS_ "
+                           "LEFT OUTER JOIN MAGNITUD M ON I.MAGNITUD_=M.MAGNITUD_",
+                           &T::NuevaLineaOtros, [&](TLineaOtros& l) { l.GetItem().LeerDeDataSet(query); });
+}

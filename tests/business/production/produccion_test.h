@@ -1,0 +1,77 @@
+// Helpers of the production and workshop tests: the owners of the lines built in
+// memory (repair order 24/2/7 with its job 7, report 22/1/5, formula 26/1/3 and
+// process 4) and, for the database suites, the demo company with its workshop rows
+// and the business clock pinned.
+#pragma once
+
+#include <string>
+
+#include "business/parties/cliente.h"
+#include "business/production/formula_fabricacion.h"
+#include "business/production/orden_reparacion.h"
+#include "business/production/parte_fabricacion.h"
+#include "business/production/proceso.h"
+#include "business/production/trabajo_reparacion.h"
+#include "erp/embedded_scripts.h"
+#include "erp/script_runner.h"
+#include "platform/rtl/clock.h"
+#include "tests/business/empresa_test.h"
+#include "tests/business/lines/lineas_almacen_test.h"
+#include "tests/support/manual_clock.h"
+
+namespace produccion_test {
+
+using lineas_almacen_test::Articulo;
+using lineas_almacen_test::Desglose;
+using lineas_almacen_test::TValor;
+
+inline const TDateTime kAhora = EncodeDateTime({2026, 3, 14, 10, 20, 30, 0});
+
+struct TDuenos {
+  TOrdenReparacion orden;
+  TTrabajoReparacion trabajo;
+  TParteFabricacion parte;
+  TFormulaFabricacion formula;
+  TProceso proceso;
+
+  TDuenos() {
+    orden.GetSerie().Datos().Serie = 2;
+    orden.Datos().Numero = 7;
+    orden.NumeroCliente() = 1;
+    trabajo.SetTrabajo(7);
+    trabajo.SetOrden(&orden);
+    parte.GetSerie().Datos().Serie = 1;
+    parte.Datos().Numero = 5;
+    formula.GetSerie().Datos().Serie = 1;
+    formula.Datos().Numero = 3;
+    proceso.Datos().ProcesoFabricacion = 4;
+  }
+  TDatosCliente& Cliente() { return orden.GetCliente().Datos(); }
+  TDatosSerie& Serie() { return orden.GetSerie().Datos(); }
+};
+
+// Adds the workshop demo rows to a demo company; commits what its transaction held.
+inline void AnadirTaller(TIBDatabase& database, TIBTransaction& transaccion) {
+  if (transaccion.InTransaction()) transaccion.Commit();
+  RunSqlScript(database, CompanyWorkshopDemoScript());
+}
+
+class TProduccionBD : public TEmpresaTest {
+ protected:
+  static void SetUpTestSuite() {
+    TEmpresaTest::SetUpTestSuite();
+    AnadirTaller(db_->Database(), db_->Transaction());
+  }
+
+  // The first column of the first row of `select` ("NULL" for NULL, "<none>" without a row).
+  static std::string Valor(const std::string& select) {
+    const TFilas f = Filas(select);
+    return f.empty() ? "<none>" : f.front().front();
+  }
+  static int Contar(const std::string& desde) { return std::stoi(Valor("SELECT COUNT(*) " + desde)); }
+
+  TManualClock reloj_{kAhora};
+  TAmbitoReloj ambitoReloj_{reloj_};
+};
+
+}  // namespace produccion_test
