@@ -16,7 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "erp/ficheros_demo.h"
 #include "methods/documentos_articulo.h"
+#include "methods/server_methods.h"
+#include "platform/remote/remote_server.h"
+#include "tests/methods/cliente_http.h"
 #include "platform/rtl/base64.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
@@ -35,19 +39,8 @@ using json = nlohmann::ordered_json;
 constexpr const char* kEmpresa = "FICHEROS";
 constexpr const char* kImagenesERP = "C:\\Holvane\\Imagenes";
 
-// A picture of `ancho` x `alto` in the format of `nombre`'s extension: a gradient,
-// so that a resampled copy is no flat colour.
 std::string Imagen(const std::string& nombre, std::uint32_t ancho, std::uint32_t alto) {
-  TRgbaImage imagen{ancho, alto, std::vector<std::uint8_t>(std::size_t{ancho} * alto * 4)};
-  for (std::uint32_t y = 0; y < alto; ++y)
-    for (std::uint32_t x = 0; x < ancho; ++x) {
-      std::uint8_t* p = &imagen.rgba[(std::size_t{y} * ancho + x) * 4];
-      p[0] = static_cast<std::uint8_t>(x * 255 / ancho);
-      p[1] = static_cast<std::uint8_t>(y * 255 / alto);
-      p[2] = 128;
-      p[3] = 255;
-    }
-  return EncoderForKind(PictureKind(nombre))(imagen);
+  return ImagenDemo(nombre, ancho, alto);
 }
 
 void Escribir(const fs::path& ruta, const std::string& bytes) {
@@ -326,6 +319,27 @@ TEST_F(MetodosFicherosTest, GetImagenAnswersTheFileItself) {
     EXPECT_EQ(log.Records()[0].mensaje, c.linea);
     EXPECT_EQ(log.Records()[0].usuario, "Sistema");
   }
+}
+
+// Over a real connection: the path percent-encoded in the URL, the picture's
+// bytes the whole body.
+TEST_F(MetodosFicherosTest, GetImagenOverHttpIsTheRawFile) {
+  const std::string jpeg = Imagen("x.jpg", 30, 20);
+  Escribir(Imagenes("http/foto con ñ.jpg"), jpeg);
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp cliente(servidor.Port());
+  const TRespuestaHttpMetodo r = cliente.Get("GetImagen", std::string(kImagenesERP) + "\\http\\foto con ñ.jpg");
+  EXPECT_EQ(r.estado, 200);
+  EXPECT_EQ(r.tipo, "application/octet-stream");
+  EXPECT_EQ(r.cuerpo, jpeg);
+  const TRespuestaHttpMetodo nada = cliente.Get("GetImagen", "/etc/passwd");
+  EXPECT_EQ(nada.estado, 200);
+  EXPECT_EQ(nada.cuerpo, "");
+  servidor.Stop();
 }
 
 // Two sends of one large picture at once: each gets a whole thumbnail, and the
