@@ -27,6 +27,7 @@ TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 TDocumento::~TDocumento() = default;
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
+std::string TDocumento::GetDescripcion() const { return {}; }
 void TDocumento::ActualizarValidado(TIBSQL&) {}
 
 void TDocumento::Guardar(TIBSQL& sql) {
