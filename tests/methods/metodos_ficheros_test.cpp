@@ -342,6 +342,30 @@ TEST_F(MetodosFicherosTest, GetImagenOverHttpIsTheRawFile) {
   servidor.Stop();
 }
 
+// The demo's files (tavenor-erpdb files) as the demo's settings map them: every
+// picture is served, the large ones as thumbnails of 1024 pixels, and the article
+// folder lists its visible files.
+TEST_F(MetodosFicherosTest, TheDemoFilesAreServed) {
+  const fs::path demo = entorno_->Raiz() / "demo";
+  CreateDemoFiles(demo);
+  TIniFile& ini = entorno_->Datos().IniServicio();
+  ini.WriteString(kSeccionRutasERP, "C:\\Demo\\Imagenes", (demo / "Imagenes").string());
+  for (const auto& entrada : fs::directory_iterator(demo / "Imagenes")) {
+    if (!entrada.is_regular_file()) continue;
+    const std::string nombre = entrada.path().filename().string();
+    SCOPED_TRACE(nombre);
+    const TExportado e = ImagenJSON("C:\\Demo\\Imagenes\\" + nombre);
+    ASSERT_EQ(e.error, "");
+    const TRgbaImage enviada = Enviada(e.lista);
+    EXPECT_LE(std::max(enviada.width, enviada.height), 1024u);
+  }
+  ini.DeleteKey(kSeccionRutasERP, "C:\\Demo\\Imagenes");
+  EXPECT_EQ(TRaizCarpetas(demo / "Articulos").Ficheros("A00001"),
+            (std::vector<std::string>{"ficha_tecnica.pdf", "foto.jpg"}));
+  EXPECT_LT(fs::last_write_time(demo / "Articulos/A00001/th_tvor_foto.jpg"),
+            fs::last_write_time(demo / "Articulos/A00001/foto.jpg"));
+}
+
 // Two sends of one large picture at once: each gets a whole thumbnail, and the
 // file left behind is whole.
 TEST_F(MetodosFicherosTest, ConcurrentSendsNeverSeeATornThumbnail) {
