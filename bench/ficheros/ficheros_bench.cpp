@@ -8,8 +8,10 @@
 //   GetFicheroJSON of a 5 MB file stored in an attachment row. Its baseline: the
 //   same row's blob read on an open attachment through the database layer, in a
 //   transaction per call, and its Base64.
-// The program prints the times and ratios, and the process's private memory after
-// the first call, every tenth and the last (the service runs in this process).
+// First a call on each of the server's worker threads, unmeasured (a thread's
+// first call pays for the first pages of its stack and malloc arena). The program
+// prints the times and ratios, and the process's private memory after the first
+// measured call, every tenth and the last (the service runs in this process).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -83,6 +85,7 @@ void BM_ImagenJSON(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   const std::string cuerpo = Cuerpo({kFoto, "2000-01-01 00:00:00.000", ""});
   if (!Enviado(b.Post("GetImagenJSON", cuerpo))) return state.SkipWithError("GetImagenJSON sent no picture");
+  for (int i = 1; i < b.Hilos(); ++i) b.Post("GetImagenJSON", cuerpo);
   TMedidaIntercalada medida;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
@@ -104,6 +107,7 @@ void BM_FicheroJSON(benchmark::State& state) {
                       {"FIELD_FICHERO", "plano.dwg"}, {"FIELD_FECHA", "01/01/2000"}};
   if (!Enviado(b.Llamar("GetFicheroJSON", json::array({datos, ""}))))
     return state.SkipWithError("GetFicheroJSON sent no file");
+  for (int i = 1; i < b.Hilos(); ++i) b.Llamar("GetFicheroJSON", json::array({datos, ""}));
   TConexionEmpresa c(b);
   c.query.SQL().SetText(
       "SELECT DOCUMENTO FROM FICHERO_SALIDAALMACEN WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=1 AND PATH='plano.dwg'");
