@@ -10,3 +10,5 @@ std::string_view CompanyCatalogueScript();  // the deterministic catalogue (cata
 std::string_view CompanyPosDemoScript();    // point-of-sale demo rows beside the catalogue
 std::string_view CompanyStockDemoScript();  // stock-document demo rows beside the catalogue
 std::string_view CompanyDocumentsDemoScript();  // sales and purchase documents with advances
+std::string_view CompanyPurchaseDemoScript();  // purchase-document demo rows, after the stock documents
+std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows beside the catalogue

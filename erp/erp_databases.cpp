@@ -251,6 +251,8 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       AddScript(server, file, CompanyPosDemoScript());
       AddScript(server, file, CompanyStockDemoScript());
       AddScript(server, file, CompanyDocumentsDemoScript());
+      AddScript(server, file, CompanyPurchaseDemoScript());
+      AddScript(server, file, CompanySalesDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

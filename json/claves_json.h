@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json/json_valores.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
 
 template <class T>
@@ -37,11 +38,13 @@ class EClaveJSON : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-template <class T>
+// The object of the keys, built as a tree (Objeto JsonTreeObject) or written
+// (JsonTextObject: an element of a list).
+template <class Objeto = JsonTreeObject, class T>
 nlohmann::ordered_json EscribirClaves(const std::vector<TClaveSalida<T>>& claves, const T& objeto) {
-  nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  for (const TClaveSalida<T>& c : claves) json[c.clave] = c.valor(objeto);
-  return json;
+  Objeto json;
+  for (const TClaveSalida<T>& c : claves) json.Text(c.clave, c.valor(objeto));
+  return std::move(json).Take();
 }
 
 // A key that is missing raises EClaveJSON when required and is skipped otherwise.

@@ -20,6 +20,7 @@
 #include "json/claves_json.h"
 #include "json/json_valores.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
@@ -114,44 +115,46 @@ Json ContratoToJSON(const TContrato& contrato) {
   return j;
 }
 
-Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+namespace {
+
+template <class Objeto>
+Json EscribirAccion(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
-  Json j = Json::object();
-  j.get_ref<Json::object_t&>().reserve(40);  // the keys below
-  j["accion_"] = std::to_string(d.Accion);
-  j["canal_"] = accion.GetCanal().Datos().Codigo;
-  j["canal"] = accion.GetCanal().Datos().Descripcion;
-  j["estado_"] = accion.GetEstado().Datos().Codigo;
-  j["estado"] = accion.GetEstado().Datos().Descripcion;
-  j["empleado_origen_"] = accion.EmpleadoOrigen().GetCodigo();
-  j["empleado_destino_"] = accion.EmpleadoDestino().GetCodigo();
+  Objeto j;
+  j.Text("accion_", std::to_string(d.Accion));
+  j.Text("canal_", accion.GetCanal().Datos().Codigo);
+  j.Text("canal", accion.GetCanal().Datos().Descripcion);
+  j.Text("estado_", accion.GetEstado().Datos().Codigo);
+  j.Text("estado", accion.GetEstado().Datos().Descripcion);
+  j.Text("empleado_origen_", accion.EmpleadoOrigen().GetCodigo());
+  j.Text("empleado_destino_", accion.EmpleadoDestino().GetCodigo());
   if (accion.Cliente().Numero() > 0) {
-    j["cliente_"] = std::to_string(accion.Cliente().Numero());
+    j.Text("cliente_", std::to_string(accion.Cliente().Numero()));
   } else if (accion.PosibleCliente().GetCodigo() > 0) {
-    j["posible_cliente_"] = std::to_string(accion.PosibleCliente().GetCodigo());
+    j.Text("posible_cliente_", std::to_string(accion.PosibleCliente().GetCodigo()));
   } else if (accion.Proveedor().GetCodigo() > "0") {
-    j["proveedor_"] = accion.Proveedor().GetCodigo();
-    j["proveedor"] = accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string();
+    j.Text("proveedor_", accion.Proveedor().GetCodigo());
+    j.Text("proveedor", accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string());
   }
-  if (const TAccion* padre = accion.GetAccionPadre()) j["accion_padre_"] = std::to_string(padre->Datos().Accion);
-  j["accion_periodica_"] = std::to_string(d.AccionPeriodica);
-  j["accion_periodica_resumen"] = d.AccionPeriodicaResumen;
-  j["asunto"] = d.Asunto;
-  j["descripcion"] = d.Descripcion;
-  j["resultado"] = d.Resultado;
-  j["observaciones"] = d.Observaciones;
-  j["fecha_alta"] = Fecha(d.FechaAlta);
-  j["fecha_baja"] = Fecha(d.FechaBaja);
-  j["fecha_prevista_ini"] = Fecha(d.FechaPrevistaIni);
-  j["fecha_prevista_fin"] = Fecha(d.FechaPrevistaFin);
-  j["duracion_resol"] = std::to_string(d.DuracionResol);
-  j["medida_resol"] = d.MedidaResol == '\0' ? std::string() : std::string(1, d.MedidaResol);
-  j["fecha_resol"] = Fecha(d.FechaResol);
-  j["gce_id"] = e.EventId;
-  j["gce_sequence"] = std::to_string(e.EventSequence);
-  j["gce_calendarid"] = e.EventCalendarId;
-  j["gce_recurringid"] = e.EventRecurringId;
+  if (const std::optional<std::int32_t> padre = accion.NumeroAccionPadre()) j.Text("accion_padre_", std::to_string(*padre));
+  j.Text("accion_periodica_", std::to_string(d.AccionPeriodica));
+  j.Text("accion_periodica_resumen", d.AccionPeriodicaResumen);
+  j.Text("asunto", d.Asunto);
+  j.Text("descripcion", d.Descripcion);
+  j.Text("resultado", d.Resultado);
+  j.Text("observaciones", d.Observaciones);
+  j.Text("fecha_alta", Fecha(d.FechaAlta));
+  j.Text("fecha_baja", Fecha(d.FechaBaja));
+  j.Text("fecha_prevista_ini", Fecha(d.FechaPrevistaIni));
+  j.Text("fecha_prevista_fin", Fecha(d.FechaPrevistaFin));
+  j.Text("duracion_resol", std::to_string(d.DuracionResol));
+  j.Text("medida_resol", d.MedidaResol == '\0' ? std::string() : std::string(1, d.MedidaResol));
+  j.Text("fecha_resol", Fecha(d.FechaResol));
+  j.Text("gce_id", e.EventId);
+  j.Text("gce_sequence", std::to_string(e.EventSequence));
+  j.Text("gce_calendarid", e.EventCalendarId);
+  j.Text("gce_recurringid", e.EventRecurringId);
   // A stored time that is no date reads as now, not validated.
   std::string hora;
   bool validado = d.Validado;
@@ -161,19 +164,32 @@ Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& do
     hora = Fecha(RelojActual().Now());
     validado = false;
   }
-  j["timeupdate"] = hora;
-  j["timeupdate_erp"] = hora;
-  j["validado"] = validado ? "S" : "N";
+  j.Text("timeupdate", hora);
+  j.Text("timeupdate_erp", hora);
+  j.Text("validado", validado ? "S" : "N");
 
   Json asociados = Json::array();
-  for (const TDocumentoAccion& doc : documentos)
-    asociados.push_back({{"accion_", std::to_string(doc.Accion)},
-                         {"tipo_", std::to_string(doc.Tipo)},
-                         {"serie_", std::to_string(doc.Serie)},
-                         {"numero_", std::to_string(doc.Numero)}});
-  j["documentos_asociados"] = std::move(asociados);
-  j["subcuenta_"] = accion.Subcuenta().GetCodigo();
-  return j;
+  for (const TDocumentoAccion& doc : documentos) {
+    Objeto documento;
+    documento.Text("accion_", std::to_string(doc.Accion));
+    documento.Text("tipo_", std::to_string(doc.Tipo));
+    documento.Text("serie_", std::to_string(doc.Serie));
+    documento.Text("numero_", std::to_string(doc.Numero));
+    asociados.push_back(std::move(documento).Take());
+  }
+  j.Value("documentos_asociados", std::move(asociados));
+  j.Value("subcuenta_", accion.Subcuenta().GetCodigo());
+  return std::move(j).Take();
+}
+
+}  // namespace
+
+Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+  return EscribirAccion<JsonTreeObject>(accion, documentos);
+}
+
+Json AccionEscritaJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+  return EscribirAccion<JsonTextObject>(accion, documentos);
 }
 
 void JSONToAccion(const Json& json, TAccion& accion) {

@@ -283,8 +283,12 @@ const std::vector<TClaveEntrada<S>>& EntradaSubcuenta() {
 }  // namespace
 
 Json ClienteToJSON(const TCliente& cliente) { return EscribirClaves(SalidaCliente(), cliente); }
+Json ClienteEscritoJSON(const TCliente& cliente) { return EscribirClaves<JsonTextObject>(SalidaCliente(), cliente); }
 void JSONToCliente(const Json& json, TCliente& cliente) { LeerClaves(EntradaCliente(), json, cliente); }
 Json PosibleClienteToJSON(const TPosibleCliente& posible) { return EscribirClaves(SalidaPosible(), posible); }
+Json PosibleClienteEscritoJSON(const TPosibleCliente& posible) {
+  return EscribirClaves<JsonTextObject>(SalidaPosible(), posible);
+}
 void JSONToPosibleCliente(const Json& json, TPosibleCliente& posible) { LeerClaves(EntradaPosible(), json, posible); }
 Json ContactoClienteToJSON(const TContactoCliente& contacto) { return EscribirClaves(SalidaContacto(), contacto); }
 void JSONToContactoCliente(const Json& json, TContactoCliente& contacto) {

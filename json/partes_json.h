@@ -16,6 +16,9 @@ class TSubcuenta;
 
 // The contact's customer number comes from its customer object (set it first).
 nlohmann::ordered_json ClienteToJSON(const TCliente& cliente);
+// The same objects already written (PrewrittenJson): elements of a list.
+nlohmann::ordered_json ClienteEscritoJSON(const TCliente& cliente);
+nlohmann::ordered_json PosibleClienteEscritoJSON(const TPosibleCliente& posible);
 void JSONToCliente(const nlohmann::ordered_json& json, TCliente& cliente);
 nlohmann::ordered_json PosibleClienteToJSON(const TPosibleCliente& posible);
 void JSONToPosibleCliente(const nlohmann::ordered_json& json, TPosibleCliente& posible);

@@ -67,7 +67,7 @@ void GetClientesJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std
   clientes.Cargar(sql, numeros);
   for (const std::int32_t numero : numeros) {
     const TCliente* cliente = clientes.Cliente(numero);
-    lista.push_back(cliente != nullptr ? ClienteToJSON(*cliente) : nlohmann::ordered_json::object());
+    lista.push_back(cliente != nullptr ? ClienteEscritoJSON(*cliente) : nlohmann::ordered_json::object());
   }
   const std::string tramo(Trim(ruta.texto));
   LogPagina(c, pagina, lista.size(), "Exportados clientes ", tramo.empty() ? "" : " de la ruta " + tramo);

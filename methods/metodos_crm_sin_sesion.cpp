@@ -107,7 +107,7 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
     }
     pagina.CargarRelacionados(s.IBSQL);
     for (std::size_t i = 0; i < pagina.Tamano(); ++i)
-      lista.push_back(AccionToJSON(pagina.Accion(i), pagina.Documentos(i)));
+      lista.push_back(AccionEscritaJSON(pagina.Accion(i), pagina.Documentos(i)));
     if (!lista.empty())
       EscribirLog(TNivelLog::Correcto, kUsuario, bd,
                   "Exportadas " + std::to_string(lista.size()) + " acciones en segundo plano.");

@@ -37,7 +37,7 @@ void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde,
   consulta.Ejecutar(c.Sesion().IBSQL);
   TPaginaPosiblesClientes posibles;
   posibles.Cargar(c.Sesion().IBSQL);
-  for (std::size_t i = 0; i < posibles.Tamano(); ++i) lista.push_back(PosibleClienteToJSON(posibles.Posible(i)));
+  for (std::size_t i = 0; i < posibles.Tamano(); ++i) lista.push_back(PosibleClienteEscritoJSON(posibles.Posible(i)));
   if (!lista.empty()) c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " posibles clientes");
 }
 

@@ -119,10 +119,11 @@ double Milisegundos(const std::function<void()>& f, int veces) {
 }
 
 // Where a call's time goes beyond its SQL, each part timed alone (20 times) in
-// this process: the page loaded through the database layer and the business
-// objects, its mapping, the answer's serialization, the freeing of both, and a
-// call whose answer is small (connection, frame, session).
-void Desglose(TBancoServicio& b, const json& respuesta) {
+// this process, as the method does it: the page loaded through the database
+// layer and the business objects, its mapping to the list of written elements,
+// the answer's serialization, the freeing of both, and a call whose answer is
+// small (connection, frame, session).
+void Desglose(TBancoServicio& b) {
   constexpr int kVeces = 20;
   TIBDatabase bd;
   AbrirBaseDatos(bd, b.Entorno().Servidor(), b.Entorno().FicheroEmpresa(kEmpresa));
@@ -143,8 +144,9 @@ void Desglose(TBancoServicio& b, const json& respuesta) {
   const double mapeo = Milisegundos([&] {
     mapeada = json::array();
     for (std::size_t i = 0; i < pagina->Tamano(); ++i)
-      mapeada.push_back(AccionToJSON(pagina->Accion(i), pagina->Documentos(i)));
+      mapeada.push_back(AccionEscritaJSON(pagina->Accion(i), pagina->Documentos(i)));
   }, kVeces);
+  const json respuesta = {{"result", json::array({"", mapeada})}};
   const double escritura = Milisegundos([&] { benchmark::DoNotOptimize(WriteJson(respuesta)); }, kVeces);
   double liberacion = 0;
   for (int i = 0; i < kVeces; ++i) {
@@ -193,7 +195,7 @@ void BM_Acciones(benchmark::State& state) {
     ++llamadas;
   }
   medida.Informar(state, "GetAccionesJSON of 1,000 actions", static_cast<double>(llamadas), "call");
-  Desglose(b, primera);
+  Desglose(b);
 }
 
 BENCHMARK(BM_Acciones)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();

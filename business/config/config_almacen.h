@@ -140,8 +140,8 @@ class TConfigAlmacen {
   bool ActualizarPrecioCoste = false;
   bool EPadInkEnabled = false;
   bool ActivarOfertasAlmacen = false;
-  // The cached options a stock document's sales lines follow.
-  TOpcionesCalculo OpcionesCalculo() const { return {RedondearLineasVentas, NDecimales}; }
+  // The cached options a stock document and its sales lines follow.
+  TOpcionesCalculo OpcionesCalculo() const { return {RedondearLineasVentas, RedondearTotalesVentas, NDecimales}; }
 
   // The article search modes, each the comma text of a quoted label and a code:
   // "por Código" COD, "por Descripción" DES, "por Código de Barras" BAR,

@@ -209,6 +209,12 @@ TPortadorDatos& TConjuntoDetalleBase::Portador(int index) const { return *Entrad
 
 TPortadorDatos& TConjuntoDetalleBase::NuevoPortador() { return AgregarPortador(Crear(), GetCount()); }
 
+void TConjuntoDetalleBase::MarcarGuardado(int index, int guardado) {
+  Entrada(index);
+  FItems[static_cast<std::size_t>(index)].guardado = guardado;
+  FCargado = true;
+}
+
 TPortadorDatos& TConjuntoDetalleBase::AgregarPortador(std::unique_ptr<TPortadorDatos> item, int index) {
   if (!item) throw std::invalid_argument("TConjuntoDetalle: elemento vacío");
   if (index < 0 || index > GetCount()) throw std::out_of_range("Índice de lista fuera de límites");

@@ -117,6 +117,7 @@ class TConjuntoDetalleBase {
   };
 
   const TEntradaDetalle& Entrada(int index) const;
+  void MarcarGuardado(int index, int guardado);
   TPortadorDatos& AgregarPortador(std::unique_ptr<TPortadorDatos> item, int index);
   std::unique_ptr<TPortadorDatos> ExtraerPortador(int index);
   void MoverEntrada(int desde, int hasta);
@@ -164,6 +165,12 @@ class TConjuntoDetalle : public TConjuntoDetalleBase {
   // Inserts at `index` (0..GetCount()).
   T& AgregarEn(int index, std::unique_ptr<T> item) {
     return static_cast<T&>(AgregarPortador(std::move(item), index));
+  }
+  // Appends an item its owner read itself from its row stored at `guardado`.
+  T& AgregarLeido(std::unique_ptr<T> item, int guardado) {
+    T& agregado = Agregar(std::move(item));
+    MarcarGuardado(GetCount() - 1, guardado);
+    return agregado;
   }
   // Takes the item out of the list: its stored row goes at the next save.
   std::unique_ptr<T> Extraer(int index) {

@@ -1,5 +1,6 @@
 #include "business/core/declaracion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -109,7 +110,19 @@ const std::string& TDeclaracion::Tabla(int variante) const {
 
 void TDeclaracion::NuevaEntrada() {
   FInicioUltima = FColumnas.size();
+  FFinUltima = static_cast<std::size_t>(-1);
   FUltimo = TUltimo::Columnas;
+}
+
+void TDeclaracion::SeleccionarColumna(std::string_view nombre) {
+  for (std::size_t i = 0; i < FColumnas.size(); ++i)
+    if (SameTextAscii(FColumnas[i].nombre, nombre)) {
+      FInicioUltima = i;
+      FFinUltima = i + 1;
+      FUltimo = TUltimo::Columnas;
+      return;
+    }
+  throw std::logic_error("TDeclaracion: no column " + std::string(nombre) + " to select");
 }
 
 void TDeclaracion::Agregar(TColumna columna) {
@@ -159,7 +172,7 @@ std::vector<TColumna*> TDeclaracion::Ultimas() {
     throw std::logic_error("TDeclaracion: column option without a column");
   Invalidar();
   std::vector<TColumna*> ultimas;
-  for (std::size_t i = FInicioUltima; i < FColumnas.size(); ++i) ultimas.push_back(&FColumnas[i]);
+  for (std::size_t i = FInicioUltima; i < std::min(FFinUltima, FColumnas.size()); ++i) ultimas.push_back(&FColumnas[i]);
   return ultimas;
 }
 
@@ -224,6 +237,7 @@ namespace {
 std::string Where(const std::vector<const TColumna*>& columnas, int variante) {
   std::string where;
   for (const TColumna* c : columnas) {
+    if (!c->EstaEn(variante)) continue;
     where += where.empty() ? " WHERE " : " AND ";
     where += c->NombreEn(variante) + " = :" + c->nombre;
   }
@@ -296,7 +310,8 @@ const TDeclaracion::TSentencias& TDeclaracion::Sentencias(int variante) const {
   if (!ColumnasClave().empty()) {
     const std::string where = Where(ColumnasClave(), variante);
     std::string claves;
-    for (const TColumna* c : ColumnasClave()) claves += (claves.empty() ? "" : ", ") + c->NombreEn(variante);
+    for (const TColumna* c : ColumnasClave())
+      if (c->EstaEn(variante)) claves += (claves.empty() ? "" : ", ") + c->NombreEn(variante);
     s.modificar = TextoModificar(variante, {});
     s.consultar = "SELECT * FROM " + tabla + where;
     s.eliminar = "DELETE FROM " + tabla + where;
@@ -335,24 +350,35 @@ const std::string& TDeclaracion::SqlBloquear(int variante) const {
 void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
                         int variante) const {
   variante = Variante(variante);
-  std::string nombre(prefijo);
-  for (const TColumna& c : FColumnas) {
-    if (c.soloEscritura || !c.EstaEn(variante)) continue;
-    TField* campo = nullptr;
-    if (!c.alias.empty()) {
+  // Each column's field, looked up by name on the first row of the results only.
+  bool nueva = false;
+  std::vector<TField*>& campos = dataset.FieldTable(this, variante, prefijo, nueva);
+  if (nueva) {
+    campos.assign(FColumnas.size(), nullptr);
+    std::string nombre(prefijo);
+    for (std::size_t i = 0; i < FColumnas.size(); ++i) {
+      const TColumna& c = FColumnas[i];
+      if (c.soloEscritura || !c.EstaEn(variante)) continue;
+      if (!c.alias.empty()) {
+        nombre.resize(prefijo.size());
+        campos[i] = dataset.FindField(nombre += c.alias);
+      }
       nombre.resize(prefijo.size());
-      campo = dataset.FindField(nombre += c.alias);
+      nombre += c.NombreEn(variante);
+      if (campos[i] == nullptr) campos[i] = dataset.FindField(nombre);
     }
-    nombre.resize(prefijo.size());
-    nombre += c.NombreEn(variante);
-    if (campo == nullptr) campo = dataset.FindField(nombre);
+  }
+  for (std::size_t i = 0; i < FColumnas.size(); ++i) {
+    const TColumna& c = FColumnas[i];
+    if (c.soloEscritura || !c.EstaEn(variante)) continue;
+    TField* campo = campos[i];
     if (campo == nullptr) {
       if (c.nuloSiAusente) {
         c.leer(objeto, TValorCampo());
         continue;
       }
       if (c.opcional) continue;
-      campo = &dataset.FieldByName(nombre);  // raises naming the column
+      dataset.FieldByName(std::string(prefijo) + c.NombreEn(variante));  // raises naming the column
     }
     try {
       c.leer(objeto, LeerCampo(*campo, c.tipo));
@@ -362,13 +388,31 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
   }
 }
 
+namespace {
+
+// What a kind stores as NULL (a blank code, an integer code of 0 or less, no
+// bytes, a date of day 0) is NULL whichever writer gave it.
+TValorCampo NuloSiVacio(TValorCampo v, TTipoColumna tipo) {
+  if (const auto* texto = std::get_if<std::string>(&v)) {
+    if (tipo == TTipoColumna::Codigo || tipo == TTipoColumna::Blob)
+      return declaracion_detail::TextoAValor(*texto, tipo);
+  } else if (const auto* entero = std::get_if<std::int64_t>(&v)) {
+    if (tipo == TTipoColumna::CodigoEntero) return declaracion_detail::EnteroAValor(*entero, tipo);
+  } else if (const auto* doble = std::get_if<double>(&v)) {
+    if (tipo == TTipoColumna::FechaHora || tipo == TTipoColumna::Fecha) return declaracion_detail::DobleAValor(*doble, tipo);
+  }
+  return v;
+}
+
+}  // namespace
+
 void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
     if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;
     TParam* p = statement.FindParam(c.nombre);
     if (p == nullptr) continue;
     const auto& escribir = insertar && c.escribirAlInsertar ? c.escribirAlInsertar : c.escribir;
-    EnlazarCampo(*p, escribir(objeto), c.tipo);
+    EnlazarCampo(*p, NuloSiVacio(escribir(objeto), c.tipo), c.tipo);
   }
 }
 

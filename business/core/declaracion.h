@@ -29,6 +29,7 @@
 //     enumeration (TRegistro<T>(identidad, {{TLado::Venta, "LINEASALIDA"}, …})); a
 //     column says where it is present (.Solo(v…)) and its name where it differs
 //     (.Como(v, "FACTORC"), still bound as the parameter of its declared name);
+//     a key column absent from a variant is no part of that variant's key;
 //   - repeated groups: .Grupo("BASE", 1, 3, &D::Bases) maps BASE1…BASE3 to a
 //     std::array, each element a column (and a JSON key) of its own;
 //   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle, stored
@@ -265,6 +266,9 @@ class TDeclaracion {
   void MarcarDescripcion();
   // Marks the start of a new entry whose columns follow.
   void NuevaEntrada();
+  // Makes the declared column `nombre` (one a fragment brought) the last entry,
+  // for options; std::logic_error when there is none.
+  void SeleccionarColumna(std::string_view nombre);
 
  private:
   enum class TUltimo : std::uint8_t { Nada, Columnas, Detalle, Vinculo };
@@ -282,6 +286,7 @@ class TDeclaracion {
   std::vector<TVinculo> FVinculos;
   int FDescripcion = -1;
   std::size_t FInicioUltima = 0;
+  std::size_t FFinUltima = static_cast<std::size_t>(-1);  // the end of the last entry; -1: the last column
   TUltimo FUltimo = TUltimo::Nada;
   std::shared_ptr<TCache> FCache;
 };
@@ -321,9 +326,13 @@ TValorCampo AValor(const V& v, TTipoColumna tipo) {
 
 template <class V>
 void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
-  if constexpr (std::is_same_v<V, std::string>)
-    v = TextoDeValor(valor);
-  else if constexpr (std::is_same_v<V, char>)
+  if constexpr (std::is_same_v<V, std::string>) {
+    // A stored text is copied into the member as it is, with no text in between.
+    if (const auto* texto = std::get_if<std::string>(&valor))
+      v.assign(*texto);
+    else
+      v = TextoDeValor(valor);
+  } else if constexpr (std::is_same_v<V, char>)
     v = LetraDeValor(valor);
   else if constexpr (std::is_same_v<V, bool>)
     v = LogicoDeValor(valor, tipo);
@@ -479,6 +488,12 @@ class TRegistroBase : public Decl {
   // owner's key columns, then the position), under the fixed `condicion`.
   Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
     this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    return Yo();
+  }
+  // An included column as the last entry, so that the options that follow
+  // change it (a kind taking a base's column read only).
+  Self& Ajustar(std::string_view nombre) {
+    this->SeleccionarColumna(nombre);
     return Yo();
   }
   // The last detail's items are stored in `variante` of their declaration.

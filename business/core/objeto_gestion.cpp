@@ -20,7 +20,14 @@ TObjetoGestion::TObjetoGestion(const TDeclaracion& declaracion) : FDeclaracion(&
 TObjetoGestion::~TObjetoGestion() = default;
 
 void TObjetoGestion::CrearFicheros(std::string tabla) {
-  FFicheros = std::make_unique<TConjuntoFicherosObjeto>(*this, std::move(tabla), Identidad().columnaClave);
+  FTablaFicheros = std::move(tabla);
+  FFicheros.reset();
+}
+
+TConjuntoFicherosObjeto* TObjetoGestion::GetFicheros() const {
+  if (!FFicheros && !FTablaFicheros.empty())
+    FFicheros = std::make_unique<TConjuntoFicherosObjeto>(*this, FTablaFicheros, Identidad().columnaClave);
+  return FFicheros.get();
 }
 
 bool TObjetoGestion::TieneTabla() const { return !Identidad().tabla.empty() && !Identidad().columnaClave.empty(); }

@@ -101,8 +101,9 @@ class TObjetoGestion : public TPortadorDatos {
   std::int32_t GetEntero2() const { return FEntero2; }
   void SetEntero2(std::int32_t value) { FEntero2 = value; }
 
-  // The object's attached files; null for classes without attachments.
-  TConjuntoFicherosObjeto* GetFicheros() const { return FFicheros.get(); }
+  // The object's attached files, the set built when first asked for (a page of
+  // many objects builds none); null for classes without attachments.
+  TConjuntoFicherosObjeto* GetFicheros() const;
 
   // The dataset the cursor operations move over; not owned.
   void SetCursor(TIBQuery* cursor) { FCursor = cursor; }
@@ -148,7 +149,7 @@ class TObjetoGestion : public TPortadorDatos {
   // when there is one and closes it; returns the records found.
   int LeerPrimeraFila(TIBQuery& query);
 
-  // For the constructors of classes with attachments: creates the object's set over
+  // For the constructors of classes with attachments: the object's set is over
   // `tabla` ("FICHERO_VENDEDOR"), keyed by the object's key column. The object owns it.
   void CrearFicheros(std::string tabla);
 
@@ -163,7 +164,8 @@ class TObjetoGestion : public TPortadorDatos {
 
   const TDeclaracion* FDeclaracion;
   TIBQuery* FCursor = nullptr;
-  std::unique_ptr<TConjuntoFicherosObjeto> FFicheros;
+  std::string FTablaFicheros;  // empty: no attachments
+  mutable std::unique_ptr<TConjuntoFicherosObjeto> FFicheros;
   bool FNuevo = true;
   bool FModificado = false;
   bool FCargado = false;

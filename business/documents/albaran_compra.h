@@ -1,15 +1,178 @@
-// TAlbaranCompra: the purchase delivery note (kind 10, ENTRADAALMACEN), base of
-// the purchase order and proposal. Held here by its keys (type, series, number):
-// the document a line of another document refers to.
+// TAlbaranCompra: the purchase delivery note (kind 10 of ENTRADAALMACEN, lines in
+// LINEAENTRADA), base of the purchase order (9) and proposal (8), which reuse its
+// loads, writes, totals and renumbering and are told apart by the document kind.
+//
+// Its header is the incoming base's fragment with the note's own columns (the
+// seller's name, the advance's portfolio link, the signature and the shipping
+// form), so insert, update, delete and reading derive from one declaration
+// through TDocumento's save sequence; what is special here are the hooks:
+//   - the advance check (kind 10): ANTICIPOTOTAL and TOTAL rounded to cents; an
+//     advance above the total raises "El anticipo no puede superar el total del
+//     documento" before anything is written, one that covers it marks the note
+//     paid;
+//   - the existence checks of series, payment form, supplier (or, for an order
+//     or proposal, supplier or prospect) and warehouse, each refusal raised with
+//     its "¡…!" text before anything is numbered or written;
+//   - numbering of number 0 by the core's routine for the document's own kind
+//     (proposal, order or note)
+//     (the series row stays locked until the caller commits: a second save in the
+//     series meanwhile fails with ESerieOcupada).
+// Every failure reaches the caller, which rolls back; the change notification is
+// still raised on the way out of an insert.
+//
+// A header read that fails at a column (a missing column, a lookup that fails)
+// marks the note with the reading error: it is served as far as it was read,
+// while Modificar, Eliminar, ActualizarStock and DeshacerStock refuse it before
+// writing anything.
+//
+// Nothing here owns a connection or a transaction; the operations that write
+// require the caller's to be active ("La transacción no está activa").
 #pragma once
 
-#include "business/documents/documento_clave.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/documents/documento_declarado.h"
 #include "business/documents/entrada_almacen.h"
 
-class TAlbaranCompra : public TDocumentoClave<TEntradaAlmacen> {
+class TFormaEnvio;
+class TPedidoCompra;
+class TPosibleProveedor;
+class TPropuestaCompra;
+
+class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaAlmacen, TEntradaAlmacen> {
  public:
-  TAlbaranCompra() {
-    Datos().SetTipoAlmacen(kTipoAlbaran);
-    SetClassName("TAlbaranCompra");
-  }
+  static const TRegistroDocumento<TAlbaranCompra>& Declaracion();
+
+  TAlbaranCompra();
+  ~TAlbaranCompra() override;
+
+  // Owned; empty after construction.
+  TFormaEnvio& GetFormaEnvio() const { return *FFormaEnvio; }
+  // The prospect supplier an order or a proposal may name instead of a
+  // supplier; null for a delivery note.
+  virtual TPosibleProveedor* GetPosibleProveedor() const { return nullptr; }
+  // The supplier's name as a write stores it (NOMPROVEEDOR): the prospect
+  // supplier's while it has a code, else the supplier object's.
+  std::string NombreProveedorEscrito() const;
+
+  // --- Loading (albaran_compra.cpp) ---------------------------------------------
+  // The header (with its payment and shipping forms and the supplier's intrastat
+  // terms), then the lines and the attachments whether or not a header was found;
+  // returns the headers found (0 leaves the header as it was).
+  int Consultar(TIBQuery& query) override;
+  // Fills the header from the current row of Consultar's query and loads the
+  // objects it names (series, supplier, warehouse, seller, VAT types, a note's
+  // advances); a failure marks the reading error and stops there.
+  void LeerCabecera(TIBCustomStatement& fila) override;
+  // The stored lines, one per NUM_LIN, each with its article as stored (a line of
+  // an article that no longer exists keeps its codes), VAT types, unit, pack,
+  // properties and breakdown, the quantity of the document's kind and the
+  // document's warehouse; the served state is recomputed. Returns the rows the
+  // lines and their property values make (a line of three values counts 3).
+  int CargarLineas(TIBQuery& query) override;
+  // The header row alone, no object loaded; returns the rows found.
+  int ConsultarCabecera(TIBQuery& query);
+
+  // --- Writing (albaran_compra_escritura.cpp) -----------------------------------
+  // InsertarDocumento with the supplier check.
+  int Insertar(TIBSQL& sql) override;
+  // The advance check, then the save sequence's insert; the supplier is checked
+  // for a proposal always, for a note or an order only with `comprobarProveedor`.
+  // Returns the header rows inserted.
+  virtual int InsertarDocumento(TIBSQL& sql, bool comprobarProveedor);
+  // The advance check, then the save sequence's update (supplier always checked).
+  int Modificar(TIBSQL& sql) override;
+  // Deletes the document's lines with their child rows and the reference rows
+  // naming them in either reference table (its own, and those that point to it);
+  // returns the rows of REFERENCIASENTRADA deleted.
+  virtual int EliminarReferenciasYLineas(TIBSQL& sql);
+
+  // --- Receiving an order (albaran_compra_traspaso.cpp) -------------------------
+  // Takes over `origen`'s lines not yet served (in practice an order's): a note
+  // without lines first takes the order's header (its series, supplier, warehouse,
+  // seller, forms and discounts; its number, the first free one, moves no
+  // counter; an order's prospect supplier turned into a supplier when it is not
+  // one yet); a note with lines takes only an order of its series and supplier.
+  // Each pending line becomes a line of its pending quantity, the order line is
+  // marked served in memory and its stored served quantity grows in one
+  // statement; a line whose article has quantities per breakdown (free values)
+  // becomes one line per breakdown; each new line and its order line point to
+  // each other by two reference rows. Returns 1 when lines were taken, 0 when
+  // nothing was done (no source, a source served in full, another series or
+  // supplier). The note is not stored. A prospect whose code is empty or already
+  // a supplier's cannot be turned here: the source is marked modified and
+  // "El código del posible proveedor ya existe en la tabla proveedores." raised;
+  // the caller rolls back.
+  virtual int TraspasarDocumento(TAlbaranCompra* origen, TIBQuery& query, TIBSQL& sql);
+
+  // --- Computing and applying (albaran_compra_calculos.cpp) ---------------------
+  // Recomputes the lines' amounts and the header's totals (see the .cpp for the
+  // rounding); the query is not used. Nothing is left set on the thread.
+  void CalcularTotales(TIBQuery& query) override;
+  // Book (or unbook) the received goods in warehouse stock, once: nothing unless
+  // the note is stored, moves stock and is not (is) booked already; then the flag
+  // is written (GuardarEstadoStock).
+  void ActualizarStock(TIBSQL& sql) override;
+  void DeshacerStock(TIBSQL& sql) override;
+  // Writes STOCK from the flag; returns the rows updated.
+  int GuardarEstadoStock(TIBSQL& sql);
+  // Append to `lista` an unloaded order (TIPO_REF 9) or proposal (8) for each
+  // distinct document the note's reference rows point to.
+  virtual void CargarPedidosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCompra>>& lista);
+  void CargarPropuestasReferenciadas(TIBSQL& sql, std::vector<std::unique_ptr<TPropuestaCompra>>& lista);
+  // Loads each order and writes its served state; returns the rows of the last
+  // update.
+  virtual int ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCompra>>& lista);
+  // Moves every row keyed by the document from (serieAnterior, numeroAnterior)
+  // to its current series and number; returns the header rows moved.
+  virtual int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
+  // The line's four cascaded discount amounts, unrounded.
+  virtual void CalcularDescuentosLinea(TLineaAlmacen& linea) const;
+
+ protected:
+  // What every write stores whatever the record holds: the supplier's name as
+  // NombreProveedorEscrito gives it and no retention percent; a kind adds its own.
+  virtual void PrepararEscritura();
+  // The kind's own part of the header read, inside LeerCabecera's reading-error
+  // guard, with its auxiliary query; nothing for a note.
+  virtual void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux);
+  void Comprobar(TIBQuery& query) override;
+  void Numerar(TIBQuery& query, TIBSQL& sql) override;
+
+  // For each line linked to a line of another document (GetLineaEnlazada), in
+  // order: the two reference rows by which each points to the other; then the
+  // links are cleared.
+  void EscribirEnlaces(TIBSQL& sql);
+
+  // A header column written apart from the save sequence: its parameter, value
+  // and stored kind.
+  struct TValorCabecera {
+    const char* columna;
+    TValorCampo valor;
+    TTipoColumna tipo = TTipoColumna::Entero;
+  };
+  // "UPDATE ENTRADAALMACEN SET c1=:c1, … WHERE" the document's key, with `valores`;
+  // returns the rows updated (a lock conflict as ERegistroOcupado).
+  int ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores);
+
+ private:
+  // Raises the advance refusal (orders and notes), or marks a note paid.
+  void ComprobarAnticipo();
+  // The stock walk of ActualizarStock (signo 1) and DeshacerStock (-1).
+  void MoverStockNota(TIBSQL& sql, int signo);
+  // Inserts the supplier `posible` becomes, records it in the prospect and takes
+  // it as this note's supplier.
+  void ProveedorDePosible(TPosibleProveedor& posible, TAlbaranCompra& origen, TIBQuery& query, TIBSQL& sql);
+  // One line per breakdown of non-zero quantity of each line not yet split whose
+  // article takes free values.
+  void DesglosarLineas();
+  // The statement's transaction is active and the header was read whole.
+  void ExigirEscritura(const TIBSQL& sql) const;
+
+
+  std::unique_ptr<TFormaEnvio> FFormaEnvio;
+  bool FComprobarProveedor = true;
 };

@@ -1,15 +1,140 @@
-// TAlbaranVenta: the sales delivery note (kind 10, SALIDAALMACEN), base of the
-// sales order and quote. Held here by its keys (type, series, number): the
-// document a line of another document refers to.
+// TAlbaranVenta: the sales delivery note (kind 10, a SALIDAALMACEN row keyed by
+// TIPO_, SERIE_ and NUMEROSALIDA_, lines in LINEASALIDA), base of the sales order
+// (9) and quote (8), which reuse its load, insert and amounts and branch on the
+// type where they differ. Also the holder of a related line's document (type,
+// series and number alone).
+//
+// The header is the outgoing base's fragment with the note's own columns, one
+// declaration for its insert, update and load. Loading (Consultar) reads the
+// header joined with its payment and shipping forms, sub-account (one row per
+// vehicle of it), and the intrastat row of line 0, then loads what the header
+// names (series, customer with contacts, warehouse, seller, carriage VAT type,
+// advances of a delivery note), the lines (CargarLineas: one joined query) and the
+// attachments. The sub-account and intrastat step of the header read goes on past
+// its failures, but marks the note as read only in part: it is served, and
+// nothing that writes it (stock, update, delete) accepts it.
+//
+// Insertar: a delivery note first runs its loyalty-points step (unless
+// OmitirPuntos is negative or the stock is booked) and checks its advance against
+// its total; then the series, payment method, customer and warehouse are checked
+// ("¡La serie indicada no existe!" …) before anything is numbered or written; a
+// note or order of number 0 is numbered through the series' counter (the series
+// row stays locked until the caller ends its transaction: ESerieOcupada for a
+// second save meanwhile), a given number is kept and moves no counter.
+//
+// Amounts and stock (albaran_venta_totales.cpp): CalcularTotales runs the line
+// amounts and the header's sums in the rounding directions of the ERP without
+// touching the thread; ActualizarStock and DeshacerStock move the lines' stock
+// with their kits and breakdowns, store STOCK and SINCRONIZADO 'N', then apply or
+// undo each line's customer rebate.
+//
+// Owns its shipping address, shipping form, sub-account, contact, authorised
+// person, sale type, delivery person and the repair orders of OrdenesReparacion.
+// Everything runs in the caller's transaction; database errors reach the caller.
 #pragma once
 
-#include "business/documents/documento_clave.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "business/core/lista_propia.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/salida_almacen.h"
 
-class TAlbaranVenta : public TDocumentoClave<TSalidaAlmacen> {
+class TContactoCliente;
+class TDireccionEnvio;
+class TFormaEnvio;
+class TOrdenReparacion;
+class TSubcuenta;
+class TTipoVenta;
+class TVendedor;
+
+struct TDatosAlbaranVenta : TDatosSalidaAlmacen {
+  double PorMargen = 0;  // margin over cost, percent; computed, not stored
+  double ImpMargen = 0;  // margin amount; computed, not stored
+  std::string Transportista;
+  std::string Conductor;
+  std::string Matricula;
+};
+
+class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVenta, TSalidaAlmacen> {
  public:
-  TAlbaranVenta() {
-    Datos().SetTipoAlmacen(kTipoAlbaran);
-    SetClassName("TAlbaranVenta");
-  }
+  using TOrdenesReparacion = TListaPropia<TOrdenReparacion>;
+
+  static const TRegistroDocumento<TAlbaranVenta>& Declaracion();
+
+  TAlbaranVenta();
+  // The form of the remote methods: records `metodos` (not owned) when given.
+  explicit TAlbaranVenta(THolvaneTavenorServerMethods* metodos);
+  ~TAlbaranVenta() override;
+
+  TDireccionEnvio& GetDireccionEnvio() const { return *FDireccionEnvio; }
+  TFormaEnvio& GetFormaEnvio() const { return *FFormaEnvio; }
+  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
+  TTipoVenta& GetTipoVenta() const { return *FTipoVenta; }
+  TVendedor& GetRepartidor() const { return *FRepartidor; }
+  // The contact the note is addressed to (NUMEROCONT_) is the document's signing
+  // contact (TDocumento::GetContacto); the authorised person receives the goods.
+  TContactoCliente& GetAutorizado() const { return *FAutorizado; }
+  TOrdenesReparacion& OrdenesReparacion() { return FOrdenesReparacion; }
+
+  // Appends a copy of every line of `origen` (PEDIDO and SERVIDO 0, bound to this
+  // document) and takes its warehouse, carriage, carriage VAT type, contact,
+  // authorised person and sale type. Returns this document.
+  TAlbaranVenta& CopiarLineasDe(const TAlbaranVenta& origen);
+
+  // The header row with its joins; returns the rows found (one per vehicle of the
+  // note's sub-account). A missing document keeps its header and ends with no
+  // lines and its attachments reloaded.
+  int Consultar(TIBQuery& query) override;
+  // Fills the header from a row of Consultar's query (the type's SetDatos).
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // Replaces the lines by the stored ones, from one joined query; returns the rows
+  // read (a line with n property values counts n). The query stays open for an
+  // order (9). The served state is recomputed.
+  int CargarLineas(TIBQuery& query) override;
+
+  int Insertar(TIBSQL& sql) override;
+
+  void CalcularTotales(TIBQuery& query) override;
+  void ActualizarStock(TIBSQL& sql) override;
+  void DeshacerStock(TIBSQL& sql) override;
+  // "UPDATE SALIDAALMACEN SET STOCK, SINCRONIZADO" from the flags; returns the rows.
+  int GuardarEstadoStock(TIBSQL& sql);
+  // Each line's rebate: the customer's open one of the lowest number for its
+  // article, family or subfamily on the note's date; its accumulation is
+  // recomputed and the line's RAPEL_GENERADO and RAPEL_CODIGO stored (zeroed by
+  // DeshacerRapeles). A failed accumulation raises.
+  void AplicarRapeles(TIBSQL& sql);
+  void DeshacerRapeles(TIBSQL& sql);
+  // A card's points movement: minus the points the lines redeem, or, when none
+  // are, the points the note earns (then the totals are computed again, without
+  // the before-totals notification, which stays cleared). Nothing without a card
+  // number; an unknown card leaves 0.
+  void CalcularPuntosTarjeta(TIBSQL& sql);
+  std::vector<TLineaPuntos> LineasPuntos() const override;
+  // The four cascaded discount amounts of `linea` from its price and quantity.
+  static void CalcularDescuentosLinea(TLineaAlmacen& linea);
+  void SetTipoAlbaran() { Datos().SetTipoAlmacen(kTipoAlbaran); }
+  // Nothing before an invoice takes the note.
+  void AntesDeFacturar(TIBQuery&) {}
+
+ protected:
+  void Comprobar(TIBQuery& query) override;
+  void Numerar(TIBQuery& query, TIBSQL& sql) override;
+
+ private:
+  void MoverStockLineas(TIBSQL& sql, int signo);
+  void MoverLineas(TIBSQL& sql, int signo);
+  void Rapeles(TIBSQL& sql, bool aplicar);
+  // Step by step lookups of the header read.
+  void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
+
+  std::unique_ptr<TDireccionEnvio> FDireccionEnvio;
+  std::unique_ptr<TFormaEnvio> FFormaEnvio;
+  std::unique_ptr<TSubcuenta> FSubcuenta;
+  TOrdenesReparacion FOrdenesReparacion;
+  std::unique_ptr<TContactoCliente> FAutorizado;
+  std::unique_ptr<TTipoVenta> FTipoVenta;
+  std::unique_ptr<TVendedor> FRepartidor;
 };

@@ -5,6 +5,7 @@
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/documents/ticket_bai.h"
+#include "business/parties/contacto.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/rounding.h"
 
@@ -26,9 +27,14 @@ TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 
 TDocumento::~TDocumento() = default;
 
+TContactoCliente& TDocumento::GetContacto() const {
+  if (!FContacto) FContacto = std::make_unique<TContactoCliente>();
+  return *FContacto;
+}
+
 void TDocumento::CalcularTotales(TIBQuery&) {}
 std::string TDocumento::GetDescripcion() const { return {}; }
-void TDocumento::ActualizarValidado(TIBSQL&) {}
+int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
 void TDocumento::Guardar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);

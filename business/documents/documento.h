@@ -35,7 +35,9 @@
 #include "platform/rtl/picture.h"
 
 class TConjuntoFicherosDocumento;
+class TContactoCliente;
 class TDeclaracionDocumento;
+class THolvaneTavenorServerMethods;
 class TTarjetaFidelizacion;
 class TTicketBai;
 
@@ -148,8 +150,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // CalcularTotales with a query of its own on the statement's database and
   // transaction, then Insertar when new, else Modificar. Every failure raises.
   virtual void Guardar(TIBSQL& sql);
-  // Base: nothing.
-  virtual void ActualizarValidado(TIBSQL& sql);
+  // Writes the validated flag alone; returns the rows updated. Base: nothing, 0.
+  virtual int ActualizarValidado(TIBSQL& sql);
   // Drops the signature picture and zeroes the signature date (only when there is
   // a picture).
   virtual void LimpiarFirma();
@@ -221,6 +223,18 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   void SetFirma(const TPicture& firma);
   TDateTime GetFechaFirma() const { return FFechaFirma; }
   void SetFechaFirma(TDateTime v) { FFechaFirma = v; }
+
+  // The customer contact who signs the document (NUMEROCONT_ of the sales
+  // documents), built empty when first asked for; owned.
+  TContactoCliente& GetContacto() const;
+
+  // Negative: a delivery note's insertion skips its loyalty-points step.
+  std::int32_t GetOmitirPuntos() const { return FOmitirPuntos; }
+  void SetOmitirPuntos(std::int32_t v) { FOmitirPuntos = v; }
+  // The remote-methods instance that created the document, when one did; not
+  // owned, never called here.
+  THolvaneTavenorServerMethods* GetMetodos() const { return FMetodos; }
+  void SetMetodos(THolvaneTavenorServerMethods* metodos) { FMetodos = metodos; }
 
   // Null until a concrete constructor creates the set.
   TConjuntoFicherosDocumento* GetFicheros() const { return FFicheros.get(); }
@@ -304,6 +318,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   std::string FCID;
   TDateTime FFechaFirma = 0;
   std::unique_ptr<TPicture> FFirma;
+  mutable std::unique_ptr<TContactoCliente> FContacto;
+  THolvaneTavenorServerMethods* FMetodos = nullptr;
+  std::int32_t FOmitirPuntos = 0;
   std::unique_ptr<TTicketBai> FTicketBai;
   std::string FTablaTicketBai;
   std::string FSerieTicketBai;

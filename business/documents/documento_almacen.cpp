@@ -114,7 +114,10 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
                   [](A& a, const TValorCampo& v) {
                     a.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(EnteroDeValor(v));
                   },
-                  [](const A& a) -> TValorCampo { return std::int64_t{a.GetFormaPago().Datos().FormaPago}; })
+                  // NULL without a payment method (code 0).
+                  [](const A& a) {
+                    return declaracion_detail::EnteroAValor(a.GetFormaPago().Datos().FormaPago, T::CodigoEntero);
+                  })
           .Json("formapago_", J::EnteroTexto)
           .Grupo("BASE", 1, 3, &D::Bases)
           .Doble("BASEEXENTA", &D::BaseExenta)

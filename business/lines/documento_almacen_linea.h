@@ -25,6 +25,7 @@ constexpr char LetraLado(TLado lado) { return lado == TLado::Venta ? 'S' : 'E'; 
 // them. Nothing of it is process-wide.
 struct TOpcionesCalculo {
   bool RedondearLineas = false;  // sales line amounts rounded to NDecimales
+  bool RedondearTotales = false;  // sales document totals rounded (their tax sums to NDecimales)
   std::int32_t NDecimales = 2;
 };
 

@@ -42,6 +42,8 @@
 #include "platform/rtl/picture.h"
 
 class TAlmacen;
+class TArticulo;
+class TDesglose;
 
 // The line's values beyond the sale line's, set directly (the record is the line's setters).
 // PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
@@ -214,6 +216,9 @@ class TLineaAlmacen : public TLineaVenta {
   // lock conflict as ERegistroOcupado).
   virtual int Modificar(TIBSQL& sql);
   bool ExisteLinea(TIBQuery& query);
+  // Reads a sales row's labour flag and seller (es_mano_obra, vendedor_ when
+  // the flag is not NULL).
+  void LeerManoObra(TIBCustomStatement& fila);
   // Reloads the ten discount fields and the total; a failure goes to the warning
   // list and answers 0.
   virtual int ConsultarDescuentos(TIBQuery& query);
@@ -293,3 +298,9 @@ class TLineaAlmacen : public TLineaVenta {
   std::unique_ptr<TDocumentoAlmacenLinea> FDocumentoPropio;  // a related line's document
   char FLetraReferencia = '\0';
 };
+
+// Selects on `articulo` the breakdown whose values are those of `nuevo` (the
+// stored property values of a line): the first of the article's breakdowns whose
+// trimmed value codes equal them position by position, and then `nuevo` is
+// freed and null returned; else `nuevo` is added selected and returned.
+TDesglose* SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo);

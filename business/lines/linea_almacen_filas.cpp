@@ -193,12 +193,7 @@ bool TLineaAlmacen::ExisteLinea(TIBQuery& query) {
   return existe;
 }
 
-namespace {
-
-// The value rows' breakdown, matched against the article's breakdowns by the
-// trimmed codes of its values position by position; the first that matches is
-// selected, else the new one is added selected.
-void SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo) {
+TDesglose* SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo) {
   TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
   const int n = nuevo->Valores().GetCount();
   for (int i = 0; i < desgloses.GetCount(); ++i) {
@@ -209,14 +204,19 @@ void SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> nuevo) 
       igual = Trim(otro.GetValorPropiedad(k).Datos().Valor) == Trim(nuevo->GetValorPropiedad(k).Datos().Valor);
     if (igual) {
       otro.Datos().Seleccionado = true;
-      return;
+      return nullptr;
     }
   }
   nuevo->Datos().Seleccionado = true;
-  desgloses.Agregar(std::move(nuevo));
+  return &desgloses.Agregar(std::move(nuevo));
 }
 
-}  // namespace
+void TLineaAlmacen::LeerManoObra(TIBCustomStatement& fila) {
+  TDatosLineaAlmacen& d = Datos();
+  const TField& manoObra = fila.FieldByName("es_mano_obra");
+  d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
+  d.VendedorManoObra = manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString();
+}
 
 int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
   const TLado lado = Lado();
@@ -241,12 +241,9 @@ int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
   query.Open();
   int filas = 0;
   if (!query.Eof()) {
-    TDatosLineaAlmacen& d = Datos();
     Declaracion().Leer(*this, query, {}, Variante(lado));
     if (venta) {
-      const TField& manoObra = query.FieldByName("es_mano_obra");
-      d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
-      d.VendedorManoObra = manoObra.IsNull() ? std::string() : query.FieldByName("vendedor_").AsString();
+      LeerManoObra(query);
       SetOferta(nullptr);
       const TField& oferta = query.FieldByName("oferta_");
       const TField& tipo = query.FieldByName("TIPO_OFERTA");

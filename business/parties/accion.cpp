@@ -47,12 +47,13 @@ const TRegistro<TAccion>& TAccion::Declaracion() {
         .Propia(
             "ACCION_PADRE_", TTipoColumna::CodigoEntero,
             [](TAccion& a, const TValorCampo& v) {
-              if (!EsNulo(v)) a.SetAccionPadre(static_cast<std::int32_t>(EnteroDeValor(v)));
+              if (EsNulo(v)) return;
+              a.FAccionPadre.reset();
+              a.FNumeroPadre = static_cast<std::int32_t>(EnteroDeValor(v));
             },
             [](const TAccion& a) {
-              const TAccion* padre = a.GetAccionPadre();
-              return padre != nullptr && padre->Datos().Accion > 0 ? TValorCampo(std::int64_t{padre->Datos().Accion})
-                                                                   : TValorCampo();
+              const std::optional<std::int32_t> padre = a.NumeroAccionPadre();
+              return padre.value_or(0) > 0 ? TValorCampo(std::int64_t{*padre}) : TValorCampo();
             })
         .Entero("ACCION_PERIODICA_", &D::AccionPeriodica)
         .Texto("ASUNTO", &D::Asunto)
@@ -146,12 +147,26 @@ void TAccion::TrasLimpiar() {
   } catch (const std::exception&) {
   }
   FAccionPadre.reset();
+  FNumeroPadre.reset();
+}
+
+TAccion* TAccion::GetAccionPadre() const {
+  if (!FAccionPadre && FNumeroPadre) {
+    FAccionPadre = std::make_unique<TAccion>();
+    FAccionPadre->Datos().Accion = *FNumeroPadre;
+  }
+  return FAccionPadre.get();
 }
 
 TAccion& TAccion::SetAccionPadre(std::int32_t accion) {
-  FAccionPadre = std::make_unique<TAccion>();
-  FAccionPadre->Datos().Accion = accion;
-  return *FAccionPadre;
+  FNumeroPadre = accion;
+  FAccionPadre.reset();
+  return *GetAccionPadre();
+}
+
+std::optional<std::int32_t> TAccion::NumeroAccionPadre() const {
+  if (FAccionPadre) return FAccionPadre->Datos().Accion;
+  return FNumeroPadre;
 }
 
 void TAccion::LeerDeDataSet(TIBCustomStatement& dataset) {
@@ -197,8 +212,8 @@ void TAccion::CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena
   if (FPosibleCliente.GetCodigo() != 0) GetPosibleCliente().Consultar(query);
   if (!FPosibleProveedor.GetCodigo().empty()) GetPosibleProveedor().Consultar(query);
   // A parent already met on the way (a cycle in the stored data) keeps its key only.
-  if (FAccionPadre && FAccionPadre->Datos().Accion > 0 && !cadena.contains(FAccionPadre->Datos().Accion))
-    FAccionPadre->ConsultarEnCadena(query, cadena);
+  if (TAccion* padre = GetAccionPadre(); padre && padre->Datos().Accion > 0 && !cadena.contains(padre->Datos().Accion))
+    padre->ConsultarEnCadena(query, cadena);
   GetFicheros()->Cargar(query);
 }
 

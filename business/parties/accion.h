@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,10 +155,13 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   const TRefPosibleCliente& PosibleCliente() const { return FPosibleCliente; }
   TRefPosibleProveedor& PosibleProveedor() { return FPosibleProveedor; }
   const TRefPosibleProveedor& PosibleProveedor() const { return FPosibleProveedor; }
-  // Null until a read finds a parent; owned.
-  TAccion* GetAccionPadre() const { return FAccionPadre.get(); }
+  // Null until a read finds a parent; owned, and built when first asked for (a
+  // row read holds the parent's number only).
+  TAccion* GetAccionPadre() const;
   // A parent holding only the key; the caller loads it when needed.
   TAccion& SetAccionPadre(std::int32_t accion);
+  // The parent's number, without building it; nullopt without a parent.
+  std::optional<std::int32_t> NumeroAccionPadre() const;
 
  protected:
   void TrasLimpiar() override;
@@ -181,5 +185,6 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   TRefSubcuenta FSubcuenta;
   TRefPosibleCliente FPosibleCliente;
   TRefPosibleProveedor FPosibleProveedor;
-  std::unique_ptr<TAccion> FAccionPadre;
+  std::optional<std::int32_t> FNumeroPadre;  // the parent until it is built
+  mutable std::unique_ptr<TAccion> FAccionPadre;
 };

@@ -162,6 +162,9 @@ class StatementImpl {
   void SqlChanged(std::string text);
   void EnsureParsed();
   TParam* FindParam(std::string_view name);
+  // The parameter of `list` named `name` (without regard to case), searched from
+  // `hint`, which moves past it; nullptr when none is.
+  static TParam* FindIn(const std::vector<std::unique_ptr<TParam>>& list, std::size_t& hint, std::string_view name);
 
   // --- preparing and running
   // Checks the links; `autoStart` connects the database and starts the transaction
@@ -210,6 +213,7 @@ class StatementImpl {
   bool parsed = false;
   std::string serverText;  // text with "?" (what is prepared)
   std::vector<std::unique_ptr<TParam>> params;
+  std::size_t paramHint = 0;  // where FindParam looks first
   std::vector<unsigned> slots;  // placeholder -> params index
   bool slotsFromServer = false;  // unparsed text: one anonymous parameter per "?"
 
@@ -217,6 +221,13 @@ class StatementImpl {
   TIBDatabase* preparedOn = nullptr;
   std::vector<TField> fields;
   std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> fieldIndex;
+  struct FieldTable {
+    const void* owner;
+    int variant;
+    std::string prefix;
+    std::vector<TField*> fields;
+  };
+  std::vector<FieldTable> fieldTables;  // dropped with the results and with `fields`
 
   bool open = false;  // results present
   Firebird::IResultSet* cursor = nullptr;

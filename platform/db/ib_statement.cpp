@@ -76,21 +76,19 @@ void StatementImpl::EnsureParsed() {
   slots.clear();
   if (paramCheck && !IsPsqlText(text)) {
     ParsedSql p = ParseSqlParams(text);
+    std::size_t oldHint = 0;
     serverText = std::move(p.sql);
     slots = std::move(p.slots);
+    params.reserve(p.names.size());
     for (std::string& name : p.names) {
       auto param = std::unique_ptr<TParam>(new TParam(std::move(name)));
       // Values carry over to a parameter of the same name (as Delphi's queries do).
-      if (!param->name_.empty()) {
-        for (const auto& o : old) {
-          if (o && o->name_ == param->name_) {
-            param->kind_ = o->kind_;
-            param->int_ = o->int_;
-            param->double_ = o->double_;
-            param->text_ = std::move(o->text_);
-            break;
-          }
-        }
+      if (TParam* from = param->name_.empty() ? nullptr : FindIn(old, oldHint, param->name_);
+          from != nullptr && from->name_ == param->name_) {
+        param->kind_ = from->kind_;
+        param->int_ = from->int_;
+        param->double_ = from->double_;
+        param->text_ = std::move(from->text_);
       }
       params.push_back(std::move(param));
     }
@@ -102,11 +100,25 @@ void StatementImpl::EnsureParsed() {
   parsed = true;
 }
 
+TParam* StatementImpl::FindIn(const std::vector<std::unique_ptr<TParam>>& list, std::size_t& hint,
+                              std::string_view name) {
+  // From the one after the last found: parameters are mostly bound in order, so
+  // a list of hundreds costs one comparison each.
+  const std::size_t n = list.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (hint + k) % n;
+    const TParam* p = list[i].get();
+    if (p != nullptr && !p->name_.empty() && SameTextAscii(p->name_, name)) {
+      hint = i + 1;
+      return list[i].get();
+    }
+  }
+  return nullptr;
+}
+
 TParam* StatementImpl::FindParam(std::string_view name) {
   EnsureParsed();
-  for (const auto& p : params)
-    if (!p->name_.empty() && SameTextAscii(p->name_, name)) return p.get();
-  return nullptr;
+  return FindIn(params, paramHint, name);
 }
 
 // -------------------------------------------------------- preparing
@@ -217,6 +229,7 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
 void StatementImpl::BuildFields() {
   fields.clear();
   fieldIndex.clear();
+  fieldTables.clear();
   fields.reserve(prepared->columns.size());
   for (unsigned i = 0; i < prepared->columns.size(); ++i) {
     fields.push_back(TField(this, i));
@@ -481,6 +494,7 @@ void StatementImpl::CloseResults() {
   blobs.clear();
   blobsLeidos.clear();
   blobsAlLeer = false;
+  fieldTables.clear();
   current = -1;
   bof = true;
   eof = true;
@@ -656,6 +670,17 @@ TField& TIBCustomStatement::FieldByName(std::string_view name) {
 }
 
 TField* TIBCustomStatement::FindField(std::string_view name) { return impl_->FindField(name); }
+
+std::vector<TField*>& TIBCustomStatement::FieldTable(const void* owner, int variant, std::string_view prefix,
+                                                     bool& made) {
+  for (auto& t : impl_->fieldTables)
+    if (t.owner == owner && t.variant == variant && t.prefix == prefix) {
+      made = false;
+      return t.fields;
+    }
+  made = true;
+  return impl_->fieldTables.emplace_back(StatementImpl::FieldTable{owner, variant, std::string(prefix), {}}).fields;
+}
 
 int TIBCustomStatement::FieldCount() const {
   return impl_->open ? static_cast<int>(impl_->fields.size()) : 0;

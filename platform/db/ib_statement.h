@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/ib_database.h"
 #include "platform/db/ib_error.h"
@@ -82,6 +83,11 @@ class TIBCustomStatement {
   TField* FindField(std::string_view name);
   int FieldCount() const;
   TField& Fields(int index);
+  // A reader's table of the fields it found by name, kept while the results stay
+  // open, under the reader's key (`owner`,
+  // `variant`, `prefix`), so that a reader of many rows looks its names up once;
+  // `made` tells that the table is new and empty, for the reader to fill.
+  std::vector<TField*>& FieldTable(const void* owner, int variant, std::string_view prefix, bool& made);
 
   // Rows inserted, updated or deleted by the last execution (rows selected so far
   // for a select). Asks the server on each call.

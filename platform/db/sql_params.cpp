@@ -1,6 +1,7 @@
 #include "platform/db/sql_params.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace ibx_detail {
 namespace {
@@ -82,6 +83,8 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 ParsedSql ParseSqlParams(std::string_view s) {
   ParsedSql out;
   out.sql.reserve(s.size());
+  // Statements of long key lists name hundreds of parameters.
+  std::unordered_map<std::string, unsigned> indexOf;
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t skipped = SkipNonCode(s, i);
@@ -102,10 +105,9 @@ ParsedSql ParseSqlParams(std::string_view s) {
       std::size_t j = i + 1;
       while (j < s.size() && IsIdentChar(s[j])) ++j;
       std::string name = UpperAscii(s.substr(i + 1, j - i - 1));
-      unsigned index = 0;
-      while (index < out.names.size() && out.names[index] != name) ++index;
-      if (index == out.names.size()) out.names.push_back(std::move(name));
-      out.slots.push_back(index);
+      const auto [at, added] = indexOf.try_emplace(name, static_cast<unsigned>(out.names.size()));
+      if (added) out.names.push_back(std::move(name));
+      out.slots.push_back(at->second);
       out.sql += '?';
       i = j;
       continue;

@@ -1,6 +1,9 @@
 #include "platform/remote/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -15,17 +18,35 @@ void AppendUnicodeEscape(std::string& out, unsigned unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
-// A character written as it is: printable ASCII that needs no escape.
-bool Literal(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '/'; }
+// The characters written as they are: printable ASCII that needs no escape.
+constexpr auto kLiteral = [] {
+  std::array<bool, 256> literal{};
+  for (unsigned c = 0x20; c < 0x80; ++c) literal[c] = c != '"' && c != '\\' && c != '/';
+  return literal;
+}();
 
-void AppendString(std::string& out, const std::string& text) {
-  out += '"';
+// The binary subtype that marks a prewritten value.
+constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
+
+void AppendString(std::string& out, std::string_view text) {
   std::size_t pos = 0;
+  while (pos < text.size() && kLiteral[static_cast<unsigned char>(text[pos])]) ++pos;
+  if (pos == text.size()) {  // most texts: quotes around the text as it is, in one step
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* p = out.data() + at;
+    *p = '"';
+    if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
+    p[text.size() + 1] = '"';
+    return;
+  }
+  out += '"';
+  out.append(text.data(), pos);
   while (pos < text.size()) {
-    // Runs of literal characters in one append: most texts are all of them.
+    // Runs of literal characters in one append.
     std::size_t fin = pos;
-    while (fin < text.size() && Literal(static_cast<unsigned char>(text[fin]))) ++fin;
-    out.append(text, pos, fin - pos);
+    while (fin < text.size() && kLiteral[static_cast<unsigned char>(text[fin])]) ++fin;
+    out.append(text.data() + pos, fin - pos);
     pos = fin;
     if (pos == text.size()) break;
     const char32_t cp = NextCodePoint(text, pos);
@@ -90,6 +111,13 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       AppendString(out, value.get_ref<const std::string&>());
       break;
     case Type::array: {
+      // Room for the prewritten elements at once (and a little for what closes
+      // around the list): a long list's answer grows in one step, not by
+      // repeated copies of what it holds so far.
+      std::size_t room = 0;
+      for (const auto& element : value)
+        if (IsPrewrittenJson(element)) room += element.get_binary().size() + 1;
+      if (room > 0) out.reserve(out.size() + room + 64);
       out += '[';
       bool first = true;
       for (const auto& element : value) {
@@ -114,6 +142,11 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       break;
     }
     case Type::binary: {
+      if (IsPrewrittenJson(value)) {
+        const auto& bytes = value.get_binary();
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        break;
+      }
       // Not produced by the server; written as the byte array JSON knows.
       out += '[';
       bool first = true;
@@ -132,4 +165,33 @@ std::string WriteJson(const nlohmann::ordered_json& value) {
   std::string out;
   AppendJson(out, value);
   return out;
+}
+
+nlohmann::ordered_json PrewrittenJson(std::string_view text) {
+  return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kPrewritten);
+}
+
+bool IsPrewrittenJson(const nlohmann::ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kPrewritten;
+}
+
+void JsonTextObject::Key(std::string_view key) {
+  if (text_.size() > 1) text_ += ',';
+  AppendString(text_, key);
+  text_ += ':';
+}
+
+void JsonTextObject::Text(std::string_view key, std::string_view value) {
+  Key(key);
+  AppendString(text_, value);
+}
+
+void JsonTextObject::Value(std::string_view key, const nlohmann::ordered_json& value) {
+  Key(key);
+  AppendJson(text_, value);
+}
+
+nlohmann::ordered_json JsonTextObject::Take() && {
+  text_ += '}';
+  return PrewrittenJson(text_);
 }

@@ -7,9 +7,46 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 // Ill-formed UTF-8 inside a string is written as U+FFFD.
 std::string WriteJson(const nlohmann::ordered_json& value);
 void AppendJson(std::string& out, const nlohmann::ordered_json& value);
+
+// A value holding JSON text this writer already wrote (JsonTextObject), written
+// as it is wherever it stands in a tree: a list of many records carries its
+// elements so, without a tree per element to build, write and free.
+nlohmann::ordered_json PrewrittenJson(std::string_view text);
+bool IsPrewrittenJson(const nlohmann::ordered_json& value);
+
+// An object written key by key, byte for byte as WriteJson writes the tree of the
+// same keys in the same order. Each key is added once (a tree would keep only the
+// last value of a repeated key, in the first one's place).
+class JsonTextObject {
+ public:
+  JsonTextObject() {
+    text_.reserve(1024);  // a record's text, mostly without growing
+    text_ += '{';
+  }
+  void Text(std::string_view key, std::string_view value);
+  void Value(std::string_view key, const nlohmann::ordered_json& value);
+  // The object as a prewritten value.
+  nlohmann::ordered_json Take() &&;
+
+ private:
+  void Key(std::string_view key);
+  std::string text_;
+};
+
+// The same calls building the tree.
+class JsonTreeObject {
+ public:
+  void Text(std::string_view key, std::string value) { json_[key] = std::move(value); }
+  void Value(std::string_view key, nlohmann::ordered_json value) { json_[key] = std::move(value); }
+  nlohmann::ordered_json Take() && { return std::move(json_); }
+
+ private:
+  nlohmann::ordered_json json_ = nlohmann::ordered_json::object();
+};

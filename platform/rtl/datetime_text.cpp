@@ -1,13 +1,17 @@
 #include "platform/rtl/datetime_text.h"
 
+#include <charconv>
+
 #include "platform/rtl/exceptions.h"
 
 namespace {
 
 void AppendNumber(std::string& out, int value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
-  out += digits;
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+  out.append(digits, static_cast<std::size_t>(length));
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -98,6 +102,7 @@ TDateTime ParseOrThrow(std::string_view text, Form form, const char* what) {
 std::string FormatDateTime(std::string_view pattern, TDateTime value) {
   const TDateTimeParts p = DecodeDateTime(value);
   std::string out;
+  out.reserve(pattern.size() + 8);  // numbers are as wide as their letters, or a little wider
   char lastToken = 0;
   std::size_t i = 0;
   while (i < pattern.size()) {

@@ -77,6 +77,8 @@ class Directed {
   Directed& operator-=(Directed b) { return *this = *this - b; }
   Directed& operator*=(Directed b) { return *this = *this * b; }
   Directed& operator/=(Directed b) { return *this = *this / b; }
+  Directed& operator+=(F b) { return *this = *this + b; }
+  Directed& operator-=(F b) { return *this = *this - b; }
 
  private:
   // This value as the other operand of `a`.

@@ -13,23 +13,12 @@
 #include "business/core/ficheros.h"
 #include "business/documents/serie.h"
 #include "tests/business/documents/documento_muestra.h"
+#include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
 
 constexpr int kSerie = 77;
-
-// A second connection to the suite's database, with its transaction started.
-struct TOtraConexion {
-  explicit TOtraConexion(TCompanyTestDatabase& db) : base(db.Connect()) { transaccion.StartTransaction(); }
-  ~TOtraConexion() {
-    if (transaccion.InTransaction()) transaccion.Rollback();
-  }
-  std::unique_ptr<TIBDatabase> base;
-  TIBTransaction transaccion{base.get()};
-  TIBQuery query{base.get(), &transaccion};
-  TIBSQL sql{base.get(), &transaccion};
-};
 
 class DocumentoDeclaradoTest : public TEmpresaTest {
  protected:

@@ -45,6 +45,42 @@ TEST_F(SqlTest, ReturningValuesAreTheCurrentRow) {
   EXPECT_EQ(s.RowsAffected(), 1);
 }
 
+// Hundreds of named parameters, bound in any order and case, one of them used
+// twice; their values carry over to the same text set again, and a name the
+// text lacks is refused.
+TEST_F(SqlTest, ParametersAreFoundByNameInAnyOrderAndKeepTheirValues) {
+  constexpr int kParametros = 300;
+  std::string sql = "SELECT CAST(:K7 AS INTEGER)";
+  for (int i = 1; i <= kParametros; ++i)
+    sql += " + CAST(:" + std::string(i % 2 ? "k" : "K") + std::to_string(i) + " AS INTEGER)";
+  sql += " FROM RDB$DATABASE";
+  const std::int64_t suma = kParametros * (kParametros + 1) / 2 + 7;
+  TIBSQL s(&Db(), tr_.get());
+  const auto total = [&] {
+    s.ExecQuery();
+    const std::int64_t valor = s.Fields(0).AsInt64();
+    s.Close();
+    return valor;
+  };
+  // Backwards; odd numbers, then even ones.
+  std::vector<std::vector<int>> ordenes(2);
+  for (int i = kParametros; i >= 1; --i) ordenes[0].push_back(i);
+  for (int paso : {1, 2})
+    for (int i = paso; i <= kParametros; i += 2) ordenes[1].push_back(i);
+  for (const std::vector<int>& orden : ordenes) {
+    s.SetSQL(sql);
+    for (const int i : orden) s.ParamByName((i % 3 ? "K" : "k") + std::to_string(i)).SetAsInteger(i);
+    EXPECT_EQ(total(), suma);
+    s.SetSQL(sql);  // the same text: the values stay
+    EXPECT_EQ(total(), suma);
+    s.ParamByName("K300").SetAsInteger(0);
+    EXPECT_EQ(total(), suma - 300);
+  }
+  EXPECT_EQ(s.ParamCount(), kParametros);
+  EXPECT_EQ(s.FindParam("K301"), nullptr);
+  EXPECT_THROW(s.ParamByName("X"), EIBError);
+}
+
 TEST_F(SqlTest, SelectIsReadForwardAndRowsAffectedIsTrue) {
   TIBSQL s(&Db(), tr_.get());
   s.SetSQL("INSERT INTO CLIENTE (NOMBRE) VALUES (:N)");

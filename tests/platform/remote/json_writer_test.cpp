@@ -43,4 +43,29 @@ TEST(WriteJson, OutputIsAsciiAndParsesBack) {
   EXPECT_EQ(Json::parse(text), value);
 }
 
+// Objects written key by key read as the tree of the same keys does, wherever
+// they stand in a tree; a byte array that is no written object keeps its form.
+TEST(WriteJson, WrittenObjectsReadAsTheirTrees) {
+  const auto fill = [](auto& object) {
+    object.Text("caf\u00e9/", "Ni\u00f1o \"q\" \\ a/b \t \x01 \U0001F600 bad \xff");
+    object.Text("", "");
+    object.Value("n", -12);
+    object.Value("list", Json::parse(R"([{"x":"\/"},1.5,null])"));
+    return std::move(object).Take();
+  };
+  JsonTreeObject tree;
+  JsonTextObject text;
+  const Json fromTree = fill(tree);
+  const Json written = fill(text);
+  ASSERT_TRUE(IsPrewrittenJson(written));
+  ASSERT_FALSE(IsPrewrittenJson(fromTree));
+  EXPECT_EQ(WriteJson(written), WriteJson(fromTree));
+  EXPECT_EQ(WriteJson(std::move(JsonTextObject()).Take()), "{}");
+
+  Json list = Json::array({written, fromTree, PrewrittenJson("[]")});
+  EXPECT_EQ(WriteJson(list), "[" + WriteJson(fromTree) + "," + WriteJson(fromTree) + ",[]]");
+  EXPECT_EQ(WriteJson(Json::binary({1, 2})), "[1,2]");
+  EXPECT_EQ(WriteJson(Json::binary({1, 2}, 7)), "[1,2]");
+}
+
 }  // namespace

@@ -1,0 +1,304 @@
+// TAlbaranVenta: its declaration, construction, copy of lines, header load and
+// the insertion's checks and numbering.
+#include "business/documents/albaran_venta.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/iva.h"
+#include "business/core/ficheros.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "business/parties/direccion_envio.h"
+#include "business/parties/forma_envio.h"
+#include "business/parties/subcuenta.h"
+#include "business/pricing/tipo_venta.h"
+#include "business/production/orden_reparacion.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace {
+
+using A = TAlbaranVenta;
+using D = TDatosAlbaranVenta;
+using T = TTipoColumna;
+
+// A column the note writes from an object it holds and reads in its own step.
+template <class F>
+TRegistroDocumento<A>& Escrita(TRegistroDocumento<A>& r, const char* columna, T tipo, F valor) {
+  return r.Calculada(columna, tipo, valor);
+}
+
+// A shipping-address text of the note.
+template <std::string TDatosDireccionEnvio::*campo>
+void Envio(TRegistroDocumento<A>& r, const char* columna) {
+  Escrita(r, columna, T::Texto, [](const A& a) { return a.GetDireccionEnvio().Datos().*campo; });
+}
+
+// A contact's number, NULL below 1.
+TValorCampo NumeroContacto(const TContactoCliente& c) {
+  const std::int32_t n = c.DatosContacto().NumeroCont;
+  return n < 1 ? TValorCampo() : TValorCampo(std::int64_t{n});
+}
+
+// The text, NULL when it is empty after trimming.
+TValorCampo TextoRecortadoONulo(const std::string& texto) {
+  return Trim(texto).empty() ? TValorCampo() : TValorCampo(texto);
+}
+
+void CopiarContacto(const TCliente& cliente, std::int32_t numero, TContactoCliente& destino) {
+  const auto& contactos = cliente.Contactos();
+  for (int i = 0; i < contactos.GetCount(); ++i)
+    if (contactos.GetItem(i).DatosContacto().NumeroCont == numero) {
+      destino.Copiar(contactos.GetItem(i));
+      return;
+    }
+}
+
+std::int32_t EnteroONulo(TIBCustomStatement& fila, const char* columna) {
+  const TField& campo = fila.FieldByName(columna);
+  return campo.IsNull() ? 0 : campo.AsInteger();
+}
+
+}  // namespace
+
+const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<A> r({.nombre = "Albarán Venta", .codigoEntidad = "ALBV"}, "SALIDAALMACEN");
+    r.Incluir(TSalidaAlmacen::Columnas())
+        // The invoice's columns are the invoice's to write.
+        .Ajustar("FECHAFAC").SoloLectura()
+        .Ajustar("SERIEFAC_").SoloLectura()
+        .Ajustar("NUMEROFAC_").SoloLectura()
+        // A new document has served, ordered and bought nothing; no withholding
+        // percentage and no register are kept on the header.
+        .Ajustar("SERVIDO").AlInsertar([](const A&) { return TValorCampo(std::int64_t{0}); })
+        .Ajustar("PEDIDO").AlInsertar([](const A&) { return TValorCampo(std::int64_t{0}); })
+        .Ajustar("PORRETENCION").SoloLectura()
+        .Constante("PORRETENCION", "0")
+        .Constante("CAJA_", "0")
+        .Constante("COMPRADO", "0").SoloInsertar()
+        .Constante("CCARTANTICIPO", "NULL").SoloInsertar()
+        .Calculada("NOMVENDEDOR", T::Texto, [](const A& a) { return a.GetVendedor().Datos().Nombre; });
+    Envio<&TDatosDireccionEnvio::Direccion>(r, "ENVIO_Direccion");
+    Envio<&TDatosDireccionEnvio::Poblacion>(r, "ENVIO_Poblacion");
+    Envio<&TDatosDireccionEnvio::NombreProvincia>(r, "ENVIO_Provincia");
+    Envio<&TDatosDireccionEnvio::CPostal>(r, "ENVIO_CPostal");
+    Envio<&TDatosDireccionEnvio::NombrePais>(r, "ENVIO_Pais");
+    Envio<&TDatosDireccionEnvio::Telefono1>(r, "ENVIO_Telefono1");
+    Envio<&TDatosDireccionEnvio::Telefono2>(r, "ENVIO_Telefono2");
+    Envio<&TDatosDireccionEnvio::Fax>(r, "ENVIO_Fax");
+    Envio<&TDatosDireccionEnvio::Email>(r, "ENVIO_Email");
+    Envio<&TDatosDireccionEnvio::Obra>(r, "ENVIO_Obra");
+    Escrita(r, "FORMAENVIO_", T::Codigo, [](const A& a) { return a.GetFormaEnvio().Datos().FormaEnvio; });
+    // The delivery person: code and name, both NULL without a code.
+    r.Propia("REPARTIDOR", T::Codigo,
+             [](A& a, const TValorCampo& v) { a.GetRepartidor().DatosUsuario().Vendedor = TextoDeValor(v); },
+             [](const A& a) { return declaracion_detail::TextoAValor(a.GetRepartidor().DatosUsuario().Vendedor, T::Codigo); })
+        .Propia("NOMREPARTIDOR", T::Texto,
+                [](A& a, const TValorCampo& v) { a.GetRepartidor().Datos().Nombre = TextoDeValor(v); },
+                [](const A& a) -> TValorCampo {
+                  if (Trim(a.GetRepartidor().DatosUsuario().Vendedor).empty()) return {};
+                  return a.GetRepartidor().Datos().Nombre;
+                })
+        .Codigo("TRANSPORTISTA", &D::Transportista)
+        .Codigo("CONDUCTOR", &D::Conductor)
+        .Codigo("MATRICULA", &D::Matricula);
+    Escrita(r, "SUBCUENTA", T::CodigoEntero, [](const A& a) { return a.GetSubcuenta().Datos().Numero; });
+    Escrita(r, "SA_FIRMA", T::Blob, [](const A& a) -> TValorCampo {
+      if (a.GetFirma() == nullptr || a.GetFirma()->Data().empty()) return {};
+      return a.GetFirma()->Data();
+    });
+    Escrita(r, "SA_FECHAFIRMA", T::FechaHora, [](const A& a) { return a.GetFechaFirma(); });
+    Escrita(r, "NUMEROCONT_", T::Entero, [](const A& a) { return NumeroContacto(a.GetContacto()); });
+    Escrita(r, "AUTORIZADO_", T::Entero, [](const A& a) { return NumeroContacto(a.GetAutorizado()); });
+    // The sale type: code and description, both NULL without a code.
+    Escrita(r, "TIPOVENTA_", T::Texto, [](const A& a) { return TextoRecortadoONulo(a.GetTipoVenta().Datos().TipoVenta); });
+    Escrita(r, "DESCTIPOVENTA", T::Texto, [](const A& a) -> TValorCampo {
+      const TDatosTipoVenta& t = a.GetTipoVenta().Datos();
+      return Trim(t.TipoVenta).empty() ? TValorCampo() : TValorCampo(t.DescTipoVenta);
+    });
+    return r;
+  }();
+  return d;
+}
+
+TAlbaranVenta::TAlbaranVenta()
+    : FDireccionEnvio(std::make_unique<TDireccionEnvio>()),
+      FFormaEnvio(std::make_unique<TFormaEnvio>()),
+      FSubcuenta(std::make_unique<TSubcuenta>()),
+      FAutorizado(std::make_unique<TContactoCliente>()),
+      FTipoVenta(std::make_unique<TTipoVenta>()),
+      FRepartidor(std::make_unique<TVendedor>()) {
+  Datos().SetTipoAlmacen(kTipoAlbaran);
+  SetClassName("TAlbaranVenta");
+  SetNombre("Albarán Venta");
+  SetCodigoEntidad("ALBV");
+  CrearFicheros("FICHERO_SALIDAALMACEN");
+  FDireccionEnvio->SetCliente(&GetCliente());
+  FSubcuenta->SetDocumento(this);
+}
+
+TAlbaranVenta::TAlbaranVenta(THolvaneTavenorServerMethods* metodos) : TAlbaranVenta() {
+  if (metodos != nullptr) SetMetodos(metodos);
+}
+
+TAlbaranVenta::~TAlbaranVenta() = default;
+
+TAlbaranVenta& TAlbaranVenta::CopiarLineasDe(const TAlbaranVenta& origen) {
+  for (int i = 0; i < origen.Lineas().GetCount(); ++i) {
+    auto linea = std::make_unique<TLineaAlmacen>();
+    linea->Copiar(origen.Lineas().GetItem(i));
+    linea->Datos().Pedido = 0;
+    linea->Datos().Servido = 0;
+    VincularLinea(*linea);
+    Lineas().Agregar(std::move(linea));
+  }
+  GetAlmacen().Copiar(origen.GetAlmacen());
+  Datos().Portes = origen.Datos().Portes;
+  GetIvaPortes().Copiar(origen.GetIvaPortes());
+  GetContacto().Copiar(origen.GetContacto());
+  FAutorizado->Copiar(*origen.FAutorizado);
+  FTipoVenta->Copiar(*origen.FTipoVenta);
+  return *this;
+}
+
+// --- Loading ------------------------------------------------------------------------------
+
+int TAlbaranVenta::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL().Clear();
+  for (const char* linea : {
+           "SELECT * FROM SALIDAALMACEN S ",
+           "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ ",
+           "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ ",
+           "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO ",
+           "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ",
+           "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
+           "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
+           "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_",
+       })
+    query.SQL().Add(linea);
+  query.ParamByName("NUMEROSALIDA_").SetAsInteger(Datos().Numero);
+  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const int encontrados = query.RecordCount();
+  if (encontrados > 0) {
+    query.First();
+    FDireccionEnvio->LeerDeDataSet(query);
+    FFormaEnvio->LeerDeDataSet(query);
+    FTipoVenta->LeerDeDataSet(query);
+    LeerCabecera(query);
+    query.Close();
+    FSubcuenta->NumeroCliente() = NumeroCliente();
+    FSubcuenta->Consultar(query);
+  }
+  CargarLineas(query);
+  GetFicheros()->Cargar(query);
+  query.Close();
+  SetNuevo(false);
+  SetModificado(false);
+  return encontrados;
+}
+
+void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
+  TDatosAlbaranVenta& d = Datos();
+  // What the declaration reads for every kind but only some keep.
+  const double anticipo = d.Anticipo, anticipoTotal = d.AnticipoTotal;
+  const TDateTime fechaFac = d.FechaFac;
+  const std::int32_t serieFac = d.SerieFac, numeroFac = d.NumeroFac;
+  TDocumento::LeerCabecera(fila);
+  if (d.Tipo != kTipoAlbaran) {
+    d.Anticipo = anticipo;
+    d.AnticipoTotal = anticipoTotal;
+  }
+  if (!d.Facturado) {
+    d.FechaFac = fechaFac;
+    d.SerieFac = serieFac;
+    d.NumeroFac = numeroFac;
+  } else if (const TFacturaSalidaAlmacen* factura = GetFactura()) {
+    d.SerieFac = factura->GetSerie().Datos().Serie;
+    d.NumeroFac = factura->Datos().Numero;
+    d.FechaFac = factura->Datos().FechaCierre;
+  }
+  TIBQuery privada(fila.Database(), fila.Transaction());
+  LeerObjetosCabecera(fila, privada);
+}
+
+void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
+  TDatosAlbaranVenta& d = Datos();
+  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(privada);
+  GetSerie().Consultar(privada);
+
+  TCliente& cliente = GetCliente();
+  cliente.Consultar(privada);
+  CopiarContacto(cliente, EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
+  CopiarContacto(cliente, EnteroONulo(fila, "AUTORIZADO_"), *FAutorizado);
+  // The note keeps the customer's data as it printed them.
+  TDatosCliente& c = cliente.Datos();
+  c.Nif = fila.FieldByName("NIFcli").AsString();
+  c.Nombre = d.NomCli;
+  c.NomComercial = fila.FieldByName("nomcomercialcli").AsString();
+  c.Direccion = fila.FieldByName("direccioncli").AsString();
+  c.CPostal = fila.FieldByName("cpostalcli").AsString();
+  c.Poblacion = fila.FieldByName("poblacioncli").AsString();
+  c.NombreProvincia = fila.FieldByName("provinciacli").AsString();
+
+  GetAlmacen().Consultar(privada);
+  GetVendedor().Consultar(privada);
+  d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
+  GetFormaPago().LeerDeDataSet(fila);
+  FFormaEnvio->LeerDeDataSet(fila);
+  if (d.Tipo == kTipoAlbaran) CargarAnticipos(privada);
+
+  // Intrastat and sub-account: served past a failure, which marks the note.
+  try {
+    c.IntstCondiciones = fila.FieldByName("CONDICIONES_").AsString();
+    c.IntstNaturaleza = EnteroONulo(fila, "NATURALEZA_");
+    c.IntstTransporte = EnteroONulo(fila, "TRANSPORTE_");
+    c.IntstPuerto = EnteroONulo(fila, "PUERTO_");
+    c.IntstReg = EnteroONulo(fila, "REG_");
+    FSubcuenta->LeerDeDataSet(fila);
+    if (!FSubcuenta->GetErrorLectura().empty()) MarcarErrorLectura(FSubcuenta->GetErrorLectura());
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
+  }
+  LeerFirma(fila, "SA_FIRMA", "SA_FECHAFIRMA");
+}
+
+// --- Insertion -----------------------------------------------------------------------------
+
+int TAlbaranVenta::Insertar(TIBSQL& sql) {
+  TDatosAlbaranVenta& d = Datos();
+  if (d.Tipo == kTipoAlbaran) {
+    if (!d.Stock && GetOmitirPuntos() >= 0) CalcularPuntosTarjeta(sql);
+    const double anticipo = Redondear(d.AnticipoTotal, 2);
+    const double total = Redondear(d.ImporteTotal, 2);
+    if (anticipo > 0 && anticipo > total) throw std::runtime_error("El anticipo no puede superar el total del documento");
+    if (anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
+  }
+  return TConDatos::Insertar(sql);
+}
+
+void TAlbaranVenta::Comprobar(TIBQuery& query) {
+  if (GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
+  if (GetFormaPago().Datos().FormaPago != 0 && !GetFormaPago().Existe(query))
+    throw std::runtime_error("¡La forma de pago indicada no existe!");
+  if (NumeroCliente() < 1 || !GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+  if (GetAlmacen().Consultar(query) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+}
+
+void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
+  TDatosAlbaranVenta& d = Datos();
+  if (d.Numero != 0) return;
+  if (d.Tipo == kTipoPedido)
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PedidoVenta, query, sql);
+  else if (d.Tipo == kTipoAlbaran)
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::AlbaranVenta, query, sql);
+}

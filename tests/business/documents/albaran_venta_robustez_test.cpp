@@ -1,0 +1,223 @@
+// The delivery note against hostile texts, a schema that cannot be read whole,
+// a line that cannot be written, and two transactions at once.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "business/core/bloqueo.h"
+#include "business/core/ficheros.h"
+#include "business/documents/numeracion.h"
+#include "business/ledger/anticipos.h"
+#include "business/parties/direccion_envio.h"
+#include "tests/business/documents/albaran_venta_prueba.h"
+#include "tests/support/company_database.h"
+
+using namespace albaran_venta_test;
+
+namespace {
+
+using AlbaranVentaRobustezTest = TAlbaranVentaBD;
+
+TEST_F(AlbaranVentaRobustezTest, HostileTextsAndPathsAreStoredAndReadBackLiterally) {
+  const std::string textos[] = {"O'Brien \"dice\"", "x') OR 1=1 --", "línea uno\nlínea dos"};
+  std::int32_t numero = 200;
+  for (const std::string& t : textos) {
+    SCOPED_TRACE(t);
+    auto a = Nota(numero);
+    a->Datos().Observaciones = t;
+    a->Datos().Referencia = t;
+    a->Datos().NomCli = t;
+    a->GetDireccionEnvio().Datos().Direccion = t;
+    a->GetDireccionEnvio().Datos().Obra = t;
+    a->Insertar(Sql());
+    auto b = Cargada(numero);
+    EXPECT_EQ(b->Datos().Observaciones, t);
+    EXPECT_EQ(b->Datos().Referencia, t);
+    EXPECT_EQ(b->Datos().NomCli, t);
+    EXPECT_EQ(b->GetDireccionEnvio().Datos().Direccion, t);
+    EXPECT_EQ(b->GetDireccionEnvio().Datos().Obra, t);
+    ++numero;
+  }
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE SERIE_ = 90"), 3);
+
+  std::string largo(60 * 1024, 'x');
+  for (std::size_t i = 0; i < largo.size(); i += 97) largo[i] = '\n';
+  auto a = Nota(210);
+  a->Datos().Observaciones = largo;
+  for (const char* ruta : {"..\\..\\boot.ini", "/etc/passwd"}) {
+    auto f = std::make_unique<TFicheroAdjunto>();
+    f->SetPath(ruta);
+    f->SetDescripcion(ruta);
+    a->GetFicheros()->Agregar(std::move(f));
+  }
+  a->Insertar(Sql());
+  auto b = Cargada(210);
+  EXPECT_EQ(b->Datos().Observaciones, largo);
+  ASSERT_EQ(b->GetFicheros()->GetCount(), 2);
+  EXPECT_EQ(b->GetFicheros()->GetItem(0).GetPath(), "..\\..\\boot.ini");
+  EXPECT_EQ(b->GetFicheros()->GetItem(1).GetPath(), "/etc/passwd");
+  EXPECT_FALSE(b->GetFicheros()->GetItem(1).TieneContenido());
+}
+
+// A company whose intrastat rows lack a column the header read takes: the note is
+// served, marked read in part, and refuses to move stock.
+TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
+  TCompanyTestDatabase db("AlbaranVentaLecturaParcial");
+  db.Exec("ALTER TABLE INTST_DECLARACION DROP REG_");
+  db.Exec("UPDATE OR INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central') MATCHING (ALMACEN_)");
+  db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
+  db.Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (90, 'Pruebas')");
+  db.Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, AFECTA_STOCK) VALUES ('SIMPLE', 'Simple', 'UD', 'S')");
+  db.Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('SIMPLE', '01', 100)");
+  db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) VALUES (10, 90, 1, 900, "
+          "'01', 'N')");
+  db.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 90, 1, 0, "
+          "'SIMPLE', 4)");
+  if (!db.Transaction().InTransaction()) db.Transaction().StartTransaction();
+  TAlbaranVenta a;
+  a.GetSerie().Datos().Serie = 90;
+  a.Datos().Numero = 1;
+  EXPECT_EQ(a.Consultar(db.Query()), 1);
+  EXPECT_EQ(a.Lineas().GetCount(), 1);
+  EXPECT_EQ(a.GetCliente().Datos().Cliente, 900);
+  const std::string error = a.GetErrorLectura();
+  EXPECT_NE(error, "");
+  for (int signo : {1, -1}) {
+    a.Datos().Stock = signo < 0;
+    try {
+      if (signo > 0)
+        a.ActualizarStock(db.Sql());
+      else
+        a.DeshacerStock(db.Sql());
+      ADD_FAILURE() << "moved stock";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+  EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'SIMPLE'"), "100");
+  EXPECT_EQ(db.Valor("SELECT STOCK FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "N");
+  db.Transaction().Rollback();
+}
+
+// An older company without the loyalty columns: the note loads and keeps them.
+TEST(AlbaranVentaLecturaParcial, ARowWithoutTheLoyaltyColumnsLoadsAndKeepsThem) {
+  TCompanyTestDatabase db("AlbaranVentaSinFidelizacion");
+  db.Exec("ALTER TABLE SALIDAALMACEN DROP TFIDE_NUMERO_, DROP TFIDE_MOV_PUNTOS");
+  db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
+  db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, NOMCLI) VALUES (10, 1, 1, 900, 'Uno')");
+  if (!db.Transaction().InTransaction()) db.Transaction().StartTransaction();
+  TAlbaranVenta a;
+  a.GetSerie().Datos().Serie = 1;
+  a.Datos().Numero = 1;
+  a.Datos().TfideNumero = "CARD";
+  a.Datos().TfideMovPuntos = 7;
+  EXPECT_EQ(a.Consultar(db.Query()), 1);
+  EXPECT_EQ(a.Datos().NomCli, "Uno");
+  EXPECT_EQ(a.Datos().TfideNumero, "CARD");
+  EXPECT_EQ(a.Datos().TfideMovPuntos, 7);
+  EXPECT_EQ(a.GetErrorLectura(), "");
+  db.Transaction().Rollback();
+}
+
+// --- Two transactions -----------------------------------------------------------------
+
+class AlbaranVentaConcurrenciaTest : public TAlbaranVentaBD {
+ protected:
+  void SetUp() override {
+    TAlbaranVentaBD::SetUp();
+    Confirmar();  // the second connection sees the fixture
+  }
+  void TearDown() override {
+    for (const char* sql : {"DELETE FROM FICHERO_SALIDAALMACEN", "DELETE FROM VTOANTICOBRO", "DELETE FROM LINEASALIDA",
+                            "DELETE FROM SALIDAALMACEN", "DELETE FROM SERIE WHERE SERIE_ = 90",
+                            "DELETE FROM CONTACTOCLI WHERE CLIENTE_ = 900", "DELETE FROM CLIENTE WHERE CLIENTE_ = 900",
+                            "DELETE FROM DESG_ALMACEN", "DELETE FROM ARTALMACEN"})
+      Exec(sql);
+    BorrarConfirmado();
+    TAlbaranVentaBD::TearDown();
+  }
+  struct TOtra {
+    std::unique_ptr<TIBDatabase> db = db_->Connect();
+    TIBTransaction t{db.get()};
+    TIBSQL sql{db.get(), &t};
+    TOtra() { t.StartTransaction(); }
+  };
+};
+
+TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesOfOneSeriesNeverShareANumber) {
+  TOtra otra;
+  auto a = Nota();
+  Linea(*a, "SIMPLE");
+  auto b = Nota();
+  Linea(*b, "SIMPLE");
+  a->Insertar(Sql());
+  std::string error;
+  try {
+    b->Insertar(otra.sql);
+  } catch (const ESerieOcupada& e) {
+    error = e.what();
+  }
+  otra.t.Commit();
+  Confirmar();
+  EXPECT_EQ(error, "La serie 90 está siendo numerada por otra operación. Vuelva a intentarlo.");
+  EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, (SELECT COUNT(*) FROM LINEASALIDA L WHERE L.SERIE_ = 90 AND "
+                  "L.NUMERO_ = S.NUMEROSALIDA_) FROM SALIDAALMACEN S WHERE SERIE_ = 90"),
+            (TFilas{{"5", "1"}}));
+}
+
+TEST_F(AlbaranVentaConcurrenciaTest, TwoSavesOfOneGivenNumberEndInOneCleanError) {
+  TOtra otra;
+  Nota(57)->Insertar(Sql());
+  Confirmar();
+  EXPECT_ANY_THROW(Nota(57)->Insertar(otra.sql));
+  otra.t.Rollback();
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 57"), 1);
+}
+
+TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesOfOneArticleBookedAtOnceNeverLoseAMovement) {
+  auto a = Nota(60);
+  Linea(*a, "SIMPLE", 3);
+  a->Insertar(Sql());
+  auto b = Nota(61);
+  Linea(*b, "SIMPLE", 4);
+  b->Insertar(Sql());
+  Confirmar();
+  TOtra otra;
+  a->ActualizarStock(Sql());
+  bool segundaReservada = true;
+  try {
+    b->ActualizarStock(otra.sql);
+  } catch (const ERegistroOcupado&) {
+    segundaReservada = false;
+  }
+  if (segundaReservada) ADD_FAILURE() << "both booked the same row at once";
+  otra.t.Rollback();
+  Confirmar();
+  EXPECT_EQ(Stock("SIMPLE"), 97);
+  EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, STOCK FROM SALIDAALMACEN WHERE SERIE_ = 90 ORDER BY 1"),
+            (TFilas{{"60", "S"}, {"61", "N"}}));
+}
+
+TEST_F(AlbaranVentaConcurrenciaTest, ALineThatCannotBeWrittenLeavesNothingAfterTheRollback) {
+  auto a = Nota();
+  Linea(*a, "SIMPLE");
+  Linea(*a, "SIMPLE");
+  Linea(*a, "SIMPLE").Datos().Concepto = std::string(300, 'c');
+  auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+  anticipo->Datos().Importe = 5;
+  a->Anticipos().Agregar(std::move(anticipo));
+  a->Datos().ImporteTotal = 60;
+  auto f = std::make_unique<TFicheroAdjunto>();
+  f->SetPath("a.pdf");
+  a->GetFicheros()->Agregar(std::move(f));
+  EXPECT_ANY_THROW(a->Insertar(Sql()));
+  Deshacer();
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE SERIE_ = 90"), 0);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE SERIE_ = 90"), 0);
+  EXPECT_EQ(Contar("FROM VTOANTICOBRO WHERE SERIE_ = 90"), 0);
+  EXPECT_EQ(Contar("FROM FICHERO_SALIDAALMACEN WHERE SERIE_ = 90"), 0);
+  EXPECT_EQ(Valor("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 90"), "5");
+}
+
+}  // namespace
