@@ -2,13 +2,20 @@
 
 #include "business/config/config_almacen.h"
 #include "methods/llamada.h"
-#include "platform/os/rutas_windows.h"
 #include "platform/rtl/ini_file.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
 
+TMapaRutasWindows MapaRutasERP(const TTavenorServerData& datos) {
+  return TMapaRutasWindows::DeLineas(datos.IniServicio().ReadSectionValues(kSeccionRutasERP));
+}
+
+TRutasPermitidas RutasERP(const TTavenorServerData& datos) {
+  TMapaRutasWindows mapa = MapaRutasERP(datos);
+  const std::vector<std::filesystem::path> raices = mapa.Locales();
+  return TRutasPermitidas(std::move(mapa), raices);
+}
+
 TRaizCarpetas CarpetasDocumentosArticulo(const TLlamada& c) {
-  const TMapaRutasWindows mapa =
-      TMapaRutasWindows::DeLineas(c.Datos().IniServicio().ReadSectionValues(kSeccionRutasERP));
-  return TRaizCarpetas(mapa.Local(c.Sesion().ConfigAlmacen->GetArtDocsPath()));
+  return TRaizCarpetas(MapaRutasERP(c.Datos()).Local(c.Sesion().ConfigAlmacen->GetArtDocsPath()));
 }

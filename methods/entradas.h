@@ -7,10 +7,11 @@
 //            TFechaHoraEntrada / TFechaEntrada / THoraEntrada (dates and times),
 //            TObjetoEntrada / TArrayEntrada / TValorEntrada (JSON, null when absent)
 //   results: bool, std::int32_t, TNumeroGuardado, double, std::string, TListaJSON,
-//            TObjetoJSON
+//            TObjetoJSON, TFlujo (a stream: a method without the output "error")
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -74,6 +75,11 @@ struct TNumeroGuardado {
   std::int32_t valor = -1;
 };
 
+// A stream result: its bytes are the whole answer; none is an empty answer.
+struct TFlujo {
+  std::optional<std::string> bytes;
+};
+
 namespace entradas_detail {
 
 template <class T>
@@ -113,6 +119,7 @@ constexpr ResultKind TipoResultado() {
   else if constexpr (std::is_same_v<R, std::string>) return ResultKind::Text;
   else if constexpr (std::is_same_v<R, TListaJSON>) return ResultKind::JsonArray;
   else if constexpr (std::is_same_v<R, TObjetoJSON>) return ResultKind::JsonObject;
+  else if constexpr (std::is_same_v<R, TFlujo>) return ResultKind::Stream;
   else static_assert(kSiempreFalso<R>, "not a result kind of the remote methods");
 }
 

@@ -12,3 +12,10 @@ std::string TFiltroDatos::Texto(const char* clave) const {
 }
 
 std::int32_t TFiltroDatos::Entero(const char* clave) const { return StrToInt(Texto(clave)); }
+
+std::optional<std::string> TFiltroDatos::Opcional(const char* clave) const { return TextoClaveJSON(FDatos, clave); }
+
+std::int32_t TFiltroDatos::EnteroOpcional(const char* clave, std::int32_t defecto) const {
+  const std::optional<std::string> texto = Opcional(clave);
+  return texto ? StrToInt(*texto) : defecto;
+}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,10 @@ class TFiltroDatos {
   // The text of `clave` as a whole number; EConvertError ("'x' is not a valid
   // integer value") when it is not one.
   std::int32_t Entero(const char* clave) const;
+  // Keys a method reads only when present: nullopt when absent.
+  std::optional<std::string> Opcional(const char* clave) const;
+  // `defecto` when absent, else as Entero.
+  std::int32_t EnteroOpcional(const char* clave, std::int32_t defecto) const;
 
  private:
   const nlohmann::ordered_json& FDatos;

@@ -18,11 +18,13 @@ TTavenorSessionData& TLlamada::Sesion() const {
 
 const std::string& TLlamada::Usuario() const {
   static const std::string kVacio;
+  if (FIdentidadFija) return FUsuarioLog;
   return FSesion != nullptr ? FSesion->Login : kVacio;
 }
 
 const std::string& TLlamada::BD() const {
   static const std::string kVacio;
+  if (FIdentidadFija) return FBDLog;
   return FSesion != nullptr ? FSesion->BD : kVacio;
 }
 

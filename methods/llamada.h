@@ -33,9 +33,15 @@ class TLlamada {
   // The call's session object; std::logic_error for a method without one.
   TTavenorSessionData& Sesion() const;
 
-  // The user and database of the log lines: the session's, empty without one.
+  // The user and database of the log lines: the session's, empty without one,
+  // unless the method's registration names them (FijarIdentidadLog).
   const std::string& Usuario() const;
   const std::string& BD() const;
+  void FijarIdentidadLog(std::string usuario, std::string bd) {
+    FUsuarioLog = std::move(usuario);
+    FBDLog = std::move(bd);
+    FIdentidadFija = true;
+  }
   // One record of the main log with the session's user and database.
   void Log(TNivelLog nivel, const std::string& mensaje) const;
   // Sets the output text "error" (for the refusals a method answers without an
@@ -74,6 +80,8 @@ class TLlamada {
   std::string* FError;
   std::string FPrefijoError;
   std::string FDireccion;
+  std::string FUsuarioLog, FBDLog;
+  bool FIdentidadFija = false;
   std::vector<std::function<void()>> FTrasConfirmar;
 
   friend class TEjecucionMarco;

@@ -26,8 +26,9 @@ class TEjecucionMarco {
         accion();
       } catch (const std::exception& e) {
         const std::string& prefijo = llamada.PrefijoError();
-        EscribirLog(TNivelLog::Excepcion, sesion != nullptr ? llamada.Usuario() : marco.usuarioLog,
-                    sesion != nullptr ? llamada.BD() : marco.bdLog,
+        const bool deSesion = sesion != nullptr && marco.identidadLog == TMarco::TIdentidadLog::Sesion;
+        EscribirLog(TNivelLog::Excepcion, deSesion ? llamada.Usuario() : marco.usuarioLog,
+                    deSesion ? llamada.BD() : marco.bdLog,
                     (prefijo.empty() ? std::string(marco.errorLog ? marco.errorLog : "") : prefijo) + e.what());
       }
     };
@@ -61,6 +62,7 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   if (marco.acceso == TAcceso::Lectura) sesion->SoloLectura();
   TLlamada llamada(datos, &call.Session(), sesion.get(), error);
   llamada.SetDireccion(call.Peer());
+  if (marco.identidadLog == TMarco::TIdentidadLog::Registro) llamada.FijarIdentidadLog(marco.usuarioLog, marco.bdLog);
   bool cuerpoTerminado = false;  // what fails after it is the commit
   const auto ejecutar = [&] {
     std::optional<TAmbitoTransaccion> auxiliar;
@@ -83,10 +85,10 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     return ejecutar();
   } catch (const std::exception& e) {
     if (error != nullptr) *error = TextoError(e);
-    const bool conSesion = sesion != nullptr;
+    const bool deSesion = sesion != nullptr && marco.identidadLog == TMarco::TIdentidadLog::Sesion;
     const std::string& prefijo = llamada.PrefijoError();
-    EscribirLog(marco.nivelError, conSesion ? llamada.Usuario() : marco.usuarioLog,
-                conSesion ? llamada.BD() : marco.bdLog,
+    EscribirLog(marco.nivelError, deSesion ? llamada.Usuario() : marco.usuarioLog,
+                deSesion ? llamada.BD() : marco.bdLog,
                 (prefijo.empty() ? std::string(marco.errorLog) : prefijo) + e.what());
   }
   return !cuerpoTerminado;

@@ -77,6 +77,10 @@ struct TMarco {
   TNivelLog nivelError = TNivelLog::Excepcion;
   const char* usuarioLog = "";
   const char* bdLog = "";
+  // Whose name the lines of a method with a session carry: the session's, or
+  // `usuarioLog`/`bdLog` on every line or on the failure line only.
+  enum class TIdentidadLog { Sesion, Registro, RegistroEnFallo };
+  TIdentidadLog identidadLog = TIdentidadLog::Sesion;
 };
 
 // The text a client gets in `error` for an exception of a method body.
@@ -147,12 +151,16 @@ class TRegistroMetodos {
                   }))
                 resultado = R{};
               if (marco.salidaError) call.SetOutput(salida, std::move(error));
-              if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>)
+              if constexpr (std::is_base_of_v<nlohmann::ordered_json, R>) {
                 return static_cast<nlohmann::ordered_json&&>(resultado);
-              else if constexpr (std::is_same_v<R, TNumeroGuardado>)
+              } else if constexpr (std::is_same_v<R, TFlujo>) {
+                if (resultado.bytes) call.SetStream(std::move(*resultado.bytes));
+                return nlohmann::ordered_json();
+              } else if constexpr (std::is_same_v<R, TNumeroGuardado>) {
                 return nlohmann::ordered_json(resultado.valor);
-              else
+              } else {
                 return nlohmann::ordered_json(resultado);
+              }
             });
   }
 

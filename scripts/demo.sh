@@ -24,6 +24,10 @@ if [ -e "$DEMO_DIR/ZOVOREVURO.SISTEMA.FDB" ]; then
 else
   "$TAVENOR_BUILD_DIR/erp/tavenor-erpdb" demo --dir "$DEMO_DIR"
 fi
+# The shops' pictures and article folders, where the ERP has them on
+# "C:\Holvane\Imagenes" and "C:\Holvane\Articulos" (mapped below).
+FILES_DIR="$DEMO_DIR/Holvane"
+[ -d "$FILES_DIR" ] || "$TAVENOR_BUILD_DIR/erp/tavenor-erpdb" files --dir "$FILES_DIR"
 
 # The ERP's main program beside the service: the service reads the ERP's name and
 # version from its version resource and refuses to start without it.
@@ -45,7 +49,9 @@ fi
 if [ ! -e "$DATA_DIR/Quenvar.ini" ]; then
   (umask 077
    printf '[DataSnap Server]\r\nHttpPort=8084\r\nHabilitar https=0\r\n[Firebird]\r\nUsuario=SYSDBA\r\nPassword=%s\r\n' \
-     "$TAVENOR_FB_PASSWORD" >"$DATA_DIR/Quenvar.ini")
+     "$TAVENOR_FB_PASSWORD" >"$DATA_DIR/Quenvar.ini"
+   printf '[Rutas ERP]\r\nC:\\Holvane\\Imagenes=%s\r\nC:\\Holvane\\Articulos=%s\r\n' \
+     "$FILES_DIR/Imagenes" "$FILES_DIR/Articulos" >>"$DATA_DIR/Quenvar.ini")
 fi
 
 log "settings in $DATA_DIR, log in $DATA_DIR/Log/Quenvar.log"

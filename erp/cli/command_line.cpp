@@ -22,6 +22,7 @@ TErpDbAction ParseAction(const std::string& word) {
   if (word == "system") return TErpDbAction::kSystem;
   if (word == "company") return TErpDbAction::kCompany;
   if (word == "catalogue") return TErpDbAction::kCatalogue;
+  if (word == "files") return TErpDbAction::kFiles;
   if (word == "help" || word == "-h" || word == "--help") return TErpDbAction::kHelp;
   throw EUsageError("unknown command '" + word + "'");
 }
@@ -118,6 +119,8 @@ std::string UsageText() {
          "  tavenor-erpdb catalogue --dir DIR --file NAME.FDB\n"
          "      fills the company database DIR/NAME.FDB with the deterministic catalogue\n"
          "      (3,000 articles, 7,200 breakdowns, 4 warehouses, tariffs, 60 offers)\n"
+         "  tavenor-erpdb files --dir DIR\n"
+         "      the demo company's pictures and article folders under DIR\n"
          "connection (flags override the environment):\n"
          "  --host H      TAVENOR_FB_HOST      default 127.0.0.1\n"
          "  --port N      TAVENOR_FB_PORT      default 3050\n"

@@ -5,6 +5,7 @@
 //   tavenor-erpdb company --dir DIR --file NAME.FDB --description TEXT
 //                 [--order N] [--prefix N] [--demo] [--replace] [--erp-form]
 //   tavenor-erpdb catalogue --dir DIR --file NAME.FDB
+//   tavenor-erpdb files --dir DIR
 //   connection: [--host H] [--port N] [--user U] [--password P], each falling back
 //   to TAVENOR_FB_HOST (127.0.0.1), TAVENOR_FB_PORT (3050), TAVENOR_FB_USER (SYSDBA)
 //   and TAVENOR_FB_PASSWORD (required). An empty variable counts as not set.
@@ -19,7 +20,7 @@
 
 #include "erp/erp_databases.h"
 
-enum class TErpDbAction { kHelp, kDemo, kSystem, kCompany, kCatalogue };
+enum class TErpDbAction { kHelp, kDemo, kSystem, kCompany, kCatalogue, kFiles };
 
 struct TErpDbCommand {
   TErpDbAction action = TErpDbAction::kHelp;

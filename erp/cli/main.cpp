@@ -8,6 +8,7 @@
 #include "erp/catalogue.h"
 #include "erp/cli/command_line.h"
 #include "erp/erp_databases.h"
+#include "erp/ficheros_demo.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ void Run(const TErpDbCommand& command) {
       std::cout << "created " << file.string() << ", registered as " << id << "\n";
       return;
     }
+    case TErpDbAction::kFiles:
+      CreateDemoFiles(command.dir);
+      std::cout << "wrote the demo files under " << command.dir.string() << "\n";
+      return;
     case TErpDbAction::kCatalogue: {
       const std::filesystem::path file = command.dir / command.file;
       FillCatalogue(command.server, file);

@@ -172,3 +172,32 @@ INSERT INTO VAL_PROP_LIN_ENT (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGL
 
 UPDATE SERIE SET SIGPARTEINVENTARIO = 4, SIGPARTETRANSFERENCIA = 4 WHERE SERIE_ = 1;
 -- End of the stock counts and transfers of the shops ----------------------------------------
+
+-- Pictures and files of the shops ----------------------------------------------------------------
+-- The pictures lie on the ERP's "C:\Holvane\Imagenes" and the article folders on
+-- "C:\Holvane\Articulos" ("tavenor-erpdb files" writes them; the demo's settings map
+-- both). Pictures below and above 1024 pixels in PNG, JPEG, GIF and BMP.
+INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Almacen', 'ArtDocsPath', 'C:\Holvane\Articulos');
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\silla.png' WHERE ARTICULO_ = 'A00001';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\mesa.png' WHERE ARTICULO_ = 'A00002';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\lampara.jpg' WHERE ARTICULO_ = 'A00003';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\sofa.jpg' WHERE ARTICULO_ = 'A00004';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\jarron.gif' WHERE ARTICULO_ = 'A00005';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\alfombra.gif' WHERE ARTICULO_ = 'A00006';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\cuadro.bmp' WHERE ARTICULO_ = 'A00007';
+UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\mural.bmp' WHERE ARTICULO_ = 'A00008';
+UPDATE DESGLOSE SET IMAGEN = 'C:\Holvane\Imagenes\sofa.jpg'
+  WHERE DESGLOSE_ = (SELECT MIN(DESGLOSE_) FROM DESGLOSE WHERE ARTICULO_ = (SELECT MIN(ARTICULO_) FROM DESGLOSE));
+-- Attachments of delivery note 10 3/100 and order 9 3/7 (demo_documentos.sql), quote 8 1/1 and repair order 24 1/1:
+-- stored in the database, or pointing at a file of the pictures folder.
+INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
+  VALUES (10, 3, 100, 'Albarán firmado', 'C:\Holvane\Imagenes\Documentos\albaran_firmado.pdf', NULL, '2024-03-01 10:00:00');
+INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
+  VALUES (10, 3, 100, 'Foto de la entrega', 'C:\Holvane\Imagenes\sofa.jpg', NULL, '2024-03-01 10:00:00');
+INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
+  VALUES (9, 3, 7, 'Condiciones', 'condiciones.txt', 'Condiciones del pedido de demostración', '2024-03-01 10:00:00');
+INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
+  VALUES (8, 1, 1, 'Medidas', 'medidas.txt', 'Medidas tomadas en la visita', '2024-03-01 10:00:00');
+INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
+  VALUES (24, 1, 1, 'Presupuesto aceptado', 'presupuesto.txt', 'Aceptado por el cliente', '2024-03-01 10:00:00');
+-- End of the pictures and files of the shops ------------------------------------------------------

@@ -8,7 +8,16 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// Names holding this are thumbnails the service writes beside large pictures.
+inline constexpr std::string_view kMarcaMiniatura = "th_tvor_";
+
+// `base` followed by the names of `relativa`, where "\" and "/" both separate
+// names (as for the ERP on Windows); a leading separator does not replace `base`.
+std::filesystem::path AnadirNombres(std::filesystem::path base, std::string_view relativa);
 
 class TRaizCarpetas {
  public:
@@ -17,11 +26,21 @@ class TRaizCarpetas {
 
   // The folder of `codigo`, resolved, when it exists and lies below the root.
   std::optional<std::filesystem::path> Carpeta(std::string_view codigo) const;
-  // True when the folder of `codigo` directly holds at least one ordinary file:
-  // links are followed, folders and hidden files (names beginning with ".") do not
-  // count. False for a folder that cannot be read.
+  // The files the folder of `codigo` directly holds, as a client is shown them:
+  // regular files (a link counts when it leads to one inside the root), neither
+  // hidden (a name beginning with ".") nor thumbnails (kMarcaMiniatura); sorted
+  // without regard to case, as Windows lists a folder. Empty for a folder that
+  // cannot be read.
+  std::vector<std::string> Ficheros(std::string_view codigo) const;
+  // Whether Ficheros would list anything.
   bool TieneFicheros(std::string_view codigo) const;
 
+  const std::optional<std::filesystem::path>& Raiz() const { return FRaiz; }
+
  private:
+  // Calls `f` with each name Ficheros lists, until it returns false.
+  template <class F>
+  void Recorrer(std::string_view codigo, F&& f) const;
+
   std::optional<std::filesystem::path> FRaiz;  // resolved
 };

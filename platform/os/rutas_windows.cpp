@@ -90,3 +90,9 @@ std::optional<fs::path> TMapaRutasWindows::Local(std::string_view ruta) const {
   for (std::size_t i = elegido->componentes.size(); i < componentes->size(); ++i) local /= (*componentes)[i];
   return local;
 }
+
+std::vector<fs::path> TMapaRutasWindows::Locales() const {
+  std::vector<fs::path> locales;
+  for (const TPrefijo& p : FPrefijos) locales.push_back(p.local);
+  return locales;
+}

@@ -35,6 +35,8 @@ class TMapaRutasWindows {
   // the rest; nullopt for anything else (a drive or share not mapped, a relative
   // path, a path that climbs above its drive or share).
   std::optional<std::filesystem::path> Local(std::string_view ruta) const;
+  // The local folders of the prefixes, in the order added.
+  std::vector<std::filesystem::path> Locales() const;
 
  private:
   struct TPrefijo {

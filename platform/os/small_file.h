@@ -1,5 +1,6 @@
 // Whole-file reads and replacing writes for the small text files of the service's
-// platform layer: /proc entries, pid and state files, the systemd unit.
+// platform layer: /proc entries, pid and state files, the systemd unit; the replacing
+// write also serves the picture thumbnails, which a reader may fetch meanwhile.
 #pragma once
 
 #include <filesystem>

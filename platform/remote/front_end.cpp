@@ -25,7 +25,7 @@ const char* Reason(int status) {
 
 std::string Head(const RestAnswer& answer, std::size_t length, ContentCoding coding, bool keep_alive) {
   std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
-  head += "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n";
+  head += std::string("Content-Type: ") + answer.content_type + "\r\nContent-Length: " + std::to_string(length) + "\r\n";
   if (!answer.pragma.empty()) head += "Pragma: " + answer.pragma + "\r\n";
   if (coding != ContentCoding::Identity) head += std::string("Content-Encoding: ") + CodingName(coding) + "\r\n";
   if (answer.status == 405) head += "Allow: GET, POST, PUT, DELETE\r\n";

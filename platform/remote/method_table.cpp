@@ -25,6 +25,10 @@ MethodTable::MethodTable(std::string class_name) : class_name_(std::move(class_n
 
 void MethodTable::Add(RemoteMethod method) {
   if (!method.handler) throw std::invalid_argument("Remote method " + method.name + " has no handler");
+  if (method.result == ResultKind::Stream)
+    for (const RemoteParam& param : method.params)
+      if (IsOutputKind(param.kind))
+        throw std::invalid_argument("Remote method " + method.name + " returns a stream beside its outputs");
   std::string key = LowerAscii(method.name);
   if (methods_.contains(key))
     throw std::invalid_argument("Remote method " + class_name_ + "." + method.name + " is declared twice");

@@ -30,7 +30,10 @@ enum class ParamKind {
   VarText,     // a `var` text: sent like a text, and comes back in the result too
 };
 
-enum class ResultKind { None, Boolean, Integer, Float, Text, JsonObject, JsonArray };
+// Stream: the method's bytes (RemoteCall::SetStream) are the whole body of the
+// answer, as the clients read a stream that is a method's only output; a method
+// with a stream result declares no output parameters.
+enum class ResultKind { None, Boolean, Integer, Float, Text, JsonObject, JsonArray, Stream };
 
 struct RemoteParam {
   std::string name;
@@ -40,7 +43,7 @@ struct RemoteParam {
 // Runs one call. Reads the inputs and writes the outputs through `call`; returns the
 // method's result, which must be of the declared kind: a JSON boolean, integer,
 // number, string, object or array (null stands for an empty object or array);
-// ignored for ResultKind::None. An exception becomes the client's
+// ignored for ResultKind::None and ResultKind::Stream. An exception becomes the client's
 // {"error":"<what()>"} answer with status 500.
 using RemoteHandler = std::function<nlohmann::ordered_json(RemoteCall& call)>;
 
@@ -71,7 +74,7 @@ class MethodTable {
   explicit MethodTable(std::string class_name);
 
   // Raises std::invalid_argument for a name already present (one name, one
-  // signature) or a method without a handler.
+  // signature), a method without a handler, or a stream result beside outputs.
   void Add(RemoteMethod method);
 
   // Null when there is no such method.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ class RemoteCall {
   void SetOutput(std::size_t index, std::string text);
   const std::string& Output(std::size_t index) const;
 
+  // The bytes of a method with a stream result; a call that sets none answers
+  // no stream (an empty body).
+  void SetStream(std::string bytes) { stream_ = std::move(bytes); }
+  std::optional<std::string>& Stream() { return stream_; }
+
   // The client's session. Raises std::logic_error for a method declared without
   // needing one.
   RemoteSession& Session() const;
@@ -54,4 +60,5 @@ class RemoteCall {
   std::vector<RemoteValue> values_;
   std::shared_ptr<RemoteSession> session_;
   std::string peer_;
+  std::optional<std::string> stream_;
 };

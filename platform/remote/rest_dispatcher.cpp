@@ -35,6 +35,7 @@ const char* ResultKindName(ResultKind kind) {
     case ResultKind::Text: return "a text";
     case ResultKind::JsonObject: return "a JSON object";
     case ResultKind::JsonArray: return "a JSON array";
+    case ResultKind::Stream: return "a stream";
     case ResultKind::None: break;
   }
   return "nothing";
@@ -57,7 +58,8 @@ Json CheckedResult(const RemoteMethod& method, std::string_view class_name, Json
       if (value.is_null()) value = Json::array();
       fits = value.is_array();
       break;
-    case ResultKind::None: fits = true; break;
+    case ResultKind::None:
+    case ResultKind::Stream: fits = true; break;
   }
   if (!fits)
     throw std::logic_error("Server method " + std::string(class_name) + "." + method.name + " returned " +
@@ -179,6 +181,12 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
     call.SetPeer(std::string(request.peer));
     Json result = CheckedResult(*method, class_name, method->handler(call));
+    if (method->result == ResultKind::Stream) {
+      answer.status = 200;
+      answer.content_type = "application/octet-stream";
+      if (call.Stream()) answer.body = std::move(*call.Stream());
+      return;
+    }
     Json list = Json::array();
     for (std::size_t i = 0; i < method->params.size(); ++i)
       if (IsOutputKind(method->params[i].kind)) list.push_back(call.Output(i));

@@ -10,7 +10,9 @@
 //    unknown class or method: 500 "<Class>.<Method> method not found in the server
 //    method list" (the method as mapped from the verb).
 //  - Decoding, handler and result errors: 500 {"error":"<message>"}.
-//  - Success: 200 {"result":[<outputs in declaration order>, <result>]}.
+//  - Success: 200 {"result":[<outputs in declaration order>, <result>]}; for a
+//    stream result, 200 with the stream's bytes as application/octet-stream
+//    (an empty body for no stream).
 #pragma once
 
 #include <memory>
@@ -36,7 +38,8 @@ struct RestRequest {
 
 struct RestAnswer {
   int status = 200;
-  std::string body;    // JSON text (ASCII)
+  std::string body;    // JSON text (ASCII), or a stream's bytes
+  const char* content_type = "application/json";
   std::string pragma;  // the Pragma header; empty for none
   // The most the parsed body held of the request memory (0: not counted).
   std::size_t parsed_memory = 0;

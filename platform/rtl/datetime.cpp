@@ -117,14 +117,18 @@ TDateTime TimeOf(TDateTime value) {
   return EncodeTime(p.hour, p.minute, p.second, p.msec);
 }
 
-TDateTime Now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+TDateTime LocalFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
   localtime_r(&t, &tm);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return EncodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                         tm.tm_sec, static_cast<int>(ms)});
+                         tm.tm_sec, static_cast<int>(nanoseconds / 1000000)});
+}
+
+TDateTime Now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  return LocalFromUnix(ns / 1000000000, ns % 1000000000);
 }
 
 TDateTime Today() { return DateOf(Now()); }

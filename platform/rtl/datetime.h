@@ -31,6 +31,9 @@ TDateTime TimeOf(TDateTime value);
 
 // Local wall-clock time.
 TDateTime Now();
+// The local time of a moment given as seconds since the Unix epoch and their
+// nanoseconds (a file's last write), to the millisecond.
+TDateTime LocalFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
 TDateTime Today();
 
 // Firebird's forms: ISC_DATE counts days from 17/11/1858, ISC_TIME ten-thousandths

@@ -85,6 +85,10 @@ TEST_F(CommandLineTest, ReadsEachCommand) {
   EXPECT_EQ(catalogue.dir, "/data");
   EXPECT_EQ(catalogue.file, "EMPRESA1.FDB");
 
+  TErpDbCommand ficheros = Parse({"files", "--dir", "/demo/Holvane"});
+  EXPECT_EQ(ficheros.action, TErpDbAction::kFiles);
+  EXPECT_EQ(ficheros.dir, "/demo/Holvane");
+
   for (const std::vector<std::string>& help :
        {std::vector<std::string>{}, {"help"}, {"--help"}, {"-h"}}) {
     EXPECT_EQ(Parse(help).action, TErpDbAction::kHelp);

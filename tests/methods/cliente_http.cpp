@@ -4,21 +4,35 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/StreamCopier.h>
+#include <Poco/URI.h>
 
 #include "methods/server_methods.h"
 
 TRespuestaHttpMetodo TClienteHttp::Post(const std::string& metodo, const std::string& cuerpo) {
+  return Enviar("POST", "%22" + metodo + "%22/", cuerpo);
+}
+
+TRespuestaHttpMetodo TClienteHttp::Get(const std::string& metodo, const std::string& valor) {
+  std::string codificado;
+  Poco::URI::encode(valor, "/?#%&+ \\:", codificado);
+  return Enviar("GET", metodo + "/" + codificado + "/", "");
+}
+
+TRespuestaHttpMetodo TClienteHttp::Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo) {
   Poco::Net::HTTPClientSession sesion("127.0.0.1", FPuerto);
-  Poco::Net::HTTPRequest peticion("POST", std::string("/datasnap/rest/") + kClaseMetodos + "/%22" + metodo + "%22/",
+  Poco::Net::HTTPRequest peticion(verbo, std::string("/datasnap/rest/") + kClaseMetodos + "/" + ruta,
                                   Poco::Net::HTTPMessage::HTTP_1_1);
-  peticion.setContentType("text/plain;charset=UTF-8");
-  peticion.setContentLength(static_cast<std::streamsize>(cuerpo.size()));
+  if (verbo == "POST") {
+    peticion.setContentType("text/plain;charset=UTF-8");
+    peticion.setContentLength(static_cast<std::streamsize>(cuerpo.size()));
+  }
   if (!FPragma.empty()) peticion.set("Pragma", FPragma);
   sesion.sendRequest(peticion) << cuerpo;
   Poco::Net::HTTPResponse respuesta;
   TRespuestaHttpMetodo r;
   Poco::StreamCopier::copyToString(sesion.receiveResponse(respuesta), r.cuerpo);
   r.estado = static_cast<int>(respuesta.getStatus());
+  r.tipo = respuesta.getContentType();
   const std::string pragma = respuesta.get("Pragma", "");
   FPragma = pragma.substr(0, pragma.find(','));
   return r;

@@ -9,6 +9,7 @@
 struct TRespuestaHttpMetodo {
   int estado = 0;
   std::string cuerpo;
+  std::string tipo;  // Content-Type
 };
 
 class TClienteHttp {
@@ -17,8 +18,12 @@ class TClienteHttp {
 
   // POSTs `cuerpo` (a JSON text) to `metodo` of the service's class.
   TRespuestaHttpMetodo Post(const std::string& metodo, const std::string& cuerpo);
+  // GETs `metodo` with `valor` percent-encoded as its one URL input.
+  TRespuestaHttpMetodo Get(const std::string& metodo, const std::string& valor);
 
  private:
   std::uint16_t FPuerto;
+  TRespuestaHttpMetodo Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo);
+
   std::string FPragma;  // "dssession=<id>" of the last answer
 };

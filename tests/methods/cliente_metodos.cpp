@@ -44,7 +44,9 @@ TRespuestaMetodo TClienteMetodos::Llamar(const char* verbo, const std::string& r
   const RestAnswer a = despachador_->Handle({verbo, target, pragma, cuerpo, nullptr, direccion_});
   TRespuestaMetodo r;
   r.estado = a.status;
-  r.cuerpo = nlohmann::ordered_json::parse(a.body);
+  r.tipo = a.content_type;
+  r.bruto = a.body;
+  if (r.tipo == "application/json") r.cuerpo = nlohmann::ordered_json::parse(a.body);
   r.sesion = std::string(SessionIdFromPragma(a.pragma));
   return r;
 }

@@ -16,6 +16,8 @@ class TTavenorServerData;
 struct TRespuestaMetodo {
   int estado = 0;
   nlohmann::ordered_json cuerpo;  // the whole answer ({"result":[…]} or {"error":…})
+  std::string bruto;               // the body as sent (a stream's bytes; then `cuerpo` is null)
+  std::string tipo;                // its Content-Type
   std::string sesion;              // the dssession id of the answer; empty for none
 
   // result[i]; raises when the answer has no result.

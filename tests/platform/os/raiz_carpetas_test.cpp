@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "tests/platform/os/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +36,15 @@ struct Carpetas {
     fs::create_directories(raiz / "ENLAZADO");
     fs::create_symlink(raiz / "A2" / "foto.jpg", raiz / "ENLAZADO" / "foto.jpg");
     fs::create_symlink(raiz / "no-existe", raiz / "ENLAZADO" / "roto");
+    fs::create_directories(raiz / "MINIATURA");
+    Fichero(raiz / "MINIATURA" / "th_tvor_foto.jpg");
+    fs::create_directories(raiz / "SALE");
+    fs::create_symlink(fuera / "secreto.txt", raiz / "SALE" / "secreto.txt");
+    fs::create_directories(raiz / "LISTA/sub");
+    for (const char* f : {"b.pdf", "A.txt", "a.jpg", "th_tvor_a.jpg", ".oculto", "C.DOC"}) Fichero(raiz / "LISTA" / f);
+    fs::create_symlink(raiz / "A1" / "ficha.pdf", raiz / "LISTA" / "ficha.pdf");
+    fs::create_symlink(fuera / "secreto.txt", raiz / "LISTA" / "secreto.txt");
+    ::mkfifo((raiz / "LISTA" / "tubo").c_str(), 0600);
   }
 };
 
@@ -48,6 +59,8 @@ TEST(RaizCarpetasTest, CountsOrdinaryVisibleFilesOfFoldersInsideTheRoot) {
       {"ENLAZADO", true},  // a link to a file counts; a broken one does not stop the walk
       {"OCULTOS", false},  // hidden files only
       {"SUB", false},      // a sub-folder only
+      {"MINIATURA", false},  // a thumbnail only
+      {"SALE", false},       // a link to a file outside the root only
       {"VACIA", false},     {"NO-EXISTE", false}, {"suelto.txt", false},  // a file, not a folder
       {"", false},                                                        // the root itself
       {".", false},         {"A1/..", false},     {"..\\fuera", false},   // outside the root
@@ -58,6 +71,16 @@ TEST(RaizCarpetasTest, CountsOrdinaryVisibleFilesOfFoldersInsideTheRoot) {
   for (const Caso& caso : casos) EXPECT_EQ(raiz.TieneFicheros(caso.codigo), caso.ficheros) << caso.codigo;
   EXPECT_EQ(raiz.Carpeta("A1\\interior"), fs::canonical(c.raiz / "A1" / "interior"));
   EXPECT_FALSE(raiz.Carpeta("..\\fuera").has_value());
+}
+
+// What a client is shown of a folder: regular files inside the root, sorted as
+// Windows lists them.
+TEST(RaizCarpetasTest, ListsVisibleFilesSortedWithoutRegardToCase) {
+  Carpetas c;
+  const TRaizCarpetas raiz(c.raiz);
+  EXPECT_EQ(raiz.Ficheros("LISTA"), (std::vector<std::string>{"a.jpg", "A.txt", "b.pdf", "C.DOC", "ficha.pdf"}));
+  EXPECT_TRUE(raiz.Ficheros("..\\fuera").empty());
+  EXPECT_TRUE(raiz.Ficheros("NO-EXISTE").empty());
 }
 
 TEST(RaizCarpetasTest, AMissingRootHoldsNoFolders) {

@@ -152,6 +152,31 @@ TEST_F(RemoteServerTest, WireProtocolRows) {
   }
 }
 
+// A stream that is a method's only output is the whole body, byte for byte.
+TEST_F(RemoteServerTest, AStreamResultIsTheWholeBody) {
+  const std::string session = NewSession();
+  const struct {
+    std::string target;
+    std::string body;
+  } cases[] = {
+      {kPath + "Picture/bytes/", std::string("\x89PNG\0\xff{\"result\":1}", 15)},
+      {kPath + "Picture/none/", ""},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Call("GET", c.target, {}, WithSession(session));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_EQ(reply.Header("content-type"), "application/octet-stream");
+    EXPECT_EQ(reply.Header("content-length"), std::to_string(c.body.size()));
+    EXPECT_EQ(reply.SessionId(), session);
+  }
+  // A stream beside outputs would need the byte-array form, which no method has.
+  MethodTable table("T");
+  EXPECT_THROW(table.Add(RemoteMethod{"S", {{"error", ParamKind::OutText}}, ResultKind::Stream, false,
+                                      [](RemoteCall&) { return Json(); }}),
+               std::invalid_argument);
+}
+
 TEST_F(RemoteServerTest, LogsWhatTheClientsShouldNotDo) {
   const std::string session = NewSession();
   Call("GET", "/datasnap/json", {}, WithSession(session));

@@ -147,6 +147,11 @@ std::shared_ptr<MethodTable> MakeTestMethods(std::shared_ptr<TestProbe> probe) {
   add("GetKey", {In("Key", K::Text)}, R::Text, true,
       [](RemoteCall& call) { return Json(call.Session().Get(call.Text(0)).value_or("")); });
   add("Meet", {}, R::Boolean, true, [probe](RemoteCall&) { return Json(probe->Meet(2)); });
+  // The bytes named by the path: raw bytes for "bytes", none for anything else.
+  add("Picture", {In("Path", K::Text)}, R::Stream, false, [](RemoteCall& call) {
+    if (call.Text(0) == "bytes") call.SetStream(std::string("\x89PNG\0\xff{\"result\":1}", 15));
+    return Json();
+  });
   add("Hold", {}, R::Boolean, false, [probe](RemoteCall&) {
     probe->Hold();
     return Json(true);
