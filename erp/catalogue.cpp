@@ -17,14 +17,18 @@ void Replace(std::string& text, std::string_view mark, int value) {
 
 }  // namespace
 
-void FillCatalogue(const TErpServer& server, const std::filesystem::path& file, TCatalogueSize size) {
+void FillCatalogue(TIBDatabase& database, TCatalogueSize size) {
   std::string script(CompanyCatalogueScript());
   Replace(script, "{ARTICULOS}", size.articles);
   Replace(script, "{OFERTAS}", size.offers);
+  RunSqlScript(database, script);
+}
+
+void FillCatalogue(const TErpServer& server, const std::filesystem::path& file, TCatalogueSize size) {
   TIBDatabase database;
   database.SetDatabaseName(server.DatabaseName(std::filesystem::absolute(file).lexically_normal()));
   database.SetUserName(server.user);
   database.SetPassword(server.password);
   database.Open();
-  RunSqlScript(database, script);
+  FillCatalogue(database, size);
 }

@@ -9,6 +9,8 @@
 
 #include "erp/erp_databases.h"
 
+class TIBDatabase;
+
 // How many articles (and with them stock rows, breakdowns, bar codes and tariff
 // lines) and offers the catalogue has.
 struct TCatalogueSize {
@@ -23,3 +25,6 @@ inline constexpr TCatalogueSize kDemoCatalogue{300, 40};
 // catalogue rows raises EIBError (duplicate keys) and keeps what it held.
 void FillCatalogue(const TErpServer& server, const std::filesystem::path& file,
                    TCatalogueSize size = kLargeCatalogue);
+// The same on a company database the caller has open (no transaction of its own
+// active on it).
+void FillCatalogue(TIBDatabase& database, TCatalogueSize size = kLargeCatalogue);

@@ -118,6 +118,8 @@ Firebird::ITransaction* TConexionCruda::IniciarLectura() {
 
 void TConexionCruda::Confirmar(Firebird::ITransaction* tra) { tra->commit(&FEstado->status); }
 
+void TConexionCruda::Deshacer(Firebird::ITransaction* tra) { tra->rollback(&FEstado->status); }
+
 int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt,
                              Firebird::IMessageMetadata* entrada, unsigned char* parametros,
                              Firebird::IMessageMetadata* meta, const std::vector<int>& guardadas,

@@ -127,6 +127,7 @@ class TConexionCruda {
   // A read-only read-committed transaction, as the service's reads run in.
   Firebird::ITransaction* IniciarLectura();
   void Confirmar(Firebird::ITransaction* tra);
+  void Deshacer(Firebird::ITransaction* tra);
 
  private:
   // Fetches every row of an open cursor over `meta`; see TSentencia::Ejecutar.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "business/catalogue/articulo.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -262,6 +263,21 @@ int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose) const {
   if (desglose == nullptr) return -1;
   for (int i = 0; i < GetCount(); ++i)
     if (MismosValores(GetItem(i), *desglose)) return i;
+  return -1;
+}
+
+int TConjuntoDesgloses::BuscarPorValores(const TDesglose& desglose) const {
+  const int n = desglose.Valores().GetCount();
+  for (int i = 0; i < GetCount(); ++i) {
+    const TDesglose& otro = GetItem(i);
+    bool iguales = true;
+    for (int k = 0; k < n && iguales; ++k) {
+      const std::string_view suyo =
+          k < otro.Valores().GetCount() ? Trim(otro.GetValorPropiedad(k).Datos().Valor) : std::string_view();
+      iguales = suyo == Trim(desglose.GetValorPropiedad(k).Datos().Valor);
+    }
+    if (iguales) return i;
+  }
   return -1;
 }
 

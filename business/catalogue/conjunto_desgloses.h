@@ -52,6 +52,10 @@ class TConjuntoDesgloses {
   // The index of the first breakdown with the same values of the same properties
   // (-1 when none, for null, or for a breakdown without values).
   int BuscarDesglose(const TDesglose* desglose) const;
+  // The index of the first breakdown whose value k has the trimmed code of
+  // `desglose`'s value k at every position of `desglose` (a position it lacks
+  // holds the empty code); -1 when none.
+  int BuscarPorValores(const TDesglose& desglose) const;
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }

@@ -1,7 +1,5 @@
 #include "business/catalogue/stock.h"
 
-#include <stdexcept>
-
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
 #include "platform/rtl/clock.h"
@@ -10,12 +8,6 @@ void TStock::Copiar(const TStock& origen) {
   FDatos = origen.FDatos;
   FAlmacen.Copiar(origen.FAlmacen);
   FDesglose = origen.FDesglose;
-}
-
-const TDesglose& TStock::DesgloseRequerido() const {
-  if (FDesglose == nullptr)
-    throw std::logic_error("Stock del almacén " + GetCodigoAlmacen() + ": fila sin desglose");
-  return *FDesglose;
 }
 
 void TStock::EnlazarClave(TIBSQL& sql, const TDesglose& desglose) const {
@@ -39,14 +31,14 @@ int TStock::Insertar(TIBSQL& sql) const {
 }
 
 int TStock::ModificarMinimoMaximo(TIBSQL& sql) const {
-  const TDesglose& desglose = DesgloseRequerido();
+  if (FDesglose == nullptr) return 0;
   sql.Close();
   sql.SQL().SetText(
       "UPDATE DESG_ALMACEN SET exmin=:exmin, exmax=:exmax "
       "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_ AND desglose_ = :desglose_);");
   sql.ParamByName("exmin").SetAsDouble(FDatos.ExMin);
   sql.ParamByName("exmax").SetAsDouble(FDatos.ExMax);
-  EnlazarClave(sql, desglose);
+  EnlazarClave(sql, *FDesglose);
   return EjecutarSentencia(sql);
 }
 

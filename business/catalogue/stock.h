@@ -3,9 +3,8 @@
 // code is the row's warehouse) and points to its breakdown, which it does not own;
 // the row's article is the breakdown's.
 //
-// The writes need the breakdown: without one Insertar and DescontarStock write
-// nothing and return 0; ModificarMinimoMaximo raises std::logic_error. Database
-// errors reach the caller.
+// The writes need the breakdown: without one they write nothing and return 0.
+// Database errors reach the caller.
 #pragma once
 
 #include "business/catalogue/almacen.h"
@@ -47,7 +46,6 @@ class TStock {
   int DescontarStock(TIBSQL& sql, double cantidad) const;
 
  private:
-  const TDesglose& DesgloseRequerido() const;
   // Binds almacen_, desglose_ and articulo_ of the row.
   void EnlazarClave(TIBSQL& sql, const TDesglose& desglose) const;
 

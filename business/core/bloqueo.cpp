@@ -26,6 +26,15 @@ std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que) {
   return sql.RowsAffected();
 }
 
+void EjecutarSinConflicto(const std::string& que, const std::function<void()>& escrituras) {
+  try {
+    escrituras();
+  } catch (const EIBError& e) {
+    if (!EsConflictoDeBloqueo(e)) throw;
+    Ocupado(que, e);
+  }
+}
+
 void ExigirTransaccionActiva(const TIBCustomStatement& sentencia) {
   const TIBTransaction* t = sentencia.Transaction();
   if (t == nullptr || !t->InTransaction()) throw std::runtime_error("La transacción no está activa");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,11 @@ class ERegistroOcupado : public std::runtime_error {
 // `que` and the engine's text, and raises ERegistroOcupado; any other error
 // reaches the caller as it is.
 std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que);
+
+// Runs `escrituras` (writes of other objects); a lock conflict they meet goes to
+// the warning list with `que` and the engine's text and raises ERegistroOcupado;
+// any other error reaches the caller as it is.
+void EjecutarSinConflicto(const std::string& que, const std::function<void()>& escrituras);
 
 // Raises std::runtime_error("La transacción no está activa") when `sentencia`
 // has no active transaction: writes and locks run inside the caller's.

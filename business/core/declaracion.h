@@ -31,9 +31,10 @@
 //     (.Como(v, "FACTORC"), still bound as the parameter of its declared name);
 //   - repeated groups: .Grupo("BASE", 1, 3, &D::Bases) maps BASE1…BASE3 to a
 //     std::array, each element a column (and a JSON key) of its own;
-//   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle), the
-//     rows an item holds (.Hijas) and the rows of other tables that name an item
-//     by its key (.Vinculadas).
+//   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle, stored
+//     in the owner's variant of the item's tables or in one of them, .EnVariante),
+//     the rows an item holds (.Hijas) and the rows of other tables that name an
+//     item by its key (.Vinculadas).
 // Options (.Opcional(), .Json(…), .Solo(…) …) apply to the last column, group,
 // detail or link declared. Statements are built once per variant and kept; no
 // table or column name ever comes from data.
@@ -166,12 +167,19 @@ struct TDetalle {
   // delete and load of them; empty for none.
   std::string condicion;
   TPresencia presencia;  // the owner's variants the rows an item holds are in
+  // The variant of the item's declaration its rows are stored in, whatever the
+  // owner's (a document that stores each line on both sides declares one detail
+  // per side over one list); none: the owner's.
+  std::optional<int> variante;
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
   std::string claveJSON;  // the JSON array of its items; empty where it does not travel
   const TDeclaracion* item = nullptr;
   std::function<TConjuntoDetalleBase&(TPortadorDatos&)> lista;
   std::function<const TConjuntoDetalleBase&(const TPortadorDatos&)> listaConst;
   std::shared_ptr<TCacheDetalle> cache;  // its statements, built on first use
+
+  // The variant its items are stored in for an owner in `delDueno`.
+  int VarianteItems(int delDueno) const { return variante.value_or(delDueno); }
 };
 
 class TDeclaracion {
@@ -471,6 +479,13 @@ class TRegistroBase : public Decl {
   // owner's key columns, then the position), under the fixed `condicion`.
   Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
     this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    return Yo();
+  }
+  // The last detail's items are stored in `variante` of their declaration.
+  template <class E>
+    requires std::is_enum_v<E>
+  Self& EnVariante(E variante) {
+    this->UltimoDetalle().variante = static_cast<int>(variante);
     return Yo();
   }
   // The ORDER BY of the last detail's loads.

@@ -52,30 +52,37 @@ void TDocumento::LimpiarFirma() {
   FFechaFirma = 0;
 }
 
+TValorCampo TDocumento::ValorFirma() const {
+  if (!FFirma || FFirma->Data().empty()) return {};
+  return FFirma->Data();
+}
+
+TValorCampo TDocumento::ValorFechaFirma() const {
+  if (std::trunc(FFechaFirma) <= 0) return {};
+  return FFechaFirma;
+}
+
+void TDocumento::LeerValorFirma(const TValorCampo& valor) {
+  if (EsNulo(valor))
+    FFirma.reset();
+  else
+    SetFirma(PictureFromStream(TextoDeValor(valor)));
+}
+
+void TDocumento::LeerValorFechaFirma(const TValorCampo& valor) {
+  if (!EsNulo(valor)) FFechaFirma = DobleDeValor(valor);
+}
+
 void TDocumento::LeerFirma(TIBCustomStatement& dataset, const std::string& columnaFirma,
                            const std::string& columnaFecha) {
-  if (const TField* firma = dataset.FindField(columnaFirma)) {
-    if (firma->IsNull())
-      FFirma.reset();
-    else
-      SetFirma(PictureFromStream(firma->AsBytes()));
-  }
-  if (const TField* fecha = dataset.FindField(columnaFecha); fecha != nullptr && !fecha->IsNull())
-    FFechaFirma = fecha->AsDateTime();
+  if (const TField* firma = dataset.FindField(columnaFirma)) LeerValorFirma(LeerCampo(*firma, TTipoColumna::Blob));
+  if (const TField* fecha = dataset.FindField(columnaFecha)) LeerValorFechaFirma(LeerCampo(*fecha, TTipoColumna::FechaHora));
 }
 
 void TDocumento::GuardarFirma(TIBCustomStatement& statement, const std::string& parametroFirma,
                               const std::string& parametroFecha) const {
-  TParam& firma = statement.ParamByName(parametroFirma);
-  if (FFirma && !FFirma->Data().empty())
-    firma.SetAsBlob(FFirma->Data());
-  else
-    firma.Clear();
-  TParam& fecha = statement.ParamByName(parametroFecha);
-  if (std::trunc(FFechaFirma) <= 0)
-    fecha.Clear();
-  else
-    fecha.SetAsDateTime(FFechaFirma);
+  EnlazarCampo(statement.ParamByName(parametroFirma), ValorFirma(), TTipoColumna::Blob);
+  EnlazarCampo(statement.ParamByName(parametroFecha), ValorFechaFirma(), TTipoColumna::FechaHora);
 }
 
 void TDocumento::CrearFicheros(std::string tabla) {

@@ -110,7 +110,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   //     children (InsertarLineas), GuardarSatelites, the attachments; returns
   //     the header rows inserted.
   //   Modificar: the reading error, Comprobar, the header; an update that finds
-  //     no row writes nothing else and answers 0; then the lines by position,
+  //     no row writes nothing else and answers 0; then GuardarLineas,
   //     GuardarSatelites and the attachments as their set says.
   //   Eliminar: the reading error, EliminarSatelites, the lines with their
   //     children and the rows naming them, the attachments, the header; returns
@@ -180,6 +180,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // the date, NULL when its day part is 0 or less.
   virtual void GuardarFirma(TIBCustomStatement& statement, const std::string& parametroFirma,
                             const std::string& parametroFecha) const;
+  // The signature as its two columns hold it (what GuardarFirma binds), and back
+  // (what LeerFirma reads), for the declared kinds (TRegistroDocumento::Firma).
+  TValorCampo ValorFirma() const;
+  TValorCampo ValorFechaFirma() const;
+  void LeerValorFirma(const TValorCampo& valor);
+  void LeerValorFechaFirma(const TValorCampo& valor);
 
   // The table variant the document works on (a parked ticket on its own table).
   virtual int Variante() const { return kVariantePrincipal; }
@@ -260,6 +266,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual void Numerar(TIBQuery& query, TIBSQL& sql);
   // The details of a new document (its lines with their children).
   virtual void InsertarLineas(TIBSQL& sql);
+  // The details of a stored document once its header is updated: by position,
+  // with their children.
+  virtual void GuardarLineas(TIBSQL& sql);
   // The kind's own rows besides the lines (advances, payments, due dates).
   virtual void GuardarSatelites(TIBSQL& sql);
   virtual void EliminarSatelites(TIBSQL& sql);

@@ -60,7 +60,15 @@ void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
 void TDocumento::InsertarLineas(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("InsertarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).InsertarTodos(sql, detalle, clave, Variante());
+  for (const TDetalle& detalle : d.Detalles())
+    detalle.lista(*this).InsertarTodos(sql, detalle, clave, detalle.VarianteItems(Variante()));
+}
+
+void TDocumento::GuardarLineas(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("GuardarLineas");
+  const TClaveDetalle clave = ClaveDe(d, *this);
+  for (const TDetalle& detalle : d.Detalles())
+    detalle.lista(*this).Guardar(sql, detalle, clave, detalle.VarianteItems(Variante()));
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
@@ -87,8 +95,7 @@ int TDocumento::Modificar(TIBSQL& sql) {
   const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(Variante()));
   // No header row: nothing of the document is written.
   if (filas == 0) return 0;
-  const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Guardar(sql, detalle, clave, Variante());
+  GuardarLineas(sql);
   GuardarSatelites(sql);
   if (FFicheros) FFicheros->GuardarCambios(sql);
   MarcarGuardado();
@@ -101,7 +108,8 @@ int TDocumento::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   EliminarSatelites(sql);
   const TClaveDetalle clave = ClaveDe(d, *this);
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), true);
+  for (const TDetalle& detalle : d.Detalles())
+    detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), true);
   if (FFicheros) FFicheros->Eliminar(sql);
   const int filas = EjecutarCabecera(sql, d, *this, d.SqlEliminar(Variante()));
   MarcarGuardado();
@@ -115,7 +123,7 @@ int TDocumento::EliminarLineas(TIBSQL& sql) {
   const TClaveDetalle clave = ClaveDe(d, *this);
   int filas = 0;
   for (const TDetalle& detalle : d.Detalles())
-    filas += detalle.lista(*this).Eliminar(sql, detalle, clave, Variante(), false);
+    filas += detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), false);
   return filas;
 }
 
@@ -140,7 +148,8 @@ int TDocumento::CargarLineas(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("CargarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
   int lineas = 0;
-  for (const TDetalle& detalle : d.Detalles()) lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, Variante());
+  for (const TDetalle& detalle : d.Detalles())
+    lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, detalle.VarianteItems(Variante()));
   return lineas;
 }
 
@@ -196,7 +205,8 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
   std::vector<TDuenoDetalle> duenos;
   duenos.reserve(documentos.size());
   for (TDocumento* documento : documentos) duenos.push_back({documento, d.ValoresClave(*documento)});
-  for (const TDetalle& detalle : d.Detalles()) TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, variante);
+  for (const TDetalle& detalle : d.Detalles())
+    TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
   for (TDocumento* documento : documentos) {
     documento->SetNuevo(false);
     documento->SetModificado(false);

@@ -1,14 +1,163 @@
-// TParteInventario: the stock count (kind 21, PARTEALMACEN), base of the warehouse
-// transfer. Held here by its keys (type, series, number), which its transfer
-// lines store their two rows under.
+// TParteInventario: the stock count (kind 21, table PARTEALMACEN), taken by one
+// seller in one warehouse; the base of the warehouse transfer
+// (parte_transferencia.h), which shares its table, lines, line loading and most of
+// its operations.
+//
+// Lines. A line (TLineaTransferencia) names an article, optionally a breakdown,
+// and is stored as two rows with the same NUM_LIN, 0…n-1 in list order: an
+// outgoing LINEASALIDA row holding the stock before the count (the line's initial
+// stock) and an incoming LINEAENTRADA row holding the counted stock, each with its
+// property values. The document declares one detail per side over its one list,
+// so deleting the document or its lines takes both rows and their values. A new
+// document writes each line through the line's own Insertar; an update replaces
+// the stored lines by the list (EliminarLineas, then InsertarLineas). CargarLineas
+// (parte_inventario_lineas.cpp) rebuilds them from one joined query per side.
+//
+// Ownership. The count owns its warehouse, its seller and its lines; each line
+// owns its two warehouse objects, which get the count's warehouse by code or by
+// copy, never the count's object itself.
+//
+// Persistence is TDocumento's save sequence in the caller's transaction: number 0
+// takes the first free count number of the series at or above its counter and the
+// counter moves past it; a number of the caller's own moves the counter forward
+// only. The totals stored are those the object holds; CalcularTotales recomputes
+// them from the lines. Consultar loads the header, the related records (series,
+// warehouse, seller) and the lines.
+//
+// A header that cannot be read whole (a column missing or not converting, a related
+// record that fails to load) keeps what was read, is marked with the reading error
+// and still loads its lines; Modificar, Eliminar, ActualizarStock and
+// DeshacerStock refuse it with that error before writing anything.
+//
+// Stock (partes_almacen_stock.cpp): ActualizarStock books the lines of articles that
+// move stock into ARTALMACEN and DESG_ALMACEN and sets STOCK; DeshacerStock reverses
+// it. Each first switches the stored STOCK with a condition on its stored state,
+// which locks the header row: a document already in that state books nothing and
+// takes the stored state, one that is not stored books nothing, and one that
+// another transaction holds fails at once with ERegistroOcupado. Every failure
+// reaches the caller, which rolls back.
 #pragma once
 
-#include "business/documents/documento_clave.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class TParteInventario : public TDocumentoClave<TDocumento> {
+#include "business/core/conjunto_detalle.h"
+#include "business/documents/documento_declarado.h"
+#include "business/lines/linea_transferencia.h"
+
+class TAlmacen;
+class TArticulo;
+class TDesglose;
+class TVendedor;
+
+struct TDatosParteInventario : TDatosDocumento {
+  std::string Referencia;
+  double CosteTotal = 0;  // the lines' cost amounts
+  double ValorTotal = 0;  // the lines' totals; ImporteTotal follows it
+  std::string Observaciones;  // stored NULL when empty
+  bool StockFecha = false;    // STOCKFECHA of counts, set only by reading a row
+  std::int32_t NumLineas = 0;  // NUMLINEAS as last read; a write stores the list's count
+};
+
+class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosParteInventario, TDocumento> {
  public:
-  TParteInventario() {
-    Datos().Tipo = kTipoInventario;
-    SetClassName("TParteInventario");
+  static const TRegistroDocumento<TParteInventario>& Declaracion();
+  // The header columns the count and the transfer share (all but the signature and
+  // STOCKFECHA), in the order they are written.
+  static const TRegistro<TParteInventario>& Columnas();
+
+  TParteInventario();
+  ~TParteInventario() override;
+
+  TAlmacen& GetAlmacen() const { return *FAlmacen; }
+  TVendedor& GetVendedor() const { return *FVendedor; }
+  TConjuntoDetalle<TLineaTransferencia>& Lineas() { return FLineas; }
+  const TConjuntoDetalle<TLineaTransferencia>& Lineas() const { return FLineas; }
+  TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
+
+  // The header from the current row, then its series, warehouses and seller loaded;
+  // a failure stops the reading and marks the document (see above).
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // The select of one side's rows of a document's lines (TLado::Venta the
+  // outgoing rows, TLado::Compra the incoming ones), joined with the article, its
+  // VAT types and unit, and the line's property values with their breakdown; its
+  // parameters are :NUMERO_, :SERIE_ and :TIPO_.
+  static std::string SqlLineas(TLado lado);
+  // Replaces the lines by the stored ones: the outgoing rows make the lines (with
+  // their article's codes, pack, properties and breakdown), the incoming rows
+  // complete the line of their NUM_LIN and its amounts. Returns the incoming rows
+  // read. An incoming row without its outgoing line raises "El parte SSSS/NNNNNNN
+  // tiene una línea de entrada (N) sin línea de salida"; database errors reach the
+  // caller.
+  int CargarLineas(TIBQuery& query) override;
+  // Each line numbered by its position and its amounts computed; CosteTotal,
+  // ValorTotal and ImporteTotal their sums. Raises the recalculation notification
+  // first and the change notification last.
+  void CalcularTotales(TIBQuery& query) override;
+  void ActualizarStock(TIBSQL& sql) override;
+  void DeshacerStock(TIBSQL& sql) override;
+  // "Parte de Inventario : 0001/0000025".
+  std::string GetDescripcion() const override;
+
+  // The position of the first line that matches, -1 when none. BuscarLinea: the
+  // same warehouses and article, and either no breakdown given and none selected,
+  // or both and equal (TDesglose::Igual). BuscarLineaArticulo: the article's code.
+  // BuscarLineaDesglose: the breakdown's article and a selected breakdown equal to it.
+  int BuscarLinea(const TLineaTransferencia& linea, const TDesglose* desglose) const;
+  int BuscarLineaArticulo(const TArticulo& articulo) const;
+  int BuscarLineaDesglose(const TDesglose& desglose) const;
+
+  // The first free number of the kind in the series at or above its counter as the
+  // series object holds it; it becomes the document's number. Writes nothing.
+  std::int32_t NuevoNumero(TIBQuery& query);
+  // Writes STOCK as the object holds it; returns the rows updated.
+  int GuardarEstadoStock(TIBSQL& sql);
+
+  // Makes `linea` a line of this document (a count's line; the transfer's override
+  // makes it a transfer's).
+  virtual void EnlazarLinea(TLineaTransferencia& linea);
+
+ protected:
+  // Each line numbered by its position, linked and written by its own Insertar.
+  void InsertarLineas(TIBSQL& sql) override;
+  // The stored lines replaced by the list.
+  void GuardarLineas(TIBSQL& sql) override;
+
+  // The warehouse ALMACENDESTINO_ names: the transfer's destination; the count
+  // stores its own warehouse there and reads nothing back.
+  virtual TAlmacen* AlmacenDestino() const { return nullptr; }
+  // Books (`reservar`) or unbooks one line of an article that moves stock, with
+  // `query` for the lookups (partes_almacen_stock.cpp).
+  virtual void MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar);
+  // What follows the lines' booking: a count's STOCK was written by the switch; the
+  // transfer rewrites itself.
+  virtual void TrasMoverStock(TIBSQL& sql);
+  // "<titulo> : SSSS/NNNNNNN".
+  std::string Descripcion(const char* titulo) const;
+
+  // The lines of a count's or a transfer's declaration: one detail per side over
+  // Lineas(), by the document's key and NUM_LIN.
+  template <class R>
+  static R& LineasDeclaradas(R& registro) {
+    static const std::vector<std::string> clave = {"NUMERO_", "SERIE_", "TIPO_"};
+    return registro.Lineas(&TParteInventario::Lineas, clave, "NUM_LIN")
+        .EnVariante(TLado::Venta)
+        .Detalle(&TParteInventario::Lineas, clave, "NUM_LIN")
+        .EnVariante(TLado::Compra);
   }
+
+ private:
+  // The frame of ActualizarStock and DeshacerStock.
+  void MoverStockParte(TIBSQL& sql, bool reservar);
+  // Switches the stored STOCK to `reservar` where it is not so yet; returns the rows
+  // switched (ERegistroOcupado when another transaction holds the row).
+  int CambiarEstadoStock(TIBSQL& sql, bool reservar);
+  // The loaded line that carries `numLin`; raises when none does.
+  TLineaTransferencia& LineaDeNumero(int numLin);
+
+  std::unique_ptr<TAlmacen> FAlmacen;
+  std::unique_ptr<TVendedor> FVendedor;
+  TConjuntoDetalle<TLineaTransferencia> FLineas;
 };

@@ -6,7 +6,10 @@
 //       RegistrarNumeroPropio);
 //   .Lineas(&T::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN"): the
 //       document's lines, a detail saved by position whose items move stock
-//       through their MoverStock(sql, signo), where they have one.
+//       through their MoverStock(sql, signo), where they have one;
+//   .Firma("PA_FIRMA", "PA_FECHAFIRMA"): the signature picture and its date, as
+//       GuardarFirma binds them and LeerFirma reads them (each read only where
+//       the row has it).
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -54,6 +57,18 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
     this->FNumeracion = clase;
     this->FRegistraNumeroPropio = registrarPropio;
+    return *this;
+  }
+
+  TRegistroDocumento& Firma(std::string columna, std::string columnaFecha) {
+    this->Propia(
+            std::move(columna), TTipoColumna::Blob, [](T& d, const TValorCampo& v) { d.LeerValorFirma(v); },
+            [](const T& d) { return d.ValorFirma(); })
+        .Opcional();
+    this->Propia(
+            std::move(columnaFecha), TTipoColumna::FechaHora,
+            [](T& d, const TValorCampo& v) { d.LeerValorFechaFirma(v); }, [](const T& d) { return d.ValorFechaFirma(); })
+        .Opcional();
     return *this;
   }
 

@@ -41,7 +41,6 @@ auto Miembro(M TFACe::*m) {
   return [m](auto& f) -> auto& { return f.Datos().*m; };
 }
 
-TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }
 
 }  // namespace
 

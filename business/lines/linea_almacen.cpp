@@ -17,7 +17,6 @@ using D = TDatosLineaAlmacen;
 
 void Nada(L&, const TValorCampo&) {}
 
-TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }
 
 }  // namespace
 

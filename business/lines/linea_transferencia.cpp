@@ -49,7 +49,9 @@ const TRegistro<TLineaTransferencia>& TLineaTransferencia::Declaracion() {
           .Doble("IMPORTETOTAL", &D::ImporteTotal)
           .Propia("HORA", T::FechaHora, Nada, [](const L&) -> TValorCampo { return RelojActual().Now(); })
           .Propia("FACTOR", T::Doble, Nada, [](const L& l) -> TValorCampo { return FactorFila(l, false); })
-          .Como(TLado::Venta, "FACTORV").Como(TLado::Compra, "FACTORC");
+          .Como(TLado::Venta, "FACTORV").Como(TLado::Compra, "FACTORC")
+          // The property values of each row, which go with the line's rows.
+          .Hijas(&TLineaAlmacen::Valores);
   return d;
 }
 

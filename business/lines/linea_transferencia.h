@@ -24,8 +24,9 @@ struct TDatosLineaTransferencia : TDatosLineaAlmacen {
 
 class TLineaTransferencia : public TLineaAlmacen {
  public:
-  // The two rows, LINEASALIDA and LINEAENTRADA (variants TLado); an incoming row
-  // binds its warehouse, quantity and purchase factor over the outgoing row's.
+  // The two rows, LINEASALIDA and LINEAENTRADA (variants TLado), each holding its
+  // property values (VAL_PROP_LIN_SAL, VAL_PROP_LIN_ENT); an incoming row binds
+  // its warehouse, quantity and purchase factor over the outgoing row's.
   static const TRegistro<TLineaTransferencia>& Declaracion();
 
   TLineaTransferencia();

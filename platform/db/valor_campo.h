@@ -46,3 +46,5 @@ std::string TextoDeValor(const TValorCampo& valor);
 std::int64_t EnteroDeValor(const TValorCampo& valor);
 double DobleDeValor(const TValorCampo& valor);
 inline bool EsNulo(const TValorCampo& valor) { return std::holds_alternative<std::monostate>(valor); }
+// The text as it is, NULL when empty (not trimmed, unlike Codigo).
+inline TValorCampo TextoONulo(const std::string& texto) { return texto.empty() ? TValorCampo() : TValorCampo(texto); }

@@ -243,7 +243,9 @@ TEST_F(DesgloseTest, StockRowsLoadAndAreFound) {
   suelto.Datos().ExMin = 4;
   EXPECT_EQ(suelto.Insertar(Sql()), 0) << "a row without breakdown writes nothing";
   EXPECT_EQ(suelto.DescontarStock(Sql(), 1), 0);
-  EXPECT_THROW(suelto.ModificarMinimoMaximo(Sql()), std::logic_error);
+  const std::uint64_t antes = SentenciasEjecutadas();
+  EXPECT_EQ(suelto.ModificarMinimoMaximo(Sql()), 0);
+  EXPECT_EQ(SentenciasEjecutadas(), antes) << "nor does it run a statement";
 
   TStock& fila = desglose_.GetStock(0);
   fila.Datos().Stock = 1000;

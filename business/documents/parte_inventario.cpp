@@ -1,0 +1,191 @@
+#include "business/documents/parte_inventario.h"
+
+#include <cstdio>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/bloqueo.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
+
+namespace {
+
+using P = TParteInventario;
+using D = TDatosParteInventario;
+
+const TDesglose* Seleccionado(const TLineaTransferencia& linea) {
+  return linea.GetArticulo().GetDesgloses().GetSeleccionado();
+}
+
+}  // namespace
+
+const TRegistro<TParteInventario>& TParteInventario::Columnas() {
+  using T = TTipoColumna;
+  static const auto f =
+      TRegistro<P>::Fragmento()
+          .ClaveEntera("NUMERO_", &D::Numero)
+          .ClaveEntera("SERIE_", [](auto& p) -> auto& { return p.GetSerie().Datos().Serie; })
+          .ClaveEntera("TIPO_", &D::Tipo)
+          .FechaHora("FECHA", &D::Fecha)
+          .Propia("ALMACENORIGEN_", T::Texto,
+                  [](P& p, const TValorCampo& v) { p.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
+                  [](const P& p) -> TValorCampo { return p.GetAlmacen().Datos().Almacen; })
+          // A count stores its own warehouse here; only a transfer reads it back.
+          .Propia("ALMACENDESTINO_", T::Texto,
+                  [](P& p, const TValorCampo& v) {
+                    if (TAlmacen* destino = p.AlmacenDestino(); destino != nullptr && p.Datos().Tipo == kTipoTransferencia)
+                      destino->Datos().Almacen = TextoDeValor(v);
+                  },
+                  [](const P& p) -> TValorCampo {
+                    const TAlmacen* destino = p.AlmacenDestino();
+                    return (destino != nullptr ? *destino : p.GetAlmacen()).Datos().Almacen;
+                  })
+          .Propia("NUMLINEAS", T::Entero,
+                  [](P& p, const TValorCampo& v) { p.Datos().NumLineas = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                  [](const P& p) -> TValorCampo { return std::int64_t{p.Lineas().GetCount()}; })
+          .FlagSN("STOCK", &D::Stock)
+          .Texto("REFERENCIA", &D::Referencia)
+          .Propia("VENDEDOR_", T::Texto,
+                  [](P& p, const TValorCampo& v) { p.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
+                  [](const P& p) -> TValorCampo { return p.GetVendedor().DatosUsuario().Vendedor; })
+          .Doble("COSTETOTAL", &D::CosteTotal)
+          .Propia("VALORTOTAL", T::Doble,
+                  [](P& p, const TValorCampo& v) { p.Datos().ValorTotal = p.Datos().ImporteTotal = DobleDeValor(v); },
+                  [](const P& p) -> TValorCampo { return p.Datos().ValorTotal; })
+          .Propia("OBSERVACIONES", T::Texto,
+                  [](P& p, const TValorCampo& v) { p.Datos().Observaciones = TextoDeValor(v); },
+                  [](const P& p) { return TextoONulo(p.Datos().Observaciones); });
+  return f;
+}
+
+const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<P> r({.nombre = "Parte inventario", .codigoEntidad = "PARINV"}, "PARTEALMACEN");
+    r.Incluir(Columnas())
+        .Firma("PA_FIRMA", "PA_FECHAFIRMA")
+        .FlagNoCero("STOCKFECHA", &D::StockFecha)
+        .Numerada(TClaseNumeracion::ParteInventario, true);
+    return LineasDeclaradas(r);
+  }();
+  return d;
+}
+
+TParteInventario::TParteInventario()
+    : FAlmacen(std::make_unique<TAlmacen>()), FVendedor(std::make_unique<TVendedor>()) {
+  TDatosParteInventario& d = Datos();
+  d.Tipo = kTipoInventario;
+  d.Fecha = RelojActual().Now();
+  d.AfectaStock = true;
+  SetClassName("TParteInventario");
+  SetNombre("Parte inventario");
+  SetCodigoEntidad("PARINV");
+  CrearFicheros("FICHERO_PARTEALMACEN");
+}
+
+TParteInventario::~TParteInventario() = default;
+
+void TParteInventario::EnlazarLinea(TLineaTransferencia& linea) {
+  linea.SetParteTransferencia(nullptr);
+  linea.SetParteInventario(this);
+}
+
+void TParteInventario::LeerCabecera(TIBCustomStatement& dataset) {
+  try {
+    TDocumento::LeerCabecera(dataset);
+    TIBQuery query(dataset.Database(), dataset.Transaction());
+    GetSerie().Consultar(query);
+    FAlmacen->Consultar(query);
+    if (TAlmacen* destino = AlmacenDestino(); destino != nullptr && Datos().Tipo == kTipoTransferencia)
+      destino->Consultar(query);
+    FVendedor->Consultar(query);
+  } catch (const std::exception& e) {
+    // What was read stays; the mark keeps the document from being written back.
+    MarcarErrorLectura(GetNombre() + ": " + e.what());
+  }
+}
+
+void TParteInventario::InsertarLineas(TIBSQL& sql) {
+  for (int i = 0; i < FLineas.GetCount(); ++i) {
+    TLineaTransferencia& linea = FLineas.GetItem(i);
+    linea.Datos().NumLin = i;
+    EnlazarLinea(linea);
+    linea.Insertar(sql);
+  }
+}
+
+void TParteInventario::GuardarLineas(TIBSQL& sql) {
+  EliminarLineas(sql);
+  InsertarLineas(sql);
+}
+
+void TParteInventario::CalcularTotales(TIBQuery&) {
+  NotificarCalcularTotales();
+  double coste = 0;
+  double valor = 0;
+  for (int i = 0; i < FLineas.GetCount(); ++i) {
+    TLineaTransferencia& linea = FLineas.GetItem(i);
+    linea.Datos().NumLin = i;
+    EnlazarLinea(linea);
+    linea.CalcularImportes();
+    coste += linea.Datos().ImporteCoste;
+    valor += linea.Datos().ImporteTotal;
+  }
+  TDatosParteInventario& d = Datos();
+  d.CosteTotal = coste;
+  d.ValorTotal = d.ImporteTotal = valor;
+  NotificarCambio();
+}
+
+std::string TParteInventario::Descripcion(const char* titulo) const {
+  char numero[32];
+  std::snprintf(numero, sizeof numero, "%.4d/%.7d", GetSerie().Datos().Serie, Datos().Numero);
+  return std::string(titulo) + " : " + numero;
+}
+
+std::string TParteInventario::GetDescripcion() const { return Descripcion("Parte de Inventario"); }
+
+int TParteInventario::BuscarLinea(const TLineaTransferencia& linea, const TDesglose* desglose) const {
+  for (int i = 0; i < FLineas.GetCount(); ++i) {
+    const TLineaTransferencia& l = FLineas.GetItem(i);
+    if (l.GetAlmacenOrigen().Datos().Almacen != linea.GetAlmacenOrigen().Datos().Almacen ||
+        l.GetAlmacenDestino().Datos().Almacen != linea.GetAlmacenDestino().Datos().Almacen ||
+        l.GetArticulo().Datos().Articulo != linea.GetArticulo().Datos().Articulo)
+      continue;
+    const TDesglose* suyo = Seleccionado(l);
+    if (desglose == nullptr ? suyo == nullptr : suyo != nullptr && suyo->Igual(desglose)) return i;
+  }
+  return -1;
+}
+
+int TParteInventario::BuscarLineaArticulo(const TArticulo& articulo) const {
+  for (int i = 0; i < FLineas.GetCount(); ++i)
+    if (FLineas.GetItem(i).GetArticulo().Datos().Articulo == articulo.Datos().Articulo) return i;
+  return -1;
+}
+
+int TParteInventario::BuscarLineaDesglose(const TDesglose& desglose) const {
+  for (int i = 0; i < FLineas.GetCount(); ++i) {
+    const TLineaTransferencia& l = FLineas.GetItem(i);
+    const TDesglose* suyo = Seleccionado(l);
+    if (suyo != nullptr && l.GetArticulo().Datos().Articulo == desglose.CodigoArticulo() && suyo->Igual(&desglose))
+      return i;
+  }
+  return -1;
+}
+
+std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declarada("NuevoNumero");
+  Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), query);
+  return Datos().Numero;
+}
+
+int TParteInventario::GuardarEstadoStock(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("GuardarEstadoStock");
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE PARTEALMACEN SET STOCK = :STOCK WHERE TIPO_ =:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
+  d.Enlazar(*this, sql);
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  sql.Close();
+  return filas;
+}

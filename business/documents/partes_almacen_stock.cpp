@@ -1,0 +1,187 @@
+// Stock booking of stock counts and warehouse transfers: each line of an article
+// that moves stock takes a quantity out of one of its warehouse objects and puts
+// one into the other, in ARTALMACEN (the article's row, and each pack component's
+// where it has one) and DESG_ALMACEN (the selected breakdown's row, or for a
+// breakdown with a freely typed value the article's row by the stock formula).
+//
+// A count takes the initial stock out of its warehouse and puts the counted
+// quantity back, so that the difference is booked; a transfer moves its quantity,
+// in stock units, from the origin to the destination. Undoing runs the incoming
+// side first and creates no rows.
+#include <optional>
+#include <string>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/familia.h"
+#include "business/catalogue/pack.h"
+#include "business/catalogue/subfamilia.h"
+#include "business/core/bloqueo.h"
+#include "business/documents/parte_transferencia.h"
+
+namespace {
+
+struct TMovimiento {
+  TIBSQL& sql;
+  TIBQuery& query;  // the lookups
+  bool reservar;    // booking, not undoing
+};
+
+// Makes `w` the warehouse of the line's movement: a copy of `respaldo` when it
+// names none, the line's article as its owner and not synchronised; when booking,
+// the article's subfamily linked to its family and its ARTALMACEN row inserted
+// where it has none.
+void Preparar(TAlmacen& w, const TAlmacen& respaldo, TArticulo& articulo, const TMovimiento& m) {
+  w.SetArticulo(nullptr);
+  if (w.Datos().Almacen.empty()) w.Copiar(respaldo);
+  w.SetArticulo(&articulo);
+  w.Datos().Sincronizado = false;
+  if (!m.reservar) return;
+  if (articulo.GetSubFamilia() != nullptr && articulo.GetFamilia() != nullptr)
+    articulo.GetSubFamilia()->SetFamilia(articulo.GetFamilia());
+  if (!articulo.ExisteEnAlmacen(m.query, w.Datos().Almacen)) w.InsertarArtAlmacen(m.sql);
+}
+
+// The breakdown's stock row in `w`: added to its rows where it holds none, and
+// inserted where the table holds none either.
+void AsegurarFilaDesglose(TDesglose& desglose, const TAlmacen& w, const TMovimiento& m) {
+  if (desglose.BuscarStock(w) >= 0) return;
+  auto fila = std::make_unique<TStock>();
+  fila->GetAlmacen().Datos().Almacen = w.Datos().Almacen;
+  TStock& nueva = desglose.AgregarStock(std::move(fila));
+  if (!desglose.ExisteEnAlmacen(m.query, w)) nueva.Insertar(m.sql);
+}
+
+// One side of a line's movement through `w` (positive quantities leave it,
+// negative ones enter): the article's own row by `articulo` when given, each
+// component of the line's pack by `componentes` (times the component's factor
+// with `porFactor`), and `desglose`, when given, by `cantidadDesglose`.
+void MoverLado(TLineaTransferencia& linea, TAlmacen& w, const TAlmacen& respaldo, std::optional<double> articulo,
+               double componentes, bool porFactor, TDesglose* desglose, double cantidadDesglose,
+               const TMovimiento& m) {
+  Preparar(w, respaldo, linea.GetArticulo(), m);
+  if (articulo) w.DescontarStock(m.sql, *articulo);
+  if (const auto* pack = dynamic_cast<const TPack*>(linea.GetKit())) {
+    for (int i = 0; i < pack->GetCountComponentes(); ++i) {
+      TArticulo& componente = pack->GetComponente(i);
+      w.SetArticulo(&componente);
+      w.DescontarStock(m.sql, porFactor ? componentes * componente.Datos().Factor : componentes);
+    }
+  }
+  w.SetArticulo(nullptr);
+  if (desglose == nullptr) return;
+  if (m.reservar && desglose->TieneValoresFijos()) AsegurarFilaDesglose(*desglose, w, m);
+  desglose->DescontarStock(m.sql, w, cantidadDesglose);
+}
+
+// `destino` as a copy of `origen`'s warehouse record.
+void CopiarAlmacen(TAlmacen& destino, const TAlmacen& origen) {
+  destino.SetArticulo(nullptr);
+  destino.Copiar(origen);
+}
+
+}  // namespace
+
+void TParteInventario::ActualizarStock(TIBSQL& sql) { MoverStockParte(sql, true); }
+
+void TParteInventario::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false); }
+
+void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  if (Datos().Stock == reservar) return;
+  if (CambiarEstadoStock(sql, reservar) == 0) return;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  CalcularTotales(query);
+  EjecutarSinConflicto(GetDescripcion(), [&] {
+    for (int i = 0; i < Lineas().GetCount(); ++i) {
+      TLineaTransferencia& linea = Lineas().GetItem(i);
+      if (linea.GetArticulo().Datos().AfectaStock) MoverStockLinea(linea, sql, query, reservar);
+    }
+  });
+  Datos().Stock = reservar;
+  try {
+    TrasMoverStock(sql);
+  } catch (...) {
+    // The caller rolls the booking back: the object says what is stored.
+    Datos().Stock = !reservar;
+    throw;
+  }
+  NotificarCambio();
+}
+
+int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
+  const TDeclaracionDocumento& d = Declarada("CambiarEstadoStock");
+  sql.Close();
+  sql.SQL().SetText(
+      std::string("UPDATE PARTEALMACEN SET STOCK = :STOCK WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
+                  "NUMERO_ = :NUMERO_ AND ") +
+      (reservar ? "STOCK IS DISTINCT FROM 'S'" : "STOCK = 'S'"));
+  d.Enlazar(*this, sql);
+  sql.ParamByName("STOCK").SetAsString(reservar ? "S" : "N");
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  sql.Close();
+  if (filas > 0) return filas;
+  // Nothing switched: the stored document is in that state already (the object
+  // takes it), or there is none.
+  TIBQuery query(sql.Database(), sql.Transaction());
+  query.SQL().SetText("SELECT STOCK FROM PARTEALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMERO_ = :NUMERO_");
+  d.Enlazar(*this, query);
+  query.Open();
+  if (!query.Eof()) Datos().Stock = query.Fields(0).AsString() == "S";
+  query.Close();
+  return 0;
+}
+
+void TParteInventario::TrasMoverStock(TIBSQL&) {}
+
+void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
+  const TMovimiento m{sql, query, reservar};
+  TArticulo& articulo = linea.GetArticulo();
+  TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  const bool fijo = desglose != nullptr && desglose->TieneValoresFijos();
+  const double s = linea.Datos().StockInicial;
+  const double c = linea.Datos().Cantidad;
+  TAlmacen& origen = linea.GetAlmacenOrigen();
+  TAlmacen& destino = linea.GetAlmacenDestino();
+  const TAlmacen& propio = GetAlmacen();
+  if (reservar) {
+    // A breakdown with a freely typed value books the article's row by its formula.
+    const double formula = desglose != nullptr && !fijo ? desglose->EvaluarFormulaStock() : 1;
+    TDesglose* propia = fijo ? desglose : nullptr;
+    MoverLado(linea, origen, propio, s * formula, s, false, propia, s, m);
+    CopiarAlmacen(destino, origen);
+    MoverLado(linea, destino, propio, -c * formula, -c, false, propia, -c, m);
+    // A free breakdown keeps no rows there: its stock, booked by the formula, stays.
+    if (fijo) articulo.RecalcularStockDesgloses(sql, destino);
+  } else {
+    const auto directa = [&](double q) { return desglose == nullptr || fijo ? std::optional<double>(q) : std::nullopt; };
+    CopiarAlmacen(destino, origen);
+    MoverLado(linea, destino, propio, directa(c), c, false, desglose, c, m);
+    MoverLado(linea, origen, propio, directa(-s), -s, false, desglose, -s, m);
+  }
+}
+
+void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
+  const TMovimiento m{sql, query, reservar};
+  const TArticulo& articulo = linea.GetArticulo();
+  TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  const double c = linea.Datos().Cantidad;
+  // In stock units: by the breakdown's factor, else the article's; a breakdown with a
+  // freely typed value moves the article's row through its formula alone.
+  const double fb = desglose != nullptr ? desglose->Datos().Factor : 1;
+  std::optional<double> directa;
+  if (desglose == nullptr)
+    directa = c * articulo.Datos().Factor;
+  else if (desglose->TieneValoresFijos())
+    directa = c * fb;
+  const auto opuesta = [](std::optional<double> q) { return q ? std::optional<double>(-*q) : std::nullopt; };
+  TAlmacen& sale = reservar ? linea.GetAlmacenOrigen() : linea.GetAlmacenDestino();
+  TAlmacen& entra = reservar ? linea.GetAlmacenDestino() : linea.GetAlmacenOrigen();
+  const TAlmacen& respaldoSale = reservar ? GetAlmacen() : GetAlmacenDestino();
+  const TAlmacen& respaldoEntra = reservar ? GetAlmacenDestino() : GetAlmacen();
+  MoverLado(linea, sale, respaldoSale, directa, c, true, desglose, c * fb, m);
+  MoverLado(linea, entra, respaldoEntra, opuesta(directa), -c, true, desglose, -(c * fb), m);
+}
+
+void TParteTransferencia::TrasMoverStock(TIBSQL& sql) { Modificar(sql); }
