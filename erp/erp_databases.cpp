@@ -250,6 +250,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       FillCatalogue(server, file, kDemoCatalogue);
       AddScript(server, file, CompanyPosDemoScript());
       AddScript(server, file, CompanyStockDemoScript());
+      AddScript(server, file, CompanyDocumentsDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

@@ -10,11 +10,17 @@
 //                 e-invoice data each, through Insertar, beside raw prepared
 //                 statements writing the same rows;
 //   Consultar     the same 1,000 lines loaded one by one with Consultar, beside the
-//                 raw statements of the same loads.
+//                 raw statements of the same loads;
+//   Sincronizar   EliminarLineasQuitadas of a stored delivery note of 1,500 such
+//                 lines (two property values and an intrastat row each) whose
+//                 middle line was removed, beside the raw statements of the same
+//                 reference deletes and moves, child-row deletes, line delete,
+//                 line updates and child-row inserts.
 //
-// Each run prints its time per 1,000 lines (per load for Referencias) and the
-// ratio to its baseline; then the statements per line of the service's storage
-// and the process's private memory over repeated loads.
+// Each run prints its time per 1,000 lines (per load for Referencias, per
+// document for Sincronizar) and the ratio to its baseline; then the statements
+// per line of the service's storage and of the raw synchronisation, and the
+// process's private memory over repeated loads and over 100 synchronisations.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -39,6 +45,7 @@
 #include "platform/db/ibx.h"
 #include "platform/os/process_memory.h"
 #include "platform/rtl/rounding.h"
+#include "tests/business/documents/documentos_almacen_prueba.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -201,14 +208,114 @@ void BM_Crudo_Referencias(benchmark::State& state) {
 
 // Storage ------------------------------------------------------------------------------------
 
-constexpr int kNumeroInsertado = 2;
+// The columns of a sales line as the line binds them: a value ("?"), or a literal.
+const std::vector<std::pair<const char*, const char*>>& ColumnasLinea() {
+  static const std::vector<std::pair<const char*, const char*>> columnas = {
+      {"NUMERO_", "?"}, {"SERIE_", "?"}, {"TIPO_", "?"}, {"ARTICULO_", "?"}, {"MAGNITUD_", "?"}, {"IVA_", "?"},
+      {"SUBFAMILIA_", "?"}, {"FAMILIA_", "?"}, {"PROVEEDOR_", "?"}, {"ALMACEN_", "?"}, {"COMENTARIO", "?"},
+      {"CONCEPTO", "?"}, {"CANTIDAD", "?"}, {"CANT_SERVIDA", "?"}, {"CANT_PEDIDA", "?"}, {"PRECIO", "?"},
+      {"DTO", "?"}, {"IMPDTO", "?"}, {"IMPORTEDTO", "?"}, {"DTO2", "?"}, {"IMPDTO2", "?"}, {"DTO3", "?"},
+      {"IMPDTO3", "?"}, {"DTO4", "?"}, {"IMPDTO4", "?"}, {"PORCOMI", "?"}, {"IMPCOMI", "?"},
+      {"es_mano_obra", "NULL"}, {"vendedor_", "NULL"}, {"oferta_", "NULL"}, {"TFIDE_PUNTOS_CANJEADOS", "?"},
+      {"PRECIOCOSTE", "?"}, {"BASE", "?"}, {"IVA", "?"}, {"IMPORTEIVA", "?"}, {"RECARGO", "?"},
+      {"IMPORTERECARGO", "?"}, {"IMPORTETOTAL", "?"}, {"HORA", "CURRENT_TIMESTAMP"}, {"SERVIDO", "?"},
+      {"PEDIDO", "?"}, {"NUM_LIN", "?"}, {"COMPRADO", "?"}, {"PORRETENCION", "?"}, {"IMPRETENCION", "?"},
+      {"IMPORTETASAS", "?"}, {"CODBARRAS", "NULL"}, {"CAJAS", "?"}, {"IVA_TASAS", "?"}, {"IMPIVA_TASAS", "?"},
+      {"RECARGO_TASAS", "?"}, {"IMPRECARGO_TASAS", "?"}, {"tasa_", "NULL"}, {"descripcion_tasa", "?"},
+      {"porcentaje_tasa", "?"}, {"importe_tasa", "?"}, {"RETO_TIPOPER", "?"}, {"FACTORV", "?"},
+      {"BULTOSLIN", "?"}, {"LSIMG", "NULL"}, {"TARIFA", "?"}, {"TEXTO_AMP", "NULL"}};
+  return columnas;
+}
 
-void Borrar(TConexion& c) {
+// The key columns of a line, which an update binds in its WHERE.
+bool EsClaveLinea(const std::string& columna) {
+  return columna == "NUMERO_" || columna == "SERIE_" || columna == "TIPO_" || columna == "NUM_LIN";
+}
+
+// The values of line `numLin` of note 10/1/`numero` holding the data of the
+// `contenido`-th CAMISA line, in the order of the "?" of ColumnasLinea (without
+// the key columns when `conClave` is false).
+std::vector<std::string> ValoresLinea(int numero, int numLin, int contenido, bool conClave) {
+  const std::map<std::string, std::string> propios = {
+      {"NUMERO_", std::to_string(numero)}, {"SERIE_", "1"}, {"TIPO_", "10"}, {"ARTICULO_", "CAMISA"},
+      {"MAGNITUD_", "UD"}, {"IVA_", "-1"}, {"CONCEPTO", "Camisa " + std::to_string(contenido)},
+      {"CANTIDAD", std::to_string(1 + contenido % 7)}, {"PRECIO", "12.5"}, {"NUM_LIN", std::to_string(numLin)},
+      {"FACTORV", "1"}};
+  const std::set<std::string> textos = {"SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_", "ALMACEN_", "COMENTARIO",
+                                        "descripcion_tasa", "RETO_TIPOPER", "TARIFA"};
+  std::vector<std::string> v;
+  for (const auto& [columna, valor] : ColumnasLinea()) {
+    if (std::string(valor) != "?" || (!conClave && EsClaveLinea(columna))) continue;
+    const auto it = propios.find(columna);
+    v.push_back(it != propios.end() ? it->second : textos.count(columna) != 0 ? "" : "0");
+  }
+  return v;
+}
+
+const char* const kInsertarValor =
+    "INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, "
+    "VALOR_LIN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertarIntrastat =
+    "INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, "
+    "PUERTO_, REG_, CN8_) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The two property values and the intrastat row of line `l` of note 10/1/`n`.
+void EscribirHijas(TConexionCruda::TSentencia& valor, TConexionCruda::TSentencia& intrastat,
+                   Firebird::ITransaction* tra, const std::string& n, const std::string& l) {
+  for (const auto& [p, v] : {std::pair{"COLOR", "ROJO"}, std::pair{"TALLA", "M"}})
+    valor.Escribir(tra, {"10", "1", n, l, p, "1", "CAMISA", v, v});
+  intrastat.Escribir(tra, {"S", "10", "1", n, l, "FOB", "11", "0", "0", "0", "6109"});
+}
+
+
+constexpr int kNumeroInsertado = 2;
+constexpr int kNumeroSincronizado = 3;
+constexpr int kLineasSincronizadas = 1500;
+
+void Borrar(TConexion& c, int numero) {
   for (const char* tabla : {"VAL_PROP_LIN_SAL", "FACE_AMP_LIN_FAC", "LINEASALIDA"})
     c.Ejecutar(std::string("DELETE FROM ") + tabla + " WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=" +
-               std::to_string(kNumeroInsertado));
+               std::to_string(numero));
   c.Ejecutar("DELETE FROM INTST_DECLARACION WHERE ES='S' AND TIPO_=10 AND SERIE_=1 AND NUMERO_=" +
-             std::to_string(kNumeroInsertado));
+             std::to_string(numero));
+}
+
+// Line `i` of a note: CAMISA in breakdown 1, with e-invoice data when asked.
+std::unique_ptr<TLineaAlmacen> LineaCamisa(int i, bool conFACe) {
+  auto l = std::make_unique<TLineaAlmacen>();
+  TArticulo& a = l->GetArticulo();
+  a.Datos().Articulo = "CAMISA";
+  a.Datos().IntstCn8 = 6109;
+  a.GetMagnitud()->Datos().Magnitud = "UD";
+  auto d = std::make_unique<TDesglose>();
+  d->Datos().Desglose = 1;
+  d->Datos().Seleccionado = true;
+  for (const auto& [p, v] : {std::pair{"COLOR", "ROJO"}, std::pair{"TALLA", "M"}}) {
+    auto valor = std::make_unique<TValorPropiedad>();
+    valor->CrearPropiedad().Datos().Propiedad = p;
+    valor->Datos().Valor = v;
+    valor->Datos().Descripcion = v;
+    d->AgregarValor(std::move(valor));
+  }
+  d->SetNuevo(false);
+  a.GetDesgloses().Agregar(std::move(d));
+  TDatosLineaAlmacen& dl = l->Datos();
+  dl.NumLin = i;
+  dl.Concepto = "Camisa " + std::to_string(i);
+  dl.Cantidad = 1 + i % 7;
+  dl.Precio = 12.5;
+  if (conFACe) {
+    dl.FACe.RefExpediente = "EXP-" + std::to_string(i);
+    dl.FACe.IndicarNumAlb = true;
+  }
+  return l;
+}
+
+// The intrastat terms of an EU customer.
+void ClienteComunitario(TDatosCliente& cliente) {
+  cliente.Cee = 'S';
+  cliente.IntstCondiciones = "FOB";
+  cliente.IntstNaturaleza = 11;
 }
 
 // Delivery note 10/1/2 of an EU customer, with its 1,000 lines of CAMISA in
@@ -220,37 +327,10 @@ struct TAlbaran {
   TAlbaran() {
     albaran.GetSerie().Datos().Serie = 1;
     albaran.Datos().Numero = kNumeroInsertado;
-    TDatosCliente& cliente = albaran.GetCliente().Datos();
-    cliente.Cee = 'S';
-    cliente.IntstCondiciones = "FOB";
-    cliente.IntstNaturaleza = 11;
+    ClienteComunitario(albaran.GetCliente().Datos());
     for (int i = 0; i < kLineas; ++i) {
-      auto l = std::make_unique<TLineaAlmacen>();
-      l->SetSalidaAlmacen(&albaran);
-      TArticulo& a = l->GetArticulo();
-      a.Datos().Articulo = "CAMISA";
-      a.Datos().IntstCn8 = 6109;
-      a.GetMagnitud()->Datos().Magnitud = "UD";
-      auto d = std::make_unique<TDesglose>();
-      d->Datos().Desglose = 1;
-      d->Datos().Seleccionado = true;
-      for (const auto& [p, v] : {std::pair{"COLOR", "ROJO"}, std::pair{"TALLA", "M"}}) {
-        auto valor = std::make_unique<TValorPropiedad>();
-        valor->CrearPropiedad().Datos().Propiedad = p;
-        valor->Datos().Valor = v;
-        valor->Datos().Descripcion = v;
-        d->AgregarValor(std::move(valor));
-      }
-      d->SetNuevo(false);
-      a.GetDesgloses().Agregar(std::move(d));
-      TDatosLineaAlmacen& dl = l->Datos();
-      dl.NumLin = i;
-      dl.Concepto = "Camisa " + std::to_string(i);
-      dl.Cantidad = 1 + i % 7;
-      dl.Precio = 12.5;
-      dl.FACe.RefExpediente = "EXP-" + std::to_string(i);
-      dl.FACe.IndicarNumAlb = true;
-      lineas.push_back(std::move(l));
+      lineas.push_back(LineaCamisa(i, true));
+      lineas.back()->SetSalidaAlmacen(&albaran);
     }
   }
 };
@@ -260,7 +340,7 @@ void BM_Servicio_Insertar(benchmark::State& state) {
   std::uint64_t sentencias = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Borrar(c);
+    Borrar(c, kNumeroInsertado);
     TAlbaran a;
     state.ResumeTiming();
     const std::uint64_t antes = SentenciasEjecutadas();
@@ -275,63 +355,27 @@ void BM_Servicio_Insertar(benchmark::State& state) {
 void BM_Crudo_Insertar(benchmark::State& state) {
   TConexion c;
   TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
-  // The row's columns as the line binds them: a value ("" a text), or a literal.
-  const std::vector<std::pair<const char*, const char*>> columnas = {
-      {"NUMERO_", "?"}, {"SERIE_", "?"}, {"TIPO_", "?"}, {"ARTICULO_", "?"}, {"MAGNITUD_", "?"}, {"IVA_", "?"},
-      {"SUBFAMILIA_", "?"}, {"FAMILIA_", "?"}, {"PROVEEDOR_", "?"}, {"ALMACEN_", "?"}, {"COMENTARIO", "?"},
-      {"CONCEPTO", "?"}, {"CANTIDAD", "?"}, {"CANT_SERVIDA", "?"}, {"CANT_PEDIDA", "?"}, {"PRECIO", "?"},
-      {"DTO", "?"}, {"IMPDTO", "?"}, {"IMPORTEDTO", "?"}, {"DTO2", "?"}, {"IMPDTO2", "?"}, {"DTO3", "?"},
-      {"IMPDTO3", "?"}, {"DTO4", "?"}, {"IMPDTO4", "?"}, {"PORCOMI", "?"}, {"IMPCOMI", "?"},
-      {"es_mano_obra", "NULL"}, {"vendedor_", "NULL"}, {"oferta_", "NULL"}, {"TFIDE_PUNTOS_CANJEADOS", "?"},
-      {"PRECIOCOSTE", "?"}, {"BASE", "?"}, {"IVA", "?"}, {"IMPORTEIVA", "?"}, {"RECARGO", "?"},
-      {"IMPORTERECARGO", "?"}, {"IMPORTETOTAL", "?"}, {"HORA", "CURRENT_TIMESTAMP"}, {"SERVIDO", "?"},
-      {"PEDIDO", "?"}, {"NUM_LIN", "?"}, {"COMPRADO", "?"}, {"PORRETENCION", "?"}, {"IMPRETENCION", "?"},
-      {"IMPORTETASAS", "?"}, {"CODBARRAS", "NULL"}, {"CAJAS", "?"}, {"IVA_TASAS", "?"}, {"IMPIVA_TASAS", "?"},
-      {"RECARGO_TASAS", "?"}, {"IMPRECARGO_TASAS", "?"}, {"tasa_", "NULL"}, {"descripcion_tasa", "?"},
-      {"porcentaje_tasa", "?"}, {"importe_tasa", "?"}, {"RETO_TIPOPER", "?"}, {"FACTORV", "?"},
-      {"BULTOSLIN", "?"}, {"LSIMG", "NULL"}, {"TARIFA", "?"}, {"TEXTO_AMP", "NULL"}};
   std::string nombres, valores;
-  for (const auto& [columna, valor] : columnas) {
+  for (const auto& [columna, valor] : ColumnasLinea()) {
     nombres += std::string(nombres.empty() ? "" : ", ") + columna;
     valores += std::string(valores.empty() ? "" : ", ") + valor;
   }
   auto linea = crudo.Preparar("INSERT INTO LINEASALIDA (" + nombres + ") VALUES (" + valores + ")");
-  // The values of a line numbered `l`, in the order of the "?" above.
-  const auto fila = [&](int i) {
-    std::vector<std::string> v;
-    const std::map<std::string, std::string> propios = {
-        {"NUMERO_", std::to_string(kNumeroInsertado)}, {"SERIE_", "1"}, {"TIPO_", "10"}, {"ARTICULO_", "CAMISA"},
-        {"MAGNITUD_", "UD"}, {"IVA_", "-1"}, {"CONCEPTO", "Camisa " + std::to_string(i)},
-        {"CANTIDAD", std::to_string(1 + i % 7)}, {"PRECIO", "12.5"}, {"NUM_LIN", std::to_string(i)},
-        {"FACTORV", "1"}};
-    const std::set<std::string> textos = {"SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_", "ALMACEN_", "COMENTARIO",
-                                          "descripcion_tasa", "RETO_TIPOPER", "TARIFA"};
-    for (const auto& [columna, valor] : columnas) {
-      if (std::string(valor) != "?") continue;
-      const auto it = propios.find(columna);
-      v.push_back(it != propios.end() ? it->second : textos.count(columna) != 0 ? "" : "0");
-    }
-    return v;
-  };
-  auto valor = crudo.Preparar("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
-                              "ARTICULO_, VALOR_, VALOR_LIN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  auto intrastat = crudo.Preparar("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, "
-                                  "NATURALEZA_, TRANSPORTE_, PUERTO_, REG_, CN8_) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  auto valor = crudo.Preparar(kInsertarValor);
+  auto intrastat = crudo.Preparar(kInsertarIntrastat);
   auto sinFace = crudo.Preparar("DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=? AND SERIE_=? AND NUMERO_=? AND NUM_LIN=?");
   auto face = crudo.Preparar("INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, REF_EXPEDIENTE, "
                              "INDICAR_NUM_ALB) VALUES (?, ?, ?, ?, ?, 'S')");
   const std::string n = std::to_string(kNumeroInsertado);
   for (auto _ : state) {
     state.PauseTiming();
-    Borrar(c);
+    Borrar(c, kNumeroInsertado);
     state.ResumeTiming();
     Firebird::ITransaction* tra = crudo.Iniciar();
     for (int i = 0; i < kLineas; ++i) {
       const std::string l = std::to_string(i);
-      linea->Escribir(tra, fila(i));
-      for (const auto& [p, v] : {std::pair{"COLOR", "ROJO"}, std::pair{"TALLA", "M"}})
-        valor->Escribir(tra, {"10", "1", n, l, p, "1", "CAMISA", v, v});
-      intrastat->Escribir(tra, {"S", "10", "1", n, l, "FOB", "11", "0", "0", "0", "6109"});
+      linea->Escribir(tra, ValoresLinea(kNumeroInsertado, i, i, true));
+      EscribirHijas(*valor, *intrastat, tra, n, l);
       sinFace->Escribir(tra, {"10", "1", n, l});
       face->Escribir(tra, {"10", "1", n, l, "EXP-" + l});
     }
@@ -390,6 +434,105 @@ void BM_Crudo_Consultar(benchmark::State& state) {
   }
 }
 
+// Synchronising ------------------------------------------------------------------------------
+
+// Note 10/1/3 of an EU customer, declared on the sales base, whose lines
+// 0…kLineasSincronizadas-1 are stored; the list has lost its middle line.
+std::unique_ptr<TSalidaPrueba> NotaSincronizada(TConexion& c) {
+  auto nota = std::make_unique<TSalidaPrueba>();
+  nota->GetSerie().Datos().Serie = 1;
+  nota->Datos().Numero = kNumeroSincronizado;
+  ClienteComunitario(nota->GetCliente().Datos());
+  for (int i = 0; i < kLineasSincronizadas; ++i) nota->Lineas().Agregar(LineaCamisa(i, false));
+  Borrar(c, kNumeroSincronizado);
+  c.t.StartTransaction();
+  nota->InsertarLineas(c.sql);
+  c.t.Commit();
+  nota->Lineas().Extraer(kLineasSincronizadas / 2);
+  return nota;
+}
+
+void BM_Servicio_Sincronizar(benchmark::State& state) {
+  TConexion c;
+  std::uint64_t sentencias = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto nota = NotaSincronizada(c);
+    state.ResumeTiming();
+    const std::uint64_t antes = SentenciasEjecutadas();
+    c.t.StartTransaction();
+    if (nota->EliminarLineasQuitadas(c.sql) != kLineasSincronizadas - 1) state.SkipWithError("not written");
+    c.t.Commit();
+    sentencias += SentenciasEjecutadas() - antes;
+  }
+  gSentencias["Sincronizar"] =
+      static_cast<double>(sentencias) / static_cast<double>(state.iterations() * kLineasSincronizadas);
+}
+
+// The statements EliminarLineasQuitadas runs: the stored numbers; the removed
+// line's reference rows in both roles deleted and the later lines' moved down
+// one (through negative numbers, as the keys are unique); the child rows of the
+// document deleted; the rows past the list deleted; each line updated and its
+// child rows inserted.
+void BM_Crudo_Sincronizar(benchmark::State& state) {
+  TConexion c;
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  const std::string clave = "TIPO_ = ? AND SERIE_ = ? AND NUMERO_ = ?";
+  const std::string claveRef = "TIPO_REF = ? AND SERIE_REF = ? AND NUMERO_REF = ?";
+  auto numeros = crudo.Preparar("SELECT NUM_LIN FROM LINEASALIDA WHERE " + clave);
+  std::vector<std::unique_ptr<TConexionCruda::TSentencia>> desvincular, mover;
+  desvincular.push_back(crudo.Preparar("DELETE FROM REFERENCIASSALIDA WHERE " + clave + " AND NUM_LIN BETWEEN ? AND ?"));
+  mover.push_back(crudo.Preparar("UPDATE REFERENCIASSALIDA SET NUM_LIN = -NUM_LIN - 1 + ? WHERE " + clave +
+                                 " AND NUM_LIN BETWEEN ? AND ?"));
+  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"}) {
+    desvincular.push_back(crudo.Preparar(std::string("DELETE FROM ") + tabla + " WHERE " + claveRef +
+                                         " AND NUM_LIN_REF BETWEEN ? AND ? AND (ES_REF = 'S')"));
+    mover.push_back(crudo.Preparar(std::string("UPDATE ") + tabla + " SET NUM_LIN_REF = -NUM_LIN_REF - 1 + ? WHERE " +
+                                   claveRef + " AND NUM_LIN_REF BETWEEN ? AND ? AND (ES_REF = 'S')"));
+  }
+  std::vector<std::unique_ptr<TConexionCruda::TSentencia>> hijas;
+  for (const char* tabla : {"VAL_PROP_LIN_SAL", "FACE_AMP_LIN_FAC"})
+    hijas.push_back(crudo.Preparar(std::string("DELETE FROM ") + tabla + " WHERE " + clave));
+  hijas.push_back(crudo.Preparar("DELETE FROM INTST_DECLARACION WHERE " + clave + " AND (ES = 'S')"));
+  auto sobrantes = crudo.Preparar("DELETE FROM LINEASALIDA WHERE " + clave + " AND NUM_LIN >= ?");
+  std::string asignaciones;
+  for (const auto& [columna, valor] : ColumnasLinea()) {
+    if (EsClaveLinea(columna) || std::string(columna) == "LSIMG") continue;
+    asignaciones += std::string(asignaciones.empty() ? "" : ", ") + columna + " = " + valor;
+  }
+  auto linea = crudo.Preparar("UPDATE LINEASALIDA SET " + asignaciones + " WHERE " + clave + " AND NUM_LIN = ?");
+  auto valor = crudo.Preparar(kInsertarValor);
+  auto intrastat = crudo.Preparar(kInsertarIntrastat);
+  const std::string n = std::to_string(kNumeroSincronizado);
+  const int quitada = kLineasSincronizadas / 2, quedan = kLineasSincronizadas - 1;
+  std::uint64_t sentencias = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NotaSincronizada(c);
+    state.ResumeTiming();
+    Firebird::ITransaction* tra = crudo.Iniciar();
+    numeros->Ejecutar(tra, {"10", "1", n});
+    for (auto& d : desvincular) d->Escribir(tra, {"10", "1", n, std::to_string(quitada), std::to_string(quitada)});
+    for (auto& m : mover) {
+      m->Escribir(tra, {"0", "10", "1", n, std::to_string(quitada + 1), std::to_string(quedan)});
+      m->Escribir(tra, {"-1", "10", "1", n, std::to_string(-kLineasSincronizadas), std::to_string(-quitada - 2)});
+    }
+    for (auto& h : hijas) h->Escribir(tra, {"10", "1", n});
+    sobrantes->Escribir(tra, {"10", "1", n, std::to_string(quedan)});
+    for (int i = 0; i < quedan; ++i) {
+      const std::string l = std::to_string(i);
+      std::vector<std::string> valores = ValoresLinea(kNumeroSincronizado, i, i < quitada ? i : i + 1, false);
+      valores.insert(valores.end(), {"10", "1", n, l});
+      linea->Escribir(tra, valores);
+      EscribirHijas(*valor, *intrastat, tra, n, l);
+    }
+    crudo.Confirmar(tra);
+    sentencias += 1 + desvincular.size() + 2 * mover.size() + hijas.size() + 1 + 4 * static_cast<std::uint64_t>(quedan);
+  }
+  gSentencias["Sincronizar (raw)"] =
+      static_cast<double>(sentencias) / static_cast<double>(state.iterations() * kLineasSincronizadas);
+}
+
 BENCHMARK(BM_Plano_Calcular)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Servicio_Calcular)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Crudo_Referencias)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
@@ -398,11 +541,13 @@ BENCHMARK(BM_Crudo_Insertar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 BENCHMARK(BM_Servicio_Insertar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Crudo_Consultar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Servicio_Consultar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Crudo_Sincronizar)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Servicio_Sincronizar)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 std::uint64_t MemoriaKb() { return ReadProcessMemory() ? ReadProcessMemory()->PrivateKb() : 0; }
 
-// The process's private memory over repeated loads of the references (100) and of
-// the 1,000 lines (10).
+// The process's private memory over repeated loads of the references (100), of
+// the 1,000 lines (10) and over 100 synchronisations of the 1,500-line note.
 void Memoria() {
   TConexion c;
   TPedidoCliente pedido;
@@ -433,6 +578,14 @@ void Memoria() {
     c.t.Commit();
     if (vuelta == 1 || vuelta == 5 || vuelta == 10) lineas.push_back(MemoriaKb());
   }
+  // Each run removes the middle line of the note and writes the rest.
+  auto nota = NotaSincronizada(c);
+  MemoriaTrasCienVeces("removing a line of the 1,500-line note", [&] {
+    c.t.StartTransaction();
+    nota->EliminarLineasQuitadas(c.sql);
+    c.t.Commit();
+    nota->Lineas().Extraer(nota->Lineas().GetCount() / 2);
+  });
   std::printf("private memory after references load 1, 50, 100: %llu, %llu, %llu KB\n",
               static_cast<unsigned long long>(referencias[0]), static_cast<unsigned long long>(referencias[1]),
               static_cast<unsigned long long>(referencias[2]));
@@ -446,7 +599,7 @@ void Memoria() {
 int main(int argc, char** argv) {
   const int resultado = EjecutarBancos(argc, argv, "bench_lineas_almacen", {"Crudo", "Plano"}, [] { Entorno(); });
   if (resultado != 0) return resultado;
-  for (const char* nombre : {"Insertar", "Consultar"})
+  for (const char* nombre : {"Insertar", "Consultar", "Sincronizar", "Sincronizar (raw)"})
     std::printf("statements per line, %s: %.3f\n", nombre, gSentencias[nombre]);
   Memoria();
   return 0;

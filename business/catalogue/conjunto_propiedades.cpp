@@ -29,6 +29,24 @@ int TConjuntoPropiedades::Buscar(const TPropiedad& propiedad) const {
   return -1;
 }
 
+std::unique_ptr<TValorPropiedad> TConjuntoPropiedades::NuevoValor(const std::string& propiedad,
+                                                                  const std::string& valor,
+                                                                  const std::string& descripcion) const {
+  auto nuevo = std::make_unique<TValorPropiedad>();
+  TPropiedad& suya = nuevo->CrearPropiedad();
+  suya.Datos().Propiedad = propiedad;
+  const int indice = Buscar(suya);
+  if (indice >= 0) {
+    const TDatosPropiedad& d = GetPropiedad(indice).Datos();
+    suya.Datos().Nombre = d.Nombre;
+    suya.Datos().Descripcion = d.Descripcion;
+    suya.Datos().ValoresVariables = d.ValoresVariables;
+  }
+  nuevo->Datos().Valor = valor;
+  nuevo->Datos().Descripcion = descripcion;
+  return nuevo;
+}
+
 bool TConjuntoPropiedades::SinValoresVariables() const {
   for (int i = 0; i < GetCount(); ++i)
     if (GetItem(i).Datos().ValoresVariables) return false;

@@ -3,6 +3,9 @@
 // property of the company, without values.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "business/catalogue/propiedad.h"
 #include "business/core/conjunto_base.h"
 
@@ -18,6 +21,11 @@ class TConjuntoPropiedades : public TConjuntoObjetos<TPropiedad> {
   // Index of the first property whose trimmed code equals the given one's; -1 when
   // none.
   int Buscar(const TPropiedad& propiedad) const;
+  // A new value `valor` (described `descripcion`) of the property coded
+  // `propiedad`, which carries the name, description and free-values flag of this
+  // set's property of that code when there is one.
+  std::unique_ptr<TValorPropiedad> NuevoValor(const std::string& propiedad, const std::string& valor,
+                                              const std::string& descripcion) const;
   // True when no property has variable values (an empty set included).
   bool SinValoresVariables() const;
   // True when some property has dynamic values.

@@ -41,18 +41,9 @@ std::unique_ptr<TDesglose> DesgloseLeido(TIBQuery& query, const TArticulo& plato
   desglose->Datos().Desglose = numero;
   const std::string articulo = query.FieldByName("AMARTICULO_").AsString();
   for (;;) {
-    auto valor = std::make_unique<TValorPropiedad>();
-    TPropiedad& propiedad = valor->CrearPropiedad();
-    propiedad.Datos().Propiedad = query.FieldByName("PROPIEDAD_").AsString();
-    const int indice = plato.GetPropiedades().Buscar(propiedad);
-    if (indice >= 0) {
-      const TDatosPropiedad& suya = plato.GetPropiedades().GetPropiedad(indice).Datos();
-      propiedad.Datos().Nombre = suya.Nombre;
-      propiedad.Datos().Descripcion = suya.Descripcion;
-      propiedad.Datos().ValoresVariables = suya.ValoresVariables;
-    }
-    valor->Datos().Valor = query.FieldByName("VALOR_").AsString();
-    valor->Datos().Descripcion = query.FieldByName("VALORDESC").AsString();
+    auto valor = plato.GetPropiedades().NuevoValor(query.FieldByName("PROPIEDAD_").AsString(),
+                                                   query.FieldByName("VALOR_").AsString(),
+                                                   query.FieldByName("VALORDESC").AsString());
     desglose->AgregarValor(std::move(valor));
     query.Next();
     if (query.Eof() || query.FieldByName("AMARTICULO_").AsString() != articulo ||

@@ -6,14 +6,10 @@
 
 ERegistroOcupado::ERegistroOcupado() : std::runtime_error(kTextoConflictoDeBloqueo) {}
 
-namespace {
-
-[[noreturn]] void Ocupado(const std::string& que, const EIBError& e) {
+void RegistroOcupado(const std::string& que, const EIBError& e) {
   Avisar(TNivelLog::Informacion, que + " bloqueado: " + e.what());
   throw ERegistroOcupado();
 }
-
-}  // namespace
 
 std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que) {
   try {
@@ -21,18 +17,13 @@ std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que) {
   } catch (const EIBError& e) {
     if (!EsConflictoDeBloqueo(e)) throw;
     sql.Close();
-    Ocupado(que, e);
+    RegistroOcupado(que, e);
   }
   return sql.RowsAffected();
 }
 
 void EjecutarSinConflicto(const std::string& que, const std::function<void()>& escrituras) {
-  try {
-    escrituras();
-  } catch (const EIBError& e) {
-    if (!EsConflictoDeBloqueo(e)) throw;
-    Ocupado(que, e);
-  }
+  SinConflicto(que, escrituras);
 }
 
 void ExigirTransaccionActiva(const TIBCustomStatement& sentencia) {
@@ -52,7 +43,7 @@ int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, 
     query.Close();
     std::string clave;
     for (const TValorSQL& v : declaracion.ValoresClave(objeto)) clave += (clave.empty() ? "" : "/") + TextoDeValor(v.valor);
-    Ocupado(declaracion.Identidad().nombre + " " + clave, e);
+    RegistroOcupado(declaracion.Identidad().nombre + " " + clave, e);
   }
   const int filas = query.IsEmpty() ? 0 : 1;
   query.Close();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "business/core/declaracion.h"
 #include "platform/db/ibx.h"
@@ -26,9 +27,24 @@ class ERegistroOcupado : public std::runtime_error {
 // reaches the caller as it is.
 std::int64_t EscribirSinConflicto(TIBSQL& sql, const std::string& que);
 
-// Runs `escrituras` (writes of other objects); a lock conflict they meet goes to
-// the warning list with `que` and the engine's text and raises ERegistroOcupado;
-// any other error reaches the caller as it is.
+// Logs a lock conflict met on `que` (with the engine's text) through the warning
+// list and raises ERegistroOcupado.
+[[noreturn]] void RegistroOcupado(const std::string& que, const EIBError& e);
+
+// Runs `escrituras` (statements in the caller's transaction) and answers what it
+// answers. A lock conflict in any of them is RegistroOcupado(que); any other
+// error reaches the caller as it is.
+template <class F>
+decltype(auto) SinConflicto(const std::string& que, F&& escrituras) {
+  try {
+    return std::forward<F>(escrituras)();
+  } catch (const EIBError& e) {
+    if (!EsConflictoDeBloqueo(e)) throw;
+    RegistroOcupado(que, e);
+  }
+}
+
+// SinConflicto for writes that answer nothing.
 void EjecutarSinConflicto(const std::string& que, const std::function<void()>& escrituras);
 
 // Raises std::runtime_error("La transacción no está activa") when `sentencia`

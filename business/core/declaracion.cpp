@@ -224,6 +224,7 @@ namespace {
 std::string Where(const std::vector<const TColumna*>& columnas, int variante) {
   std::string where;
   for (const TColumna* c : columnas) {
+    if (!c->EstaEn(variante)) continue;
     where += where.empty() ? " WHERE " : " AND ";
     where += c->NombreEn(variante) + " = :" + c->nombre;
   }
@@ -296,7 +297,8 @@ const TDeclaracion::TSentencias& TDeclaracion::Sentencias(int variante) const {
   if (!ColumnasClave().empty()) {
     const std::string where = Where(ColumnasClave(), variante);
     std::string claves;
-    for (const TColumna* c : ColumnasClave()) claves += (claves.empty() ? "" : ", ") + c->NombreEn(variante);
+    for (const TColumna* c : ColumnasClave())
+      if (c->EstaEn(variante)) claves += (claves.empty() ? "" : ", ") + c->NombreEn(variante);
     s.modificar = TextoModificar(variante, {});
     s.consultar = "SELECT * FROM " + tabla + where;
     s.eliminar = "DELETE FROM " + tabla + where;

@@ -29,6 +29,7 @@
 //     enumeration (TRegistro<T>(identidad, {{TLado::Venta, "LINEASALIDA"}, …})); a
 //     column says where it is present (.Solo(v…)) and its name where it differs
 //     (.Como(v, "FACTORC"), still bound as the parameter of its declared name);
+//     a key column absent from a variant is no part of that variant's key;
 //   - repeated groups: .Grupo("BASE", 1, 3, &D::Bases) maps BASE1…BASE3 to a
 //     std::array, each element a column (and a JSON key) of its own;
 //   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle, stored

@@ -1,6 +1,8 @@
 // TListaPropia<T>: an ordered list that owns its items (an object's rows, codes,
-// values). An item keeps its address while others are added. Members that free
-// items need T complete where they are used.
+// values). An item keeps its address while others are added. Each item is freed
+// as the code that added it would free it, so a class may hold a list of a type
+// it only names (a document's advances, which a higher area defines): only
+// adding needs T complete.
 #pragma once
 
 #include <algorithm>
@@ -25,21 +27,21 @@ class TListaPropia {
   // The list takes ownership; returns the item added.
   T& Agregar(std::unique_ptr<T> item) {
     if (!item) throw std::invalid_argument("TListaPropia::Agregar: elemento vacío");
-    FItems.push_back(std::move(item));
+    FItems.push_back(Propio(std::move(item)));
     return *FItems.back();
   }
   // Inserts at `index` (0..GetCount()); returns the item added.
   T& Insertar(int index, std::unique_ptr<T> item) {
     if (!item) throw std::invalid_argument("TListaPropia::Insertar: elemento vacío");
     if (index < 0 || index > GetCount()) throw std::out_of_range("Índice de lista fuera de límites");
-    return **FItems.insert(FItems.begin() + index, std::move(item));
+    return **FItems.insert(FItems.begin() + index, Propio(std::move(item)));
   }
   // Moves the item at `desde` to `hasta` (both 0..GetCount()-1); raises
   // std::out_of_range outside.
   void Mover(int desde, int hasta) {
     if (desde < 0 || desde >= GetCount() || hasta < 0 || hasta >= GetCount())
       throw std::out_of_range("Índice de lista fuera de límites");
-    std::unique_ptr<T> item = std::move(FItems[static_cast<std::size_t>(desde)]);
+    TPropio item = std::move(FItems[static_cast<std::size_t>(desde)]);
     FItems.erase(FItems.begin() + desde);
     FItems.insert(FItems.begin() + hasta, std::move(item));
   }
@@ -47,7 +49,7 @@ class TListaPropia {
   template <class Menor>
   void Ordenar(Menor menor) {
     std::stable_sort(FItems.begin(), FItems.end(),
-                     [&menor](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return menor(*a, *b); });
+                     [&menor](const TPropio& a, const TPropio& b) { return menor(*a, *b); });
   }
   // Frees every item; returns how many there were.
   int Limpiar() {
@@ -60,5 +62,11 @@ class TListaPropia {
   auto end() const { return FItems.end(); }
 
  private:
-  std::vector<std::unique_ptr<T>> FItems;
+  using TPropio = std::unique_ptr<T, void (*)(T*)>;
+
+  static TPropio Propio(std::unique_ptr<T> item) {
+    return TPropio(item.release(), [](T* t) { delete t; });
+  }
+
+  std::vector<TPropio> FItems;
 };

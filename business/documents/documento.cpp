@@ -27,7 +27,8 @@ TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 TDocumento::~TDocumento() = default;
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
-void TDocumento::ActualizarValidado(TIBSQL&) {}
+std::string TDocumento::GetDescripcion() const { return {}; }
+int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
 void TDocumento::Guardar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);

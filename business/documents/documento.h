@@ -110,8 +110,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   //     children (InsertarLineas), GuardarSatelites, the attachments; returns
   //     the header rows inserted.
   //   Modificar: the reading error, Comprobar, the header; an update that finds
-  //     no row writes nothing else and answers 0; then GuardarLineas,
-  //     GuardarSatelites and the attachments as their set says.
+  //     no row writes nothing else and answers 0; then the lines by position
+  //     (GuardarLineas), GuardarSatelites and the attachments as their set says.
   //   Eliminar: the reading error, EliminarSatelites, the lines with their
   //     children and the rows naming them, the attachments, the header; returns
   //     the header rows deleted.
@@ -136,6 +136,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Deletes the stored lines with their children (the rows naming them stay);
   // returns the lines deleted.
   virtual int EliminarLineas(TIBSQL& sql);
+  // Frees the lines of the declared lists (nothing for a kind without them).
   virtual void LimpiarLineas();
   // Base: nothing.
   virtual void CalcularTotales(TIBQuery& query);
@@ -147,8 +148,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // CalcularTotales with a query of its own on the statement's database and
   // transaction, then Insertar when new, else Modificar. Every failure raises.
   virtual void Guardar(TIBSQL& sql);
-  // Base: nothing.
-  virtual void ActualizarValidado(TIBSQL& sql);
+  // Writes the validated flag alone; returns the rows updated. Base: nothing, 0.
+  virtual int ActualizarValidado(TIBSQL& sql);
   // Drops the signature picture and zeroes the signature date (only when there is
   // a picture).
   virtual void LimpiarFirma();
@@ -168,8 +169,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   int CargarTicketBai(TIBQuery& query);
   // Null when the document loaded none.
   TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
-  // The title of the document ("Albarán de Compra : 0001/0000012").
-  virtual std::string GetDescripcion() const = 0;
+  // The title of the document ("Albarán de Compra : 0001/0000012"); empty for a
+  // kind without one.
+  virtual std::string GetDescripcion() const;
   // Reads the signature from the current row: a non-NULL picture column becomes the
   // signature picture (an undecodable one raises EInvalidGraphic), a NULL one drops
   // it; a non-NULL date column becomes the signature date, a NULL one leaves it.
@@ -254,6 +256,11 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
     FSerieTicketBai = std::move(columnaSerie);
   }
 
+  // The other document's two notifications (a copy calls what the original did).
+  void CopiarNotificaciones(const TDocumento& origen) {
+    FOnCambio = origen.FOnCambio;
+    FOnCalcularTotales = origen.FOnCalcularTotales;
+  }
   void NotificarCambio() { if (FOnCambio) FOnCambio(this); }
   void NotificarCalcularTotales() { if (FOnCalcularTotales) FOnCalcularTotales(this); }
 
@@ -264,11 +271,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // number 0 takes the first free one (NumerarDocumento); a number of its own
   // moves the counter only where the kind registers it.
   virtual void Numerar(TIBQuery& query, TIBSQL& sql);
-  // The details of a new document (its lines with their children).
-  virtual void InsertarLineas(TIBSQL& sql);
-  // The details of a stored document once its header is updated: by position,
-  // with their children.
-  virtual void GuardarLineas(TIBSQL& sql);
+  // The details of a new document (its lines with their children); returns the
+  // items inserted.
+  virtual int InsertarLineas(TIBSQL& sql);
+  // The details of a stored document, each as its form says (the lines by
+  // position); returns the items written.
+  virtual int GuardarLineas(TIBSQL& sql);
   // The kind's own rows besides the lines (advances, payments, due dates).
   virtual void GuardarSatelites(TIBSQL& sql);
   virtual void EliminarSatelites(TIBSQL& sql);

@@ -11,8 +11,11 @@
 class TDocumentoCaja : public TDocumento {
  public:
   TTurno& GetTurno() { return FTurno; }
+  const TTurno& GetTurno() const { return FTurno; }
   TVendedor& GetVendedor() { return FVendedor; }
+  const TVendedor& GetVendedor() const { return FVendedor; }
   TLocalizador& GetLocalizador() { return FLocalizador; }
+  const TLocalizador& GetLocalizador() const { return FLocalizador; }
 
  private:
   TTurno FTurno;

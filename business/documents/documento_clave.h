@@ -29,6 +29,4 @@ class TDocumentoClave : public TConDatos<typename Base::TDatos, Base> {
   int EliminarLineas(TIBSQL&) override { SinPersistencia(*this, "EliminarLineas"); }
   void ActualizarStock(TIBSQL&) override { SinPersistencia(*this, "ActualizarStock"); }
   void DeshacerStock(TIBSQL&) override { SinPersistencia(*this, "DeshacerStock"); }
-  void LimpiarLineas() override {}
-  std::string GetDescripcion() const override { return {}; }
 };

@@ -57,18 +57,22 @@ void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
     RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql);
 }
 
-void TDocumento::InsertarLineas(TIBSQL& sql) {
+int TDocumento::InsertarLineas(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("InsertarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
+  int items = 0;
   for (const TDetalle& detalle : d.Detalles())
-    detalle.lista(*this).InsertarTodos(sql, detalle, clave, detalle.VarianteItems(Variante()));
+    items += detalle.lista(*this).InsertarTodos(sql, detalle, clave, detalle.VarianteItems(Variante()));
+  return items;
 }
 
-void TDocumento::GuardarLineas(TIBSQL& sql) {
+int TDocumento::GuardarLineas(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("GuardarLineas");
   const TClaveDetalle clave = ClaveDe(d, *this);
+  int items = 0;
   for (const TDetalle& detalle : d.Detalles())
-    detalle.lista(*this).Guardar(sql, detalle, clave, detalle.VarianteItems(Variante()));
+    items += detalle.lista(*this).Guardar(sql, detalle, clave, detalle.VarianteItems(Variante()));
+  return items;
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
@@ -154,8 +158,9 @@ int TDocumento::CargarLineas(TIBQuery& query) {
 }
 
 void TDocumento::LimpiarLineas() {
-  const TDeclaracionDocumento& d = Declarada("LimpiarLineas");
-  for (const TDetalle& detalle : d.Detalles()) detalle.lista(*this).Limpiar();
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  if (d == nullptr) return;
+  for (const TDetalle& detalle : d->Detalles()) detalle.lista(*this).Limpiar();
 }
 
 int TDocumento::Consultar(TIBQuery& query) {

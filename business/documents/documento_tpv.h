@@ -26,7 +26,7 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   std::int32_t Serie() override { return GetTurno().GetCaja().GetSerie().Datos().Serie; }
   bool SerieConRecargo() override { return GetTurno().GetCaja().GetSerie().Datos().ConRecargo; }
   TCliente& Cliente() override { return GetCliente(); }
-  std::optional<TClaveAparcado> Aparcado() const override { return std::nullopt; }
+  std::optional<TClaveAparcado> ClaveAparcado() const override { return std::nullopt; }
   std::int32_t BloqueBonos() const override { return 0; }
   std::int32_t DelegacionBonos() const override { return -1; }
 };

@@ -24,6 +24,10 @@ struct TDatosDocumentoVenta : TDatosDocumento {
   std::string Observaciones;
   TDateTime FechaCierre = 0;
   double PorDto = 0, ImporteDto = 0, Subtotal = 0, CuantiaIva = 0, CuantiaRecargo = 0;
+  double PorComiVendedor = 0;  // the seller's commission percentage
+  // How the total was paid: cash, charged to the customer's account, card, voucher,
+  // and the change given.
+  double Contado = 0, Cuenta = 0, Tarjeta = 0, Vale = 0, Cambio = 0;
   std::array<double, 3> Bases{};  // BASE1..3, by tax rate
   double BaseExenta = 0;
   std::array<double, 3> ImportesIva{};  // IMPORTEIVA1..3
@@ -46,8 +50,9 @@ class TDocumentoVenta : public TDocumentoCaja {
 
   // Built on first use: a document held only by its keys names its customer by
   // number (NumeroCliente).
-  TCliente& GetCliente() { return FCliente.Get(); }
+  TCliente& GetCliente() const { return FCliente.Get(); }
   std::int32_t& NumeroCliente() { return FCliente.Numero(); }
+  std::int32_t NumeroCliente() const { return FCliente.Numero(); }
   // Null until the concrete class creates them.
   TLineas* GetLineas() const { return FLineas.get(); }
   TConjuntoImportesFP* GetFormasPago() const { return FFormasPago.get(); }

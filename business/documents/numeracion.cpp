@@ -1,6 +1,7 @@
 #include "business/documents/numeracion.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -70,30 +71,39 @@ ESerieOcupada::ESerieOcupada(std::int32_t serie)
 
 TContadorSerie ContadorNumeracion(TClaseNumeracion clase) { return Definicion(clase).contador; }
 
-std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query) {
-  const TDefinicionNumeracion& d = Definicion(clase);
-  const std::string numero = d.columnaNumero;
-  std::string sql = std::string("SELECT ") + numero + " FROM " + d.tabla + " WHERE " + d.columnaSerie +
-                    " = :SERIE AND " + numero + " >= :INICIO";
-  if (d.tipo != 0) sql += " AND TIPO_ = :TIPO";
+std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& b) {
+  const std::string numero = b.columnaNumero;
+  const bool porSerie = *b.columnaSerie != '\0';
+  std::string sql = std::string("SELECT ") + numero + " FROM " + b.tabla + " WHERE " + numero + " >= :INICIO";
+  if (porSerie) sql += std::string(" AND ") + b.columnaSerie + " = :SERIE";
+  if (b.tipo) sql += " AND TIPO_ = :TIPO";
   sql += " ORDER BY " + numero;
 
   query.Close();
   query.SQL().SetText(sql);
-  query.ParamByName("SERIE").SetAsInteger(serie.Datos().Serie);
-  std::int32_t candidato = Suelo(serie, d);
+  std::int32_t candidato = std::max(b.suelo, std::int32_t{1});
   query.ParamByName("INICIO").SetAsInteger(candidato);
-  if (d.tipo != 0) query.ParamByName("TIPO").SetAsInteger(d.tipo);
+  if (porSerie) query.ParamByName("SERIE").SetAsInteger(b.serie);
+  if (b.tipo) query.ParamByName("TIPO").SetAsInteger(*b.tipo);
   query.Open();
   // Ascending stored numbers: the candidate moves past each one it meets and stops
-  // at the first gap.
-  for (; !query.Eof(); query.Next()) {
+  // at the first gap, or at the largest number a document can have.
+  for (; !query.Eof() && candidato < std::numeric_limits<std::int32_t>::max(); query.Next()) {
     const std::int32_t usado = query.Fields(0).AsInteger();
     if (usado > candidato) break;
     if (usado == candidato) ++candidato;
   }
   query.Close();
   return candidato;
+}
+
+std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase) { return Suelo(serie, Definicion(clase)); }
+
+std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query) {
+  const TDefinicionNumeracion& d = Definicion(clase);
+  std::optional<std::int32_t> tipo;
+  if (d.tipo != 0) tipo = d.tipo;
+  return PrimerNumeroLibre(query, {d.tabla, d.columnaNumero, d.columnaSerie, serie.Datos().Serie, tipo, Suelo(serie, d)});
 }
 
 std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {

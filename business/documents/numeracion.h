@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "business/documents/serie.h"
@@ -39,6 +40,27 @@ class ESerieOcupada : public std::runtime_error {
 
 // The counter that a kind advances.
 TContadorSerie ContadorNumeracion(TClaseNumeracion clase);
+
+// Where a first-free search runs: the table's number column, among the rows of
+// one series and one kind where the table holds several (an empty series column,
+// a kind of 0: every row), from `suelo` up.
+struct TBusquedaNumero {
+  const char* tabla;
+  const char* columnaNumero;
+  const char* columnaSerie;  // "" for none
+  std::int32_t serie;
+  std::optional<std::int32_t> tipo;  // TIPO_, where the table holds several kinds
+  std::int32_t suelo;
+};
+
+// The first number at or above the floor (at least 1: number 0 means "not
+// numbered" to every document) that no row holds; writes nothing. The one walk
+// of every document numbering.
+std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& busqueda);
+
+// The floor of a kind in a series as loaded: the counter, raised by the start
+// number where the kind has one, never below 1.
+std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase);
 
 // The first free number of the kind in the series at or above its floor; writes
 // nothing.

@@ -104,18 +104,19 @@ void TParteInventario::LeerCabecera(TIBCustomStatement& dataset) {
   }
 }
 
-void TParteInventario::InsertarLineas(TIBSQL& sql) {
+int TParteInventario::InsertarLineas(TIBSQL& sql) {
   for (int i = 0; i < FLineas.GetCount(); ++i) {
     TLineaTransferencia& linea = FLineas.GetItem(i);
     linea.Datos().NumLin = i;
     EnlazarLinea(linea);
     linea.Insertar(sql);
   }
+  return FLineas.GetCount();
 }
 
-void TParteInventario::GuardarLineas(TIBSQL& sql) {
+int TParteInventario::GuardarLineas(TIBSQL& sql) {
   EliminarLineas(sql);
-  InsertarLineas(sql);
+  return InsertarLineas(sql);
 }
 
 void TParteInventario::CalcularTotales(TIBQuery&) {

@@ -120,10 +120,11 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   virtual void EnlazarLinea(TLineaTransferencia& linea);
 
  protected:
-  // Each line numbered by its position, linked and written by its own Insertar.
-  void InsertarLineas(TIBSQL& sql) override;
-  // The stored lines replaced by the list.
-  void GuardarLineas(TIBSQL& sql) override;
+  // Each line numbered by its position, linked and written by its own Insertar;
+  // the lines written.
+  int InsertarLineas(TIBSQL& sql) override;
+  // The stored lines replaced by the list; the lines written.
+  int GuardarLineas(TIBSQL& sql) override;
 
   // The warehouse ALMACENDESTINO_ names: the transfer's destination; the count
   // stores its own warehouse there and reads nothing back.

@@ -10,6 +10,8 @@
 //   .Firma("PA_FIRMA", "PA_FECHAFIRMA"): the signature picture and its date, as
 //       GuardarFirma binds them and LeerFirma reads them (each read only where
 //       the row has it).
+// A base's fragment (Fragmento()) may declare the lines too: a kind that
+// includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -39,6 +41,15 @@ class TDeclaracionDocumento : public TDeclaracion {
  protected:
   using TDeclaracion::TDeclaracion;
 
+  // Appends `fragmento` (IncluirFragmento) with its lines, where it declares them.
+  void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
+    const int antes = static_cast<int>(Detalles().size());
+    IncluirFragmento(fragmento);
+    if (fragmento.FLineas < 0) return;
+    FLineas = antes + fragmento.FLineas;
+    FMoverStock = fragmento.FMoverStock;
+  }
+
   std::optional<TClaseNumeracion> FNumeracion;
   bool FRegistraNumeroPropio = false;
   int FLineas = -1;
@@ -53,6 +64,19 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento(TIdentidadObjeto identidad, std::string tabla) : TBase(std::move(identidad), std::move(tabla)) {}
   TRegistroDocumento(TIdentidadObjeto identidad, std::initializer_list<TVarianteTabla> variantes)
       : TBase(std::move(identidad), variantes) {}
+
+  // The columns (and lines) a base declares once for the kinds that derive it;
+  // it has no table of its own.
+  static TRegistroDocumento Fragmento() { return TRegistroDocumento({}, std::string()); }
+
+  using TBase::Incluir;
+  // A base's document fragment, with its lines.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TRegistroDocumento& Incluir(const TRegistroDocumento<B>& fragmento) {
+    this->IncluirDocumento(fragmento);
+    return *this;
+  }
 
   TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
     this->FNumeracion = clase;

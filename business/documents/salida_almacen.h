@@ -1,46 +1,82 @@
-// TSalidaAlmacen: the abstract base of the outgoing sales stock documents (table
-// SALIDAALMACEN): quotes (kind 8), orders (9), delivery notes (10), over their
-// record with the customer, warehouse and seller they hold. The receivables
-// ledger holds one by its keys as TDocumentoClave<TSalidaAlmacen>: kind, number,
-// series, date and the customer. Its lines (TLineaAlmacen) point to it through
-// their SalidaAlmacen link.
+// TSalidaAlmacen: the outgoing stock document (SALIDAALMACEN, number
+// NUMEROSALIDA_, lines in LINEASALIDA), base of the sales quote (8), order (9) and
+// delivery note (10), which own its header's persistence (documento_almacen.h).
+// Beside the common part it holds its customer (built when first asked for, by
+// number), the customer's name as printed, the invoice number and the e-mail,
+// synchronisation, terminal and loyalty columns; its advances are customer
+// advances (TVtoAnticipoCobro) and its instalments receivables (TVencimientoCobro)
+// of a sales invoice (documento_almacen_lado.h).
+//
+// Used bare as a key holder (TDocumentoClave<TSalidaAlmacen>): the receivables
+// ledger's document of a due date, the sales invoice's copy of a delivery note,
+// the header of an advance's document.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <string>
 
-#include "business/documents/documento.h"
+#include "business/documents/documento_almacen_lado.h"
 #include "business/parties/referencia_cliente.h"
 
-class TAlmacen;
 class TCliente;
-class TVendedor;
+class TSalidaAlmacen;
+class TFacturaSalidaAlmacen;
+class TVencimientoCobro;
+class TVtoAnticipoCobro;
 
-struct TDatosSalidaAlmacen : TDatosDocumento {};
+struct TDatosSalidaAlmacen : TDatosDocumentoAlmacen {
+  std::string NomCli;
+  std::int32_t NumeroFac = 0;  // NUMEROFAC_
+};
 
-class TSalidaAlmacen : public TDocumento {
+struct TLadoVenta {
+  static constexpr TLado kLado = TLado::Venta;
+  using TAnticipo = TVtoAnticipoCobro;
+  using TVencimiento = TVencimientoCobro;
+  using TDocumentoLado = TSalidaAlmacen;
+  using TFactura = TFacturaSalidaAlmacen;
+};
+
+class TSalidaAlmacen : public TDocumentoAlmacenDe<TLadoVenta> {
  public:
   using TDatos = TDatosSalidaAlmacen;
-
 
   ~TSalidaAlmacen() override;
 
   TDatosSalidaAlmacen& Datos() override = 0;
   const TDatosSalidaAlmacen& Datos() const override = 0;
 
+  // The common columns, then NUMEROSALIDA_ (the key's last), COBRADO, CLIENTE_,
+  // NOMCLI, NUMEROFAC_, the customer's data as printed (NOMCOMERCIALCLI …
+  // PROVINCIACLI), ENVIADO_EMAIL, SINCRONIZADO ('N' on every update), ID_TERMINAL
+  // and the loyalty card's TFIDE_NUMERO_ and TFIDE_MOV_PUNTOS.
+  static const TRegistroDocumento<TSalidaAlmacen>& Columnas();
+
   TCliente& GetCliente() const { return FCliente.Get(); }
   std::int32_t& NumeroCliente() { return FCliente.Numero(); }
-  // The warehouse the document moves stock in and its seller; owned.
-  TAlmacen& GetAlmacen() const { return *FAlmacen; }
-  TVendedor& GetVendedor() const { return *FVendedor; }
-
   TCliente* ClienteAlmacen() override { return &GetCliente(); }
-  TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
+
+  // Copies `origen` into this document: warehouse, customer, series, carriage VAT
+  // type and seller (each its own copy), the bases, seller code, totals, date,
+  // discount, financial surcharge, VAT and surcharge rates, NOMCLI, NUMBULTOS,
+  // kind and number, NUMLINEAS, carriage, REFERENCIA, SUBTOTAL, the invoiced,
+  // finished, stock and collected flags, the notifications, the lines (copies
+  // bound to this document, in order), the payment method, OBSERVACIONES, the
+  // withholding and the fees. The advances and their uses, the invoice's columns
+  // and links, attachments, signature, served, ordered, validated, sent,
+  // synchronised and terminal stay this document's. Returns this document.
+  TSalidaAlmacen& Copiar(const TSalidaAlmacen& origen);
+  // Writes ENVIADO_EMAIL ('S'/'N') of the stored document; returns the rows
+  // updated (0 when it is not stored).
+  int GuardarEnviadoEmail(TIBSQL& sql);
+  // The bought state of an order's lines (COMPRADO): 2 when every line has 2 (or
+  // there are none), else 1 when a line has 1, else 0.
+  std::int32_t CalcularComprado() const;
 
  protected:
   TSalidaAlmacen();
+  const char* Titulo() const override { return "Albarán de Venta"; }
 
  private:
   TReferenciaCliente FCliente;
-  std::unique_ptr<TAlmacen> FAlmacen;
-  std::unique_ptr<TVendedor> FVendedor;
 };

@@ -45,6 +45,8 @@ class TVtoAnticipo : public TVencimiento {
   // The caller's document; an owned one is freed.
   void SetDocumento(TDocumentoAnticipo* documento) { FDocumento.Set(documento); }
   bool GetDocumentoPropio() const { return FDocumento.Propio(); }
+  // A new document of the advance's own (a key holder), replacing any it had.
+  TDocumentoAnticipo& NuevoDocumentoPropio() { return FDocumento.Nuevo(); }
 
   const TReferenciaAnticipo& GetReferencia() const { return FReferencia; }
   void SetTipoRef(std::int32_t v) { FReferencia.TipoRef = v; }
@@ -67,7 +69,6 @@ class TVtoAnticipo : public TVencimiento {
   TVtoAnticipo();
   // The reference fields (NULL as 0) and the CID.
   void TrasLeer(TIBCustomStatement& dataset) override;
-  TDocumentoAnticipo& NuevoDocumentoPropio() { return FDocumento.Nuevo(); }
 
  private:
   TTerceroDiferido<TTercero> FTercero;

@@ -215,3 +215,16 @@ double TVencimiento::SumaUsado(TIBQuery& query, std::int32_t tipoDocumento, std:
   query.Close();
   return suma;
 }
+
+double TVencimiento::SumaUsadoEnFacturas(TIBQuery& query, char es) {
+  query.Close();
+  query.SetSQL(
+      "SELECT SUM(IMPORTE_REF) AS SUMA FROM REFERENCIASVTO \n"
+      "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND ES=:ES AND (FACTURA_REF IS NOT NULL OR FACTURA_REF>0)");
+  query.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
+  query.ParamByName("ES").SetAsString(Letra(es));
+  query.Open();
+  const double suma = query.FieldByName("SUMA").AsDouble();
+  query.Close();
+  return suma;
+}

@@ -93,6 +93,10 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   double SumaUsado(TIBQuery& query, std::int32_t tipoDocumento, std::int32_t serie, std::int32_t numeroDocumento,
                    std::int32_t factura, char es);
 
+  // The amount of this advance already applied to invoices: its uses of side `es`
+  // ('S' sales, 'E' purchases) that name an invoice; 0 without any.
+  double SumaUsadoEnFacturas(TIBQuery& query, char es);
+
   // The text of the last refused delete.
   const std::string& GetAviso() const { return FAviso; }
 

@@ -35,7 +35,7 @@ class TPuntoVentaLinea {
   virtual bool SerieConRecargo() = 0;
   virtual TCliente& Cliente() = 0;
   // The parked copy; none until a ticket is parked, never for an invoice.
-  virtual std::optional<TClaveAparcado> Aparcado() const = 0;
+  virtual std::optional<TClaveAparcado> ClaveAparcado() const = 0;
   // The block and delegation a sold voucher's id is drawn in.
   virtual std::int32_t BloqueBonos() const = 0;
   virtual std::int32_t DelegacionBonos() const = 0;

@@ -251,7 +251,7 @@ std::int64_t IdActual(TIBSQL& sql) {
 }  // namespace
 
 TClaveAparcado TLineaVenta::Aparcado(const char* operacion) const {
-  const std::optional<TClaveAparcado> aparcado = PuntoVenta(operacion).Aparcado();
+  const std::optional<TClaveAparcado> aparcado = PuntoVenta(operacion).ClaveAparcado();
   if (!aparcado)
     throw std::logic_error(std::string("TLineaVenta::") + operacion + ": la línea no pertenece a un ticket aparcado");
   return *aparcado;

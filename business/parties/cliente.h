@@ -211,6 +211,12 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // without a row) and returns SALDO. Each returns the rows affected.
   int ActualizarSaldo(TIBSQL& sql);
   int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
+  // Adds `debe` and `haber` to the stored DEBE and HABER in one statement, SALDO
+  // becoming the new DEBE - HABER, and takes the three stored values back (a
+  // customer without a row keeps its own). Two callers charging one customer at
+  // once both count (the second waits for, or fails on, the first's row lock).
+  // Returns the rows updated.
+  int SumarDebeHaber(TIBSQL& sql, double debe, double haber);
   double ConsultarSaldo(TIBQuery& query);
 
   // Takes a prospect's identity, contact data, notes and document type, seller,

@@ -1,12 +1,167 @@
+// The ticket's header over its three tables and the operations on a closed ticket.
 #include "business/pos/ticket.h"
 
-TTicket::TTicket() {
-  Datos().Tipo = kTipoDocumento;
-  SetClassName("TTicket");
-  CrearLineas();
+#include <array>
+#include <stdexcept>
+
+#include "business/core/bloqueo.h"
+#include "business/documents/numeracion.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/parties/cliente.h"
+#include "business/pos/ticket_claves.h"
+#include "platform/rtl/text_helpers.h"
+
+using ticket_claves::CajaDe;
+
+namespace {
+
+using E = TLugarTicket;
+using TC = TTipoColumna;
+using D = TDatosTicket;
+using T = TTicket;
+
+// A value the row takes only when `si`, else NULL.
+TValorCampo Si(bool si, TValorCampo valor) { return si ? std::move(valor) : TValorCampo(); }
+TValorCampo Entero(std::int64_t v) { return v; }
+
+bool ConLocalizador(const T& t) { return !Trim(t.GetLocalizador().Datos().Localizador).empty(); }
+bool ConTarjeta(const T& t) { return !Trim(t.Datos().TfideNumero).empty(); }
+bool ConRectificado(const T& t) { return t.Datos().SerieTicketRect > 0 && t.Datos().NumeroTicketRect > 0; }
+
+// The seller an insert writes: the ticket's, or the first line's when the
+// ticket's is blank.
+TValorCampo VendedorAlInsertar(const T& t) {
+  const std::string& propio = t.GetVendedor().DatosUsuario().Vendedor;
+  if (Trim(propio).empty() && t.GetCount() > 0) return t.GetLinea(0).GetVendedor().DatosUsuario().Vendedor;
+  return propio;
 }
 
-TTicket::~TTicket() = default;
+}  // namespace
+
+// The columns in the closed table's order. A column whose presence, reading or
+// writing differs between the tables is declared once per form, present where it
+// has that form; entries of one name give one value (they bind one parameter).
+const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<T> r({.nombre = "Ticket", .codigoEntidad = "TICKET"},
+                            {{E::Cerrado, "TICKET"}, {E::Aparcado, "TICKET_APARCADO"}, {E::Reservado, "TICKET_RESERVADO"}});
+    const auto caja = [](const T& t) { return Entero(CajaDe(t).Datos().Caja); };
+    const auto leerCaja = [](T& t, const TValorCampo& v) { CajaDe(t).Datos().Caja = static_cast<std::int32_t>(EnteroDeValor(v)); };
+    const auto nombreCliente = [](const T& t) { return TValorCampo(t.GetCliente().Datos().Nombre); };
+    const auto leerNombreCliente = [](T& t, const TValorCampo& v) { t.GetCliente().Datos().Nombre = TextoDeValor(v); };
+    r.ClaveEntera("TICKET_", &D::Numero)
+        .Propia("CAJA_", TC::Entero, leerCaja, caja).Solo(E::Cerrado).SoloInsertar()
+        .Propia("CAJA_", TC::Entero, leerCaja, caja).Solo(E::Aparcado, E::Reservado)
+        .Entero("TURNO", [](auto& t) -> auto& { return t.GetTurno().Datos().Turno; })
+        .Texto("VENDEDOR_", [](auto& t) -> auto& { return t.GetVendedor().DatosUsuario().Vendedor; })
+        .AlInsertar(VendedorAlInsertar)
+        .Texto("NOMVENDEDOR", [](auto& t) -> auto& { return t.GetVendedor().Datos().Nombre; })
+        .Texto("ALMACEN_", [](auto& t) -> auto& { return CajaDe(t).GetAlmacen().Datos().Almacen; })
+        .Entero("SERIE_", [](auto& t) -> auto& { return CajaDe(t).GetSerie().Datos().Serie; })
+        .EsClave().Solo(E::Cerrado, E::Aparcado)
+        .FechaHora("FECHA_APERTURA", [](auto& t) -> auto& { return t.GetTurno().Datos().FechaApertura; })
+        .Propia("CLIENTE_", TC::Entero, [](T& t, const TValorCampo& v) { t.LeerCliente(v); },
+                [](const T& t) { return Entero(t.GetCliente().Datos().Cliente); })
+        .Codigo("LOCALIZADOR", [](auto& t) -> auto& { return t.GetLocalizador().Datos().Localizador; })
+        .Propia("TIPOLOCALIZADOR", TC::Texto,
+                [](T& t, const TValorCampo& v) { t.GetLocalizador().Datos().Tipo = TextoDeValor(v); },
+                [](const T& t) { return Si(ConLocalizador(t), t.GetLocalizador().Datos().Tipo); })
+        .Propia("NCOMENSALES", TC::Entero,
+                [](T& t, const TValorCampo& v) {
+                  t.GetLocalizador().Datos().NComensales = static_cast<std::int32_t>(EnteroDeValor(v));
+                },
+                [](const T& t) { return Si(ConLocalizador(t), Entero(t.GetLocalizador().Datos().NComensales)); })
+        .Texto("TARLOC", [](auto& t) -> auto& { return t.GetLocalizador().Datos().Tarifa; })
+        .Solo(E::Aparcado).Opcional().SoloLectura()
+        .FechaHora("FECHAAPERTURA", &D::FechaApertura)
+        .FechaHora("FECHACIERRE", &D::FechaCierre)
+        .Calculada("NUMLINEAS", TC::Entero, [](const T& t) { return t.GetNumLineas(); })
+        .Propia("NOMCLI", TC::Texto, leerNombreCliente, nombreCliente).Solo(E::Cerrado, E::Reservado)
+        .Propia("NOMCLI", TC::Texto, leerNombreCliente, nombreCliente).Solo(E::Aparcado).Opcional()
+        // A closed ticket's discount is its customer's too.
+        .Propia("PORDTO", TC::Doble,
+                [](T& t, const TValorCampo& v) { t.GetCliente().Datos().Dto = t.Datos().PorDto = DobleDeValor(v); },
+                [](const T& t) { return TValorCampo(t.Datos().PorDto); })
+        .Solo(E::Cerrado)
+        .Doble("PORDTO", &D::PorDto).Solo(E::Aparcado, E::Reservado)
+        .Doble("IMPORTEDTO", &D::ImporteDto)
+        .Doble("PORCOMI_VENDEDOR", &D::PorComiVendedor)
+        .Doble("BASE", &D::Subtotal)
+        .Doble("CUANTIAIVA", &D::CuantiaIva)
+        .Doble("CUANTIARECARGO", &D::CuantiaRecargo)
+        .Doble("IMPORTETOTAL", &D::ImporteTotal)
+        .Doble("CONTADO", &D::Contado)
+        .Doble("CUENTA", &D::Cuenta)
+        .Doble("TARJETA", &D::Tarjeta)
+        .Doble("VALE", &D::Vale)
+        .Calculada("OTRASFP", TC::Doble, [](const T& t) { return t.GetFormasPago()->GetTotal(); })
+        .Solo(E::Cerrado)
+        .Doble("RAVELMO", &D::Ravelmo)
+        .Texto("HABITACION_RAVELMO", &D::HabitacionRavelmo)
+        .Grupo("BASE", 1, 3, &D::Bases)
+        .Doble("BASEEXENTA", &D::BaseExenta)
+        .Grupo("IMPORTEIVA", 1, 3, &D::ImportesIva)
+        .Grupo("RECARGO", 1, 3, &D::Recargos)
+        .Doble("CAMBIO", &D::Cambio).Solo(E::Cerrado, E::Aparcado)
+        // A closed ticket's update writes IMPRESO apart (Modificar).
+        .FlagSN("IMPRESO", &D::Impreso).Solo(E::Cerrado).SoloInsertar()
+        .FlagSN("IMPRESO", &D::Impreso).Solo(E::Aparcado)
+        .FlagSN("IMPRESOBORRADOR", &D::ImpresoBorrador).Solo(E::Aparcado).Opcional()
+        .FlagSN("VALIDADO", &D::Validado).Solo(E::Cerrado)
+        .FlagSN("VALIDADO_APARCADO", &D::ValidadoAparcado).Solo(E::Aparcado).Como(E::Aparcado, "VALIDADO")
+        .Doble("BONIFICACION", &D::Bonificacion).Solo(E::Cerrado)
+        .Doble("APAGAR", &D::APagar).Solo(E::Cerrado)
+        .FlagSN("SINCRONIZADO", &D::Sincronizado).Solo(E::Cerrado)
+        .FlagSN("SINCRONIZADO", &D::Sincronizado).Solo(E::Aparcado).Opcional().SoloLectura()
+        .Texto("OBSERVACIONES", &D::Observaciones).Solo(E::Cerrado)
+        .Entero("NUMCOMANDA", &D::NumComanda).Solo(E::Cerrado, E::Aparcado).Opcional()
+        // Read by ConsultarAparcado itself, after the header.
+        .CodigoEntero("SERIE_DEF", &D::SerieDef).Solo(E::Aparcado).SoloEscritura()
+        .CodigoEntero("TICKET_DEF", &D::TicketDef).Solo(E::Aparcado).SoloEscritura()
+        .Entero("MAXORDENVIADO", &D::MaxOrdenViado).Solo(E::Aparcado).SoloEscritura()
+        .Texto("REFERENCIA", &D::Referencia).Opcional()
+        .Codigo("ID_TERMINAL", &D::IdTerminal).Solo(E::Cerrado).Opcional().SoloInsertar()
+        .Codigo("ID_TERMINAL", &D::IdTerminal).Solo(E::Aparcado, E::Reservado).Opcional().SoloLectura()
+        .FechaHora("HORAIMPCUENTA", &D::HoraImpCuenta).Solo(E::Cerrado, E::Aparcado).Opcional()
+        .FechaHora("HORAENVORDEN", &D::HoraEnvOrden).Solo(E::Aparcado)
+        .Codigo("ID", &D::Id).Solo(E::Cerrado).Opcional().SoloInsertar()
+        .Codigo("ID", &D::Id).Solo(E::Aparcado).Opcional().SoloLectura()
+        .Codigo("TFIDE_NUMERO_", &D::TfideNumero).Solo(E::Cerrado, E::Aparcado).Opcional()
+        .Propia("TFIDE_MOV_PUNTOS", TC::Entero,
+                [](T& t, const TValorCampo& v) { t.Datos().TfideMovPuntos = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                [](const T& t) { return Si(ConTarjeta(t), Entero(t.Datos().TfideMovPuntos)); })
+        .Solo(E::Cerrado, E::Aparcado).Opcional()
+        .Texto("TPVPC_CECABANK", &D::TpvpcCecabank).Solo(E::Cerrado).Opcional()
+        .Texto("TPVPC_REDSYS", &D::TpvpcRedsys).Solo(E::Cerrado).Opcional()
+        .Entero("TICKETBAI_ID", &D::TicketBaiId).Solo(E::Cerrado).Opcional().SoloInsertar()
+        .Propia("SERIE_TICKET_RECT", TC::Entero,
+                [](T& t, const TValorCampo& v) { t.Datos().SerieTicketRect = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                [](const T& t) { return Si(ConRectificado(t), Entero(t.Datos().SerieTicketRect)); })
+        .Solo(E::Cerrado).Opcional()
+        .Propia("NUMERO_TICKET_RECT", TC::Entero,
+                [](T& t, const TValorCampo& v) { t.Datos().NumeroTicketRect = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                [](const T& t) { return Si(ConRectificado(t), Entero(t.Datos().NumeroTicketRect)); })
+        .Solo(E::Cerrado).Opcional()
+        .FlagSN("ENVIADO_EMAIL", &D::EnviadoEmail).Solo(E::Cerrado).Opcional()
+        .FlagSN("ENVIADO_EMAIL", &D::EnviadoEmail).Solo(E::Aparcado).Opcional().SoloLectura()
+        .Propia("FACTURADO", TC::Entero, [](T& t, const TValorCampo& v) { t.Datos().Facturado = EnteroDeValor(v) > 0; },
+                [](const T&) { return TValorCampo(); })
+        .Solo(E::Cerrado).Opcional().SoloLectura()
+        .Propia("CID", TC::Texto, [](T& t, const TValorCampo& v) { t.SetCID(TextoDeValor(v)); },
+                [](const T&) { return TValorCampo(); })
+        .Solo(E::Cerrado).Opcional().SoloLectura();
+    return r;
+  }();
+  return d;
+}
+
+TTicket::TTicket() {
+  SetClassName("TTicket");
+  CrearLineas();
+  CrearFormasPago();
+}
+
+TTicket::~TTicket() { LimpiarLineas(); }
 
 TLineaVenta& TTicket::NuevaLinea() {
   auto linea = std::make_unique<TLineaVenta>();
@@ -15,3 +170,246 @@ TLineaVenta& TTicket::NuevaLinea() {
 }
 
 void TTicket::LimpiarLineas() { GetLineas()->Limpiar(); }
+
+std::optional<TClaveAparcado> TTicket::ClaveAparcado() const {
+  if (FClaveAparcado.Ticket == 0) return std::nullopt;
+  return FClaveAparcado;
+}
+
+void TTicket::Guardado() {
+  SetNuevo(false);
+  SetModificado(false);
+  NotificarCambio();
+}
+
+void TTicket::LeerCliente(const TValorCampo& valor) {
+  NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(valor));
+  // A closed ticket's read looks its customer up; the others keep the key.
+  if (FConsultaLectura != nullptr && NumeroCliente() > 0) GetCliente().Consultar(*FConsultaLectura);
+}
+
+int TTicket::EjecutarCabecera(TIBSQL& sql, TLugarTicket lugar, const std::string& texto, bool insertar) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  Declaracion().Enlazar(*this, sql, insertar);
+  if (lugar == TLugarTicket::Aparcado) ticket_claves::EnlazarAparcado(sql, FClaveAparcado);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+bool TTicket::LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar) {
+  try {
+    Declaracion().Leer(*this, dataset, {}, static_cast<int>(lugar));
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(std::string("Ticket ") + std::to_string(Datos().Numero) + ": " + e.what());
+  }
+  return GetErrorLectura().empty();
+}
+
+std::int32_t TTicket::UltimoNumero(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText("SELECT MAX(ticket_) as LASTTICKET FROM ticket WHERE serie_=:serie_ AND caja_=:caja_");
+  ticket_claves::Enlazar(query, *this);
+  query.Open();
+  const std::int32_t ultimo = query.FieldByName("LASTTICKET").AsInteger();
+  query.Close();
+  return ultimo;
+}
+
+bool TTicket::ExisteDocumento(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText(Declaracion().SqlExiste(static_cast<int>(TLugarTicket::Cerrado)));
+  Declaracion().Enlazar(*this, query);
+  query.Open();
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int TTicket::Consultar(TIBQuery& query) {
+  LimpiarLineas();
+  query.Close();
+  query.SQL().SetText(Declaracion().SqlConsultar(static_cast<int>(TLugarTicket::Cerrado)));
+  Declaracion().Enlazar(*this, query);
+  query.Open();
+  const int encontrados = query.IsEmpty() ? 0 : 1;
+  if (encontrados > 0) LeerCabecera(query);
+  query.Close();
+  CargarFormasPago(query);
+  if (encontrados > 0) {
+    SetNuevo(false);
+    SetModificado(false);
+  }
+  return encontrados;
+}
+
+void TTicket::LeerCabecera(TIBCustomStatement& dataset) {
+  LimpiarErrorLectura();
+  TIBQuery auxiliar(dataset.Database(), dataset.Transaction());
+  FConsultaLectura = &auxiliar;
+  const bool entero = LeerDeclarado(dataset, TLugarTicket::Cerrado);
+  FConsultaLectura = nullptr;
+  if (!entero) return;
+  try {
+    LimpiarLineas();
+    CargarLineas(auxiliar);
+    ConsultarVencimientoTPV(auxiliar);
+    CargarTicketBai(auxiliar);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(std::string("Ticket ") + std::to_string(Datos().Numero) + ": " + e.what());
+  }
+}
+
+int TTicket::CargarLineas(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }
+
+int TTicket::Insertar(TIBSQL& sql) { return InsertarTicket(sql, true); }
+
+int TTicket::Modificar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlModificar());
+  // No header row: nothing of the ticket is written.
+  if (filas == 0) return 0;
+  // IMPRESO stays as it is once the ticket came from a parked one.
+  if (Datos().TicketDef < 1) {
+    ticket_claves::Preparar(sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
+                            *this);
+    sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
+    EjecutarSentencia(sql);
+  }
+  EliminarLineas(sql);
+  InsertarLineas(sql);
+  EliminarFormasPago(sql);
+  InsertarFormasPago(sql);
+  EliminarVencimientosTPV(sql);
+  if (Datos().Cuenta != 0) {
+    CrearVencimientoTPV(Datos().Cuenta);
+    ActualizarSaldoCliente(sql);
+  }
+  Guardado();
+  return filas;
+}
+
+int TTicket::Eliminar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  EliminarLineas(sql);
+  EliminarFormasPago(sql);
+  EliminarVencimientosTPV(sql);
+  const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlEliminar());
+  Guardado();
+  return filas;
+}
+
+int TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
+  SetContadorLineas(0);
+  for (int i = 0; i < GetCount(); ++i) {
+    TLineaVenta& linea = GetLinea(i);
+    linea.SetDocumento(this);
+    linea.Datos().NumLin = i;
+    linea.Insertar(sql, tabla);
+  }
+  return GetCount();
+}
+
+int TTicket::InsertarLineas(TIBSQL& sql) {
+  ticket_claves::TClavesGuardadas guardadas(*this);
+  if (Datos().TicketDef > 0) {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    query.SQL().SetText("SELECT CAJA_ FROM TICKET WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_");
+    ticket_claves::Enlazar(query, *this);
+    query.Open();
+    const std::int32_t caja = query.Eof() ? 0 : query.FieldByName("CAJA_").AsInteger();
+    query.Close();
+    if (caja > 0) CajaDe(*this).Datos().Caja = caja;
+  }
+  return InsertarLineasEn(sql, TTablaTPV::Venta);
+}
+
+int TTicket::EliminarLineas(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  return EliminarFilasLineas(sql, TLugarTicket::Cerrado, Datos().Numero, CajaDe(*this).GetSerie().Datos().Serie);
+}
+
+int TTicket::EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie) {
+  static constexpr std::array<std::array<const char*, 2>, 3> kTablas = {{{"VAL_PROP_LINEAVENTA", "LINEAVENTA"},
+                                           {"VAL_PROP_LINEAVENTA_APARCADO", "LINEAVENTA_APARCADO"},
+                                           {"VAL_PROP_LINEAVENTA_RESERVADO", "LINEAVENTA_RESERVADO"}}};
+  const auto& tablas = kTablas[static_cast<std::size_t>(lugar)];
+  const bool conSerie = lugar != TLugarTicket::Reservado;
+  int filas = 0;
+  // The property values first: they belong to the rows the lines write again.
+  for (const char* tabla : tablas) {
+    sql.Close();
+    sql.SQL().SetText(std::string("DELETE FROM ") + tabla + " WHERE ticket_ = :ticket_" +
+                      (conSerie ? " AND serie_ = :serie_" : ""));
+    sql.ParamByName("ticket_").SetAsInteger(ticket);
+    if (conSerie) sql.ParamByName("serie_").SetAsInteger(serie);
+    filas = EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int TTicket::ActualizarImpreso(TIBSQL& sql) {
+  ticket_claves::Preparar(
+      sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_", *this);
+  sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
+  return EjecutarSentencia(sql);
+}
+
+int TTicket::ActualizarValidado(TIBSQL& sql) {
+  ticket_claves::Preparar(
+      sql, "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+      *this);
+  sql.ParamByName("VALIDADO").SetAsString(Datos().Validado ? "S" : "N");
+  return EjecutarSentencia(sql);
+}
+
+int TTicket::GuardarTicketBai(TIBSQL& sql) {
+  ticket_claves::Preparar(sql,
+                          "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ "
+                          "AND SERIE_ = :SERIE_",
+                          *this);
+  sql.ParamByName("TICKETBAI_ID").SetAsInteger(Datos().TicketBaiId);
+  return EjecutarSentencia(sql);
+}
+
+int TTicket::ActualizarContado(TIBSQL& sql) {
+  ticket_claves::Preparar(sql, "UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
+                          *this);
+  sql.ParamByName("CONTADO").SetAsDouble(Datos().Contado);
+  return EjecutarSentencia(sql);
+}
+
+int TTicket::ActualizarCambio(TIBSQL& sql) {
+  ticket_claves::Preparar(sql,
+                          "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ "
+                          "AND SERIE_ = :SERIE_",
+                          *this);
+  sql.ParamByName("CAMBIO").SetAsDouble(Datos().Cambio);
+  sql.ParamByName("OBSERVACIONES").SetAsString(Datos().Observaciones);
+  return EjecutarSentencia(sql);
+}
+
+int TTicket::ActualizarEnviadoEmail(TIBSQL& sql) {
+  ticket_claves::Preparar(
+      sql, "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_", *this);
+  sql.ParamByName("ENVIADO_EMAIL").SetAsString(Datos().EnviadoEmail ? "S" : "N");
+  return EjecutarSentencia(sql);
+}
+
+std::int32_t TTicket::NuevoNumero(TIBQuery& query) { return NumeroLibre(query, TLugarTicket::Cerrado); }
+
+std::int32_t TTicket::NumeroLibre(TIBQuery& query, TLugarTicket lugar) {
+  const bool porSerie = lugar != TLugarTicket::Reservado;
+  Datos().Numero = PrimerNumeroLibre(query, {.tabla = porSerie ? "TICKET" : "TICKET_RESERVADO",
+                                             .columnaNumero = "TICKET_",
+                                             .columnaSerie = porSerie ? "SERIE_" : "",
+                                             .serie = porSerie ? ticket_claves::SerieDe(*this) : 0,
+                                             .tipo = std::nullopt,
+                                             .suelo = 1});
+  return Datos().Numero;
+}

@@ -1,40 +1,303 @@
-// TTicket: the point-of-sale ticket (document kind 13, table TICKET), a sales
-// document that owns its sale lines. What is here is what the ledger, the offers
-// and the lines' storage use: the keys, the ordered line list (which an X-for-Y
-// offer refills in a new order), the subtotal, the temporary number of its
-// unnumbered lines and the key of its parked copy. The service never loads or
-// stores tickets: it holds them by their keys, and the persistence operations
-// raise std::logic_error.
+// TTicket: the point-of-sale ticket (document kind 13). One object holds a ticket
+// in one of the three places the point of sale keeps them: closed (TICKET, lines
+// in LINEAVENTA, payments in TICKET_FP), parked, a running bill still open
+// (TICKET_APARCADO, LINEAVENTA_APARCADO) and reserved (TICKET_RESERVADO,
+// LINEAVENTA_RESERVADO). Its header is one declaration over the three tables.
+//
+// Keys. A closed or parked ticket is (SERIE_, TICKET_), a reserved one TICKET_
+// alone. The number is the document's; CAJA_, SERIE_ and ALMACEN_ always come from
+// the cash register of the ticket's shift (GetTurno().GetCaja(): its code, its
+// series' code, its warehouse's code); the document's own series is not used.
+// A parked ticket is written back under the parked key the object read
+// (GetClaveAparcado), whatever the register says by then.
+//
+// Ownership. The ticket owns its lines (deleted with it), its payments, its
+// point-of-sale due date and its TicketBAI record, when it has them; the shift,
+// seller, locator and customer are embedded in the sales base.
+//
+// Reads. A header row that cannot be read whole (a column that does not convert or
+// that the table lacks, or a customer, line or due-date load that fails) stops the
+// read there and marks the ticket with the reading error: what was read stays, and
+// every write of it (Modificar, ModificarAparcado, ModificarReservado, Eliminar,
+// EliminarAparcado, EliminarReservado, closing it with Insertar, the stock
+// operations) then raises that error before writing anything. Columns an older
+// table may lack are read only when present.
+//
+// Writes run in the caller's transaction with the caller's statement; nothing
+// commits. Database errors reach the caller, which rolls back. Numbers are
+// reserved by nothing: two tickets numbered at the same moment collide on the key
+// and the second insert fails.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "business/documents/documento_clave.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/documento_tpv.h"
 
-class TTicket : public TDocumentoClave<TDocumentoTPV> {
+class TVencimientoTPV;
+
+// The tables a ticket lives in, the variants of its declaration.
+enum class TLugarTicket : std::uint8_t { Cerrado, Aparcado, Reservado };
+
+struct TDatosTicket : TDatosDocumentoVenta {
+  TDatosTicket() { Tipo = 13; }
+
+  TDateTime FechaApertura = 0;  // FECHAAPERTURA: the ticket's own opening
+  float Ravelmo = 0;            // hotel charge, single precision as the ERP keeps it
+  std::string HabitacionRavelmo;
+  bool Impreso = true;
+  bool ImpresoBorrador = false;  // provisional bill printed (parked)
+  std::int32_t NumComanda = 0;
+  std::string Referencia;
+  TDateTime HoraImpCuenta = 0;
+  TDateTime HoraEnvOrden = 0;     // parked
+  std::string EstadoPrep = "0";  // highest preparation state of a parked ticket's kitchen lines
+  std::string Id;                 // GUID
+  // Card-terminal data, kept as text and never logged.
+  std::string TpvpcCecabank;
+  std::string TpvpcRedsys;
+  std::int32_t TicketDef = 0;  // the closed ticket a parked one became
+  std::int32_t SerieDef = 0;
+  std::int32_t MaxOrdenViado = 0;
+  std::int32_t SerieTicketRect = 0;  // the ticket this one rectifies
+  std::int32_t NumeroTicketRect = 0;
+  bool ValidadoAparcado = false;  // VALIDADO of the parked row
+};
+
+class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV> {
  public:
   static constexpr std::int32_t kTipoDocumento = 13;
+
+  static const TRegistroDocumento<TTicket>& Declaracion();
 
   TTicket();
   ~TTicket() override;
 
+  // Lines -------------------------------------------------------------------
   int GetCount() const { return GetLineas()->GetCount(); }
   // Raises std::out_of_range outside 0..GetCount()-1.
   TLineaVenta& GetLinea(int index) const { return GetLineas()->GetItem(index); }
   // Appends a new line owned by the ticket and returns it.
   TLineaVenta& NuevaLinea();
   void LimpiarLineas() override;
+  // The entries of the line list (NUMLINEAS).
+  int GetNumLineas() const { return GetCount(); }
 
+  // Closed tickets ------------------------------------------------------------
+  // The first number from 1 that no ticket of the register's series holds (every
+  // register of the series; a stored 0 ignored), stored as the number.
+  std::int32_t NuevoNumero(TIBQuery& query);
+  // The highest number of the register and its series, 0 without one; the object
+  // is not changed.
+  std::int32_t UltimoNumero(TIBQuery& query);
+  bool ExisteDocumento(TIBQuery& query) override;
+  bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
+  // Loads the closed ticket with its lines, due date and TicketBAI record, then its
+  // payments (also when the header is not found); returns the headers found.
+  int Consultar(TIBQuery& query) override;
+  // The header from a TICKET row, then (with a query of its own on the row's
+  // transaction) the customer, the lines, the due date and the TicketBAI record.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // InsertarTicket(sql, true).
+  int Insertar(TIBSQL& sql) override;
+  // Removes the parked row the object mirrors (when `eliminarAparcado`), then the
+  // header, the lines, the due date it holds (charged to the customer) and the
+  // payments; returns the header rows inserted.
+  int InsertarTicket(TIBSQL& sql, bool eliminarAparcado);
+  // Rewrites the header; when it matched a row, replaces the lines, payments and
+  // due dates (a new one for CUENTA when it is not 0). Returns the header rows
+  // updated: 0 writes nothing else.
+  int Modificar(TIBSQL& sql) override;
+  // Deletes the lines with their property values, the payments, the due dates (off
+  // the customer's account) and the header; returns the header rows deleted. The
+  // TicketBAI record stays.
+  int Eliminar(TIBSQL& sql) override;
+  // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
+  // CAJA_ stands for the register's code while they are written. Returns the
+  // lines written.
+  int InsertarLineas(TIBSQL& sql) override;
+  // Deletes the stored lines and their property values; returns the lines deleted.
+  int EliminarLineas(TIBSQL& sql) override;
+  // Appends the stored lines of the closed ticket to the list; returns the rows read.
+  int CargarLineas(TIBQuery& query) override;
+  // Single-column updates of the closed row; each returns the rows updated.
+  int ActualizarImpreso(TIBSQL& sql);
+  int ActualizarValidado(TIBSQL& sql) override;
+  int GuardarTicketBai(TIBSQL& sql) override;
+  int ActualizarContado(TIBSQL& sql);
+  int ActualizarCambio(TIBSQL& sql);
+  int ActualizarEnviadoEmail(TIBSQL& sql);
+  std::string GetDescripcion() const override { return {}; }
+
+  // Payments and due dates ------------------------------------------------------
+  // Replaces the payments with the stored ones (stored description and account);
+  // returns the rows read.
+  int CargarFormasPago(TIBQuery& query);
+  // One TICKET_FP row per payment, NUMERO from 0; returns the rows written.
+  int InsertarFormasPago(TIBSQL& sql);
+  int EliminarFormasPago(TIBSQL& sql);
+  // The ticket's due date for `importe` (a copy of the customer, FECHACIERRE,
+  // number 1, "Vto. Ticket: CCC/SSSS/NNNNNNN"), replacing the one held; nothing is
+  // written.
+  void CrearVencimientoTPV(double importe);
+  // Replaces the due date held by the stored one; returns the rows found.
+  int ConsultarVencimientoTPV(TIBQuery& query);
+  // Stores the due date held and adds its amount to the customer's DEBE and SALDO
+  // in one statement; returns what the due date's insert returned, 0 (writing
+  // nothing) without one.
+  int ActualizarSaldoCliente(TIBSQL& sql);
+  // Deletes the ticket's due dates (movements, links, then the due dates) and
+  // takes their debit and credit off their customers' accounts.
+  void EliminarVencimientosTPV(TIBSQL& sql);
+  TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
+
+  // Parked tickets ------------------------------------------------------------
+  // The next value of ID_TICKETAPARCADO, stored as the number.
+  std::int32_t NuevoNumeroAparcado(TIBQuery& query);
+  // Loads the parked ticket of the number and the register's series (by its GUID,
+  // ID), with its lines; returns the line rows read. The object then holds it
+  // (GetAparcado) when there was at least one.
+  int ConsultarAparcado(TIBQuery& query);
+  int ConsultarAparcadoPorId(TIBQuery& query);
+  void LeerAparcadoDeDataSet(TIBCustomStatement& dataset);
+  // Rewrites the parked row under the parked key and replaces its lines; returns
+  // the header rows updated: 0 writes no line.
+  int ModificarAparcado(TIBSQL& sql);
+  // Deletes a parked ticket named by the parked key (`claveAparcado`) or by the
+  // number and the register's series: its lines with their property values, its
+  // header and, with BorrarComandas, its kitchen orders. Returns the header rows
+  // deleted.
+  int EliminarAparcado(TIBSQL& sql, bool claveAparcado);
+  int EliminarLineasAparcado(TIBSQL& sql, bool claveAparcado);
+  // The lines into LINEAVENTA_APARCADO under the parked key; number, series and
+  // register are restored on every exit.
+  void InsertarLineasAparcado(TIBSQL& sql);
+  int CargarLineasAparcado(TIBQuery& query);
+  // Marks every parked line as sent to the kitchen with all its units.
+  int MarcarComandaImpresa(TIBSQL& sql);
+  // True when TICKET holds (TICKET_DEF, SERIE_DEF).
+  bool ExisteTicketDefinitivo(TIBSQL& sql);
+
+  // Totals -------------------------------------------------------------------
+  // The lines' own amounts (CalcularImportes) summed into the header, with the
+  // customer's discount taken off and the total rounded; APAGAR is the total
+  // less the bonus. Raises the start and end notifications; applies no offer.
+  void CalcularTotales(TIBQuery& query) override;
+  // With `aplicarOfertas`, on a new or modified ticket, the offers taken off and
+  // applied again (`query` loads them); then every line's VAT and surcharge again
+  // from its price (which includes VAT, and the surcharge when `recargoIncluido`,
+  // when `preciosConIva`), then the header; the hotel charge and the bonus are
+  // cleared. No notification.
+  void RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool aplicarOfertas, TIBQuery& query);
+  // Takes every applied offer off the lines: no offer object, no discount, the
+  // price an X-for-Y offer replaced put back. Returns the lines changed.
+  int QuitarOfertas();
+  // Walks the lines from the first (lines an X-for-Y offer splits off are walked
+  // in their turn): each eligible line (no offer yet, no discount, no loyalty
+  // points) takes the first offer of its article valid at the shift's opening day
+  // that fits its time, which may change other lines too. An article's offers are
+  // loaded once per walk, into the article of its first eligible line. Nothing is
+  // written; the ticket's totals are not recomputed. `precioConIva` is not used.
+  void AplicarOfertas(TIBQuery& query, bool precioConIva);
+  // The header amounts zeroed; APAGAR is minus the bonus. Raises the end
+  // notification.
+  void AnularTotales();
+
+  // Stock --------------------------------------------------------------------
+  // Takes the ticket's stock out of its register's warehouse (lines, their
+  // breakdowns, extras, kit components, set-menu dishes with their breakdowns,
+  // combined components and extras), then recomputes each line's customer
+  // rebate and writes it on the line. The ticket's STOCK flag is neither tested
+  // nor set. A ticket read only in part is refused before anything is written.
+  void ActualizarStock(TIBSQL& sql) override;
+  // The exact negation of ActualizarStock, the lines' rebate columns written 0.
+  void DeshacerStock(TIBSQL& sql) override;
+
+  // Returns the ticket to an empty one: no lines, no due date, the register,
+  // seller and customer cleared, the amounts, flags and parked key (but its
+  // register) zeroed. NUMCOMANDA, REFERENCIA, ID, the card-terminal data, the
+  // rectified ticket, the TicketBAI record, the loyalty card, ID_TERMINAL,
+  // ENVIADO_EMAIL, BorrarComandas and the new and modified flags stay.
+  void Limpiar() override;
+
+  // Reserved tickets ----------------------------------------------------------
+  // Keyed by the number alone. The first number from 1 that no reserved ticket
+  // holds (stored numbers of 0 or below ignored), stored as the number.
+  std::int32_t NuevoNumeroReservado(TIBQuery& query);
+  // Loads the reserved ticket of the number with its lines; returns the headers
+  // found. A missing number leaves the object as it was.
+  int ConsultarReservado(TIBQuery& query);
+  // The header from a TICKET_RESERVADO row (the customer's key alone), then its
+  // lines through a query of its own on the row's transaction.
+  void LeerReservadoDeDataSet(TIBCustomStatement& dataset);
+  int CargarLineasReservado(TIBQuery& query);
+  // Deletes the stored lines and their property values; returns the lines deleted.
+  int EliminarLineasReservado(TIBSQL& sql);
+  // The lines into LINEAVENTA_RESERVADO, NUM_LIN from 0; returns the lines written.
+  int InsertarLineasReservado(TIBSQL& sql);
+  // Rewrites the header; when it matched a row, replaces the lines. Returns the
+  // header rows updated: 0 writes nothing else.
+  int ModificarReservado(TIBSQL& sql);
+  // Deletes the lines and the header; returns the header rows deleted.
+  int EliminarReservado(TIBSQL& sql);
+
+  // Own fields --------------------------------------------------------------
   std::int32_t GetNumeroTemporal() const { return FNumeroTemporal; }
   void SetNumeroTemporal(std::int32_t v) { FNumeroTemporal = v; }
   std::int32_t NumeroTemporal() const override { return FNumeroTemporal; }
-  // The parked copy, set when the parked ticket is loaded or stored.
-  std::optional<TClaveAparcado> Aparcado() const override { return FAparcado; }
-  void SetAparcado(std::optional<TClaveAparcado> v) { FAparcado = v; }
+  bool GetAparcado() const { return FAparcado; }
+  void SetAparcado(bool v) { FAparcado = v; }
+  bool GetBorrarComandas() const { return FBorrarComandas; }
+  void SetBorrarComandas(bool v) { FBorrarComandas = v; }
+  // The parked row the object mirrors; all 0 when none.
+  const TClaveAparcado& GetClaveAparcado() const { return FClaveAparcado; }
+  void SetClaveAparcado(const TClaveAparcado& v) { FClaveAparcado = v; }
+  void SetTicketAparcado(std::int32_t v) { FClaveAparcado.Ticket = v; }
+  void SetSerieAparcado(std::int32_t v) { FClaveAparcado.Serie = v; }
+  void SetCajaAparcado(std::int32_t v) { FClaveAparcado.Caja = v; }
+  // The kitchen orders of the lines key the parked copy; none without one.
+  std::optional<TClaveAparcado> ClaveAparcado() const override;
+  bool GetFacturado() const { return Datos().Facturado; }
 
  private:
+  // The declared header statement `texto` of `lugar`, bound (the parked key for
+  // the parked table); returns the rows affected.
+  int EjecutarCabecera(TIBSQL& sql, TLugarTicket lugar, const std::string& texto, bool insertar = false);
+  // The declared read of `lugar`: a failure is kept as the reading error and ends
+  // the read; true when the row was read whole.
+  bool LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar);
+  // The header from the sums of BASE, CUANTIAIVA and CUANTIARECARGO: the
+  // customer's discount taken off each, the total rounded and the base made up
+  // to it.
+  void CabeceraDeSumas();
+  // The stock walk with every quantity times `signo`, then the rebates.
+  void MoverStockTicket(TIBSQL& sql, int signo);
+  // Each line's rebate recomputed and its two columns written (0 unless
+  // `generar`); lines of customers without a rebate are left alone.
+  void MoverRapeles(TIBSQL& sql, bool generar);
+  // The first number from 1 that no row of `lugar`'s table holds (of the
+  // register's series where the table has one), through the core's walk, stored
+  // as the number.
+  std::int32_t NumeroLibre(TIBQuery& query, TLugarTicket lugar);
+  // The lines of one of the three line tables, with the statement's parameters bound.
+  int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
+  // The lines into `tabla`, the counter from 0; returns the lines written.
+  int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
+  int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
+  int ConsultarAparcadoCon(TIBQuery& query, const char* condicion);
+  // MarcarGuardado of the document base.
+  void Guardado();
+  // CLIENTE_ of a header row: the key, and in a closed read the customer's load.
+  void LeerCliente(const TValorCampo& valor);
+
   std::int32_t FNumeroTemporal = 0;
-  std::optional<TClaveAparcado> FAparcado;
+  bool FAparcado = false;
+  bool FBorrarComandas = false;
+  TClaveAparcado FClaveAparcado;
+  // The query of a closed header read (the customer's load from CLIENTE_).
+  TIBQuery* FConsultaLectura = nullptr;
+  std::unique_ptr<TVencimientoTPV> FVencimientoTPV;
 };

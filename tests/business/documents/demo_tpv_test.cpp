@@ -2,10 +2,18 @@
 // that hold them.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "business/catalogue/desglose.h"
+#include "business/catalogue/combinado.h"
 #include "business/catalogue/menu_tpv.h"
+#include "business/catalogue/pack.h"
 #include "business/documents/localizador.h"
 #include "business/documents/ticket_bai.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/pos/ticket.h"
+#include "business/pos/vale.h"
+#include "business/documents/conjunto_importes_fp.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
 #include "tests/business/empresa_test.h"
@@ -73,6 +81,58 @@ TEST_F(DemoTPVTest, TheDemoMenusPlacesAndTicketBaiRecordsLoad) {
   EXPECT_EQ(Filas("SELECT T.NUMERO_ FROM FACTURA F JOIN TICKETBAI T ON T.TICKETBAI_ID = F.TICKETBAI_ID WHERE "
                   "F.FACTURA_ = 5015"),
             (TFilas{{"5015"}}));
+}
+
+TEST_F(DemoTPVTest, TheDemoTicketsLoadWithTheirLinesPaymentsDueDateAndRecord) {
+  const auto ticket = [](std::int32_t numero, std::int32_t caja) {
+    auto t = std::make_unique<TTicket>();
+    t->Datos().Numero = numero;
+    t->GetTurno().GetCaja().Datos().Caja = caja;
+    t->GetTurno().GetCaja().GetSerie().Datos().Serie = 1;
+    return t;
+  };
+  auto pagado = ticket(5001, 9);
+  ASSERT_EQ(pagado->Consultar(Query()), 1);
+  EXPECT_EQ(pagado->GetErrorLectura(), "");
+  ASSERT_EQ(pagado->GetCount(), 3) << "the set menu, the coffee and the voucher";
+  EXPECT_NE(pagado->GetLinea(0).GetMenu(), nullptr);
+  EXPECT_EQ(pagado->GetFormasPago()->GetCount(), 2);
+  EXPECT_DOUBLE_EQ(pagado->GetFormasPago()->GetTotal(), 27.6);
+  ASSERT_NE(pagado->GetTicketBai(), nullptr);
+  EXPECT_EQ(pagado->GetTicketBai()->Datos().Numero, 5001);
+  EXPECT_EQ(pagado->GetLocalizador().Datos().Localizador, "M01");
+
+  auto aCuenta = ticket(5002, 10);
+  ASSERT_EQ(aCuenta->Consultar(Query()), 1);
+  ASSERT_EQ(aCuenta->GetCount(), 4);
+  const TConjuntoDesgloses& zumo = aCuenta->GetLinea(0).GetArticulo().GetDesgloses();
+  ASSERT_EQ(zumo.GetCount(), 1);
+  EXPECT_TRUE(zumo.GetItem(0).Datos().Seleccionado);
+  EXPECT_NE(dynamic_cast<TCombinado*>(aCuenta->GetLinea(1).GetKit()), nullptr);
+  EXPECT_NE(dynamic_cast<TPack*>(aCuenta->GetLinea(2).GetKit()), nullptr);
+  ASSERT_NE(aCuenta->GetVencimientoTPV(), nullptr);
+  EXPECT_DOUBLE_EQ(aCuenta->GetVencimientoTPV()->Datos().Importe, 8.24);
+  EXPECT_EQ(aCuenta->GetVencimientoTPV()->Datos().Concepto, "Vto. Ticket: 010/0001/0005002");
+
+  auto mesa = ticket(5007, 9);
+  EXPECT_EQ(mesa->ConsultarAparcado(Query()), 5);
+  EXPECT_TRUE(mesa->GetAparcado());
+  EXPECT_EQ(mesa->GetCount(), 2) << "the set menu and the coffee with its extra";
+  EXPECT_EQ(mesa->GetLocalizador().Datos().Localizador, "M02");
+  EXPECT_EQ(mesa->GetCliente().Datos().Cliente, 1);
+
+  auto reservado = ticket(1, 0);
+  ASSERT_EQ(reservado->ConsultarReservado(Query()), 1);
+  EXPECT_EQ(reservado->GetErrorLectura(), "");
+  EXPECT_EQ(reservado->GetTurno().GetCaja().Datos().Caja, 10);
+  ASSERT_EQ(reservado->GetCount(), 2);
+  EXPECT_EQ(reservado->Datos().Referencia, "Recoger a las 19:00");
+
+  TVale vale;
+  vale.Datos().Vale = 2;
+  ASSERT_EQ(vale.Consultar(Query()), 1);
+  EXPECT_EQ(vale.GetCaja().Datos().Caja, 10);
+  EXPECT_NE(vale.Datos().FechaCancelacion, 0) << "already cancelled";
 }
 
 }  // namespace

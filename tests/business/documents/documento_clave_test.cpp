@@ -41,7 +41,6 @@ const std::vector<TCasoClave>& Casos() {
       {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
       {"TFacturaTPV", 12, [] { return std::make_unique<TFacturaTPV>(); }},
       {"TOrdenReparacion", 24, [] { return std::make_unique<TOrdenReparacion>(); }},
-      {"TTicket", 13, [] { return std::make_unique<TTicket>(); }},
   };
   return casos;
 }

@@ -95,8 +95,6 @@ TEST(LineaVentaTest, TheTicketOwnsItsLines) {
   EXPECT_THROW(ticket.GetLinea(2), std::out_of_range);
   ticket.LimpiarLineas();
   EXPECT_EQ(ticket.GetCount(), 0);
-  TIBSQL sql;
-  EXPECT_THROW(ticket.Insertar(sql), std::logic_error) << "the service stores no ticket";
 }
 
 TEST(LineaVentaTest, ANewLineHasItsInitialValues) {

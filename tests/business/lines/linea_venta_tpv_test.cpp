@@ -292,7 +292,7 @@ TEST_F(LineaVentaTPVTest, NothingIsWrittenForAnUnknownTableOrAnOwnerThatIsNoPoin
   TFacturaSalidaAlmacen otra;
   suelta.SetDocumento(&otra);
   EXPECT_THROW(suelta.Insertar(Sql(), T::Venta), std::logic_error);
-  ticket->SetAparcado(std::nullopt);
+  ticket->SetClaveAparcado({});
   EXPECT_THROW(l.GuardarLineaComanda(Sql(), "COC", 1), std::logic_error) << "a kitchen row needs a parked ticket";
   EXPECT_THROW(suelta.GuardarLineaComanda(Sql(), "COC", 1), std::logic_error);
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{"0"}}));

@@ -40,7 +40,7 @@ inline std::unique_ptr<TTicket> Ticket(std::int32_t numero = 25) {
   auto t = std::make_unique<TTicket>();
   PrepararDueno(*t, numero);
   t->SetNumeroTemporal(900);
-  t->SetAparcado(TClaveAparcado{41, 2, 5});
+  t->SetClaveAparcado(TClaveAparcado{41, 2, 5});
   return t;
 }
 

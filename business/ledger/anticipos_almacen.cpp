@@ -1,0 +1,282 @@
+// The advances of the stock documents and their uses (documento_almacen_lado.h):
+// one routine per operation for both sides, over what each side names — the link
+// table of its advances, the document's number column, the party and the
+// direction letter of REFERENCIASVTO.
+#include <string>
+#include <vector>
+
+#include "business/core/bloqueo.h"
+#include "business/core/consulta.h"
+#include "business/documents/entrada_almacen.h"
+#include "business/documents/salida_almacen.h"
+#include "business/ledger/anticipos.h"
+#include "business/parties/cliente.h"
+#include "business/parties/proveedor.h"
+
+namespace {
+
+struct TLadoAnticipos {
+  const char* vinculo;  // the advances' link table
+  const char* numero;   // its column of the document's number
+  char letra;           // ES of the uses
+};
+
+constexpr TLadoAnticipos LadoAnticipos(TLado lado) {
+  return lado == TLado::Venta ? TLadoAnticipos{"VTOANTICOBRO", "NUMEROSALIDA_", 'S'}
+                              : TLadoAnticipos{"VTOANTIPAGO", "NUMEROENTRADA_", 'E'};
+}
+
+// Joined to a due date V: its first settlement movement (the lowest number above
+// 1), whose concept and seller the advance takes; an advance with several is one
+// row. Without one, the due date's own seller.
+constexpr const char* kPrimeraLiquidacion =
+    "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=\n"
+    "(SELECT MIN(M2.NUMERO) FROM MOVIMIENTOCARTERA M2 WHERE M2.VENCIMIENTO_=V.VENCIMIENTO_ AND M2.NUMERO>1)\n";
+constexpr const char* kConceptoYVendedor = "M.CONCEPTO_ AS CON_CARTERA, COALESCE(M.VENDEDOR_, V.VENDEDOR_) AS MOV_VENDEDOR_";
+
+// The party of an advance, and of a document header, from a row.
+void LeerTercero(TVtoAnticipoCobro& a, TIBQuery& q) { a.SetCodigoTercero(q.FieldByName("CLIENTE_").AsInteger()); }
+void LeerTercero(TVtoAnticipoPago& a, TIBQuery& q) { a.SetCodigoTercero(q.FieldByName("PROVEEDOR_").AsString()); }
+void LeerTercero(TSalidaAlmacen& d, TIBQuery& q) { d.NumeroCliente() = q.FieldByName("CLIENTE_").AsInteger(); }
+void LeerTercero(TEntradaAlmacen& d, TIBQuery& q) {
+  d.GetProveedor().Datos().Proveedor = q.FieldByName("PROVEEDOR_").AsString();
+}
+
+std::unique_ptr<TMovimientoCartera> NuevaLiquidacion(const TVtoAnticipoCobro&) {
+  return std::make_unique<TMvtoCarteraCobro>();
+}
+std::unique_ptr<TMovimientoCartera> NuevaLiquidacion(const TVtoAnticipoPago&) {
+  return std::make_unique<TMvtoCarteraPago>();
+}
+
+// A row of an advance or a use: the due date with its use columns (NULL as 0),
+// the ledger concept of its first settlement and its party.
+template <class A>
+void LeerAnticipo(A& anticipo, TIBQuery& query) {
+  anticipo.LeerDeDataSet(query);
+  if (const TField& concepto = query.FieldByName("CON_CARTERA"); !concepto.IsNull())
+    anticipo.SetConcepto(concepto.AsInteger());
+  LeerTercero(anticipo, query);
+}
+
+void Ejecutar(TIBSQL& sql) {
+  sql.ExecQuery();
+  sql.Close();
+}
+
+}  // namespace
+
+template <class L>
+int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery& query) {
+  using TDocumentoLado = typename L::TDocumentoLado;
+  const TLadoAnticipos lado = LadoAnticipos(L::kLado);
+  const std::string numero = lado.numero;
+  TIBQuery movimientos(query.Database(), query.Transaction());
+  LimpiarAnticipos();
+  LimpiarReferenciasVto();
+  const std::int32_t tipo = Datos().Tipo, serie = GetSerie().Datos().Serie, documento = Datos().Numero;
+
+  query.Close();
+  query.SQL().SetText(std::string("SELECT V.*, C.*, ") + kConceptoYVendedor +
+                      ",\n"
+                      "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) "
+                      "AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS "
+                      "IMPORTE_REF\n"
+                      "FROM VENCIMIENTO V JOIN " +
+                      lado.vinculo + " C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n" + kPrimeraLiquidacion +
+                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C." + numero + "=:NUMERO\n"
+                      "ORDER BY C.NUMERO ASC");
+  query.ParamByName("TIPO_").SetAsInteger(tipo);
+  query.ParamByName("SERIE_").SetAsInteger(serie);
+  query.ParamByName("NUMERO").SetAsInteger(documento);
+  query.Open();
+  std::vector<TAnticipo*> anticipos;
+  for (; !query.Eof(); query.Next()) {
+    TAnticipo& a = FAnticipos.Agregar(std::make_unique<TAnticipo>());
+    LeerAnticipo(a, query);
+    a.SetDocumento(static_cast<TDocumentoLado*>(this));
+    anticipos.push_back(&a);
+  }
+  int filas = static_cast<int>(anticipos.size());
+  query.Close();
+  for (TAnticipo* a : anticipos) a->CargarMovimientos(movimientos);
+
+  // A delivery note's uses are those recorded on it; an order's, those of its
+  // own advances.
+  const bool pedido = tipo == kTipoPedido;
+  query.SQL().SetText(std::string("SELECT R.*, V.*, VA.*, ") + kConceptoYVendedor +
+                      "\nFROM REFERENCIASVTO R\n"
+                      "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
+                      "JOIN " + lado.vinculo + " VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_\n" + kPrimeraLiquidacion +
+                      (pedido ? "WHERE R.TIPODOC_=:TIPO AND R.SERIE_=:SERIE AND R.NUMERODOC_=:NUMERO"
+                              : "WHERE R.TIPO_REF=:TIPO AND R.SERIE_REF=:SERIE AND R.NUMDOC_REF=:NUMERO") +
+                      " AND R.ES='" + lado.letra + "'\nORDER BY V.VENCIMIENTO_");
+  query.ParamByName("TIPO").SetAsInteger(tipo);
+  query.ParamByName("SERIE").SetAsInteger(serie);
+  query.ParamByName("NUMERO").SetAsInteger(documento);
+  query.Open();
+  std::vector<TAnticipo*> usos;
+  for (; !query.Eof(); query.Next()) {
+    TAnticipo& uso = FReferenciasVto.Agregar(std::make_unique<TAnticipo>());
+    LeerAnticipo(uso, query);
+    // The header of the document the advance belongs to, the entry's own.
+    TDocumentoLado& cabecera = uso.NuevoDocumentoPropio();
+    cabecera.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
+    cabecera.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
+    cabecera.Datos().Numero = query.FieldByName(numero).AsInteger();
+    LeerTercero(cabecera, query);
+    usos.push_back(&uso);
+  }
+  filas += static_cast<int>(usos.size());
+  query.Close();
+  for (TAnticipo* uso : usos) uso->CargarMovimientos(movimientos);
+  return filas;
+}
+
+template <class L>
+int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL& sql) {
+  using TDocumentoLado = typename L::TDocumentoLado;
+  const char letra = LadoAnticipos(L::kLado).letra;
+  ExigirTransaccionActiva(sql);
+  return SinConflicto(GetDescripcion() + " anticipos", [&] {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    int filas = 0;
+    for (const auto& a : FAnticipos) {
+      TDocumentoLado* documento = a->GetDocumento();
+      if (documento == nullptr || documento->Datos().Numero == 0) {
+        documento = static_cast<TDocumentoLado*>(this);
+        a->SetDocumento(documento);
+      }
+      const std::int32_t tipo = documento->Datos().Tipo;
+      a->Datos().Concepto = std::string("Anticipo ") +
+                            (tipo == kTipoPedido ? "Pedido " : tipo == kTipoAlbaran ? "Albarán " : "") +
+                            NumeroAviso(documento->GetSerie().Datos().Serie, 4) + "/" +
+                            NumeroAviso(documento->Datos().Numero);
+      filas += a->Insertar(sql);
+    }
+    GuardarReferenciasVto(sql);
+    // Each advance's receipt, drawing on what invoices already used of it.
+    for (const auto& a : FAnticipos) {
+      if (a->Movimientos().GetCount() == 0) continue;
+      TVencimiento& vencimiento = *a->Movimientos().GetItem(0).GetVencimiento();
+      TMovimientoCartera& m = vencimiento.Movimientos().Agregar(NuevaLiquidacion(*a));
+      m.SetVencimiento(&vencimiento);
+      TDatosMovimientoCartera& d = m.Datos();
+      d.Numero = static_cast<std::uint16_t>(m.NuevoNumero(query));
+      d.Fecha = a->Datos().Fecha;
+      m.GetConcepto().SetConcepto(a->GetConcepto());
+      m.GetConcepto().Consultar(query);
+      d.Concepto = a->Datos().Concepto;
+      m.SetImporte(a->Datos().Importe);
+      d.Contrapartida = m.GetConcepto().Datos().Contrapartida;
+      d.Vendedor = a->Datos().Vendedor;
+      d.Usado = vencimiento.SumaUsadoEnFacturas(query, letra);
+      m.Insertar(sql);
+    }
+    return filas;
+  });
+}
+
+template <class L>
+int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL& sql) {
+  const char letra = LadoAnticipos(L::kLado).letra;
+  ExigirTransaccionActiva(sql);
+  return SinConflicto(GetDescripcion() + " anticipos", [&] {
+    int filas = 0;
+    for (const auto& uso : FReferenciasVto) {
+      const TReferenciaAnticipo& r = uso->GetReferencia();
+      if (r.ImporteRef == 0) continue;
+      // A sales use names a document or an invoice.
+      if (L::kLado == TLado::Venta && r.NumDocRef <= 0 && r.FacturaRef <= 0) continue;
+      sql.Close();
+      sql.SQL().SetText(std::string(
+                            "INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+                            "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES)\n"
+                            "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, :TIPO_REF, :SERIE_REF, :NUMDOC_REF, "
+                            ":FACTURA_REF, :IMPORTE_REF, '") +
+                        letra + "')");
+      sql.ParamByName("VENCIMIENTO_").SetAsInteger(uso->Datos().Vencimiento);
+      TParam& serie = sql.ParamByName("SERIE_");
+      TParam& numero = sql.ParamByName("NUMERODOC_");
+      TParam& tipo = sql.ParamByName("TIPODOC_");
+      if (const auto* documento = uso->GetDocumento()) {
+        serie.SetAsInteger(documento->GetSerie().Datos().Serie);
+        numero.SetAsInteger(documento->Datos().Numero);
+        tipo.SetAsInteger(documento->Datos().Tipo);
+      } else {
+        serie.Clear();
+        numero.Clear();
+        tipo.Clear();
+      }
+      sql.ParamByName("TIPO_REF").SetAsInteger(r.TipoRef);
+      sql.ParamByName("SERIE_REF").SetAsInteger(r.SerieRef);
+      sql.ParamByName("NUMDOC_REF").SetAsInteger(r.NumDocRef);
+      TParam& factura = sql.ParamByName("FACTURA_REF");
+      if (r.FacturaRef > 0)
+        factura.SetAsInteger(r.FacturaRef);
+      else
+        factura.Clear();
+      sql.ParamByName("IMPORTE_REF").SetAsDouble(r.ImporteRef);
+      Ejecutar(sql);
+      ++filas;
+    }
+    return filas;
+  });
+}
+
+template <class L>
+void TDocumentoAlmacenDe<L>::EliminarAnticipos(TIBSQL& sql) {
+  const TLadoAnticipos lado = LadoAnticipos(L::kLado);
+  ExigirTransaccionActiva(sql);
+  SinConflicto(GetDescripcion() + " anticipos", [&] {
+    // The keys first: the link rows that name the document go with them.
+    std::vector<TValorSQL> claves;
+    sql.Close();
+    sql.SQL().SetText(std::string("SELECT VENCIMIENTO_ FROM ") + lado.vinculo +
+                      " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND " + lado.numero + "=:NUMERO");
+    sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+    sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+    sql.ParamByName("NUMERO").SetAsInteger(Datos().Numero);
+    sql.ExecQuery();
+    for (; !sql.Eof(); sql.Next()) claves.push_back(TValorSQL::Entero(sql.Fields(0).AsInteger()));
+    sql.Close();
+    // Children first, whatever foreign keys the database has.
+    for (const auto& tramo : TConsulta::Tramos(claves)) {
+      for (const char* tabla : {"MOVIMIENTOCARTERA", lado.vinculo, "VENCIMIENTO"}) {
+        TConsulta borrar;
+        borrar.Lista(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ IN (", tramo, ")");
+        borrar.Preparar(sql);
+        Ejecutar(sql);
+      }
+    }
+  });
+  EliminarReferenciasVto(sql);
+}
+
+template <class L>
+void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL& sql) {
+  const char letra = LadoAnticipos(L::kLado).letra;
+  ExigirTransaccionActiva(sql);
+  SinConflicto(GetDescripcion() + " anticipos", [&] {
+    // The uses recorded on this document, then those of its own advances.
+    for (const char* donde : {"WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC",
+                              "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC"}) {
+      sql.Close();
+      sql.SQL().SetText(std::string("DELETE FROM REFERENCIASVTO ") + donde + " AND ES='" + letra + "'");
+      sql.ParamByName("TIPO").SetAsInteger(Datos().Tipo);
+      sql.ParamByName("SERIE").SetAsInteger(GetSerie().Datos().Serie);
+      sql.ParamByName("DOC").SetAsInteger(Datos().Numero);
+      Ejecutar(sql);
+    }
+  });
+}
+
+#define TAVENOR_ANTICIPOS_ALMACEN(L)                                     \
+  template int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery&);       \
+  template int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL&);        \
+  template int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL&);   \
+  template void TDocumentoAlmacenDe<L>::EliminarAnticipos(TIBSQL&);      \
+  template void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL&);
+TAVENOR_ANTICIPOS_ALMACEN(TLadoVenta)
+TAVENOR_ANTICIPOS_ALMACEN(TLadoCompra)
+#undef TAVENOR_ANTICIPOS_ALMACEN

@@ -1,0 +1,39 @@
+#include "business/pos/vale.h"
+
+#include <algorithm>
+
+#include "platform/rtl/datetime.h"
+
+const TRegistro<TVale>& TVale::Declaracion() {
+  using D = TDatosVale;
+  static const auto d = TRegistro<TVale>({.nombre = "Vale", .codigoEntidad = "VALE"}, "VALE")
+                            .ClaveEntera("VALE_", &D::Vale)
+                            .Doble("IMPORTE", &D::Importe)
+                            .Fecha("FECHAEXPED", &D::FechaExped)
+                            .FechaHora("FECHACANCELACION", &D::FechaCancelacion).SoloLectura()
+                            .FechaHora("CADUCIDAD", &D::Caducidad).SoloLectura()
+                            .Entero("CLIENTE_", &D::Cliente)
+                            .Entero("CAJA_", [](auto& v) -> auto& { return v.GetCaja().Datos().Caja; })
+                            .FlagSN("SINCRONIZADO", &D::Sincronizado)
+                            .FechaHora("TIMEUPDATE", &D::TimeUpdate)
+                            .Entero("DELEGACION", &D::Delegacion)
+                            .Texto("OBSERVACIONES", &D::Observaciones);
+  return d;
+}
+
+TVale::TVale() { Datos().TimeUpdate = Now(); }
+
+void TVale::Limpiar() {
+  const std::int32_t delegacion = Datos().Delegacion;
+  TObjetoDeclarado::Limpiar();
+  Datos().Delegacion = delegacion;
+}
+
+void TVale::TrasLimpiar() {
+  Datos().TimeUpdate = Now();
+  FCaja.Limpiar();
+}
+
+TVariant TVale::NuevoCodigo(TIBQuery& query) {
+  return TVariant(std::min<std::int64_t>(TObjetoGestion::NuevoCodigo(query).AsInt64(), kUltimoNumero));
+}

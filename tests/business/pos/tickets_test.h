@@ -1,0 +1,183 @@
+// Helpers of the ticket suites: a company with two cash registers of series 1, a
+// warehouse, customers with a clean balance, articles with properties and a
+// breakdown, a set menu, the three kits, groups of extras and offers of every
+// kind; tickets and lines built in memory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/catalogue/iva.h"
+#include "business/catalogue/magnitud.h"
+#include "business/documents/caja.h"
+#include "business/lines/linea_venta.h"
+#include "business/parties/cliente.h"
+#include "business/pos/ticket.h"
+#include "business/treasury/forma_pago.h"
+#include "tests/business/empresa_test.h"
+
+namespace tickets_test {
+
+constexpr std::int32_t kSerie = 1;
+constexpr std::int32_t kCaja = 2;
+constexpr std::int32_t kOtraCaja = 3;
+constexpr std::int32_t kCliente = 701;
+constexpr std::int32_t kOtroCliente = 702;
+
+// The suite's fixture rows, committed once.
+inline const std::vector<std::string>& FilasBase() {
+  static const std::vector<std::string> filas = {
+      "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
+      "INSERT INTO IVA (IVA_, IVA, REC) VALUES (10, 10, 1.4)",
+      "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('T1', 'Tienda')",
+      "INSERT INTO CAJA (CAJA_, SERIE_, ALMACEN_, NOMBRE) VALUES (2, 1, 'T1', 'Caja 2')",
+      "INSERT INTO CAJA (CAJA_, SERIE_, ALMACEN_, NOMBRE) VALUES (3, 1, 'T1', 'Caja 3')",
+      "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DTO, DEBE, HABER, SALDO, CONRECARGO, EXENTOIVA) VALUES "
+      "(701, 'Mesa Uno', 0, 0, 0, 0, 'N', 'N')",
+      "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DTO, DEBE, HABER, SALDO, CONRECARGO, EXENTOIVA) VALUES "
+      "(702, 'Mesa Dos', 0, 100, 40, 60, 'N', 'N')",
+      "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TALLA', 'Talla', 'Talla de la prenda')",
+      "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('COLOR', 'Color', 'Color de la prenda')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('CAFE', 'Café', 10, 'UD', 0.25, 1.3, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('LECHE', 'Leche', 10, 'UD', 0.1, 0.5, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('QUESO', 'Extra de queso', 10, 'UD', 0.3, 1, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('BACON', 'Extra de bacon', 10, 'UD', 0.4, 1.5, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('HAMBURG', 'Hamburguesa', 10, 'UD', 2, 8, 'S')",
+      "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA) VALUES ('SALSAS', 'Salsas')",
+      "INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA) VALUES ('SALSAS', 'HAMBURG', 1)",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('CAMISETA', 'Camiseta', 21, 'UD', 4, 12, 'S')",
+      "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISETA', 'TALLA')",
+      "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISETA', 'COLOR')",
+      "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_, FACTOR, FACTORCOMPRA) VALUES (1, 'CAMISETA', 1, 1)",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISETA', 1, 'TALLA', 'M')",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISETA', 1, 'COLOR', 'ROJO')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('MENU1', 'Menú del día', 10, 'UD', 4, 12, 'N')",
+      "INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO) VALUES ('MENU1', 'Menú del día', 2, 1)",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('SOPA', 'Sopa', 10, 'UD', 1, 5, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('ENSALADA', 'Ensalada', 10, 'UD', 1, 5, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('FILETE', 'Filete', 10, 'UD', 3, 10, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('MERLUZA', 'Merluza', 10, 'UD', 3, 10, 'S')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('COMBI', 'Café con leche', 10, 'UD', 0.35, 1.6, 'S')",
+      "INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('COMBI', 'CAFE', 'Café con leche')",
+      "INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('COMBI', 'CAFE', 1)",
+      "INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('COMBI', 'LECHE', 2)",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('PACK3', 'Tres cafés', 10, 'UD', 0.75, 3.5, 'S')",
+      "INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PACK3', 'Tres cafés')",
+      "INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('PACK3', 'CAFE', 3)",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES "
+      "('BONO10', 'Bono 10 cafés', 21, 'UD', 2.5, 11, 'S')",
+      "INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BONO10', 'Bono 10 cafés', 0)",
+      "INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('BONO10', 'CAFE', 10)",
+      "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (1, 1, 'DTO5')",
+      "INSERT INTO OFERTA_DTO (OFERTA_, TIPO_, DTO, PRECIO) VALUES (1, 1, 5, 0)",
+      "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (2, 2, '3X2')",
+      "INSERT INTO OFERTA_XY (OFERTA_, TIPO_, X, Y) VALUES (2, 2, 3, 2)",
+      "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (3, 3, 'VOL10')",
+      "INSERT INTO OFERTA_VOL (OFERTA_, TIPO_, DTO, PRECIO, VOLVENTAMIN, VOLVENTAMAX) VALUES (3, 3, 10, 0, 10, 0)",
+      "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (7, 7, 'RARA')",
+  };
+  return filas;
+}
+
+// One stored row of a line table: its NUM_LIN and further columns with their values.
+struct TFila {
+  int numLin;
+  std::string columnas;
+  std::string valores;
+};
+// One property value of a stored line (breakdown 1 of CAMISETA).
+struct TValor {
+  int numLin;
+  std::string propiedad, valor;
+};
+
+class TTicketsTest : public TEmpresaTest {
+ protected:
+  static void SetUpTestSuite() {
+    TEmpresaTest::SetUpTestSuite();
+    for (const std::string& fila : FilasBase()) Exec(fila);
+    db_->Transaction().Commit();
+  }
+
+  // A new ticket on register `caja` of series 1 (warehouse T1) for `cliente`,
+  // closed on 10/03/2024 14:35.
+  static std::unique_ptr<TTicket> Nuevo(std::int32_t numero, std::int32_t caja = kCaja,
+                                        std::int32_t cliente = kCliente) {
+    auto t = std::make_unique<TTicket>();
+    t->Datos().Numero = numero;
+    TCaja& c = t->GetTurno().GetCaja();
+    c.Datos().Caja = caja;
+    c.GetSerie().Datos().Serie = kSerie;
+    c.GetAlmacen().Datos().Almacen = "T1";
+    t->GetTurno().Datos().Turno = 4;
+    t->GetCliente().Datos().Cliente = cliente;
+    t->GetCliente().Datos().Nombre = "Mesa";
+    t->Datos().FechaCierre = FechaCierre();
+    return t;
+  }
+  static TDateTime FechaCierre() { return 45361 + 14.0 / 24 + 35.0 / 1440; }  // 10/03/2024 14:35
+
+  // A line of `cantidad` x `precio` of `articulo` at 10 % VAT, sold by `vendedor`.
+  static TLineaVenta& Linea(TTicket& t, const std::string& articulo, double cantidad, double precio,
+                            const std::string& vendedor = "01") {
+    TLineaVenta& l = t.NuevaLinea();
+    TArticulo& a = l.GetArticulo();
+    a.Datos().Articulo = articulo;
+    a.Datos().Nombre = articulo;
+    a.GetMagnitud()->Datos().Magnitud = "UD";
+    a.GetIva()->Datos().Iva = 10;
+    a.GetIva()->Datos().PorIva = 10;
+    l.GetVendedor().DatosUsuario().Vendedor = vendedor;
+    l.Datos().Concepto = articulo;
+    l.Datos().Cantidad = cantidad;
+    l.Datos().Precio = precio;
+    l.Datos().Iva = 10;
+    l.Datos().Base = cantidad * precio;
+    l.Datos().Hora = FechaCierre();
+    return l;
+  }
+
+  // Adds a payment of `importe` with payment method `forma` (description and
+  // account as given) to the ticket's list.
+  static void Pago(TTicket& t, std::int16_t forma, const std::string& descripcion, const std::string& cuenta,
+                   double importe) {
+    Abrir("SELECT " + std::to_string(forma) + " AS FORMAPAGO_, '" + descripcion + "' AS DESCRIPCION, '" + cuenta +
+          "' AS CTACONTABLE FROM RDB$DATABASE");
+    t.GetFormasPago()->Anadir(Query(), importe);
+    Query().Close();
+  }
+
+  static std::string Valor(const std::string& select) { return db_->Valor(select); }
+
+  // Line rows of ticket `ticket` of series 1 on register 2 in the closed or the
+  // parked line table, seller 01, with their property values.
+  static void GuardarFilas(TLugarTicket lugar, int ticket, const std::vector<TFila>& filas,
+                           const std::vector<TValor>& valores) {
+    const std::string sufijo = lugar == TLugarTicket::Cerrado ? "" : "_APARCADO";
+    const std::string clave = std::to_string(ticket) + ", 1, 2, ";
+    for (const TFila& f : filas)
+      Exec("INSERT INTO LINEAVENTA" + sufijo + " (TICKET_, SERIE_, CAJA_, NUM_LIN, VENDEDOR_, " + f.columnas +
+           ") VALUES (" + clave + std::to_string(f.numLin) + ", '01', " + f.valores + ")");
+    for (const TValor& v : valores)
+      Exec("INSERT INTO VAL_PROP_LINEAVENTA" + sufijo +
+           " (TICKET_, SERIE_, CAJA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) VALUES (" + clave +
+           std::to_string(v.numLin) + ", '" + v.propiedad + "', 1, 'CAMISETA', '" + v.valor + "', '" + v.valor +
+           " largo')");
+  }
+};
+
+}  // namespace tickets_test
