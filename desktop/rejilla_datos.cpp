@@ -57,3 +57,11 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
   // An editor of the grid's own takes the focus without leaving the grid.
   if (OnExit && !isAncestorOf(QApplication::focusWidget())) OnExit();
 }
+
+void TDBGrid::CerrarEditor() {
+  QWidget* editor = QApplication::focusWidget();
+  while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+  if (!editor || state() != QAbstractItemView::EditingState) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}

@@ -25,6 +25,8 @@ class TDBGrid : public QTableView {
   void SetSelectedField(std::string_view campo);
   // Puts the view's cursor on the table's current row, in the selected column.
   void SincronizarFila();
+  // Commits and closes an open cell editor.
+  void CerrarEditor();
 
   std::function<void()> OnExit;
 

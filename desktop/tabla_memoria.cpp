@@ -97,7 +97,7 @@ void TTablaMemoria::NuevaFila(int posicion) {
     OnNewRecord();
   }
   if (FSinControles == 0) beginInsertRows({}, posicion, posicion);
-  FFilas.insert(FFilas.begin() + posicion, std::vector<TValorCampo>(FCampos.size()));
+  FFilas.insert(FFilas.begin() + posicion, std::vector<TValorMemoria>(FCampos.size()));
   if (FSinControles == 0)
     endInsertRows();
   else
@@ -166,21 +166,21 @@ void TTablaMemoria::Delete() {
   if (AfterDelete) AfterDelete();
 }
 
-TValorCampo TTablaMemoria::Get(int campo) const {
+TValorMemoria TTablaMemoria::Get(int campo) const {
   if (FActual < 0) return {};
   return FFilas[FActual].at(campo);
 }
 
 std::string TTablaMemoria::AsString(std::string_view campo) const {
   const int i = FieldIndex(campo);
-  const TValorCampo v = Get(i);
+  const TValorMemoria v = Get(i);
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   if (std::holds_alternative<double>(v)) return TextoCampo(i, v);
   return {};
 }
 
 double TTablaMemoria::AsFloat(std::string_view campo) const {
-  const TValorCampo v = Get(campo);
+  const TValorMemoria v = Get(campo);
   if (const auto* d = std::get_if<double>(&v)) return *d;
   if (const auto* s = std::get_if<std::string>(&v)) {
     double valor = 0;
@@ -189,7 +189,7 @@ double TTablaMemoria::AsFloat(std::string_view campo) const {
   return 0;
 }
 
-void TTablaMemoria::Set(int campo, TValorCampo valor) {
+void TTablaMemoria::Set(int campo, TValorMemoria valor) {
   RequiereActiva();
   const TCampoMemoria& def = FCampos.at(campo);
   if (def.SoloLectura) throw std::logic_error("El campo " + def.Nombre + " es de solo lectura");
@@ -233,7 +233,7 @@ void TTablaMemoria::Refrescar() {
   endResetModel();
 }
 
-std::string TTablaMemoria::TextoCampo(int campo, const TValorCampo& valor) const {
+std::string TTablaMemoria::TextoCampo(int campo, const TValorMemoria& valor) const {
   const TCampoMemoria& def = FCampos.at(campo);
   if (const auto* s = std::get_if<std::string>(&valor)) return def.OnGetText ? def.OnGetText(*s) : *s;
   if (const auto* d = std::get_if<double>(&valor)) {
@@ -252,7 +252,7 @@ int TTablaMemoria::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant TTablaMemoria::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= RecordCount()) return {};
-  const TValorCampo& v = FFilas[index.row()][index.column()];
+  const TValorMemoria& v = FFilas[index.row()][index.column()];
   if (role == Qt::DisplayRole) return QString::fromStdString(TextoCampo(index.column(), v));
   if (role == Qt::EditRole) {
     if (const auto* d = std::get_if<double>(&v); d && FCampos[index.column()].Tipo == TTipoCampo::Flotante)

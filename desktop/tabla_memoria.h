@@ -56,7 +56,7 @@ struct TCampoMemoria {
   }
 };
 
-using TValorCampo = std::variant<std::monostate, std::string, double>;
+using TValorMemoria = std::variant<std::monostate, std::string, double>;
 
 enum class TEstadoTabla { Inactiva, Consulta, Edicion, Insercion };
 
@@ -98,17 +98,17 @@ class TTablaMemoria : public QAbstractTableModel {
   void Cancel();
   void Delete();  // the current row
 
-  TValorCampo Get(int campo) const;
-  TValorCampo Get(std::string_view campo) const { return Get(FieldIndex(campo)); }
+  TValorMemoria Get(int campo) const;
+  TValorMemoria Get(std::string_view campo) const { return Get(FieldIndex(campo)); }
   bool IsNull(std::string_view campo) const { return std::holds_alternative<std::monostate>(Get(campo)); }
   std::string AsString(std::string_view campo) const;
   double AsFloat(std::string_view campo) const;  // 0 when empty
   // Sets a field of the current row, which must be in edit or insert state (a
   // browse row is put in edit state first). A text is cut to the field's size.
-  void Set(int campo, TValorCampo valor);
-  void Set(std::string_view campo, TValorCampo valor) { Set(FieldIndex(campo), std::move(valor)); }
+  void Set(int campo, TValorMemoria valor);
+  void Set(std::string_view campo, TValorMemoria valor) { Set(FieldIndex(campo), std::move(valor)); }
   // Reads row `fila` without moving to it.
-  TValorCampo Valor(int fila, int campo) const { return FFilas.at(fila).at(campo); }
+  const TValorMemoria& Valor(int fila, int campo) const { return FFilas.at(fila).at(campo); }
 
   void DisableControls();
   void EnableControls();
@@ -116,7 +116,7 @@ class TTablaMemoria : public QAbstractTableModel {
   TEvento OnNewRecord, AfterInsert, BeforePost, AfterPost, BeforeDelete, AfterDelete;
 
   // The text a grid shows for a value of a field.
-  std::string TextoCampo(int campo, const TValorCampo& valor) const;
+  std::string TextoCampo(int campo, const TValorMemoria& valor) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -131,8 +131,8 @@ class TTablaMemoria : public QAbstractTableModel {
   void RequiereActiva() const;
 
   std::vector<TCampoMemoria> FCampos;
-  std::vector<std::vector<TValorCampo>> FFilas;
-  std::vector<TValorCampo> FCopia;  // the row as it was before an edit
+  std::vector<std::vector<TValorMemoria>> FFilas;
+  std::vector<TValorMemoria> FCopia;  // the row as it was before an edit
   TEstadoTabla FEstado = TEstadoTabla::Inactiva;
   int FActual = -1;
   int FSinControles = 0;

@@ -46,7 +46,7 @@ class TFormaPrueba : public TFBaseForm {
     for (int f = 0; f < t.RecordCount(); ++f) {
       Exportado.Filas.emplace_back();
       for (int k = 0; k < t.FieldCount(); ++k) {
-        const TValorCampo v = t.Valor(f, k);
+        const TValorMemoria v = t.Valor(f, k);
         Exportado.Filas.back().push_back(std::holds_alternative<double>(v) ? "#" + t.TextoCampo(k, v)
                                                                            : t.TextoCampo(k, v));
       }
