@@ -27,6 +27,7 @@
 #include "desktop/seleccion_desglose.h"
 #include "platform/db/ib_statement.h"
 #include "platform/os/process_memory.h"
+#include "tests/desktop/desglose_demo.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct TEscenario {
   TParteInventario parte;
 
   TEscenario() {
+    CargarDemoDesgloses(db);
     db.Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, FACTOR) VALUES ('BENCH-LOTE', 'Lotes', 'UD', 1)");
     db.Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('BENCH-LOTE', 'DSLOTE')");
     db.Exec(

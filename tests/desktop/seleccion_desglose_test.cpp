@@ -25,6 +25,7 @@
 #include "business/lines/linea_transferencia.h"
 #include "desktop/rejilla_datos.h"
 #include "desktop/valores_consecutivos.h"
+#include "tests/desktop/desglose_demo.h"
 #include "platform/os/special_folders.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime_text.h"
@@ -39,7 +40,10 @@ using TFilas = std::vector<std::pair<std::string, std::string>>;  // value, stoc
 
 class SeleccionDesgloseTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { db_ = new TCompanyTestDatabase("dforms"); }
+  static void SetUpTestSuite() {
+    db_ = new TCompanyTestDatabase("dforms");
+    CargarDemoDesgloses(*db_);
+  }
   static void TearDownTestSuite() {
     delete db_;
     db_ = nullptr;
