@@ -1,5 +1,8 @@
 #include "desktop/recursos.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <QPainter>
 
 #include "desktop/qt_puente.h"
@@ -65,4 +68,10 @@ TFResources::TFResources(QObject* owner)
       imlBaseActions32px_disabled(DisabledImages(*imlBaseActions32px)),
       iml16px(ListaAcciones(this, 16, kIconos16)) {
   setObjectName("FResources");
+}
+
+TFResources& TFResources::Compartidos() {
+  static QPointer<TFResources> modulo;
+  if (!modulo) modulo = new TFResources(QCoreApplication::instance());
+  return *modulo;
 }

@@ -24,6 +24,8 @@ class TFResources : public QObject {
   static constexpr int kAcciones = 245, kIconos16 = 45;
 
   explicit TFResources(QObject* owner = nullptr);
+  // The program's one module, made on first use and owned by the application.
+  static TFResources& Compartidos();
 
   // All owned by the module.
   TImageList* imlBaseActions22px;

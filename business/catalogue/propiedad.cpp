@@ -1,5 +1,6 @@
 #include "business/catalogue/propiedad.h"
 
+#include "platform/db/ib_error.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -173,6 +174,26 @@ std::string TPropiedad::GenerarValorContador(TDateTime ahora) const {
   ReemplazarTodos(valor, "<MIN>", FormatDateTime("nn", ahora));
   ReemplazarTodos(valor, "<CONTADOR>", ZeroFill(std::to_string(Datos().Contador), Datos().NumDigitContador));
   return valor;
+}
+
+std::string TPropiedad::ReservarValorContador(TIBSQL& sql, TDateTime ahora) {
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE PROPIEDAD SET CONTADOR_GA = CONTADOR_GA+1 WHERE PROPIEDAD_ = :PROPIEDAD_ RETURNING CONTADOR_GA");
+  sql.ParamByName("PROPIEDAD_").SetAsString(Datos().Propiedad);
+  try {
+    sql.ExecQuery();
+  } catch (const EIBError& e) {
+    sql.Close();
+    if (EsConflictoDeBloqueo(e)) throw EContadorOcupado(std::string(Trim(Datos().Propiedad)));
+    throw;
+  }
+  const bool hay = sql.RowsAffected() > 0;
+  const std::int32_t nuevo = hay ? sql.FieldByName("CONTADOR_GA").AsInteger() : 0;
+  sql.Close();
+  if (!hay) return {};
+  Datos().Contador = nuevo - 1;
+  return GenerarValorContador(ahora);
 }
 
 bool TPropiedad::Distinta(const TPropiedad& otra) const { return Trim(Datos().Propiedad) != Trim(otra.Datos().Propiedad); }

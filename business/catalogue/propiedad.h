@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "business/core/lista_propia.h"
@@ -20,6 +21,14 @@
 
 class TDesglose;
 class TPropiedad;
+
+// Another transaction holds the property's counter.
+class EContadorOcupado : public std::runtime_error {
+ public:
+  explicit EContadorOcupado(const std::string& propiedad)
+      : std::runtime_error("El contador de la propiedad " + propiedad +
+                           " está siendo usado por otra operación. Vuelva a intentarlo.") {}
+};
 
 struct TDatosValorPropiedad {
   std::string Valor;  // the code a breakdown stores in DESG_PROP_VAL.VALOR_
@@ -117,6 +126,13 @@ class TPropiedad : public TObjetoDeclarado<TPropiedad, TDatosPropiedad> {
   // counter in full) replaced wherever they occur, in capitals only.
   std::string GenerarValorContador(TDateTime ahora) const;
   std::string GenerarValorContador() const { return GenerarValorContador(RelojActual().Now()); }
+  // Takes the next value of the stored counter: one UPDATE ... RETURNING adds 1 to
+  // CONTADOR_GA in the caller's transaction, and the mask is filled (as
+  // GenerarValorContador) with the stored counter it replaced, so no two callers
+  // get the same value. The object's counter becomes that value. "" when the
+  // property is not stored. Raises EContadorOcupado on a lock conflict (nothing
+  // written), EIBError on other database errors; committing is the caller's.
+  std::string ReservarValorContador(TIBSQL& sql, TDateTime ahora);
 
   // True when the codes, each trimmed, differ (letter case counts).
   bool Distinta(const TPropiedad& otra) const;

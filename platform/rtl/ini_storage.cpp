@@ -24,7 +24,8 @@ std::string FoldedName(std::string_view utf8) {
 
 }  // namespace
 
-TAppIniStorage::TAppIniStorage(std::string fileName) : ini_(std::move(fileName)) {}
+TAppIniStorage::TAppIniStorage(std::string fileName, TPalabrasBool palabras)
+    : ini_(std::move(fileName)), palabras_(std::move(palabras)) {}
 
 std::optional<std::string> TAppIniStorage::DoReadValue(const TStoragePath& path) {
   if (!ini_.ValueExists(path.section, path.key)) return std::nullopt;
@@ -52,9 +53,21 @@ std::vector<std::string> TAppIniStorage::DoReadSection(std::string_view section)
   return ini_.ReadSectionValues(section);
 }
 
-std::string TAppIniStorage::BoolToText(bool value) const { return value ? "1" : "0"; }
+std::string TAppIniStorage::BoolToText(bool value) const {
+  const auto& words = value ? palabras_.Verdadero : palabras_.Falso;
+  if (!words.empty()) return words.front();
+  return value ? "1" : "0";
+}
 
 std::optional<bool> TAppIniStorage::TextToBool(std::string_view text) const {
+  if (!palabras_.Verdadero.empty()) {
+    const std::string folded = FoldedName(text);
+    for (const auto& w : palabras_.Verdadero)
+      if (FoldedName(w) == folded) return true;
+    for (const auto& w : palabras_.Falso)
+      if (FoldedName(w) == folded) return false;
+    return std::nullopt;
+  }
   std::int32_t number = 0;
   if (!TryStrToInt(text, number)) return std::nullopt;
   return number != 0;

@@ -163,7 +163,7 @@ Layout ReadLayout(std::string_view section) {
 }
 
 std::string RenderSection(std::string_view section, const Layout& l, bool minus, std::string integer,
-                          std::string fraction) {
+                          std::string fraction, const TSeparadores& sep) {
   if (static_cast<int>(integer.size()) < l.intMin)
     integer.insert(0, l.intMin - integer.size(), '0');
   while (static_cast<int>(fraction.size()) > l.decMin && fraction.back() == '0') fraction.pop_back();
@@ -175,7 +175,7 @@ std::string RenderSection(std::string_view section, const Layout& l, bool minus,
   auto emitIntegerDigit = [&](int idx) {
     out.push_back(integer[idx]);
     const int remaining = intLen - 1 - idx;
-    if (l.thousands && remaining > 0 && remaining % 3 == 0) out.push_back(' ');
+    if (l.thousands && remaining > 0 && remaining % 3 == 0) out.push_back(sep.Miles);
   };
   auto emitIntegerDigits = [&](int from, int to) {
     for (int i = from; i < to; ++i) emitIntegerDigit(i);
@@ -197,7 +197,7 @@ std::string RenderSection(std::string_view section, const Layout& l, bool minus,
     } else if (c == '.' && !afterPoint) {
       if (l.intPlaceholders == 0) emitIntegerDigits(0, intLen);
       afterPoint = true;
-      if (!fraction.empty()) out.push_back('.');
+      if (!fraction.empty()) out.push_back(sep.Decimal);
     } else if (c == ',' && !afterPoint) {
       // Grouping is a property of the whole integer part, not a position.
     } else if (c == '0' || c == '#') {
@@ -331,7 +331,7 @@ double StrToFloatDef(std::string_view text, double def) {
   return def;
 }
 
-std::string FormatFloat(std::string_view pattern, double value) {
+std::string FormatFloat(std::string_view pattern, double value, const TSeparadores& sep) {
   if (!std::isfinite(value)) return FloatToStr(value);
   const std::vector<std::string_view> sections = SplitSections(pattern);
   auto present = [&](std::size_t i) { return i < sections.size() && !sections[i].empty(); };
@@ -349,7 +349,7 @@ std::string FormatFloat(std::string_view pattern, double value) {
     chosen = present(2) ? 2 : 0;
     if (!present(chosen)) return FloatToStr(0);
     layout = ReadLayout(sections[chosen]);
-    return RenderSection(sections[chosen], layout, false, "", "");
+    return RenderSection(sections[chosen], layout, false, "", "", sep);
   }
-  return RenderSection(sections[chosen], layout, negative && chosen == 0, integer, fraction);
+  return RenderSection(sections[chosen], layout, negative && chosen == 0, integer, fraction, sep);
 }

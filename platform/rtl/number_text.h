@@ -45,5 +45,10 @@ bool TryStrToFloat(std::string_view text, double& value);
 // sections "positive;negative;zero": a negative section is written without a minus
 // sign. An empty pattern or section gives FloatToStr. Rounding is half away from
 // zero on the value's 15-significant-digit decimal text (1.005 with "0.00" is
-// "1.01"). Scientific patterns ("0.0E+00") are not supported.
-std::string FormatFloat(std::string_view pattern, double value);
+// "1.01"). Scientific patterns ("0.0E+00") are not supported. The separators
+// written are `sep`'s; the pattern's "." and "," keep their meaning whatever they are.
+struct TSeparadores {
+  char Decimal = '.';
+  char Miles = ' ';
+};
+std::string FormatFloat(std::string_view pattern, double value, const TSeparadores& sep = {});

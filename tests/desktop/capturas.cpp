@@ -8,16 +8,22 @@
 #include <filesystem>
 #include <iostream>
 
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/config/config_almacen.h"
 #include "desktop/catalogo_informes.h"
 #include "desktop/dibujos.h"
 #include "desktop/image_list.h"
 #include "desktop/qt_puente.h"
+#include "desktop/seleccion_desglose.h"
 #include "desktop/touch_btn.h"
 #include "platform/os/small_file.h"
 #include "platform/rtl/picture_writers.h"
+#include "tests/desktop/desglose_demo.h"
 #include "tests/desktop/ficheros_informe.h"
 #include "tests/platform/os/temp_dir.h"
 #include "tests/qt_support/qt_fixture.h"
+#include "tests/support/company_database.h"
 
 namespace {
 
@@ -184,5 +190,32 @@ int main(int argc, char** argv) {
   formulario.show();
   catalogo.CategoryGrid().GetButton(1)->Button()->click();
   Guardar(formulario, carpeta, "catalogo_informes.png");
+
+  // The breakdown dialog in both layouts, on the demo articles of a company
+  // database of the test server.
+  TCompanyTestDatabase db("capturas");
+  CargarDemoDesgloses(db);
+  TConfigAlmacen config("", nullptr, nullptr);
+  TAlmacen almacen;
+  almacen.Datos().Almacen = "D1";
+  almacen.ConsultarAlmacen(db.Query(), true);
+  for (const auto& [codigo, nombre] : {std::pair{"DS-LOTE", "seleccion_desglose_rejilla.png"},
+                                       std::pair{"DS-TALCOL", "seleccion_desglose_propiedades.png"}}) {
+    TArticulo articulo;
+    articulo.Datos().Articulo = codigo;
+    articulo.ConsultarCompleto(db.Query(), true);
+    auto* dialogo = new TFSeleccionarDesglose;
+    dialogo->Articulo = &articulo;
+    dialogo->Desgloses = &articulo.GetDesgloses();
+    dialogo->Almacen = &almacen;
+    dialogo->Configuracion = &config;
+    dialogo->BaseDatos = &db.Database();
+    dialogo->Transaccion = &db.Transaction();
+    dialogo->CantidadLinea = 5;
+    dialogo->SetOpcionStock(1);
+    dialogo->show();
+    Guardar(*dialogo, carpeta, nombre);
+    delete dialogo;
+  }
   return 0;
 }

@@ -93,6 +93,23 @@ TEST_F(IniStorageTest, BooleansAreIntegers) {
   }
 }
 
+// A store with words writes the first of them and reads any, in any case; the
+// integers of the ERP's files are then no booleans.
+TEST_F(IniStorageTest, BooleansAsWords) {
+  Put("[B]\nT=TRUE\nY=y\nYes=Yes\nF=false\nN=N\nNo=no\nUno=1\nCero=0\nOtro=si\n");
+  TAppIniStorage s(path_, TPalabrasBool::Ingles());
+  struct Caso { const char* clave; bool conTrue; bool conFalse; };
+  for (const Caso& c : {Caso{"T", true, true}, Caso{"Y", true, true}, Caso{"Yes", true, true}, Caso{"F", false, false},
+                        Caso{"N", false, false}, Caso{"No", false, false}, Caso{"Uno", true, false},
+                        Caso{"Cero", true, false}, Caso{"Otro", true, false}}) {
+    EXPECT_EQ(s.ReadBool(std::string("B\\") + c.clave, true), c.conTrue) << c.clave;
+    EXPECT_EQ(s.ReadBool(std::string("B\\") + c.clave, false), c.conFalse) << c.clave;
+  }
+  s.WriteBool("C\\Si", true);
+  s.WriteBool("C\\No", false);
+  EXPECT_NE(Bytes().find("[C]\r\nSi=TRUE\r\nNo=FALSE\r\n"), std::string::npos) << Bytes();
+}
+
 TEST_F(IniStorageTest, ReadsWhatAnotherProgramWroteWithoutCaching) {
   TAppIniStorage s(path_);
   EXPECT_EQ(s.ReadInteger("General\\NDecimales", 2), 2);

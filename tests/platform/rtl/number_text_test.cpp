@@ -157,3 +157,16 @@ TEST(NumberText, FormatFloatPatterns) {
   for (const auto& c : cases)
     EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
 }
+
+// Spanish separators: the pattern keeps its meaning, only the written marks change.
+TEST(NumberText, FormatFloatSeparators) {
+  const TSeparadores es{',', '.'};
+  struct Case { const char* pattern; double value; const char* text; } cases[] = {
+      {",0.00;-,0.00", 1234567.891, "1.234.567,89"},
+      {",0.00;-,0.00", -1234.5, "-1.234,50"},
+      {",0.", 1234, "1.234"},  // no decimals: no separator
+      {"0.####", 0.5, "0,5"},
+      {"0.00", 0, "0,00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.value, es), c.text) << c.pattern << " " << c.value;
+}
