@@ -95,6 +95,18 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   int CargarLineas(TIBQuery& query) override;
 
   int Insertar(TIBSQL& sql) override;
+  // The stored note rewritten: a delivery note's points are recomputed unless its
+  // stock is booked, and the update is refused ("Edición cancelada", the note
+  // reloaded, nothing written) when the customer's points balance would become
+  // negative; an invoiced note then refreshes its invoice's COBRADO. Refuses a
+  // note read only in part with its reading error. Returns the header rows.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses a note with a points movement; reopens the repair orders it
+  // delivered, then deletes the note with everything keyed by it.
+  int Eliminar(TIBSQL& sql) override;
+  // The lines with their child rows and the reference rows naming them or the
+  // note; returns the lines deleted.
+  virtual int EliminarReferenciasYLineas(TIBSQL& sql);
 
   void CalcularTotales(TIBQuery& query) override;
   void ActualizarStock(TIBSQL& sql) override;
@@ -122,8 +134,14 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
  protected:
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql) override;
 
  private:
+  // A delivery note's advance may not exceed its total; covering it collects it.
+  void ComprobarAnticipo();
+  std::int32_t SaldoPuntosCliente(TIBSQL& sql);
+  [[noreturn]] void CancelarEdicion(TIBSQL& sql);
+  void ActualizarCobroFactura(TIBSQL& sql);
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);

@@ -190,6 +190,14 @@ int TDocumentoAlmacen::EliminarLineasQuitadas(TIBSQL& sql) {
   });
 }
 
+int TDocumentoAlmacen::EliminarLineasConReferencias(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("EliminarLineasConReferencias");
+  const TDetalle& lineas = *d.Lineas();
+  return SinConflicto(GetDescripcion(), [&] {
+    return lineas.lista(*this).Eliminar(sql, lineas, d.ValoresClave(*this), Variante(), true);
+  });
+}
+
 int TDocumentoAlmacen::GuardarLineas(TIBSQL& sql) { return EliminarLineasQuitadas(sql); }
 
 void TDocumentoAlmacen::LimpiarLineas() { FLineas.Limpiar(); }

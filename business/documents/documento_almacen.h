@@ -133,6 +133,10 @@ class TDocumentoAlmacen : public TDocumento {
   // Brings the stored lines in line with the list (see above); returns how many
   // lines it holds.
   int EliminarLineasQuitadas(TIBSQL& sql);
+  // Deletes the stored lines with their child rows and the reference rows naming
+  // them (both tables; in the pointed-to role only this side's); returns the
+  // lines deleted. The list stays.
+  int EliminarLineasConReferencias(TIBSQL& sql);
   void LimpiarLineas() override;
   // The served (SERVIDO) and ordered (PEDIDO) state of the lines: 0 when every
   // line has 0 (or there are none), 1 when every line has 1, else 2.
