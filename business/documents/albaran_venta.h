@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
@@ -45,6 +46,8 @@ class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
 class TOrdenReparacion;
+class TPedidoCliente;
+class TPresupuesto;
 class TSubcuenta;
 class TTipoVenta;
 class TVendedor;
@@ -107,6 +110,17 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // The lines with their child rows and the reference rows naming them or the
   // note; returns the lines deleted.
   virtual int EliminarReferenciasYLineas(TIBSQL& sql);
+
+  // The orders (9) and the quotes (8) this document's lines serve, each holding
+  // only its key, appended to `lista`; the caller's transaction.
+  void CargarPedidosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
+  void CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPresupuesto>>& lista);
+  // Each order of `lista` loaded and its served state stored; returns the rows of
+  // the last update.
+  static int ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
+  // Moves every row keyed by (serieAnterior, numeroAnterior) to the document's
+  // series and number, in the caller's transaction; returns the header rows moved.
+  int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
 
   void CalcularTotales(TIBQuery& query) override;
   void ActualizarStock(TIBSQL& sql) override;
