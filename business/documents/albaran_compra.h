@@ -142,10 +142,6 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
-  // For each line linked to a line of another document (GetLineaEnlazada), in
-  // order: the two reference rows by which each points to the other; then the
-  // links are cleared.
-  void EscribirEnlaces(TIBSQL& sql);
 
 
  private:

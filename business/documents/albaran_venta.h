@@ -118,6 +118,15 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // Each order of `lista` loaded and its served state stored; returns the rows of
   // the last update.
   static int ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
+  // Serves `cantidad` of `linea` (a line of another sales document, normally an
+  // order) into this note: a note without lines first takes the source's header
+  // and is stored; a note with lines takes only a line of its series and
+  // customer. The source line's row is locked and its served quantity raised
+  // before it is reloaded and copied; the two reference rows are written. The
+  // new line stays in memory for the caller's update. Returns 1 when taken, else
+  // 0 (no line, a fully served line, another series or customer). Requires the
+  // caller's active transaction.
+  int TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad);
   // Moves every row keyed by (serieAnterior, numeroAnterior) to the document's
   // series and number, in the caller's transaction; returns the header rows moved.
   int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
@@ -156,6 +165,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::int32_t SaldoPuntosCliente(TIBSQL& sql);
   [[noreturn]] void CancelarEdicion(TIBSQL& sql);
   void ActualizarCobroFactura(TIBSQL& sql);
+  // The header of a note made from `origen`'s line, numbered but not stored.
+  void CabeceraDe(TAlbaranVenta& origen, TIBQuery& query);
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);

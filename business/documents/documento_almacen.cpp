@@ -233,6 +233,18 @@ std::vector<TClaveDocumento> TDocumentoAlmacen::ClavesReferenciadas(TIBSQL& sql,
   return claves;
 }
 
+void TDocumentoAlmacen::EscribirEnlaces(TIBSQL& sql) {
+  for (int i = 0; i < Lineas().GetCount(); ++i) {
+    TLineaAlmacen& linea = Lineas().GetItem(i);
+    TLineaAlmacen* otra = linea.GetLineaEnlazada();
+    if (otra == nullptr) continue;
+    linea.InsertarReferencia(sql, &linea, otra);
+    linea.InsertarReferencia(sql, otra, &linea);
+    linea.SetLineaEnlazada(nullptr);
+    if (otra->GetLineaEnlazada() == &linea) otra->SetLineaEnlazada(nullptr);
+  }
+}
+
 int TDocumentoAlmacen::GuardarLineas(TIBSQL& sql) { return EliminarLineasQuitadas(sql); }
 
 void TDocumentoAlmacen::LimpiarLineas() { FLineas.Limpiar(); }

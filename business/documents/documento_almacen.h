@@ -151,6 +151,11 @@ class TDocumentoAlmacen : public TDocumento {
   // `linea` belongs to this document on its side (its other side's link cleared).
   void VincularLinea(TLineaAlmacen& linea);
 
+  // For each line linked to a line of another document (GetLineaEnlazada), in
+  // order: the two reference rows by which each points to the other; then the
+  // links are cleared.
+  void EscribirEnlaces(TIBSQL& sql);
+
   // A header column written apart from the save sequence: its parameter, value
   // and stored kind.
   struct TValorCabecera {

@@ -107,3 +107,58 @@ TEST_F(AlbaranVentaServidosTest, ActualizarNumeracionMovesTheNoteWithEveryRowKey
   EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 101"), 1);
   EXPECT_FALSE(nota->GetModificado());
 }
+
+// Serving order lines: the first builds and stores the note's header, each takes
+// the quantity into a new line and raises the order line's served quantity, with
+// the two reference rows; another customer's order and a served line give 0.
+TEST_F(AlbaranVentaServidosTest, TraspasarLineaServesOrderLinesIntoOneNote) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CEE) VALUES (901, 'Otro', 'N')");
+  for (const std::int32_t cliente : {kCliente, 901}) {
+    auto pedido = Nota(cliente == kCliente ? 3 : 4, TDocumento::kTipoPedido);
+    pedido->NumeroCliente() = cliente;
+    Linea(*pedido, "SIMPLE", 5);
+    Linea(*pedido, "SIMPLE", 5);
+    pedido->Insertar(Sql());
+  }
+  auto pedido = Cargada(3, TDocumento::kTipoPedido);
+  auto otro = Cargada(4, TDocumento::kTipoPedido);
+  ASSERT_EQ(pedido->Lineas().GetCount(), 2);
+
+  TAlbaranVenta nota;
+  EXPECT_EQ(nota.TraspasarLinea(nullptr, Query(), 1), 0);
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(0), Query(), 2), 1);
+  EXPECT_FALSE(nota.GetNuevo());
+  EXPECT_TRUE(nota.GetModificado());
+  const std::string clave = std::to_string(nota.Datos().Numero);
+  EXPECT_EQ(Filas("SELECT CLIENTE_, ALMACEN_, TIPO_ FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = " + clave +
+                  " AND TIPO_ = 10"),
+            (TFilas{{"900", "01", "10"}}));
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(1), Query(), 5), 1) << "a second line of the order";
+  EXPECT_EQ(nota.TraspasarLinea(&otro->Lineas().GetItem(0), Query(), 1), 0) << "another customer's order";
+  pedido->Lineas().GetItem(1).Datos().Servido = 1;
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(1), Query(), 1), 0) << "a fully served line";
+
+  ASSERT_EQ(nota.Lineas().GetCount(), 2);
+  EXPECT_EQ(nota.Lineas().GetItem(0).Datos().Cantidad, 2);
+  EXPECT_EQ(nota.Lineas().GetItem(1).Datos().CantServida, 5);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CANT_SERVIDA, SERVIDO FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 90 AND "
+                  "NUMERO_ = 3 ORDER BY 1"),
+            (TFilas{{"0", "2", "2"}, {"1", "5", "1"}}));
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 10 AND NUMERO_ = " + clave + " AND TIPO_REF = 9"), 2);
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 9 AND NUMERO_ = 3 AND TIPO_REF = 10"), 2);
+  EXPECT_EQ(nota.Modificar(Sql()), 1);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMERO_ = " + clave), 2);
+}
+
+TEST_F(AlbaranVentaServidosTest, TraspasarLineaWithoutAnActiveTransactionRaisesBeforeAnything) {
+  SinFixture();
+  auto pedido = Nota(3, TDocumento::kTipoPedido);
+  Linea(*pedido, "SIMPLE", 5);
+  Sql().Transaction()->Commit();
+  TAlbaranVenta nota;
+  EXPECT_EQ(Mensaje([&] { nota.TraspasarLinea(&pedido->Lineas().GetItem(0), Query(), 1); }),
+            "La transacción no está activa");
+  EXPECT_EQ(nota.Datos().Numero, 0);
+  EXPECT_EQ(nota.Lineas().GetCount(), 0);
+  Sql().Transaction()->StartTransaction();
+}
