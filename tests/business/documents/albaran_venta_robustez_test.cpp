@@ -2,8 +2,10 @@
 // a line that cannot be written, and two transactions at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
@@ -97,6 +99,21 @@ TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   }
   EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'SIMPLE'"), "100");
   EXPECT_EQ(db.Valor("SELECT STOCK FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "N");
+  // Nor is it rewritten or deleted: each refuses with the reading error first.
+  a.Datos().Referencia = "CAMBIADA";
+  a.Lineas().GetItem(0).Datos().Cantidad = 9;
+  for (const auto& escribir : std::vector<std::function<void()>>{[&] { a.Modificar(db.Sql()); },
+                                                                  [&] { a.Eliminar(db.Sql()); },
+                                                                  [&] { a.EliminarReferenciasYLineas(db.Sql()); }}) {
+    try {
+      escribir();
+      ADD_FAILURE() << "wrote";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+  EXPECT_EQ(db.Valor("SELECT COALESCE(REFERENCIA, '') FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "");
+  EXPECT_EQ(db.Valor("SELECT CANTIDAD FROM LINEASALIDA WHERE NUMERO_ = 1"), "4");
   db.Transaction().Rollback();
 }
 
@@ -221,3 +238,25 @@ TEST_F(AlbaranVentaConcurrenciaTest, ALineThatCannotBeWrittenLeavesNothingAfterT
 }
 
 }  // namespace
+
+// The second note serving one order line meets the first one's row lock and fails
+// at once; the stored served quantity is the first one's, never overwritten.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesServingOneOrderLineNeverLoseAServedQuantity) {
+  auto pedido = Nota(3, TDocumento::kTipoPedido);
+  Linea(*pedido, "SIMPLE", 10);
+  pedido->Insertar(Sql());
+  Confirmar();
+  auto deA = Cargada(3, TDocumento::kTipoPedido);
+  auto deB = Cargada(3, TDocumento::kTipoPedido);
+  TOtra otra;
+  TIBQuery queryB(otra.db.get(), &otra.t);
+  TAlbaranVenta a;
+  EXPECT_EQ(a.TraspasarLinea(&deA->Lineas().GetItem(0), Query(), 2), 1);
+  auto b = Nota(70);
+  Linea(*b, "SIMPLE", 1);
+  const std::string error = Mensaje([&] { b->TraspasarLinea(&deB->Lineas().GetItem(0), queryB, 3); });
+  otra.t.Rollback();
+  Confirmar();
+  EXPECT_EQ(error, "El registro está siendo modificado por otra operación. Vuelva a intentarlo.");
+  EXPECT_EQ(Valor("SELECT CANT_SERVIDA FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 90 AND NUMERO_ = 3"), "2");
+}
