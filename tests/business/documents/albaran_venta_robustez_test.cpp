@@ -260,3 +260,39 @@ TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesServingOneOrderLineNeverLoseAServed
   EXPECT_EQ(error, "El registro está siendo modificado por otra operación. Vuelva a intentarlo.");
   EXPECT_EQ(Valor("SELECT CANT_SERVIDA FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 90 AND NUMERO_ = 3"), "2");
 }
+
+// Two writers each lock, load, add an advance and update one note: the second
+// fails at once, the stored note carries the first one's advance only.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoAdvancesRecordedOnOneNoteAtOnceNeverLoseOne) {
+  auto nota = Nota(80);
+  Linea(*nota, "SIMPLE", 1);
+  nota->Datos().ImporteTotal = 100;
+  nota->Insertar(Sql());
+  Confirmar();
+  TOtra otra;
+  TIBQuery queryB(otra.db.get(), &otra.t);
+  const auto anotar = [](TAlbaranVenta& a, TIBQuery& query, TIBSQL& sql, double importe) {
+    a.Bloquear(query);
+    auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+    anticipo->Datos().Importe = importe;
+    a.Anticipos().Agregar(std::move(anticipo));
+    a.Datos().AnticipoTotal = importe;
+    a.Modificar(sql);
+  };
+  TAlbaranVenta a, b;
+  for (TAlbaranVenta* n : {&a, &b}) {
+    n->GetSerie().Datos().Serie = kSerie;
+    n->Datos().Numero = 80;
+  }
+  EXPECT_EQ(Mensaje([&] { anotar(a, Query(), Sql(), 10); }), "<ninguno>");
+  EXPECT_NE(Mensaje([&] { anotar(b, queryB, otra.sql, 20); }), "<ninguno>");
+  otra.t.Rollback();
+  Confirmar();
+  EXPECT_EQ(Filas("SELECT V.NUMEROSALIDA_, D.IMPORTE FROM VTOANTICOBRO V JOIN VENCIMIENTO D ON "
+                  "D.VENCIMIENTO_ = V.VENCIMIENTO_ WHERE V.SERIE_ = 90"),
+            (TFilas{{"80", "10"}}));
+  const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE SERIE_ = 90");
+  for (const char* tabla : {"REFERENCIASVTO", "MOVIMIENTOCARTERA", "VTOANTICOBRO", "VENCIMIENTO"})
+    Exec(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ = " + vencimiento);
+  Confirmar();
+}
