@@ -237,6 +237,38 @@ TEST_F(AlbaranVentaConcurrenciaTest, ALineThatCannotBeWrittenLeavesNothingAfterT
   EXPECT_EQ(Valor("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 90"), "5");
 }
 
+// An update that fails at its second line leaves, after the rollback, the note,
+// its lines and its advances as they were.
+TEST_F(AlbaranVentaConcurrenciaTest, AnUpdateFailingAtItsSecondLineLeavesTheNoteAsItWas) {
+  auto a = Nota(85);
+  Linea(*a, "SIMPLE", 1);
+  Linea(*a, "SIMPLE", 2);
+  a->Datos().ImporteTotal = 60;
+  auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+  anticipo->Datos().Importe = 5;
+  a->Anticipos().Agregar(std::move(anticipo));
+  a->Insertar(Sql());
+  Confirmar();
+  const auto estado = [] {
+    return Filas("SELECT 'L', NUM_LIN, CANTIDAD FROM LINEASALIDA WHERE SERIE_ = 90 AND NUMERO_ = 85 UNION ALL "
+                 "SELECT 'C', TOTAL, REFERENCIA FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 85 UNION ALL "
+                 "SELECT 'A', VENCIMIENTO_, NUMEROSALIDA_ FROM VTOANTICOBRO WHERE SERIE_ = 90 ORDER BY 1, 2");
+  };
+  const TFilas antes = estado();
+  auto b = Cargada(85);
+  b->CargarAnticipos(Query());
+  b->Datos().Referencia = "NUEVA";
+  b->Lineas().GetItem(0).Datos().Cantidad = 7;
+  b->Lineas().GetItem(1).Datos().Concepto = std::string(300, 'c');
+  EXPECT_ANY_THROW(b->Modificar(Sql()));
+  Deshacer();
+  EXPECT_EQ(estado(), antes);
+  const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE SERIE_ = 90");
+  for (const char* tabla : {"REFERENCIASVTO", "MOVIMIENTOCARTERA", "VTOANTICOBRO", "VENCIMIENTO"})
+    Exec(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ = " + vencimiento);
+  Confirmar();
+}
+
 }  // namespace
 
 // The second note serving one order line meets the first one's row lock and fails
