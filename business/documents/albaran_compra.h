@@ -142,21 +142,7 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
-  // For each line linked to a line of another document (GetLineaEnlazada), in
-  // order: the two reference rows by which each points to the other; then the
-  // links are cleared.
-  void EscribirEnlaces(TIBSQL& sql);
 
-  // A header column written apart from the save sequence: its parameter, value
-  // and stored kind.
-  struct TValorCabecera {
-    const char* columna;
-    TValorCampo valor;
-    TTipoColumna tipo = TTipoColumna::Entero;
-  };
-  // "UPDATE ENTRADAALMACEN SET c1=:c1, … WHERE" the document's key, with `valores`;
-  // returns the rows updated (a lock conflict as ERegistroOcupado).
-  int ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores);
 
  private:
   // Raises the advance refusal (orders and notes), or marks a note paid.

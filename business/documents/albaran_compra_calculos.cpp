@@ -46,30 +46,6 @@ double RedondearCentimos(double x) {
 
 R Arriba(double x) { return R(x, kArriba); }
 
-// The reference rows of the document: the distinct documents they point to.
-template <class Documento, class Lista>
-void CargarReferenciados(TIBSQL& sql, const TAlbaranCompra& nota, std::int32_t tipo, Lista& lista) {
-  ExigirTransaccionActiva(sql);
-  sql.Close();
-  sql.SQL().SetText(
-      "SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF \n"
-      "FROM REFERENCIASENTRADA \n"
-      "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_");
-  sql.ParamByName("NUMERO_").SetAsInteger(nota.Datos().Numero);
-  sql.ParamByName("SERIE_").SetAsInteger(nota.GetSerie().Datos().Serie);
-  sql.ParamByName("TIPO_").SetAsInteger(nota.Datos().Tipo);
-  sql.ExecQuery();
-  for (; !sql.Eof(); sql.Next()) {
-    if (sql.FieldByName("TIPO_REF").AsInteger() != tipo) continue;
-    auto documento = std::make_unique<Documento>();
-    documento->Datos().Tipo = tipo;
-    documento->GetSerie().Datos().Serie = sql.FieldByName("SERIE_REF").AsInteger();
-    documento->Datos().Numero = sql.FieldByName("NUMERO_REF").AsInteger();
-    lista.push_back(std::move(documento));
-  }
-  sql.Close();
-}
-
 }  // namespace
 
 void TAlbaranCompra::CalcularTotales(TIBQuery&) {
@@ -160,22 +136,6 @@ int TAlbaranCompra::GuardarEstadoStock(TIBSQL& sql) {
   return ActualizarCabecera(sql, {{"STOCK", std::string(Datos().Stock ? "S" : "N"), TTipoColumna::FlagSN}});
 }
 
-int TAlbaranCompra::ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores) {
-  std::string asignaciones;
-  for (const TValorCabecera& v : valores)
-    asignaciones += std::string(asignaciones.empty() ? "" : ", ") + v.columna + " = :" + v.columna;
-  sql.Close();
-  sql.SQL().SetText("UPDATE ENTRADAALMACEN SET " + asignaciones +
-                    " WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
-  for (const TValorCabecera& v : valores) EnlazarCampo(sql.ParamByName(v.columna), v.valor, v.tipo);
-  sql.ParamByName("NUMEROENTRADA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
-  return filas;
-}
-
 void TAlbaranCompra::ActualizarStock(TIBSQL& sql) {
   if (Datos().Stock || !Datos().AfectaStock) return;
   MoverStockNota(sql, 1);
@@ -242,25 +202,16 @@ void TAlbaranCompra::MoverStockNota(TIBSQL& sql, int signo) {
 }
 
 void TAlbaranCompra::CargarPedidosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCompra>>& lista) {
-  CargarReferenciados<TPedidoCompra>(sql, *this, kTipoPedido, lista);
+  CargarReferenciados(sql, kTipoPedido, lista);
 }
 
 void TAlbaranCompra::CargarPropuestasReferenciadas(TIBSQL& sql,
                                                   std::vector<std::unique_ptr<TPropuestaCompra>>& lista) {
-  CargarReferenciados<TPropuestaCompra>(sql, *this, kTipoPresupuesto, lista);
+  CargarReferenciados(sql, kTipoPresupuesto, lista);
 }
 
 int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCompra>>& lista) {
-  ExigirTransaccionActiva(sql);
-  TIBQuery aux(sql.Database(), sql.Transaction());
-  int filas = 0;
-  for (const auto& pedido : lista) {
-    pedido->Consultar(aux);
-    TAlbaranCompra& documento = *pedido;
-    filas = documento.ActualizarCabecera(sql, {{"SERVIDO", std::int64_t{pedido->Datos().Servido}}});
-  }
-  sql.Close();
-  return filas;
+  return ActualizarServido(sql, lista);
 }
 
 int TAlbaranCompra::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {

@@ -119,10 +119,6 @@ int TAlbaranCompra::EliminarReferenciasYLineas(TIBSQL& sql) {
   sql.ExecQuery();
   const int referencias = sql.Fields(0).AsInteger();
   sql.Close();
-  const TDeclaracionDocumento& d = Declarada("EliminarReferenciasYLineas");
-  const TDetalle& lineas = *d.Lineas();
-  SinConflicto(GetDescripcion(), [&] {
-    return lineas.lista(*this).Eliminar(sql, lineas, d.ValoresClave(*this), Variante(), true);
-  });
+  EliminarLineasConReferencias(sql);
   return referencias;
 }

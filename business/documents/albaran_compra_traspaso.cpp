@@ -170,15 +170,3 @@ int TAlbaranCompra::TraspasarDocumento(TAlbaranCompra* origen, TIBQuery& query, 
   EscribirEnlaces(sql);
   return 1;
 }
-
-void TAlbaranCompra::EscribirEnlaces(TIBSQL& sql) {
-  for (int i = 0; i < Lineas().GetCount(); ++i) {
-    TLineaAlmacen& linea = Lineas().GetItem(i);
-    TLineaAlmacen* otra = linea.GetLineaEnlazada();
-    if (otra == nullptr) continue;
-    linea.InsertarReferencia(sql, &linea, otra);
-    linea.InsertarReferencia(sql, otra, &linea);
-    linea.SetLineaEnlazada(nullptr);
-    if (otra->GetLineaEnlazada() == &linea) otra->SetLineaEnlazada(nullptr);
-  }
-}

@@ -278,10 +278,7 @@ int TAlbaranVenta::Insertar(TIBSQL& sql) {
   TDatosAlbaranVenta& d = Datos();
   if (d.Tipo == kTipoAlbaran) {
     if (!d.Stock && GetOmitirPuntos() >= 0) CalcularPuntosTarjeta(sql);
-    const double anticipo = Redondear(d.AnticipoTotal, 2);
-    const double total = Redondear(d.ImporteTotal, 2);
-    if (anticipo > 0 && anticipo > total) throw std::runtime_error("El anticipo no puede superar el total del documento");
-    if (anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
+    ComprobarAnticipo();
   }
   return TConDatos::Insertar(sql);
 }

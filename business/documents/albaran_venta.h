@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
@@ -45,6 +46,8 @@ class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
 class TOrdenReparacion;
+class TPedidoCliente;
+class TPresupuesto;
 class TSubcuenta;
 class TTipoVenta;
 class TVendedor;
@@ -95,6 +98,38 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   int CargarLineas(TIBQuery& query) override;
 
   int Insertar(TIBSQL& sql) override;
+  // The stored note rewritten: a delivery note's points are recomputed unless its
+  // stock is booked, and the update is refused ("Edición cancelada", the note
+  // reloaded, nothing written) when the customer's points balance would become
+  // negative; an invoiced note then refreshes its invoice's COBRADO. Refuses a
+  // note read only in part with its reading error. Returns the header rows.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses a note with a points movement; reopens the repair orders it
+  // delivered, then deletes the note with everything keyed by it.
+  int Eliminar(TIBSQL& sql) override;
+  // The lines with their child rows and the reference rows naming them or the
+  // note; returns the lines deleted.
+  virtual int EliminarReferenciasYLineas(TIBSQL& sql);
+
+  // The orders (9) and the quotes (8) this document's lines serve, each holding
+  // only its key, appended to `lista`; the caller's transaction.
+  void CargarPedidosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
+  void CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPresupuesto>>& lista);
+  // Each order of `lista` loaded and its served state stored; returns the rows of
+  // the last update.
+  static int ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
+  // Serves `cantidad` of `linea` (a line of another sales document, normally an
+  // order) into this note: a note without lines first takes the source's header
+  // and is stored; a note with lines takes only a line of its series and
+  // customer. The source line's row is locked and its served quantity raised
+  // before it is reloaded and copied; the two reference rows are written. The
+  // new line stays in memory for the caller's update. Returns 1 when taken, else
+  // 0 (no line, a fully served line, another series or customer). Requires the
+  // caller's active transaction.
+  int TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad);
+  // Moves every row keyed by (serieAnterior, numeroAnterior) to the document's
+  // series and number, in the caller's transaction; returns the header rows moved.
+  int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
 
   void CalcularTotales(TIBQuery& query) override;
   void ActualizarStock(TIBSQL& sql) override;
@@ -122,8 +157,16 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
  protected:
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql) override;
 
  private:
+  // A delivery note's advance may not exceed its total; covering it collects it.
+  void ComprobarAnticipo();
+  std::int32_t SaldoPuntosCliente(TIBSQL& sql);
+  [[noreturn]] void CancelarEdicion(TIBSQL& sql);
+  void ActualizarCobroFactura(TIBSQL& sql);
+  // The header of a note made from `origen`'s line, numbered but not stored.
+  void CabeceraDe(TAlbaranVenta& origen, TIBQuery& query);
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);

@@ -192,6 +192,61 @@ int TDocumentoAlmacen::EliminarLineasQuitadas(TIBSQL& sql) {
   });
 }
 
+int TDocumentoAlmacen::EliminarLineasConReferencias(TIBSQL& sql) {
+  const TDeclaracionDocumento& d = Declarada("EliminarLineasConReferencias");
+  const TDetalle& lineas = *d.Lineas();
+  return SinConflicto(GetDescripcion(), [&] {
+    return lineas.lista(*this).Eliminar(sql, lineas, d.ValoresClave(*this), Variante(), true);
+  });
+}
+
+int TDocumentoAlmacen::ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores) {
+  std::string asignaciones;
+  for (const TValorCabecera& v : valores)
+    asignaciones += std::string(asignaciones.empty() ? "" : ", ") + v.columna + " = :" + v.columna;
+  sql.Close();
+  const std::string numero = ColumnaNumeroAlmacen(Lado());
+  sql.SQL().SetText(std::string("UPDATE ") + TablaAlmacen(Lado()) + " SET " + asignaciones + " WHERE " + numero + " =:" +
+                    numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
+  for (const TValorCabecera& v : valores) EnlazarCampo(sql.ParamByName(v.columna), v.valor, v.tipo);
+  sql.ParamByName(numero).SetAsInteger(Datos().Numero);
+  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  sql.Close();
+  return filas;
+}
+
+std::vector<TClaveDocumento> TDocumentoAlmacen::ClavesReferenciadas(TIBSQL& sql, std::int32_t tipo) const {
+  ExigirTransaccionActiva(sql);
+  sql.Close();
+  sql.SQL().SetText(std::string("SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF \n") + "FROM " +
+                    (Lado() == TLado::Venta ? "REFERENCIASSALIDA" : "REFERENCIASENTRADA") +
+                    " \nWHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_");
+  sql.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
+  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  sql.ExecQuery();
+  std::vector<TClaveDocumento> claves;
+  for (; !sql.Eof(); sql.Next())
+    if (sql.FieldByName("TIPO_REF").AsInteger() == tipo)
+      claves.push_back({tipo, sql.FieldByName("SERIE_REF").AsInteger(), sql.FieldByName("NUMERO_REF").AsInteger()});
+  sql.Close();
+  return claves;
+}
+
+void TDocumentoAlmacen::EscribirEnlaces(TIBSQL& sql) {
+  for (int i = 0; i < Lineas().GetCount(); ++i) {
+    TLineaAlmacen& linea = Lineas().GetItem(i);
+    TLineaAlmacen* otra = linea.GetLineaEnlazada();
+    if (otra == nullptr) continue;
+    linea.InsertarReferencia(sql, &linea, otra);
+    linea.InsertarReferencia(sql, otra, &linea);
+    linea.SetLineaEnlazada(nullptr);
+    if (otra->GetLineaEnlazada() == &linea) otra->SetLineaEnlazada(nullptr);
+  }
+}
+
 int TDocumentoAlmacen::GuardarLineas(TIBSQL& sql) { return EliminarLineasQuitadas(sql); }
 
 void TDocumentoAlmacen::LimpiarLineas() { FLineas.Limpiar(); }

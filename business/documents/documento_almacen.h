@@ -33,8 +33,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "business/core/bloqueo.h"
 #include "business/core/conjunto_detalle.h"
+#include "business/core/ficheros.h"
 #include "business/documents/documento.h"
 #include "business/documents/registro_documento.h"
 #include "business/lines/linea_almacen.h"
@@ -133,6 +136,10 @@ class TDocumentoAlmacen : public TDocumento {
   // Brings the stored lines in line with the list (see above); returns how many
   // lines it holds.
   int EliminarLineasQuitadas(TIBSQL& sql);
+  // Deletes the stored lines with their child rows and the reference rows naming
+  // them (both tables; in the pointed-to role only this side's); returns the
+  // lines deleted. The list stays.
+  int EliminarLineasConReferencias(TIBSQL& sql);
   void LimpiarLineas() override;
   // The served (SERVIDO) and ordered (PEDIDO) state of the lines: 0 when every
   // line has 0 (or there are none), 1 when every line has 1, else 2.
@@ -144,11 +151,55 @@ class TDocumentoAlmacen : public TDocumento {
   // `linea` belongs to this document on its side (its other side's link cleared).
   void VincularLinea(TLineaAlmacen& linea);
 
+  // For each line linked to a line of another document (GetLineaEnlazada), in
+  // order: the two reference rows by which each points to the other; then the
+  // links are cleared.
+  void EscribirEnlaces(TIBSQL& sql);
+
+  // A header column written apart from the save sequence: its parameter, value
+  // and stored kind.
+  struct TValorCabecera {
+    const char* columna;
+    TValorCampo valor;
+    TTipoColumna tipo = TTipoColumna::Entero;
+  };
+  // "UPDATE <header table> SET c1=:c1, … WHERE" the document's key, with
+  // `valores`; returns the rows updated (a lock conflict as ERegistroOcupado).
+  int ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores);
+
  protected:
   TDocumentoAlmacen();
 
   // The update's lines: EliminarLineasQuitadas.
   int GuardarLineas(TIBSQL& sql) override;
+  // The documents of kind `tipo` that this one's reference rows point to (one
+  // per distinct key), each a new Documento holding only its key, appended to
+  // `lista`. Requires the caller's active transaction.
+  template <class Documento>
+  void CargarReferenciados(TIBSQL& sql, std::int32_t tipo, std::vector<std::unique_ptr<Documento>>& lista) {
+    for (const TClaveDocumento& clave : ClavesReferenciadas(sql, tipo)) {
+      auto documento = std::make_unique<Documento>();
+      documento->Datos().Tipo = clave.tipo;
+      documento->GetSerie().Datos().Serie = clave.serie;
+      documento->Datos().Numero = clave.numero;
+      lista.push_back(std::move(documento));
+    }
+  }
+  // Each order of `lista` loaded (its served state recomputed from its lines)
+  // and its SERVIDO stored; returns the rows of the last update, 0 for none.
+  template <class Pedido>
+  static int ActualizarServido(TIBSQL& sql, std::vector<std::unique_ptr<Pedido>>& lista) {
+    ExigirTransaccionActiva(sql);
+    TIBQuery aux(sql.Database(), sql.Transaction());
+    int filas = 0;
+    for (const auto& pedido : lista) {
+      pedido->Consultar(aux);
+      TDocumentoAlmacen& documento = *pedido;
+      filas = documento.ActualizarCabecera(sql, {{"SERVIDO", std::int64_t{pedido->Datos().Servido}}});
+    }
+    sql.Close();
+    return filas;
+  }
   // "Albarán de Venta", "Albarán de Compra".
   virtual const char* Titulo() const = 0;
   // Copies what both sides' Copiar copy: the owned objects but the party, the
@@ -157,6 +208,7 @@ class TDocumentoAlmacen : public TDocumento {
   void CopiarComun(const TDocumentoAlmacen& origen);
 
  private:
+  std::vector<TClaveDocumento> ClavesReferenciadas(TIBSQL& sql, std::int32_t tipo) const;
   // Numbers, binds and gives a warehouse to every line; the lines detail of the
   // kind's declaration.
   const TDetalle& PrepararLineas(const char* operacion);

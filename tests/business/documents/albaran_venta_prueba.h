@@ -5,6 +5,7 @@
 // warehouse 01 and a pack PK1 of SIMPLE (1) and CALCETIN (3).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,16 @@ using namespace lineas_almacen_test;
 
 constexpr std::int32_t kSerie = 90;
 constexpr std::int32_t kCliente = 900;
+
+// The message `f` raises, "<ninguno>" when it raises nothing.
+inline std::string Mensaje(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<ninguno>";
+}
 
 class TAlbaranVentaBD : public TLineasAlmacenBD {
  protected:

@@ -2,8 +2,10 @@
 // a line that cannot be written, and two transactions at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
@@ -97,6 +99,21 @@ TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   }
   EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'SIMPLE'"), "100");
   EXPECT_EQ(db.Valor("SELECT STOCK FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "N");
+  // Nor is it rewritten or deleted: each refuses with the reading error first.
+  a.Datos().Referencia = "CAMBIADA";
+  a.Lineas().GetItem(0).Datos().Cantidad = 9;
+  for (const auto& escribir : std::vector<std::function<void()>>{[&] { a.Modificar(db.Sql()); },
+                                                                  [&] { a.Eliminar(db.Sql()); },
+                                                                  [&] { a.EliminarReferenciasYLineas(db.Sql()); }}) {
+    try {
+      escribir();
+      ADD_FAILURE() << "wrote";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+  EXPECT_EQ(db.Valor("SELECT COALESCE(REFERENCIA, '') FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "");
+  EXPECT_EQ(db.Valor("SELECT CANTIDAD FROM LINEASALIDA WHERE NUMERO_ = 1"), "4");
   db.Transaction().Rollback();
 }
 
@@ -220,4 +237,94 @@ TEST_F(AlbaranVentaConcurrenciaTest, ALineThatCannotBeWrittenLeavesNothingAfterT
   EXPECT_EQ(Valor("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 90"), "5");
 }
 
+// An update that fails at its second line leaves, after the rollback, the note,
+// its lines and its advances as they were.
+TEST_F(AlbaranVentaConcurrenciaTest, AnUpdateFailingAtItsSecondLineLeavesTheNoteAsItWas) {
+  auto a = Nota(85);
+  Linea(*a, "SIMPLE", 1);
+  Linea(*a, "SIMPLE", 2);
+  a->Datos().ImporteTotal = 60;
+  auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+  anticipo->Datos().Importe = 5;
+  a->Anticipos().Agregar(std::move(anticipo));
+  a->Insertar(Sql());
+  Confirmar();
+  const auto estado = [] {
+    return Filas("SELECT 'L', NUM_LIN, CANTIDAD FROM LINEASALIDA WHERE SERIE_ = 90 AND NUMERO_ = 85 UNION ALL "
+                 "SELECT 'C', TOTAL, REFERENCIA FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 85 UNION ALL "
+                 "SELECT 'A', VENCIMIENTO_, NUMEROSALIDA_ FROM VTOANTICOBRO WHERE SERIE_ = 90 ORDER BY 1, 2");
+  };
+  const TFilas antes = estado();
+  auto b = Cargada(85);
+  b->CargarAnticipos(Query());
+  b->Datos().Referencia = "NUEVA";
+  b->Lineas().GetItem(0).Datos().Cantidad = 7;
+  b->Lineas().GetItem(1).Datos().Concepto = std::string(300, 'c');
+  EXPECT_ANY_THROW(b->Modificar(Sql()));
+  Deshacer();
+  EXPECT_EQ(estado(), antes);
+  const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE SERIE_ = 90");
+  for (const char* tabla : {"REFERENCIASVTO", "MOVIMIENTOCARTERA", "VTOANTICOBRO", "VENCIMIENTO"})
+    Exec(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ = " + vencimiento);
+  Confirmar();
+}
+
 }  // namespace
+
+// The second note serving one order line meets the first one's row lock and fails
+// at once; the stored served quantity is the first one's, never overwritten.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesServingOneOrderLineNeverLoseAServedQuantity) {
+  auto pedido = Nota(3, TDocumento::kTipoPedido);
+  Linea(*pedido, "SIMPLE", 10);
+  pedido->Insertar(Sql());
+  Confirmar();
+  auto deA = Cargada(3, TDocumento::kTipoPedido);
+  auto deB = Cargada(3, TDocumento::kTipoPedido);
+  TOtra otra;
+  TIBQuery queryB(otra.db.get(), &otra.t);
+  TAlbaranVenta a;
+  EXPECT_EQ(a.TraspasarLinea(&deA->Lineas().GetItem(0), Query(), 2), 1);
+  auto b = Nota(70);
+  Linea(*b, "SIMPLE", 1);
+  const std::string error = Mensaje([&] { b->TraspasarLinea(&deB->Lineas().GetItem(0), queryB, 3); });
+  otra.t.Rollback();
+  Confirmar();
+  EXPECT_EQ(error, "El registro está siendo modificado por otra operación. Vuelva a intentarlo.");
+  EXPECT_EQ(Valor("SELECT CANT_SERVIDA FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 90 AND NUMERO_ = 3"), "2");
+}
+
+// Two writers each lock, load, add an advance and update one note: the second
+// fails at once, the stored note carries the first one's advance only.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoAdvancesRecordedOnOneNoteAtOnceNeverLoseOne) {
+  auto nota = Nota(80);
+  Linea(*nota, "SIMPLE", 1);
+  nota->Datos().ImporteTotal = 100;
+  nota->Insertar(Sql());
+  Confirmar();
+  TOtra otra;
+  TIBQuery queryB(otra.db.get(), &otra.t);
+  const auto anotar = [](TAlbaranVenta& a, TIBQuery& query, TIBSQL& sql, double importe) {
+    a.Bloquear(query);
+    auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+    anticipo->Datos().Importe = importe;
+    a.Anticipos().Agregar(std::move(anticipo));
+    a.Datos().AnticipoTotal = importe;
+    a.Modificar(sql);
+  };
+  TAlbaranVenta a, b;
+  for (TAlbaranVenta* n : {&a, &b}) {
+    n->GetSerie().Datos().Serie = kSerie;
+    n->Datos().Numero = 80;
+  }
+  EXPECT_EQ(Mensaje([&] { anotar(a, Query(), Sql(), 10); }), "<ninguno>");
+  EXPECT_NE(Mensaje([&] { anotar(b, queryB, otra.sql, 20); }), "<ninguno>");
+  otra.t.Rollback();
+  Confirmar();
+  EXPECT_EQ(Filas("SELECT V.NUMEROSALIDA_, D.IMPORTE FROM VTOANTICOBRO V JOIN VENCIMIENTO D ON "
+                  "D.VENCIMIENTO_ = V.VENCIMIENTO_ WHERE V.SERIE_ = 90"),
+            (TFilas{{"80", "10"}}));
+  const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE SERIE_ = 90");
+  for (const char* tabla : {"REFERENCIASVTO", "MOVIMIENTOCARTERA", "VTOANTICOBRO", "VENCIMIENTO"})
+    Exec(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ = " + vencimiento);
+  Confirmar();
+}

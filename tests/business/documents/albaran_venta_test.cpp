@@ -43,15 +43,6 @@ std::set<std::string> ColumnasInsert(const std::string& sql) {
   return columnas;
 }
 
-std::string Mensaje(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<ninguno>";
-}
-
 }  // namespace
 
 TEST(AlbaranVentaDeclaracion, TheInsertCarriesExactlyTheHeaderColumnsOfTheNote) {

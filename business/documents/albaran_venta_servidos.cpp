@@ -1,0 +1,89 @@
+// What ties a sales delivery note to the orders and quotes it serves, and its
+// move to another series and number.
+#include <memory>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/iva.h"
+#include "business/core/bloqueo.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
+#include "business/documents/renumeracion_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
+
+void TAlbaranVenta::CargarPedidosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista) {
+  CargarReferenciados(sql, kTipoPedido, lista);
+}
+
+void TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TPresupuesto>>& lista) {
+  CargarReferenciados(sql, kTipoPresupuesto, lista);
+}
+
+int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista) {
+  return ActualizarServido(sql, lista);
+}
+
+int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {
+  ExigirTransaccionActiva(sql);
+  SetNuevo(false);
+  SetModificado(false);
+  return RenumerarDocumentoAlmacen(sql, *this, serieAnterior, numeroAnterior);
+}
+
+void TAlbaranVenta::CabeceraDe(TAlbaranVenta& origen, TIBQuery& query) {
+  SetNuevo(true);
+  SetModificado(true);
+  TDatosAlbaranVenta& d = Datos();
+  GetSerie().Datos().Serie = origen.GetSerie().Datos().Serie;
+  GetSerie().Consultar(query);
+  d.Fecha = RelojActual().Now();
+  GetVendedor().Copiar(origen.GetVendedor());
+  d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
+  GetCliente().Copiar(origen.GetCliente());
+  NumeroCliente() = origen.NumeroCliente();
+  d.NomCli = origen.GetCliente().Datos().Nombre;
+  d.TfideNumero = origen.GetCliente().GetTarjeta().Datos().Numero;
+  GetAlmacen().Copiar(origen.GetAlmacen());
+  d.PorDto = origen.Datos().PorDto;
+  d.Portes = origen.Datos().Portes;
+  GetIvaPortes().Copiar(origen.GetIvaPortes());
+  NuevoNumero(query);
+}
+
+int TAlbaranVenta::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad) {
+  if (linea == nullptr) return 0;
+  ExigirTransaccionActiva(query);
+  if (linea->Datos().Servido == 1) return 0;
+  auto* origen = dynamic_cast<TAlbaranVenta*>(linea->GetSalidaAlmacen());
+  if (origen == nullptr) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  if (Lineas().GetCount() == 0) {
+    CabeceraDe(*origen, query);
+    SetOmitirPuntos(-1);
+    Insertar(sql);
+  } else if (GetSerie().Datos().Serie != origen->GetSerie().Datos().Serie ||
+             NumeroCliente() != origen->NumeroCliente()) {
+    return 0;
+  }
+  SetModificado(true);
+  // Raising the served quantity first locks the source line's row: the reload
+  // then sees every other note's quantity, and a second note serving the same
+  // line meanwhile fails at once instead of writing back an older sum.
+  linea->SumarCantServida(sql, cantidad);
+  linea->Consultar(query, true);
+  linea->Modificar(sql);
+  auto nueva = std::make_unique<TLineaAlmacen>();
+  nueva->Copiar(*linea);
+  VincularLinea(*nueva);
+  TLineaAlmacen& servida = Lineas().Agregar(std::move(nueva));
+  servida.Datos().NumLin = Lineas().GetCount() - 1;
+  servida.SetLineaEnlazada(linea);
+  linea->SetLineaEnlazada(&servida);
+  servida.Datos().Cantidad = servida.Datos().CantServida = cantidad;
+  CalcularDescuentosLinea(servida);
+  EscribirEnlaces(sql);
+  return 1;
+}

@@ -1,0 +1,164 @@
+// The orders and quotes a sales delivery note serves, their served state, and the
+// note moved to another number with every row keyed by it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
+#include "tests/business/documents/albaran_venta_prueba.h"
+
+using namespace albaran_venta_test;
+
+namespace {
+
+using AlbaranVentaServidosTest = TAlbaranVentaBD;
+
+const std::string kRefSalida =
+    "INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, "
+    "ES, ES_REF) VALUES ";
+
+std::string DeDocumento(std::int32_t numero, std::int32_t tipo = 10) {
+  return " WHERE TIPO_ = " + std::to_string(tipo) + " AND SERIE_ = 90 AND NUMERO_ = " + std::to_string(numero);
+}
+
+}  // namespace
+
+TEST_F(AlbaranVentaServidosTest, TheReferencedOrdersAndQuotesAreListedEachByItsKind) {
+  auto nota = Nota(20);
+  Linea(*nota, "SIMPLE");
+  Linea(*nota, "SIMPLE");
+  nota->Insertar(Sql());
+  Exec(kRefSalida + "(10, 90, 20, 0, 9, 90, 3, 0, 'S', 'S')");
+  Exec(kRefSalida + "(10, 90, 20, 1, 9, 90, 3, 1, 'S', 'S')");
+  Exec(kRefSalida + "(10, 90, 20, 1, 8, 90, 4, 0, 'S', 'S')");
+
+  std::vector<std::unique_ptr<TPedidoCliente>> pedidos;
+  nota->CargarPedidosReferenciados(Sql(), pedidos);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0]->Datos().Tipo, 9);
+  EXPECT_EQ(pedidos[0]->GetSerie().Datos().Serie, 90);
+  EXPECT_EQ(pedidos[0]->Datos().Numero, 3);
+  std::vector<std::unique_ptr<TPresupuesto>> presupuestos;
+  nota->CargarPresupuestosReferenciados(Sql(), presupuestos);
+  ASSERT_EQ(presupuestos.size(), 1u);
+  EXPECT_EQ(presupuestos[0]->Datos().Numero, 4);
+}
+
+// Each order's SERVIDO is stored as its lines give it: one of two lines served
+// makes it served in part.
+TEST_F(AlbaranVentaServidosTest, ActualizarServidoPedidosStoresEachOrdersServedState) {
+  for (const std::int32_t numero : {3, 4}) {
+    auto pedido = Nota(numero, TDocumento::kTipoPedido);
+    Linea(*pedido, "SIMPLE", 2);
+    Linea(*pedido, "SIMPLE", 2);
+    pedido->Insertar(Sql());
+  }
+  Exec("UPDATE LINEASALIDA SET CANT_SERVIDA = 2, SERVIDO = 1" + DeDocumento(3, 9) + " AND NUM_LIN = 0");
+  Exec("UPDATE LINEASALIDA SET CANT_SERVIDA = 2, SERVIDO = 1" + DeDocumento(4, 9));
+  std::vector<std::unique_ptr<TPedidoCliente>> vacia;
+  EXPECT_EQ(TAlbaranVenta::ActualizarServidoPedidos(Sql(), vacia), 0);
+  std::vector<std::unique_ptr<TPedidoCliente>> pedidos;
+  for (const std::int32_t numero : {3, 4}) {
+    pedidos.push_back(std::make_unique<TPedidoCliente>());
+    pedidos.back()->GetSerie().Datos().Serie = 90;
+    pedidos.back()->Datos().Numero = numero;
+  }
+  EXPECT_EQ(TAlbaranVenta::ActualizarServidoPedidos(Sql(), pedidos), 1);
+  EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, SERVIDO FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 90 ORDER BY 1"),
+            (TFilas{{"3", "2"}, {"4", "1"}}));
+}
+
+TEST_F(AlbaranVentaServidosTest, ActualizarNumeracionMovesTheNoteWithEveryRowKeyedByIt) {
+  auto nota = Nota(100);
+  Linea(*nota, "SIMPLE");
+  nota->Insertar(Sql());
+  Exec("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_) "
+       "VALUES (10, 90, 100, 0, 'COLOR', 1, 'CAMISA', 'ROJO')");
+  Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN) VALUES ('S', 10, 90, 100, 0)");
+  Exec("INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, REF_OPE_EMI, INDICAR_NUM_ALB) "
+       "VALUES (10, 90, 100, 0, 'OP', 'N')");
+  Exec("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (10, 90, 100, 'plano')");
+  Exec(kRefSalida + "(10, 90, 100, 0, 9, 90, 3, 0, 'S', 'S')");  // the note's line serves an order
+  Exec(kRefSalida + "(8, 90, 7, 0, 10, 90, 100, 0, 'S', 'S')");  // a sales line names the note
+  Exec(kRefSalida + "(8, 90, 8, 0, 10, 90, 100, 0, 'S', 'E')");  // ...and one names purchase note 90/100
+  Exec("INSERT INTO REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, "
+       "ES, ES_REF) VALUES (10, 90, 6, 0, 10, 90, 100, 0, 'E', 'S')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_) VALUES (900, 900, 90, 100, 10)");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ES) "
+       "VALUES (900, 90, 100, 10, 10, 90, 100, 'S')");
+
+  nota->Datos().Numero = 101;
+  EXPECT_EQ(nota->ActualizarNumeracion(Sql(), 90, 100), 1);
+  EXPECT_EQ(nota->ActualizarNumeracion(Sql(), 90, 100), 0) << "nothing left at the old key";
+  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "FACE_AMP_LIN_FAC", "FICHERO_SALIDAALMACEN"}) {
+    EXPECT_EQ(Contar(std::string("FROM ") + tabla + DeDocumento(100)), 0) << tabla;
+    EXPECT_EQ(Contar(std::string("FROM ") + tabla + DeDocumento(101)), 1) << tabla;
+  }
+  EXPECT_EQ(Contar("FROM INTST_DECLARACION" + DeDocumento(101) + " AND ES = 'S'"), 1);
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA" + DeDocumento(101)), 1);
+  EXPECT_EQ(Valor("SELECT NUMERO_REF FROM REFERENCIASSALIDA WHERE NUMERO_ = 7"), "101");
+  EXPECT_EQ(Valor("SELECT NUMERO_REF FROM REFERENCIASSALIDA WHERE NUMERO_ = 8"), "100") << "a purchase note's key";
+  EXPECT_EQ(Valor("SELECT NUMERO_REF FROM REFERENCIASENTRADA WHERE NUMERO_ = 6"), "101");
+  EXPECT_EQ(Valor("SELECT NUMEROSALIDA_ FROM VTOANTICOBRO WHERE VENCIMIENTO_ = 900"), "101");
+  EXPECT_EQ(Filas("SELECT NUMERODOC_, NUMDOC_REF FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 900"), (TFilas{{"101", "101"}}));
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 101"), 1);
+  EXPECT_FALSE(nota->GetModificado());
+}
+
+// Serving order lines: the first builds and stores the note's header, each takes
+// the quantity into a new line and raises the order line's served quantity, with
+// the two reference rows; another customer's order and a served line give 0.
+TEST_F(AlbaranVentaServidosTest, TraspasarLineaServesOrderLinesIntoOneNote) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CEE) VALUES (901, 'Otro', 'N')");
+  for (const std::int32_t cliente : {kCliente, 901}) {
+    auto pedido = Nota(cliente == kCliente ? 3 : 4, TDocumento::kTipoPedido);
+    pedido->NumeroCliente() = cliente;
+    Linea(*pedido, "SIMPLE", 5);
+    Linea(*pedido, "SIMPLE", 5);
+    pedido->Insertar(Sql());
+  }
+  auto pedido = Cargada(3, TDocumento::kTipoPedido);
+  auto otro = Cargada(4, TDocumento::kTipoPedido);
+  ASSERT_EQ(pedido->Lineas().GetCount(), 2);
+
+  TAlbaranVenta nota;
+  EXPECT_EQ(nota.TraspasarLinea(nullptr, Query(), 1), 0);
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(0), Query(), 2), 1);
+  EXPECT_FALSE(nota.GetNuevo());
+  EXPECT_TRUE(nota.GetModificado());
+  const std::string clave = std::to_string(nota.Datos().Numero);
+  EXPECT_EQ(Filas("SELECT CLIENTE_, ALMACEN_, TIPO_ FROM SALIDAALMACEN WHERE SERIE_ = 90 AND NUMEROSALIDA_ = " + clave +
+                  " AND TIPO_ = 10"),
+            (TFilas{{"900", "01", "10"}}));
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(1), Query(), 5), 1) << "a second line of the order";
+  EXPECT_EQ(nota.TraspasarLinea(&otro->Lineas().GetItem(0), Query(), 1), 0) << "another customer's order";
+  pedido->Lineas().GetItem(1).Datos().Servido = 1;
+  EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(1), Query(), 1), 0) << "a fully served line";
+
+  ASSERT_EQ(nota.Lineas().GetCount(), 2);
+  EXPECT_EQ(nota.Lineas().GetItem(0).Datos().Cantidad, 2);
+  EXPECT_EQ(nota.Lineas().GetItem(1).Datos().CantServida, 5);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, CANT_SERVIDA, SERVIDO FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 90 AND "
+                  "NUMERO_ = 3 ORDER BY 1"),
+            (TFilas{{"0", "2", "2"}, {"1", "5", "1"}}));
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 10 AND NUMERO_ = " + clave + " AND TIPO_REF = 9"), 2);
+  EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 9 AND NUMERO_ = 3 AND TIPO_REF = 10"), 2);
+  EXPECT_EQ(nota.Modificar(Sql()), 1);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMERO_ = " + clave), 2);
+}
+
+TEST_F(AlbaranVentaServidosTest, TraspasarLineaWithoutAnActiveTransactionRaisesBeforeAnything) {
+  SinFixture();
+  auto pedido = Nota(3, TDocumento::kTipoPedido);
+  Linea(*pedido, "SIMPLE", 5);
+  Sql().Transaction()->Commit();
+  TAlbaranVenta nota;
+  EXPECT_EQ(Mensaje([&] { nota.TraspasarLinea(&pedido->Lineas().GetItem(0), Query(), 1); }),
+            "La transacción no está activa");
+  EXPECT_EQ(nota.Datos().Numero, 0);
+  EXPECT_EQ(nota.Lineas().GetCount(), 0);
+  Sql().Transaction()->StartTransaction();
+}
