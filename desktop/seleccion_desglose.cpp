@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <unordered_set>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
@@ -658,16 +659,22 @@ void TFSeleccionarDesglose::AplicarCajas() {
 }
 
 void TFSeleccionarDesglose::CalcularDisponible(const TDesglose& desglose, TStock& stock) {
-  if (FLinea->StockFecha())
-    stock.Datos().Stock = FLinea->AlmacenOrigen()->CalcularStockFecha(Query(), Linea->GetArticulo().Datos().Articulo,
-                                                                       FLinea->FechaInventario(),
-                                                                       desglose.Datos().Desglose);
+  if (FLinea->StockFecha()) stock.Datos().Stock = StockFecha(desglose);
   StockDisponible = stock.Datos().Stock - (CantidadTomada() ? CantidadOtrasLineas(desglose) : 0);
   if (FLinea->EsInventario() || StockDisponible > 0) AplicarCajas();
 }
 
+double TFSeleccionarDesglose::StockFecha(const TDesglose& desglose) {
+  if (!FStocksFecha)
+    FStocksFecha = FLinea->AlmacenOrigen()->CalcularStockFechaDesgloses(
+        Query(), Linea->GetArticulo().Datos().Articulo, FLinea->FechaInventario());
+  const auto it = FStocksFecha->find(desglose.Datos().Desglose);
+  return it == FStocksFecha->end() ? 0 : it->second;
+}
+
 void TFSeleccionarDesglose::RellenarRejilla() {
   if (!mdsValores->Active()) return;
+  FStocksFecha.reset();
   mdsValores->Field(0).SoloLectura = false;
   mdsValores->Field(1).SoloLectura = false;
   StockDisponible = 0;
@@ -677,6 +684,7 @@ void TFSeleccionarDesglose::RellenarRejilla() {
   mdsValores->DisableControls();
   mdsValores->EmptyTable();
   const bool dinamicos = Articulo->TieneValoresDinamicos();
+  std::unordered_set<std::string> mostrados;  // the values as the rows appended so far hold them
   try {
     for (int b = 0; Desgloses && b < Desgloses->GetCount(); ++b) {
       TDesglose& d = Desgloses->GetItem(b);
@@ -708,11 +716,7 @@ void TFSeleccionarDesglose::RellenarRejilla() {
       }
       if (!ofrecido || d.Valores().GetCount() == 0) continue;
       const std::string texto = TextoValor(d, 0);
-      bool presente = false;
-      for (int f = 0; f < mdsValores->RecordCount() && !presente; ++f)
-        presente = std::get_if<std::string>(&mdsValores->Valor(f, 0)) &&
-                   std::get<std::string>(mdsValores->Valor(f, 0)) == texto;
-      if (presente) continue;
+      if (mostrados.contains(texto)) continue;
       mdsValores->Append();
       mdsValores->Set(kValor, texto);
       if (std::floor(d.Datos().FechaCad) > 0) mdsValores->Set(kValorFecha, d.Datos().FechaCad);
@@ -724,6 +728,7 @@ void TFSeleccionarDesglose::RellenarRejilla() {
         if (FLinea->EsInventario()) mdsValores->Set(kCantidad, StockDisponible);
       }
       mdsValores->Post();
+      mostrados.insert(mdsValores->AsString(kValor));
     }
   } catch (...) {
     mdsValores->OnNewRecord = alNuevo;

@@ -15,7 +15,10 @@
 // Values typed stay literal; the dialog writes none of them anywhere.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop/base_form.h"
@@ -115,6 +118,9 @@ class TFSeleccionarDesglose : public TFBaseForm {
   double CantidadOtrasLineas(const TDesglose& desglose) const;
   // StockDisponible of a stock row, with the box rule; step 3.4.
   void CalcularDisponible(const TDesglose& desglose, TStock& stock);
+  // Stock of the breakdown at the count's date in the origin warehouse, from the
+  // grouped read a fill makes once, on first need.
+  double StockFecha(const TDesglose& desglose);
   bool CantidadTomada() const;
   void AplicarCajas();
   bool UsaRejilla() const;
@@ -131,4 +137,5 @@ class TFSeleccionarDesglose : public TFBaseForm {
   bool FRejillaVisible = false;
   bool FEditorFecha = false;
   bool FRellenando = false;
+  std::optional<std::map<std::int32_t, double>> FStocksFecha;  // of the current fill
 };

@@ -1,11 +1,11 @@
 // The grid fill of the breakdown dialog on a stock count that takes the stock at
 // its date: an article of one lot property with 2,000 breakdowns, each with a
-// stock row in the count's warehouse and booked movements, so every breakdown
-// costs the two sums of its stock at the count's date. Beside it:
-//   Sumas      the same two sums per breakdown through the database layer, the
-//              statements prepared once, nothing built;
-//   Agrupada   one grouped statement over the same movements (what a set-based
-//              read would cost).
+// stock row in the count's warehouse and booked movements. The fill reads the
+// stock at the count's date of all breakdowns in one grouped statement. Beside it:
+//   Agrupada   the baseline: the same grouped statement through the database
+//              layer, its rows read, nothing built;
+//   Sumas      the former fill's reads: the two sums per breakdown, the
+//              statements prepared once (4,000 statements).
 // At the end the program prints the time ratios, the statements each fill runs
 // and the resident memory before and after 5 further fills.
 //
@@ -153,19 +153,19 @@ void BM_Agrupada(benchmark::State& state) {
   for (auto _ : state) {
     q.Close();
     q.SetSQL(
-        "SELECT DESGLOSE, sum(IIF(ES='E', CANTIDAD, -CANTIDAD)) FROM VIEW_MOVIMIENTOS_ES WHERE ART=:A AND "
-        "ALMACEN_=:W AND FECHA<=:F AND STOCKADO='S' GROUP BY DESGLOSE");
+        "SELECT DESGLOSE, ES, sum(CANTIDAD) FROM VIEW_MOVIMIENTOS_ES WHERE ART=:A AND ALMACEN_=:W AND FECHA<=:F "
+        "AND STOCKADO='S' AND DESGLOSE IS NOT NULL AND ES IN ('E', 'S') GROUP BY DESGLOSE, ES");
     q.ParamByName("A").SetAsString(kArticulo);
     q.ParamByName("W").SetAsString("D1");
     q.ParamByName("F").SetAsDateTime(e.parte.Datos().Fecha);
     q.Open();
-    for (; !q.Eof(); q.Next()) total += q.Fields(1).AsDouble();
+    for (; !q.Eof(); q.Next()) total += q.Fields(2).AsDouble();
   }
   q.Close();
   benchmark::DoNotOptimize(total);
 }
 
-BENCHMARK(BM_Sumas)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Sumas)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Agrupada)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Rejilla)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&informe);
   const double rejilla = Tiempos()["BM_Rejilla"], sumas = Tiempos()["BM_Sumas"], agrupada = Tiempos()["BM_Agrupada"];
   if (sumas > 0 && agrupada > 0)
-    std::printf("\nRejilla/Sumas time: %.2f; Rejilla/Agrupada: %.1f (%.1f ms, %.1f ms, %.1f ms for %d breakdowns)\n",
-                rejilla / sumas, rejilla / agrupada, rejilla, sumas, agrupada, kDesgloses);
+    std::printf(
+        "\nRejilla/Agrupada time: %.2f; Sumas/Rejilla: %.0f (%.2f ms, %.2f ms, %.1f ms for %d breakdowns)\n",
+        rejilla / agrupada, sumas / rejilla, rejilla, agrupada, sumas, kDesgloses);
   std::printf("Statements a fill runs: %.0f (%.1f a breakdown)\n", Sentencias()["Rejilla"],
               Sentencias()["Rejilla"] / kDesgloses);
   TFSeleccionarDesglose* d = Dialogo();

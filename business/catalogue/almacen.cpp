@@ -184,14 +184,18 @@ int TAlmacen::DescontarStock(TIBSQL& sql, double cantidad) const {
   return EjecutarSentencia(sql);
 }
 
+void TAlmacen::MovimientosHasta(TConsulta& consulta, const std::string& articulo, TDateTime fecha) const {
+  consulta.Linea("FROM VIEW_MOVIMIENTOS_ES")
+      .Linea("WHERE ART=:? AND ALMACEN_=:?", {TValorSQL::Texto(articulo), TValorSQL::Texto(Datos().Almacen)})
+      .Linea("AND FECHA<=:? AND STOCKADO='S'", {TValorSQL::Fecha(fecha)});
+}
+
 double TAlmacen::SumaMovimientos(TIBQuery& query, const char* tipo, const std::string& articulo, TDateTime fecha,
                                  std::optional<std::int32_t> desglose) const {
-  TConsulta consulta;
-  consulta.Linea("SELECT sum(CANTIDAD) AS TOTAL")
-      .Linea("FROM VIEW_MOVIMIENTOS_ES")
-      .Linea("WHERE ART=:? AND ALMACEN_=:?", {TValorSQL::Texto(articulo), TValorSQL::Texto(Datos().Almacen)})
-      .Si(desglose.has_value(), "AND DESGLOSE=:?", {TValorSQL::Entero(desglose.value_or(0))})
-      .Linea(std::string("AND ES='") + tipo + "' AND FECHA<=:? AND STOCKADO='S'", {TValorSQL::Fecha(fecha)});
+  TConsulta consulta("SELECT sum(CANTIDAD) AS TOTAL");
+  MovimientosHasta(consulta, articulo, fecha);
+  consulta.Si(desglose.has_value(), "AND DESGLOSE=:?", {TValorSQL::Entero(desglose.value_or(0))})
+      .Linea(std::string("AND ES='") + tipo + "'");
   consulta.Abrir(query);
   const double total = query.Fields(0).AsDouble();
   query.Close();
@@ -203,4 +207,21 @@ double TAlmacen::CalcularStockFecha(TIBQuery& query, const std::string& articulo
   const double entradas = SumaMovimientos(query, "E", articulo, fecha, desglose);
   Datos().Stock = entradas - SumaMovimientos(query, "S", articulo, fecha, desglose);
   return Datos().Stock;
+}
+
+std::map<std::int32_t, double> TAlmacen::CalcularStockFechaDesgloses(TIBQuery& query, const std::string& articulo,
+                                                                     TDateTime fecha) const {
+  // Entries and exits are summed apart, as the single-breakdown call sums them.
+  TConsulta consulta("SELECT DESGLOSE, ES, sum(CANTIDAD) AS TOTAL");
+  MovimientosHasta(consulta, articulo, fecha);
+  consulta.Linea("AND DESGLOSE IS NOT NULL AND ES IN ('E', 'S')").Linea("GROUP BY DESGLOSE, ES");
+  consulta.Abrir(query);
+  std::map<std::int32_t, double> stocks;
+  for (; !query.Eof(); query.Next()) {
+    const double total = query.Fields(2).AsDouble();
+    double& stock = stocks[query.Fields(0).AsInteger()];
+    stock = query.Fields(1).AsString() == "E" ? stock + total : stock - total;
+  }
+  query.Close();
+  return stocks;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "platform/rtl/datetime.h"
 
 class TArticulo;
+class TConsulta;
 
 struct TDatosAlmacen {
   std::string Almacen;
@@ -82,6 +84,11 @@ class TAlmacen : public TObjetoDeclarado<TAlmacen, TDatosAlmacen> {
   // of one breakdown when given), stored in Stock and returned.
   double CalcularStockFecha(TIBQuery& query, const std::string& articulo, TDateTime fecha,
                             std::optional<std::int32_t> desglose);
+  // The same stock at `fecha` for every breakdown of `articulo` here, in one grouped
+  // statement; a breakdown without booked movements up to `fecha` is absent (0).
+  // The warehouse's own Stock is left as it is.
+  std::map<std::int32_t, double> CalcularStockFechaDesgloses(TIBQuery& query, const std::string& articulo,
+                                                             TDateTime fecha) const;
 
   TArticulo* GetArticulo() const { return FArticulo; }
   void SetArticulo(TArticulo* articulo) { FArticulo = articulo; }
@@ -106,6 +113,8 @@ class TAlmacen : public TObjetoDeclarado<TAlmacen, TDatosAlmacen> {
   // Binds the row's parameters shared by its insert and updates.
   void EnlazarFila(TIBSQL& sql) const;
   int EjecutarFila(TIBSQL& sql, const std::string& texto) const;
+  // FROM and WHERE of the booked movements of `articulo` here up to `fecha`.
+  void MovimientosHasta(TConsulta& consulta, const std::string& articulo, TDateTime fecha) const;
   double SumaMovimientos(TIBQuery& query, const char* tipo, const std::string& articulo, TDateTime fecha,
                          std::optional<std::int32_t> desglose) const;
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/familia.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/objetos_articulo.h"
+#include "platform/rtl/datetime_text.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
 
 namespace {
@@ -211,6 +214,40 @@ TEST_F(AlmacenTest, StockAtADateCountsBookedMovementsUpToIt) {
   EXPECT_EQ(a.CalcularStockFecha(Query(), "A1", finEnero, 2), 3) << "one breakdown";
   EXPECT_EQ(a.CalcularStockFecha(Query(), "A1", EncodeDate(2023, 12, 31), std::nullopt), 0) << "no movement";
   EXPECT_EQ(a.CalcularStockFecha(Query(), "OTRO", finEnero, std::nullopt), 0);
+}
+
+// The grouped read against the single-breakdown sum, on the movements where they
+// could part: exactly at the date, only unbooked or only later, no breakdown,
+// only exits, another warehouse or article, no movement at all.
+TEST_F(AlmacenTest, StockOfEveryBreakdownAtADateIsTheSingleBreakdownStock) {
+  for (const char* fila : {"'A1', '01', 'E', 10, '2024-01-10', 'S', 1",  "'A1', '01', 'S', 3, '2024-01-20', 'S', 1",
+                           "'A1', '01', 'E', 0.1, '2024-01-20', 'S', 1", "'A1', '01', 'E', 0.2, '2024-01-21', 'S', 1",
+                           "'A1', '01', 'E', 100, '2024-01-15', 'N', 2", "'A1', '01', 'E', 7, '2024-02-01', 'S', 3",
+                           "'A1', '01', 'S', 2.5, '2024-01-05', 'S', 4", "'A1', '01', 'E', 8, '2024-01-05', 'S', NULL",
+                           "'A1', '01', 'E', 5, '2024-01-05', 'S', 0",   "'A1', '03', 'E', 50, '2024-01-01', 'S', 5",
+                           "'A2', '01', 'E', 60, '2024-01-01', 'S', 1",  "'A1', '01', 'E', NULL, '2024-01-01', 'S', 6"})
+    Exec(std::string("INSERT INTO MOVIMIENTO_STOCK (ART, ALMACEN_, ES, CANTIDAD, FECHA, STOCKADO, DESGLOSE) VALUES (") +
+         fila + ")");
+  TAlmacen a;
+  a.Datos().Almacen = "01";
+  a.Datos().Stock = 42;
+  for (const TDateTime fecha : {EncodeDate(2024, 1, 20), EncodeDate(2024, 1, 21) + EncodeTime(9, 0, 0, 0),
+                                EncodeDate(2024, 2, 1), EncodeDate(2023, 12, 31)}) {
+    SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", fecha));
+    const std::map<std::int32_t, double> stocks = a.CalcularStockFechaDesgloses(Query(), "A1", fecha);
+    EXPECT_EQ(a.Datos().Stock, 42) << "the warehouse's own stock is left alone";
+    for (std::int32_t desglose = 0; desglose <= 7; ++desglose) {
+      SCOPED_TRACE(desglose);
+      const auto it = stocks.find(desglose);
+      TAlmacen uno;
+      uno.Datos().Almacen = "01";
+      EXPECT_EQ(it == stocks.end() ? 0 : it->second, uno.CalcularStockFecha(Query(), "A1", fecha, desglose));
+    }
+    EXPECT_FALSE(stocks.contains(7)) << "no movement";
+    EXPECT_FALSE(stocks.contains(5)) << "another warehouse's";
+  }
+  EXPECT_EQ(a.CalcularStockFechaDesgloses(Query(), "A1", EncodeDate(2024, 1, 20)),
+            (std::map<std::int32_t, double>{{0, 5}, {1, 10 + 0.1 - 3}, {4, -2.5}, {6, 0}}));
 }
 
 TEST_F(AlmacenTest, CopyAndClear) {
