@@ -15,8 +15,8 @@
   throw std::logic_error(documento.GetClassName() + "::" + operacion + ": el documento solo lleva su clave");
 }
 
-template <class Base>
-class TDocumentoClave : public TConDatos<typename Base::TDatos, Base> {
+template <class Base, class D = typename Base::TDatos>
+class TDocumentoClave : public TConDatos<D, Base> {
  public:
   int Eliminar(TIBSQL&) override { SinPersistencia(*this, "Eliminar"); }
   int Modificar(TIBSQL&) override { SinPersistencia(*this, "Modificar"); }
