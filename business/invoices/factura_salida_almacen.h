@@ -117,6 +117,12 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // many were listed.
   int LimpiarAnticipos();
 
+  // The totals from the notes' lines (or, with AjustarDecimales, from the notes'
+  // stored totals), each note's discount applied, carriage, withholding and fees
+  // added; BASE ends before the discounts and SUBTOTAL after them. Computed
+  // rounding upward by the arithmetic itself: the thread's mode is never set.
+  void CalcularTotales(TIBQuery& query) override;
+
   // "Factura de Venta : 0003/0000025".
   std::string GetDescripcion() const override;
 
