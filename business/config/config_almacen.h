@@ -141,7 +141,9 @@ class TConfigAlmacen {
   bool EPadInkEnabled = false;
   bool ActivarOfertasAlmacen = false;
   // The cached options a stock document and its sales lines follow.
-  TOpcionesCalculo OpcionesCalculo() const { return {RedondearLineasVentas, RedondearTotalesVentas, NDecimales}; }
+  TOpcionesCalculo OpcionesCalculo() const {
+    return {RedondearLineasVentas, RedondearTotalesVentas, NDecimales, AjustarDecimalesVentas};
+  }
 
   // The article search modes, each the comma text of a quoted label and a code:
   // "por Código" COD, "por Descripción" DES, "por Código de Barras" BAR,

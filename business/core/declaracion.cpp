@@ -282,11 +282,13 @@ std::string TDeclaracion::TextoInsertar(int variante, const std::vector<std::str
   return "INSERT INTO " + Tabla(variante) + " (" + cols + ") VALUES (" + vals + ")";
 }
 
-std::string TDeclaracion::TextoModificar(int variante, const std::vector<std::string>& donde) const {
+std::string TDeclaracion::TextoModificar(int variante, const std::vector<std::string>& donde,
+                                         const TPortadorDatos* objeto) const {
   variante = Variante(variante);
   std::string sets;
   for (const TColumna& c : FColumnas) {
     if (c.soloLectura || c.soloInsertar || c.clave || !c.EstaEn(variante) || Contiene(donde, c.nombre)) continue;
+    if (c.modificarSi && (objeto == nullptr || !c.modificarSi(*objeto))) continue;
     if (!sets.empty()) sets += ", ";
     sets += c.NombreEn(variante) + (c.constante.empty() ? " = :" + c.nombre : " = " + c.constante);
   }
@@ -340,6 +342,12 @@ const std::string& ConClave(const std::string& sql, const TIdentidadObjeto& iden
 const std::string& TDeclaracion::SqlInsertar(int variante) const { return Sentencias(variante).insertar; }
 const std::string& TDeclaracion::SqlModificar(int variante) const {
   return ConClave(Sentencias(variante).modificar, FIdentidad);
+}
+std::string TDeclaracion::SqlModificar(const TPortadorDatos& objeto, int variante) const {
+  const std::string& comun = SqlModificar(variante);
+  for (const TColumna& c : FColumnas)
+    if (c.modificarSi && c.modificarSi(objeto)) return TextoModificar(variante, {}, &objeto);
+  return comun;
 }
 const std::string& TDeclaracion::SqlConsultar(int variante) const {
   return ConClave(Sentencias(variante).consultar, FIdentidad);

@@ -124,6 +124,8 @@ struct TColumna {
   std::function<TValorCampo(const TPortadorDatos&)> escribir;
   // The value the INSERT binds, where it differs from the UPDATE's (escribir).
   std::function<TValorCampo(const TPortadorDatos&)> escribirAlInsertar;
+  // Where set, the object's UPDATE writes the column only while it holds.
+  std::function<bool(const TPortadorDatos&)> modificarSi;
 
   bool EstaEn(int variante) const { return presencia.EstaEn(variante); }
   // Its column in `variante`.
@@ -211,6 +213,9 @@ class TDeclaracion {
   // Bloquear selects the key WITH LOCK.
   const std::string& SqlInsertar(int variante = kVariantePrincipal) const;
   const std::string& SqlModificar(int variante = kVariantePrincipal) const;
+  // The UPDATE of `objeto`: SqlModificar with the conditional columns (ModificarSi)
+  // whose condition holds for it.
+  std::string SqlModificar(const TPortadorDatos& objeto, int variante = kVariantePrincipal) const;
   const std::string& SqlConsultar(int variante = kVariantePrincipal) const;
   const std::string& SqlEliminar(int variante = kVariantePrincipal) const;
   const std::string& SqlExiste(int variante = kVariantePrincipal) const;
@@ -220,7 +225,10 @@ class TDeclaracion {
   // row whose `donde` columns equal their parameters (the key columns when
   // empty): for the items of a detail, whose owner's key the list binds.
   std::string TextoInsertar(int variante, const std::vector<std::string>& previas) const;
-  std::string TextoModificar(int variante, const std::vector<std::string>& donde) const;
+  // Conditional columns are left out unless `objeto` is given and their
+  // condition holds for it.
+  std::string TextoModificar(int variante, const std::vector<std::string>& donde,
+                             const TPortadorDatos* objeto = nullptr) const;
 
   // Fills `objeto` from the current row, each column by its name in `variante`
   // (the first column of a name that a joined row repeats). A required column
@@ -539,6 +547,14 @@ class TRegistroBase : public Decl {
   Self& AlInsertar(std::function<TValorCampo(const T&)> escribir) {
     this->Ultima().escribirAlInsertar = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
+    };
+    return Yo();
+  }
+  // The object's UPDATE writes the last column only while `condicion` holds (the
+  // INSERT always writes it).
+  Self& ModificarSi(std::function<bool(const T&)> condicion) {
+    this->Ultima().modificarSi = [condicion = std::move(condicion)](const TPortadorDatos& o) {
+      return condicion(static_cast<const T&>(o));
     };
     return Yo();
   }

@@ -170,7 +170,7 @@ int TObjetoGestion::Modificar(TIBSQL& sql) {
   if (!TieneTabla()) return 0;
   ExigirLecturaCompleta();
   AntesDeGuardar();
-  const int filas = Ejecutar(sql, FDeclaracion->SqlModificar());
+  const int filas = Ejecutar(sql, FDeclaracion->SqlModificar(*this));
   // No row: nothing of the object is written.
   if (filas == 0) return 0;
   TrasModificar(sql);

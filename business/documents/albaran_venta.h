@@ -75,6 +75,7 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   TFormaEnvio& GetFormaEnvio() const { return *FFormaEnvio; }
   TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
   TTipoVenta& GetTipoVenta() const { return *FTipoVenta; }
+  const TTipoVenta* TipoVentaDocumento() const override { return FTipoVenta.get(); }
   TVendedor& GetRepartidor() const { return *FRepartidor; }
   // The contact the note is addressed to (NUMEROCONT_) is the document's signing
   // contact (TDocumento::GetContacto); the authorised person receives the goods.

@@ -1,6 +1,7 @@
 #include "business/documents/documento.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
@@ -34,6 +35,12 @@ TContactoCliente& TDocumento::GetContacto() const {
 
 void TDocumento::CalcularTotales(TIBQuery&) {}
 std::string TDocumento::GetDescripcion() const { return {}; }
+
+std::string TDocumento::DescripcionNumerada(const char* titulo) const {
+  char texto[96];
+  std::snprintf(texto, sizeof texto, "%s : %.4d/%.7d", titulo, FSerie->Datos().Serie, Datos().Numero);
+  return texto;
+}
 int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
 void TDocumento::Guardar(TIBSQL& sql) {

@@ -276,6 +276,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
     FOnCalcularTotales = origen.FOnCalcularTotales;
   }
   void NotificarCambio() { if (FOnCambio) FOnCambio(this); }
+  // "<titulo> : 0001/0000025" of the series and number (all digits beyond).
+  std::string DescripcionNumerada(const char* titulo) const;
   void NotificarCalcularTotales() { if (FOnCalcularTotales) FOnCalcularTotales(this); }
 
   // Hooks of the save sequence, in the caller's transaction; none does anything

@@ -260,9 +260,7 @@ std::int32_t TDocumentoAlmacen::CalcularPedido() const {
 }
 
 std::string TDocumentoAlmacen::GetDescripcion() const {
-  char texto[96];
-  std::snprintf(texto, sizeof texto, "%s : %.4d/%.7d", Titulo(), GetSerie().Datos().Serie, Datos().Numero);
-  return texto;
+  return DescripcionNumerada(Titulo());
 }
 
 void TDocumentoAlmacen::CopiarComun(const TDocumentoAlmacen& origen) {

@@ -96,7 +96,7 @@ int TDocumento::Modificar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   std::unique_ptr<TIBQuery> propia;
   Comprobar(Consulta(sql, propia));
-  const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(Variante()));
+  const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(*this, Variante()));
   // No header row: nothing of the document is written.
   if (filas == 0) return 0;
   GuardarLineas(sql);

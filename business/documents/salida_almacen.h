@@ -21,6 +21,7 @@
 class TCliente;
 class TSalidaAlmacen;
 class TFacturaSalidaAlmacen;
+class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
 
@@ -72,6 +73,9 @@ class TSalidaAlmacen : public TDocumentoAlmacenDe<TLadoVenta> {
   // The bought state of an order's lines (COMPRADO): 2 when every line has 2 (or
   // there are none), else 1 when a line has 1, else 0.
   std::int32_t CalcularComprado() const;
+  // The sale type of a kind that carries one (a delivery note); null otherwise,
+  // and an invoice gathering the document then does not compare sale types.
+  virtual const TTipoVenta* TipoVentaDocumento() const { return nullptr; }
 
  protected:
   TSalidaAlmacen();

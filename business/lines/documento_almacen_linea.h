@@ -27,6 +27,8 @@ struct TOpcionesCalculo {
   bool RedondearLineas = false;  // sales line amounts rounded to NDecimales
   bool RedondearTotales = false;  // sales document totals rounded (their tax sums to NDecimales)
   std::int32_t NDecimales = 2;
+  // A sales invoice's totals are its notes' stored totals (AjustarDecimalesVentas).
+  bool AjustarDecimales = false;
 };
 
 class TDocumentoAlmacenLinea {

@@ -1,6 +1,8 @@
 -- Sales delivery-note demo rows of the demo company that holds the catalogue, run
--- after it (erp_databases.cpp). Series 1, numbers 801-807; their customers'
--- rebates, an EU customer, a pack and a second vehicle of sub-account 1/4.
+-- after it (erp_databases.cpp). Series 1, numbers 801-808; their customers'
+-- rebates, an EU customer, a pack and a second vehicle of sub-account 1/4; two
+-- repair orders with advances on note 802, and two direct sales invoices of the
+-- workshop series.
 
 -- What the notes name ----------------------------------------------------------------------
 INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, CPOSTAL, PAIS, ACTIVO, CEE, FECHAALTA)
@@ -113,3 +115,32 @@ INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, 
 INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, PUERTO_,
     REG_)
   VALUES ('S', 10, 1, 808, 0, 'EXW', 11, 3, 0, 1);
+
+-- Repair orders delivered on note 802, whose own advance is 0: invoicing the note
+-- takes their advances (5 + 7.5).
+INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, FECHA, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, FINALIZADA, FACTURADA,
+    ANTICIPOTOTAL)
+  VALUES (24, 1, 801, '2026-03-09 09:00:00', 10, 1, 802, 'S', 'N', 5);
+INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, FECHA, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, FINALIZADA, FACTURADA,
+    ANTICIPOTOTAL)
+  VALUES (24, 1, 802, '2026-03-09 10:00:00', 10, 1, 802, 'S', 'N', 7.5);
+
+-- Direct sales invoices of the workshop series (invoices start at 1000 there): a
+-- plain one, and one for a public administration with its e-invoicing record and
+-- the account it is collected into.
+INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA, FECHACIERRE, CLIENTE_, NOMCLI, NIF, VENDEDOR_, NOMVENDEDOR, NUMLINEAS,
+    TIPO_FACTURA, BASE, SUBTOTAL, BASE1, IMPORTEIVA1, CUANTIAIVA, IMPORTETOTAL, COBRADO, CAJA_, PORRETENCION,
+    CCARTANTICIPO, CODIVAPORTES, FDIRECTA, SINCRONIZADO)
+  VALUES (2, 1000, '2026-03-02 10:00:00', '2026-03-02 10:00:00', 1, 'Bar Pepe', 'B29000001', '02', 'Luis', 1,
+    11, 50, 50, 50, 10.5, 10.5, 60.5, 'S', 0, 0, '0', -1, 1, 'N');
+INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA, FECHACIERRE, CLIENTE_, NOMCLI, NIF, VENDEDOR_, NOMVENDEDOR, NUMLINEAS,
+    TIPO_FACTURA, BASE, SUBTOTAL, BASE1, IMPORTEIVA1, CUANTIAIVA, IMPORTETOTAL, COBRADO, CAJA_, PORRETENCION,
+    CCARTANTICIPO, CODIVAPORTES, FDIRECTA, SINCRONIZADO, ENTIDAD_COBRO, SUCURSAL_COBRO, CUENTA_COBRO, EFACTURADO,
+    REFERENCIA)
+  VALUES (2, 1001, '2026-03-05 12:00:00', '2026-03-05 12:00:00', 30, 'Weingut Müller GmbH', 'DE123456789', '02',
+    'Luis', 1, 11, 100, 100, 100, 21, 21, 121, 'N', 0, 0, '0', -1, 1, 'N', 2100, 418, 1234567890, 'S',
+    'Pedido 2026/17');
+INSERT INTO FACE_AMP_CABE_FAC (SERIE_, FACTURA_, FECHA_OPERACION, PERIODO_FAC_INI, PERIODO_FAC_FIN, LITERAL_LEGAL,
+    OP_CODIGO, SUBVEN_DESC, SUBVEN_IMP)
+  VALUES (2, 1001, '2026-03-04', '2026-02-01', '2026-02-28', 'Operación sujeta a la normativa vigente.', 'OP-17',
+    'Subvención de mantenimiento', 15);

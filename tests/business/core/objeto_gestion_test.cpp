@@ -309,3 +309,50 @@ TEST_F(ObjetoGestionTest, CursorOperationsMoveAndTakeTheKeyOfTheRow) {
 }
 
 }  // namespace
+
+// A column the UPDATE writes only while its condition holds (a flag recomputed
+// from what the object holds), over columns of CLIENTE.
+struct TDatosCondicional {
+  std::int32_t Clave = 0;
+  std::string Nombre;
+  std::string Tipo;          // written by the update only while Abierto
+  bool Abierto = false;
+};
+class TCondicional : public TObjetoDeclarado<TCondicional, TDatosCondicional> {
+ public:
+  static const TRegistro<TCondicional>& Declaracion() {
+    using D = TDatosCondicional;
+    static const auto d = TRegistro<TCondicional>({.nombre = "Condicional"}, "CLIENTE")
+                              .ClaveEntera("CLIENTE_", &D::Clave)
+                              .Texto("INTST_TIPO", &D::Tipo)
+                              .ModificarSi([](const TCondicional& c) { return c.Datos().Abierto; })
+                              .Texto("NOMBREPILA", &D::Nombre);
+    return d;
+  }
+};
+
+TEST_F(ObjetoGestionTest, AConditionalColumnIsUpdatedOnlyWhileItsConditionHolds) {
+  const std::string fila = "SELECT INTST_TIPO, NOMBREPILA FROM CLIENTE WHERE CLIENTE_ = 8";
+  TCondicional c;
+  c.Datos() = {8, "Ana", "A", false};
+  EXPECT_EQ(c.Insertar(db_->Sql()), 1);
+  EXPECT_EQ(db_->Fila(fila), "A/Ana") << "the insert writes it whatever the condition";
+
+  struct Caso {
+    bool abierto;
+    const char* esperado;
+  };
+  for (const Caso& caso : {Caso{false, "A/Eva"}, Caso{true, "B/Eva"}, Caso{false, "B/Eva"}}) {
+    c.Datos().Abierto = caso.abierto;
+    c.Datos().Tipo = caso.abierto ? "B" : "C";
+    c.Datos().Nombre = "Eva";
+    EXPECT_EQ(c.Modificar(db_->Sql()), 1);
+    EXPECT_EQ(db_->Fila(fila), caso.esperado) << "abierto " << caso.abierto;
+  }
+  EXPECT_EQ(TCondicional::Declaracion().SqlModificar().find("INTST_TIPO"), std::string::npos)
+      << "the statement shared by every object leaves it out";
+
+  c.Datos().Clave = 9;
+  c.Datos().Abierto = true;
+  EXPECT_EQ(c.Modificar(db_->Sql()), 0) << "no row: nothing written, whichever columns";
+}

@@ -8,6 +8,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/kit.h"
 #include "business/documents/albaran_venta.h"
+#include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
 #include "erp/erp_databases.h"
@@ -85,6 +86,23 @@ TEST_F(AlbaranVentaDemoTest, TheDemoNotesLoadWithWhatTheyHold) {
   EXPECT_EQ(ue->GetCliente().Datos().IntstCondiciones, "EXW");
   EXPECT_EQ(ue->GetCliente().Datos().IntstNaturaleza, 11);
   for (std::int32_t n = 801; n <= 808; ++n) EXPECT_EQ(Nota(n)->GetErrorLectura(), "") << n;
+}
+
+// What the demo holds for invoicing: the workshop series numbers after its direct
+// invoices, and a note without an advance of its own brings its repair orders'.
+TEST_F(AlbaranVentaDemoTest, TheDemoInvoicesAndRepairOrdersServeTheInvoicing) {
+  TFacturaSalidaAlmacen directa;
+  directa.GetSerie().Datos().Serie = 2;
+  directa.GetSerie().Consultar(query_);
+  EXPECT_EQ(directa.NuevoNumero(query_), 1002) << "1000 and 1001 are taken";
+
+  TFacturaSalidaAlmacen factura;
+  auto nota = Nota(802);
+  ASSERT_EQ(factura.AnadirAlbaran(nota.get(), query_), 1);
+  EXPECT_DOUBLE_EQ(factura.Datos().AnticipoTotal, 12.5);
+  auto conAnticipo = Nota(801);
+  EXPECT_EQ(factura.AnadirAlbaran(conAnticipo.get(), query_), 1);
+  EXPECT_DOUBLE_EQ(factura.Datos().AnticipoTotal, 22.5) << "801's own advance, not its repair orders'";
 }
 
 }  // namespace
