@@ -19,10 +19,19 @@ TAmbitoPuntoGuardado::TAmbitoPuntoGuardado(TIBTransaction& transaccion)
 }
 
 TAmbitoPuntoGuardado::~TAmbitoPuntoGuardado() {
-  if (FLiberado) return;
+  if (FLiberado || !FTransaccion.InTransaction()) return;
   try {
-    if (!FTransaccion.InTransaction()) return;
     FTransaccion.RollbackToSavepoint(FNombre);
+  } catch (...) {
+    // The part's writes could not be undone: end the whole unit, so that none of
+    // them reaches the caller's commit.
+    try {
+      FTransaccion.Rollback();
+    } catch (...) {
+    }
+    return;
+  }
+  try {
     FTransaccion.ReleaseSavepoint(FNombre);
   } catch (...) {
   }

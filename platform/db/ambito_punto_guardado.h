@@ -22,8 +22,9 @@ class TAmbitoPuntoGuardado {
  public:
   // Raises EIBError when the transaction is not active.
   explicit TAmbitoPuntoGuardado(TIBTransaction& transaccion);
-  // Rolls back to the savepoint unless released; a failure of that rollback is
-  // swallowed (the connection is then unusable and its transaction fails).
+  // Rolls back to the savepoint unless released. When that rollback fails, the
+  // whole transaction is rolled back instead (errors swallowed), so nothing the
+  // part wrote can be committed; the caller's next statement or commit fails.
   ~TAmbitoPuntoGuardado();
   TAmbitoPuntoGuardado(const TAmbitoPuntoGuardado&) = delete;
   TAmbitoPuntoGuardado& operator=(const TAmbitoPuntoGuardado&) = delete;

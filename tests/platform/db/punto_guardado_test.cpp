@@ -126,6 +126,27 @@ TEST_F(PuntoGuardadoTest, ScopesNest) {
   EXPECT_EQ(Guardadas(), (std::vector<std::string>{"1:fuera", "2:exterior", "4:interior"}));
 }
 
+// A part whose savepoint is gone (released with an earlier one) cannot be undone
+// alone: the whole unit is undone rather than committing the part's rows.
+TEST_F(PuntoGuardadoTest, APartThatCannotBeUndoneAloneUndoesTheWholeUnit) {
+  Insertar(*tr_, 1, "antes");
+  tr_->SetSavepoint("ANTERIOR");
+  try {
+    TAmbitoPuntoGuardado p(*tr_);
+    Insertar(*tr_, 2, "parte");
+    TIBSQL liberar(&Db(), tr_.get());
+    liberar.SetSQL("RELEASE SAVEPOINT ANTERIOR");  // takes the scope's savepoint with it
+    liberar.ExecQuery();
+    Insertar(*tr_, 1, "duplicada");
+    p.Liberar();
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(EsClaveDuplicada(e, "PK_FICHA")) << e.what();
+  }
+  EXPECT_FALSE(tr_->InTransaction());
+  EXPECT_ANY_THROW(Insertar(*tr_, 3, "tras"));
+  EXPECT_EQ(Guardadas(), std::vector<std::string>{});
+}
+
 TEST_F(PuntoGuardadoTest, AScopeNeedsAnActiveTransaction) {
   tr_->Commit();
   EXPECT_THROW(TAmbitoPuntoGuardado p(*tr_), EIBError);
