@@ -110,7 +110,7 @@ TEsperado Referencia(const TAlbaranVenta& a, bool redondear, int nDecimales) {
 struct TCasoTotales {
   const char* nombre;
   std::function<void(TAlbaranVenta&)> preparar;
-  std::function<void(const TAlbaranVenta&)> comprobar;  // the Part's figures, where it gives them
+  std::function<void(const TAlbaranVenta&)> comprobar;  // known figures worked out by hand, where a case has them
 };
 
 TLineaAlmacen& Linea(TAlbaranVenta& a, double cantidad, double precio, const std::string& articulo = "SIMPLE") {
