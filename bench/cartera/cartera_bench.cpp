@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/informe_tiempos.h"
 #include "business/parties/cliente.h"
 #include "business/ledger/cartera.h"
 #include "tests/support/company_database.h"
@@ -68,10 +69,6 @@ std::size_t HeapEnUso() {
   return m.uordblks + m.hblkhd;
 }
 
-std::map<std::string, double>& Tiempos() {
-  static std::map<std::string, double> t;
-  return t;
-}
 std::map<std::string, double>& Memoria() {
   static std::map<std::string, double> m;
   return m;
@@ -130,21 +127,13 @@ void BM_Filas(benchmark::State& state) {
 BENCHMARK(BM_Filas)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Cartera)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) Tiempos()[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Informe informe;
+  TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
-  const double cartera = Tiempos()["BM_Cartera"], filas = Tiempos()["BM_Filas"];
+  const double cartera = informe.Tiempo("BM_Cartera"), filas = informe.Tiempo("BM_Filas");
   if (filas > 0)
     std::printf("\nCartera/Filas time: %.2f (%.1f ms against %.1f ms for %d movements)\n", cartera / filas, cartera,
                 filas, 2 * kPlazos);

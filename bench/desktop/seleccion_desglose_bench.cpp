@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/informe_tiempos.h"
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/conjunto_desgloses.h"
@@ -35,10 +36,6 @@ namespace {
 constexpr int kDesgloses = 2000;
 constexpr const char* kArticulo = "BENCH-LOTE";
 
-std::map<std::string, double>& Tiempos() {
-  static std::map<std::string, double> t;
-  return t;
-}
 std::map<std::string, double>& Sentencias() {
   static std::map<std::string, double> s;
   return s;
@@ -169,22 +166,15 @@ BENCHMARK(BM_Sumas)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Agrupada)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Rejilla)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) Tiempos()[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  Informe informe;
+  TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
-  const double rejilla = Tiempos()["BM_Rejilla"], sumas = Tiempos()["BM_Sumas"], agrupada = Tiempos()["BM_Agrupada"];
+  const double rejilla = informe.Tiempo("BM_Rejilla"), sumas = informe.Tiempo("BM_Sumas");
+  const double agrupada = informe.Tiempo("BM_Agrupada");
   if (sumas > 0 && agrupada > 0)
     std::printf(
         "\nRejilla/Agrupada time: %.2f; Sumas/Rejilla: %.0f (%.2f ms, %.2f ms, %.1f ms for %d breakdowns)\n",
