@@ -10,6 +10,8 @@
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/documents/numeracion.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
 #include "business/ledger/anticipos.h"
 #include "business/parties/direccion_envio.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
@@ -181,6 +183,35 @@ TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesOfOneSeriesNeverShareANumber) {
   EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, (SELECT COUNT(*) FROM LINEASALIDA L WHERE L.SERIE_ = 90 AND "
                   "L.NUMERO_ = S.NUMEROSALIDA_) FROM SALIDAALMACEN S WHERE SERIE_ = 90"),
             (TFilas{{"5", "1"}}));
+}
+
+// Two new orders (or quotes) of one series saved at once by two connections: two
+// numbers, or the second refused cleanly with the series busy and nothing of it
+// written.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoOrdersOrQuotesOfOneSeriesSavedAtOnceNeverShareANumber) {
+  auto guardar = [](auto a, auto b, const char* tipo) {
+    SCOPED_TRACE(tipo);
+    TOtra otra;
+    Linea(*a, "SIMPLE");
+    Linea(*b, "SIMPLE");
+    a->Insertar(Sql());
+    const std::string error = Mensaje([&] { b->Insertar(otra.sql); });
+    otra.t.Commit();
+    Confirmar();
+    const TFilas numeros = Filas(std::string("SELECT NUMEROSALIDA_ FROM SALIDAALMACEN WHERE SERIE_ = 90 AND TIPO_ = ") +
+                                 tipo + " ORDER BY 1");
+    if (error == "<ninguno>") {
+      ASSERT_EQ(numeros.size(), 2u);
+      EXPECT_NE(numeros[0], numeros[1]);
+    } else {
+      EXPECT_EQ(error, "La serie 90 está siendo numerada por otra operación. Vuelva a intentarlo.");
+      EXPECT_EQ(numeros.size(), 1u);
+    }
+    EXPECT_EQ(Contar(std::string("FROM LINEASALIDA WHERE SERIE_ = 90 AND TIPO_ = ") + tipo),
+              static_cast<int>(numeros.size()));
+  };
+  guardar(Nuevo<TPedidoCliente>(), Nuevo<TPedidoCliente>(), "9");
+  guardar(Nuevo<TPresupuesto>(), Nuevo<TPresupuesto>(), "8");
 }
 
 TEST_F(AlbaranVentaConcurrenciaTest, TwoSavesOfOneGivenNumberEndInOneCleanError) {
