@@ -12,6 +12,7 @@
 #include "business/documents/numeracion.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
+#include "business/parties/posible_cliente.h"
 #include "business/ledger/anticipos.h"
 #include "business/parties/direccion_envio.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
@@ -212,6 +213,24 @@ TEST_F(AlbaranVentaConcurrenciaTest, TwoOrdersOrQuotesOfOneSeriesSavedAtOnceNeve
   };
   guardar(Nuevo<TPedidoCliente>(), Nuevo<TPedidoCliente>(), "9");
   guardar(Nuevo<TPresupuesto>(), Nuevo<TPresupuesto>(), "8");
+}
+
+// A failure writing a quote's own columns (a trigger of the test database refuses
+// that update) reaches the caller; after its rollback nothing of the quote stays.
+TEST_F(AlbaranVentaConcurrenciaTest, AFailureWritingTheQuoteColumnsRaisesAndNothingStays) {
+  Exec("CREATE TRIGGER PRUEBA_FALLO_PRESUPUESTO FOR SALIDAALMACEN BEFORE UPDATE AS BEGIN IF (NEW.TIPO_ = 8 AND "
+       "NEW.NUMEROSALIDA_ = 32) THEN NEW.PEDIDO = 1 / 0; END");
+  Confirmar();
+  auto q = Nuevo<TPresupuesto>(32);
+  Linea(*q, "SIMPLE");
+  q->GetPosibleCliente()->Datos().PosibleCliente = 0;
+  q->SetFechaVigencia(EncodeDateTime({2026, 4, 30, 0, 0, 0, 0}));
+  EXPECT_NE(Mensaje([&] { q->Insertar(Sql()); }), "<ninguno>");
+  Deshacer();
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE TIPO_ = 8 AND NUMEROSALIDA_ = 32"), 0);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 8 AND NUMERO_ = 32"), 0);
+  Exec("DROP TRIGGER PRUEBA_FALLO_PRESUPUESTO");
+  Confirmar();
 }
 
 TEST_F(AlbaranVentaConcurrenciaTest, TwoSavesOfOneGivenNumberEndInOneCleanError) {
