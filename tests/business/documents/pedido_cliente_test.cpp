@@ -112,6 +112,19 @@ TEST_F(PedidoClienteTest, TheOrdersColumnsFollowItsLinesOnInsertUpdateAndLoad) {
   leido->SetFechaRealEntrega(0);
   leido->Modificar(Sql());
   EXPECT_EQ(Cabecera("SERVIDO || '/' || CAST(FECHAREALENTREGA AS DATE)", 21), "0/2026-03-21");
+
+  // The short re-read: the header's columns and codes, no line and no object loaded.
+  TPedidoCliente corto;
+  corto.GetSerie().Datos().Serie = 90;
+  corto.Datos().Numero = 21;
+  EXPECT_EQ(corto.ConsultarCabecera(Query()), 1);
+  EXPECT_EQ(corto.GetPosibleCliente()->Datos().PosibleCliente, 7);
+  EXPECT_EQ(corto.GetPosibleCliente()->Datos().Nombre, "");
+  EXPECT_EQ(corto.GetEstadoPedido(), 1);
+  EXPECT_EQ(corto.GetComprado(), 0);
+  EXPECT_EQ(corto.GetAlmacen().Datos().Almacen, "01");
+  EXPECT_EQ(corto.Lineas().GetCount(), 0);
+  EXPECT_FALSE(corto.GetNuevo());
 }
 
 // An order names a customer, a prospect, or both; each must exist.
