@@ -257,6 +257,52 @@ TEST_F(OrdenReparacionTest, EachSaveRewritesTheChildrenAndDeleteLeavesNone) {
   EXPECT_EQ(leida->GetFicheros()->GetCount(), 0) << "the freed number inherits no files";
 }
 
+// Files stored meanwhile by another path stay: the update writes the set only
+// when it changed since the load.
+TEST_F(OrdenReparacionTest, AnUpdateLeavesTheStoredFilesAloneUnlessItsSetChanged) {
+  auto o = Orden(5, 1);
+  o->Consultar(Query());
+  Exec("INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO) "
+       "VALUES (24, 5, 1, 'Foto', 'foto.jpg', 'x')");
+  EXPECT_EQ(o->Modificar(Sql()), 1);
+  EXPECT_EQ(Contar("FROM FICHERO_ORDENREPARACION" + Clave(5, 1)), 2);
+  auto f = std::make_unique<TFicheroAdjunto>();
+  f->SetPath("nuevo.pdf");
+  o->GetFicheros()->Agregar(std::move(f));
+  EXPECT_EQ(o->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT LIST(PATH, ',') FROM (SELECT PATH FROM FICHERO_ORDENREPARACION" + Clave(5, 1) +
+                  " ORDER BY PATH)"),
+            (TFilas{{"nuevo.pdf,peritacion.txt"}}));
+}
+
+TEST_F(OrdenReparacionTest, TheNarrowUpdatesWriteTheLinkAndTheKey) {
+  auto o = Orden(2, 2);
+  o->Consultar(Query());
+  o->GetAlbaran().Datos().Numero = 802;
+  o->GetAlbaran().GetSerie().Datos().Serie = 1;
+  o->Datos().Facturado = true;
+  o->Datos().Finalizada = false;
+  EXPECT_EQ(o->ActualizarAlbaran(Sql()), 1);
+  const std::string enlace = "SELECT TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, FINALIZADA, FACTURADA, TIMEUPDATE FROM "
+                             "ORDEN_REPARACION" + Clave(2, 2);
+  EXPECT_EQ(Filas(enlace), (TFilas{{"10", "1", "802", "S", "S", "14/03/2026 10:20:30"}}));
+  EXPECT_TRUE(o->Datos().Finalizada);
+  o->GetAlbaran().Datos().Numero = 0;
+  o->GetAlbaran().GetSerie().Datos().Serie = 0;
+  EXPECT_EQ(o->ActualizarAlbaran(Sql()), 1);
+  EXPECT_EQ(Filas(enlace), (TFilas{{"NULL", "NULL", "NULL", "N", "N", "14/03/2026 10:20:30"}}));
+  EXPECT_TRUE(o->Datos().Facturado) << "the order's own flags stay";
+
+  auto sinTrabajos = Nueva(2, 90);
+  sinTrabajos->Insertar(Sql());
+  sinTrabajos->GetSerie().Datos().Serie = 5;
+  sinTrabajos->Datos().Numero = 40;
+  EXPECT_EQ(sinTrabajos->ActualizarNumeracion(Sql(), 2, 90), 1);
+  EXPECT_EQ(Contar("FROM ORDEN_REPARACION" + Clave(2, 90)), 0);
+  EXPECT_EQ(Contar("FROM ORDEN_REPARACION" + Clave(5, 40)), 1);
+  EXPECT_EQ(sinTrabajos->ActualizarNumeracion(Sql(), 2, 90), 0) << "no order at the old key";
+}
+
 TEST_F(OrdenReparacionTest, AnUpdateOfAMissingOrderWritesNothing) {
   auto o = CopiaDemo(Query(), 90);
   o->SetNuevo(false);
@@ -406,9 +452,12 @@ TEST_F(OrdenReparacionTest, BookingTakesTheRawMaterialsOutOnceAndUndoPutsThemBac
   MateriaPrima(t, Query(), "TLR-ACEITE", 2, "");  // books in the order's warehouse
   MateriaPrima(t, Query(), "TLR-MO", 5);          // moves no stock
   MateriaPrima(t, Query(), "TLR-NEUMATICO", 1);   // properties, no breakdown chosen
+  TLineaMateriaPrima& manguera = MateriaPrima(t, Query(), "TLR-MANGUERA", 2);
+  manguera.GetArticulo().Datos().FormulaStock = "p1";
+  Desglose(manguera.GetArticulo(), 0, {{"LARGO", "", "1.5", true}});  // a freely typed length: 2 x 1.5 by the formula
   o->Insertar(Sql());
   const std::vector<std::string> articulos = {"TLR-FILTRO", "TLR-KITFRENO", "TLR-PASTILLA", "TLR-DISCO", "TLR-ACEITE",
-                                              "TLR-MO", "TLR-NEUMATICO"};
+                                              "TLR-MO", "TLR-NEUMATICO", "TLR-MANGUERA"};
   std::map<std::string, double> antes;
   for (const auto& a : articulos) antes[a] = Stock(a);
   const std::string desgloses = "SELECT LIST(DESGLOSE_ || ':' || STOCK) FROM DESG_ALMACEN WHERE ARTICULO_ = 'TLR-NEUMATICO'";
@@ -417,14 +466,14 @@ TEST_F(OrdenReparacionTest, BookingTakesTheRawMaterialsOutOnceAndUndoPutsThemBac
   o->ActualizarStock(Sql());
   const std::map<std::string, double> tomado = {{"TLR-FILTRO", 6},   {"TLR-KITFRENO", 3}, {"TLR-PASTILLA", 12},
                                                 {"TLR-DISCO", 6},    {"TLR-ACEITE", 2},   {"TLR-MO", 0},
-                                                {"TLR-NEUMATICO", 1}};
+                                                {"TLR-NEUMATICO", 1}, {"TLR-MANGUERA", 3}};
   for (const auto& a : articulos) EXPECT_DOUBLE_EQ(antes[a] - Stock(a), tomado.at(a)) << a;
   EXPECT_EQ(Valor("SELECT STOCK FROM ORDEN_REPARACION" + Clave(2, 90)), "S");
   EXPECT_EQ(Filas("SELECT ARTICULO_, ALMACEN_ FROM LINEASALIDA" + Clave(2, 90) + " AND ARTICULO_ = 'TLR-ACEITE'"),
             (TFilas{{"TLR-ACEITE", "01"}}));
   EXPECT_GT(o->Datos().VentaTotal, 0);
   const double conMo = o->Datos().Base;
-  EXPECT_DOUBLE_EQ(conMo, 10.0 * (3 + 3 + 2 + 5 + 1)) << "the line that moves no stock still counts";
+  EXPECT_DOUBLE_EQ(conMo, 10.0 * (3 + 3 + 2 + 5 + 1 + 2 * 1.5)) << "the line that moves no stock still counts";
 
   const std::string fila = "SELECT TIMEUPDATE, STOCK FROM ORDEN_REPARACION" + Clave(2, 90);
   Exec("UPDATE ORDEN_REPARACION SET TIMEUPDATE = '2000-01-01'" + Clave(2, 90));
