@@ -73,6 +73,13 @@ double Decimal(const std::string& texto);
 // "dd/mm/yyyy" with an optional " hh:nn:ss", parsed without the locale
 // (EConvertError otherwise).
 TDateTime FechaHora(const std::string& texto);
+// FechaHora, where a year of 1900 or earlier means no date (0): how the clients
+// send an optional date they leave empty.
+TDateTime FechaHoraPosteriorA1900(const std::string& texto);
+// A flag the clients send as text: "true" or "false" in any case, or a number
+// (any but 0 is true); anything else raises EConvertError. The "S"/"N" flags are
+// EsS's.
+bool Booleano(const std::string& texto);
 
 // The keys "provincia_" and "pais_" of any holder of a province and a country.
 template <class T>
