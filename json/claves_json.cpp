@@ -8,6 +8,12 @@
 
 namespace claves_json {
 
+std::string Requerida(const nlohmann::ordered_json& json, const char* clave) {
+  std::optional<std::string> texto = TextoClaveJSON(json, clave);
+  if (!texto) throw EClaveJSON("Falta la clave " + std::string(clave) + " en el JSON");
+  return *texto;
+}
+
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
   std::int32_t valor = 0;
   if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;

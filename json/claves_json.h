@@ -62,6 +62,10 @@ void LeerClaves(const std::vector<TClaveEntrada<T>>& claves, const nlohmann::ord
 
 namespace claves_json {
 
+// The text of a key the object must have (EClaveJSON "Falta la clave <k> en el
+// JSON" otherwise).
+std::string Requerida(const nlohmann::ordered_json& json, const char* clave);
+
 // "S" or "N".
 inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 // True exactly for "S".
