@@ -47,6 +47,20 @@ class MetodosPedidosTest : public ::testing::Test {
         "VALUES (9, 3, 6, 604, '2024-03-03 23:59:59', 'a3', 'v3', 1)",
         "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, SERVIDO) "
         "VALUES (8, 1, 7, 601, '2024-03-04 10:00:00', 'A1', 'V1', 0)",
+        // What the saves name: a VAT type, warehouses (A1 bound to a device), an
+        // article, and quote 8/1/50 of three lines (line 2 already ordered once).
+        "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
+        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE, TAVENOR, IDDISPOSITIVO) VALUES ('A1', 'Furgoneta', 'S', 'TAB-1')",
+        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A2', 'Central')",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PX1', 'Aceite', 21, 21)",
+        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, SERVIDO) "
+        "VALUES (8, 1, 50, 602, '2024-02-01 10:00:00', 'A1', '01', 0)",
+        "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+        "VALUES (8, 1, 50, 0, 'PX1', 1, 0)",
+        "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+        "VALUES (8, 1, 50, 1, 'PX1', 1, 0)",
+        "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+        "VALUES (8, 1, 50, 2, 'PX1', 10, 1)",
     });
     cliente_ = new TClienteExportaciones(*entorno_, "PED");
   }
@@ -144,6 +158,164 @@ TEST_F(MetodosPedidosTest, ASeriesItemThatIsNoNumberFailsTheReadWithItsLine) {
   const TExportado r = Llamar("GetFechasPedidosVentaDatosJSON", Entradas({.series = muchas + "3"}, kDesde));
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(Fechas(r), V{k03});
+}
+
+// An order as the clients send it: customer 601, seller 01, series 1, warehouse
+// A1, one line of PX1.
+json Pedido(const std::string& fecha, int cantidad = 3) {
+  const json linea = {{"articulo_", "PX1"}, {"concepto", "Aceite"}, {"cantidad", std::to_string(cantidad)},
+                      {"precio", "10"},     {"iva_", "21"},         {"por_iva", "21"},
+                      {"por_rec", "0"},     {"imp_iva", "0"},       {"por_dto", "0"},
+                      {"imp_dto", "0"},     {"imp_rec", "0"},       {"imp_tasas", "0"},
+                      {"base", "0"},        {"total", "0"},         {"observaciones", ""},
+                      {"tipo_", "0"}};
+  return {{"documento_", "777"}, {"cliente_", "601"},   {"vendedor_", "01"},     {"serie_", "1"},
+          {"formapago_", "0"},   {"formaenvio_", "5"},  {"almacen_", "A1"},      {"observaciones", "Obs"},
+          {"referencia", "R"},   {"fecha", fecha},      {"imp_iva", "0"},        {"imp_rec", "0"},
+          {"por_dto", "0"},      {"imp_dto", "0"},      {"imp_tasas", "0"},      {"base", "0"},
+          {"subtotal", "0"},     {"total", "0"},        {"anticipo", "12.345"},  {"fecha_vigencia", "01/01/1900"},
+          {"lineas_documento", json::array({linea})},   {"anticipos", json::array()},
+          {"crear_tarifas", "false"}};
+}
+
+class GuardarPedidoTest : public MetodosPedidosTest {
+ protected:
+  // SavePedidoJSON as the clients send it: the object and `error` in "_parameters".
+  static TExportado Guardar(const json& pedido, bool conError = true) {
+    std::vector<json> cuerpo{pedido};
+    if (conError) cuerpo.push_back("lo que sea");
+    return cliente_->Escribir("SavePedidoJSON", {}, cuerpo);
+  }
+  static std::vector<std::vector<std::string>> Sql(const std::string& select) {
+    return Filas(*entorno_, "PED", select);
+  }
+  static std::string Uno(const std::string& select) {
+    const auto filas = Sql(select);
+    return filas.empty() ? "<none>" : filas[0][0];
+  }
+  static std::string Pedidos() { return Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9"); }
+};
+
+TEST_F(GuardarPedidoTest, AnOrderIsNumberedByItsSeriesAndAResendAnswersItsNumber) {
+  LogCapture log;
+  const TExportado r = Guardar(Pedido("10/03/2024 10:00:00"));
+  ASSERT_EQ(r.estado, 200) << r.cuerpo.dump();
+  EXPECT_EQ(r.error, "");
+  const int numero = r.lista.get<int>();
+  ASSERT_GT(numero, 0);
+  EXPECT_NE(numero, 777);  // the client's number is ignored
+  const std::string clave = " FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                            std::to_string(numero);
+  EXPECT_EQ(Sql("SELECT FORMAENVIO_, ANTICIPO, ANTICIPOTOTAL, CLIENTE_" + clave),
+            (std::vector<std::vector<std::string>>{{"05", "12.35", "12.35", "601"}}));
+  EXPECT_TRUE(log.Contains("Guardado nuevo pedido del cliente 601 con el número 1/" + std::to_string(numero)));
+
+  const std::string antes = Pedidos();
+  const TExportado otra = Guardar(Pedido("10/03/2024 10:00:00"), false);
+  EXPECT_EQ(otra.error, "");
+  EXPECT_EQ(otra.lista.get<int>(), numero);
+  EXPECT_EQ(Pedidos(), antes);
+  EXPECT_TRUE(log.Contains("Pedido ya existente con número 1/" + std::to_string(numero) +
+                           ". Se marcará como exportado en Tavenor."));
+
+  // Read back by the day method.
+  const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-10 00:00:00.000"));
+  ASSERT_EQ(dia.error, "");
+  ASSERT_EQ(dia.lista.size(), 1u);
+  const json& o = dia.lista[0];
+  EXPECT_EQ(o["documento_"], std::to_string(numero));
+  EXPECT_EQ(o["formaenvio_"], "05");
+  EXPECT_EQ(o["anticipo"], "12.35");
+  EXPECT_EQ(o["estado"], "100");
+  EXPECT_EQ(o["fecha_vigencia"], "30/12/1899 00:00:00");
+  EXPECT_EQ(o["subcuenta_"], 0);
+  ASSERT_EQ(o["lineas_documento"].size(), 1u);
+  EXPECT_EQ(o["lineas_documento"][0]["cantidad"], "3");
+  EXPECT_FALSE(o.contains("anticipos"));
+  EXPECT_TRUE(log.Contains("Exportados 1 pedidos del día 10/03/2024"));
+}
+
+TEST_F(GuardarPedidoTest, ChecksRefuseBeforeAnythingIsWritten) {
+  struct Caso {
+    const char* nombre;
+    json cambios;
+    std::string error;
+  } casos[] = {
+      {"customer and series missing", {{"cliente_", "999"}, {"serie_", "99"}},
+       "No se puede importar el pedido. Cliente inexistente"},
+      {"series missing", {{"serie_", "99"}}, "No se puede importar el pedido. Serie inexistente"},
+      {"payment form missing", {{"formapago_", "77"}}, "No se puede importar el pedido. Forma de pago inexistente"},
+      {"warehouse missing", {{"almacen_", "ZZ"}}, "No se puede importar el pedido. Almacen inexistente"},
+      {"no crear_tarifas", {{"crear_tarifas", nullptr}}, "Falta la clave crear_tarifas en el JSON"},
+      {"crear_tarifas not a flag", {{"crear_tarifas", "quizá"}}, "'quizá' is not a valid boolean value"},
+  };
+  const std::string antes = Pedidos();
+  for (const Caso& c : casos) {
+    json pedido = Pedido("11/03/2024 10:00:00");
+    for (const auto& [k, v] : c.cambios.items()) {
+      if (v.is_null())
+        pedido.erase(k);
+      else
+        pedido[k] = v;
+    }
+    const TExportado r = Guardar(pedido);
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    EXPECT_EQ(r.lista, -1) << c.nombre;
+  }
+  EXPECT_EQ(Pedidos(), antes);
+}
+
+TEST_F(GuardarPedidoTest, CustomerTariffsAreWrittenAfterTheSaveWhenAsked) {
+  for (const char* si : {"TRUE", "1"}) {
+    json pedido = Pedido(std::string("12/03/2024 10:00:0") + (si[0] == 'T' ? "1" : "2"));
+    pedido["crear_tarifas"] = si;
+    const TExportado r = Guardar(pedido);
+    ASSERT_EQ(r.error, "") << si;
+    EXPECT_GT(r.lista.get<int>(), 0);
+  }
+  const std::string tarifa = Uno("SELECT TARIFA FROM CLIENTE WHERE CLIENTE_ = 601");
+  EXPECT_EQ(Uno("SELECT DESCTARIFA FROM TARIFAVENTA WHERE TARIFA_ = " + tarifa), "Cliente : 601");
+  // The second save found the row of PX1 and updated it.
+  EXPECT_EQ(Sql("SELECT NUMLIN_, ARTICULO_, PTV FROM TARIFASVENTA WHERE TARIFA_ = " + tarifa),
+            (std::vector<std::vector<std::string>>{{"0", "PX1", "10"}}));
+}
+
+TEST_F(GuardarPedidoTest, AnOrderLineFromAQuoteLineRaisesItsOrderedQuantityAndLinksBoth) {
+  const auto desde = [](const char* fecha, const char* presupuesto, const char* linea) {
+    json pedido = Pedido(fecha, 4);
+    json& l = pedido["lineas_documento"][0];
+    l["tipo_"] = "80";
+    l["serie_ref"] = "1";
+    l["documento_ref"] = presupuesto;
+    l["num_lin_ref"] = linea;
+    return pedido;
+  };
+  const TExportado r = Guardar(desde("13/03/2024 10:00:00", "50", "2"));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(Uno("SELECT CANT_PEDIDA FROM LINEASALIDA WHERE TIPO_ = 8 AND SERIE_ = 1 AND NUMERO_ = 50 AND NUM_LIN = 2"),
+            "5");
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM REFERENCIASSALIDA WHERE (TIPO_ = 9 AND NUMERO_ = " +
+                std::to_string(r.lista.get<int>()) + ") OR (TIPO_REF = 9 AND NUMERO_REF = " +
+                std::to_string(r.lista.get<int>()) + ")"),
+            "2");
+
+  // A quote that does not exist: saved without links.
+  const TExportado sinPresupuesto = Guardar(desde("13/03/2024 11:00:00", "51", "0"));
+  EXPECT_EQ(sinPresupuesto.error, "");
+  EXPECT_GT(sinPresupuesto.lista.get<int>(), 0);
+
+  // A position the quote lacks fails after the insert: nothing of the order stays.
+  LogCapture log;
+  const std::string pedidos = Pedidos();
+  const std::string contador = Uno("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 1");
+  const TExportado fallo = Guardar(desde("13/03/2024 12:00:00", "50", "7"));
+  EXPECT_NE(fallo.error, "");
+  EXPECT_EQ(fallo.lista, -1);
+  EXPECT_EQ(Pedidos(), pedidos);
+  EXPECT_EQ(Uno("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 1"), contador);
+  EXPECT_EQ(Uno("SELECT CANT_PEDIDA FROM LINEASALIDA WHERE TIPO_ = 8 AND SERIE_ = 1 AND NUMERO_ = 50 AND NUM_LIN = 2"),
+            "5");
+  EXPECT_TRUE(log.Contains("Error guardando pedido: "));
 }
 
 }  // namespace
