@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,50 @@ TEST_F(GuardarPedidoTest, AnOrderLineFromAQuoteLineRaisesItsOrderedQuantityAndLi
   EXPECT_EQ(Uno("SELECT CANT_PEDIDA FROM LINEASALIDA WHERE TIPO_ = 8 AND SERIE_ = 1 AND NUMERO_ = 50 AND NUM_LIN = 2"),
             "5");
   EXPECT_TRUE(log.Contains("Error guardando pedido: "));
+}
+
+TEST_F(GuardarPedidoTest, ConcurrentSavesNeverMakeTwoOrdersOfOne) {
+  const auto aLaVez = [](const json& a, const json& b) {
+    TExportado ra, rb;
+    std::thread ta([&] { ra = Guardar(a); });
+    std::thread tb([&] { rb = Guardar(b); });
+    ta.join();
+    tb.join();
+    return std::make_pair(ra, rb);
+  };
+  // One order sent twice at once: one order; its number twice, or one clean error.
+  const std::string antes = Pedidos();
+  const json pedido = Pedido("14/03/2024 10:00:00");
+  const auto [a, b] = aLaVez(pedido, pedido);
+  EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1);
+  for (const TExportado& r : {a, b})
+    EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
+  if (a.error.empty() && b.error.empty()) EXPECT_EQ(a.lista, b.lista);
+
+  // Two orders in one series at once: two numbers, or one clean error.
+  const auto [c, d] = aLaVez(Pedido("14/03/2024 11:00:00"), Pedido("14/03/2024 12:00:00"));
+  for (const TExportado& r : {c, d})
+    EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
+  if (c.error.empty() && d.error.empty()) EXPECT_NE(c.lista, d.lista);
+  const int guardados = (c.error.empty() ? 1 : 0) + (d.error.empty() ? 1 : 0);
+  EXPECT_GE(guardados, 1);
+  EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1 + guardados);
+}
+
+TEST_F(GuardarPedidoTest, HostileTextsAreStoredAsSent) {
+  const std::string hostil = "x') OR 1=1 --\n'\"";
+  json pedido = Pedido("15/03/2024 10:00:00");
+  pedido["referencia"] = hostil;
+  pedido["observaciones"] = hostil;
+  pedido["lineas_documento"][0]["concepto"] = hostil;
+  pedido["lineas_documento"][0]["observaciones"] = hostil;
+  const TExportado r = Guardar(pedido);
+  ASSERT_EQ(r.error, "");
+  const std::string n = std::to_string(r.lista.get<int>());
+  EXPECT_EQ(Uno("SELECT REFERENCIA FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = " + n), hostil);
+  EXPECT_EQ(Uno("SELECT CONCEPTO FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMERO_ = " + n), hostil);
+  // Sent again, it is found by the duplicate check, text and all.
+  EXPECT_EQ(Guardar(pedido).lista, r.lista);
 }
 
 }  // namespace
