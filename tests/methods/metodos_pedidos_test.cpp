@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "platform/db/ibx.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/company_database.h"
 
 namespace {
 
@@ -62,6 +64,18 @@ class MetodosPedidosTest : public ::testing::Test {
         "VALUES (8, 1, 50, 1, 'PX1', 1, 0)",
         "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
         "VALUES (8, 1, 50, 2, 'PX1', 10, 1)",
+        // Customer 610 prices by tariff 610: PX1, then PX2 with a period and a VAT
+        // type (its last row); 611 has no tariff rows.
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PX2', 'Vinagre', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PX3', 'Sal', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PX4', 'Azúcar', 21, 21)",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (610, 'Con tarifa', '610')",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (611, 'Sin filas', '611')",
+        "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (610, 'Propia')",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, CONCEPTO, FECHAALTA) "
+        "VALUES (610, 1, 'PX1', 1, 'Viejo', '2020-01-01')",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_) "
+        "VALUES (610, 2, 'PX2', 2, '2024-01-01', '2024-12-31', 'S', 21)",
     });
     cliente_ = new TClienteExportaciones(*entorno_, "PED");
   }
@@ -163,8 +177,8 @@ TEST_F(MetodosPedidosTest, ASeriesItemThatIsNoNumberFailsTheReadWithItsLine) {
 
 // An order as the clients send it: customer 601, seller 01, series 1, warehouse
 // A1, one line of PX1.
-json Pedido(const std::string& fecha, int cantidad = 3) {
-  const json linea = {{"articulo_", "PX1"}, {"concepto", "Aceite"}, {"cantidad", std::to_string(cantidad)},
+json Pedido(const std::string& fecha, int cantidad = 3, const char* articulo = "PX1") {
+  const json linea = {{"articulo_", articulo}, {"concepto", "Aceite"}, {"cantidad", std::to_string(cantidad)},
                       {"precio", "10"},     {"iva_", "21"},         {"por_iva", "21"},
                       {"por_rec", "0"},     {"imp_iva", "0"},       {"por_dto", "0"},
                       {"imp_dto", "0"},     {"imp_rec", "0"},       {"imp_tasas", "0"},
@@ -361,6 +375,55 @@ TEST_F(GuardarPedidoTest, HostileTextsAreStoredAsSent) {
   EXPECT_EQ(Uno("SELECT CONCEPTO FROM LINEASALIDA WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMERO_ = " + n), hostil);
   // Sent again, it is found by the duplicate check, text and all.
   EXPECT_EQ(Guardar(pedido).lista, r.lista);
+}
+
+TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
+  LogCapture log;
+  // PX1 updates its row; PX3 and PX4 are added after the two rows with the last
+  // row's period and VAT type.
+  json pedido = Pedido("16/03/2024 10:00:00", 2);
+  pedido["cliente_"] = "610";
+  pedido["crear_tarifas"] = "true";
+  json px3 = pedido["lineas_documento"][0];
+  px3["articulo_"] = "PX3";
+  json px4 = px3;
+  px4["articulo_"] = "PX4";
+  pedido["lineas_documento"].push_back(px3);
+  pedido["lineas_documento"].push_back(px4);
+  ASSERT_EQ(Guardar(pedido).error, "");
+  EXPECT_EQ(Sql("SELECT NUMLIN_, ARTICULO_, PTV, CONCEPTO, FECHAALTA, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_ "
+                "FROM TARIFASVENTA WHERE TARIFA_ = 610 ORDER BY NUMLIN_"),
+            (std::vector<std::vector<std::string>>{
+                {"1", "PX1", "10", "Aceite", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "<null>", "<null>", "N",
+                 "<null>"},
+                {"2", "PX2", "2", "<null>", "<null>", "01/01/2024", "31/12/2024", "S", "21"},
+                {"3", "PX3", "10", "Sal", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024", "31/12/2024",
+                 "S", "21"},
+                {"4", "PX4", "10", "Azúcar", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024",
+                 "31/12/2024", "S", "21"}}));
+
+  // A customer whose row another transaction holds: the order stays saved, the
+  // tariff write is rolled back whole with its line.
+  const std::unique_ptr<TIBDatabase> otra = [] {
+    auto bd = std::make_unique<TIBDatabase>();
+    AbrirBaseDatos(*bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PED"));
+    return bd;
+  }();
+  TIBTransaction bloqueo(otra.get());
+  bloqueo.StartTransaction();
+  TIBSQL sql(otra.get(), &bloqueo);
+  sql.SQL().SetText("UPDATE CLIENTE SET NOMBRE = NOMBRE WHERE CLIENTE_ = 611");
+  sql.ExecQuery();
+  json otro = Pedido("16/03/2024 11:00:00");
+  otro["cliente_"] = "611";
+  otro["crear_tarifas"] = "true";
+  const TExportado r = Guardar(otro);
+  bloqueo.Rollback();
+  EXPECT_EQ(r.error, "");
+  EXPECT_GT(r.lista.get<int>(), 0);
+  EXPECT_TRUE(log.Contains("Error creando tarifas del cliente 611: "));
+  EXPECT_EQ(Uno("SELECT TARIFA FROM CLIENTE WHERE CLIENTE_ = 611"), "611");
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM TARIFAVENTA WHERE DESCTARIFA = 'Cliente : 611'"), "0");
 }
 
 }  // namespace
