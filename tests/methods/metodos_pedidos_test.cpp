@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 
 #include "tests/methods/exportaciones.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/base64.h"
+#include "platform/rtl/picture_image.h"
+#include "platform/rtl/picture_writers.h"
 #include "tests/service/log_capture.h"
 #include "tests/support/company_database.h"
 
@@ -424,6 +428,61 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
   EXPECT_TRUE(log.Contains("Error creando tarifas del cliente 611: "));
   EXPECT_EQ(Uno("SELECT TARIFA FROM CLIENTE WHERE CLIENTE_ = 611"), "611");
   EXPECT_EQ(Uno("SELECT COUNT(*) FROM TARIFAVENTA WHERE DESCTARIFA = 'Cliente : 611'"), "0");
+}
+
+TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
+  LogCapture log;
+  const TRgbaImage punto{2, 1, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}};
+  const std::string png = EncodeBase64(EncodePng(punto));
+  const std::string jpeg = EncodeBase64(EncodeJpeg(punto));
+  std::string partida = png;
+  partida.insert(8, "\r\n");
+  struct Caso {
+    const char* nombre;
+    json cambios;
+    const char* firmaLeida;  // "png": the PNG sent; "convertida": another PNG; "": none
+    const char* vigencia;
+  } casos[] = {
+      {"PNG", {{"firma", png}, {"contacto_firma", "0"}, {"fecha_firma", "16/03/2024 09:00:00"}}, "png",
+       "30/12/1899 00:00:00"},
+      {"JPEG", {{"firma", jpeg}, {"cliente_", "602"}, {"subcuenta_", 1}}, "convertida", "30/12/1899 00:00:00"},
+      {"broken by CR LF", {{"firma", partida}, {"cliente_", "602"}, {"subcuenta_", "1"}}, "png", "30/12/1899 00:00:00"},
+      {"invalid", {{"firma", "@@no es base64@@"}}, "", "30/12/1899 00:00:00"},
+      {"1899", {{"fecha_vigencia", "31/12/1899 10:00:00"}}, "", "30/12/1899 00:00:00"},
+      {"1900", {{"fecha_vigencia", "15/06/1900"}}, "", "30/12/1899 00:00:00"},
+      {"1901", {{"fecha_vigencia", "01/01/1901"}}, "", "01/01/1901 00:00:00"},
+  };
+  int minuto = 0;
+  for (const Caso& c : casos) {
+    const std::string hora = std::to_string(10 + minuto++);
+    json pedido = Pedido("17/03/2024 09:" + hora + ":00");
+    for (const auto& [k, v] : c.cambios.items()) pedido[k] = v;
+    const TExportado r = Guardar(pedido);
+    ASSERT_EQ(r.error, "") << c.nombre;
+    const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-17 00:00:00.000"));
+    const json* leido = nullptr;
+    for (const json& o : dia.lista)
+      if (o["documento_"] == std::to_string(r.lista.get<int>())) leido = &o;
+    ASSERT_NE(leido, nullptr) << c.nombre;
+    const std::string firma = c.firmaLeida;
+    if (firma.empty()) {
+      EXPECT_FALSE(leido->contains("firma")) << c.nombre;
+    } else {
+      ASSERT_TRUE(leido->contains("firma")) << c.nombre;
+      if (firma == "png") EXPECT_EQ((*leido)["firma"], png) << c.nombre;
+      EXPECT_EQ(DecodeBase64((*leido)["firma"].get<std::string>()).substr(1, 3), "PNG") << c.nombre;
+      EXPECT_EQ((*leido)["tipo_firma"], 1);
+    }
+    EXPECT_EQ((*leido)["fecha_vigencia"], c.vigencia) << c.nombre;
+    if (c.cambios.contains("subcuenta_")) EXPECT_EQ((*leido)["subcuenta_"], 1) << c.nombre;
+  }
+  EXPECT_TRUE(log.Contains("No se ha podido obtener la firma del documento "));
+
+  // A signing contact the customer lacks refuses the order.
+  json pedido = Pedido("17/03/2024 11:00:00");
+  pedido["firma"] = png;
+  pedido["contacto_firma"] = "99";
+  EXPECT_EQ(Guardar(pedido).error, "El contacto 99 del cliente 601 que ha firmado el pedido no existe en ERP.");
 }
 
 }  // namespace
