@@ -162,6 +162,24 @@ TEST_F(MetodosPedidosTest, TheDateMethodAnswersEachDayOnceByTheFilters) {
             (V{k02, k03}));
 }
 
+TEST_F(MetodosPedidosTest, TheDayMethodAnswersTheDaysOrdersAndLogsOnlyWhenThereAreSome) {
+  LogCapture log;
+  // 5 March holds only an order of a customer that no longer exists.
+  const TExportado vacio = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-05 00:00:00.000"));
+  EXPECT_EQ(vacio.error, "");
+  EXPECT_EQ(vacio.lista, json::array());
+  EXPECT_FALSE(log.Contains("Exportados"));
+  const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({.datos = {{"FIELD_ELIMINAR", "S"}}},
+                                                                      "2024-03-01 18:00:00.000"));
+  ASSERT_EQ(dia.lista.size(), 1u);
+  EXPECT_EQ(dia.lista[0]["documento_"], "1");
+  EXPECT_EQ(dia.lista[0]["tipo_"], "9");
+  EXPECT_TRUE(log.Contains("Exportados 1 pedidos del día 01/03/2024"));
+  const TExportado malo = Llamar("GetPedidosVentaDatosJSON", Entradas({.series = "1x"}, kDesde));
+  EXPECT_NE(malo.error, "");
+  EXPECT_TRUE(log.Contains("Error exportando pedidos de venta: "));
+}
+
 TEST_F(MetodosPedidosTest, ASeriesItemThatIsNoNumberFailsTheReadWithItsLine) {
   LogCapture log;
   for (const std::string series : {"1x", "1) OR (1=1"}) {
