@@ -6,7 +6,8 @@
 //                day's headers, the lines of the whole day and the advances of
 //                the day (one statement each), every row fetched and its texts
 //                decoded; no JSON.
-// Each step runs one call of each, one right after the other. The program prints
+// Each step runs one call of each, one right after the other (3 steps: a call
+// loads each order on its own and takes seconds). The program prints
 // their times and ratio, the statements each ran per call (the service's grow
 // with the page: it loads each order on its own) and the process's private
 // memory over the calls.
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -76,13 +78,16 @@ void BM_Pedidos(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
   const json entradas = {0, 999999, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
+  const auto t0 = std::chrono::steady_clock::now();
   const std::string respuesta = b.Llamar("GetPedidosVentaDatosJSON", entradas);
+  std::printf("GetPedidosVentaDatosJSON of 1,000 orders: first call %.0f ms, %zu bytes\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+              respuesta.size());
   const json primera = json::parse(respuesta);
   if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != kPedidos) {
     state.SkipWithError(respuesta.substr(0, 200).c_str());
     return;
   }
-  for (int i = 1; i < b.Hilos(); ++i) b.Llamar("GetPedidosVentaDatosJSON", entradas);
   TMedidaIntercalada medida;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
@@ -96,7 +101,7 @@ void BM_Pedidos(benchmark::State& state) {
                   "call");
 }
 
-BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
