@@ -80,6 +80,27 @@ class MetodosPedidosTest : public ::testing::Test {
         "VALUES (610, 1, 'PX1', 1, 'Viejo', '2020-01-01')",
         "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_) "
         "VALUES (610, 2, 'PX2', 2, '2024-01-01', '2024-12-31', 'S', 21)",
+        // PB1 comes in sizes (breakdowns 1 S and 3 M, both in A1); PD1 in lots, a
+        // property of dynamic free values. Customer 612's tariff has a row of PB1
+        // without breakdown and one of PD1 with breakdown 5.
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'S', 'S', 1)",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'M', 'M', 2)",
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, VALORESVARIABLES, VALORESDINAMICOS) VALUES ('LOTE', 'Lote', 1, 1)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PB1', 'Camiseta', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PD1', 'Queso', 21, 21)",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PB1', 'TALLA')",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PD1', 'LOTE')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (1, 'PB1')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PB1')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PB1', 1, 'TALLA', 'S')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PB1', 3, 'TALLA', 'M')",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PB1', 1, 'A1', 0)",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PB1', 3, 'A1', 0)",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (612, 'Tallas', '612')",
+        "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (612, 'Tallas')",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 1, 'PB1', 1, 0)",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 2, 'PD1', 1, 5)",
     });
     cliente_ = new TClienteExportaciones(*entorno_, "PED");
   }
@@ -423,6 +444,28 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
                  "S", "21"},
                 {"4", "PX4", "10", "Azúcar", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024",
                  "31/12/2024", "S", "21"}}));
+
+  // Breakdowns: PB1 size M (3) does not match the row without breakdown and is
+  // added with its breakdown and the line's concept; PD1 (dynamic values) matches
+  // by article alone and is stored without breakdown.
+  json tallas = Pedido("16/03/2024 10:30:00", 1, "PB1");
+  tallas["cliente_"] = "612";
+  tallas["crear_tarifas"] = "true";
+  tallas["lineas_documento"][0]["concepto"] = "Camiseta M";
+  tallas["lineas_documento"][0]["desglose_seleccionado"] = {
+      {"desglose_", "3"}, {"valores", json::array({{{"propiedad_", "TALLA"}, {"valor", "M"}}})}};
+  json queso = tallas["lineas_documento"][0];
+  queso["articulo_"] = "PD1";
+  queso["concepto"] = "Queso curado";
+  queso["desglose_seleccionado"] = {{"desglose_", "0"},
+                                    {"valores", json::array({{{"propiedad_", "LOTE"}, {"valor", "L9"}}})}};
+  tallas["lineas_documento"].push_back(queso);
+  ASSERT_EQ(Guardar(tallas).error, "");
+  EXPECT_EQ(Sql("SELECT NUMLIN_, ARTICULO_, PTV, COALESCE(DESGLOSE_, 0), CONCEPTO FROM TARIFASVENTA "
+                "WHERE TARIFA_ = 612 ORDER BY NUMLIN_"),
+            (std::vector<std::vector<std::string>>{{"1", "PB1", "1", "0", "<null>"},
+                                                   {"2", "PD1", "10", "0", "Queso"},
+                                                   {"3", "PB1", "10", "3", "Camiseta M"}}));
 
   // A customer whose row another transaction holds: the order stays saved, the
   // tariff write is rolled back whole with its line.
