@@ -12,10 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "methods/server_methods.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/remote_server.h"
 #include "platform/rtl/base64.h"
 #include "platform/rtl/picture_image.h"
 #include "platform/rtl/picture_writers.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/service/log_capture.h"
 #include "tests/support/company_database.h"
 
@@ -544,6 +547,33 @@ TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
   pedido["firma"] = png;
   pedido["contacto_firma"] = "99";
   EXPECT_EQ(Guardar(pedido).error, "El contacto 99 del cliente 601 que ha firmado el pedido no existe en ERP.");
+}
+
+TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  const json login = cliente_->LoginJSON();
+  ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo guardado =
+      http.Post("SavePedidoJSON", json{{"_parameters", {Pedido("18/03/2024 10:00:00"), ""}}}.dump());
+  ASSERT_EQ(guardado.estado, 200) << guardado.cuerpo;
+  const json g = json::parse(guardado.cuerpo);
+  EXPECT_EQ(g["result"][0], "");
+  const int numero = g["result"][1].get<int>();
+  EXPECT_GT(numero, 0);
+  json parametros = json::array({login});
+  for (const json& e : Entradas({}, "2024-03-18 00:00:00.000")) parametros.push_back(e);
+  const TRespuestaHttpMetodo dia = http.Post("GetPedidosVentaDatosJSON", json{{"_parameters", parametros}}.dump());
+  ASSERT_EQ(dia.estado, 200) << dia.cuerpo;
+  const json d = json::parse(dia.cuerpo);
+  EXPECT_EQ(d["result"][0], "");
+  ASSERT_EQ(d["result"][1].size(), 1u);
+  EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
+  servidor.Stop();
 }
 
 }  // namespace
