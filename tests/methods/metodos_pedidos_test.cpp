@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <string>
 #include <vector>
@@ -574,6 +575,32 @@ TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
   ASSERT_EQ(d["result"][1].size(), 1u);
   EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
   servidor.Stop();
+}
+
+TEST_F(GuardarPedidoTest, AnOrdersAdvanceIsStoredAndReadBack) {
+  json pedido = Pedido("19/03/2024 10:00:00");
+  pedido["anticipos"] = json::array({{{"fecha", "19/03/2024 10:00:00"}, {"concepto_", "0"}, {"descripcion", "Señal"},
+                                      {"haber", "12.35"}, {"vendedor_", "01"}}});
+  const TExportado r = Guardar(pedido);
+  ASSERT_EQ(r.error, "");
+  const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-19 00:00:00.000"));
+  ASSERT_EQ(dia.error, "");
+  ASSERT_EQ(dia.lista.size(), 1u);
+  ASSERT_TRUE(dia.lista[0].contains("anticipos")) << dia.lista[0].dump();
+  ASSERT_EQ(dia.lista[0]["anticipos"].size(), 1u);
+  const json& a = dia.lista[0]["anticipos"][0];
+  EXPECT_EQ(a["tipo"], "A");
+  EXPECT_EQ(a["haber"], "12.35");
+  EXPECT_EQ(a["subtipo"], "ANTICIPO_PEDIDO_ERP");
+  EXPECT_EQ(a["tipo_doc"], "9");
+  EXPECT_EQ(a["cliente_"], "601");
+  const int numero = r.lista.get<int>();
+  char factura[32];
+  std::snprintf(factura, sizeof factura, "01/%07d", numero);
+  EXPECT_EQ(a["factura"], factura);
+  // The receipt movement is named by the ledger after the order it pays.
+  std::snprintf(factura, sizeof factura, "Anticipo Pedido 0001/%07d", numero);
+  EXPECT_EQ(a["descripcion"], factura);
 }
 
 }  // namespace
