@@ -90,6 +90,16 @@ int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDa
   return EjecutarSentencia(sql);
 }
 
+int EliminarFilasDocumento(TIBSQL& sql, const std::string& tabla, const TClaveFila& clave, bool conTipo) {
+  sql.Close();
+  sql.SQL().SetText("DELETE FROM " + tabla + " WHERE SERIE_ = :SERIE_ AND NUMERO_ = :NUMERO_" +
+                    (conTipo ? " AND TIPO_ = :TIPO_" : ""));
+  sql.ParamByName("SERIE_").SetAsInteger(clave.Serie);
+  sql.ParamByName("NUMERO_").SetAsInteger(clave.Numero);
+  if (conTipo) sql.ParamByName("TIPO_").SetAsInteger(clave.Tipo);
+  return EjecutarSentencia(sql);
+}
+
 double FactorStock(const TArticulo& articulo) {
   const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   return desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;

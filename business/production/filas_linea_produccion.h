@@ -55,6 +55,11 @@ TRegistro<L> DeclararFilaProduccion(std::string nombre, std::initializer_list<TV
 // returns the rows inserted.
 int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDatos& fila, int variante);
 
+// Deletes every row of `tabla` under the document of `clave`: its series and
+// number, and its TIPO_ where `conTipo` (a table that holds several kinds).
+// Returns the rows deleted.
+int EliminarFilasDocumento(TIBSQL& sql, const std::string& tabla, const TClaveFila& clave, bool conTipo);
+
 // The factor of the article's stock formula for its selected breakdown; 1
 // without one.
 double FactorStock(const TArticulo& articulo);

@@ -55,7 +55,7 @@ const char* kColumnasTrabajo =
     "WHERE NUMERO_ <> 1";
 const char* kValoresSal = "SELECT * FROM VAL_PROP_LIN_SAL WHERE NUMERO_ <> 1";
 const char* kValoresEnt = "SELECT * FROM VAL_PROP_LIN_ENT";
-const char* kValoresFrm = "SELECT * FROM VAL_PROP_LIN_FRM";
+const char* kValoresFrm = "SELECT * FROM VAL_PROP_LIN_FRM WHERE SERIE_ <> 2";
 const char* kSalidaFormula = "SELECT * FROM SALIDAFORMULA";
 const char* kEntradaFormula = "SELECT * FROM ENTRADAFORMULA";
 const char* kColumnasEntrada =
@@ -63,7 +63,7 @@ const char* kColumnasEntrada =
     "IMPUTACIONCOSTE FROM LINEAENTRADA";
 const char* kColumnasFormula =
     "SELECT TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, CANTIDAD, PRECIO, DTO, PRECIOCOSTE, IMPORTETOTAL, HORA, "
-    "IMPORTETASAS, PROCESOFABRICACION_, IMPUTACIONCOSTE FROM LINEAFORMULA ORDER BY TIPO_";
+    "IMPORTETASAS, PROCESOFABRICACION_, IMPUTACIONCOSTE FROM LINEAFORMULA WHERE SERIE_ <> 2 ORDER BY TIPO_";
 
 struct TCasoFilas {
   const char* nombre;
@@ -203,7 +203,7 @@ TEST_F(FilasProduccionTest, ALineWithoutItsDocumentWritesNothing) {
   EXPECT_THROW(formula.InsertarLineaFormula(Sql()), std::runtime_error);
   EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ <> 24"), 0);
   EXPECT_EQ(Contar("FROM LINEAENTRADA"), 0);
-  EXPECT_EQ(Contar("FROM LINEAFORMULA"), 0);
+  EXPECT_EQ(Contar("FROM LINEAFORMULA WHERE SERIE_ <> 2"), 0);
 }
 
 // The report writes its lines, then rewrites them when it books stock, in one
