@@ -134,3 +134,18 @@ int InsertarEnlaceFormula(TIBSQL& sql, TTablaEnlaceFormula tabla, const TClaveFi
   enlace.Datos() = {clave, numLin, fabricacion};
   return InsertarFila(sql, TEnlaceFormula::Declaracion(), enlace, static_cast<int>(tabla));
 }
+
+int EliminarEnlacesFormula(TIBSQL& sql, const TClaveFila& clave) {
+  const TDeclaracion& d = TEnlaceFormula::Declaracion();
+  return EliminarFilasDocumento(sql, d.Tabla(static_cast<int>(TTablaEnlaceFormula::Salida)), clave, true) +
+         EliminarFilasDocumento(sql, d.Tabla(static_cast<int>(TTablaEnlaceFormula::Entrada)), clave, true);
+}
+
+void LeerEnlaceFormula(TIBCustomStatement& fila, TDatosFabricacion& fabricacion) {
+  const TField& serie = fila.FieldByName("SERIE_FORMULA");
+  if (serie.IsNull()) return;
+  fabricacion.SerieFormula = serie.AsInteger();
+  fabricacion.NumeroFormula = fila.FieldByName("NUMERO_FORMULA").AsInteger();
+  fabricacion.TipoFormula = fila.FieldByName("TIPO_FORMULA").AsInteger();
+  fabricacion.NumLinFormula = fila.FieldByName("NUM_LIN_FORMULA").AsInteger();
+}

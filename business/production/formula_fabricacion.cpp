@@ -58,24 +58,7 @@ TLineaFormula& TFormulaFabricacion::NuevaLinea() {
   return FLineas.Agregar(std::move(linea));
 }
 
-TProceso& TFormulaFabricacion::NuevoProceso() {
-  auto proceso = std::make_unique<TProceso>();
-  proceso->SetFormula(this);
-  return FProcesos.Agregar(std::move(proceso));
-}
-
 // --- Loading -------------------------------------------------------------------------------
-
-int TFormulaFabricacion::Consultar(TIBQuery& query) {
-  // The header and, when it is found, the product lines.
-  const int encontrados = TDocumento::Consultar(query);
-  if (encontrados == 0) CargarLineas(query);
-  CargarProcesos(query);
-  GetFicheros()->Cargar(query);
-  SetNuevo(false);
-  SetModificado(false);
-  return encontrados;
-}
 
 void TFormulaFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
   try {
@@ -99,38 +82,10 @@ int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
       [this]() -> TLineaFormula& { return NuevaLinea(); }, TValoresLinea::ProductoFormula);
 }
 
-int TFormulaFabricacion::CargarProcesos(TIBQuery& query) {
-  LimpiarProcesos();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT FP.*, P.DESCRIPCION FROM FORMULA_PROCESO FP "
-      "LEFT OUTER JOIN PROCESOFABRICACION P ON FP.PROCESOFABRICACION_=P.PROCESOFABRICACION_ "
-      "WHERE FP.SERIE_ = :SERIE_ AND FP.NUMERO_ = :NUMERO_ ORDER BY FP.RDB$DB_KEY");
-  query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
-  query.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
-  query.Open();
-  const int filas = query.RecordCount();
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  for (; !query.Eof(); query.Next()) {
-    TProceso& proceso = NuevoProceso();
-    proceso.LeerDeDataSet(query);
-    TProceso::DeclaracionPaso().Leer(proceso, query, {}, static_cast<int>(TTablaCoste::Formula));
-    proceso.CargarLineasFormula(auxiliar);
-    proceso.CargarLineasManoObra(auxiliar);
-    proceso.CargarLineasMaquinaria(auxiliar);
-    proceso.CargarLineasOtros(auxiliar);
-    proceso.CalcularCosteTotal();
-  }
-  query.Close();
-  return filas;
-}
-
 // --- Totals and numbering ------------------------------------------------------------------
 
 void TFormulaFabricacion::CalcularTotales(TIBQuery&) {
-  double coste = 0;
-  for (const auto& p : FProcesos) coste += p->CalcularCosteTotal();
-  Datos().CosteTotal = Datos().ImporteTotal = coste;
+  Datos().CosteTotal = Datos().ImporteTotal = TProceso::CosteTotalPasos(Procesos());
   for (const auto& l : FLineas) l->CalcularImportes();
 }
 
@@ -144,8 +99,6 @@ TVariant TFormulaFabricacion::NuevoNumero(TIBQuery& query) {
 void TFormulaFabricacion::Numerar(TIBQuery& query, TIBSQL&) { NuevoNumero(query); }
 
 // --- Saving --------------------------------------------------------------------------------
-
-void TFormulaFabricacion::Comprobar(TIBQuery&) { TProceso::ComprobarPasos(FProcesos, "La fórmula de fabricación"); }
 
 int TFormulaFabricacion::InsertarLineas(TIBSQL& sql) {
   std::int32_t numero = 0;
@@ -163,29 +116,4 @@ int TFormulaFabricacion::EliminarLineas(TIBSQL& sql) {
   EliminarFilasDocumento(sql, TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Formula)), clave,
                          false);
   return EliminarFilasDocumento(sql, TLineaFormula::Declaracion().Tabla(), clave, false);
-}
-
-int TFormulaFabricacion::GuardarLineas(TIBSQL& sql) {
-  EliminarLineas(sql);
-  return InsertarLineas(sql);
-}
-
-int TFormulaFabricacion::InsertarProcesos(TIBSQL& sql) {
-  for (const auto& p : FProcesos) p->InsertarPaso(sql);
-  return FProcesos.GetCount();
-}
-
-int TFormulaFabricacion::EliminarProcesos(TIBSQL& sql) {
-  return TProceso::EliminarPasos(sql, *this, TTablaCoste::Formula);
-}
-
-void TFormulaFabricacion::GuardarSatelites(TIBSQL& sql) {
-  // The stored steps give way to the formula's (a new number holds none of its own).
-  EliminarProcesos(sql);
-  InsertarProcesos(sql);
-}
-
-void TFormulaFabricacion::EliminarSatelites(TIBSQL& sql) {
-  EliminarLineas(sql);
-  EliminarProcesos(sql);
 }

@@ -28,9 +28,8 @@
 #include <string>
 
 #include "business/core/lista_propia.h"
-#include "business/documents/documento_declarado.h"
+#include "business/production/documento_pasos.h"
 #include "business/production/linea_formula.h"
-#include "business/production/proceso.h"
 
 struct TDatosFormulaFabricacion : TDatosDocumento {
   std::string Referencia;
@@ -39,10 +38,11 @@ struct TDatosFormulaFabricacion : TDatosDocumento {
   std::int32_t NumLineas = 0;  // as read; a save writes the count of its lists
 };
 
-class TFormulaFabricacion
-    : public TDocumentoDeclarado<TFormulaFabricacion, TDatosFormulaFabricacion, TDocumento> {
+class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFormulaFabricacion, TDocumento> {
  public:
   static constexpr std::int32_t kTipoDocumento = 26;
+  static constexpr TTablaCoste kTablaPasos = TTablaCoste::Formula;
+  static constexpr const char* kNombre = "La fórmula de fabricación";
 
   static const TRegistroDocumento<TFormulaFabricacion>& Declaracion();
 
@@ -51,36 +51,20 @@ class TFormulaFabricacion
 
   TListaPropia<TLineaFormula>& Lineas() { return FLineas; }
   const TListaPropia<TLineaFormula>& Lineas() const { return FLineas; }
-  TListaPropia<TProceso>& Procesos() { return FProcesos; }
-  const TListaPropia<TProceso>& Procesos() const { return FProcesos; }
   // A new product line, appended and owned.
   TLineaFormula& NuevaLinea();
-  // A new process of the formula's steps, appended and owned.
-  TProceso& NuevoProceso();
-  TProceso& GetProceso(int indice) const { return FProcesos.GetItem(indice); }
 
-  // The header, its product lines, its processes and its attachments; the lists
-  // are loaded even without a header row (what stored rows the key has).
-  // Returns the headers found.
-  int Consultar(TIBQuery& query) override;
   // Reads the header and loads the series; a failure marks the formula read only
   // in part and keeps what was read.
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // Replaces the product lines by the stored ones; returns the rows read.
   int CargarLineas(TIBQuery& query) override;
-  // Replaces the processes by the stored steps with their lines; returns the steps.
-  virtual int CargarProcesos(TIBQuery& query);
   // Numbers the product lines 0, 1, 2 … and inserts them; returns their count.
   int InsertarLineas(TIBSQL& sql) override;
   // Deletes every line of the formula (products and processes' raw materials)
   // with its property values; returns the lines deleted.
   int EliminarLineas(TIBSQL& sql) override;
-  // Inserts each step row with its lines; returns the steps.
-  virtual int InsertarProcesos(TIBSQL& sql);
-  // Deletes the steps' cost lines, then the step rows; returns the steps deleted.
-  virtual int EliminarProcesos(TIBSQL& sql);
   void LimpiarLineas() override { FLineas.Limpiar(); }
-  void LimpiarProcesos() { FProcesos.Limpiar(); }
 
   // Each process's cost recomputed and summed into COSTETOTAL and the document
   // total, then the product lines (whose unit cost derives from it).
@@ -92,13 +76,8 @@ class TFormulaFabricacion
   std::string GetDescripcion() const override;
 
  protected:
-  void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
-  int GuardarLineas(TIBSQL& sql) override;
-  void GuardarSatelites(TIBSQL& sql) override;
-  void EliminarSatelites(TIBSQL& sql) override;
 
  private:
   TListaPropia<TLineaFormula> FLineas;
-  TListaPropia<TProceso> FProcesos;
 };

@@ -129,13 +129,7 @@ void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila) {
   if (const TField& f = fila.FieldByName("FACTORCOMPRA_ARTICULO"); !f.IsNull()) articulo.FactorCompra = f.AsDouble();
   if (const TField& f = fila.FieldByName("AFECTA_STOCK_ARTICULO"); !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
   GetArticulo().GetMagnitud()->Datos().PorCajas = fila.FieldByName("PORCAJAS_MAGNITUD").AsString() == "S";
-  if (const TField& f = fila.FieldByName("SERIE_FORMULA"); !f.IsNull()) {
-    TDatosFabricacion& enlace = Fabricacion();
-    enlace.SerieFormula = f.AsInteger();
-    enlace.NumeroFormula = fila.FieldByName("NUMERO_FORMULA").AsInteger();
-    enlace.TipoFormula = fila.FieldByName("TIPO_FORMULA").AsInteger();
-    enlace.NumLinFormula = fila.FieldByName("NUM_LIN_FORMULA").AsInteger();
-  }
+  LeerEnlaceFormula(fila, Fabricacion());
   GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
   GetAlmacen().LeerDeDataSet(fila);
   Fabricacion().CosteUd = Datos().Precio;

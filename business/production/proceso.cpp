@@ -163,6 +163,48 @@ int TProceso::InsertarPaso(TIBSQL& sql) {
   return InsertarLineas(sql);
 }
 
+int TProceso::CargarLineas(TIBQuery& query) {
+  const int filas = CargarLineasMateriaPrima(query) + CargarLineasFormula(query) + CargarLineasManoObra(query) +
+                    CargarLineasMaquinaria(query) + CargarLineasOtros(query);
+  CalcularCosteTotal();
+  return filas;
+}
+
+int TProceso::CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
+                          const std::function<TProceso&()>& nuevo) {
+  const bool conTipo = tabla == kParte;
+  query.Close();
+  query.SQL().SetText("SELECT S.*, P.DESCRIPCION FROM " + DeclaracionPaso().Tabla(static_cast<int>(tabla)) +
+                      " S LEFT OUTER JOIN PROCESOFABRICACION P ON S.PROCESOFABRICACION_=P.PROCESOFABRICACION_ "
+                      "WHERE S.SERIE_ = :SERIE_ AND S.NUMERO_ = :NUMERO_" +
+                      (conTipo ? " AND S.TIPO_ = :TIPO_" : "") + " ORDER BY S.RDB$DB_KEY");
+  query.ParamByName("SERIE_").SetAsInteger(dueno.ClaveSerie());
+  query.ParamByName("NUMERO_").SetAsInteger(dueno.ClaveNumero());
+  if (conTipo) query.ParamByName("TIPO_").SetAsInteger(dueno.ClaveTipo());
+  query.Open();
+  const int filas = query.RecordCount();
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  for (; !query.Eof(); query.Next()) {
+    TProceso& proceso = nuevo();
+    proceso.LeerDeDataSet(query);
+    DeclaracionPaso().Leer(proceso, query, {}, static_cast<int>(tabla));
+    proceso.CargarLineas(auxiliar);
+  }
+  query.Close();
+  return filas;
+}
+
+int TProceso::InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos) {
+  for (const auto& p : procesos) p->InsertarPaso(sql);
+  return procesos.GetCount();
+}
+
+double TProceso::CosteTotalPasos(const TListaPropia<TProceso>& procesos) {
+  double coste = 0;
+  for (const auto& p : procesos) coste += p->CalcularCosteTotal();
+  return coste;
+}
+
 int TProceso::EliminarPasos(TIBSQL& sql, const TDocumento& dueno, TTablaCoste tabla) {
   const TClaveFila clave{dueno.ClaveTipo(), dueno.ClaveSerie(), dueno.ClaveNumero()};
   const int variante = static_cast<int>(tabla);

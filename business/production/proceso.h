@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,9 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   void SetParte(TParteFabricacion* parte) { FParte = parte; }
   TFormulaFabricacion* GetFormula() const { return FFormula; }
   void SetFormula(TFormulaFabricacion* formula) { FFormula = formula; }
+  // The step's owner, whichever kind.
+  void SetDueno(TParteFabricacion* parte) { FParte = parte; }
+  void SetDueno(TFormulaFabricacion* formula) { FFormula = formula; }
   // The report, else the formula; null for a master-data process.
   const TDocumento* Dueno() const;
 
@@ -117,6 +121,20 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // Writes the step row in the owner's table, then its lines; returns the lines.
   int InsertarPaso(TIBSQL& sql);
 
+  // Its stock lines (a report's raw materials or a formula's lines) and its cost
+  // lines loaded, then its cost recomputed from them; returns the rows read.
+  int CargarLineas(TIBQuery& query);
+  // Replaces `procesos` (through `nuevo`, which makes, appends and owns a process
+  // of `dueno`) by the steps stored under `dueno` in `tabla`, in the storage order
+  // of their rows, left-joined with the catalogue (a step whose process left it
+  // still loads): each reads its code, description, cost and observations, then
+  // loads its lines. Returns the steps read.
+  static int CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
+                         const std::function<TProceso&()>& nuevo);
+  // Each step row with its lines, in list order; returns the steps.
+  static int InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos);
+  // The steps' costs recomputed and summed, in list order.
+  static double CosteTotalPasos(const TListaPropia<TProceso>& procesos);
   // Deletes the cost lines of every step of `dueno` (a report's in `tabla`
   // Parte, a formula's in Formula), then its step rows; returns the steps deleted.
   static int EliminarPasos(TIBSQL& sql, const TDocumento& dueno, TTablaCoste tabla);

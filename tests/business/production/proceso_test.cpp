@@ -147,6 +147,7 @@ TEST_F(ProcesoTest, InsertarLineasWritesTheKindsInOrderAndCountsThem) {
   };
   for (int falla = 0; falla <= 5; ++falla) {
     SCOPED_TRACE(falla);
+    Exec("INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (22, 1, 5, 4)");
     TDuenos d;
     TProceso& p = d.proceso;
     p.SetParte(&d.parte);
