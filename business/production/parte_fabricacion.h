@@ -101,6 +101,25 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   int ActualizarAlbaran(TIBSQL& sql);
   int ActualizarPresupuesto(TIBSQL& sql);
 
+  // Stock (parte_fabricacion_stock.cpp). ValidarStock books a report not booked
+  // yet: each raw material of an article that moves stock leaves its warehouse
+  // (the origin when it names none) and each such finished product enters its
+  // own (the destination when none), by CANTIDAD x the article's factor, with
+  // their packs' components and breakdowns (a product's new breakdown stored
+  // first); every finished product then stores its cost; STOCK is set and the
+  // report rewritten (Modificar). DeshacerStock moves a booked report's stock
+  // back, creating no row, clears STOCK and rewrites it. Both refuse, before any
+  // stock moves, a report read only in part and a line that neither it nor the
+  // report gives a warehouse: "La línea N (artículo C) no tiene almacén: no se
+  // puede mover su stock.". `flag` has no effect.
+  void ValidarStock(TIBSQL& sql, int flag = 0);
+  void DeshacerStock(TIBSQL& sql) override;
+  // The process lines' unit costs from the current master data (a raw
+  // material's PRECIO its article's gross cost; a cost line's COSTEUD its
+  // machine's, operator's or item's cost), each line and step recomputed; the
+  // report's own totals are left to CalcularTotales. Returns 0.
+  int RecalcularCostes(TIBQuery& query);
+
   // Each process's cost recomputed and summed into COSTETOTAL and the document
   // total, then the finished products (whose unit cost derives from it); the
   // start and end notifications around.
