@@ -132,6 +132,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
 
  private:
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
+  // The frame of ValidarStock (`reservar`) and DeshacerStock.
+  void MoverStockParte(TIBSQL& sql, bool reservar);
 
   TOpcionesParteFabricacion FOpciones;
   std::int32_t FRecargar = 0;

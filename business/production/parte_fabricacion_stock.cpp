@@ -37,58 +37,39 @@ void ExigirAlmacen(const TLineaProducto& linea, const TAlmacen& respaldo) {
 
 }  // namespace
 
-void TParteFabricacion::ValidarStock(TIBSQL& sql, int) {
+void TParteFabricacion::ValidarStock(TIBSQL& sql, int) { MoverStockParte(sql, true); }
+
+void TParteFabricacion::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false); }
+
+void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
-  if (Datos().Stock) return;
+  if (Datos().Stock == reservar) return;
   for (const auto& p : Procesos())
     for (const auto& l : p->LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
   for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
   TIBQuery query(sql.Database(), sql.Transaction());
   CalcularTotales(query);
-  const TMovimientoStock m{sql, query, true};
+  const TMovimientoStock m{sql, query, reservar};
+  const double signo = reservar ? 1 : -1;  // raw materials out, products in
   for (const auto& p : Procesos())
     for (const auto& l : p->LineasMateriaPrima())
-      if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), 1, m);
+      if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), signo, m);
   for (const auto& l : Productos()) {
     if (MueveStock(*l)) {
       // A new breakdown is stored before its stock row and its movement.
       TDesglose* desglose = l->GetArticulo().GetDesgloses().GetSeleccionado();
-      if (desglose != nullptr && !desglose->Existe(query)) desglose->Insertar(sql);
-      MoverLinea(*l, GetAlmacenDestino(), -1, m);
+      if (reservar && desglose != nullptr && !desglose->Existe(query)) desglose->Insertar(sql);
+      MoverLinea(*l, GetAlmacenDestino(), -signo, m);
     }
-    l->ActualizarCoste(sql);
+    if (reservar) l->ActualizarCoste(sql);
   }
-  Datos().Stock = true;
+  Datos().Stock = reservar;
   try {
     Modificar(sql);
   } catch (...) {
     // The caller rolls the booking back: the object says what is stored.
-    Datos().Stock = false;
-    throw;
-  }
-}
-
-void TParteFabricacion::DeshacerStock(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  if (!Datos().Stock) return;
-  for (const auto& p : Procesos())
-    for (const auto& l : p->LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
-  for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
-  TIBQuery query(sql.Database(), sql.Transaction());
-  CalcularTotales(query);
-  const TMovimientoStock m{sql, query, false};
-  for (const auto& p : Procesos())
-    for (const auto& l : p->LineasMateriaPrima())
-      if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), -1, m);
-  for (const auto& l : Productos())
-    if (MueveStock(*l)) MoverLinea(*l, GetAlmacenDestino(), 1, m);
-  Datos().Stock = false;
-  try {
-    Modificar(sql);
-  } catch (...) {
-    Datos().Stock = true;
+    Datos().Stock = !reservar;
     throw;
   }
 }
