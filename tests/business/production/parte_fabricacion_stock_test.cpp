@@ -195,3 +195,43 @@ TEST_F(ParteStockTest, BloquearFailsAtOnceForASecondTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two validations consuming the same oil at once: the second transaction fails
+// at once on the row the first holds and leaves nothing; once the first has
+// committed it books too, and the stock falls by both quantities.
+TEST(ParteConcurrenciaTest, TwoValidationsOfOneRawMaterialBookBothOrOneFailsCleanly) {
+  TCompanyTestDatabase db("parte_concurrencia");
+  AnadirTaller(db.Database(), db.Transaction());
+  db.Transaction().StartTransaction();
+  for (const char* articulo : {"TLR-ACEITE", "TLR-MANGUERA", "TLR-NEUMATICO", "TLR-FILTRO"})
+    db.Exec(std::string("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + articulo + "', '01', 10)");
+  TParte copia(db.Query());
+  copia.Datos().Numero = 2;
+  copia.SetNuevo(true);
+  copia.Guardar(db.Sql());
+  db.Transaction().Commit();
+
+  db.Transaction().StartTransaction();
+  TOtraConexion otra(db);
+  TParte uno(db.Query(), 1);
+  TParte dos(otra.query, 2);
+  uno.ValidarStock(db.Sql());
+  EXPECT_ANY_THROW(dos.ValidarStock(otra.sql));
+  EXPECT_FALSE(dos.Datos().Stock);
+  otra.transaccion.Rollback();
+  db.Transaction().Commit();
+
+  otra.transaccion.StartTransaction();
+  TParte otraVez(otra.query, 2);
+  otraVez.ValidarStock(otra.sql);
+  otra.transaccion.Commit();
+  db.Transaction().StartTransaction();
+  EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'TLR-ACEITE' AND ALMACEN_ = '01'"), "8");
+  EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'TLR-NEUMATICO' AND ALMACEN_ = '01'"), "18");
+  EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM PARTEALMACEN WHERE TIPO_ = 22 AND STOCK = 'S'"), "2");
+  db.Transaction().Rollback();
+}
+
+}  // namespace
