@@ -109,21 +109,8 @@ void Documentos() {
           kit->Copiar(pack);
           l.SetKit(std::move(kit));
         }
-        if (const int numero = DesgloseLinea(i); numero > 0) {
-          auto d = std::make_unique<TDesglose>();
-          d->Datos().Desglose = numero;
-          d->Datos().Seleccionado = true;
-          d->SetNuevo(false);
-          for (const auto& [propiedad, valor] : {std::pair{"COLOR", numero == 1 ? "ROJO" : "AZUL"},
-                                                 std::pair{"TALLA", numero == 1 ? "S" : "M"}}) {
-            auto v = std::make_unique<TValorPropiedad>();
-            v->CrearPropiedad().Datos().Propiedad = propiedad;
-            v->Datos().Valor = valor;
-            v->Datos().Descripcion = valor;
-            d->AgregarValor(std::move(v));
-          }
-          l.GetArticulo().GetDesgloses().Agregar(std::move(d));
-        }
+        if (const int numero = DesgloseLinea(i); numero > 0)
+          l.GetArticulo().GetDesgloses().Agregar(DesgloseColorTalla(numero));
       }
       p->Insertar(c.sql);
     }
@@ -141,15 +128,8 @@ std::unique_ptr<P> Clave() {
   return p;
 }
 
-// Runs `paso` on every iteration, then reports per 1,000 lines.
 void Medir(benchmark::State& state, const char* nombre, const std::function<void(TMedidaIntercalada&)>& paso) {
-  TMedidaIntercalada medida;
-  std::int64_t pasos = 0;
-  for (auto _ : state) {
-    paso(medida);
-    ++pasos;
-  }
-  medida.Informar(state, nombre, static_cast<double>(pasos * kLineas) / 1000, "1,000 lines");
+  MedirPorMilLineas(state, nombre, kLineas, paso);
 }
 
 // Loading -------------------------------------------------------------------------------------

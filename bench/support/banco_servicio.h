@@ -18,6 +18,7 @@
 #include "tests/service/entorno_servicio.h"
 
 class RemoteServer;
+class TDesglose;
 class TClienteHttp;
 
 namespace Firebird {
@@ -169,6 +170,16 @@ class TMedidaIntercalada {
   std::uint64_t FSentenciasServicio = 0, FSentenciasBase = 0;
   std::vector<std::uint64_t> FMemoriaKb;
 };
+
+// Runs `paso` on every iteration of `state`, then reports per 1,000 lines
+// (`lineas` per step).
+void MedirPorMilLineas(benchmark::State& state, const char* nombre, int lineas,
+                       const std::function<void(TMedidaIntercalada&)>& paso);
+
+// Breakdown `numero` (1 or 2) of an article with the properties COLOR and TALLA
+// (ROJO and S, AZUL and M), selected and stored: what the stock benchmarks'
+// lines carry.
+std::unique_ptr<TDesglose> DesgloseColorTalla(int numero);
 
 // The console report that keeps each run's time per iteration and prints, at the
 // end, service / baseline for every run named "BM_Servicio_<X>" beside

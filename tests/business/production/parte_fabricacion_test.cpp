@@ -311,7 +311,7 @@ TEST_F(ParteTest, AProcessTwiceIsRefusedBeforeAnythingIsWritten) {
 }
 
 // A company whose PARTEALMACEN lost REFERENCIA: the report serves what it read
-// and refuses to be written back.
+// and refuses to be written back or to move stock.
 TEST(ParteSinColumnaTest, AHeaderReadOnlyInPartIsNeverWritten) {
   TCompanyTestDatabase db("parte_sin_referencia");
   AnadirTaller(db.Database(), db.Transaction());
@@ -327,7 +327,11 @@ TEST(ParteSinColumnaTest, AHeaderReadOnlyInPartIsNeverWritten) {
   const std::string lineas = db.Valor("SELECT COUNT(*) FROM LINEAENTRADA");
   EXPECT_THROW(p.Modificar(db.Sql()), std::runtime_error);
   EXPECT_THROW(p.Eliminar(db.Sql()), std::runtime_error);
+  EXPECT_THROW(p.ValidarStock(db.Sql()), std::runtime_error);
+  p.Datos().Stock = true;
+  EXPECT_THROW(p.DeshacerStock(db.Sql()), std::runtime_error);
   EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM LINEAENTRADA"), lineas);
+  EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM ARTALMACEN WHERE ARTICULO_ LIKE 'TLR-%'"), "0") << "no stock moved";
   db.Transaction().Rollback();
 }
 
