@@ -120,7 +120,7 @@ void Parte() {
 }
 
 void Medir(benchmark::State& state, const char* nombre, const std::function<void(TMedidaIntercalada&)>& paso) {
-  MedirPorMilLineas(state, nombre, kLineas, paso);
+  MedirIntercalado(state, nombre, kLineas / 1000.0, "1,000 lines", paso);
 }
 
 // Loading -------------------------------------------------------------------------------------

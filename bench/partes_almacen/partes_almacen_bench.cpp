@@ -128,8 +128,9 @@ std::unique_ptr<P> Clave() {
   return p;
 }
 
+// Runs `paso` on every iteration, then reports per 1,000 lines.
 void Medir(benchmark::State& state, const char* nombre, const std::function<void(TMedidaIntercalada&)>& paso) {
-  MedirPorMilLineas(state, nombre, kLineas, paso);
+  MedirIntercalado(state, nombre, kLineas / 1000.0, "1,000 lines", paso);
 }
 
 // Loading -------------------------------------------------------------------------------------

@@ -396,15 +396,15 @@ int EjecutarBancos(int argc, char** argv, const char* programa, std::vector<std:
   return 0;
 }
 
-void MedirPorMilLineas(benchmark::State& state, const char* nombre, int lineas,
-                       const std::function<void(TMedidaIntercalada&)>& paso) {
+void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
+                      const std::function<void(TMedidaIntercalada&)>& paso) {
   TMedidaIntercalada medida;
   std::int64_t pasos = 0;
   for (auto _ : state) {
     paso(medida);
     ++pasos;
   }
-  medida.Informar(state, nombre, static_cast<double>(pasos * lineas) / 1000, "1,000 lines");
+  medida.Informar(state, nombre, static_cast<double>(pasos) * unidadesPorPaso, unidad);
 }
 
 std::unique_ptr<TDesglose> DesgloseColorTalla(int numero) {

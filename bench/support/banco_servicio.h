@@ -171,10 +171,10 @@ class TMedidaIntercalada {
   std::vector<std::uint64_t> FMemoriaKb;
 };
 
-// Runs `paso` on every iteration of `state`, then reports per 1,000 lines
-// (`lineas` per step).
-void MedirPorMilLineas(benchmark::State& state, const char* nombre, int lineas,
-                       const std::function<void(TMedidaIntercalada&)>& paso);
+// Runs `paso` on every iteration of `state`, each making `unidadesPorPaso` of
+// `unidad`, then reports as TMedidaIntercalada::Informar does.
+void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
+                      const std::function<void(TMedidaIntercalada&)>& paso);
 
 // Breakdown `numero` (1 or 2) of an article with the properties COLOR and TALLA
 // (ROJO and S, AZUL and M), selected and stored: what the stock benchmarks'
