@@ -62,8 +62,9 @@ TEST_F(ParteTest, TheDemoReportLoadsWhole) {
   EXPECT_EQ(d.Observaciones, "Primer lote");
   EXPECT_EQ(d.NumLineas, 4);
   EXPECT_FALSE(d.Stock);
-  EXPECT_DOUBLE_EQ(d.CosteTotal, 30.5);
+  EXPECT_DOUBLE_EQ(p.GetCosteTotal(), 30.5);
   EXPECT_DOUBLE_EQ(d.ImporteTotal, 30.5);
+  EXPECT_EQ(p.GetFecha(), EncodeDateTime({2024, 5, 3, 9, 0, 0, 0}));
   EXPECT_EQ(d.TimeUpdate, EncodeDateTime({2024, 5, 3, 12, 0, 0, 0}));
   EXPECT_EQ(p.GetAlmacen().Datos().Almacen, "01");
   EXPECT_EQ(p.GetAlmacenDestino().Datos().Almacen, "01");
