@@ -45,12 +45,13 @@ void Preparar(TIBQuery& query, const std::string& sql) {
 }
 
 // The first number from `desde` (at least 1) that no row holds.
-std::int64_t NuevoCodigoEntero(const TTablaClave& t, TIBQuery& query, std::int64_t desde = 1) {
+std::int64_t NuevoCodigoEntero(const TTablaClave& t, TIBQuery& query, std::int64_t desde = 1,
+                               std::int64_t hasta = std::numeric_limits<std::int32_t>::max()) {
   Preparar(query, "SELECT " + t.clave + " FROM " + t.tabla + " WHERE " + t.clave + " >= :DESDE ORDER BY 1 ASC");
   query.ParamByName("DESDE").SetAsInt64(desde);
   query.Open();
   std::int64_t n = desde;
-  while (n < std::numeric_limits<std::int32_t>::max() && !query.Eof()) {
+  while (n < hasta && !query.Eof()) {
     if (query.Fields(0).AsInt64() != n) break;
     ++n;
     query.Next();
@@ -164,6 +165,10 @@ TVariant NuevoCodigoObjeto(const TIdentidadObjeto& identidad, const TVariant& ac
   const TTablaClave t = TablaDeNumeracion(identidad);
   if (identidad.claveEntera) return TVariant(NuevoCodigoEntero(t, query));
   return TVariant(NuevoCodigoTexto(t, std::string(Trim(actual.AsString())), identidad.longitudCodigo, query));
+}
+
+std::int32_t NuevoCodigoHasta(const TIdentidadObjeto& identidad, TIBQuery& query, std::int32_t maximo) {
+  return static_cast<std::int32_t>(NuevoCodigoEntero(TablaDeNumeracion(identidad), query, 1, maximo));
 }
 
 std::int32_t InsertarConNumeroLibre(TIBSQL& sql, const TIdentidadObjeto& identidad, std::int32_t primero,

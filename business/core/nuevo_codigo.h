@@ -24,6 +24,10 @@
 
 TVariant NuevoCodigoObjeto(const TIdentidadObjeto& identidad, const TVariant& actual, TIBQuery& query);
 
+// The first free integer key from 1 as above, walked up to `maximo` at most:
+// `maximo` is the answer when every key below it is taken, whether it is or not.
+std::int32_t NuevoCodigoHasta(const TIdentidadObjeto& identidad, TIBQuery& query, std::int32_t maximo);
+
 // How many numbers one insert tries: as many as the service runs calls at once,
 // so that every concurrent insert that met the same first free number finds one.
 inline constexpr int kIntentosNumeroLibre = 100;

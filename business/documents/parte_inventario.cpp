@@ -20,41 +20,12 @@ const TDesglose* Seleccionado(const TLineaTransferencia& linea) {
 }  // namespace
 
 const TRegistro<TParteInventario>& TParteInventario::Columnas() {
-  using T = TTipoColumna;
   static const auto f =
       TRegistro<P>::Fragmento()
-          .ClaveEntera("NUMERO_", &D::Numero)
-          .ClaveEntera("SERIE_", [](auto& p) -> auto& { return p.GetSerie().Datos().Serie; })
-          .ClaveEntera("TIPO_", &D::Tipo)
-          .FechaHora("FECHA", &D::Fecha)
-          .Propia("ALMACENORIGEN_", T::Texto,
-                  [](P& p, const TValorCampo& v) { p.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
-                  [](const P& p) -> TValorCampo { return p.GetAlmacen().Datos().Almacen; })
-          // A count stores its own warehouse here; only a transfer reads it back.
-          .Propia("ALMACENDESTINO_", T::Texto,
-                  [](P& p, const TValorCampo& v) {
-                    if (TAlmacen* destino = p.AlmacenDestino(); destino != nullptr && p.Datos().Tipo == kTipoTransferencia)
-                      destino->Datos().Almacen = TextoDeValor(v);
-                  },
-                  [](const P& p) -> TValorCampo {
-                    const TAlmacen* destino = p.AlmacenDestino();
-                    return (destino != nullptr ? *destino : p.GetAlmacen()).Datos().Almacen;
-                  })
-          .Propia("NUMLINEAS", T::Entero,
-                  [](P& p, const TValorCampo& v) { p.Datos().NumLineas = static_cast<std::int32_t>(EnteroDeValor(v)); },
-                  [](const P& p) -> TValorCampo { return std::int64_t{p.Lineas().GetCount()}; })
-          .FlagSN("STOCK", &D::Stock)
-          .Texto("REFERENCIA", &D::Referencia)
-          .Propia("VENDEDOR_", T::Texto,
-                  [](P& p, const TValorCampo& v) { p.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
-                  [](const P& p) -> TValorCampo { return p.GetVendedor().DatosUsuario().Vendedor; })
-          .Doble("COSTETOTAL", &D::CosteTotal)
-          .Propia("VALORTOTAL", T::Doble,
+          .Incluir(TParteAlmacen::Columnas())
+          .Propia("VALORTOTAL", TTipoColumna::Doble,
                   [](P& p, const TValorCampo& v) { p.Datos().ValorTotal = p.Datos().ImporteTotal = DobleDeValor(v); },
-                  [](const P& p) -> TValorCampo { return p.Datos().ValorTotal; })
-          .Propia("OBSERVACIONES", T::Texto,
-                  [](P& p, const TValorCampo& v) { p.Datos().Observaciones = TextoDeValor(v); },
-                  [](const P& p) { return TextoONulo(p.Datos().Observaciones); });
+                  [](const P& p) -> TValorCampo { return p.Datos().ValorTotal; });
   return f;
 }
 
@@ -70,8 +41,7 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
   return d;
 }
 
-TParteInventario::TParteInventario()
-    : FAlmacen(std::make_unique<TAlmacen>()), FVendedor(std::make_unique<TVendedor>()) {
+TParteInventario::TParteInventario() {
   TDatosParteInventario& d = Datos();
   d.Tipo = kTipoInventario;
   d.Fecha = RelojActual().Now();
@@ -94,10 +64,10 @@ void TParteInventario::LeerCabecera(TIBCustomStatement& dataset) {
     TDocumento::LeerCabecera(dataset);
     TIBQuery query(dataset.Database(), dataset.Transaction());
     GetSerie().Consultar(query);
-    FAlmacen->Consultar(query);
+    GetAlmacen().Consultar(query);
     if (TAlmacen* destino = AlmacenDestino(); destino != nullptr && Datos().Tipo == kTipoTransferencia)
       destino->Consultar(query);
-    FVendedor->Consultar(query);
+    GetVendedor().Consultar(query);
   } catch (const std::exception& e) {
     // What was read stays; the mark keeps the document from being written back.
     MarcarErrorLectura(GetNombre() + ": " + e.what());

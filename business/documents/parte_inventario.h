@@ -45,6 +45,7 @@
 
 #include "business/core/conjunto_detalle.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/parte_almacen.h"
 #include "business/lines/linea_transferencia.h"
 
 class TAlmacen;
@@ -52,30 +53,26 @@ class TArticulo;
 class TDesglose;
 class TVendedor;
 
-struct TDatosParteInventario : TDatosDocumento {
-  std::string Referencia;
-  double CosteTotal = 0;  // the lines' cost amounts
+// CosteTotal: the lines' cost amounts; NUMLINEAS is written as the list's count.
+struct TDatosParteInventario : TDatosParteAlmacen {
   double ValorTotal = 0;  // the lines' totals; ImporteTotal follows it
-  std::string Observaciones;  // stored NULL when empty
   bool StockFecha = false;    // STOCKFECHA of counts, set only by reading a row
-  std::int32_t NumLineas = 0;  // NUMLINEAS as last read; a write stores the list's count
 };
 
-class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosParteInventario, TDocumento> {
+class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosParteInventario, TParteAlmacen> {
  public:
   static const TRegistroDocumento<TParteInventario>& Declaracion();
   // The header columns the count and the transfer share (all but the signature and
-  // STOCKFECHA), in the order they are written.
+  // STOCKFECHA): those of every PARTEALMACEN document and VALORTOTAL.
   static const TRegistro<TParteInventario>& Columnas();
 
   TParteInventario();
   ~TParteInventario() override;
 
-  TAlmacen& GetAlmacen() const { return *FAlmacen; }
-  TVendedor& GetVendedor() const { return *FVendedor; }
   TConjuntoDetalle<TLineaTransferencia>& Lineas() { return FLineas; }
   const TConjuntoDetalle<TLineaTransferencia>& Lineas() const { return FLineas; }
-  TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
+  TVendedor* VendedorAlmacen() override { return &GetVendedor(); }
+  std::int32_t LineasCabecera() const override { return FLineas.GetCount(); }
 
   // The header from the current row, then its series, warehouses and seller loaded;
   // a failure stops the reading and marks the document (see above).
@@ -126,9 +123,6 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // The stored lines replaced by the list; the lines written.
   int GuardarLineas(TIBSQL& sql) override;
 
-  // The warehouse ALMACENDESTINO_ names: the transfer's destination; the count
-  // stores its own warehouse there and reads nothing back.
-  virtual TAlmacen* AlmacenDestino() const { return nullptr; }
   // Books (`reservar`) or unbooks one line of an article that moves stock, with
   // `query` for the lookups (partes_almacen_stock.cpp).
   virtual void MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar);
@@ -158,7 +152,5 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // The loaded line that carries `numLin`; raises when none does.
   TLineaTransferencia& LineaDeNumero(int numLin);
 
-  std::unique_ptr<TAlmacen> FAlmacen;
-  std::unique_ptr<TVendedor> FVendedor;
   TConjuntoDetalle<TLineaTransferencia> FLineas;
 };

@@ -4,8 +4,18 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
+#include "business/catalogue/pack.h"
+#include "business/lines/linea_venta.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
+
+void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar) {
+  auto pack = std::make_unique<TPack>();
+  pack->SetArticulo(linea.GetArticulo().Datos().Articulo);
+  if (!pack->Existe(auxiliar)) return;
+  pack->Consultar(auxiliar);
+  linea.SetKit(std::move(pack));
+}
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar, TValoresLinea valores) {
   const TField& tipoFila = filas.FieldByName("TIPO_");
@@ -17,7 +27,7 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
   std::unique_ptr<TDesglose> desglose;
   articulo.CargarPropiedades(auxiliar);
   if (articulo.GetPropiedades().GetCount() > 0) {
-    articulo.GetDesgloses().Cargar(auxiliar, true);
+    articulo.GetDesgloses().Cargar(auxiliar, valores != TValoresLinea::ProductoFormula);
     const TField& numero = filas.FieldByName("DESGLOSE_");
     if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(filas.FieldByName("PROPIEDAD_").AsString()).empty()) {
       desglose = std::make_unique<TDesglose>();

@@ -20,9 +20,16 @@
 
 class TArticulo;
 class TIBQuery;
+class TLineaVenta;
 
-// Whose value rows: a stock line's (values by code) or a formula line's.
-enum class TValoresLinea : unsigned char { Stock, Formula };
+// The line's pack: when a pack of the line's article code exists, it loads and
+// becomes the line's kit; otherwise the line keeps none.
+void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar);
+
+// Whose value rows: a stock line's (values by code), a formula process's raw
+// material's (descriptions) or a formula's product line's (values by code, the
+// article's breakdowns loaded with their missing combinations generated).
+enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
                        TValoresLinea valores = TValoresLinea::Stock);

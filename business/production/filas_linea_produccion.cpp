@@ -90,6 +90,16 @@ int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDa
   return EjecutarSentencia(sql);
 }
 
+int EliminarFilasDocumento(TIBSQL& sql, const std::string& tabla, const TClaveFila& clave, bool conTipo) {
+  sql.Close();
+  sql.SQL().SetText("DELETE FROM " + tabla + " WHERE SERIE_ = :SERIE_ AND NUMERO_ = :NUMERO_" +
+                    (conTipo ? " AND TIPO_ = :TIPO_" : ""));
+  sql.ParamByName("SERIE_").SetAsInteger(clave.Serie);
+  sql.ParamByName("NUMERO_").SetAsInteger(clave.Numero);
+  if (conTipo) sql.ParamByName("TIPO_").SetAsInteger(clave.Tipo);
+  return EjecutarSentencia(sql);
+}
+
 double FactorStock(const TArticulo& articulo) {
   const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   return desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;
@@ -123,4 +133,19 @@ int InsertarEnlaceFormula(TIBSQL& sql, TTablaEnlaceFormula tabla, const TClaveFi
   TEnlaceFormula enlace;
   enlace.Datos() = {clave, numLin, fabricacion};
   return InsertarFila(sql, TEnlaceFormula::Declaracion(), enlace, static_cast<int>(tabla));
+}
+
+int EliminarEnlacesFormula(TIBSQL& sql, const TClaveFila& clave) {
+  const TDeclaracion& d = TEnlaceFormula::Declaracion();
+  return EliminarFilasDocumento(sql, d.Tabla(static_cast<int>(TTablaEnlaceFormula::Salida)), clave, true) +
+         EliminarFilasDocumento(sql, d.Tabla(static_cast<int>(TTablaEnlaceFormula::Entrada)), clave, true);
+}
+
+void LeerEnlaceFormula(TIBCustomStatement& fila, TDatosFabricacion& fabricacion) {
+  const TField& serie = fila.FieldByName("SERIE_FORMULA");
+  if (serie.IsNull()) return;
+  fabricacion.SerieFormula = serie.AsInteger();
+  fabricacion.NumeroFormula = fila.FieldByName("NUMERO_FORMULA").AsInteger();
+  fabricacion.TipoFormula = fila.FieldByName("TIPO_FORMULA").AsInteger();
+  fabricacion.NumLinFormula = fila.FieldByName("NUM_LIN_FORMULA").AsInteger();
 }

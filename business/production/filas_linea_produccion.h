@@ -18,6 +18,7 @@
 #include "business/production/linea_fabricacion.h"
 
 class TArticulo;
+class TIBCustomStatement;
 class TIBSQL;
 
 // The key of a production line's row: TIPO_, SERIE_, NUMERO_.
@@ -55,6 +56,11 @@ TRegistro<L> DeclararFilaProduccion(std::string nombre, std::initializer_list<TV
 // returns the rows inserted.
 int InsertarFila(TIBSQL& sql, const TDeclaracion& declaracion, const TPortadorDatos& fila, int variante);
 
+// Deletes every row of `tabla` under the document of `clave`: its series and
+// number, and its TIPO_ where `conTipo` (a table that holds several kinds).
+// Returns the rows deleted.
+int EliminarFilasDocumento(TIBSQL& sql, const std::string& tabla, const TClaveFila& clave, bool conTipo);
+
 // The factor of the article's stock formula for its selected breakdown; 1
 // without one.
 double FactorStock(const TArticulo& articulo);
@@ -68,6 +74,15 @@ int InsertarValoresFila(TIBSQL& sql, TArticulo& articulo, TTablaValoresLinea tab
 // The link of a report's line to its formula line: SALIDAFORMULA for a raw
 // material, ENTRADAFORMULA for a finished product.
 enum class TTablaEnlaceFormula : std::uint8_t { Salida, Entrada };
+
+// Deletes the link rows of every line of the document of `clave`, both tables;
+// returns the rows deleted.
+int EliminarEnlacesFormula(TIBSQL& sql, const TClaveFila& clave);
+
+// Reads a stored line's link from its row joined with its link row
+// (TIPO_FORMULA, SERIE_FORMULA, NUMERO_FORMULA, NUM_LIN_FORMULA); a line without
+// one keeps "from no formula".
+void LeerEnlaceFormula(TIBCustomStatement& fila, TDatosFabricacion& fabricacion);
 
 // Writes the link row of the line of `clave` and `numLin` from `fabricacion`'s
 // formula fields (-1/0/0/-1 when it came from no formula); returns its rows.

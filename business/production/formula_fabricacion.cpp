@@ -1,8 +1,119 @@
 #include "business/production/formula_fabricacion.h"
 
+#include <stdexcept>
+
+#include "business/core/ficheros.h"
+#include "business/documents/numeracion.h"
+#include "business/lines/filas_linea_almacen.h"
+#include "platform/rtl/clock.h"
+
+namespace {
+
+using F = TFormulaFabricacion;
+using D = TDatosFormulaFabricacion;
+
+TClaveFila Clave(const TFormulaFabricacion& f) { return {f.ClaveTipo(), f.ClaveSerie(), f.ClaveNumero()}; }
+
+}  // namespace
+
+const TRegistroDocumento<TFormulaFabricacion>& TFormulaFabricacion::Declaracion() {
+  using T = TTipoColumna;
+  static const auto d = [] {
+    TRegistroDocumento<F> r({.nombre = "Fórmula fabricación", .codigoEntidad = "FORMUL"}, "FORMULAFABRICACION");
+    r.ClaveEntera("NUMERO_", &D::Numero)
+        .ClaveEntera("SERIE_", [](auto& f) -> auto& { return f.GetSerie().Datos().Serie; })
+        .FechaHora("FECHA", &D::Fecha)
+        .Propia("NUMLINEAS", T::Entero,
+                [](F& f, const TValorCampo& v) { f.Datos().NumLineas = static_cast<std::int32_t>(EnteroDeValor(v)); },
+                [](const F& f) -> TValorCampo { return std::int64_t{f.Procesos().GetCount() + f.Lineas().GetCount()}; })
+        .Texto("REFERENCIA", &D::Referencia)
+        .Propia("COSTETOTAL", T::Doble,
+                [](F& f, const TValorCampo& v) { f.Datos().CosteTotal = f.Datos().ImporteTotal = DobleDeValor(v); },
+                [](const F& f) -> TValorCampo { return f.Datos().CosteTotal; })
+        .Propia("OBSERVACIONES", T::Texto,
+                [](F& f, const TValorCampo& v) { f.Datos().Observaciones = TextoDeValor(v); },
+                [](const F& f) { return TextoONulo(f.Datos().Observaciones); });
+    return r;
+  }();
+  return d;
+}
+
 TFormulaFabricacion::TFormulaFabricacion() {
-  Datos().Tipo = kTipoDocumento;
+  D& d = Datos();
+  d.Tipo = kTipoDocumento;
+  d.Fecha = RelojActual().Now();
   SetClassName("TFormulaFabricacion");
+  SetNombre("Fórmula fabricación");
+  SetCodigoEntidad("FORMUL");
+  CrearFicheros("FICHERO_FORMULAFAB");
 }
 
 TFormulaFabricacion::~TFormulaFabricacion() = default;
+
+std::string TFormulaFabricacion::GetDescripcion() const { return DescripcionNumerada("Fórmula de Fabricacion"); }
+
+TLineaFormula& TFormulaFabricacion::NuevaLinea() {
+  auto linea = std::make_unique<TLineaFormula>();
+  linea->SetFormula(this);
+  return FLineas.Agregar(std::move(linea));
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+void TFormulaFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
+  try {
+    TDocumento::LeerCabecera(dataset);
+    TIBQuery query(dataset.Database(), dataset.Transaction());
+    GetSerie().Consultar(query);
+  } catch (const std::exception& e) {
+    // What was read stays; the mark keeps the formula from being written back.
+    MarcarErrorLectura(GetNombre() + ": " + e.what());
+  }
+}
+
+int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  return CargarFilasFormula(
+      query, "L.TIPO_ <> 0 AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_",
+      [this](TIBQuery& q) {
+        q.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
+        q.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
+      },
+      [this]() -> TLineaFormula& { return NuevaLinea(); }, TValoresLinea::ProductoFormula);
+}
+
+// --- Totals and numbering ------------------------------------------------------------------
+
+void TFormulaFabricacion::CalcularTotales(TIBQuery&) {
+  Datos().CosteTotal = Datos().ImporteTotal = TProceso::CosteTotalPasos(Procesos());
+  for (const auto& l : FLineas) l->CalcularImportes();
+}
+
+TVariant TFormulaFabricacion::NuevoNumero(TIBQuery& query) {
+  Datos().Numero = PrimerNumeroLibre(
+      query, {.tabla = "FORMULAFABRICACION", .columnaNumero = "NUMERO_", .columnaSerie = "SERIE_",
+              .serie = ClaveSerie(), .tipo = std::nullopt, .suelo = 1});
+  return TVariant(Datos().Numero);
+}
+
+void TFormulaFabricacion::Numerar(TIBQuery& query, TIBSQL&) { NuevoNumero(query); }
+
+// --- Saving --------------------------------------------------------------------------------
+
+int TFormulaFabricacion::InsertarLineas(TIBSQL& sql) {
+  std::int32_t numero = 0;
+  for (const auto& l : FLineas) {
+    l->Datos().NumLin = numero++;
+    l->InsertarLineaFormula(sql);
+  }
+  return FLineas.GetCount();
+}
+
+int TFormulaFabricacion::EliminarLineas(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  const TClaveFila clave = Clave(*this);
+  EliminarFilasDocumento(sql, TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Formula)), clave,
+                         false);
+  return EliminarFilasDocumento(sql, TLineaFormula::Declaracion().Tabla(), clave, false);
+}

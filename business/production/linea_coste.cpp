@@ -140,6 +140,7 @@ int TLineaCoste::InsertarLineaTrabajo(TIBSQL& sql) {
   return Escribir(sql, T);
 }
 
-void TLineaCoste::LeerFilaTrabajo(TIBCustomStatement& fila) {
-  DeclaracionFila().Leer(*this, fila, {}, static_cast<int>(T));
+void TLineaCoste::LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar) {
+  DeclaracionFila().Leer(*this, fila, {}, static_cast<int>(tabla));
+  LeerMaestro(fila, auxiliar);
 }

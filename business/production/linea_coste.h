@@ -24,6 +24,7 @@
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
 #include "business/production/linea_fabricacion.h"
+#include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 
 class TIBCustomStatement;
@@ -83,9 +84,11 @@ class TLineaCoste : public TPortadorDatos, public TLineaFabricacion {
   // The row under the line's job, in its repair order; 0 and nothing written
   // without a job.
   virtual int InsertarLineaTrabajo(TIBSQL& sql);
-  // Fills the line from a row of its job table (the item or operator reads
-  // itself apart): the cost and sale fields, the VAT type's code and rates.
-  void LeerFilaTrabajo(TIBCustomStatement& fila);
+  // Fills the line from a row of its kind's `tabla` joined with its master row
+  // (the kind's UnionMaestro): the line's fields of that table (a job line's
+  // sale side, its VAT type's code and rates), then its operator, machine or
+  // item, which reads itself from the row (LeerMaestro, `auxiliar` at hand).
+  void LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar);
 
   // Column `columna` of the owner's key as the row binds it (0 NUMERO_, 1
   // SERIE_, 2 TIPO_): the job's repair order, else the process's report, else
@@ -97,6 +100,8 @@ class TLineaCoste : public TPortadorDatos, public TLineaFabricacion {
 
   // The kind's declaration (variants TTablaCoste).
   virtual const TDeclaracion& DeclaracionFila() const = 0;
+  // The operator, machine or item of the line from its joined row.
+  virtual void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar) = 0;
 
  private:
   int Escribir(TIBSQL& sql, TTablaCoste tabla);
@@ -106,6 +111,25 @@ class TLineaCoste : public TPortadorDatos, public TLineaFabricacion {
   TProceso* FProceso = nullptr;
   TTrabajoReparacion* FTrabajo = nullptr;
 };
+
+// Replaces `lista` (through `nueva`, which makes and appends a line) by the rows
+// of kind L in `tabla`, aliased T and left-joined with their master rows (a
+// line whose operator, machine or item is gone still loads), that `filtro`
+// selects with the parameters `enlazar` binds, in `orden`. Returns the rows read.
+template <class L, class Nueva, class Enlazar>
+int CargarLineasCoste(TIBQuery& query, TTablaCoste tabla, const char* filtro, const char* orden, Enlazar enlazar,
+                      Nueva nueva) {
+  query.Close();
+  query.SQL().SetText("SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(tabla)) + " T " +
+                      L::UnionMaestro() + " WHERE " + filtro + " ORDER BY " + orden);
+  enlazar(query);
+  query.Open();
+  const int filas = query.RecordCount();
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  for (; !query.Eof(); query.Next()) nueva().LeerFila(query, tabla, auxiliar);
+  query.Close();
+  return filas;
+}
 
 // The declaration of cost-line kind L over its three tables, with its item
 // column written from `item`.

@@ -10,10 +10,20 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/rtl/directed_rounding.h"
 
 class TIBSQL;
+
+// Whether an owner of code `codigo` numbers its lines code x `factor` + 1 …
+// code x `factor` + `maximo` within 32 bits; compared before any
+// multiplication, so that no code overflows the check itself.
+constexpr bool NumerosLineaCaben(std::int64_t codigo, std::int64_t factor, std::int64_t maximo) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  return codigo <= (kMax - maximo) / factor && codigo >= -((1 - kMin) / factor);
+}
 
 struct TDatosFabricacion {
   std::int32_t SerieFormula = -1;   // the formula line's series; -1 none

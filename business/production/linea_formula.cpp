@@ -58,3 +58,33 @@ int TLineaFormula::InsertarLineaFormula(TIBSQL& sql) {
   InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Formula, clave, Datos().NumLin);
   return filas;
 }
+
+void TLineaFormula::LeerFila(TIBCustomStatement& fila) {
+  Declaracion().Leer(*this, fila, {}, static_cast<int>(TFilaFormula::Formula));
+  TDatosLineaFormula& d = Datos();
+  GetArticulo().Datos().PrecioCoste = d.PrecioCoste;
+  d.CosteTotal = d.ImporteTotal;
+  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
+}
+
+int CargarFilasFormula(TIBQuery& query, const std::string& filtro, const std::function<void(TIBQuery&)>& enlazar,
+                       const std::function<TLineaFormula&()>& nueva, TValoresLinea valores) {
+  query.Close();
+  query.SQL().SetText(
+      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN FROM LINEAFORMULA L "
+      "LEFT OUTER JOIN VAL_PROP_LIN_FRM V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+      "L.NUM_LIN=V.NUM_LIN) WHERE " +
+      filtro + " ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  enlazar(query);
+  query.Open();
+  const int filas = query.RecordCount();
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  while (!query.Eof()) {
+    TLineaFormula& linea = nueva();
+    linea.LeerFila(query);
+    LeerPackLinea(linea, auxiliar);
+    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar, valores);
+  }
+  query.Close();
+  return filas;
+}

@@ -7,7 +7,11 @@
 // with CANTIDAD 1, NUM_LIN 0 and no VAT.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "business/lines/linea_venta.h"
+#include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 
 class TFormulaFabricacion;
@@ -52,6 +56,11 @@ class TLineaFormula : public TLineaVenta {
   // tiene documento" without a formula (its own or its process's).
   int InsertarLineaFormula(TIBSQL& sql);
 
+  // Fills the line from its LINEAFORMULA row: the row's columns, the article's
+  // cost price (PRECIOCOSTE, also the line's), the cost total (IMPORTETOTAL),
+  // seller "0".
+  void LeerFila(TIBCustomStatement& fila);
+
   // TIPO_ 1 (product) or 0 (process line), and the formula's series and number.
   TClaveFila ClaveFila() const;
 
@@ -59,3 +68,11 @@ class TLineaFormula : public TLineaVenta {
   TFormulaFabricacion* FFormula = nullptr;
   TProceso* FProceso = nullptr;
 };
+
+// Loads the LINEAFORMULA rows (alias L) that `filtro` selects with the
+// parameters `enlazar` binds, joined with their value rows, in NUM_LIN order and
+// each line's values in storage order: per line, `nueva` makes it (numbering
+// it), it reads its row, its pack and its breakdown (read as `valores`). Returns
+// the rows read.
+int CargarFilasFormula(TIBQuery& query, const std::string& filtro, const std::function<void(TIBQuery&)>& enlazar,
+                       const std::function<TLineaFormula&()>& nueva, TValoresLinea valores);

@@ -34,3 +34,9 @@ TLineaManoObra::TLineaManoObra()
     : TLineaCoste(std::make_unique<TDatosManoObra>()), FOperario(std::make_unique<TVendedor>()) {}
 
 TLineaManoObra::~TLineaManoObra() = default;
+
+void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar) {
+  FOperario->LeerDeDataSet(fila);
+  for (TMagnitud* m : {&FOperario->GetMagnitud(), &FOperario->GetMagnitud2()})
+    if (!m->Datos().Magnitud.empty()) m->Consultar(auxiliar);
+}

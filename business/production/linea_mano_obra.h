@@ -29,8 +29,13 @@ class TLineaManoObra : public TLineaCoste {
   TVendedor& GetOperario() { return *FOperario; }
   const TVendedor& GetOperario() const { return *FOperario; }
 
+  // The join of a row of its tables (alias T) with its operator.
+  static const char* UnionMaestro() { return "LEFT OUTER JOIN VENDEDOR V ON T.VENDEDOR_=V.VENDEDOR_"; }
+
  protected:
   const TDeclaracion& DeclaracionFila() const override { return Declaracion(); }
+  // The operator from the row, then its two units by code.
+  void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar) override;
 
  private:
   std::unique_ptr<TVendedor> FOperario;

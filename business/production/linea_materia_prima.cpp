@@ -119,3 +119,19 @@ int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
   InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, clave, Datos().NumLin);
   return filas;
 }
+
+void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila) {
+  Declaracion().Leer(*this, fila, {}, static_cast<int>(P));
+  TDatosArticulo& articulo = GetArticulo().Datos();
+  articulo.Nombre = Datos().Concepto;
+  articulo.PrecioCoste = fila.FieldByName("PRECIOCOSTE").AsDouble();
+  articulo.Factor = fila.FieldByName("FACTORV").AsDouble();
+  if (const TField& f = fila.FieldByName("FACTORCOMPRA_ARTICULO"); !f.IsNull()) articulo.FactorCompra = f.AsDouble();
+  if (const TField& f = fila.FieldByName("AFECTA_STOCK_ARTICULO"); !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
+  GetArticulo().GetMagnitud()->Datos().PorCajas = fila.FieldByName("PORCAJAS_MAGNITUD").AsString() == "S";
+  LeerEnlaceFormula(fila, Fabricacion());
+  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
+  GetAlmacen().LeerDeDataSet(fila);
+  Fabricacion().CosteUd = Datos().Precio;
+  Fabricacion().CosteTotal = Datos().ImporteTotal;
+}

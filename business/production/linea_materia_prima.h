@@ -59,6 +59,14 @@ class TLineaMateriaPrima : public TLineaProducto {
   // returns the row's rows (0 and nothing written without a job).
   virtual int InsertarLineaTrabajo(TIBSQL& sql);
 
+  // Fills a report process's raw material from its row as the process's loader
+  // joins it: the row's columns; the article's name (CONCEPTO), cost price,
+  // sales factor (FACTORV), purchase factor, moves-stock flag and unit's
+  // per-box flag (the article's and unit's rows, where they still exist); the
+  // formula link (SALIDAFORMULA, where the row has one); seller "0"; the
+  // warehouse; COSTEUD := PRECIO and COSTETOTAL := IMPORTETOTAL.
+  void LeerFilaProceso(TIBCustomStatement& fila);
+
   // The key of its row: the job's repair order, else the report.
   TClaveFila ClaveFila() const;
 

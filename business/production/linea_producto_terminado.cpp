@@ -109,3 +109,12 @@ int TLineaProductoTerminado::ActualizarCoste(TIBSQL& sql) {
   sql.ParamByName("ARTICULO_").SetAsString(articulo.Datos().Articulo);
   return EjecutarSentencia(sql);
 }
+
+void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar) {
+  Declaracion().Leer(*this, fila, {}, static_cast<int>(TFilaProducto::Entrada));
+  GetArticulo().ConsultarCompleto(auxiliar, true);
+  GetArticulo().Datos().PrecioCoste = Fabricacion().CosteUd;
+  LeerEnlaceFormula(fila, Fabricacion());
+  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
+  GetAlmacen().LeerDeDataSet(fila);
+}

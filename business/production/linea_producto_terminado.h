@@ -52,6 +52,12 @@ class TLineaProductoTerminado : public TLineaProducto {
   // and no dynamic ones) or in its article; returns the rows updated.
   int ActualizarCoste(TIBSQL& sql);
 
+  // Fills the product from its row joined with its value rows and formula link
+  // as the report's loader reads it: the row's columns, its article loaded whole
+  // by code with `auxiliar` (its cost price the row's PRECIOCOSTE, its unit
+  // cost), the link, seller "0" and the warehouse.
+  void LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar);
+
   TCosteProducto Coste() const;
   TClaveFila ClaveFila() const;
 };

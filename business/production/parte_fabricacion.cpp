@@ -1,8 +1,208 @@
 #include "business/production/parte_fabricacion.h"
 
-TParteFabricacion::TParteFabricacion() {
-  Datos().Tipo = kTipoDocumento;
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/pack.h"
+#include "business/core/ficheros.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/presupuesto.h"
+#include "business/lines/filas_linea_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/production/desglose_linea.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
+
+namespace {
+
+using P = TParteFabricacion;
+
+TClaveFila Clave(const TDocumento& d) { return {d.ClaveTipo(), d.ClaveSerie(), d.ClaveNumero()}; }
+
+bool EnlacePresente(const TDocumento& enlace) { return enlace.ClaveSerie() != 0 || enlace.ClaveNumero() != 0; }
+
+// Column `columna` of a link (0 its kind, 1 its series, 2 its number), NULL
+// without the link.
+TValorCampo ValorEnlace(const TDocumento& enlace, int columna) {
+  if (!EnlacePresente(enlace)) return {};
+  return std::int64_t{columna == 0 ? enlace.ClaveTipo() : columna == 1 ? enlace.ClaveSerie() : enlace.ClaveNumero()};
+}
+
+// The three columns of a link, `enlace` giving the linked document; a link keeps
+// its own kind, so the stored one is not read back.
+template <class E>
+void DeclararEnlace(TRegistroDocumento<P>& r, const std::string& prefijo, E enlace) {
+  using T = TTipoColumna;
+  r.Propia(prefijo + "TIPO_", T::Entero, [](P&, const TValorCampo&) {},
+           [enlace](const P& p) { return ValorEnlace(enlace(p), 0); })
+      .Propia(prefijo + "SERIE_", T::Entero,
+              [enlace](P& p, const TValorCampo& v) {
+                enlace(p).GetSerie().Datos().Serie = static_cast<std::int32_t>(EnteroDeValor(v));
+              },
+              [enlace](const P& p) { return ValorEnlace(enlace(p), 1); })
+      .Propia(prefijo + "NUMEROSALIDA_", T::Entero,
+              [enlace](P& p, const TValorCampo& v) { enlace(p).Datos().Numero = static_cast<std::int32_t>(EnteroDeValor(v)); },
+              [enlace](const P& p) { return ValorEnlace(enlace(p), 2); });
+}
+
+TDocumento& Albaran(const P& p) { return p.GetAlbaran(); }
+TDocumento& Presupuesto(const P& p) { return p.GetPresupuesto(); }
+
+}  // namespace
+
+const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
+  using T = TTipoColumna;
+  using D = TDatosParteFabricacion;
+  static const auto d = [] {
+    TRegistroDocumento<P> r({.nombre = "Parte fabricación", .codigoEntidad = "FABRIC"}, "PARTEALMACEN");
+    r.Incluir(TParteAlmacen::Columnas())
+        .Propia("CLIENTE_", T::Entero,
+                [](P& p, const TValorCampo& v) {
+                  p.GetCliente().Datos().Cliente = static_cast<std::int32_t>(EnteroDeValor(v));
+                },
+                [](const P& p) {
+                  const std::int32_t cliente = p.GetCliente().Datos().Cliente;
+                  return cliente == 0 ? TValorCampo() : TValorCampo(std::int64_t{cliente});
+                });
+    DeclararEnlace(r, "ALB_", &Albaran);
+    DeclararEnlace(r, "PRES_", &Presupuesto);
+    r.Firma("PA_FIRMA", "PA_FECHAFIRMA")
+        .FechaHora("TIMEUPDATE", &D::TimeUpdate)
+        .Codigo("ID_TERMINAL", &D::IdTerminal);
+    return r;
+  }();
+  return d;
+}
+
+TParteFabricacion::TParteFabricacion()
+    : FAlmacenDestino(std::make_unique<TAlmacen>()),
+      FCliente(std::make_unique<TCliente>()),
+      FAlbaran(std::make_unique<TAlbaranVenta>()),
+      FPresupuesto(std::make_unique<TPresupuesto>()) {
+  TDatosParteFabricacion& d = Datos();
+  d.Tipo = kTipoDocumento;
+  d.Fecha = RelojActual().Now();
+  d.AfectaStock = true;
   SetClassName("TParteFabricacion");
+  SetNombre("Parte fabricación");
+  SetCodigoEntidad("FABRIC");
+  CrearFicheros("FICHERO_PARTEALMACEN");
 }
 
 TParteFabricacion::~TParteFabricacion() = default;
+
+std::string TParteFabricacion::GetDescripcion() const { return DescripcionNumerada("Parte de Fabricacion"); }
+
+TLineaProductoTerminado& TParteFabricacion::NuevoProducto() {
+  auto linea = std::make_unique<TLineaProductoTerminado>();
+  linea->SetParte(this);
+  return FProductos.Agregar(std::move(linea));
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
+  try {
+    TDocumento::LeerCabecera(dataset);
+    Datos().ImporteTotal = Datos().CosteTotal;
+    TIBQuery query(dataset.Database(), dataset.Transaction());
+    GetSerie().Consultar(query);
+    for (TAlmacen* almacen : {&GetAlmacen(), FAlmacenDestino.get()})
+      if (!almacen->Datos().Almacen.empty()) almacen->Consultar(query);
+    if (!GetVendedor().DatosUsuario().Vendedor.empty()) GetVendedor().Consultar(query);
+    if (FCliente->Datos().Cliente != 0) FCliente->Consultar(query);
+  } catch (const std::exception& e) {
+    // What was read stays; the mark keeps the report from being written back.
+    MarcarErrorLectura(GetNombre() + ": " + e.what());
+  }
+}
+
+int TParteFabricacion::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  query.Close();
+  query.SQL().SetText(
+      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
+      "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
+      "FROM LINEAENTRADA L "
+      "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+      "L.NUM_LIN=V.NUM_LIN) "
+      "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
+      "LEFT OUTER JOIN ENTRADAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
+      "F.NUM_LIN=L.NUM_LIN "
+      "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ "
+      "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  query.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
+  query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
+  query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
+  query.Open();
+  const int filas = query.RecordCount();
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  while (!query.Eof()) {
+    TLineaProductoTerminado& linea = NuevoProducto();
+    linea.LeerFila(query, auxiliar);
+    LeerPackLinea(linea, auxiliar);
+    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar);
+  }
+  query.Close();
+  return filas;
+}
+
+// --- Totals --------------------------------------------------------------------------------
+
+void TParteFabricacion::CalcularTotales(TIBQuery&) {
+  NotificarCalcularTotales();
+  Datos().CosteTotal = Datos().ImporteTotal = TProceso::CosteTotalPasos(Procesos());
+  for (const auto& l : FProductos) l->CalcularImportes();
+  NotificarCambio();
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+int TParteFabricacion::InsertarLineas(TIBSQL& sql) {
+  std::int32_t numero = 0;
+  for (const auto& l : FProductos) {
+    l->Datos().NumLin = numero++;
+    l->Insertar(sql);
+  }
+  return FProductos.GetCount();
+}
+
+int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  const TClaveFila clave = Clave(*this);
+  const TDeclaracion& valores = TValorLinea::Declaracion();
+  EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Salida)), clave, true);
+  EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Entrada)), clave, true);
+  EliminarEnlacesFormula(sql, clave);
+  return EliminarFilasDocumento(sql, TLineaMateriaPrima::Declaracion().Tabla(), clave, true) +
+         EliminarFilasDocumento(sql, TLineaProductoTerminado::Declaracion().Tabla(), clave, true);
+}
+
+int TParteFabricacion::ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace) {
+  const std::string p(prefijo);
+  sql.Close();
+  sql.SQL().SetText("UPDATE PARTEALMACEN SET " + p + "TIPO_ = :ENLACE_TIPO, " + p + "SERIE_ = :ENLACE_SERIE, " + p +
+                    "NUMEROSALIDA_ = :ENLACE_NUMERO, TIMEUPDATE = :TIMEUPDATE "
+                    "WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMERO_ = :NUMERO_");
+  const auto enlazar = [&](const char* parametro, int columna) {
+    const TValorCampo v = ValorEnlace(enlace, columna);
+    if (EsNulo(v))
+      sql.ParamByName(parametro).Clear();
+    else
+      sql.ParamByName(parametro).SetAsInteger(static_cast<std::int32_t>(EnteroDeValor(v)));
+  };
+  enlazar("ENLACE_TIPO", 0);
+  enlazar("ENLACE_SERIE", 1);
+  enlazar("ENLACE_NUMERO", 2);
+  sql.ParamByName("TIMEUPDATE").SetAsDateTime(RelojActual().Now());
+  sql.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
+  sql.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
+  sql.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
+  return EjecutarSentencia(sql);
+}
+
+int TParteFabricacion::ActualizarAlbaran(TIBSQL& sql) { return ActualizarEnlace(sql, "ALB_", *FAlbaran); }
+
+int TParteFabricacion::ActualizarPresupuesto(TIBSQL& sql) { return ActualizarEnlace(sql, "PRES_", *FPresupuesto); }

@@ -1,18 +1,45 @@
-// TParteFabricacion: a production report (kind 22, a PARTEALMACEN row): the
-// document its processes' raw materials and its finished products are stored
-// under. It holds its key, its total cost, which the finished products share
-// out, and the options of its save that a finished product's tariff update
-// follows. Loading and saving belong to the report's own code; until then the
-// report only carries these values (a key holder).
+// TParteFabricacion: a production report (kind 22, a PARTEALMACEN row): on a
+// date, under a series and number, it takes raw materials out of its origin
+// warehouse and puts finished products (LINEAENTRADA) into its destination,
+// through processes (PARTE_PROCESO) that carry raw materials and cost lines. Its
+// cost is the sum of its processes' costs, and each finished product carries
+// IMPUTACIONCOSTE percent of it. It may name a customer, a seller, a delivery
+// note and a quote (links by key; a link is present when its series or number
+// is not 0), and carries the options of its save that a finished product's
+// tariff update follows.
+//
+// Loading. The header (its series, warehouses, seller and customer loaded with
+// it), then the finished products in NUM_LIN order (each with its article loaded
+// whole, its pack, and its breakdown rebuilt as a stored stock line's,
+// desglose_linea.h), the processes in the storage order of their rows (a step
+// whose process left the catalogue still loads), each with its lines and its cost
+// recomputed from them, and the attachments; the lists load even without a
+// header row. A header read that fails half-way keeps what it read and marks the
+// report read only in part; such a report is never written back.
+//
+// Saving, in the caller's transaction (documento.h's one sequence): the number
+// is the caller's (Insertar draws none). Before anything is written the steps are
+// checked (TProceso::ComprobarPasos). An update whose header finds no row writes
+// nothing else and answers 0; otherwise it rewrites the finished products,
+// numbered 0, 1, 2 …, and the processes with their lines. Lines, their property
+// values and formula links, the steps and their cost lines are deleted
+// explicitly; a delete also removes the attachments. NUMLINEAS is the processes
+// plus the finished products. Stock is not touched here.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "business/documents/documento_clave.h"
+#include "business/core/lista_propia.h"
+#include "business/documents/parte_almacen.h"
+#include "business/production/documento_pasos.h"
+#include "business/production/linea_producto_terminado.h"
 
-struct TDatosParteFabricacion : TDatosDocumento {
-  double CosteTotal = 0;  // COSTETOTAL
-};
+class TAlbaranVenta;
+class TCliente;
+class TPresupuesto;
+
+struct TDatosParteFabricacion : TDatosParteAlmacen {};
 
 // What the client asks of a report's save.
 struct TOpcionesParteFabricacion {
@@ -25,16 +52,96 @@ struct TOpcionesParteFabricacion {
   bool RecIncPreciosCompras = false;
 };
 
-class TParteFabricacion : public TDocumentoClave<TDocumento, TDatosParteFabricacion> {
+class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteFabricacion, TParteAlmacen> {
  public:
   static constexpr std::int32_t kTipoDocumento = 22;
+  static constexpr TTablaCoste kTablaPasos = TTablaCoste::Parte;
+  static constexpr const char* kNombre = "El parte de fabricación";
+
+  static const TRegistroDocumento<TParteFabricacion>& Declaracion();
 
   TParteFabricacion();
   ~TParteFabricacion() override;
 
   TOpcionesParteFabricacion& OpcionesParte() { return FOpciones; }
   const TOpcionesParteFabricacion& OpcionesParte() const { return FOpciones; }
+  // The in-memory mark the client's update sets for a report to be loaded again.
+  std::int32_t GetRecargar() const { return FRecargar; }
+  void SetRecargar(std::int32_t recargar) { FRecargar = recargar; }
+
+  TDateTime GetFecha() const { return Datos().Fecha; }
+  double GetCosteTotal() const { return Datos().CosteTotal; }
+  TAlmacen& GetAlmacenDestino() const { return *FAlmacenDestino; }
+  TAlmacen* AlmacenDestino() const override { return FAlmacenDestino.get(); }
+  TCliente& GetCliente() const { return *FCliente; }
+  TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
+  TPresupuesto& GetPresupuesto() const { return *FPresupuesto; }
+
+  TListaPropia<TLineaProductoTerminado>& Productos() { return FProductos; }
+  const TListaPropia<TLineaProductoTerminado>& Productos() const { return FProductos; }
+  // A new finished product, appended and owned.
+  TLineaProductoTerminado& NuevoProducto();
+  std::int32_t LineasCabecera() const override { return Procesos().GetCount() + FProductos.GetCount(); }
+
+  // Reads the header and loads the series, warehouses, seller and customer; a
+  // failure marks the report read only in part and keeps what was read.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // Replaces the finished products by the stored ones; returns the rows read.
+  int CargarLineas(TIBQuery& query) override;
+  int CargarProductosTerminados(TIBQuery& query) { return CargarLineas(query); }
+  void LimpiarLineas() override { FProductos.Limpiar(); }
+
+  // Numbers the finished products 0, 1, 2 … and inserts them; returns their count.
+  int InsertarLineas(TIBSQL& sql) override;
+  int InsertarProductosTerminados(TIBSQL& sql) { return InsertarLineas(sql); }
+  // Deletes the report's stock lines (finished products and raw materials) with
+  // their property values and formula links; returns the lines deleted.
+  int EliminarLineas(TIBSQL& sql) override;
+  // Re-point the stored report at its delivery note or quote (three NULLs for an
+  // absent link), stamping TIMEUPDATE with the current moment; the report's own
+  // TIMEUPDATE stays. Return the rows updated.
+  int ActualizarAlbaran(TIBSQL& sql);
+  int ActualizarPresupuesto(TIBSQL& sql);
+
+  // Stock (parte_fabricacion_stock.cpp). ValidarStock books a report not booked
+  // yet: each raw material of an article that moves stock leaves its warehouse
+  // (the origin when it names none) and each such finished product enters its
+  // own (the destination when none), by CANTIDAD x the article's factor, with
+  // their packs' components and breakdowns (a product's new breakdown stored
+  // first); every finished product then stores its cost; STOCK is set and the
+  // report rewritten (Modificar). DeshacerStock moves a booked report's stock
+  // back, creating no row, clears STOCK and rewrites it. Both refuse, before any
+  // stock moves, a report read only in part and a line that neither it nor the
+  // report gives a warehouse: "La línea N (artículo C) no tiene almacén: no se
+  // puede mover su stock.". `flag` has no effect.
+  void ValidarStock(TIBSQL& sql, int flag = 0);
+  void DeshacerStock(TIBSQL& sql) override;
+  // The process lines' unit costs from the current master data (a raw
+  // material's PRECIO its article's gross cost; a cost line's COSTEUD its
+  // machine's, operator's or item's cost), each line and step recomputed; the
+  // report's own totals are left to CalcularTotales. Returns 0.
+  int RecalcularCostes(TIBQuery& query);
+
+  // Each process's cost recomputed and summed into COSTETOTAL and the document
+  // total, then the finished products (whose unit cost derives from it); the
+  // start and end notifications around.
+  void CalcularTotales(TIBQuery& query) override;
+  // "Parte de Fabricacion : 0001/0000025".
+  std::string GetDescripcion() const override;
+
+ protected:
+  void Numerar(TIBQuery&, TIBSQL&) override {}
 
  private:
+  int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
+  // The frame of ValidarStock (`reservar`) and DeshacerStock.
+  void MoverStockParte(TIBSQL& sql, bool reservar);
+
   TOpcionesParteFabricacion FOpciones;
+  std::int32_t FRecargar = 0;
+  std::unique_ptr<TAlmacen> FAlmacenDestino;
+  std::unique_ptr<TCliente> FCliente;
+  std::unique_ptr<TAlbaranVenta> FAlbaran;
+  std::unique_ptr<TPresupuesto> FPresupuesto;
+  TListaPropia<TLineaProductoTerminado> FProductos;
 };

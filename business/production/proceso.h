@@ -1,16 +1,45 @@
 // TProceso: a production process (table PROCESOFABRICACION, integer key
 // PROCESOFABRICACION_): master data, and a step of a production report or of a
-// production formula, whose cost lines and raw materials it holds. A step
-// belongs to one report or one formula (not owned), never to both; a
-// master-data process to neither. Its lines and their loading and storing
-// belong to the process's own code; its lines read its code and owner.
+// production formula, whose lines it owns: the raw materials a report's step
+// consumes, the raw-material lines of a formula's step, and the labour, machine
+// and other-item cost lines of either. A step belongs to one report or one
+// formula (not owned), never to both; a master-data process to neither. Each
+// line it makes points back to it.
+//
+// Line numbers. A raw material or formula line of process C is numbered
+// C x 100 + its position in its list + 1 when made (also when loaded, whatever
+// the row held); the cost lines carry none. Limpiar keeps the owners. A code whose numbers do not fit 32
+// bits is refused where it is set or a line numbered: "El proceso C no es
+// válido."; a report or formula refuses to save a step of more than 99 lines of
+// one stock kind (ComprobarPasos), so numbers never run into the next code's.
+//
+// The step row. A step is stored in its owner's step table (PARTE_PROCESO of a
+// report, FORMULA_PROCESO of a formula: DeclaracionPaso, variants TTablaCoste)
+// with its cost and observations, and its lines under the owner's key.
+//
+// Loading. The loaders replace their list by the owner's stored rows of the
+// step: cost lines left-joined with their operator, machine or item (a line
+// whose master row is gone still loads), stock lines in NUM_LIN order with
+// their pack and breakdown rebuilt (desglose_linea.h). Without the owner they
+// read, they load nothing and return 0. Nothing is caught: database errors reach
+// the caller, which rolls back.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
+#include "business/production/linea_coste.h"
+#include "business/production/linea_formula.h"
+#include "business/production/linea_mano_obra.h"
+#include "business/production/linea_maquinaria.h"
+#include "business/production/linea_materia_prima.h"
+#include "business/production/linea_otros.h"
 
+class TDocumento;
 class TFormulaFabricacion;
 class TParteFabricacion;
 
@@ -19,21 +48,134 @@ struct TDatosProceso {
   std::string Descripcion;
   double CosteTotal = 0;  // the step's cost within its report or formula
   std::string Observaciones;
+  // What CalcularCosteTotal sums, by kind (not stored).
+  double CosteMateriaPrima = 0;
+  double CosteFormula = 0;
+  double CosteManoObra = 0;
+  double CosteMaquinaria = 0;
+  double CosteOtros = 0;
 };
 
 class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
  public:
+  // The most raw-material (or formula) lines a saved step holds.
+  static constexpr int kMaximoLineas = 99;
+  // The highest code NuevoCodigo gives.
+  static constexpr std::int32_t kCodigoMaximo = 9999;
+
+  // The catalogue row.
   static const TRegistro<TProceso>& Declaracion();
+  // The step row: TIPO_ (report only), SERIE_ and NUMERO_ of the owner,
+  // PROCESOFABRICACION_, COSTETOTAL and OBSERVACIONES (empty text when empty).
+  static const TRegistro<TProceso>& DeclaracionPaso();
 
   TProceso();
   ~TProceso() override;
+
+  // The first code from 1 that the catalogue leaves free, walked up to 9999 at
+  // most (9999 itself when every code below is taken, whether it is or not).
+  TVariant NuevoCodigo(TIBQuery& query) override;
+  void SetCodigo(const TVariant& codigo) override;
+  // The code; "El proceso N no es válido." for one whose line numbers do not fit.
+  void SetProcesoFabricacion(std::int32_t proceso);
+  std::int32_t GetProcesoFabricacion() const { return Datos().ProcesoFabricacion; }
 
   TParteFabricacion* GetParte() const { return FParte; }
   void SetParte(TParteFabricacion* parte) { FParte = parte; }
   TFormulaFabricacion* GetFormula() const { return FFormula; }
   void SetFormula(TFormulaFabricacion* formula) { FFormula = formula; }
+  // The step's owner, whichever kind.
+  void SetDueno(TParteFabricacion* parte) { FParte = parte; }
+  void SetDueno(TFormulaFabricacion* formula) { FFormula = formula; }
+  // The report, else the formula; null for a master-data process.
+  const TDocumento* Dueno() const;
+
+  TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() { return FLineasMateriaPrima; }
+  TListaPropia<TLineaFormula>& LineasFormula() { return FLineasFormula; }
+  TListaPropia<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
+  TListaPropia<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
+  TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
+  const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
+  const TListaPropia<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
+
+  // A new line of that kind, appended and owned, pointing to this process; a
+  // raw material (with the process's report) or a formula line numbered.
+  TLineaMateriaPrima& NuevaLineaMateriaPrima();
+  TLineaFormula& NuevaLineaFormula();
+  TLineaManoObra& NuevaLineaManoObra();
+  TLineaMaquinaria& NuevaLineaMaquinaria();
+  TLineaOtros& NuevaLineaOtros();
+  // Each frees the lines of its list; returns how many there were.
+  int LimpiarLineasMateriaPrima() { return FLineasMateriaPrima.Limpiar(); }
+  int LimpiarLineasFormula() { return FLineasFormula.Limpiar(); }
+  int LimpiarLineasManoObra() { return FLineasManoObra.Limpiar(); }
+  int LimpiarLineasMaquinaria() { return FLineasMaquinaria.Limpiar(); }
+  int LimpiarLineasOtros() { return FLineasOtros.Limpiar(); }
+
+  // The kinds' subtotals and COSTETOTAL, their unrounded sum: raw materials' and
+  // formula lines' IMPORTETOTAL, the cost lines' COSTETOTAL. Returns COSTETOTAL.
+  double CalcularCosteTotal();
+  // Writes every line under the owner, keeping its number: raw materials,
+  // formula lines, machines, labour, other items. Returns the lines written.
+  int InsertarLineas(TIBSQL& sql);
+  // Writes the step row in the owner's table, then its lines; returns the lines.
+  int InsertarPaso(TIBSQL& sql);
+
+  // Its stock lines (a report's raw materials or a formula's lines) and its cost
+  // lines loaded, then its cost recomputed from them; returns the rows read.
+  int CargarLineas(TIBQuery& query);
+  // Replaces `procesos` (through `nuevo`, which makes, appends and owns a process
+  // of `dueno`) by the steps stored under `dueno` in `tabla`, in the storage order
+  // of their rows, left-joined with the catalogue (a step whose process left it
+  // still loads): each reads its code, description, cost and observations, then
+  // loads its lines. Returns the steps read.
+  static int CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
+                         const std::function<TProceso&()>& nuevo);
+  // Each step row with its lines, in list order; returns the steps.
+  static int InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos);
+  // The steps' costs recomputed and summed, in list order.
+  static double CosteTotalPasos(const TListaPropia<TProceso>& procesos);
+  // Deletes the cost lines of every step of `dueno` (a report's in `tabla`
+  // Parte, a formula's in Formula), then its step rows; returns the steps deleted.
+  static int EliminarPasos(TIBSQL& sql, const TDocumento& dueno, TTablaCoste tabla);
+
+  // Refuses, before anything is written, steps of one document that repeat a
+  // process ("<documento> incluye el proceso 4 más de una vez.", `documento`
+  // being "La fórmula de fabricación" or "El parte de fabricación") or hold more
+  // than 99 raw-material or formula lines ("El proceso 4 tiene más de 99 líneas
+  // de materia prima.").
+  static void ComprobarPasos(const TListaPropia<TProceso>& procesos, std::string_view documento);
+
+  // Each replaces its list by the step's stored lines and returns the rows read
+  // (one per property value of a stock line with several). Raw materials need a
+  // report and formula lines a formula; without them (cost lines: without
+  // either) the list is left as it is and the answer is 0.
+  virtual int CargarLineasMateriaPrima(TIBQuery& query);
+  virtual int CargarLineasFormula(TIBQuery& query);
+  virtual int CargarLineasManoObra(TIBQuery& query);
+  virtual int CargarLineasMaquinaria(TIBQuery& query);
+  virtual int CargarLineasOtros(TIBQuery& query);
+
+ protected:
+  void TrasLimpiar() override;
 
  private:
+  // "El proceso N no es válido." unless `proceso` numbers its lines within 32 bits.
+  static void ComprobarCodigo(std::int64_t proceso);
+  // The owner's table variant of the step's rows; the report's when it has both.
+  TTablaCoste Tabla() const;
+  template <class L>
+  L& NuevaLineaCoste(TListaPropia<L>& lista);
+  // Binds the owner's key (TIPO_ of a report only) and the process's code.
+  void EnlazarPaso(TIBQuery& query) const;
+  template <class L>
+  int CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, L& (TProceso::*nueva)());
+
   TParteFabricacion* FParte = nullptr;
   TFormulaFabricacion* FFormula = nullptr;
+  TListaPropia<TLineaOtros> FLineasOtros;
+  TListaPropia<TLineaMaquinaria> FLineasMaquinaria;
+  TListaPropia<TLineaManoObra> FLineasManoObra;
+  TListaPropia<TLineaMateriaPrima> FLineasMateriaPrima;
+  TListaPropia<TLineaFormula> FLineasFormula;
 };

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "business/catalogue/almacen.h"
-#include "business/catalogue/pack.h"
+#include "business/core/nuevo_codigo.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -25,7 +25,7 @@ double SumaRedondeada(std::initializer_list<double> subtotales, RoundingDirectio
   return directed::Narrow(suma.Value(), direccion);
 }
 
-const char* kOrdenCoste = "ORDER BY T.NUMLIN NULLS LAST, T.RDB$DB_KEY";
+const char* kOrdenCoste = "T.NUMLIN NULLS LAST, T.RDB$DB_KEY";
 
 }  // namespace
 
@@ -45,11 +45,7 @@ TTrabajoReparacion::TTrabajoReparacion() = default;
 TTrabajoReparacion::~TTrabajoReparacion() = default;
 
 void TTrabajoReparacion::ComprobarCodigo(std::int64_t trabajo) {
-  // Bounds of code × 1000 + 1 … code × 1000 + 999 within 32 bits, compared before
-  // any multiplication so that no code can overflow the check itself.
-  constexpr std::int64_t kMayor = (std::int64_t{std::numeric_limits<std::int32_t>::max()} - kMaximoLineas) / 1000;
-  constexpr std::int64_t kMenor = -((1 - std::int64_t{std::numeric_limits<std::int32_t>::min()}) / 1000);
-  if (trabajo > kMayor || trabajo < kMenor)
+  if (!NumerosLineaCaben(trabajo, 1000, kMaximoLineas))
     throw std::runtime_error("El trabajo " + std::to_string(trabajo) + " no es válido.");
 }
 
@@ -84,20 +80,7 @@ void TTrabajoReparacion::TrasLimpiar() {
 }
 
 TVariant TTrabajoReparacion::NuevoCodigo(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText("SELECT trabajo_ FROM trabajo_reparacion ORDER BY trabajo_ ASC");
-  query.Open();
-  std::int32_t candidato = 1;
-  for (; !query.Eof() && candidato < kCodigoMaximo; ++candidato) {
-    if (candidato < query.Fields(0).AsInteger()) break;
-    query.Next();
-    if (query.Eof()) {
-      ++candidato;
-      break;
-    }
-  }
-  query.Close();
-  return TVariant(candidato);
+  return TVariant(NuevoCodigoHasta(Identidad(), query, kCodigoMaximo));
 }
 
 void TTrabajoReparacion::TrasLeer(TIBCustomStatement& dataset) {
@@ -246,69 +229,38 @@ int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
     linea.GetAlmacen().LeerDeDataSet(query);
     linea.Fabricacion().CosteUd = linea.Datos().Precio;
     linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
-    auto pack = std::make_unique<TPack>();
-    pack->SetArticulo(articulo.Datos().Articulo);
-    if (pack->Existe(auxiliar)) {
-      pack->Consultar(auxiliar);
-      linea.SetKit(std::move(pack));
-    }
+    LeerPackLinea(linea, auxiliar);
     LeerDesgloseLinea(query, articulo, auxiliar);
   }
   query.Close();
   return filas;
 }
 
-void TTrabajoReparacion::AbrirLineasCoste(TIBQuery& query, const char* tabla, const char* union_) const {
-  query.Close();
-  query.SQL().SetText(std::string("SELECT * FROM ") + tabla + " T " + union_ +
-                      " WHERE T.TIPO_ = :TIPO_ AND T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND "
-                      "T.TRABAJO_ = :TRABAJO_ " +
-                      kOrdenCoste);
-  query.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
-  query.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
-  query.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
-  query.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
-  query.Open();
-}
-
-template <class L, class Leer>
-int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, const char* tabla,
-                                          const char* union_, L& (TTrabajoReparacion::*nueva)(), Leer leer) {
+template <class L>
+int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista,
+                                          L& (TTrabajoReparacion::*nueva)()) {
   lista.Limpiar();
   if (FOrden == nullptr) return 0;
-  AbrirLineasCoste(query, tabla, union_);
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    L& linea = (this->*nueva)();
-    linea.LeerFilaTrabajo(query);
-    leer(linea);
-  }
-  query.Close();
-  return filas;
+  return ::CargarLineasCoste<L>(
+      query, TTablaCoste::Trabajo,
+      "T.TIPO_ = :TIPO_ AND T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND T.TRABAJO_ = :TRABAJO_", kOrdenCoste,
+      [&](TIBQuery& q) {
+        q.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
+        q.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
+        q.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
+        q.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
+      },
+      [&]() -> L& { return (this->*nueva)(); });
 }
 
 int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  return CargarLineasCoste(query, FLineasManoObra, "ORDEN_TRABAJO_MO",
-                           "LEFT OUTER JOIN VENDEDOR V ON T.VENDEDOR_=V.VENDEDOR_",
-                           &T::NuevaLineaManoObra, [&](TLineaManoObra& l) {
-                             TVendedor& operario = l.GetOperario();
-                             operario.LeerDeDataSet(query);
-                             for (TMagnitud* m : {&operario.GetMagnitud(), &operario.GetMagnitud2()})
-                               if (!m->Datos().Magnitud.empty()) m->Consultar(auxiliar);
-                           });
+  return CargarLineasCoste(query, FLineasManoObra, &T::NuevaLineaManoObra);
 }
 
 int TTrabajoReparacion::CargarLineasMaquinaria(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasMaquinaria, "ORDEN_TRABAJO_MAQ",
-                           "LEFT OUTER JOIN MAQUINA Q ON T.MAQUINA_=Q.MAQUINA_ "
-                           "LEFT OUTER JOIN MAGNITUD M ON Q.MAGNITUD_=M.MAGNITUD_",
-                           &T::NuevaLineaMaquinaria, [&](TLineaMaquinaria& l) { l.GetItem().LeerDeDataSet(query); });
+  return CargarLineasCoste(query, FLineasMaquinaria, &T::NuevaLineaMaquinaria);
 }
 
 int TTrabajoReparacion::CargarLineasOtros(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasOtros, "ORDEN_TRABAJO_OT",
-                           "LEFT OUTER JOIN ITEMPROCESOVARIOS I ON T.ITEMPROCESOVARIOS_=I.ITEMPROCESOVARIOS_ "
-                           "LEFT OUTER JOIN MAGNITUD M ON I.MAGNITUD_=M.MAGNITUD_",
-                           &T::NuevaLineaOtros, [&](TLineaOtros& l) { l.GetItem().LeerDeDataSet(query); });
+  return CargarLineasCoste(query, FLineasOtros, &T::NuevaLineaOtros);
 }

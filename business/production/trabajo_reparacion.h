@@ -141,13 +141,10 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   static void ComprobarCodigo(std::int64_t trabajo);
   template <class L>
   L& NuevaLineaCoste(TListaPropia<L>& lista);
-  // Opens `query` on the job's rows of the order in `tabla` (the order's key and
-  // the job's code bound), joined as `union`, in NUMLIN order (rows without one
-  // last, in storage order).
-  void AbrirLineasCoste(TIBQuery& query, const char* tabla, const char* union_) const;
-  template <class L, class Leer>
-  int CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, const char* tabla, const char* union_,
-                        L& (TTrabajoReparacion::*nueva)(), Leer leer);
+  // Replaces `lista` by the job's rows of kind L in the order, in NUMLIN order
+  // (rows without one last, in storage order).
+  template <class L>
+  int CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, L& (TTrabajoReparacion::*nueva)());
 
   TArticuloConObjetos FArticulo;
   TOrdenReparacion* FOrden = nullptr;

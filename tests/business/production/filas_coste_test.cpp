@@ -73,6 +73,10 @@ TEST_F(FilasCosteTest, AProcessLineGoesToItsReportOrElseToItsFormula) {
       TDuenos d;
       d.proceso.SetParte(c.parte ? &d.parte : nullptr);
       d.proceso.SetFormula(c.formula ? &d.formula : nullptr);
+      // Cost lines belong to a stored step.
+      if (c.parte)
+        Exec("INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (22, 1, 5, 4)");
+      if (c.formula) Exec("INSERT INTO FORMULA_PROCESO (SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (1, 3, 4)");
       auto l = Linea(t);
       l->SetProceso(&d.proceso);
       EXPECT_EQ(l->InsertarLineaProceso(Sql()), c.tabla != nullptr ? 1 : 0);
@@ -81,8 +85,8 @@ TEST_F(FilasCosteTest, AProcessLineGoesToItsReportOrElseToItsFormula) {
       const std::string columnas = std::string("SERIE_, NUMERO_, PROCESOFABRICACION_, ") + t.columnaItem +
                                    ", CANTIDAD, COSTEUD, COSTETOTAL, COMENTARIO FROM ";
       const std::string item = t.item;
-      const TFilas parteFilas = Filas("SELECT TIPO_, " + columnas + parte);
-      const TFilas formulaFilas = Filas("SELECT " + columnas + formula);
+      const TFilas parteFilas = Filas("SELECT TIPO_, " + columnas + parte + " WHERE SERIE_ <> 2");
+      const TFilas formulaFilas = Filas("SELECT " + columnas + formula + " WHERE SERIE_ <> 2");
       if (c.tabla != nullptr && std::string_view(c.tabla) == "PARTE") {
         EXPECT_EQ(parteFilas, (TFilas{{"22", "1", "5", "4", item, "2", "10", "20", "Uso"}}));
         EXPECT_EQ(formulaFilas, TFilas{});

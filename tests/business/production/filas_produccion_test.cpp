@@ -45,25 +45,26 @@ TDesglose& Medida1(TArticulo& a) {
   return d;
 }
 
+// The rows the tests write (documents numbered 3, 5 and 7), not the demo's (1 and 2).
 const char* kColumnasSalida =
     "SELECT NUMERO_, SERIE_, TIPO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, "
     "PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, IMPORTETOTAL, HORA, PROCESOFABRICACION_, FACTORV, TRABAJO_ FROM LINEASALIDA "
-    "WHERE NUMERO_ <> 1";
+    "WHERE NUMERO_ > 2";
 const char* kColumnasTrabajo =
     "SELECT FECHA_CONSUMO, PRECIOVENTA, TOTALVENTA, FACTURABLE, OBSERVACIONES, IMPORTETASAS, IVA_TASAS, IMPIVA_TASAS, "
     "RECARGO_TASAS, IMPRECARGO_TASAS, TASA_, DESCRIPCION_TASA, PORCENTAJE_TASA, IMPORTE_TASA FROM LINEASALIDA "
-    "WHERE NUMERO_ <> 1";
-const char* kValoresSal = "SELECT * FROM VAL_PROP_LIN_SAL WHERE NUMERO_ <> 1";
-const char* kValoresEnt = "SELECT * FROM VAL_PROP_LIN_ENT";
-const char* kValoresFrm = "SELECT * FROM VAL_PROP_LIN_FRM";
-const char* kSalidaFormula = "SELECT * FROM SALIDAFORMULA";
-const char* kEntradaFormula = "SELECT * FROM ENTRADAFORMULA";
+    "WHERE NUMERO_ > 2";
+const char* kValoresSal = "SELECT * FROM VAL_PROP_LIN_SAL WHERE NUMERO_ > 2";
+const char* kValoresEnt = "SELECT * FROM VAL_PROP_LIN_ENT WHERE NUMERO_ > 2";
+const char* kValoresFrm = "SELECT * FROM VAL_PROP_LIN_FRM WHERE SERIE_ <> 2";
+const char* kSalidaFormula = "SELECT * FROM SALIDAFORMULA WHERE NUMERO_ > 2";
+const char* kEntradaFormula = "SELECT * FROM ENTRADAFORMULA WHERE NUMERO_ > 2";
 const char* kColumnasEntrada =
     "SELECT NUMERO_, SERIE_, TIPO_, NUM_LIN, ARTICULO_, ALMACEN_, CANTIDAD, DTO, PRECIOCOSTE, IMPORTETOTAL, HORA, "
-    "IMPUTACIONCOSTE FROM LINEAENTRADA";
+    "IMPUTACIONCOSTE FROM LINEAENTRADA WHERE NUMERO_ > 2";
 const char* kColumnasFormula =
     "SELECT TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, CANTIDAD, PRECIO, DTO, PRECIOCOSTE, IMPORTETOTAL, HORA, "
-    "IMPORTETASAS, PROCESOFABRICACION_, IMPUTACIONCOSTE FROM LINEAFORMULA ORDER BY TIPO_";
+    "IMPORTETASAS, PROCESOFABRICACION_, IMPUTACIONCOSTE FROM LINEAFORMULA WHERE SERIE_ <> 2 ORDER BY TIPO_";
 
 struct TCasoFilas {
   const char* nombre;
@@ -201,9 +202,9 @@ TEST_F(FilasProduccionTest, ALineWithoutItsDocumentWritesNothing) {
   Rellenar(formula);
   formula.SetProceso(&d.proceso);
   EXPECT_THROW(formula.InsertarLineaFormula(Sql()), std::runtime_error);
-  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ <> 24"), 0);
-  EXPECT_EQ(Contar("FROM LINEAENTRADA"), 0);
-  EXPECT_EQ(Contar("FROM LINEAFORMULA"), 0);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ <> 24 AND NUMERO_ > 2"), 0);
+  EXPECT_EQ(Contar("FROM LINEAENTRADA WHERE NUMERO_ > 2"), 0);
+  EXPECT_EQ(Contar("FROM LINEAFORMULA WHERE SERIE_ <> 2"), 0);
 }
 
 // The report writes its lines, then rewrites them when it books stock, in one
@@ -239,12 +240,12 @@ TEST_F(FilasProduccionTest, AnInsertThatFailsHalfWayLeavesNothingAfterTheRollbac
   l.Datos().NumLin = 401;
   EXPECT_ANY_THROW(l.InsertarLineaProceso(Sql()));
   EXPECT_EQ(Contar("FROM DESGLOSE WHERE ARTICULO_ = 'TLR-NEUMATICO'"), 3) << "written before the failure";
-  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22"), 1);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22 AND NUMERO_ = 5"), 1);
   Deshacer();
   EXPECT_EQ(Contar("FROM DESGLOSE WHERE ARTICULO_ = 'TLR-NEUMATICO'"), 2);
   EXPECT_EQ(Contar("FROM DESG_PROP_VAL WHERE ARTICULO_ = 'TLR-NEUMATICO'"), 2);
-  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22"), 0);
-  EXPECT_EQ(Contar("FROM VAL_PROP_LIN_SAL WHERE TIPO_ = 22"), 0);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22 AND NUMERO_ = 5"), 0);
+  EXPECT_EQ(Contar("FROM VAL_PROP_LIN_SAL WHERE TIPO_ = 22 AND NUMERO_ = 5"), 0);
   EXPECT_EQ(Contar("FROM SALIDAFORMULA"), 0);
 }
 

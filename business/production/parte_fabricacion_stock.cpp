@@ -1,0 +1,102 @@
+// A production report's stock booking, its undoing and the refresh of its
+// process lines' costs.
+#include <optional>
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/bloqueo.h"
+#include "business/lines/movimiento_stock.h"
+#include "business/production/parte_fabricacion.h"
+#include "business/users/vendedor.h"
+
+namespace {
+
+// Moves one stock line through its warehouse (`respaldo` when it names none):
+// `signo` +1 takes CANTIDAD x the article's factor out, -1 puts it in; the pack's
+// components by their factor x CANTIDAD; the selected breakdown by the line's
+// quantity (a breakdown with a freely typed value books the article's row
+// through its formula alone).
+void MoverLinea(TLineaProducto& linea, const TAlmacen& respaldo, double signo, const TMovimientoStock& m) {
+  TDesglose* desglose = linea.GetArticulo().GetDesgloses().GetSeleccionado();
+  const double cantidad = signo * linea.Datos().Cantidad * linea.GetArticulo().Datos().Factor;
+  const bool directa = desglose == nullptr || desglose->TieneValoresFijos();
+  MoverLadoStock(linea, linea.GetAlmacen(), respaldo, directa ? std::optional<double>(cantidad) : std::nullopt,
+                 signo * linea.Datos().Cantidad, true, desglose, cantidad, m);
+}
+
+bool MueveStock(const TLineaProducto& linea) { return linea.GetArticulo().Datos().AfectaStock; }
+
+// "La línea N (artículo C) no tiene almacén…" for a line that moves stock with no
+// warehouse of its own when `respaldo` names none either.
+void ExigirAlmacen(const TLineaProducto& linea, const TAlmacen& respaldo) {
+  if (!MueveStock(linea) || !linea.GetAlmacen().Datos().Almacen.empty() || !respaldo.Datos().Almacen.empty()) return;
+  throw std::runtime_error("La línea " + std::to_string(linea.Datos().NumLin) + " (artículo " +
+                           linea.GetArticulo().Datos().Articulo + ") no tiene almacén: no se puede mover su stock.");
+}
+
+}  // namespace
+
+void TParteFabricacion::ValidarStock(TIBSQL& sql, int) { MoverStockParte(sql, true); }
+
+void TParteFabricacion::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false); }
+
+void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  if (Datos().Stock == reservar) return;
+  for (const auto& p : Procesos())
+    for (const auto& l : p->LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
+  for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
+  TIBQuery query(sql.Database(), sql.Transaction());
+  CalcularTotales(query);
+  const TMovimientoStock m{sql, query, reservar};
+  const double signo = reservar ? 1 : -1;  // raw materials out, products in
+  for (const auto& p : Procesos())
+    for (const auto& l : p->LineasMateriaPrima())
+      if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), signo, m);
+  for (const auto& l : Productos()) {
+    if (MueveStock(*l)) {
+      // A new breakdown is stored before its stock row and its movement.
+      TDesglose* desglose = l->GetArticulo().GetDesgloses().GetSeleccionado();
+      if (reservar && desglose != nullptr && !desglose->Existe(query)) desglose->Insertar(sql);
+      MoverLinea(*l, GetAlmacenDestino(), -signo, m);
+    }
+    if (reservar) l->ActualizarCoste(sql);
+  }
+  Datos().Stock = reservar;
+  try {
+    Modificar(sql);
+  } catch (...) {
+    // The caller rolls the booking back: the object says what is stored.
+    Datos().Stock = !reservar;
+    throw;
+  }
+}
+
+int TParteFabricacion::RecalcularCostes(TIBQuery& query) {
+  for (const auto& p : Procesos()) {
+    for (const auto& l : p->LineasMateriaPrima()) {
+      l->GetArticulo().ConsultarCoste(query);
+      l->Datos().Precio = l->GetArticulo().Datos().CosteBruto;
+      l->CalcularImportes();
+    }
+    for (const auto& l : p->LineasMaquinaria()) {
+      l->GetItem().Consultar(query);
+      l->Fabricacion().CosteUd = l->GetItem().DatosItem().Coste;
+      l->CalcularImportes();
+    }
+    for (const auto& l : p->LineasManoObra()) {
+      l->GetOperario().Consultar(query);
+      l->Fabricacion().CosteUd = l->GetOperario().Datos().CosteMO;
+      l->CalcularImportes();
+    }
+    for (const auto& l : p->LineasOtros()) {
+      l->GetItem().Consultar(query);
+      l->Fabricacion().CosteUd = l->GetItem().DatosItem().Coste;
+      l->CalcularImportes();
+    }
+    p->CalcularCosteTotal();
+  }
+  return 0;
+}
