@@ -4,6 +4,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/lines/filas_linea_almacen.h"
+#include "business/production/filas_linea_produccion.h"
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
@@ -106,14 +107,8 @@ int TOrdenReparacion::InsertarTrabajos(TIBSQL& sql) {
 
 int TOrdenReparacion::EliminarTrabajos(TIBSQL& sql) {
   static const std::vector<std::string> tablas = TablasDeTrabajos();
+  const TClaveFila clave{ClaveTipo(), ClaveSerie(), ClaveNumero()};
   int filas = 0;
-  for (const std::string& tabla : tablas) {
-    sql.Close();
-    sql.SQL().SetText("DELETE FROM " + tabla + " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_");
-    EnlazarClave(sql, *this);
-    sql.ExecQuery();
-    filas = static_cast<int>(sql.RowsAffected());
-    sql.Close();
-  }
+  for (const std::string& tabla : tablas) filas = EliminarFilasDocumento(sql, tabla, clave, true);
   return filas;
 }
