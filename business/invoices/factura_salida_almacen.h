@@ -12,6 +12,12 @@
 // passed in), its due dates, its settled advances and the advances it adds as its
 // own; advances appended as borrowed stay their document's. The corrective
 // invoice link is the caller's in both directions.
+//
+// Persistence: the FACTURA row is declared once (Declaracion(), over the sales
+// invoice columns of TDocumentoVenta::ColumnasFactura()); the notes are linked
+// to the invoice in SALIDAALMACEN (SERIEFAC_, NUMEROFAC_, FECHAFAC, FACTURADO).
+// Every operation works in the caller's transaction and lets database errors
+// reach the caller, which rolls back.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +25,7 @@
 #include <string>
 
 #include "business/core/lista_propia.h"
-#include "business/documents/documento_clave.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/documento_venta.h"
 
 class TBanco;
@@ -61,9 +67,12 @@ struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   bool FraRectificativa = false;
 };
 
-class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFacturaSalidaAlmacen> {
+class TFacturaSalidaAlmacen
+    : public TDocumentoDeclarado<TFacturaSalidaAlmacen, TDatosFacturaSalidaAlmacen, TDocumentoVenta> {
  public:
   static constexpr std::int32_t kTipoDocumento = 11;
+
+  static const TRegistroDocumento<TFacturaSalidaAlmacen>& Declaracion();
 
   using TAlbaranes = TListaPropia<TSalidaAlmacen>;
   using TVencimientos = TListaPropia<TVencimientoCobro>;
@@ -81,6 +90,7 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // The copies of the gathered notes, each linked to this invoice while listed.
   const TAlbaranes& Albaranes() const;
   TVencimientos& Vencimientos();
+  const TVencimientos& Vencimientos() const;
   TReferenciasVto& ReferenciasVto();
   // The advances: the invoice's own and those borrowed from a delivery note.
   int NumAnticipos() const;
@@ -109,6 +119,64 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // changes nothing.
   int AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& query, const TSerie* serie = nullptr);
 
+  // A corrective invoice (TFacturaSalidaRectificativa): its notes go with it.
+  virtual bool EsRectificativa() const { return false; }
+  // True when every note listed is collected (an empty list too).
+  bool AlbaranesCobrados() const;
+
+  // Persistence ------------------------------------------------------------
+  // The row, then the notes linked, the instalments (charged to the customer)
+  // and the e-invoicing record; COBRADO is first recomputed from the notes
+  // (AlbaranesCobrados) and kept. Returns the rows inserted.
+  int Insertar(TIBSQL& sql) override;
+  // The row (COBRADO only without instalments and advance, SINCRONIZADO 'N');
+  // when it found the row, the stored notes unlinked, the listed ones linked
+  // again and the e-invoicing record. Returns the rows updated: 0 writes nothing
+  // else.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses (0, nothing changed) an invoice with a collected or remitted
+  // instalment. Else deletes the notes of a corrective invoice (their stock
+  // undone), unlinks the others, forgets the links of the listed copies, and
+  // deletes the instalments, their references and the row; returns the rows
+  // deleted.
+  int Eliminar(TIBSQL& sql) override;
+  // The row (ConsultarFactura), the notes and the instalments; returns the rows
+  // the row's query found (2 for an invoice two corrective invoices point at).
+  int Consultar(TIBQuery& query) override;
+  // The row by its key joined with its e-invoicing record and collection
+  // account, read with the corrected and corrective marks and the sale type.
+  int ConsultarFactura(TIBQuery& query);
+  // A FACTURA row: the declared columns, then (with a query of its own) the
+  // series, the customer and contact, the customer's data as invoiced, the
+  // collection account, the carriage VAT type, the advances, the e-invoicing
+  // record and the TicketBAI record, each where the row has its columns.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // A row of a list: the invoice's summary columns and the customer's own; no
+  // load. Returns 1.
+  int LeerResumen(TIBCustomStatement& dataset);
+  // True when exactly one row has the key.
+  bool ExisteDocumento(TIBQuery& query) override;
+  // Replaces the list by the delivery notes (kind 10) that point at the
+  // invoice, each loaded; returns the rows pointing at it, every kind counted.
+  int CargarLineas(TIBQuery& query) override;
+  // Loads every note listed again; returns how many.
+  int ConsultarAlbaranes(TIBQuery& query);
+  // Points every listed note at the invoice (invoiced, collected with it);
+  // returns the rows updated.
+  int VincularAlbaranes(TIBSQL& sql);
+  // Unlinks every stored note that points at the invoice (not invoiced, not
+  // finished); returns the rows updated.
+  int EliminarLineas(TIBSQL& sql) override;
+
+  // The instalments, advances and e-invoicing record of the invoice. These
+  // write and load none yet: the invoices saved here have none.
+  int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
+  int EliminarVencimientos(TIBSQL& sql);
+  int CargarVencimientos(TIBQuery& query);
+  int EliminarReferenciasVto(TIBSQL& sql);
+  int CargarAnticipos(TIBQuery& query);
+  int GuardarDatosFACe(TIBSQL& sql);
+
   // Frees the copies of the notes (links cleared first).
   void LimpiarLineas() override;
   // Frees the due dates and the settled advances; returns how many.
@@ -126,9 +194,19 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // "Factura de Venta : 0003/0000025".
   std::string GetDescripcion() const override;
 
+ protected:
+  // The links of a save: an insert's, or an update's (GetNuevo() false).
+  void GuardarSatelites(TIBSQL& sql) override;
+  void EliminarSatelites(TIBSQL& sql) override;
+
  private:
   struct TPartes;
   TPartes& Partes() const;
+  TAlbaranes& AlbaranesPropios();
+  // True when an instalment of the stored invoice is collected or remitted.
+  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  // The e-invoicing record's columns, where the row has them.
+  void LeerFACe(TIBCustomStatement& dataset);
 
   mutable std::unique_ptr<TPartes> FPartes;
   TFacturaSalidaRectificativa* FRectificativa = nullptr;
@@ -139,6 +217,8 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
   static constexpr std::int32_t kTipoDocumento = 29;
 
   TFacturaSalidaRectificativa();
+
+  bool EsRectificativa() const override { return true; }
 
   // The invoice this one corrects; null when none.
   TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada; }
