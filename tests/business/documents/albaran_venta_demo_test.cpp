@@ -9,6 +9,8 @@
 #include "business/catalogue/kit.h"
 #include "business/documents/albaran_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cuenta_bancaria.h"
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
 #include "erp/erp_databases.h"
@@ -103,6 +105,31 @@ TEST_F(AlbaranVentaDemoTest, TheDemoInvoicesAndRepairOrdersServeTheInvoicing) {
   auto conAnticipo = Nota(801);
   EXPECT_EQ(factura.AnadirAlbaran(conAnticipo.get(), query_), 1);
   EXPECT_DOUBLE_EQ(factura.Datos().AnticipoTotal, 22.5) << "801's own advance, not its repair orders'";
+}
+
+// The direct invoices load with the note each made, the second with its
+// e-invoicing record and collection account.
+TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
+  for (const std::int32_t numero : {1000, 1001}) {
+    SCOPED_TRACE(numero);
+    TFacturaSalidaAlmacen factura;
+    factura.GetSerie().Datos().Serie = 2;
+    factura.Datos().Numero = numero;
+    ASSERT_EQ(factura.Consultar(query_), 1);
+    EXPECT_EQ(factura.Datos().FDirecta, 1);
+    ASSERT_EQ(factura.Albaranes().GetCount(), 1);
+    EXPECT_EQ(factura.Albaranes().GetItem(0).Datos().Numero, numero);
+    EXPECT_EQ(factura.Albaranes().GetItem(0).NumeroCliente(), factura.NumeroCliente());
+  }
+  TFacturaSalidaAlmacen face;
+  face.GetSerie().Datos().Serie = 2;
+  face.Datos().Numero = 1001;
+  ASSERT_EQ(face.Consultar(query_), 1);
+  EXPECT_EQ(face.Datos().OpCodigo, "OP-17");
+  EXPECT_EQ(face.Datos().SubvenImp, 15);
+  EXPECT_EQ(face.GetCuentaBancaria().Datos().Cuenta, 1234567890);
+  EXPECT_EQ(face.GetBanco().Datos().Sucursal, 418);
+  EXPECT_TRUE(face.Datos().EFacturado);
 }
 
 }  // namespace
