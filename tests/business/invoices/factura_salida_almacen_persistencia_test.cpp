@@ -12,6 +12,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
@@ -19,6 +20,7 @@
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/users/vendedor.h"
+#include "platform/db/ib_error.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -317,6 +319,26 @@ TEST_F(FacturaPersistenciaTest, LoadsExistenceAndTheNotesOfEachKind) {
   EXPECT_FALSE(falta.ExisteDocumento(Query()));
   EXPECT_EQ(falta.Consultar(Query()), 0);
   EXPECT_EQ(falta.Albaranes().GetCount(), 0);
+}
+
+// A load that fails half-way (a row without the invoice's columns) raises and
+// leaves an invoice that frees what it holds and loads again.
+TEST_F(FacturaPersistenciaTest, ALoadThatFailsHalfWayRaisesAndLeavesASoundInvoice) {
+  auto nota = NotaGuardada(1, true);
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+  Rellenar(f, 80);
+  ASSERT_EQ(f.Insertar(Sql()), 1);
+  f.AgregarAnticipo(std::make_unique<TVtoAnticipoCobro>());
+  f.Vencimientos().Agregar(std::make_unique<TVencimientoCobro>());
+  Abrir("SELECT SERIE_, FACTURA_, FDIRECTA FROM FACTURA WHERE SERIE_ = 73 AND FACTURA_ = 80");
+  EXPECT_THROW(f.LeerCabecera(Query()), EIBError);
+  Query().Close();
+  EXPECT_EQ(f.Consultar(Query()), 1);
+  ASSERT_EQ(f.Albaranes().GetCount(), 1);
+  EXPECT_NE(&f.Albaranes().GetItem(0), nota.get()) << "the list holds loaded notes, not the one passed in";
+  EXPECT_EQ(nota->GetFactura(), &f);
+  nota->SetFactura(nullptr);
 }
 
 }  // namespace
