@@ -168,14 +168,27 @@ class TFacturaSalidaAlmacen
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
 
-  // The instalments, advances and e-invoicing record of the invoice. These
-  // write and load none yet: the invoices saved here have none.
+  // Writing the instalments and loading the advances: none written or loaded
+  // yet (the invoices saved here have none).
   int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
-  int EliminarVencimientos(TIBSQL& sql);
-  int CargarVencimientos(TIBQuery& query);
-  int EliminarReferenciasVto(TIBSQL& sql);
   int CargarAnticipos(TIBQuery& query);
+  // Gives every advance movement back what the instalments' settlements used
+  // (a NULL used amount counting as 0), then deletes the instalments' movements,
+  // their VENCIMIENTOCOBRO rows and their due dates, and frees the instalments
+  // and settled advances held; returns the due dates deleted.
+  int EliminarVencimientos(TIBSQL& sql);
+  // Replaces the instalments and settled advances held by the stored
+  // instalments, in number order, each owned by the invoice; returns how many.
+  int CargarVencimientos(TIBQuery& query);
+  // Deletes the references the invoice's advances hold to it (ES 'S').
+  int EliminarReferenciasVto(TIBSQL& sql);
+  // Rewrites the e-invoicing record: deleted, then inserted only when a field is
+  // set (empty texts, zero dates and amount as NULL); returns the rows inserted.
   int GuardarDatosFACe(TIBSQL& sql);
+  bool TieneDatosFACe() const;
+  // VALIDADO and ENVIADO_EMAIL of the stored invoice; return the rows updated.
+  int ActualizarValidado(TIBSQL& sql) override;
+  int GuardarEnviadoEmail(TIBSQL& sql);
 
   // Frees the copies of the notes (links cleared first).
   void LimpiarLineas() override;
@@ -205,6 +218,7 @@ class TFacturaSalidaAlmacen
   TAlbaranes& AlbaranesPropios();
   // True when an instalment of the stored invoice is collected or remitted.
   bool TieneVencimientosCobrados(TIBQuery& query) const;
+  int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 

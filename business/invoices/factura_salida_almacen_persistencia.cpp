@@ -5,19 +5,9 @@
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/salida_almacen.h"
+#include "business/core/objeto_gestion.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "platform/db/ibx.h"
-
-namespace {
-
-int Ejecutar(TIBSQL& sql) {
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  return filas;
-}
-
-}  // namespace
 
 bool TFacturaSalidaAlmacen::AlbaranesCobrados() const {
   for (const auto& albaran : Albaranes())
@@ -117,7 +107,7 @@ int TFacturaSalidaAlmacen::VincularAlbaranes(TIBSQL& sql) {
     sql.ParamByName("FACTURADO").SetAsString("S");
     sql.ParamByName("COBRADO").SetAsString(cobrada || a.Cobrado ? "S" : "N");
     sql.ParamByName("fecha").SetAsDateTime(a.Fecha);
-    filas += Ejecutar(sql);
+    filas += EjecutarSentencia(sql);
   }
   return filas;
 }
@@ -130,13 +120,10 @@ int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
   sql.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
   sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
   sql.ParamByName("FACTURADO").SetAsString("N");
-  return Ejecutar(sql);
+  return EjecutarSentencia(sql);
 }
 
-// Instalments, advances and the e-invoicing record: none written or loaded yet.
+// Writing the instalments and loading the advances: none yet (the invoices saved
+// here have none).
 int TFacturaSalidaAlmacen::GuardarVencimientos(TIBSQL&, bool) { return 0; }
-int TFacturaSalidaAlmacen::EliminarVencimientos(TIBSQL&) { return 0; }
-int TFacturaSalidaAlmacen::CargarVencimientos(TIBQuery&) { return 0; }
-int TFacturaSalidaAlmacen::EliminarReferenciasVto(TIBSQL&) { return 0; }
 int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery&) { return 0; }
-int TFacturaSalidaAlmacen::GuardarDatosFACe(TIBSQL&) { return 0; }

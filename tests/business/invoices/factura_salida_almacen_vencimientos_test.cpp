@@ -1,0 +1,150 @@
+// The sales invoice's side records on Firebird: its instalments loaded and
+// removed with the advance amounts their settlements used given back, the
+// references of its advances, the e-invoicing record and the two flags.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "business/parties/cliente.h"
+#include "tests/business/empresa_test.h"
+
+namespace {
+
+using TFilas = std::vector<std::vector<std::string>>;
+
+class FacturaVencimientosTest : public TEmpresaTest {
+ protected:
+  static TFacturaSalidaAlmacen& Factura(TFacturaSalidaAlmacen& f, std::int32_t numero) {
+    f.GetSerie().Datos().Serie = 74;
+    f.Datos().Numero = numero;
+    return f;
+  }
+  // Instalment `vencimiento` of invoice 74/`factura`, number `numero`, with its
+  // first movement.
+  static void Plazo(int vencimiento, int factura, int numero, double importe, const char* cobrado) {
+    const std::string v = std::to_string(vencimiento);
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (" + v +
+         ", 'C', '2026-02-01', " + std::to_string(importe) + ", 'Vto. " + std::to_string(numero) + "')");
+    Exec("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, NUMERO, COBRADO) VALUES (" + v +
+         ", 900, 74, " + std::to_string(factura) + ", " + std::to_string(numero) + ", '" + cobrado + "')");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, DEBE) VALUES (" + v + ", 1, " +
+         std::to_string(importe) + ")");
+  }
+};
+
+TEST_F(FacturaVencimientosTest, LoadsItsInstalmentsInNumberOrderOwnedByTheInvoice) {
+  Plazo(9702, 1, 2, 60, "N");
+  Plazo(9701, 1, 1, 40, "S");
+  Plazo(9703, 2, 1, 99, "N");  // another invoice's
+  TFacturaSalidaAlmacen f;
+  Factura(f, 1).Vencimientos().Agregar(std::make_unique<TVencimientoCobro>());
+  ASSERT_EQ(f.CargarVencimientos(Query()), 2);
+  ASSERT_EQ(f.Vencimientos().GetCount(), 2);
+  const TVencimientoCobro& primero = f.Vencimientos().GetItem(0);
+  const TVencimientoCobro& segundo = f.Vencimientos().GetItem(1);
+  EXPECT_EQ(primero.GetVencimiento(), 9701);
+  EXPECT_EQ(primero.GetImporte(), 40);
+  EXPECT_EQ(primero.GetCobrado(), 'S');
+  EXPECT_EQ(segundo.GetVencimiento(), 9702);
+  EXPECT_EQ(segundo.GetCobrado(), 'N');
+  EXPECT_EQ(segundo.GetCliente().Datos().Cliente, 900);
+  EXPECT_EQ(segundo.GetFactura(), &f);
+  EXPECT_FALSE(segundo.GetFacturaPropia());
+}
+
+TEST_F(FacturaVencimientosTest, RemovingTheInstalmentsGivesTheAdvancesBackAndLeavesNoRow) {
+  Plazo(9711, 5, 1, 40, "N");
+  Plazo(9712, 5, 2, 60, "N");
+  Plazo(9713, 6, 1, 10, "N");  // another invoice's, kept
+  // Two advances: one used 25, one whose used amount is NULL.
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (9790, 'A', 50)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER, USADO) VALUES (9790, 2, 50, 25)");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (9791, 'A', 30)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER, USADO) VALUES (9791, 2, 30, NULL)");
+  // The settlements of the first instalment by both advances.
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER, VTO_REF, NUM_REF) VALUES (9711, 2, 10, 9790, 2)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER, VTO_REF, NUM_REF) VALUES (9711, 3, 5, 9791, 2)");
+
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(Factura(f, 5).CargarVencimientos(Query()), 2);
+  EXPECT_EQ(f.EliminarVencimientos(Sql()), 2);
+  EXPECT_EQ(f.Vencimientos().GetCount(), 0);
+  EXPECT_EQ(Filas("SELECT VENCIMIENTO_, USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ IN (9790, 9791) "
+                  "ORDER BY VENCIMIENTO_"),
+            (TFilas{{"9790", "15"}, {"9791", "-5"}}));
+  for (const char* tabla : {"VENCIMIENTO", "VENCIMIENTOCOBRO", "MOVIMIENTOCARTERA"}) {
+    SCOPED_TRACE(tabla);
+    EXPECT_EQ(Filas(std::string("SELECT VENCIMIENTO_ FROM ") + tabla + " WHERE VENCIMIENTO_ BETWEEN 9711 AND 9713"),
+              (TFilas{{"9713"}}));
+  }
+  // A new due date takes a freed key with nothing in its way.
+  Plazo(9711, 7, 1, 12, "N");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9711")[0][0], "1");
+}
+
+TEST_F(FacturaVencimientosTest, DeletesOnlyTheReferencesItsAdvancesHoldToIt) {
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (9790, 74, 8, 5, 'S')");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (9791, 74, 8, 5, 'N')");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (9792, 74, 9, 5, 'S')");
+  TFacturaSalidaAlmacen f;
+  EXPECT_EQ(Factura(f, 8).EliminarReferenciasVto(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT VENCIMIENTO_ FROM REFERENCIASVTO WHERE VENCIMIENTO_ >= 9790 ORDER BY VENCIMIENTO_"),
+            (TFilas{{"9791"}, {"9792"}}));
+}
+
+TEST_F(FacturaVencimientosTest, TheEInvoicingRecordIsWrittenOnlyWithAFieldSetItsBlanksAsNull) {
+  struct TCaso {
+    const char* nombre;
+    void (*rellenar)(TDatosFacturaSalidaAlmacen&);
+    TFilas esperado;
+  };
+  const std::vector<TCaso> casos = {
+      {"nothing set: the old record goes", [](TDatosFacturaSalidaAlmacen&) {}, {}},
+      {"a zero-day date only", [](TDatosFacturaSalidaAlmacen& d) { d.FechaOperacion = 0.5; }, {}},
+      {"the operation code only", [](TDatosFacturaSalidaAlmacen& d) { d.OpCodigo = "OP9"; },
+       {{"NULL", "NULL", "NULL", "NULL", "OP9", "NULL", "NULL"}}},
+      {"every field",
+       [](TDatosFacturaSalidaAlmacen& d) {
+         d.FechaOperacion = 46030.6;
+         d.PeriodoFacIni = 46023;
+         d.PeriodoFacFin = 46053;
+         d.LiteralLegal = "Texto legal";
+         d.OpCodigo = "OP1";
+         d.SubvenDesc = "Ayuda";
+         d.SubvenImp = 12.5;
+       },
+       {{"08/01/2026", "01/01/2026", "31/01/2026", "Texto legal", "OP1", "Ayuda", "12.5"}}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Exec("DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_ = 74");
+    Exec("INSERT INTO FACE_AMP_CABE_FAC (SERIE_, FACTURA_, OP_CODIGO) VALUES (74, 3, 'VIEJO')");
+    TFacturaSalidaAlmacen f;
+    c.rellenar(Factura(f, 3).Datos());
+    EXPECT_EQ(f.GuardarDatosFACe(Sql()), c.esperado.empty() ? 0 : 1);
+    EXPECT_EQ(Filas("SELECT FECHA_OPERACION, PERIODO_FAC_INI, PERIODO_FAC_FIN, LITERAL_LEGAL, OP_CODIGO, SUBVEN_DESC, "
+                    "SUBVEN_IMP FROM FACE_AMP_CABE_FAC WHERE SERIE_ = 74"),
+              c.esperado);
+  }
+}
+
+TEST_F(FacturaVencimientosTest, WritesTheValidatedAndEmailedFlagsOfTheStoredInvoice) {
+  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, VALIDADO, ENVIADO_EMAIL) VALUES (74, 4, 'N', 'N')");
+  for (const bool valor : {true, false}) {
+    SCOPED_TRACE(valor);
+    TFacturaSalidaAlmacen f;
+    Factura(f, 4).Datos().Validado = valor;
+    f.Datos().EnviadoEmail = valor;
+    EXPECT_EQ(f.ActualizarValidado(Sql()), 1);
+    EXPECT_EQ(f.GuardarEnviadoEmail(Sql()), 1);
+    const std::string s = valor ? "S" : "N";
+    EXPECT_EQ(Filas("SELECT VALIDADO, ENVIADO_EMAIL FROM FACTURA WHERE SERIE_ = 74 AND FACTURA_ = 4"), (TFilas{{s, s}}));
+  }
+  TFacturaSalidaAlmacen falta;
+  EXPECT_EQ(Factura(falta, 99).ActualizarValidado(Sql()), 0);
+}
+
+}  // namespace
