@@ -168,6 +168,17 @@ class TFacturaSalidaAlmacen
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
 
+  // Replaces the instalments by those of the delivery notes (each note's
+  // payment method, for what the notes before left uncovered). With `agrupar`,
+  // notes of one payment method share one set of instalments (their amounts
+  // summed), numbered on after the advance's, and an advance adds its own
+  // instalment "Cobro por Anticipo", last. The amounts then add up to the total:
+  // the advance taken off the others with its instalment, any other difference
+  // on the last. Returns the instalments the notes made.
+  int GenerarVencimientos(TIBQuery& query, bool agrupar);
+  // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
+  std::string ConceptoVencimiento(int numero) const;
+
   // Writing the instalments and loading the advances: none written or loaded
   // yet (the invoices saved here have none).
   int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
@@ -219,6 +230,8 @@ class TFacturaSalidaAlmacen
   // True when an instalment of the stored invoice is collected or remitted.
   bool TieneVencimientosCobrados(TIBQuery& query) const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // An instalment of the invoice's customer at its closing date, appended.
+  TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 
