@@ -179,9 +179,18 @@ class TFacturaSalidaAlmacen
   // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
   std::string ConceptoVencimiento(int numero) const;
 
-  // Writing the instalments and loading the advances: none written or loaded
-  // yet (the invoices saved here have none).
+  // Inserts the instalments (with an advance: the advance instalment, then the
+  // others that do not round to 0), adding their amounts to the customer's
+  // stored debit when `actualizarCliente`. With an advance, the advances of the
+  // delivery notes are taken over as the invoice's settled advances, referred
+  // to it, and each settles the advance instalment once for what it has
+  // referred to the invoice, which the customer's credit adds. Returns the
+  // instalment rows inserted.
   int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
+  // Inserts a reference (ES 'S') to the invoice for each settled advance with an
+  // amount; returns how many.
+  int GuardarReferenciasVto(TIBSQL& sql);
+  // Loading the advances: none loaded yet.
   int CargarAnticipos(TIBQuery& query);
   // Gives every advance movement back what the instalments' settlements used
   // (a NULL used amount counting as 0), then deletes the instalments' movements,
@@ -230,6 +239,10 @@ class TFacturaSalidaAlmacen
   // True when an instalment of the stored invoice is collected or remitted.
   bool TieneVencimientosCobrados(TIBQuery& query) const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The advances of the notes, loaded afresh, moved to the settled advances.
+  void TomarAnticipos(TIBSQL& sql);
+  // Settles `destino` with each settled advance once; returns the amount.
+  double LiquidarAnticipos(TIBSQL& sql, TVencimientoCobro& destino);
   // An instalment of the invoice's customer at its closing date, appended.
   TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
   // The e-invoicing record's columns, where the row has them.
