@@ -190,7 +190,10 @@ class TFacturaSalidaAlmacen
   // Inserts a reference (ES 'S') to the invoice for each settled advance with an
   // amount; returns how many.
   int GuardarReferenciasVto(TIBSQL& sql);
-  // Loading the advances: none loaded yet.
+  // Replaces the advances by those referred to the invoice (of delivery notes,
+  // repair orders and kind 40), then those of orders passed on to its delivery
+  // notes, each advance once, each with a header of its document of its own;
+  // returns how many.
   int CargarAnticipos(TIBQuery& query);
   // Gives every advance movement back what the instalments' settlements used
   // (a NULL used amount counting as 0), then deletes the instalments' movements,
@@ -239,6 +242,8 @@ class TFacturaSalidaAlmacen
   // True when an instalment of the stored invoice is collected or remitted.
   bool TieneVencimientosCobrados(TIBQuery& query) const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The advances of the rows `query` (set and bound) selects, appended.
+  void LeerAnticipos(TIBQuery& query);
   // The advances of the notes, loaded afresh, moved to the settled advances.
   void TomarAnticipos(TIBSQL& sql);
   // Settles `destino` with each settled advance once; returns the amount.

@@ -27,7 +27,69 @@ TMovimientoCartera* Recibo(TVencimiento& anticipo) {
   return nullptr;
 }
 
+// The advances referred to by REFERENCIASVTO rows, each once, with the ledger
+// concept of its lowest settlement; the condition follows.
+constexpr const char* kAnticiposReferidos =
+    "SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V "
+    "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_ "
+    "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_ "
+    "JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO="
+    "(SELECT MIN(M2.NUMERO) FROM MOVIMIENTOCARTERA M2 WHERE M2.VENCIMIENTO_=V.VENCIMIENTO_ AND M2.NUMERO>1) ";
+constexpr const char* kOrdenAnticipos = " ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC";
+
 }  // namespace
+
+void TFacturaSalidaAlmacen::LeerAnticipos(TIBQuery& query) {
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    TVtoAnticipoCobro& a = AgregarAnticipo(std::make_unique<TVtoAnticipoCobro>());
+    a.LeerDeDataSet(query);
+    if (const TField& concepto = query.FieldByName("CON_CARTERA"); !concepto.IsNull()) a.SetConcepto(concepto.AsInteger());
+    a.SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
+    // The document the advance was taken on, as a header of the advance's own
+    // (a repair order's too: kind 24); none for kind 40.
+    const std::int32_t tipo = query.FieldByName("TIPODOC_").AsInteger();
+    if (tipo != 40) {
+      TSalidaAlmacen& documento = a.NuevoDocumentoPropio();
+      documento.Datos().Tipo = tipo;
+      documento.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
+      documento.Datos().Numero = query.FieldByName("NUMERODOC_").AsInteger();
+      documento.NumeroCliente() = query.FieldByName("CLIENTE_").AsInteger();
+    }
+  }
+  query.Close();
+}
+
+int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery& query) {
+  LimpiarAnticipos();
+  const std::int32_t serie = GetSerie().Datos().Serie;
+  query.Close();
+  query.SQL().SetText(std::string(kAnticiposReferidos) +
+                      "WHERE R.SERIE_REF=:SERIE_REF AND R.FACTURA_REF=:FACTURA_REF AND "
+                      "(R.TIPODOC_=10 OR R.TIPODOC_=24 OR R.TIPODOC_=40)" + kOrdenAnticipos);
+  query.ParamByName("SERIE_REF").SetAsInteger(serie);
+  query.ParamByName("FACTURA_REF").SetAsInteger(Datos().Numero);
+  LeerAnticipos(query);
+
+  // Advances of orders passed on to the invoice's delivery notes.
+  TIBQuery notas(query.Database(), query.Transaction());
+  notas.SQL().SetText(
+      "SELECT SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN WHERE TIPO_=10 AND SERIEFAC_=:SERIE_FACTURA AND "
+      "NUMEROFAC_=:NUMERO_FACTURA ORDER BY TIPO_, SERIE_, NUMEROSALIDA_ ASC");
+  notas.ParamByName("SERIE_FACTURA").SetAsInteger(serie);
+  notas.ParamByName("NUMERO_FACTURA").SetAsInteger(Datos().Numero);
+  notas.Open();
+  for (; !notas.Eof(); notas.Next()) {
+    query.SQL().SetText(std::string(kAnticiposReferidos) +
+                        "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND R.TIPODOC_=9" +
+                        kOrdenAnticipos);
+    query.ParamByName("SERIE_REF").SetAsInteger(notas.FieldByName("SERIE_").AsInteger());
+    query.ParamByName("NUMDOC_REF").SetAsInteger(notas.FieldByName("NUMEROSALIDA_").AsInteger());
+    LeerAnticipos(query);
+  }
+  notas.Close();
+  return NumAnticipos();
+}
 
 int TFacturaSalidaAlmacen::GuardarVencimientos(TIBSQL& sql, bool actualizarCliente) {
   TVencimientos& lista = Vencimientos();

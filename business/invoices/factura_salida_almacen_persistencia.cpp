@@ -123,5 +123,3 @@ int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-// Loading the advances: none yet (the invoices loaded here have none).
-int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery&) { return 0; }

@@ -222,6 +222,25 @@ TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnc
   ASSERT_EQ(f.ReferenciasVto().GetCount(), 1);
   EXPECT_EQ(f.ReferenciasVto().GetItem(0).GetDocumento()->Datos().Numero, 20);
   nota->SetFactura(nullptr);
+
+  // Loaded back, each advance once: the note's, and an order's passed on to the
+  // note once it points at the invoice.
+  Exec("UPDATE SALIDAALMACEN SET SERIEFAC_ = 74, NUMEROFAC_ = 12 WHERE SERIE_ = 74 AND NUMEROSALIDA_ = 20");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9802, 'A', '2026-01-04', 30, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9802, 975, 74, 5, 9, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, HABER, SUBTIPO) VALUES (9802, 2, 'C', 97, 30, 'A')");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+       "IMPORTE_REF, ES) VALUES (9802, 74, 5, 9, 10, 74, 20, 30, 'S')");
+  TFacturaSalidaAlmacen leida;
+  EXPECT_EQ(Factura(leida, 12).CargarAnticipos(Query()), 2);
+  ASSERT_EQ(leida.NumAnticipos(), 2);
+  EXPECT_EQ(leida.GetAnticipo(0).GetVencimiento(), 9801);
+  EXPECT_EQ(leida.GetAnticipo(0).GetConcepto(), 97);
+  EXPECT_EQ(leida.GetAnticipo(0).GetReferencia().ImporteRef, 50);
+  EXPECT_EQ(leida.GetAnticipo(0).GetDocumento()->Datos().Tipo, 10);
+  EXPECT_EQ(leida.GetAnticipo(1).GetVencimiento(), 9802);
+  EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Tipo, 9);
+  EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Numero, 5);
 }
 
 }  // namespace
