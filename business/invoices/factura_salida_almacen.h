@@ -27,6 +27,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/documento_venta.h"
+#include "business/ledger/enlace_documento.h"
 
 class TBanco;
 class TCuentaBancaria;
@@ -153,7 +154,7 @@ class TFacturaSalidaAlmacen
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A row of a list: the invoice's summary columns and the customer's own; no
   // load. Returns 1.
-  int LeerResumen(TIBCustomStatement& dataset);
+  virtual int LeerResumen(TIBCustomStatement& dataset);
   // True when exactly one row has the key.
   bool ExisteDocumento(TIBQuery& query) override;
   // Replaces the list by the delivery notes (kind 10) that point at the
@@ -265,10 +266,27 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
 
   bool EsRectificativa() const override { return true; }
 
-  // The invoice this one corrects; null when none.
-  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada; }
-  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada = rectificada; }
+  // The invoice this one corrects; null when none. Set: the caller's, never
+  // freed here; a reader's own is freed with this invoice or the next read.
+  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada.Get(); }
+  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada.Set(rectificada); }
+
+  // The sales invoice's insert or update, then the link to the corrected
+  // invoice and, without instalments, the corrected invoice's COBRADO; returns
+  // the rows of the last of those. A corrected invoice not stored exactly once
+  // writes nothing and returns 0; none set raises std::logic_error first.
+  int Insertar(TIBSQL& sql) override;
+  int Modificar(TIBSQL& sql) override;
+  // The sales invoice's readers, then a corrected invoice of this invoice's own
+  // with the row's SERIEFRA_RECTIFICADA_ and NUMFRA_RECTIFICADA_.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  int LeerResumen(TIBCustomStatement& dataset) override;
 
  private:
-  TFacturaSalidaAlmacen* FRectificada = nullptr;
+  // Refuses (false) a corrected invoice that is not stored exactly once.
+  bool ComprobarRectificada(TIBSQL& sql, const char* operacion);
+  int VincularRectificada(TIBSQL& sql);
+  void LeerRectificada(TIBCustomStatement& dataset);
+
+  TEnlaceDocumento<TFacturaSalidaAlmacen> FRectificada;
 };
