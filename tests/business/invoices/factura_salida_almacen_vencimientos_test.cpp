@@ -11,6 +11,7 @@
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
+#include "platform/db/ibx.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -241,6 +242,49 @@ TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnc
   EXPECT_EQ(leida.GetAnticipo(1).GetVencimiento(), 9802);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Tipo, 9);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Numero, 5);
+}
+
+// Two transactions writing instalments for one customer at once: the second
+// fails cleanly at once (the due-date key or the customer's row the first holds),
+// its rollback leaves nothing of it, and run again it adds to what the first
+// committed: no amount is lost.
+TEST_F(FacturaVencimientosTest, TwoWritersOfOneCustomersInstalmentsNeverLoseAnAmount) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (976, 'Dos', 0, 0, 0)");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  auto otraBase = db_->Connect();
+  TIBTransaction otraTransaccion(otraBase.get());
+  TIBSQL otraSql(otraBase.get(), &otraTransaccion);
+
+  TFacturaSalidaAlmacen primera, segunda;
+  Factura(primera, 21).NumeroCliente() = 976;
+  Factura(segunda, 22).NumeroCliente() = 976;
+  primera.Vencimientos().Agregar(Nuevo(70, 1, "Vto. 1"));
+  EXPECT_EQ(primera.GuardarVencimientos(Sql(), true), 1);
+
+  otraTransaccion.StartTransaction();
+  segunda.Vencimientos().Agregar(Nuevo(30, 1, "Vto. 1"));
+  EXPECT_THROW(segunda.GuardarVencimientos(otraSql, true), EIBError);
+  otraTransaccion.Rollback();
+  db_->Transaction().Commit();
+
+  otraTransaccion.StartTransaction();
+  segunda.Vencimientos().Limpiar();
+  segunda.Vencimientos().Agregar(Nuevo(30, 1, "Vto. 1"));
+  EXPECT_EQ(segunda.GuardarVencimientos(otraSql, true), 1);
+  otraTransaccion.Commit();
+  db_->Transaction().StartTransaction();
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 976"), (TFilas{{"100", "0", "100"}}));
+  EXPECT_EQ(Filas("SELECT FACTURA_, COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_ = 74 AND FACTURA_ IN (21, 22) "
+                  "GROUP BY FACTURA_ ORDER BY FACTURA_"),
+            (TFilas{{"21", "1"}, {"22", "1"}}));
+
+  // The committed rows go.
+  primera.EliminarVencimientos(Sql());
+  segunda.EliminarVencimientos(Sql());
+  Exec("DELETE FROM CLIENTE WHERE CLIENTE_ = 976");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
 }
 
 }  // namespace
