@@ -8,6 +8,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
 #include "business/core/ficheros.h"
+#include "business/documents/columnas_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using namespace columnas_venta;
 using A = TAlbaranVenta;
 using D = TDatosAlbaranVenta;
 using T = TTipoColumna;
@@ -38,31 +40,6 @@ TRegistroDocumento<A>& Escrita(TRegistroDocumento<A>& r, const char* columna, T 
 template <std::string TDatosDireccionEnvio::*campo>
 void Envio(TRegistroDocumento<A>& r, const char* columna) {
   Escrita(r, columna, T::Texto, [](const A& a) { return a.GetDireccionEnvio().Datos().*campo; });
-}
-
-// A contact's number, NULL below 1.
-TValorCampo NumeroContacto(const TContactoCliente& c) {
-  const std::int32_t n = c.DatosContacto().NumeroCont;
-  return n < 1 ? TValorCampo() : TValorCampo(std::int64_t{n});
-}
-
-// The text, NULL when it is empty after trimming.
-TValorCampo TextoRecortadoONulo(const std::string& texto) {
-  return Trim(texto).empty() ? TValorCampo() : TValorCampo(texto);
-}
-
-void CopiarContacto(const TCliente& cliente, std::int32_t numero, TContactoCliente& destino) {
-  const auto& contactos = cliente.Contactos();
-  for (int i = 0; i < contactos.GetCount(); ++i)
-    if (contactos.GetItem(i).DatosContacto().NumeroCont == numero) {
-      destino.Copiar(contactos.GetItem(i));
-      return;
-    }
-}
-
-std::int32_t EnteroONulo(TIBCustomStatement& fila, const char* columna) {
-  const TField& campo = fila.FieldByName(columna);
-  return campo.IsNull() ? 0 : campo.AsInteger();
 }
 
 }  // namespace
@@ -115,14 +92,9 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
       return a.GetFirma()->Data();
     });
     Escrita(r, "SA_FECHAFIRMA", T::FechaHora, [](const A& a) { return a.GetFechaFirma(); });
-    Escrita(r, "NUMEROCONT_", T::Entero, [](const A& a) { return NumeroContacto(a.GetContacto()); });
+    Contacto(r);
     Escrita(r, "AUTORIZADO_", T::Entero, [](const A& a) { return NumeroContacto(a.GetAutorizado()); });
-    // The sale type: code and description, both NULL without a code.
-    Escrita(r, "TIPOVENTA_", T::Texto, [](const A& a) { return TextoRecortadoONulo(a.GetTipoVenta().Datos().TipoVenta); });
-    Escrita(r, "DESCTIPOVENTA", T::Texto, [](const A& a) -> TValorCampo {
-      const TDatosTipoVenta& t = a.GetTipoVenta().Datos();
-      return Trim(t.TipoVenta).empty() ? TValorCampo() : TValorCampo(t.DescTipoVenta);
-    });
+    TipoVenta(r);
     return r;
   }();
   return d;

@@ -122,9 +122,12 @@ int TDocumento::GuardarTicketBai(TIBSQL& sql) {
 int TDocumento::CargarTicketBai(TIBQuery& query) {
   FTicketBai.reset();
   if (Datos().TicketBaiId < 1) return 0;
-  FTicketBai = std::make_unique<TTicketBai>();
-  FTicketBai->Datos().TicketBaiId = Datos().TicketBaiId;
-  return FTicketBai->Consultar(query);
+  // Held only once loaded: a failed load leaves the document without one.
+  auto ticketBai = std::make_unique<TTicketBai>();
+  ticketBai->Datos().TicketBaiId = Datos().TicketBaiId;
+  const int encontrados = ticketBai->Consultar(query);
+  FTicketBai = std::move(ticketBai);
+  return encontrados;
 }
 
 std::vector<TLineaPuntos> TDocumento::LineasPuntos() const { return {}; }

@@ -14,6 +14,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/referencia_cliente.h"
 #include "business/documents/conjunto_importes_fp.h"
+#include "business/documents/registro_documento.h"
 
 struct TDatosDocumentoVenta : TDatosDocumento {
   TDatosDocumentoVenta() { EsFactura = true; }
@@ -44,6 +45,11 @@ class TDocumentoVenta : public TDocumentoCaja {
 
   TDatosDocumentoVenta& Datos() override = 0;
   const TDatosDocumentoVenta& Datos() const override = 0;
+
+  // The FACTURA columns whose values live in the sales base (the customer as
+  // invoiced, seller, closing date, discount, bases and amounts by rate, totals,
+  // flags), for the invoice kinds that store their header there.
+  static const TRegistroDocumento<TDocumentoVenta>& ColumnasFactura();
 
   // Resets the whole document; base: nothing.
   virtual void Limpiar();

@@ -2,6 +2,7 @@
 // columns, copies and own operations; and the document a related line names.
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
+#include "business/documents/columnas_venta.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/pedido_compra.h"
 #include "business/documents/presupuesto.h"
@@ -49,12 +50,8 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
     DatoCliente<&TDatosCliente::CPostal>(r, "CPOSTALCLI");
     DatoCliente<&TDatosCliente::Poblacion>(r, "POBLACIONCLI");
     DatoCliente<&TDatosCliente::NombreProvincia>(r, "PROVINCIACLI");
-    r.FlagSN("ENVIADO_EMAIL", &D::EnviadoEmail).Opcional()
-        // Every update marks the document as not synchronised with the ERP.
-        .Propia("SINCRONIZADO", T::FlagSN,
-                [](S& s, const TValorCampo& v) { s.Datos().Sincronizado = declaracion_detail::LogicoDeValor(v, T::FlagSN); },
-                [](const S&) { return declaracion_detail::LogicoAValor(false, T::FlagSN); })
-        .AlInsertar([](const S& s) { return declaracion_detail::LogicoAValor(s.Datos().Sincronizado, T::FlagSN); })
+    r.FlagSN("ENVIADO_EMAIL", &D::EnviadoEmail).Opcional();
+    columnas_venta::Sincronizado(r)
         .Opcional()
         .Codigo("ID_TERMINAL", &D::IdTerminal).Opcional().Json("id_terminal", J::Texto)
         // The points go with their card: both NULL without one.

@@ -12,6 +12,12 @@
 // passed in), its due dates, its settled advances and the advances it adds as its
 // own; advances appended as borrowed stay their document's. The corrective
 // invoice link is the caller's in both directions.
+//
+// Persistence: the FACTURA row is declared once (Declaracion(), over the sales
+// invoice columns of TDocumentoVenta::ColumnasFactura()); the notes are linked
+// to the invoice in SALIDAALMACEN (SERIEFAC_, NUMEROFAC_, FECHAFAC, FACTURADO).
+// Every operation works in the caller's transaction and lets database errors
+// reach the caller, which rolls back.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +25,9 @@
 #include <string>
 
 #include "business/core/lista_propia.h"
-#include "business/documents/documento_clave.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/documento_venta.h"
+#include "business/ledger/enlace_documento.h"
 
 class TBanco;
 class TCuentaBancaria;
@@ -61,9 +68,12 @@ struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   bool FraRectificativa = false;
 };
 
-class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFacturaSalidaAlmacen> {
+class TFacturaSalidaAlmacen
+    : public TDocumentoDeclarado<TFacturaSalidaAlmacen, TDatosFacturaSalidaAlmacen, TDocumentoVenta> {
  public:
   static constexpr std::int32_t kTipoDocumento = 11;
+
+  static const TRegistroDocumento<TFacturaSalidaAlmacen>& Declaracion();
 
   using TAlbaranes = TListaPropia<TSalidaAlmacen>;
   using TVencimientos = TListaPropia<TVencimientoCobro>;
@@ -81,6 +91,7 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // The copies of the gathered notes, each linked to this invoice while listed.
   const TAlbaranes& Albaranes() const;
   TVencimientos& Vencimientos();
+  const TVencimientos& Vencimientos() const;
   TReferenciasVto& ReferenciasVto();
   // The advances: the invoice's own and those borrowed from a delivery note.
   int NumAnticipos() const;
@@ -109,6 +120,100 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // changes nothing.
   int AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& query, const TSerie* serie = nullptr);
 
+  // A corrective invoice (TFacturaSalidaRectificativa): its notes go with it.
+  virtual bool EsRectificativa() const { return false; }
+  // True when every note listed is collected (an empty list too).
+  bool AlbaranesCobrados() const;
+
+  // Persistence ------------------------------------------------------------
+  // The row, then the notes linked, the instalments (charged to the customer)
+  // and the e-invoicing record; COBRADO is first recomputed from the notes
+  // (AlbaranesCobrados) and kept. Returns the rows inserted.
+  int Insertar(TIBSQL& sql) override;
+  // The row (COBRADO only without instalments and advance, SINCRONIZADO 'N');
+  // when it found the row, the stored notes unlinked, the listed ones linked
+  // again and the e-invoicing record. Returns the rows updated: 0 writes nothing
+  // else.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses (0, nothing changed) an invoice with a collected or remitted
+  // instalment. Else deletes the notes of a corrective invoice (their stock
+  // undone), unlinks the others, forgets the links of the listed copies, and
+  // deletes the instalments, their references and the row; returns the rows
+  // deleted.
+  int Eliminar(TIBSQL& sql) override;
+  // The row (ConsultarFactura), the notes and the instalments; returns the rows
+  // the row's query found (2 for an invoice two corrective invoices point at).
+  int Consultar(TIBQuery& query) override;
+  // The row by its key joined with its e-invoicing record and collection
+  // account, read with the corrected and corrective marks and the sale type.
+  int ConsultarFactura(TIBQuery& query);
+  // A FACTURA row: the declared columns, then (with a query of its own) the
+  // series, the customer and contact, the customer's data as invoiced, the
+  // collection account, the carriage VAT type, the advances, the e-invoicing
+  // record and the TicketBAI record, each where the row has its columns.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // A row of a list: the invoice's summary columns and the customer's own; no
+  // load. Returns 1.
+  virtual int LeerResumen(TIBCustomStatement& dataset);
+  // True when exactly one row has the key.
+  bool ExisteDocumento(TIBQuery& query) override;
+  // Replaces the list by the delivery notes (kind 10) that point at the
+  // invoice, each loaded; returns the rows pointing at it, every kind counted.
+  int CargarLineas(TIBQuery& query) override;
+  // Loads every note listed again; returns how many.
+  int ConsultarAlbaranes(TIBQuery& query);
+  // Points every listed note at the invoice (invoiced, collected with it);
+  // returns the rows updated.
+  int VincularAlbaranes(TIBSQL& sql);
+  // Unlinks every stored note that points at the invoice (not invoiced, not
+  // finished); returns the rows updated.
+  int EliminarLineas(TIBSQL& sql) override;
+
+  // Replaces the instalments by those of the delivery notes (each note's
+  // payment method, for what the notes before left uncovered). With `agrupar`,
+  // notes of one payment method share one set of instalments (their amounts
+  // summed), numbered on after the advance's, and an advance adds its own
+  // instalment "Cobro por Anticipo", last. The amounts then add up to the total:
+  // the advance taken off the others with its instalment, any other difference
+  // on the last. Returns the instalments the notes made.
+  int GenerarVencimientos(TIBQuery& query, bool agrupar);
+  // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
+  std::string ConceptoVencimiento(int numero) const;
+
+  // Inserts the instalments (with an advance: the advance instalment, then the
+  // others that do not round to 0), adding their amounts to the customer's
+  // stored debit when `actualizarCliente`. With an advance, the advances of the
+  // delivery notes are taken over as the invoice's settled advances, referred
+  // to it, and each settles the advance instalment once for what it has
+  // referred to the invoice, which the customer's credit adds. Returns the
+  // instalment rows inserted.
+  int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
+  // Inserts a reference (ES 'S') to the invoice for each settled advance with an
+  // amount; returns how many.
+  int GuardarReferenciasVto(TIBSQL& sql);
+  // Replaces the advances by those referred to the invoice (of delivery notes,
+  // repair orders and kind 40), then those of orders passed on to its delivery
+  // notes, each advance once, each with a header of its document of its own;
+  // returns how many.
+  int CargarAnticipos(TIBQuery& query);
+  // Gives every advance movement back what the instalments' settlements used
+  // (a NULL used amount counting as 0), then deletes the instalments' movements,
+  // their VENCIMIENTOCOBRO rows and their due dates, and frees the instalments
+  // and settled advances held; returns the due dates deleted.
+  int EliminarVencimientos(TIBSQL& sql);
+  // Replaces the instalments and settled advances held by the stored
+  // instalments, in number order, each owned by the invoice; returns how many.
+  int CargarVencimientos(TIBQuery& query);
+  // Deletes the references the invoice's advances hold to it (ES 'S').
+  int EliminarReferenciasVto(TIBSQL& sql);
+  // Rewrites the e-invoicing record: deleted, then inserted only when a field is
+  // set (empty texts, zero dates and amount as NULL); returns the rows inserted.
+  int GuardarDatosFACe(TIBSQL& sql);
+  bool TieneDatosFACe() const;
+  // VALIDADO and ENVIADO_EMAIL of the stored invoice; return the rows updated.
+  int ActualizarValidado(TIBSQL& sql) override;
+  int GuardarEnviadoEmail(TIBSQL& sql);
+
   // Frees the copies of the notes (links cleared first).
   void LimpiarLineas() override;
   // Frees the due dates and the settled advances; returns how many.
@@ -126,9 +231,28 @@ class TFacturaSalidaAlmacen : public TDocumentoClave<TDocumentoVenta, TDatosFact
   // "Factura de Venta : 0003/0000025".
   std::string GetDescripcion() const override;
 
+ protected:
+  // The links of a save: an insert's, or an update's (GetNuevo() false).
+  void GuardarSatelites(TIBSQL& sql) override;
+  void EliminarSatelites(TIBSQL& sql) override;
+
  private:
   struct TPartes;
   TPartes& Partes() const;
+  TAlbaranes& AlbaranesPropios();
+  // True when an instalment of the stored invoice is collected or remitted.
+  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The advances of the rows `query` (set and bound) selects, appended.
+  void LeerAnticipos(TIBQuery& query);
+  // The advances of the notes, loaded afresh, moved to the settled advances.
+  void TomarAnticipos(TIBSQL& sql);
+  // Settles `destino` with each settled advance once; returns the amount.
+  double LiquidarAnticipos(TIBSQL& sql, TVencimientoCobro& destino);
+  // An instalment of the invoice's customer at its closing date, appended.
+  TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
+  // The e-invoicing record's columns, where the row has them.
+  void LeerFACe(TIBCustomStatement& dataset);
 
   mutable std::unique_ptr<TPartes> FPartes;
   TFacturaSalidaRectificativa* FRectificativa = nullptr;
@@ -140,10 +264,29 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
 
   TFacturaSalidaRectificativa();
 
-  // The invoice this one corrects; null when none.
-  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada; }
-  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada = rectificada; }
+  bool EsRectificativa() const override { return true; }
+
+  // The invoice this one corrects; null when none. Set: the caller's, never
+  // freed here; a reader's own is freed with this invoice or the next read.
+  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada.Get(); }
+  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada.Set(rectificada); }
+
+  // The sales invoice's insert or update, then the link to the corrected
+  // invoice and, without instalments, the corrected invoice's COBRADO; returns
+  // the rows of the last of those. A corrected invoice not stored exactly once
+  // writes nothing and returns 0; none set raises std::logic_error first.
+  int Insertar(TIBSQL& sql) override;
+  int Modificar(TIBSQL& sql) override;
+  // The sales invoice's readers, then a corrected invoice of this invoice's own
+  // with the row's SERIEFRA_RECTIFICADA_ and NUMFRA_RECTIFICADA_.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  int LeerResumen(TIBCustomStatement& dataset) override;
 
  private:
-  TFacturaSalidaAlmacen* FRectificada = nullptr;
+  // Refuses (false) a corrected invoice that is not stored exactly once.
+  bool ComprobarRectificada(TIBSQL& sql, const char* operacion);
+  int VincularRectificada(TIBSQL& sql);
+  void LeerRectificada(TIBCustomStatement& dataset);
+
+  TEnlaceDocumento<TFacturaSalidaAlmacen> FRectificada;
 };

@@ -53,7 +53,9 @@ TFacturaSalidaAlmacen::TPartes& TFacturaSalidaAlmacen::Partes() const {
 }
 
 const TFacturaSalidaAlmacen::TAlbaranes& TFacturaSalidaAlmacen::Albaranes() const { return Partes().Albaranes; }
+TFacturaSalidaAlmacen::TAlbaranes& TFacturaSalidaAlmacen::AlbaranesPropios() { return Partes().Albaranes; }
 TFacturaSalidaAlmacen::TVencimientos& TFacturaSalidaAlmacen::Vencimientos() { return Partes().Vencimientos; }
+const TFacturaSalidaAlmacen::TVencimientos& TFacturaSalidaAlmacen::Vencimientos() const { return Partes().Vencimientos; }
 TFacturaSalidaAlmacen::TReferenciasVto& TFacturaSalidaAlmacen::ReferenciasVto() { return Partes().ReferenciasVto; }
 TIva& TFacturaSalidaAlmacen::GetIvaPortes() const { return Partes().IvaPortes; }
 TTipoVenta& TFacturaSalidaAlmacen::GetTipoVenta() const { return Partes().TipoVenta; }
@@ -167,6 +169,7 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& quer
 
 TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
   Datos().Tipo = kTipoDocumento;
+  Datos().FraRectificativa = true;
   SetClassName("TFacturaSalidaRectificativa");
 }
 

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+// Firebird's "table unknown" (isc_dsql_relation_err): a table an older ERP
+// database does not have.
+inline constexpr std::int64_t kGdsTablaDesconocida = 335544580;
+
 class EIBError : public std::runtime_error {
  public:
   explicit EIBError(const std::string& message);

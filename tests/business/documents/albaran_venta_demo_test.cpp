@@ -11,6 +11,8 @@
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cuenta_bancaria.h"
 #include "business/parties/cliente.h"
 #include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
@@ -168,6 +170,44 @@ TEST_F(AlbaranVentaDemoTest, TheDemoOrdersAndQuotesLoadWithTheirStatesAndReferen
   Nota<TPedidoCliente>(812)->CargarPresupuestosReferenciados(sql, origenes);
   ASSERT_EQ(origenes.size(), 1u);
   EXPECT_EQ(origenes[0]->Datos().Numero, 822);
+// The direct invoices load with the note each made, the second with its
+// e-invoicing record and collection account.
+TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
+  for (const std::int32_t numero : {1000, 1001}) {
+    SCOPED_TRACE(numero);
+    TFacturaSalidaAlmacen factura;
+    factura.GetSerie().Datos().Serie = 2;
+    factura.Datos().Numero = numero;
+    ASSERT_EQ(factura.Consultar(query_), 1);
+    EXPECT_EQ(factura.Datos().FDirecta, 1);
+    ASSERT_EQ(factura.Albaranes().GetCount(), 1);
+    EXPECT_EQ(factura.Albaranes().GetItem(0).Datos().Numero, numero);
+    EXPECT_EQ(factura.Albaranes().GetItem(0).NumeroCliente(), factura.NumeroCliente());
+  }
+  TFacturaSalidaAlmacen face;
+  face.GetSerie().Datos().Serie = 2;
+  face.Datos().Numero = 1001;
+  ASSERT_EQ(face.Consultar(query_), 1);
+  EXPECT_EQ(face.Datos().OpCodigo, "OP-17");
+  EXPECT_EQ(face.Datos().SubvenImp, 15);
+  EXPECT_EQ(face.GetCuentaBancaria().Datos().Cuenta, 1234567890);
+  EXPECT_EQ(face.GetBanco().Datos().Sucursal, 418);
+  EXPECT_TRUE(face.Datos().EFacturado);
+
+  // 2/1000 is corrected by the workshop's corrective invoice 6/1.
+  TFacturaSalidaAlmacen corregida;
+  corregida.GetSerie().Datos().Serie = 2;
+  corregida.Datos().Numero = 1000;
+  ASSERT_EQ(corregida.Consultar(query_), 1);
+  EXPECT_TRUE(corregida.Datos().FraRectificada);
+  TFacturaSalidaRectificativa rectificativa;
+  rectificativa.GetSerie().Datos().Serie = 6;
+  rectificativa.Datos().Numero = 1;
+  ASSERT_EQ(rectificativa.Consultar(query_), 1);
+  EXPECT_TRUE(rectificativa.GetSerie().Datos().Rectificativa);
+  ASSERT_NE(rectificativa.GetRectificada(), nullptr);
+  EXPECT_EQ(rectificativa.GetRectificada()->Datos().Numero, 1000);
+  EXPECT_TRUE(rectificativa.Datos().Cobrado);
 }
 
 }  // namespace

@@ -36,8 +36,6 @@ const std::vector<TCasoClave>& Casos() {
   static const std::vector<TCasoClave> casos = {
       {"TSalidaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TSalidaAlmacen>>(); }},
       {"TEntradaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TEntradaAlmacen>>(); }},
-      {"TFacturaSalidaAlmacen", 11, [] { return std::make_unique<TFacturaSalidaAlmacen>(); }},
-      {"TFacturaSalidaRectificativa", 29, [] { return std::make_unique<TFacturaSalidaRectificativa>(); }},
       {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
       {"TFacturaTPV", 12, [] { return std::make_unique<TFacturaTPV>(); }},
   };

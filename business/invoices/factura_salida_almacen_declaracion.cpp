@@ -1,0 +1,122 @@
+// The FACTURA row: the sales base's invoice columns and the sales invoice's
+// declaration over them.
+#include <cmath>
+
+#include "business/catalogue/iva.h"
+#include "business/documents/caja.h"
+#include "business/documents/columnas_venta.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cuenta_bancaria.h"
+#include "business/users/vendedor.h"
+
+namespace {
+
+using TC = TTipoColumna;
+using V = TDocumentoVenta;
+using F = TFacturaSalidaAlmacen;
+using D = TDatosFacturaSalidaAlmacen;
+
+// The customer's data as the invoice prints it; the reader copies it after
+// loading the customer (the load would overwrite it).
+template <std::string TDatosCliente::*campo>
+void DatoCliente(TRegistroDocumento<V>& r, const char* columna) {
+  r.Calculada(columna, TC::Texto, [](const V& v) { return v.GetCliente().Datos().*campo; });
+}
+
+}  // namespace
+
+const TRegistroDocumento<TDocumentoVenta>& TDocumentoVenta::ColumnasFactura() {
+  using DV = TDatosDocumentoVenta;
+  static const auto f = [] {
+    auto r = TRegistroDocumento<V>::Fragmento();
+    r.Propia("CLIENTE_", TC::Entero,
+             [](V& v, const TValorCampo& c) { v.NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(c)); },
+             [](const V& v) -> TValorCampo { return std::int64_t{v.NumeroCliente()}; })
+        .Codigo("VENDEDOR_", [](auto& v) -> auto& { return v.GetVendedor().DatosUsuario().Vendedor; })
+        .Texto("NOMVENDEDOR", [](auto& v) -> auto& { return v.GetVendedor().Datos().Nombre; })
+        .FechaHora("FECHACIERRE", &DV::FechaCierre)
+        .Texto("NOMCLI", &DV::NomCli)
+        .Doble("PORDTO", &DV::PorDto)
+        .Doble("IMPORTEDTO", &DV::ImporteDto)
+        .Doble("PORRECFINANCIERO", &DV::PorRecFinanciero)
+        .Doble("IMPORTERECFINANCIERO", &DV::ImporteRecFinanciero)
+        .Grupo("BASE", 1, 3, &DV::Bases)
+        .Doble("BASEEXENTA", &DV::BaseExenta)
+        .Grupo("IMPORTEIVA", 1, 3, &DV::ImportesIva)
+        .Grupo("RECARGO", 1, 3, &DV::Recargos)
+        .Doble("CUANTIAIVA", &DV::CuantiaIva)
+        .Doble("CUANTIARECARGO", &DV::CuantiaRecargo)
+        .Doble("IMPORTETOTAL", &DV::ImporteTotal)
+        .FlagSN("VALIDADO", &DV::Validado)
+        .Doble("SUBTOTAL", &DV::Subtotal)
+        .FlagSN("COBRADO", &DV::Cobrado)
+        .Texto("OBSERVACIONES", &DV::Observaciones);
+    DatoCliente<&TDatosCliente::NomComercial>(r, "NOMCOMERCIALCLI");
+    DatoCliente<&TDatosCliente::Nif>(r, "NIF");
+    DatoCliente<&TDatosCliente::Direccion>(r, "DIRECCIONCLI");
+    DatoCliente<&TDatosCliente::CPostal>(r, "CPOSTALCLI");
+    DatoCliente<&TDatosCliente::Poblacion>(r, "POBLACIONCLI");
+    DatoCliente<&TDatosCliente::NombreProvincia>(r, "PROVINCIACLI");
+    r.FlagSN("EFACTURADO", &DV::EFacturado)
+        .FlagSN("EFAC_ENVIADA", &DV::EfacEnviada);
+    columnas_venta::Contacto(r)
+        .Codigo("ID_TERMINAL", &DV::IdTerminal).Opcional()
+        .FlagSN("ENVIADO_EMAIL", &DV::EnviadoEmail);
+    columnas_venta::Sincronizado(r)
+        .Propia("CID", TC::Texto, [](V& v, const TValorCampo& c) { v.SetCID(TextoDeValor(c)); },
+                [](const V&) { return TValorCampo(); })
+        .Opcional().SoloLectura();
+    return r;
+  }();
+  return f;
+}
+
+// The columns in the insert's order where the base's do not come first; the
+// instalments and advance decide whether an update writes COBRADO.
+const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<F> r({.nombre = "Factura Venta", .codigoEntidad = "FACTV"}, "FACTURA");
+    r.Propia("CAJA_", TC::CodigoEntero,
+             [](F& f, const TValorCampo& v) { f.GetTurno().GetCaja().Datos().Caja = static_cast<std::int32_t>(EnteroDeValor(v)); },
+             [](const F& f) { return declaracion_detail::EnteroAValor(f.GetTurno().GetCaja().Datos().Caja, TC::CodigoEntero); })
+        .SoloInsertar()
+        .ClaveEntera("SERIE_", [](auto& f) -> auto& { return f.GetSerie().Datos().Serie; })
+        .ClaveEntera("FACTURA_", &D::Numero)
+        .Incluir(TDocumentoVenta::ColumnasFactura())
+        .Ajustar("COBRADO").ModificarSi([](const F& f) { return f.Vencimientos().GetCount() == 0 && f.Datos().AnticipoTotal == 0; })
+        .Calculada("NUMLINEAS", TC::Entero, [](const F& f) { return f.Albaranes().GetCount(); })
+        .Doble("BASE", &D::Base)
+        .Texto("REFERENCIA", &D::Referencia)
+        .Doble("PORTES", &D::Portes)
+        .Entero("CODIVAPORTES", [](auto& f) -> auto& { return f.GetIvaPortes().Datos().Iva; })
+        .Constante("TIPO_FACTURA", "2")
+        .Constante("ALMACEN_", "'0'")
+        .Constante("TURNO", "0")
+        .Calculada("FECHA_APERTURA", TC::Fecha, [](const F& f) { return std::floor(f.Datos().FechaCierre); })
+        .Doble("PORRETENCION", &D::PorRetencion).SoloLectura()
+        .Constante("PORRETENCION", "0")
+        .Doble("IMPRETENCION", &D::ImpRetencion)
+        .Doble("TOTALTASAS", &D::TotalTasas)
+        .Doble("ANTICIPOFAC", &D::AnticipoFac)
+        .Doble("ANTICIPOTOTAL", &D::AnticipoTotal)
+        .Constante("CCARTANTICIPO", "'0'")
+        .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
+        .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas)
+        .Letra("CRITERIOCAJA", &D::CriterioCaja)
+        .Texto("NUM_REG_FACE", &D::NumRegFace)
+        .FechaHora("FECHA_RECEP_FACE", &D::FechaRecepFace)
+        .Texto("ERROR_ENVIO_FACE", &D::ErrorEnvioFace)
+        // The collection account, NULL where 0.
+        .CodigoEntero("ENTIDAD_COBRO", [](auto& f) -> auto& { return f.GetBanco().Datos().Entidad; }).Opcional()
+        .CodigoEntero("SUCURSAL_COBRO", [](auto& f) -> auto& { return f.GetBanco().Datos().Sucursal; }).Opcional()
+        .CodigoEntero("CUENTA_COBRO", [](auto& f) -> auto& { return f.GetCuentaBancaria().Datos().Cuenta; }).Opcional()
+        .Firma("FV_FIRMA", "FV_FECHAFIRMA");
+    columnas_venta::TipoVenta(r)
+        .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
+        .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar();
+    return r;
+  }();
+  return d;
+}

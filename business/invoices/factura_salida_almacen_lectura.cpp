@@ -1,0 +1,186 @@
+// The sales invoice's reads: its row joined with its e-invoicing record and
+// collection account, the summary row of a list, existence, and its delivery
+// notes.
+#include <memory>
+
+#include "business/catalogue/iva.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/caja.h"
+#include "business/documents/columnas_venta.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/pricing/tipo_venta.h"
+#include "business/treasury/cuenta_bancaria.h"
+#include "platform/db/ibx.h"
+
+namespace {
+
+// Reads `columna` into `destino` where the row has it.
+template <class V, class F>
+void SiHay(TIBCustomStatement& fila, const char* columna, V& destino, F leer) {
+  if (const TField* campo = fila.FindField(columna)) destino = leer(*campo);
+}
+
+std::string Texto(const TField& c) { return c.AsString(); }
+double Doble(const TField& c) { return c.AsDouble(); }
+TDateTime FechaHora(const TField& c) { return c.AsDateTime(); }
+bool Flag(const TField& c) { return c.AsString() == "S"; }
+
+// The customer as the invoice printed it, where the row has each column; the
+// tax id under `columnaNif`.
+void LeerClienteImpreso(TIBCustomStatement& fila, const char* columnaNif, TDatosCliente& c) {
+  SiHay(fila, columnaNif, c.Nif, Texto);
+  SiHay(fila, "NOMCLI", c.Nombre, Texto);
+  SiHay(fila, "NOMCOMERCIALCLI", c.NomComercial, Texto);
+  SiHay(fila, "DIRECCIONCLI", c.Direccion, Texto);
+  SiHay(fila, "CPOSTALCLI", c.CPostal, Texto);
+  SiHay(fila, "POBLACIONCLI", c.Poblacion, Texto);
+  SiHay(fila, "PROVINCIACLI", c.NombreProvincia, Texto);
+}
+
+}  // namespace
+
+int TFacturaSalidaAlmacen::Consultar(TIBQuery& query) {
+  // The signature is read with the row (FV_FIRMA, FV_FECHAFIRMA).
+  const int encontradas = ConsultarFactura(query);
+  CargarLineas(query);
+  CargarVencimientos(query);
+  query.Close();
+  SetNuevo(false);
+  SetModificado(false);
+  return encontradas;
+}
+
+int TFacturaSalidaAlmacen::ConsultarFactura(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText(
+      "SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
+      "iif(F.SERIEFRA_RECTIFICADA_ is null,0,1) AS FRARECTIFICATIVA, A.*, C.* "
+      "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and F2.NUMFRA_RECTIFICADA_=F.FACTURA_ "
+      "LEFT OUTER JOIN FACE_AMP_CABE_FAC A ON A.SERIE_=F.SERIE_ AND A.FACTURA_=F.FACTURA_ "
+      "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
+      "C.CUENTA_=F.CUENTA_COBRO "
+      "WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_");
+  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas <= 0) return filas;
+  query.First();
+  Datos().FraRectificada = query.FieldByName("FRARECTIFICADA").AsInteger() != 0;
+  Datos().FraRectificativa = query.FieldByName("FRARECTIFICATIVA").AsInteger() != 0;
+  LeerCabecera(query);
+  GetTipoVenta().LeerDeDataSet(query);
+  return filas;
+}
+
+void TFacturaSalidaAlmacen::LeerFACe(TIBCustomStatement& fila) {
+  TDatosFacturaSalidaAlmacen& d = Datos();
+  SiHay(fila, "FECHA_OPERACION", d.FechaOperacion, FechaHora);
+  SiHay(fila, "PERIODO_FAC_INI", d.PeriodoFacIni, FechaHora);
+  SiHay(fila, "PERIODO_FAC_FIN", d.PeriodoFacFin, FechaHora);
+  SiHay(fila, "LITERAL_LEGAL", d.LiteralLegal, Texto);
+  SiHay(fila, "OP_CODIGO", d.OpCodigo, Texto);
+  SiHay(fila, "SUBVEN_IMP", d.SubvenImp, Doble);
+  SiHay(fila, "SUBVEN_DESC", d.SubvenDesc, Texto);
+}
+
+void TFacturaSalidaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
+  TDocumento::LeerCabecera(fila);
+  TIBQuery propia(fila.Database(), fila.Transaction());
+  GetSerie().Consultar(propia);
+
+  TCliente& cliente = GetCliente();
+  cliente.Consultar(propia);
+  columnas_venta::CopiarContacto(cliente, columnas_venta::EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
+  LeerClienteImpreso(fila, "NIF", cliente.Datos());
+
+  // The collection account's check digits and IBAN come with the joined account.
+  TDatosCuentaBancaria& cuenta = GetCuentaBancaria().Datos();
+  SiHay(fila, "DC", cuenta.Dc, [](const TField& f) { return f.AsInteger(); });
+  SiHay(fila, "IBAN", cuenta.Iban, Texto);
+
+  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
+  CargarAnticipos(propia);
+  LeerFACe(fila);
+  // An ERP without TicketBAI has no table for it.
+  try {
+    CargarTicketBai(propia);
+  } catch (const EIBError& e) {
+    if (!e.HasGdsCode(kGdsTablaDesconocida)) throw;
+  }
+}
+
+int TFacturaSalidaAlmacen::LeerResumen(TIBCustomStatement& fila) {
+  TDatosFacturaSalidaAlmacen& d = Datos();
+  GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
+  d.Numero = fila.FieldByName("FACTURA_").AsInteger();
+  GetTurno().GetCaja().Datos().Caja = columnas_venta::EnteroONulo(fila, "CAJA_");
+  NumeroCliente() = columnas_venta::EnteroONulo(fila, "CLIENTE_");
+  d.NomCli = fila.FieldByName("NOMCLI").AsString();
+  GetVendedor().DatosUsuario().Vendedor = fila.FieldByName("VENDEDOR_").AsString();
+  GetVendedor().Datos().Nombre = fila.FieldByName("NOMVENDEDOR").AsString();
+  d.FechaCierre = fila.FieldByName("FECHACIERRE").AsDateTime();
+  d.Referencia = fila.FieldByName("REFERENCIA").AsString();
+  d.Validado = Flag(fila.FieldByName("VALIDADO"));
+  d.Cobrado = Flag(fila.FieldByName("COBRADO"));
+  d.ImporteTotal = fila.FieldByName("IMPORTETOTAL").AsDouble();
+  d.Observaciones = fila.FieldByName("OBSERVACIONES").AsString();
+  d.EFacturado = Flag(fila.FieldByName("EFACTURADO"));
+  d.EfacEnviada = Flag(fila.FieldByName("EFAC_ENVIADA"));
+  d.NumRegFace = fila.FieldByName("NUM_REG_FACE").AsString();
+  d.FechaRecepFace = fila.FieldByName("FECHA_RECEP_FACE").AsDateTime();
+  d.ErrorEnvioFace = fila.FieldByName("ERROR_ENVIO_FACE").AsString();
+  const std::string criterio = fila.FieldByName("CRITERIOCAJA").AsString();
+  LeerFACe(fila);
+  d.CriterioCaja = criterio.empty() ? '\0' : criterio.front();
+
+  TCliente& cliente = GetCliente();
+  cliente.LeerDeDataSet(fila);
+  LeerClienteImpreso(fila, "NIFCLI", cliente.Datos());
+  SiHay(fila, "EFACTURABLE", cliente.Datos().EFacturable, Flag);
+  d.EnviadoEmail = Flag(fila.FieldByName("ENVIADO_EMAIL"));
+  return 1;
+}
+
+bool TFacturaSalidaAlmacen::ExisteDocumento(TIBQuery& query) {
+  const TDeclaracionDocumento& d = Declaracion();
+  query.Close();
+  query.SQL().SetText(d.SqlExiste());
+  d.Enlazar(*this, query);
+  query.Open();
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  TAlbaranes& albaranes = AlbaranesPropios();
+  query.Close();
+  query.SQL().SetText(
+      "select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND SERIEFAC_ = :SERIEFAC_ "
+      "order by TIPO_,SERIE_,NUMEROSALIDA_");
+  query.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
+  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+  query.Open();
+  int filas = 0;
+  for (; !query.Eof(); query.Next(), ++filas) {
+    if (query.FieldByName("TIPO_").AsInteger() != kTipoAlbaran) continue;
+    auto albaran = std::make_unique<TAlbaranVenta>();
+    albaran->SetFactura(this);
+    albaran->SetTipoAlbaran();
+    albaran->GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
+    albaran->Datos().Numero = query.FieldByName("NUMEROSALIDA_").AsInteger();
+    albaranes.Agregar(std::move(albaran));
+  }
+  query.Close();
+  ConsultarAlbaranes(query);
+  query.Close();
+  return filas;
+}
+
+int TFacturaSalidaAlmacen::ConsultarAlbaranes(TIBQuery& query) {
+  for (const auto& albaran : Albaranes()) albaran->Consultar(query);
+  return Albaranes().GetCount();
+}
