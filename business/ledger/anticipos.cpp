@@ -38,10 +38,10 @@ TMovimientoCartera& TVtoAnticipo<TTercero, TDocumentoAnticipo>::NuevaLiquidacion
   d.Numero = static_cast<std::uint16_t>(m.NuevoNumero(query));
   d.Fecha = Datos().Fecha;
   m.GetConcepto().SetConcepto(FConcepto);
-  // Without a stored concept there is no side to put the amount on.
-  const bool concepto = m.GetConcepto().Consultar(query) > 0;
+  // A concept with no stored row keeps its kind's default side.
+  m.GetConcepto().Consultar(query);
   d.Concepto = Datos().Concepto;
-  if (concepto) m.SetImporte(Datos().Importe);
+  m.SetImporte(Datos().Importe);
   d.Contrapartida = m.GetConcepto().Datos().Contrapartida;
   return m;
 }

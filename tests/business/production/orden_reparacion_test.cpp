@@ -373,7 +373,7 @@ TEST_F(OrdenReparacionTest, TheReceiptGoesOnItsConceptsSide) {
   };
   std::int32_t numero = 90;
   for (const TCaso& caso : {TCaso{241, {{"30", "0", "241"}}}, TCaso{240, {{"0", "30", "240"}}},
-                            TCaso{0, {{"0", "0", "NULL"}}}}) {
+                            TCaso{0, {{"0", "30", "NULL"}}}}) {
     auto o = Nueva(2, ++numero);
     TVtoAnticipoCobro& a = o->NuevoAnticipo();
     a.Datos().Fecha = kAhora;
