@@ -297,16 +297,3 @@ int TAlbaranCompra::CargarLineas(TIBQuery& query) {
   return filas;
 }
 
-int TAlbaranCompra::ConsultarCabecera(TIBQuery& query) {
-  query.Close();
-  const TDeclaracionDocumento& d = Declarada("ConsultarCabecera");
-  query.SQL().SetText(d.SqlConsultar());
-  d.Enlazar(*this, query);
-  query.Open();
-  const int encontrados = query.IsEmpty() ? 0 : 1;
-  if (encontrados > 0) TDocumento::LeerCabecera(query);
-  query.Close();
-  SetNuevo(false);
-  SetModificado(false);
-  return encontrados;
-}

@@ -73,8 +73,6 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // document's warehouse; the served state is recomputed. Returns the rows the
   // lines and their property values make (a line of three values counts 3).
   int CargarLineas(TIBQuery& query) override;
-  // The header row alone, no object loaded; returns the rows found.
-  int ConsultarCabecera(TIBQuery& query);
 
   // --- Writing (albaran_compra_escritura.cpp) -----------------------------------
   // InsertarDocumento with the supplier check.

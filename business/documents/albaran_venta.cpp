@@ -13,6 +13,7 @@
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
 #include "business/parties/forma_envio.h"
+#include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/pricing/tipo_venta.h"
 #include "business/production/orden_reparacion.h"
@@ -214,7 +215,7 @@ void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
   const TDateTime fechaFac = d.FechaFac;
   const std::int32_t serieFac = d.SerieFac, numeroFac = d.NumeroFac;
   TDocumento::LeerCabecera(fila);
-  if (d.Tipo != kTipoAlbaran) {
+  if (!LeeAnticipos()) {
     d.Anticipo = anticipo;
     d.AnticipoTotal = anticipoTotal;
   }
@@ -229,6 +230,7 @@ void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
   }
   TIBQuery privada(fila.Database(), fila.Transaction());
   LeerObjetosCabecera(fila, privada);
+  LeerObjetosPropios(fila, privada);
 }
 
 void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
@@ -255,7 +257,7 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);
-  if (d.Tipo == kTipoAlbaran) CargarAnticipos(privada);
+  if (LeeAnticipos()) CargarAnticipos(privada);
 
   // Intrastat and sub-account: served past a failure, which marks the note.
   try {
@@ -287,7 +289,14 @@ void TAlbaranVenta::Comprobar(TIBQuery& query) {
   if (GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
   if (GetFormaPago().Datos().FormaPago != 0 && !GetFormaPago().Existe(query))
     throw std::runtime_error("¡La forma de pago indicada no existe!");
-  if (NumeroCliente() < 1 || !GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+  if (TPosibleCliente* posible = GetPosibleCliente()) {
+    const std::int32_t codigo = posible->Datos().PosibleCliente;
+    if (NumeroCliente() < 1 && codigo < 1) throw std::runtime_error("¡Indique un cliente/posible cliente!");
+    if (NumeroCliente() >= 1 && !GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+    if (codigo >= 1 && !posible->Existe(query)) throw std::runtime_error("¡El posible cliente indicado no existe!");
+  } else if (NumeroCliente() < 1 || !GetCliente().Existe(query)) {
+    throw std::runtime_error("¡El cliente indicado no existe!");
+  }
   if (GetAlmacen().Consultar(query) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
 }
 
@@ -298,4 +307,6 @@ void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
     d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PedidoVenta, query, sql);
   else if (d.Tipo == kTipoAlbaran)
     d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::AlbaranVenta, query, sql);
+  else if (d.Tipo == kTipoPresupuesto)
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PresupuestoVenta, query, sql);
 }

@@ -47,6 +47,7 @@ class TDireccionEnvio;
 class TFormaEnvio;
 class TOrdenReparacion;
 class TPedidoCliente;
+class TPosibleCliente;
 class TPresupuesto;
 class TSubcuenta;
 class TTipoVenta;
@@ -81,6 +82,9 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // contact (TDocumento::GetContacto); the authorised person receives the goods.
   TContactoCliente& GetAutorizado() const { return *FAutorizado; }
   TOrdenesReparacion& OrdenesReparacion() { return FOrdenesReparacion; }
+  // The prospect customer an order or a quote may be addressed to; null for a
+  // delivery note.
+  virtual TPosibleCliente* GetPosibleCliente() const { return nullptr; }
 
   // Appends a copy of every line of `origen` (PEDIDO and SERVIDO 0, bound to this
   // document) and takes its warehouse, carriage, carriage VAT type, contact,
@@ -121,13 +125,15 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   static int ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TPedidoCliente>>& lista);
   // Serves `cantidad` of `linea` (a line of another sales document, normally an
   // order) into this note: a note without lines first takes the source's header
-  // and is stored; a note with lines takes only a line of its series and
-  // customer. The source line's row is locked and its served quantity raised
+  // and is stored (an order's prospect becoming the customer: the customer it is
+  // linked to, else a new customer with the first free code from 1 to 999,999,
+  // inserted and linked to the prospect); a note with lines takes only a line of
+  // its series and customer (an order's, or the one linked to its prospect). The source line's row is locked and its served quantity raised
   // before it is reloaded and copied; the two reference rows are written. The
   // new line stays in memory for the caller's update. Returns 1 when taken, else
   // 0 (no line, a fully served line, another series or customer). Requires the
   // caller's active transaction.
-  int TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad);
+  virtual int TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad);
   // Moves every row keyed by (serieAnterior, numeroAnterior) to the document's
   // series and number, in the caller's transaction; returns the header rows moved.
   int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
@@ -156,9 +162,23 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void AntesDeFacturar(TIBQuery&) {}
 
  protected:
+  // The series, payment method, party (a customer, or for an order or quote a
+  // customer or prospect) and warehouse exist.
   void Comprobar(TIBQuery& query) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
   void GuardarSatelites(TIBSQL& sql) override;
+  // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the advances (a
+  // delivery note's and an order's).
+  virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }
+  // The last step of the header read, for what a kind reads besides.
+  virtual void LeerObjetosPropios(TIBCustomStatement&, TIBQuery&) {}
+  // "El anticipo no puede superar el total del documento" when the advance,
+  // rounded to cents, is above the total so rounded.
+  void ExigirAnticipoCubierto() const;
+  // What a document made from `origen` takes of its header: flags, series
+  // (loaded), date, seller, customer, printed name, warehouse, discount and
+  // carriage VAT type.
+  void CabeceraComun(const TAlbaranVenta& origen, TIBQuery& query);
 
  private:
   // A delivery note's advance may not exceed its total; covering it collects it.
@@ -168,6 +188,10 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void ActualizarCobroFactura(TIBSQL& sql);
   // The header of a note made from `origen`'s line, numbered but not stored.
   void CabeceraDe(TAlbaranVenta& origen, TIBQuery& query);
+  // An order's prospect made the note's customer (see TraspasarLinea).
+  void ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql);
+  // The note's customer is `origen`'s, or the one linked to an order's prospect.
+  bool MismoCliente(const TAlbaranVenta& origen) const;
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);

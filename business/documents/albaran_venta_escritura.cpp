@@ -8,11 +8,17 @@
 #include "business/documents/albaran_venta.h"
 #include "platform/rtl/rounding.h"
 
+void TAlbaranVenta::ExigirAnticipoCubierto() const {
+  const double anticipo = Redondear(Datos().AnticipoTotal, 2);
+  if (anticipo > 0 && anticipo > Redondear(Datos().ImporteTotal, 2))
+    throw std::runtime_error("El anticipo no puede superar el total del documento");
+}
+
 void TAlbaranVenta::ComprobarAnticipo() {
+  ExigirAnticipoCubierto();
   TDatosAlbaranVenta& d = Datos();
   const double anticipo = Redondear(d.AnticipoTotal, 2);
   const double total = Redondear(d.ImporteTotal, 2);
-  if (anticipo > 0 && anticipo > total) throw std::runtime_error("El anticipo no puede superar el total del documento");
   if (anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
 }
 

@@ -10,6 +10,7 @@
 #include "business/documents/presupuesto.h"
 #include "business/documents/renumeracion_almacen.h"
 #include "business/parties/cliente.h"
+#include "business/parties/posible_cliente.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
@@ -33,7 +34,7 @@ int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior,
   return RenumerarDocumentoAlmacen(sql, *this, serieAnterior, numeroAnterior);
 }
 
-void TAlbaranVenta::CabeceraDe(TAlbaranVenta& origen, TIBQuery& query) {
+void TAlbaranVenta::CabeceraComun(const TAlbaranVenta& origen, TIBQuery& query) {
   SetNuevo(true);
   SetModificado(true);
   TDatosAlbaranVenta& d = Datos();
@@ -45,12 +46,42 @@ void TAlbaranVenta::CabeceraDe(TAlbaranVenta& origen, TIBQuery& query) {
   GetCliente().Copiar(origen.GetCliente());
   NumeroCliente() = origen.NumeroCliente();
   d.NomCli = origen.GetCliente().Datos().Nombre;
-  d.TfideNumero = origen.GetCliente().GetTarjeta().Datos().Numero;
   GetAlmacen().Copiar(origen.GetAlmacen());
   d.PorDto = origen.Datos().PorDto;
-  d.Portes = origen.Datos().Portes;
   GetIvaPortes().Copiar(origen.GetIvaPortes());
+}
+
+void TAlbaranVenta::CabeceraDe(TAlbaranVenta& origen, TIBQuery& query) {
+  CabeceraComun(origen, query);
+  Datos().TfideNumero = origen.GetCliente().GetTarjeta().Datos().Numero;
+  Datos().Portes = origen.Datos().Portes;
   NuevoNumero(query);
+}
+
+void TAlbaranVenta::ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql) {
+  if (posible.NumeroCliente() > 0) {
+    GetCliente().AsignarDePosibleCliente(posible);
+    NumeroCliente() = posible.NumeroCliente();
+  } else {
+    TCliente nuevo;
+    nuevo.Limpiar();
+    nuevo.AsignarDePosibleCliente(posible);
+    nuevo.Datos().Cliente = nuevo.BuscarCodigoLibre(query, 1, TCliente::kUltimoCodigo);
+    nuevo.Insertar(sql);
+    posible.NumeroCliente() = nuevo.Datos().Cliente;
+    posible.Modificar(sql);
+    GetCliente().Copiar(nuevo);
+    NumeroCliente() = nuevo.Datos().Cliente;
+  }
+  // The note prints the name of the customer it now has.
+  Datos().NomCli = GetCliente().Datos().Nombre;
+}
+
+bool TAlbaranVenta::MismoCliente(const TAlbaranVenta& origen) const {
+  if (NumeroCliente() == origen.NumeroCliente()) return true;
+  const TPosibleCliente* posible = origen.GetPosibleCliente();
+  return origen.Datos().EsPedido && posible != nullptr && posible->NumeroCliente() > 0 &&
+         NumeroCliente() == posible->NumeroCliente();
 }
 
 int TAlbaranVenta::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad) {
@@ -62,10 +93,12 @@ int TAlbaranVenta::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double 
   TIBSQL sql(query.Database(), query.Transaction());
   if (Lineas().GetCount() == 0) {
     CabeceraDe(*origen, query);
+    if (TPosibleCliente* posible = origen->GetPosibleCliente();
+        origen->Datos().EsPedido && posible != nullptr && posible->Datos().PosibleCliente > 0)
+      ClienteDePosible(*posible, query, sql);
     SetOmitirPuntos(-1);
     Insertar(sql);
-  } else if (GetSerie().Datos().Serie != origen->GetSerie().Datos().Serie ||
-             NumeroCliente() != origen->NumeroCliente()) {
+  } else if (GetSerie().Datos().Serie != origen->GetSerie().Datos().Serie || !MismoCliente(*origen)) {
     return 0;
   }
   SetModificado(true);
@@ -75,13 +108,7 @@ int TAlbaranVenta::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double 
   linea->SumarCantServida(sql, cantidad);
   linea->Consultar(query, true);
   linea->Modificar(sql);
-  auto nueva = std::make_unique<TLineaAlmacen>();
-  nueva->Copiar(*linea);
-  VincularLinea(*nueva);
-  TLineaAlmacen& servida = Lineas().Agregar(std::move(nueva));
-  servida.Datos().NumLin = Lineas().GetCount() - 1;
-  servida.SetLineaEnlazada(linea);
-  linea->SetLineaEnlazada(&servida);
+  TLineaAlmacen& servida = AgregarEnlazada(*linea);
   servida.Datos().Cantidad = servida.Datos().CantServida = cantidad;
   CalcularDescuentosLinea(servida);
   EscribirEnlaces(sql);

@@ -147,6 +147,14 @@ class TDocumentoAlmacen : public TDocumento {
   std::int32_t CalcularPedido() const;
   // "<Titulo> : 0001/0000025" of the series and number.
   std::string GetDescripcion() const override;
+  // The header row alone, as the declaration reads it, no object loaded; returns
+  // the rows found. The document is left neither new nor modified.
+  virtual int ConsultarCabecera(TIBQuery& query);
+  // The amount of an order still to be served, tax included: TOTAL when nothing
+  // is served, 0 when all is, else, over the stored lines, the pending share
+  // (CANTIDAD - CANT_SERVIDA, when above 0) of each line's total with VAT and
+  // surcharge; a line of quantity 0 adds nothing.
+  double ImportePendiente(TIBQuery& query);
 
   // `linea` belongs to this document on its side (its other side's link cleared).
   void VincularLinea(TLineaAlmacen& linea);
@@ -202,6 +210,27 @@ class TDocumentoAlmacen : public TDocumento {
   }
   // "Albarán de Venta", "Albarán de Compra".
   virtual const char* Titulo() const = 0;
+  // What ConsultarCabecera reads of the header row: the declaration's columns.
+  virtual void LeerFilaCabecera(TIBCustomStatement& fila) { TDocumento::LeerCabecera(fila); }
+  // An order's served state as its header stores it: SERVIDO, `otros` and, only
+  // while the order is served in full or in part, `fechaReal` in
+  // `columnaFechaReal`.
+  std::vector<TValorCabecera> ValoresServido(const char* columnaFechaReal, TDateTime fechaReal,
+                                             std::initializer_list<TValorCabecera> otros = {}) const;
+  // A copy of `origen` appended to the lines, numbered by its place and linked to
+  // `origen` both ways (EscribirEnlaces writes the links).
+  TLineaAlmacen& AgregarEnlazada(TLineaAlmacen& origen);
+  // AgregarEnlazada of a line of a quote or proposal, ordering `cantidad` of it:
+  // the copy's CANTIDAD and CANT_PEDIDA, and `linea`'s CANT_PEDIDA in memory
+  // raised by it.
+  TLineaAlmacen& PedirLinea(TLineaAlmacen& linea, double cantidad);
+  // Each line of `origen` not wholly ordered, in order: its picture loaded, a
+  // copy taken, the line reloaded (with its related lines when `conReferencias`)
+  // and the copy given the pending quantity (CANTIDAD - CANT_PEDIDA); the source
+  // line's CANT_PEDIDA grows by it in memory (marked ordered once it reaches the
+  // quantity) and in its stored row (one additive statement). Then the links are
+  // written.
+  void PedirPendientes(TDocumentoAlmacen& origen, TIBQuery& query, TIBSQL& sql, bool conReferencias);
   // Copies what both sides' Copiar copy: the owned objects but the party, the
   // amounts, key, date and flags they list, the notifications and the lines
   // (each a copy bound to this document).

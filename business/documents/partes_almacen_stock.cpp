@@ -19,6 +19,7 @@
 #include "business/core/bloqueo.h"
 #include "business/documents/movimiento_stock.h"
 #include "business/documents/parte_transferencia.h"
+#include "business/lines/movimiento_stock.h"
 
 namespace {
 

@@ -54,36 +54,6 @@ void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) 
 
 void TPedidoCompra::GuardarSatelites(TIBSQL& sql) {
   TAlbaranCompra::GuardarSatelites(sql);
-  const std::int32_t servido = Datos().Servido;
-  std::vector<TValorCabecera> valores{{"SERVIDO", std::int64_t{servido}}};
-  if (EnServicio(servido))
-    valores.push_back({"FECHAREALRECEPCION", declaracion_detail::DobleAValor(FFechaRealRecepcion, TTipoColumna::FechaHora),
-                       TTipoColumna::FechaHora});
-  ActualizarCabecera(sql, valores);
-  if (!GetNuevo() && servido == 1) FEstadoPedido = 1;
-}
-
-double TPedidoCompra::GetImportePendiente(TIBQuery& query) {
-  const TDatosEntradaAlmacen& d = Datos();
-  if (d.Servido == 0) return d.ImporteTotal;
-  if (d.Servido == 1) return 0;
-  query.Close();
-  query.SQL().SetText(
-      "SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L\n"
-      "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_");
-  query.ParamByName("TIPO_").SetAsInteger(d.Tipo);
-  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("NUMERO_").SetAsInteger(d.Numero);
-  query.Open();
-  double pendiente = 0;
-  for (; !query.Eof(); query.Next()) {
-    const double cantidad = query.FieldByName("CANTIDAD").AsDouble();
-    const double porRecibir = cantidad - query.FieldByName("CANT_SERVIDA").AsDouble();
-    if (porRecibir <= 0 || cantidad == 0) continue;
-    pendiente += porRecibir *
-                 (query.FieldByName("IMPORTETOTAL").AsDouble() + query.FieldByName("IMPORTEIVA").AsDouble() +
-                  query.FieldByName("IMPORTERECARGO").AsDouble()) /
-                 cantidad;
-  }
-  return pendiente;
+  ActualizarCabecera(sql, ValoresServido("FECHAREALRECEPCION", FFechaRealRecepcion));
+  if (!GetNuevo() && Datos().Servido == 1) FEstadoPedido = 1;
 }

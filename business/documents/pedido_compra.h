@@ -39,12 +39,6 @@ class TPedidoCompra : public TCompraPosibleProveedor {
   std::int16_t GetEstadoPedido() const { return FEstadoPedido; }
   void SetEstadoPedido(std::int16_t v) { FEstadoPedido = v; }
 
-  // The amount still to be received: TOTAL when nothing is served, 0 when all
-  // is, else, over the stored lines, the pending share (CANTIDAD - CANT_SERVIDA,
-  // when above 0) of each line's total with VAT and surcharge; a line of
-  // quantity 0 adds nothing.
-  double GetImportePendiente(TIBQuery& query);
-
   // --- Assembly (pedido_compra_ensamblado.cpp) ------------------------------------
   // Each needs the caller's active transaction ("La transacción no está activa",
   // raised before anything) and starts none. The first source of an empty order

@@ -61,28 +61,7 @@ int TPedidoCompra::AnadirPropuesta(TPropuestaCompra* propuesta, TIBQuery& query)
     } else {
       resultado = MismoOrigen(propuesta->GetSerie().Datos().Serie, propuesta->GetProveedor().Datos().Proveedor);
     }
-    if (resultado == 1) {
-      for (int i = 0; i < propuesta->Lineas().GetCount(); ++i) {
-        TLineaAlmacen& origen = propuesta->Lineas().GetItem(i);
-        if (origen.Datos().Pedido == 1) continue;
-        origen.CargarImagen(query);
-        auto nueva = std::make_unique<TLineaAlmacen>();
-        nueva->Copiar(origen);
-        origen.Consultar(query, true);
-        VincularLinea(*nueva);
-        TDatosLineaAlmacen& o = origen.Datos();
-        const double pendiente = o.Cantidad - o.CantPedida;
-        TLineaAlmacen& pedida = Lineas().Agregar(std::move(nueva));
-        pedida.Datos().NumLin = Lineas().GetCount() - 1;
-        pedida.SetLineaEnlazada(&origen);
-        origen.SetLineaEnlazada(&pedida);
-        o.CantPedida += pendiente;
-        if (o.CantPedida >= o.Cantidad) o.Pedido = 1;
-        pedida.Datos().CantPedida = pedida.Datos().Cantidad = pendiente;
-        origen.SumarCantPedida(sql, pendiente);
-      }
-      EscribirEnlaces(sql);
-    }
+    if (resultado == 1) PedirPendientes(*propuesta, query, sql, true);
   }
   // The expected reception, whether or not the quote was taken.
   const TDateTime recepcion = propuesta->GetFechaRecepcion();
@@ -100,15 +79,7 @@ int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, d
     CabeceraDePropuesta(*propuesta, query, false);
   else if (!MismoOrigen(propuesta->GetSerie().Datos().Serie, propuesta->GetProveedor().Datos().Proveedor))
     return 0;
-  auto nueva = std::make_unique<TLineaAlmacen>();
-  nueva->Copiar(*linea);
-  VincularLinea(*nueva);
-  TLineaAlmacen& pedida = Lineas().Agregar(std::move(nueva));
-  pedida.Datos().NumLin = Lineas().GetCount() - 1;
-  pedida.SetLineaEnlazada(linea);
-  linea->SetLineaEnlazada(&pedida);
-  pedida.Datos().Cantidad = pedida.Datos().CantPedida = cantidad;
-  linea->Datos().CantPedida += cantidad;
+  TLineaAlmacen& pedida = PedirLinea(*linea, cantidad);
   CalcularDescuentosLinea(pedida);
   linea->SumarCantPedida(sql, cantidad);
   EscribirEnlaces(sql);

@@ -55,6 +55,7 @@ class TSalidaAlmacen : public TDocumentoAlmacenDe<TLadoVenta> {
 
   TCliente& GetCliente() const { return FCliente.Get(); }
   std::int32_t& NumeroCliente() { return FCliente.Numero(); }
+  const std::int32_t& NumeroCliente() const { return FCliente.Numero(); }
   TCliente* ClienteAlmacen() override { return &GetCliente(); }
 
   // Copies `origen` into this document: warehouse, customer, series, carriage VAT

@@ -55,16 +55,32 @@ class TAlbaranVentaBD : public TLineasAlmacenBD {
       Exec(sql);
   }
 
-  // A new note of customer 900 in series 90 and warehouse 01, number `numero`.
-  static std::unique_ptr<TAlbaranVenta> Nota(std::int32_t numero = 0, std::int32_t tipo = TDocumento::kTipoAlbaran) {
-    auto a = std::make_unique<TAlbaranVenta>();
-    a->Datos().SetTipoAlmacen(tipo);
+  // A new document of kind D (a note, order or quote) of customer 900 in series
+  // 90 and warehouse 01, number `numero`.
+  template <class D>
+  static std::unique_ptr<D> Nuevo(std::int32_t numero = 0) {
+    auto a = std::make_unique<D>();
     a->GetSerie().Datos().Serie = kSerie;
     a->Datos().Numero = numero;
     a->NumeroCliente() = kCliente;
     a->GetAlmacen().Datos().Almacen = "01";
     a->GetFormaPago().Datos().FormaPago = 0;
     a->Datos().NomCli = "Cliente Impreso";
+    return a;
+  }
+  // A new note (or a note's record of another kind, `tipo`).
+  static std::unique_ptr<TAlbaranVenta> Nota(std::int32_t numero = 0, std::int32_t tipo = TDocumento::kTipoAlbaran) {
+    auto a = Nuevo<TAlbaranVenta>(numero);
+    a->Datos().SetTipoAlmacen(tipo);
+    return a;
+  }
+  // The document of kind D stored as number `numero` of series 90, loaded anew.
+  template <class D>
+  static std::unique_ptr<D> Cargado(std::int32_t numero) {
+    auto a = std::make_unique<D>();
+    a->GetSerie().Datos().Serie = kSerie;
+    a->Datos().Numero = numero;
+    a->Consultar(Query());
     return a;
   }
   // Appends a line of `articulo` with quantity `cantidad` and price 10.

@@ -10,6 +10,9 @@
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
 #include "business/documents/numeracion.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
+#include "business/parties/posible_cliente.h"
 #include "business/ledger/anticipos.h"
 #include "business/parties/direccion_envio.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
@@ -181,6 +184,53 @@ TEST_F(AlbaranVentaConcurrenciaTest, TwoNotesOfOneSeriesNeverShareANumber) {
   EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, (SELECT COUNT(*) FROM LINEASALIDA L WHERE L.SERIE_ = 90 AND "
                   "L.NUMERO_ = S.NUMEROSALIDA_) FROM SALIDAALMACEN S WHERE SERIE_ = 90"),
             (TFilas{{"5", "1"}}));
+}
+
+// Two new orders (or quotes) of one series saved at once by two connections: two
+// numbers, or the second refused cleanly with the series busy and nothing of it
+// written.
+TEST_F(AlbaranVentaConcurrenciaTest, TwoOrdersOrQuotesOfOneSeriesSavedAtOnceNeverShareANumber) {
+  auto guardar = [](auto a, auto b, const char* tipo) {
+    SCOPED_TRACE(tipo);
+    TOtra otra;
+    Linea(*a, "SIMPLE");
+    Linea(*b, "SIMPLE");
+    a->Insertar(Sql());
+    const std::string error = Mensaje([&] { b->Insertar(otra.sql); });
+    otra.t.Commit();
+    Confirmar();
+    const TFilas numeros = Filas(std::string("SELECT NUMEROSALIDA_ FROM SALIDAALMACEN WHERE SERIE_ = 90 AND TIPO_ = ") +
+                                 tipo + " ORDER BY 1");
+    if (error == "<ninguno>") {
+      ASSERT_EQ(numeros.size(), 2u);
+      EXPECT_NE(numeros[0], numeros[1]);
+    } else {
+      EXPECT_EQ(error, "La serie 90 está siendo numerada por otra operación. Vuelva a intentarlo.");
+      EXPECT_EQ(numeros.size(), 1u);
+    }
+    EXPECT_EQ(Contar(std::string("FROM LINEASALIDA WHERE SERIE_ = 90 AND TIPO_ = ") + tipo),
+              static_cast<int>(numeros.size()));
+  };
+  guardar(Nuevo<TPedidoCliente>(), Nuevo<TPedidoCliente>(), "9");
+  guardar(Nuevo<TPresupuesto>(), Nuevo<TPresupuesto>(), "8");
+}
+
+// A failure writing a quote's own columns (a trigger of the test database refuses
+// that update) reaches the caller; after its rollback nothing of the quote stays.
+TEST_F(AlbaranVentaConcurrenciaTest, AFailureWritingTheQuoteColumnsRaisesAndNothingStays) {
+  Exec("CREATE TRIGGER PRUEBA_FALLO_PRESUPUESTO FOR SALIDAALMACEN BEFORE UPDATE AS BEGIN IF (NEW.TIPO_ = 8 AND "
+       "NEW.NUMEROSALIDA_ = 32) THEN NEW.PEDIDO = 1 / 0; END");
+  Confirmar();
+  auto q = Nuevo<TPresupuesto>(32);
+  Linea(*q, "SIMPLE");
+  q->GetPosibleCliente()->Datos().PosibleCliente = 0;
+  q->SetFechaVigencia(EncodeDateTime({2026, 4, 30, 0, 0, 0, 0}));
+  EXPECT_NE(Mensaje([&] { q->Insertar(Sql()); }), "<ninguno>");
+  Deshacer();
+  EXPECT_EQ(Contar("FROM SALIDAALMACEN WHERE TIPO_ = 8 AND NUMEROSALIDA_ = 32"), 0);
+  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 8 AND NUMERO_ = 32"), 0);
+  Exec("DROP TRIGGER PRUEBA_FALLO_PRESUPUESTO");
+  Confirmar();
 }
 
 TEST_F(AlbaranVentaConcurrenciaTest, TwoSavesOfOneGivenNumberEndInOneCleanError) {

@@ -8,6 +8,7 @@
 
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
+#include "business/parties/posible_cliente.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
 
 using namespace albaran_venta_test;
@@ -148,6 +149,49 @@ TEST_F(AlbaranVentaServidosTest, TraspasarLineaServesOrderLinesIntoOneNote) {
   EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 9 AND NUMERO_ = 3 AND TIPO_REF = 10"), 2);
   EXPECT_EQ(nota.Modificar(Sql()), 1);
   EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMERO_ = " + clave), 2);
+}
+
+// An order addressed to a prospect: serving its first line makes the prospect a
+// customer — a new one with the first free code (1 to 3 taken: 4), inserted and
+// linked to the prospect — or the customer it is already linked to, taking the
+// prospect's data. Further lines of the order go to the same note.
+TEST_F(AlbaranVentaServidosTest, ServingAProspectsOrderMakesTheProspectTheNotesCustomer) {
+  for (const char* codigo : {"1", "2", "3"})
+    Exec(std::string("UPDATE OR INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CEE) VALUES (") + codigo +
+         ", 'Ocupado', 'N') MATCHING (CLIENTE_)");
+  ASSERT_EQ(Contar("FROM CLIENTE WHERE CLIENTE_ = 4"), 0);
+  Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, POBLACION) VALUES (7, 'Posible Siete', 'P7', 'Villa')");
+  Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, CLIENTE_) VALUES (8, 'Ya Cliente', 900)");
+  for (const std::int32_t posible : {7, 8}) {
+    auto pedido = Nuevo<TPedidoCliente>(posible);
+    pedido->NumeroCliente() = 0;
+    pedido->GetPosibleCliente()->Datos().PosibleCliente = posible;
+    Linea(*pedido, "SIMPLE", 5);
+    Linea(*pedido, "SIMPLE", 5);
+    pedido->Insertar(Sql());
+  }
+  const struct {
+    std::int32_t pedido, cliente;
+    const char* nombre;
+  } casos[] = {{7, 4, "Posible Siete"}, {8, kCliente, "Ya Cliente"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pedido);
+    auto pedido = Cargado<TPedidoCliente>(c.pedido);
+    ASSERT_EQ(pedido->GetPosibleCliente()->Datos().Nombre, c.nombre);
+    TAlbaranVenta nota;
+    EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(0), Query(), 1), 1);
+    EXPECT_EQ(nota.TraspasarLinea(&pedido->Lineas().GetItem(1), Query(), 1), 1) << "a second line of the order";
+    EXPECT_EQ(nota.NumeroCliente(), c.cliente);
+    EXPECT_EQ(nota.GetCliente().Datos().Nombre, c.nombre);
+    EXPECT_EQ(Filas("SELECT CLIENTE_, NOMCLI FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMEROSALIDA_ = " +
+                    std::to_string(nota.Datos().Numero)),
+              (TFilas{{std::to_string(c.cliente), c.nombre}}));
+    EXPECT_EQ(Valor("SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = " + std::to_string(c.pedido)),
+              std::to_string(c.cliente));
+  }
+  EXPECT_EQ(Filas("SELECT NOMBRE, NIF, POBLACION FROM CLIENTE WHERE CLIENTE_ = 4"),
+            (TFilas{{"Posible Siete", "P7", "Villa"}}));
+  EXPECT_EQ(Valor("SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_ = 900"), "Cliente Actual") << "the stored customer stays";
 }
 
 TEST_F(AlbaranVentaServidosTest, TraspasarLineaWithoutAnActiveTransactionRaisesBeforeAnything) {

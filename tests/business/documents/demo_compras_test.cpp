@@ -63,11 +63,11 @@ TEST_F(DemoComprasTest, TheDemoOrdersLoadServedInFullInPartOrNotWithTheirProspec
   const auto completo = Cargado<TPedidoCompra>(2);
   EXPECT_EQ(completo->Datos().Servido, 1);
   EXPECT_EQ(completo->GetEstadoPedido(), 1);
-  EXPECT_EQ(completo->GetImportePendiente(Query()), 0);
+  EXPECT_EQ(completo->ImportePendiente(Query()), 0);
   const auto pendiente = Cargado<TPedidoCompra>(3);
   EXPECT_EQ(pendiente->Datos().Servido, 0);
   EXPECT_EQ(pendiente->Anticipos().GetCount(), 1);
-  EXPECT_NEAR(pendiente->GetImportePendiente(Query()), 51.43, 1e-9);
+  EXPECT_NEAR(pendiente->ImportePendiente(Query()), 51.43, 1e-9);
   const auto posible = Cargado<TPedidoCompra>(4);
   EXPECT_EQ(posible->GetPosibleProveedor()->Datos().Nombre, "Cafés del Sur");
 }

@@ -150,7 +150,7 @@ TEST_F(PedidoCompraTest, ThePendingAmountIsWhatIsStillToBeReceived) {
     auto p = Nota<TPedidoCompra>(60);
     p->Datos().ImporteTotal = 250;
     p->Datos().Servido = c.servido;
-    EXPECT_NEAR(p->GetImportePendiente(Query()), c.pendiente, 1e-9);
+    EXPECT_NEAR(p->ImportePendiente(Query()), c.pendiente, 1e-9);
     Deshacer();
   }
 }

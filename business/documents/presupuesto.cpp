@@ -1,0 +1,92 @@
+#include "business/documents/presupuesto.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+
+using P = TPresupuesto;
+using T = TTipoColumna;
+
+}  // namespace
+
+const TRegistroDocumento<TPresupuesto>& TPresupuesto::Propias() {
+  static const auto f =
+      TRegistroDocumento<P>::Fragmento()
+          .Incluir(TVentaPosibleCliente::Columnas())
+          .Propia("FECHAVIGENCIA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaVigencia = DobleDeValor(v); },
+                  [](const P& p) -> TValorCampo { return p.FFechaVigencia; })
+          .Propia("FECHAENTREGA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaEntrega = DobleDeValor(v); },
+                  [](const P& p) -> TValorCampo { return p.FFechaEntrega; })
+          // An update of a quote ordered in full or in part writes 1; an insert
+          // the state held.
+          .Propia("ESTADOPRESUPUESTO", T::Entero,
+                  [](P& p, const TValorCampo& v) { p.FEstadoPresupuesto = static_cast<std::int16_t>(EnteroDeValor(v)); },
+                  [](const P& p) -> TValorCampo {
+                    const std::int32_t pedido = p.Datos().Pedido;
+                    return std::int64_t{pedido == 1 || pedido == 2 ? 1 : p.FEstadoPresupuesto};
+                  })
+          .AlInsertar([](const P& p) -> TValorCampo { return std::int64_t{p.FEstadoPresupuesto}; });
+  return f;
+}
+
+const TRegistroDocumento<TPresupuesto>& TPresupuesto::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<P> r({.nombre = "Presupuesto Venta", .codigoEntidad = "PRESV"}, "SALIDAALMACEN");
+    r.Incluir(TAlbaranVenta::Declaracion()).Incluir(Propias());
+    // Written with the header, read in a step of their own.
+    for (const char* columna : {"POSIBLECLIENTE_", "FECHAVIGENCIA", "FECHAENTREGA", "ESTADOPRESUPUESTO"})
+      r.Ajustar(columna).SoloEscritura();
+    return r;
+  }();
+  return d;
+}
+
+TPresupuesto::TPresupuesto() {
+  Datos().SetTipoAlmacen(kTipoPresupuesto);
+  SetClassName("TPresupuesto");
+  SetNombre("Presupuesto Venta");
+  SetCodigoEntidad("PRESV");
+}
+
+TPresupuesto::TPresupuesto(THolvaneTavenorServerMethods* metodos) : TPresupuesto() {
+  if (metodos != nullptr) SetMetodos(metodos);
+}
+
+TPresupuesto::~TPresupuesto() = default;
+
+int TPresupuesto::Insertar(TIBSQL& sql) {
+  Datos().Pedido = CalcularPedido();
+  return TAlbaranVenta::Insertar(sql);
+}
+
+int TPresupuesto::Modificar(TIBSQL& sql) {
+  Datos().Pedido = CalcularPedido();
+  return TAlbaranVenta::Modificar(sql);
+}
+
+int TPresupuesto::CargarLineas(TIBQuery& query) {
+  const int filas = TAlbaranVenta::CargarLineas(query);
+  Datos().Pedido = CalcularPedido();
+  return filas;
+}
+
+void TPresupuesto::LeerFilaCabecera(TIBCustomStatement& fila) {
+  TAlbaranVenta::LeerFilaCabecera(fila);
+  Propias().Leer(*this, fila, {}, Variante());
+}
+
+void TPresupuesto::LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) {
+  try {
+    Propias().Leer(*this, fila, {}, Variante());
+    CargarPosibleCliente(privada);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
+  }
+}
+
+void TPresupuesto::GuardarSatelites(TIBSQL& sql) {
+  TAlbaranVenta::GuardarSatelites(sql);
+  ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
+  if (!GetNuevo() && Datos().Pedido == 1) FEstadoPresupuesto = 1;
+}
