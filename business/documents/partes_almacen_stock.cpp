@@ -17,7 +17,6 @@
 #include "business/catalogue/pack.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/core/bloqueo.h"
-#include "business/documents/movimiento_stock.h"
 #include "business/documents/parte_transferencia.h"
 #include "business/lines/movimiento_stock.h"
 

@@ -6,7 +6,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/core/bloqueo.h"
-#include "business/documents/movimiento_stock.h"
+#include "business/lines/movimiento_stock.h"
 #include "business/production/parte_fabricacion.h"
 #include "business/users/vendedor.h"
 
