@@ -62,6 +62,10 @@ void LeerClaves(const std::vector<TClaveEntrada<T>>& claves, const nlohmann::ord
 
 namespace claves_json {
 
+// The text of a key the object must have (EClaveJSON "Falta la clave <k> en el
+// JSON" otherwise).
+std::string Requerida(const nlohmann::ordered_json& json, const char* clave);
+
 // "S" or "N".
 inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 // True exactly for "S".
@@ -73,6 +77,13 @@ double Decimal(const std::string& texto);
 // "dd/mm/yyyy" with an optional " hh:nn:ss", parsed without the locale
 // (EConvertError otherwise).
 TDateTime FechaHora(const std::string& texto);
+// FechaHora, where a year of 1900 or earlier means no date (0): how the clients
+// send an optional date they leave empty.
+TDateTime FechaHoraPosteriorA1900(const std::string& texto);
+// A flag the clients send as text: "true" or "false" in any case, or a number
+// (any but 0 is true); anything else raises EConvertError. The "S"/"N" flags are
+// EsS's.
+bool Booleano(const std::string& texto);
 
 // The keys "provincia_" and "pais_" of any holder of a province and a country.
 template <class T>

@@ -32,11 +32,7 @@ namespace {
 
 std::string Fecha(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", fecha); }
 
-std::string Requerida(const Json& json, const char* clave) {
-  std::optional<std::string> texto = TextoClaveJSON(json, clave);
-  if (!texto) throw EClaveJSON("Falta la clave " + std::string(clave) + " en el JSON");
-  return *texto;
-}
+using claves_json::Requerida;
 
 // An optional key: its integer when present and above 0 (a present text that is
 // not an integer raises).

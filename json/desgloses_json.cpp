@@ -1,5 +1,12 @@
 #include "json/desgloses_json.h"
 
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/propiedad.h"
 #include "json/registro_json.h"
 
 namespace {
@@ -65,4 +72,18 @@ const TFormatoJSON& FormatoValorDesglose() {
                                {"desglose_", "DESGLOSE_", T::EnteroTexto},
                                {"articulo_", "ARTICULO_"}});
   return f;
+}
+
+nlohmann::ordered_json DesgloseToJSON(const TDesglose& desglose) {
+  nlohmann::ordered_json valores = nlohmann::ordered_json::array();
+  for (int i = 0; i < desglose.Valores().GetCount(); ++i) {
+    const TValorPropiedad& v = desglose.GetValorPropiedad(i);
+    valores.push_back({{"propiedad_", v.GetPropiedad() != nullptr ? v.GetPropiedad()->Datos().Propiedad : ""},
+                       {"valor", v.Datos().Valor},
+                       {"descripcion", v.Datos().Descripcion},
+                       {"orden", std::to_string(static_cast<std::uint16_t>(v.Datos().Orden))}});
+  }
+  return {{"articulo_", desglose.CodigoArticulo()},
+          {"desglose_", std::to_string(desglose.Datos().Desglose)},
+          {"valores", std::move(valores)}};
 }

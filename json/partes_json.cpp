@@ -20,22 +20,6 @@
 using Json = nlohmann::ordered_json;
 using namespace claves_json;
 
-namespace claves_json {
-
-void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
-  std::int32_t valor = 0;
-  if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;
-}
-
-double Decimal(const std::string& texto) {
-  if (texto.find(',') != std::string::npos) throw EConvertError("'" + texto + "' is not a valid floating point value");
-  return StrToFloat(texto);
-}
-
-TDateTime FechaHora(const std::string& texto) { return StrToDateTime(texto); }
-
-}  // namespace claves_json
-
 namespace {
 
 // A text member of the record, both ways.

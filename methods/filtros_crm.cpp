@@ -18,10 +18,11 @@ void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& emplea
   GrupoOr(consulta, empleados, " OR UPPER(EMPLEADO_ORIGEN_)=UPPER(:?) OR UPPER(EMPLEADO_DESTINO_)=UPPER(:?) ");
 }
 
-void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas) {
+void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas, std::string_view cliente) {
+  const std::string c(cliente);
   GrupoOr(consulta, rutas,
-          " OR UPPER(CL.RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S "
-          "WHERE S.CLIENTE_=CL.CLIENTE_) ");
+          " OR UPPER(" + c + ".RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S "
+          "WHERE S.CLIENTE_=" + c + ".CLIENTE_) ");
 }
 
 void FiltroActivas(TConsulta& consulta, std::string_view soloActivos, std::string_view prefijo) {

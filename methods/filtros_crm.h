@@ -13,9 +13,10 @@ class TConsulta;
 
 // The action's origin or destination employee equal to an item, ignoring case.
 void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados);
-// The customer's (alias CL) route, or one of its sub-accounts' routes, equal to an
-// item ignoring case; an empty item matches an empty route.
-void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas);
+// The route of the customer (the CLIENTE row of alias `cliente`, "CL"), or one of
+// its sub-accounts' routes, equal to an item ignoring case, each item one
+// parameter used in both comparisons; an empty item matches an empty route.
+void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas, std::string_view cliente);
 // `soloActivos` "S" (exactly): not ended before today, the zero date and NULL
 // counting as not ended. `prefijo` qualifies the column ("AC.").
 void FiltroActivas(TConsulta& consulta, std::string_view soloActivos, std::string_view prefijo);

@@ -84,12 +84,14 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   try {
     return ejecutar();
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = TextoError(e);
+    const bool sinMensaje = marco.errorSinMensaje != nullptr && *e.what() == '\0';
+    if (error != nullptr) *error = sinMensaje ? marco.errorSinMensaje : TextoError(e);
     const bool deSesion = sesion != nullptr && marco.identidadLog == TMarco::TIdentidadLog::Sesion;
     const std::string& prefijo = llamada.PrefijoError();
     EscribirLog(marco.nivelError, deSesion ? llamada.Usuario() : marco.usuarioLog,
                 deSesion ? llamada.BD() : marco.bdLog,
-                (prefijo.empty() ? std::string(marco.errorLog) : prefijo) + e.what());
+                sinMensaje ? std::string(marco.errorSinMensaje)
+                           : (prefijo.empty() ? std::string(marco.errorLog) : prefijo) + e.what());
   }
   return !cuerpoTerminado;
 }

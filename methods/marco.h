@@ -75,6 +75,9 @@ struct TMarco {
   // session's user and database (or those given here for a method without one).
   const char* errorLog = nullptr;
   TNivelLog nivelError = TNivelLog::Excepcion;
+  // A failure whose exception carries no message: this text alone in `error` and
+  // in the log line ("Error no capturado guardando pedido"); null keeps them empty.
+  const char* errorSinMensaje = nullptr;
   const char* usuarioLog = "";
   const char* bdLog = "";
   // Whose name the lines of a method with a session carry: the session's, or

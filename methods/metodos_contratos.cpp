@@ -48,7 +48,7 @@ void GetClientesConContratosJSON(TLlamada& c, TListaJSON& lista, std::string sol
   consulta.Linea("LEFT JOIN CLIENTE CL ON CO.CLIENTE_=CL.CLIENTE_ ")
       .Linea("WHERE CL.CLIENTE_>=:? AND CL.CLIENTE_<=:? AND ACTIVO <> 'N' ",
              {TValorSQL::Entero(cliIni), TValorSQL::Entero(cliFin)});
-  FiltroRutas(consulta, SplitCommaText(rutas.texto));
+  FiltroRutas(consulta, SplitCommaText(rutas.texto), "CL");
   consulta.CodigosEn("VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND");
   FiltroContratosActivos(consulta, soloActivos, "CO.");
   consulta.Linea("ORDER BY CO.CLIENTE_ ASC");

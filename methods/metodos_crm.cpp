@@ -52,7 +52,7 @@ void GetClientesConAccionesJSON(TLlamada& c, TListaJSON& lista, std::string solo
   consulta.Linea("LEFT JOIN CLIENTE CL ON AC.CLIENTE_=CL.CLIENTE_ ")
       .Linea("WHERE CL.CLIENTE_>=:? AND CL.CLIENTE_<=:? AND ACTIVO <> 'N' ",
              {TValorSQL::Entero(cliIni), TValorSQL::Entero(cliFin)});
-  FiltroRutas(consulta, SplitCommaText(rutas.texto));
+  FiltroRutas(consulta, SplitCommaText(rutas.texto), "CL");
   FiltroEmpleados(consulta, VendedoresFiltro(c, vendedores.texto));
   FiltroActivas(consulta, soloActivas, "AC.");
   FiltroFechaDesde(consulta, desde.valor, "AC.");

@@ -98,7 +98,7 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
       consulta.Linea("LEFT JOIN CLIENTE CL ON AC.CLIENTE_=CL.CLIENTE_ ")
           .Linea("WHERE CL.CLIENTE_>=:? AND CL.CLIENTE_<=:? ", {TValorSQL::Entero(cliIni), TValorSQL::Entero(cliFin)})
           .Lista("AND AC.ACCION_ IN (", tramo, ") ");
-      FiltroRutas(consulta, SplitCommaText(rutas.texto));
+      FiltroRutas(consulta, SplitCommaText(rutas.texto), "CL");
       FiltroEmpleados(consulta, VendedoresFiltro(c, vendedores.texto));
       FiltroActivas(consulta, soloActivas, "AC.");
       FiltroFechaDesde(consulta, desde.valor, "AC.");

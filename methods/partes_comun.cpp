@@ -20,10 +20,13 @@ void TrasGuardar(TLlamada& c, std::string linea, std::string aviso) {
   c.TrasConfirmar([aviso = std::move(aviso)] { AnadirAMail(TimeToStr(RelojActual().Now()) + " - " + aviso); });
 }
 
+std::string NombreAviso(const TLlamada& c, const std::string& nombre, const std::string& nombreComercial) {
+  return c.Datos().IniServicio().ReadBool("Email avisos", "MostrarNombreComercial", false) ? nombreComercial : nombre;
+}
+
 void TrasGuardarParte(TLlamada& c, std::string linea, const std::string& accion, const std::string& nombre,
                       const std::string& nombreComercial) {
-  const bool comercial = c.Datos().IniServicio().ReadBool("Email avisos", "MostrarNombreComercial", false);
-  TrasGuardar(c, std::move(linea), accion + " - " + (comercial ? nombreComercial : nombre));
+  TrasGuardar(c, std::move(linea), accion + " - " + NombreAviso(c, nombre, nombreComercial));
 }
 
 void TrasGuardarCliente(TLlamada& c, std::string linea, const std::string& accion, const TCliente& cliente) {

@@ -28,6 +28,9 @@ void TrasGuardar(TLlamada& c, std::string linea, std::string aviso);
 void TrasGuardarParte(TLlamada& c, std::string linea, const std::string& accion, const std::string& nombre,
                       const std::string& nombreComercial);
 void TrasGuardarCliente(TLlamada& c, std::string linea, const std::string& accion, const TCliente& cliente);
+// The name a notice gives a party: its trade name when "MostrarNombreComercial"
+// of "Email avisos" is true (read now; default false), else its name.
+std::string NombreAviso(const TLlamada& c, const std::string& nombre, const std::string& nombreComercial);
 
 // Loads the province (within the holder's country) and the country named by the
 // holder's codes, so that a write stores their names beside the codes; a code

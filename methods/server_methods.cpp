@@ -23,6 +23,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosCRMEscritura(registro);
   RegistrarMetodosCRMSinSesion(registro);
   RegistrarMetodosContratos(registro);
+  RegistrarMetodosPedidos(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
   return tabla;

@@ -33,5 +33,6 @@ void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actio
 void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM action saves and updates
 void RegistrarMetodosCRMSinSesion(TRegistroMetodos& registro);      // CRM reads of the notice sender, no session
 void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
+void RegistrarMetodosPedidos(TRegistroMetodos& registro);           // sales orders
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files

@@ -159,6 +159,19 @@ TConsulta& TConsulta::EnterosEnTexto(std::string_view columna, std::string_view 
     }  // a number no integer column equals selects nothing
   }
   if (items.empty()) return *this;
+  std::sort(enteros.begin(), enteros.end());
+  enteros.erase(std::unique(enteros.begin(), enteros.end()), enteros.end());
+  if (enteros.size() > kCodigosEnLinea) {
+    // Long lists as one text of decimal numbers, searched for the column's own text.
+    std::string lista(1, '\x1F');
+    for (std::int32_t n : enteros) lista.append(std::to_string(n)).push_back('\x1F');
+    const std::string nombre = "P" + std::to_string(FParametros.size() + 1);
+    FLineas.push_back(" " + std::string(conector) + " ( 1=0  OR POSITION(ASCII_CHAR(31) || CAST(" +
+                      std::string(columna) + " AS VARCHAR(11)) || ASCII_CHAR(31) IN CAST(:" + nombre +
+                      " AS BLOB SUB_TYPE TEXT)) > 0 )");
+    FParametros.push_back({nombre, TValorSQL::Texto(std::move(lista)), true});
+    return *this;
+  }
   Linea(" " + std::string(conector) + " ( 1=0 ");
   const std::string comparacion = " OR " + std::string(columna) + "=:?";
   for (std::int32_t n : enteros) Linea(comparacion, {TValorSQL::Entero(n)});

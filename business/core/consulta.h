@@ -70,7 +70,8 @@ class TConsulta {
   // text; nothing for no items. A number that no 32-bit integer equals ("1.5",
   // "99999999999") matches no row ("2.0" is 2); an item that is no number ("",
   // "x") raises EConvertError ("'x' is not a valid integer value") and adds
-  // nothing.
+  // nothing. Past kCodigosEnLinea distinct numbers, all of them go in one text
+  // blob parameter, as CodigosEn binds long lists.
   TConsulta& EnterosEnTexto(std::string_view columna, std::string_view textoComas, std::string_view conector = "and");
 
   // `antes`, one parameter per value separated by ", ", then `despues`

@@ -281,3 +281,9 @@ std::string EncodePng(TRgbaView image) {
     return rgb.data();
   });
 }
+
+std::optional<std::string> PictureToPng(const TPicture& picture) {
+  if (picture.Format() == TPictureFormat::Png) return picture.Data();
+  if (picture.Pixels().empty()) return std::nullopt;
+  return EncodePng(picture);
+}

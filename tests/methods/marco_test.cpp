@@ -86,6 +86,7 @@ class MarcoTest : public ::testing::Test {
     });
     c.TrasConfirmar([] { ++ultimas_; });
     if (modo == "falla") throw std::runtime_error("el cuerpo falla");
+    if (modo == "mudo") throw std::runtime_error("");
   }
   // A read whose action writes in a transaction of its own.
   static void LeerYAnotar(TLlamada& c, bool& leido, std::string codigo) {
@@ -115,6 +116,9 @@ class MarcoTest : public ::testing::Test {
                                  {.acceso = TAcceso::Lectura, .transaccionAux = true, .errorLog = "Error: "});
     r.Registrar<GuardarConAcciones>("GuardarConAcciones", {"codigo", "modo"},
                                     {.acceso = TAcceso::Escritura, .errorLog = "Error guardando: "});
+    r.Registrar<GuardarConAcciones>("GuardarSinMensaje", {"codigo", "modo"},
+                                    {.acceso = TAcceso::Escritura, .errorLog = "Error guardando: ",
+                                     .errorSinMensaje = "Error no capturado guardando"});
     r.Registrar<LeerYAnotar>("LeerYAnotar", {"codigo"}, {.acceso = TAcceso::Lectura, .errorLog = "Error leyendo: "});
     tabla_ = tabla;
     cliente_ = new TClienteMetodos(tabla);
@@ -239,6 +243,37 @@ TEST_F(MarcoTest, AWriteThatFailsAfterAFirstRowLeavesNothingWritten) {
   EXPECT_EQ(bien.cuerpo, json::parse(R"({"result":["",true]})"));
   EXPECT_EQ(Departamentos("F2"), 1);
   EXPECT_TRUE(log.Contains("Guardado F2"));
+}
+
+TEST_F(MarcoTest, AFailureWithoutMessageIsReportedByTheRegistrationsText) {
+  const std::string sesion = Login();
+  struct Caso {
+    const char* metodo;
+    const char* codigo;
+    const char* error;
+    const char* linea;
+  } casos[] = {
+      {"GuardarSinMensaje", "M1", "Error no capturado guardando", "Error no capturado guardando"},
+      {"GuardarConAcciones", "M2", "", "Error guardando: "},
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TRespuestaMetodo r = cliente_->Get(c.metodo, {c.codigo, "mudo"}, sesion);
+    ASSERT_EQ(r.estado, 200) << r.cuerpo.dump();
+    EXPECT_EQ(r.Resultado(0), c.error) << c.metodo;
+    EXPECT_EQ(Departamentos(c.codigo), 0) << c.metodo;
+    int lineas = 0;
+    for (const TLogRecord& l : log.Records())
+      if (l.mensaje.rfind("Error", 0) == 0) {
+        ++lineas;
+        EXPECT_EQ(l.mensaje, c.linea);
+        EXPECT_EQ(l.nivel, 4);
+      }
+    EXPECT_EQ(lineas, 1) << c.metodo;
+  }
+  // A failure with a message keeps it.
+  const TRespuestaMetodo r = cliente_->Get("GuardarSinMensaje", {"M3", "falla"}, sesion);
+  EXPECT_EQ(r.Resultado(0), "el cuerpo falla");
 }
 
 TEST_F(MarcoTest, AWriteNeedsALiveSession) {

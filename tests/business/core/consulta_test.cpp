@@ -131,6 +131,12 @@ TEST_F(ConsultaTest, ListsOfIntegersBindWholeNumbersOrFailBeforeRunningOnNoNumbe
   // Numbers no integer equals match nothing, as they would written into the statement.
   EXPECT_EQ(longitudes("1.5"), std::vector<std::string>{});
   EXPECT_EQ(longitudes("3.0 99999999999"), std::vector<std::string>{"x'y"});
+  // A client's list of thousands of numbers (60 KiB) is one parameter, not one each.
+  std::string muchos;
+  for (int n = 10; muchos.size() < 60 * 1024; ++n) muchos += std::to_string(n) + ",";
+  EXPECT_EQ(longitudes(muchos + "3"), std::vector<std::string>{"x'y"});
+  EXPECT_EQ(longitudes(muchos + "-3").size(), 0u);
+  EXPECT_EQ(longitudes(muchos + "2,2").size(), 3u);
   for (const char* malo : {"1,,2", "2,", "x", "1.5x", "2) OR (1=1"}) {
     TConsulta consulta("SELECT DEPARTAMENTO_ FROM DEPARTAMENTO");
     EXPECT_THROW(consulta.EnterosEnTexto("CHAR_LENGTH(DEPARTAMENTO_)", malo, "WHERE"), EConvertError) << malo;

@@ -50,6 +50,25 @@ class AlbaranVentaDemoTest : public ::testing::Test {
   inline static TIBQuery query_{&db_, &tr_};
 };
 
+// The demo orders the handheld clients fetch by day: not, partly, fully served,
+// and served and finished; 821's first line comes from a quote line.
+TEST_F(AlbaranVentaDemoTest, TheDemoOrdersHoldEachServedState) {
+  struct Caso {
+    std::int32_t numero;
+    std::int32_t servido;
+    bool finalizado;
+  } casos[] = {{820, 0, false}, {821, 2, false}, {822, 1, false}, {823, 1, true}};
+  for (const Caso& c : casos) {
+    TPedidoCliente pedido;
+    pedido.GetSerie().Datos().Serie = 1;
+    pedido.Datos().Numero = c.numero;
+    ASSERT_EQ(pedido.Consultar(query_), 1) << c.numero;
+    EXPECT_EQ(pedido.CalcularServido(), c.servido) << c.numero;
+    EXPECT_EQ(pedido.Datos().Finalizado, c.finalizado) << c.numero;
+    if (c.numero == 821) EXPECT_EQ(pedido.Lineas().GetItem(0).ConsultarReferencias(query_), 1);
+  }
+}
+
 TEST_F(AlbaranVentaDemoTest, TheDemoNotesLoadWithWhatTheyHold) {
   auto validada = Nota(801);
   EXPECT_TRUE(validada->Datos().Stock);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,23 @@ TEST(PictureWriters, RejectPixelsThatDoNotMatchTheSize) {
     EXPECT_THROW(encode(TRgbaView(0, 0, {})), std::invalid_argument);
   }
   EXPECT_THROW(EncodePng(TPicture()), std::invalid_argument);
+}
+
+TEST(PictureWriters, PictureToPngKeepsAStoredPngAndEncodesOtherPixelsOnly) {
+  const std::string png = EncodePng(kSmall) + "tail";  // bytes after the image stay
+  EXPECT_EQ(PictureToPng(PictureFromStream(png)), png);
+
+  const std::optional<std::string> deJpeg = PictureToPng(PictureFromStream(EncodeJpeg(kOpaque)));
+  ASSERT_TRUE(deJpeg.has_value());
+  const TPicture leido = PictureFromStream(*deJpeg);
+  EXPECT_EQ(leido.Format(), TPictureFormat::Png);
+  EXPECT_EQ(leido.Width(), kOpaque.width);
+  EXPECT_EQ(leido.Height(), kOpaque.height);
+  EXPECT_EQ(leido.Pixels(), PictureFromStream(EncodeJpeg(kOpaque)).Pixels());
+
+  // A metafile carries a size and no pixels: nothing to encode.
+  EXPECT_EQ(PictureToPng(TPicture(TPictureFormat::Wmf, "meta", 96, 48, {}, true)), std::nullopt);
+  EXPECT_EQ(PictureToPng(TPicture()), std::nullopt);
 }
 
 TEST(PictureKinds, ExtensionChoosesTheWriter) {

@@ -1,0 +1,41 @@
+#include "json/cartera_json.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "business/ledger/anticipos.h"
+#include "business/ledger/concepto_cartera.h"
+#include "business/ledger/movimiento_cartera.h"
+#include "business/ledger/vencimiento.h"
+#include "json/claves_json.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/number_text.h"
+
+using claves_json::Requerida;
+
+nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento) {
+  const TDatosMovimientoCartera& d = movimiento.Datos();
+  if (d.SubTipo != 'A' || d.Numero <= 1) return nlohmann::ordered_json::object();
+  // The receipt's own number is never 1, so its due date never counts as settled
+  // here: the clients have always received "false".
+  return {{"tipo", "A"},
+          {"saldado", "false"},
+          {"fecha", FormatDateTime("dd/mm/yyyy", d.Fecha)},
+          {"vencimiento_", std::to_string(movimiento.GetVencimiento()->GetVencimiento())},
+          {"numero_", std::to_string(d.Numero)},
+          {"vendedor_", d.Vendedor},
+          {"concepto_", std::to_string(movimiento.GetConcepto().Datos().Concepto)},
+          {"descripcion", d.Concepto},
+          {"cobrado", "S"},
+          {"debe", TextoDecimal(d.Debe)},
+          {"haber", TextoDecimal(d.Haber)}};
+}
+
+void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo) {
+  anticipo.Datos().Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+  anticipo.SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  anticipo.Datos().Concepto = Requerida(json, "descripcion");
+  anticipo.Datos().Importe = claves_json::Decimal(Requerida(json, "haber"));
+  anticipo.Datos().Vendedor = Requerida(json, "vendedor_");
+}

@@ -1,0 +1,21 @@
+// Receivables as the clients keep them: the advance record (the receipt movement
+// of a customer advance) and a customer advance filled from a client's record.
+// Every outgoing value is a string; incoming values are read as their text.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TMovimientoCartera;
+class TVtoAnticipoCobro;
+
+// The advance record of a receipt movement (SUBTIPO 'A', number above 1; its due
+// date set): "tipo" "A", "saldado" "false", "fecha" "dd/mm/yyyy", "vencimiento_",
+// "numero_", "vendedor_", "concepto_", "descripcion", "cobrado" "S", "debe",
+// "haber". Any other movement gives the empty object.
+nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento);
+
+// Sets, in this order, the advance's date ("fecha", with or without a time), its
+// ledger concept ("concepto_", an integer), text ("descripcion"), amount
+// ("haber", "." as decimal separator) and seller ("vendedor_"); all required. A
+// failing key raises with what came before it already set.
+void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo);

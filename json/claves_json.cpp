@@ -1,0 +1,43 @@
+#include "json/claves_json.h"
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
+
+namespace claves_json {
+
+std::string Requerida(const nlohmann::ordered_json& json, const char* clave) {
+  std::optional<std::string> texto = TextoClaveJSON(json, clave);
+  if (!texto) throw EClaveJSON("Falta la clave " + std::string(clave) + " en el JSON");
+  return *texto;
+}
+
+void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
+  std::int32_t valor = 0;
+  if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;
+}
+
+double Decimal(const std::string& texto) {
+  if (texto.find(',') != std::string::npos) throw EConvertError("'" + texto + "' is not a valid floating point value");
+  return StrToFloat(texto);
+}
+
+TDateTime FechaHora(const std::string& texto) { return StrToDateTime(texto); }
+
+TDateTime FechaHoraPosteriorA1900(const std::string& texto) {
+  const TDateTime fecha = FechaHora(texto);
+  return DecodeDateTime(fecha).year <= 1900 ? 0 : fecha;
+}
+
+bool Booleano(const std::string& texto) {
+  const std::string t = LowerCase(Trim(texto));
+  if (t == "true") return true;
+  if (t == "false") return false;
+  double numero = 0;
+  if (texto.find(',') == std::string::npos && TryStrToFloat(texto, numero)) return numero != 0;
+  throw EConvertError("'" + texto + "' is not a valid boolean value");
+}
+
+}  // namespace claves_json

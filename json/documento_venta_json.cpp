@@ -1,0 +1,151 @@
+#include "json/documento_venta_json.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "business/documents/albaran_venta.h"
+#include "business/ledger/anticipos.h"
+#include "business/ledger/movimiento_cartera.h"
+#include "business/lines/linea_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "json/cartera_json.h"
+#include "json/claves_json.h"
+#include "json/linea_venta_json.h"
+#include "platform/rtl/base64.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/log.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/picture.h"
+#include "platform/rtl/picture_writers.h"
+#include "platform/rtl/text_helpers.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace documento_venta_json {
+
+namespace {
+
+const Json& Arreglo(const Json& json, const char* clave) {
+  const auto it = json.find(clave);
+  if (it == json.end()) throw EClaveJSON("Falta la clave " + std::string(clave) + " en el JSON");
+  if (!it->is_array()) throw EClaveJSON("Valor no válido para la clave " + std::string(clave));
+  return *it;
+}
+
+}  // namespace
+
+std::string Fecha(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", fecha); }
+
+Json Lineas(const TAlbaranVenta& documento) {
+  Json lineas = Json::array();
+  const std::string tipo = std::to_string(documento.Datos().Tipo);
+  const std::string serie = std::to_string(documento.GetSerie().Datos().Serie);
+  const std::string numero = std::to_string(documento.Datos().Numero);
+  for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
+    const TLineaAlmacen& linea = documento.Lineas().GetItem(i);
+    Json j = LineaVentaToJSON(linea);
+    j["tipo_"] = tipo;
+    j["serie_"] = serie;
+    j["documento_"] = numero;
+    j["cantidad_aux"] = TextoDecimal(linea.Datos().CantServida);
+    lineas.push_back(std::move(j));
+  }
+  return lineas;
+}
+
+void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro) {
+  const Json& lineas = Arreglo(json, "lineas_documento");
+  documento.Lineas().Limpiar();
+  for (const Json& j : lineas) {
+    auto linea = std::make_unique<TLineaAlmacen>();
+    linea->SetSalidaAlmacen(&documento);
+    JSONToLineaVenta(j, *linea, documento, query, registro);
+    TLineaAlmacen& agregada = documento.Lineas().Agregar(std::move(linea));
+    agregada.SetSalidaAlmacen(&documento);
+    agregada.CalcularImportes();
+  }
+}
+
+Json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo) {
+  Json anticipos = Json::array();
+  const std::int32_t serie = documento.GetSerie().Datos().Serie;
+  const std::int32_t numero = documento.Datos().Numero;
+  for (int i = 0; i < documento.Anticipos().GetCount(); ++i) {
+    TVtoAnticipoCobro& anticipo = documento.Anticipos().GetItem(i);
+    anticipo.CargarMovimientos(query);
+    for (int m = 0; m < anticipo.Movimientos().GetCount(); ++m) {
+      Json j = VencimientoToJSON(anticipo.Movimientos().GetItem(m));
+      if (j.empty()) continue;
+      j["cliente_"] = std::to_string(documento.NumeroCliente());
+      j["subtipo"] = subtipo;
+      j["tipo_doc"] = std::to_string(documento.Datos().Tipo);
+      j["serie_"] = std::to_string(serie);
+      j["documento_"] = std::to_string(numero);
+      j["factura"] = ZeroFill(std::to_string(serie), 2) + "/" + ZeroFill(std::to_string(numero), 7);
+      anticipos.push_back(std::move(j));
+    }
+  }
+  return anticipos;
+}
+
+void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
+  const Json& anticipos = Arreglo(json, "anticipos");
+  documento.Anticipos().Limpiar();
+  for (const Json& j : anticipos) {
+    auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+    JSONToVtoAnticipoCobro(j, *anticipo);
+    documento.Anticipos().Agregar(std::move(anticipo)).SetDocumento(&documento);
+  }
+}
+
+void EscribirFirma(const TAlbaranVenta& documento, Json& json) {
+  const TPicture* firma = documento.GetFirma();
+  if (firma == nullptr || firma->Empty()) return;
+  try {
+    const std::optional<std::string> png = PictureToPng(*firma);
+    if (!png) throw std::runtime_error("la imagen no tiene puntos que convertir a PNG");
+    json["firma"] = EncodeBase64(*png);
+  } catch (const std::exception& e) {
+    EscribirLog(static_cast<int>(TNivelLog::Error), "-", "-",
+                std::string("Error exportando imagen de firma de documento ") + e.what());
+  }
+  json["fecha_firma"] = Fecha(documento.GetFechaFirma());
+  json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
+  json["tipo_firma"] = 1;
+}
+
+void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto) {
+  std::optional<std::string> firma = TextoClaveJSON(json, "firma");
+  if (!firma) return;
+  std::erase_if(*firma, [](char c) { return c == '\r' || c == '\n'; });
+  try {
+    const TPicture imagen = PictureFromStream(DecodeBase64(*firma));
+    if (imagen.Empty()) throw EInvalidGraphic("formato de imagen desconocido");
+    documento.SetFirma(imagen);
+  } catch (const std::exception& e) {
+    EscribirLog(static_cast<int>(TNivelLog::Correcto), "Sistema", "-",
+                std::string("No se ha podido obtener la firma del documento ") + e.what());
+  }
+  if (const std::optional<std::string> contacto = TextoClaveJSON(json, "contacto_firma")) {
+    const std::int32_t numero = StrToInt(*contacto);
+    documento.GetContacto().DatosContacto().NumeroCont = numero;
+    if (numero > 0) {
+      const TCliente& cliente = documento.GetCliente();
+      bool existe = false;
+      for (int i = 0; i < cliente.Contactos().GetCount() && !existe; ++i)
+        existe = cliente.Contactos().GetItem(i).DatosContacto().NumeroCont == numero;
+      if (!existe)
+        throw std::runtime_error("El contacto " + std::to_string(numero) + " del cliente " +
+                                 std::to_string(documento.NumeroCliente()) + " que ha firmado el " + texto +
+                                 " no existe en ERP.");
+    }
+  }
+  if (const std::optional<std::string> fecha = TextoClaveJSON(json, "fecha_firma"))
+    documento.SetFechaFirma(claves_json::FechaHora(*fecha));
+}
+
+}  // namespace documento_venta_json

@@ -1,0 +1,254 @@
+#include "json/linea_venta_json.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/conjunto_desgloses.h"
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/iva.h"
+#include "business/catalogue/magnitud.h"
+#include "business/catalogue/propiedad.h"
+#include "business/catalogue/stock.h"
+#include "business/core/avisos.h"
+#include "business/documents/documento_almacen.h"
+#include "business/documents/serie.h"
+#include "business/lines/linea_almacen.h"
+#include "business/lines/oferta_linea.h"
+#include "business/pricing/oferta.h"
+#include "business/pricing/ofertas.h"
+#include "business/pricing/tasa.h"
+#include "json/claves_json.h"
+#include "json/desgloses_json.h"
+#include "platform/db/ambito_transaccion.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
+
+using Json = nlohmann::ordered_json;
+using claves_json::Decimal;
+using claves_json::Requerida;
+
+namespace {
+
+constexpr std::size_t kLargoTexto = 99;
+constexpr std::int32_t kTipoDesdePresupuesto = 80;
+
+std::string Unidos(const std::vector<std::string>& lineas) {
+  std::string texto;
+  for (std::size_t i = 0; i < lineas.size(); ++i) texto += (i ? "\n" : "") + lineas[i];
+  return texto;
+}
+
+// An insert that another call made meanwhile counts as made.
+void InsertarSalvoDuplicado(const std::function<void()>& insertar, const char* restriccion) {
+  try {
+    insertar();
+  } catch (const EIBError& e) {
+    if (!EsClaveDuplicada(e, restriccion)) throw;
+  }
+}
+
+// The breakdown's stock row in the document's warehouse, with the article's row
+// there when it has none, each committed at once in `registro`'s transaction.
+void RegistrarEnAlmacen(TDesglose& desglose, const TAlmacen& almacenDocumento, TIBQuery& query, TIBSQL& registro) {
+  TIBTransaction& transaccion = *registro.Transaction();
+  TArticulo soloCodigo;
+  soloCodigo.Datos().Articulo = desglose.CodigoArticulo();
+  TAlmacen almacen;
+  almacen.Datos().Almacen = almacenDocumento.Datos().Almacen;
+  almacen.SetArticulo(&soloCodigo);
+  {
+    TAmbitoTransaccion t(transaccion);
+    if (almacen.ConsultarArtAlmacen(query) == 0) {
+      almacen.Datos().Stock = almacen.Datos().ExMin = almacen.Datos().ExMax = 0;
+      almacen.Datos().Sincronizado = true;
+      InsertarSalvoDuplicado([&] { almacen.InsertarArtAlmacen(registro); }, "PK_ARTALMACEN");
+    }
+    t.Confirmar();
+  }
+  TAmbitoTransaccion t(transaccion);
+  TStock stock;
+  stock.GetAlmacen().Datos().Almacen = almacen.Datos().Almacen;
+  stock.Datos().DesgFechaAlta = RelojActual().Now();
+  stock.SetDesglose(&desglose);
+  InsertarSalvoDuplicado([&] { stock.Insertar(registro); }, "PK_DESG_ALMACEN");
+  t.Confirmar();
+}
+
+void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
+                  TIBSQL& registro) {
+  TArticulo& articulo = linea.GetArticulo();
+  const std::int32_t codigo = StrToInt(Requerida(objeto, "desglose_"));
+  if (codigo == -1) return;
+  const auto valores = objeto.find("valores");
+  if (valores == objeto.end() || !valores->is_array()) throw EClaveJSON("Falta la clave valores en el JSON");
+  if (codigo == 0 && valores->empty()) return;
+
+  auto desglose = std::make_unique<TDesglose>();
+  desglose->Datos().Desglose = codigo;
+  desglose->SetArticulo(&articulo);
+  bool libres = false;
+  std::string texto;
+  for (const Json& v : *valores) {
+    auto valor = std::make_unique<TValorPropiedad>();
+    TPropiedad& propiedad = valor->CrearPropiedad();
+    propiedad.Datos().Propiedad = Requerida(v, "propiedad_");
+    valor->Datos().Valor = valor->Datos().Descripcion = Requerida(v, "valor");
+    texto += (texto.empty() ? "" : "|") + valor->Datos().Valor;
+    try {
+      if (propiedad.Consultar(query) > 0) libres = propiedad.Datos().ValoresVariables;
+    } catch (const std::exception& e) {
+      Avisar(TNivelLog::Excepcion, "Error consultando propiedad " + propiedad.Datos().Propiedad + ": " + e.what());
+    }
+    desglose->AgregarValor(std::move(valor));
+  }
+  if (!libres && !desglose->ExisteEnAlmacen(query, documento.GetAlmacen())) {
+    if (documento.Datos().EsAlbaran)
+      throw std::runtime_error("El desglose " + texto + " del artículo " + articulo.Datos().Articulo +
+                               " no está dado de alta en el almacén " + documento.GetAlmacen().Datos().Almacen +
+                               ".  No se puede guardar el documento.");
+    RegistrarEnAlmacen(*desglose, documento.GetAlmacen(), query, registro);
+  }
+  TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
+  if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(desglose));
+  conjunto.Seleccionar(codigo);
+}
+
+// The fee of a series that applies fees, when the article has one.
+void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query, double porIva, double porRec) {
+  documento.GetSerie().Consultar(query);
+  const TTasa* tasa = linea.GetArticulo().GetTasa();
+  if (!documento.GetSerie().Datos().Tasas || tasa == nullptr) return;
+  TDatosLineaAlmacen& d = linea.Datos();
+  d.IvaTasas = porIva;
+  d.RecargoTasas = porRec;
+  linea.SetTasa(tasa->CopiaParaLinea());
+  d.DescripcionTasa = tasa->Datos().NombreTasa;
+  d.PorcentajeTasa = tasa->Datos().PorcentajeTasa;
+  d.ImporteTasa = tasa->Datos().ImporteTasa;
+}
+
+// "tipo_" 80 with the three keys: the quote line the line comes from.
+void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
+  const std::optional<std::string> serie = TextoClaveJSON(json, "serie_ref");
+  const std::optional<std::string> numero = TextoClaveJSON(json, "documento_ref");
+  const std::optional<std::string> numLin = TextoClaveJSON(json, "num_lin_ref");
+  if (!serie || !numero || !numLin) return;
+  auto origen = std::make_unique<TLineaAlmacen>();
+  origen->CrearDocumento(TLado::Venta, TDocumentoAlmacenLinea::kTipoPresupuesto, StrToInt(*serie),
+                         StrToInt(*numero));
+  origen->Datos().NumLin = StrToInt(*numLin);
+  origen->Datos().Cantidad = origen->Datos().CantPedida = linea.Datos().Cantidad;
+  linea.SetLineaEnlazada(&linea.Referencias().Agregar(std::move(origen)));
+}
+
+}  // namespace
+
+Json LineaVentaToJSON(const TLineaAlmacen& linea) {
+  const TDatosLineaAlmacen& d = linea.Datos();
+  const TArticulo& articulo = linea.GetArticulo();
+  const TMagnitud* magnitud = articulo.GetMagnitud();
+  Json j = {
+      {"num_linea_", std::to_string(d.NumLin)},
+      {"articulo_", articulo.Datos().Articulo},
+      {"concepto", d.Concepto},
+      {"cantidad", TextoDecimal(d.Cantidad)},
+      {"precio", TextoDecimal(d.Precio)},
+      {"iva_", std::to_string(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0)},
+      {"por_iva", TextoDecimal(d.Iva)},
+      {"imp_iva", TextoDecimal(d.ImporteIva)},
+      {"por_rec", TextoDecimal(d.Recargo)},
+      {"imp_rec", TextoDecimal(d.ImporteRecargo)},
+      {"por_dto", TextoDecimal(d.Dto)},
+      {"imp_dto", TextoDecimal(d.ImpDto)},
+      {"imp_tasas", TextoDecimal(d.ImporteTasas)},
+      {"tasa_ud", TextoDecimal(articulo.Datos().ImpTasa)},
+      {"base", TextoDecimal(d.Base)},
+      {"total", TextoDecimal(d.ImporteTotal)},
+      {"observaciones", d.Comentario},
+      {"magnitud_cajas", claves_json::SN(magnitud != nullptr && magnitud->Datos().PorCajas)},
+      {"articulo_factorventa", TextoDecimal(articulo.Datos().Factor)},
+      {"texto_ampliado", Unidos(linea.TextoAmpliado())},
+      {"bultos", std::to_string(d.BultosLin)},
+  };
+  if (linea.GetOferta() != nullptr) j["oferta_"] = std::to_string(linea.GetOferta()->NumeroOferta());
+  j["tarifa_"] = d.Tarifa;
+  if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
+    j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
+  return j;
+}
+
+void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
+                      TIBSQL& registro) {
+  TArticulo& articulo = linea.GetArticulo();
+  TDatosLineaAlmacen& d = linea.Datos();
+  const std::string codigo = Requerida(json, "articulo_");
+  if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
+  articulo.Datos().Articulo = codigo;
+  if (articulo.ConsultarCompleto(query, true) == 0)
+    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+  if (!Trim(articulo.Datos().FormulaStock).empty())
+    throw std::runtime_error("El artículo " + codigo +
+                             " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
+                             "soportadas para Tavenor.");
+  d.PorComision = linea.GetComisionVendedor(query);
+
+  d.Concepto = LeftStr(Requerida(json, "concepto"), kLargoTexto);
+  d.Cantidad = Decimal(Requerida(json, "cantidad"));
+  d.Precio = Decimal(Requerida(json, "precio"));
+  const double iva = std::trunc(Decimal(Requerida(json, "iva_")));
+  const double porIva = Decimal(Requerida(json, "por_iva"));
+  const double porRec = Decimal(Requerida(json, "por_rec"));
+  if (TIva* tipo = articulo.GetIva()) {
+    tipo->Datos().Iva = static_cast<std::int32_t>(iva);
+    tipo->Datos().PorIva = porIva;
+    tipo->Datos().PorRec = porRec;
+  }
+
+  if (const auto desglose = json.find("desglose_seleccionado"); desglose != json.end() && desglose->is_object())
+    LeerDesglose(*desglose, linea, documento, query, registro);
+
+  d.Iva = porIva;
+  d.ImporteIva = Decimal(Requerida(json, "imp_iva"));
+  d.Dto = Decimal(Requerida(json, "por_dto"));
+  d.ImpDto = Decimal(Requerida(json, "imp_dto"));
+  d.Recargo = porRec;
+  d.ImporteRecargo = Decimal(Requerida(json, "imp_rec"));
+  d.ImporteTasas = Decimal(Requerida(json, "imp_tasas"));
+  LeerTasa(linea, documento, query, porIva, porRec);
+  d.Base = Decimal(Requerida(json, "base"));
+  d.ImporteTotal = Decimal(Requerida(json, "total"));
+  d.Comentario = LeftStr(Requerida(json, "observaciones"), kLargoTexto);
+
+  if (StrToInt(Requerida(json, "tipo_")) == kTipoDesdePresupuesto) LeerReferenciaPresupuesto(json, linea);
+  if (const std::optional<std::string> texto = TextoClaveJSON(json, "texto_ampliado")) {
+    linea.TextoAmpliado().clear();
+    std::size_t desde = 0;
+    for (std::size_t fin; (fin = texto->find('\n', desde)) != std::string::npos; desde = fin + 1)
+      linea.TextoAmpliado().push_back(texto->substr(desde, fin - desde));
+    linea.TextoAmpliado().push_back(texto->substr(desde));
+  }
+  if (const std::optional<std::string> factor = TextoClaveJSON(json, "articulo_factorventa"))
+    articulo.Datos().Factor = Decimal(*factor);
+  if (const std::optional<std::string> bultos = TextoClaveJSON(json, "bultos")) d.BultosLin = StrToInt(*bultos);
+  if (const std::optional<std::string> oferta = TextoClaveJSON(json, "oferta_")) {
+    const std::int32_t numero = StrToInt(*oferta);
+    if (numero > 0) {
+      // Any kind asks the stored kind of a number; an unknown kind gives no offer.
+      const std::unique_ptr<TOferta> consulta = CrearOferta(1);
+      consulta->DatosOferta().Oferta = numero;
+      linea.SetOferta(CargarOfertaLinea(consulta->ConsultarTipo(query), numero, query));
+    }
+  }
+  if (const std::optional<std::string> tarifa = TextoClaveJSON(json, "tarifa_")) d.Tarifa = *tarifa;
+}

@@ -1,0 +1,20 @@
+// A sales order as the clients read and send it.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TIBQuery;
+class TIBSQL;
+class TPedidoCliente;
+
+// The order's object: its header keys, "estado" ("1", the lines' served state,
+// "1" when finished), "tiene_ficheros", "lineas_documento", "anticipos" (only
+// when it has some), "subcuenta_" (a number), the signature keys and
+// "id_terminal". `query` loads the advances' movements.
+nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query);
+
+// Fills the new `pedido` from the client's object: customer, seller and delivery
+// person loaded at once on `query`, the header, lines (JSONToLineaVenta, breakdowns
+// registered through `registro`), advances, sub-account and signature; ends with
+// the totals computed from the lines. Raises with the reason when it refuses.
+void JSONToPedido(const nlohmann::ordered_json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro);
