@@ -109,21 +109,8 @@ void Documentos() {
           kit->Copiar(pack);
           l.SetKit(std::move(kit));
         }
-        if (const int numero = DesgloseLinea(i); numero > 0) {
-          auto d = std::make_unique<TDesglose>();
-          d->Datos().Desglose = numero;
-          d->Datos().Seleccionado = true;
-          d->SetNuevo(false);
-          for (const auto& [propiedad, valor] : {std::pair{"COLOR", numero == 1 ? "ROJO" : "AZUL"},
-                                                 std::pair{"TALLA", numero == 1 ? "S" : "M"}}) {
-            auto v = std::make_unique<TValorPropiedad>();
-            v->CrearPropiedad().Datos().Propiedad = propiedad;
-            v->Datos().Valor = valor;
-            v->Datos().Descripcion = valor;
-            d->AgregarValor(std::move(v));
-          }
-          l.GetArticulo().GetDesgloses().Agregar(std::move(d));
-        }
+        if (const int numero = DesgloseLinea(i); numero > 0)
+          l.GetArticulo().GetDesgloses().Agregar(DesgloseColorTalla(numero));
       }
       p->Insertar(c.sql);
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "business/catalogue/desglose.h"
 #include "methods/server_methods.h"
 #include "platform/db/ibx.h"
 #include "platform/os/process_memory.h"
@@ -404,4 +405,20 @@ void MedirIntercalado(benchmark::State& state, const std::string& nombre, double
     ++pasos;
   }
   medida.Informar(state, nombre, static_cast<double>(pasos) * unidadesPorPaso, unidad);
+}
+
+std::unique_ptr<TDesglose> DesgloseColorTalla(int numero) {
+  auto d = std::make_unique<TDesglose>();
+  d->Datos().Desglose = numero;
+  d->Datos().Seleccionado = true;
+  d->SetNuevo(false);
+  for (const auto& [propiedad, valor] :
+       {std::pair{"COLOR", numero == 1 ? "ROJO" : "AZUL"}, std::pair{"TALLA", numero == 1 ? "S" : "M"}}) {
+    auto v = std::make_unique<TValorPropiedad>();
+    v->CrearPropiedad().Datos().Propiedad = propiedad;
+    v->Datos().Valor = valor;
+    v->Datos().Descripcion = valor;
+    d->AgregarValor(std::move(v));
+  }
+  return d;
 }

@@ -18,6 +18,7 @@
 #include "tests/service/entorno_servicio.h"
 
 class RemoteServer;
+class TDesglose;
 class TClienteHttp;
 
 namespace Firebird {
@@ -174,6 +175,11 @@ class TMedidaIntercalada {
 // `unidad`, then reports as TMedidaIntercalada::Informar does.
 void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
                       const std::function<void(TMedidaIntercalada&)>& paso);
+
+// Breakdown `numero` (1 or 2) of an article with the properties COLOR and TALLA
+// (ROJO and S, AZUL and M), selected and stored: what the stock benchmarks'
+// lines carry.
+std::unique_ptr<TDesglose> DesgloseColorTalla(int numero);
 
 // The console report that keeps each run's time per iteration and prints, at the
 // end, service / baseline for every run named "BM_Servicio_<X>" beside

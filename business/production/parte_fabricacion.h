@@ -69,6 +69,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   std::int32_t GetRecargar() const { return FRecargar; }
   void SetRecargar(std::int32_t recargar) { FRecargar = recargar; }
 
+  TDateTime GetFecha() const { return Datos().Fecha; }
+  double GetCosteTotal() const { return Datos().CosteTotal; }
   TAlmacen& GetAlmacenDestino() const { return *FAlmacenDestino; }
   TAlmacen* AlmacenDestino() const override { return FAlmacenDestino.get(); }
   TCliente& GetCliente() const { return *FCliente; }

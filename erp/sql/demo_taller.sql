@@ -12,8 +12,9 @@
 -- article the jobs are invoiced under (TLR-MO). The job catalogue (two active jobs
 -- and an inactive one), and repair order 2/1 with the lines of its job 1: a tyre
 -- with its size value, the brake pack, and a labour, a machine and another-item
--- line. The production process catalogue, formula 2/1 with its two steps and
--- production report 2/1 made from it.
+-- line. The production process catalogue, formula 2/1 with its two steps,
+-- production report 2/1 made from it, and reports 2/2 (validated, a pack
+-- consumed) and 5/1 (STOCK NULL).
 
 INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, OBSERVACIONES, COSTE, MAGNITUD_, TARIFA)
   VALUES ('ELEVADOR', 'Elevador de dos columnas', 'Revisión anual en marzo', 12.5, 'HR', 30);
@@ -242,6 +243,37 @@ INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, 
 INSERT INTO PARTE_PROCESO_OT (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_, ITEMPROCESOVARIOS_, CANTIDAD, COSTEUD,
     COSTETOTAL, COMENTARIO)
   VALUES (22, 2, 1, 2, 'RESIDUOS', 2, 1.5, 3, 'Envases de aceite');
+
+-- Two more reports: 2/2, validated, linked to delivery note 10/1/801, makes five
+-- tyres of size 195/65 R15 consuming a brake pack; 5/1, with STOCK NULL and a
+-- quote's key (8/5/1), makes a filter.
+INSERT INTO PARTEALMACEN (TIPO_, SERIE_, NUMERO_, FECHA, ALMACENORIGEN_, ALMACENDESTINO_, NUMLINEAS, STOCK,
+    REFERENCIA, VENDEDOR_, CLIENTE_, COSTETOTAL, ALB_TIPO_, ALB_SERIE_, ALB_NUMEROSALIDA_)
+  VALUES (22, 2, 2, '2024-05-06 16:30:00', '01', '01', 2, 'S', 'OF-2', '02', 40, 38, 10, 1, 801);
+INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_,
+    PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA,
+    RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, IMPUTACIONCOSTE)
+  VALUES (22, 2, 2, 0, 'TLR-NEUMATICO', 'UD', 31, 'TLRA', 'TLR', '', '01', '', 'Neumático 195/65 R15', 5, 50,
+    0, 0, 7.6, 0, 21, 0, 0, 0, 250, '2024-05-06 16:30:00', 100);
+INSERT INTO VAL_PROP_LIN_ENT (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)
+  VALUES (22, 2, 2, 0, 'MEDIDA', 2, 'TLR-NEUMATICO', '195/65R15', '195/65 R15');
+INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_, COSTETOTAL, OBSERVACIONES)
+  VALUES (22, 2, 2, 2, 38, '');
+INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_,
+    PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA,
+    RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, PROCESOFABRICACION_, FACTORV)
+  VALUES (22, 2, 2, 201, 'TLR-KITFRENO', 'UD', 31, 'TLRA', 'TLR', '', '01', '', 'Kit de freno', 1, 38, 0, 0, 38, 0,
+    21, 0, 0, 0, 38, '2024-05-06 16:30:00', 2, 1);
+
+INSERT INTO PARTEALMACEN (TIPO_, SERIE_, NUMERO_, FECHA, ALMACENORIGEN_, ALMACENDESTINO_, NUMLINEAS, STOCK,
+    REFERENCIA, VENDEDOR_, COSTETOTAL, PRES_TIPO_, PRES_SERIE_, PRES_NUMEROSALIDA_)
+  VALUES (22, 5, 1, '2024-05-07 08:15:00', '01', '01', 1, NULL, '', '02', 0, 8, 5, 1);
+INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_,
+    PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA,
+    RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, IMPUTACIONCOSTE)
+  VALUES (22, 5, 1, 0, 'TLR-FILTRO', 'UD', 31, 'TLRA', 'TLR', '', '01', '', 'Filtro de aceite', 1, 10, 0, 0, 0, 0,
+    21, 0, 0, 0, 10, '2024-05-07 08:15:00', 100);
+
 -- More repair orders, on several days and series: 2/2 finished (a brake check
 -- by the hour), 2/3 invoiced and delivered on note 10/1/802, 5/1 with two
 -- advances and their receipts, signed and with an attached file. The receipts'

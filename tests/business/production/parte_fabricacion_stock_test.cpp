@@ -208,7 +208,7 @@ TEST(ParteConcurrenciaTest, TwoValidationsOfOneRawMaterialBookBothOrOneFailsClea
   for (const char* articulo : {"TLR-ACEITE", "TLR-MANGUERA", "TLR-NEUMATICO", "TLR-FILTRO"})
     db.Exec(std::string("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + articulo + "', '01', 10)");
   TParte copia(db.Query());
-  copia.Datos().Numero = 2;
+  copia.Datos().Numero = 3;
   copia.SetNuevo(true);
   copia.Guardar(db.Sql());
   db.Transaction().Commit();
@@ -216,7 +216,7 @@ TEST(ParteConcurrenciaTest, TwoValidationsOfOneRawMaterialBookBothOrOneFailsClea
   db.Transaction().StartTransaction();
   TOtraConexion otra(db);
   TParte uno(db.Query(), 1);
-  TParte dos(otra.query, 2);
+  TParte dos(otra.query, 3);
   uno.ValidarStock(db.Sql());
   EXPECT_ANY_THROW(dos.ValidarStock(otra.sql));
   EXPECT_FALSE(dos.Datos().Stock);
@@ -224,13 +224,13 @@ TEST(ParteConcurrenciaTest, TwoValidationsOfOneRawMaterialBookBothOrOneFailsClea
   db.Transaction().Commit();
 
   otra.transaccion.StartTransaction();
-  TParte otraVez(otra.query, 2);
+  TParte otraVez(otra.query, 3);
   otraVez.ValidarStock(otra.sql);
   otra.transaccion.Commit();
   db.Transaction().StartTransaction();
   EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'TLR-ACEITE' AND ALMACEN_ = '01'"), "8");
   EXPECT_EQ(db.Valor("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'TLR-NEUMATICO' AND ALMACEN_ = '01'"), "18");
-  EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM PARTEALMACEN WHERE TIPO_ = 22 AND STOCK = 'S'"), "2");
+  EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM PARTEALMACEN WHERE TIPO_ = 22 AND NUMERO_ IN (1, 3) AND STOCK = 'S'"), "2");
   db.Transaction().Rollback();
 }
 

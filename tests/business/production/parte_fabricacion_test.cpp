@@ -62,8 +62,9 @@ TEST_F(ParteTest, TheDemoReportLoadsWhole) {
   EXPECT_EQ(d.Observaciones, "Primer lote");
   EXPECT_EQ(d.NumLineas, 4);
   EXPECT_FALSE(d.Stock);
-  EXPECT_DOUBLE_EQ(d.CosteTotal, 30.5);
+  EXPECT_DOUBLE_EQ(p.GetCosteTotal(), 30.5);
   EXPECT_DOUBLE_EQ(d.ImporteTotal, 30.5);
+  EXPECT_EQ(p.GetFecha(), EncodeDateTime({2024, 5, 3, 9, 0, 0, 0}));
   EXPECT_EQ(d.TimeUpdate, EncodeDateTime({2024, 5, 3, 12, 0, 0, 0}));
   EXPECT_EQ(p.GetAlmacen().Datos().Almacen, "01");
   EXPECT_EQ(p.GetAlmacenDestino().Datos().Almacen, "01");
@@ -179,17 +180,29 @@ TEST_F(ParteTest, TotalsSumTheStepsBeforeTheProductsShareThem) {
   EXPECT_EQ(avisos, 11);
 }
 
+// Run under LeakSanitizer too: the products go with all they own (article,
+// breakdowns, pack), the steps stay.
+TEST_F(ParteTest, LimpiarLineasFreesTheProductsWhole) {
+  TParte p(2, 1);
+  p.Consultar(Query());
+  ASSERT_EQ(p.Productos().GetCount(), 2);
+  p.LimpiarLineas();
+  EXPECT_EQ(p.Productos().GetCount(), 0);
+  EXPECT_EQ(p.Procesos().GetCount(), 2);
+  EXPECT_EQ(p.LimpiarProcesos(), 2);
+}
+
 TEST_F(ParteTest, GetDescripcionPadsSeriesAndNumber) {
   EXPECT_EQ(TParte(12, 7).GetDescripcion(), "Parte de Fabricacion : 0012/0000007");
   EXPECT_EQ(TParte(3, 123456789).GetDescripcion(), "Parte de Fabricacion : 0003/123456789");
 }
 
-// The demo report stored under number 2: its header's NULL forms and links,
+// The demo report stored under number 3: its header's NULL forms and links,
 // products numbered from 0, steps with their observations, and back.
 TEST_F(ParteTest, ASavedReportLoadsBackAsItWas) {
   TParte p(2, 1);
   p.Consultar(Query());
-  p.Datos().Numero = 2;
+  p.Datos().Numero = 3;
   p.Datos().Observaciones.clear();
   p.Datos().Referencia.clear();
   p.GetCliente().Datos().Cliente = 0;
@@ -197,23 +210,23 @@ TEST_F(ParteTest, ASavedReportLoadsBackAsItWas) {
   p.NuevoProceso().SetProcesoFabricacion(3);
   p.SetNuevo(true);
   p.Guardar(Sql());
-  EXPECT_EQ(Cabecera(2, "NUMLINEAS, CLIENTE_, OBSERVACIONES, ID_TERMINAL, REFERENCIA, STOCK, ALMACENORIGEN_, "
+  EXPECT_EQ(Cabecera(3, "NUMLINEAS, CLIENTE_, OBSERVACIONES, ID_TERMINAL, REFERENCIA, STOCK, ALMACENORIGEN_, "
                         "VENDEDOR_"),
             "5/NULL/NULL/NULL//N/01/02");
-  EXPECT_EQ(Cabecera(2, "ALB_TIPO_, ALB_SERIE_, ALB_NUMEROSALIDA_, PRES_TIPO_, PRES_SERIE_, PRES_NUMEROSALIDA_"),
+  EXPECT_EQ(Cabecera(3, "ALB_TIPO_, ALB_SERIE_, ALB_NUMEROSALIDA_, PRES_TIPO_, PRES_SERIE_, PRES_NUMEROSALIDA_"),
             "10/2/0/NULL/NULL/NULL");
-  EXPECT_EQ(Filas("SELECT NUM_LIN, ARTICULO_ FROM LINEAENTRADA WHERE TIPO_ = 22 AND NUMERO_ = 2 ORDER BY 1"),
+  EXPECT_EQ(Filas("SELECT NUM_LIN, ARTICULO_ FROM LINEAENTRADA WHERE TIPO_ = 22 AND NUMERO_ = 3 ORDER BY 1"),
             (TFilas{{"0", "TLR-NEUMATICO"}, {"1", "TLR-FILTRO"}}));
-  EXPECT_EQ(Filas("SELECT PROCESOFABRICACION_, OBSERVACIONES FROM PARTE_PROCESO WHERE TIPO_ = 22 AND NUMERO_ = 2 "
+  EXPECT_EQ(Filas("SELECT PROCESOFABRICACION_, OBSERVACIONES FROM PARTE_PROCESO WHERE TIPO_ = 22 AND NUMERO_ = 3 "
                   "ORDER BY 1"),
             (TFilas{{"1", ""}, {"2", "Apretar a 110 Nm"}, {"3", ""}}));
   std::vector<int> esperadas = PorTabla(1);
   esperadas[2] = 2;  // every product writes its formula link, "from none" included
   esperadas[5] = 2;  // and every raw material
   esperadas[6] += 1;  // the new step
-  EXPECT_EQ(PorTabla(2), esperadas);
+  EXPECT_EQ(PorTabla(3), esperadas);
 
-  TParte copia(2, 2);
+  TParte copia(2, 3);
   ASSERT_EQ(copia.Consultar(Query()), 1);
   ASSERT_EQ(copia.Procesos().GetCount(), 3);
   EXPECT_EQ(copia.GetProceso(0).GetProcesoFabricacion(), 1) << "the steps keep their order";
@@ -299,7 +312,7 @@ TEST_F(ParteTest, AProcessTwiceIsRefusedBeforeAnythingIsWritten) {
 }
 
 // A company whose PARTEALMACEN lost REFERENCIA: the report serves what it read
-// and refuses to be written back.
+// and refuses to be written back or to move stock.
 TEST(ParteSinColumnaTest, AHeaderReadOnlyInPartIsNeverWritten) {
   TCompanyTestDatabase db("parte_sin_referencia");
   AnadirTaller(db.Database(), db.Transaction());
@@ -315,7 +328,11 @@ TEST(ParteSinColumnaTest, AHeaderReadOnlyInPartIsNeverWritten) {
   const std::string lineas = db.Valor("SELECT COUNT(*) FROM LINEAENTRADA");
   EXPECT_THROW(p.Modificar(db.Sql()), std::runtime_error);
   EXPECT_THROW(p.Eliminar(db.Sql()), std::runtime_error);
+  EXPECT_THROW(p.ValidarStock(db.Sql()), std::runtime_error);
+  p.Datos().Stock = true;
+  EXPECT_THROW(p.DeshacerStock(db.Sql()), std::runtime_error);
   EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM LINEAENTRADA"), lineas);
+  EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM ARTALMACEN WHERE ARTICULO_ LIKE 'TLR-%'"), "0") << "no stock moved";
   db.Transaction().Rollback();
 }
 

@@ -357,9 +357,14 @@ TEST_F(FrontEndTest, SessionsExpireAndAreSweptByTheClock) {
   const Reply late = SendTo(Port(), "GET", kPath + "Conectado/", {}, {{"Pragma", "dssession=" + first.SessionId()}});
   EXPECT_EQ(late.status, 403);
   EXPECT_FALSE(late.Has("pragma"));
-  // The sweep ends the other one, which nobody used again.
+  // The sweep ends the other one, which nobody used again. The sweeper waits on
+  // this clock, and may have set its next round just after the last step: keep
+  // the clock moving until it has run.
   const auto end = std::chrono::steady_clock::now() + kSoon;
-  while (server_->Sessions().Count() > 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  while (server_->Sessions().Count() > 0 && std::chrono::steady_clock::now() < end) {
+    clock_.Advance(50ms);
+    std::this_thread::sleep_for(1ms);
+  }
   EXPECT_EQ(server_->Sessions().Count(), 0u);
   bool swept = false;
   for (const std::string& line : probe_->Logged()) swept = swept || line == "ended " + other.SessionId();

@@ -50,12 +50,14 @@ TEST(EventLoop, TimersAndTasksRunOnTheLoopThreadOnly) {
     if (++ticks == 5) loop.Stop();
   });
   timer.SetEnabled(true);
+  // Posted from another thread before the loop runs, so the fifth tick cannot
+  // stop the loop ahead of it.
   std::thread poster([&] { loop.Post([&] { seen.push_back(std::this_thread::get_id()); }); });
+  poster.join();
   std::thread runner([&] {
     loopThread = std::this_thread::get_id();
     loop.Run();
   });
-  poster.join();
   runner.join();
   EXPECT_EQ(ticks, 5);
   ASSERT_EQ(seen.size(), 6u);
