@@ -259,6 +259,7 @@ INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_
   VALUES (10, 1, 801, 1, 9, 1, 812, 0, 'S', 'S');
 INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF)
   VALUES (9, 1, 812, 0, 10, 1, 801, 1, 'S', 'S');
+
 -- Sales orders the handheld clients fetch by day (series 1, numbers 820-823) and a
 -- quote one of them was made from: 820 not served, 821 partly served, 822 served,
 -- 823 served and finished; line 0 of 821 comes from line 1 of quote 8/1/820.
