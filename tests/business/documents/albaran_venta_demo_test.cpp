@@ -170,6 +170,8 @@ TEST_F(AlbaranVentaDemoTest, TheDemoOrdersAndQuotesLoadWithTheirStatesAndReferen
   Nota<TPedidoCliente>(812)->CargarPresupuestosReferenciados(sql, origenes);
   ASSERT_EQ(origenes.size(), 1u);
   EXPECT_EQ(origenes[0]->Datos().Numero, 822);
+}
+
 // The direct invoices load with the note each made, the second with its
 // e-invoicing record and collection account.
 TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
