@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
-#include "business/documents/documento_declarado.h"
 #include "business/documents/serie.h"
 #include "json/albaran_json.h"
 #include "methods/llamada.h"
@@ -95,20 +94,12 @@ void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TClav
     for (const auto& tramo : TramosDeClaves({claves.begin(), claves.end()}))
       leer(ConsultaPorClaves(kCabeza, "AND", {"SERIEFAC_", "NUMEROFAC_"}, tramo));
 
-  // The notes themselves, a slice of keys at a time.
-  std::set<TClaveFactura> notas;
-  for (const TFila& f : filas)
-    if (f.tipo == kTipoAlbaran) notas.insert(f.clave);
-  std::map<TClaveFactura, std::unique_ptr<TAlbaranVenta>> cargadas;
-  for (const auto& tramo : TramosDeClaves(notas))
-    for (auto& albaran : CargarDocumentos<TAlbaranVenta>(
-             s.IBQueryAux, ConsultaPorClaves("SELECT * FROM SALIDAALMACEN WHERE TIPO_=10 ", "AND",
-                                             {"SERIE_", "NUMEROSALIDA_"}, tramo))) {
-      const TClaveFactura clave{albaran->GetSerie().Datos().Serie, albaran->Datos().Numero};
-      cargadas[clave] = std::move(albaran);
-    }
   for (const TFila& f : filas) {
-    const auto it = f.tipo == kTipoAlbaran ? cargadas.find(f.clave) : cargadas.end();
-    lista.push_back(it == cargadas.end() ? nlohmann::ordered_json::object() : AlbaranToJSON(*it->second, s.IBQueryAux));
+    TAlbaranVenta albaran;
+    albaran.GetSerie().Datos().Serie = f.clave.first;
+    albaran.Datos().Numero = f.clave.second;
+    lista.push_back(f.tipo == kTipoAlbaran && albaran.Consultar(s.IBQueryAux) > 0
+                        ? AlbaranToJSON(albaran, s.IBQueryAux)
+                        : nlohmann::ordered_json::object());
   }
 }

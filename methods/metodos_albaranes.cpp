@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
-#include "business/documents/documento_declarado.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -106,7 +105,16 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
   TTavenorSessionData& s = c.Sesion();
-  const std::vector<std::unique_ptr<TAlbaranVenta>> albaranes = CargarDocumentos<TAlbaranVenta>(s.IBQuery, consulta);
+  std::vector<std::unique_ptr<TAlbaranVenta>> albaranes;
+  consulta.Abrir(s.IBQuery);
+  for (; !s.IBQuery.Eof(); s.IBQuery.Next()) {
+    auto albaran = std::make_unique<TAlbaranVenta>();
+    albaran->GetSerie().Datos().Serie = s.IBQuery.FieldByName("SERIE_").AsInteger();
+    albaran->Datos().Numero = s.IBQuery.FieldByName("NUMEROSALIDA_").AsInteger();
+    albaranes.push_back(std::move(albaran));
+  }
+  s.IBQuery.Close();
+  for (auto& albaran : albaranes) albaran->Consultar(s.IBQueryAux);
   const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
   for (const auto& albaran : albaranes) lista.push_back(AlbaranToJSON(*albaran, s.IBQueryAux));
   if (!lista.empty())
