@@ -229,6 +229,16 @@ const std::vector<TDemoCompany>& DemoCompanies() {
   return companies;
 }
 
+void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file) {
+  FillCatalogue(server, file, kDemoCatalogue);
+  AddScript(server, file, CompanyPosDemoScript());
+  AddScript(server, file, CompanyStockDemoScript());
+  AddScript(server, file, CompanyDocumentsDemoScript());
+  AddScript(server, file, CompanyPurchaseDemoScript());
+  AddScript(server, file, CompanySalesDemoScript());
+  AddScript(server, file, CompanyWorkshopDemoScript());
+}
+
 void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile existing) {
   const fs::path folder = Absolute(dir);
   const fs::path systemFile = folder / kSystemDatabaseFile;
@@ -246,15 +256,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
   for (const TDemoCompany& company : DemoCompanies()) {
     const fs::path file = folder / company.file;
     CreateCompanyDatabase(server, file, true, existing);
-    if (company.catalogue) {
-      FillCatalogue(server, file, kDemoCatalogue);
-      AddScript(server, file, CompanyPosDemoScript());
-      AddScript(server, file, CompanyStockDemoScript());
-      AddScript(server, file, CompanyDocumentsDemoScript());
-      AddScript(server, file, CompanyPurchaseDemoScript());
-      AddScript(server, file, CompanySalesDemoScript());
-      AddScript(server, file, CompanyWorkshopDemoScript());
-    }
+    if (company.catalogue) FillDemoCompany(server, file);
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});
   }

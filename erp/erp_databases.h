@@ -97,6 +97,10 @@ struct TDemoCompany {
 };
 const std::vector<TDemoCompany>& DemoCompanies();
 
+// Fills a company made with its demo rows (CreateCompanyDatabase with demo) with
+// the catalogue and every demo script, as the demo's catalogue company holds them.
+void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file);
+
 // Creates in dir the system database and the demo company databases with demo data
 // (and the catalogue where the company has it), and registers them. With kRefuse,
 // when any of the files exists nothing is created and EDatabaseExists names the

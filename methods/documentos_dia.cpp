@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "methods/exportacion.h"
 #include "methods/filtros_crm.h"
 #include "methods/llamada.h"
 #include "methods/partes_comun.h"
@@ -12,22 +13,53 @@
 #include "platform/rtl/text_helpers.h"
 #include "service/session_data.h"
 
+namespace {
+
+std::string Cabeza(TLecturaDia lectura, const TPagina* pagina) {
+  switch (lectura) {
+    case TLecturaDia::Fechas:
+      return "SELECT DISTINCT CAST(SA.FECHA AS DATE) AS FECHA FROM SALIDAALMACEN SA ";
+    case TLecturaDia::Documentos:
+      return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) + "SA.* FROM SALIDAALMACEN SA ";
+    case TLecturaDia::Propiedades:
+      break;
+  }
+  return "SELECT VPLS.PROPIEDAD_, VPLS.TIPO_, VPLS.SERIE_, VPLS.NUMERO_, VPLS.NUM_LIN, VPLS.DESGLOSE_, "
+         "VPLS.ARTICULO_, VPLS.VALOR_LIN FROM VAL_PROP_LIN_SAL VPLS "
+         "LEFT JOIN SALIDAALMACEN SA ON SA.TIPO_=VPLS.TIPO_ AND SA.SERIE_=VPLS.SERIE_ "
+         "AND SA.NUMEROSALIDA_=VPLS.NUMERO_ ";
+}
+
+// The date condition: from the day on (the date method) or on the day.
+void LineaFecha(TConsulta& consulta, bool desde, TFechaDia fecha, TDateTime dia) {
+  const std::string comparacion = desde ? ">= :? " : "= :? ";
+  if (fecha == TFechaDia::Propia) {
+    consulta.Linea("AND CAST(SA.FECHA AS DATE) " + comparacion, {TValorSQL::Fecha(dia)});
+    return;
+  }
+  // From a day on, a note counts by its invoice's date once invoiced; on one day,
+  // a note of that day counts whatever it is.
+  consulta.Linea("AND (CAST(SA.FECHA AS DATE) " + comparacion + (desde ? "AND SA.FACTURADO!='S' " : ""),
+                 {TValorSQL::Fecha(dia)})
+      .Linea("OR (CAST(SA.FECHAFAC AS DATE) " + comparacion + "AND SA.FACTURADO='S')) ", {TValorSQL::Fecha(dia)});
+}
+
+}  // namespace
+
 TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo, std::string_view condicion,
-                      const TFiltroDia& filtro) {
-  const bool fechas = lectura == TLecturaDia::Fechas;
-  TConsulta consulta(fechas ? "SELECT DISTINCT CAST(SA.FECHA AS DATE) AS FECHA FROM SALIDAALMACEN SA "
-                            : "SELECT SA.* FROM SALIDAALMACEN SA ");
+                      const TFiltroDia& filtro, TFechaDia fecha, const TPagina* pagina) {
+  TConsulta consulta(Cabeza(lectura, pagina));
+  const char* alias = lectura == TLecturaDia::Propiedades ? "VPLS" : "SA";
   consulta.Linea("LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ ")
-      .Linea("WHERE SA.TIPO_= " + std::to_string(tipo) + " ")
+      .Linea("WHERE " + std::string(alias) + ".TIPO_= " + std::to_string(tipo) + " ")
       .Si(!condicion.empty(), condicion)
       .Linea("AND C.CLIENTE_>=:? AND C.CLIENTE_<=:? ",
              {TValorSQL::Entero(filtro.cliIni), TValorSQL::Entero(filtro.cliFin)});
   FiltroRutas(consulta, SplitCommaText(filtro.rutas.texto), "C");
   consulta.EnterosEnTexto("SA.SERIE_", filtro.series.texto, "AND")
       .CodigosEnTexto("SA.ALMACEN_", filtro.almacenes.texto, "AND")
-      .CodigosEn("SA.VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND")
-      .Linea(fechas ? "AND CAST(SA.FECHA AS DATE) >= :? " : "AND CAST(SA.FECHA AS DATE) = :? ",
-             {TValorSQL::Fecha(filtro.fecha)});
+      .CodigosEn("SA.VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND");
+  LineaFecha(consulta, lectura == TLecturaDia::Fechas, fecha, filtro.fecha);
   return consulta;
 }
 
@@ -37,4 +69,17 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta) 
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"fecha", FormatDateTime("dd/mm/yyyy hh:nn:ss", filas.FieldByName("FECHA").AsDateTime())}});
   filas.Close();
+}
+
+void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
+                   const std::function<nlohmann::ordered_json(std::int32_t, std::int32_t)>& elemento,
+                   TDateTime dia) {
+  TIBQuery& filas = c.Sesion().IBQuery;
+  consulta.Abrir(filas);
+  for (; !filas.Eof(); filas.Next())
+    lista.push_back(elemento(filas.FieldByName("SERIE_").AsInteger(), filas.FieldByName("NUMEROSALIDA_").AsInteger()));
+  filas.Close();
+  if (!lista.empty())
+    c.Log(TNivelLog::Correcto,
+          "Exportados " + std::to_string(lista.size()) + " " + nombre + " del día " + DateToStr(dia));
 }

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "business/core/consulta.h"
 #include "methods/entradas.h"
+#include "methods/filtro_datos.h"
 #include "platform/rtl/datetime.h"
 
 class TLlamada;
@@ -27,16 +31,41 @@ struct TFiltroDia {
   TTextoPlano almacenes{""};
 };
 
-enum class TLecturaDia {
-  Fechas,      // the distinct days from `fecha` on, as FECHA
-  Documentos,  // the headers (SA.*) of the day `fecha`
+// The filter object of the reads that take one: "FIELD_ELIMINAR" exactly "S"
+// leaves out the fully served documents; a missing key or object is no failure.
+struct TFiltroServidos {
+  explicit TFiltroServidos(const TFiltroDatos& d) : sinServidos(d.Opcional("FIELD_ELIMINAR") == "S") {}
+  TFiltroServidos() = default;
+  bool sinServidos = false;
+  // The condition it adds, or "".
+  const char* Condicion() const { return sinServidos ? "AND SA.SERVIDO <> 1 " : ""; }
 };
 
+enum class TLecturaDia {
+  Fechas,       // the distinct days from `fecha` on, as FECHA
+  Documentos,   // the headers (SA.*) of the day `fecha`
+  Propiedades,  // the property values (VPLS) of the lines of the documents of the day
+};
+
+// How the date of a document counts: its own (FECHA); or, for an invoiced
+// delivery note, its invoice's (FECHAFAC).
+enum class TFechaDia { Propia, OFactura };
+
+class TPagina;
+
 // The pair's statement for the document type `tipo`; `condicion` is the kind's
-// own fixed fragment ("AND SA.SERVIDO <> 1 "), empty for none.
+// own fixed fragment ("AND SA.SERVIDO <> 1 "), empty for none. With `pagina` the
+// headers read are that page's.
 TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo, std::string_view condicion,
-                      const TFiltroDia& filtro);
+                      const TFiltroDia& filtro, TFechaDia fecha = TFechaDia::Propia, const TPagina* pagina = nullptr);
 
 // The date method's answer: one {"fecha": "dd/mm/yyyy 00:00:00"} per row of
 // `consulta` (a Fechas statement), in the order the database gives them.
 void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
+
+// The day method's answer: per row of `consulta` (a Documentos statement), the
+// object `elemento` makes of the document of that series and number ({} when it
+// does not load); then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when any.
+void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
+                   const std::function<nlohmann::ordered_json(std::int32_t serie, std::int32_t numero)>& elemento,
+                   TDateTime dia);

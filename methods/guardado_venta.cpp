@@ -84,15 +84,19 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
     return;
   }
   const std::string serie = std::to_string(documento->GetSerie().Datos().Serie);
-  if (const std::optional<std::int32_t> copia = CopiaGuardada(c, *documento)) {
+  if (const std::optional<std::int32_t> copia =
+          guardado.buscaCopia ? CopiaGuardada(c, *documento) : std::nullopt) {
     documento->Datos().Numero = numero.valor = *copia;
-    c.Log(TNivelLog::Sincronizacion, t.yaExistente + serie + "/" + std::to_string(*copia) +
-                                         ". Se marcará como exportado en Tavenor.");
+    c.Log(TNivelLog::Sincronizacion, t.yaExistente + serie + "/" + std::to_string(*copia) + t.yaExistenteFin);
     return;
   }
 
-  documento->Datos().Numero = 0;
-  documento->Insertar(s.IBSQL);
+  if (guardado.insertar) {
+    if (!guardado.insertar(*documento)) return;
+  } else {
+    documento->Datos().Numero = 0;
+    documento->Insertar(s.IBSQL);
+  }
   if (guardado.seguimiento) guardado.seguimiento(*documento);
   numero.valor = documento->Datos().Numero;
 

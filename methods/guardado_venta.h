@@ -23,6 +23,8 @@ struct TTextosGuardado {
   const char* delCliente;   // "Pedido del cliente "
   const char* guardado;     // "Guardado nuevo pedido del cliente "
   const char* yaExistente;  // "Pedido ya existente con número "
+  // After the stored copy's number.
+  const char* yaExistenteFin = ". Se marcará como exportado en Tavenor.";
 };
 
 struct TGuardadoVenta {
@@ -30,9 +32,15 @@ struct TGuardadoVenta {
   // Whether the object carries "crear_tarifas" (a Boolean text, required).
   bool leeTarifas = true;
   // Fills the document from the object (on IBQuery and IBSQLAux).
-  std::function<void(TAlbaranVenta&)> rellenar;
+  std::function<void(TAlbaranVenta&)> rellenar{};
+  // Whether an identical stored copy answers the save in its place.
+  bool buscaCopia = true;
+  // Numbers and inserts the document in the call's transaction; false when it
+  // answered the save itself (numero, error and log set) and nothing was
+  // written. Unset: number 0 (the series numbers it) and Insertar.
+  std::function<bool(TAlbaranVenta&)> insertar{};
   // The kind's follow-ups after the insert, in the call's transaction.
-  std::function<void(TAlbaranVenta&)> seguimiento;
+  std::function<void(TAlbaranVenta&)> seguimiento{};
 };
 
 // Saves `documento` (new, of its kind) from `objeto`; `numero` is its number, or

@@ -23,46 +23,31 @@ namespace {
 
 constexpr std::int32_t kTipoPedido = 9;
 
-// "FIELD_ELIMINAR" exactly "S": fully served orders are left out.
-struct TFiltroPedidos {
-  explicit TFiltroPedidos(const TFiltroDatos& d) : sinServidos(d.Opcional("FIELD_ELIMINAR") == "S") {}
-  bool sinServidos;
-};
-
-const char* CondicionPedidos(const TDatos<TFiltroPedidos>& datos) {
-  return datos.sinServidos ? "AND SA.SERVIDO <> 1 " : "";
-}
-
 void GetFechasPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
                                     TTextoPlano rutas, TTextoPlano vendedores, TFechaHoraEntrada desde,
-                                    TTextoPlano series, TTextoPlano almacenes, TDatos<TFiltroPedidos> datos) {
+                                    TTextoPlano series, TTextoPlano almacenes, TDatos<TFiltroServidos> datos) {
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), desde.valor, std::move(series),
                           std::move(almacenes)};
-  FechasDia(c, lista, ConsultaDia(c, TLecturaDia::Fechas, kTipoPedido, CondicionPedidos(datos), filtro));
+  FechasDia(c, lista, ConsultaDia(c, TLecturaDia::Fechas, kTipoPedido, datos.Condicion(), filtro));
 }
 
 void GetPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
                               TTextoPlano rutas, TTextoPlano vendedores, TFechaHoraEntrada dia, TTextoPlano series,
-                              TTextoPlano almacenes, TDatos<TFiltroPedidos> datos) {
+                              TTextoPlano almacenes, TDatos<TFiltroServidos> datos) {
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
   TTavenorSessionData& s = c.Sesion();
-  TIBQuery& filas = s.IBQuery;
-  ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, CondicionPedidos(datos), filtro).Abrir(filas);
-  for (; !filas.Eof(); filas.Next()) {
-    TPedidoCliente pedido;
-    pedido.Datos().Numero = filas.FieldByName("NUMEROSALIDA_").AsInteger();
-    pedido.GetSerie().Datos().Serie = filas.FieldByName("SERIE_").AsInteger();
-    nlohmann::ordered_json elemento = nlohmann::ordered_json::object();
-    if (pedido.Consultar(s.IBQueryAux) > 0) {
-      pedido.GetVendedor().Consultar(s.IBQueryAux);
-      elemento = PedidoToJSON(pedido, s.IBQueryAux);
-    }
-    lista.push_back(std::move(elemento));
-  }
-  filas.Close();
-  if (!lista.empty())
-    c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " pedidos del día " + DateToStr(dia.valor));
+  DocumentosDia(
+      c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, datos.Condicion(), filtro), "pedidos",
+      [&](std::int32_t serie, std::int32_t numero) {
+        TPedidoCliente pedido;
+        pedido.Datos().Numero = numero;
+        pedido.GetSerie().Datos().Serie = serie;
+        if (pedido.Consultar(s.IBQueryAux) == 0) return nlohmann::ordered_json::object();
+        pedido.GetVendedor().Consultar(s.IBQueryAux);
+        return PedidoToJSON(pedido, s.IBQueryAux);
+      },
+      dia.valor);
 }
 
 const TTextosGuardado kTextosPedido{"No se puede importar el pedido. ", "Pedido no guardado: ", "Pedido del cliente ",

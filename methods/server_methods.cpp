@@ -24,6 +24,9 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosCRMSinSesion(registro);
   RegistrarMetodosContratos(registro);
   RegistrarMetodosPedidos(registro);
+  RegistrarMetodosPresupuestos(registro);
+  RegistrarMetodosAlbaranes(registro);
+  RegistrarMetodosPropiedadesLineas(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
   return tabla;

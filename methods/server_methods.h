@@ -34,5 +34,8 @@ void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM actio
 void RegistrarMetodosCRMSinSesion(TRegistroMetodos& registro);      // CRM reads of the notice sender, no session
 void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
 void RegistrarMetodosPedidos(TRegistroMetodos& registro);           // sales orders
+void RegistrarMetodosPresupuestos(TRegistroMetodos& registro);      // sales quotes
+void RegistrarMetodosAlbaranes(TRegistroMetodos& registro);         // sales delivery notes
+void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property values of sale lines
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files

@@ -27,6 +27,7 @@ constexpr auto kLiteral = [] {
 
 // The binary subtype that marks a prewritten value.
 constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
+constexpr std::uint64_t kPairInPlace = 0x50414952;  // "PAIR": a pair written in place
 
 void AppendString(std::string& out, std::string_view text) {
   std::size_t pos = 0;
@@ -134,6 +135,11 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       for (const auto& [key, element] : value.items()) {
         if (!first) out += ',';
         first = false;
+        if (IsPairInPlace(element)) {
+          const auto& bytes = element.get_binary();
+          out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          continue;
+        }
         AppendString(out, key);
         out += ':';
         AppendJson(out, element);
@@ -169,6 +175,18 @@ std::string WriteJson(const nlohmann::ordered_json& value) {
 
 nlohmann::ordered_json PrewrittenJson(std::string_view text) {
   return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kPrewritten);
+}
+
+nlohmann::ordered_json PairInPlace(std::string_view key, const nlohmann::ordered_json& value) {
+  std::string text;
+  AppendString(text, key);
+  text += ':';
+  AppendJson(text, value);
+  return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kPairInPlace);
+}
+
+bool IsPairInPlace(const nlohmann::ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kPairInPlace;
 }
 
 bool IsPrewrittenJson(const nlohmann::ordered_json& value) {

@@ -21,6 +21,12 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value);
 nlohmann::ordered_json PrewrittenJson(std::string_view text);
 bool IsPrewrittenJson(const nlohmann::ordered_json& value);
 
+// A pair an object writes in place of the entry holding it, with its own key
+// and whatever the entry's key: how an answer carries one key twice in order
+// (a delivery note's two "tipo_firma"), which a tree keeps only once.
+nlohmann::ordered_json PairInPlace(std::string_view key, const nlohmann::ordered_json& value);
+bool IsPairInPlace(const nlohmann::ordered_json& value);
+
 // An object written key by key, byte for byte as WriteJson writes the tree of the
 // same keys in the same order. Each key is added once (a tree would keep only the
 // last value of a repeated key, in the first one's place).

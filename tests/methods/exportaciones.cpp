@@ -24,7 +24,7 @@ TClienteExportaciones::TClienteExportaciones(TEntornoServicio& entorno, std::str
 namespace {
 
 TExportado Exportado(const TRespuestaMetodo& r) {
-  TExportado e{r.estado, {}, {}, r.cuerpo};
+  TExportado e{r.estado, {}, {}, r.cuerpo, r.bruto};
   if (r.estado == 200) {
     e.error = r.Resultado(0).get<std::string>();
     e.lista = r.Resultado(1);

@@ -21,6 +21,7 @@ struct TExportado {
   std::string error;
   nlohmann::ordered_json lista;
   nlohmann::ordered_json cuerpo;
+  std::string bruto;  // the answer's bytes
 };
 
 class TClienteExportaciones {

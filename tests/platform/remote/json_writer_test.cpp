@@ -68,4 +68,19 @@ TEST(WriteJson, WrittenObjectsReadAsTheirTrees) {
   EXPECT_EQ(WriteJson(Json::binary({1, 2}, 7)), "[1,2]");
 }
 
+// A pair in place writes its own key where its entry stands, so one object can
+// carry a key twice, in order, escaped as every key and value is.
+TEST(WriteJson, PairsInPlaceRepeatAKeyInOrder) {
+  Json object = Json::object();
+  object["tipo_firma"] = 1;
+  object["firma_fac"] = "a/b";
+  object["tipo_firma (factura)"] = PairInPlace("tipo_firma", 1);
+  object["\u00f1"] = PairInPlace("\u00f1/", Json::array({"x"}));
+  object["fin"] = "";
+  ASSERT_TRUE(IsPairInPlace(object["tipo_firma (factura)"]));
+  ASSERT_FALSE(IsPrewrittenJson(object["tipo_firma (factura)"]));
+  EXPECT_EQ(WriteJson(object), R"({"tipo_firma":1,"firma_fac":"a\/b","tipo_firma":1,"\u00F1\/":["x"],"fin":""})");
+  EXPECT_EQ(WriteJson(Json::array({object})), "[" + WriteJson(object) + "]");
+}
+
 }  // namespace

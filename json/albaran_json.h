@@ -1,0 +1,23 @@
+// A sales delivery note as the clients read and send it.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TAlbaranVenta;
+class TIBQuery;
+class TIBSQL;
+
+// The note's object: its header keys, "tiene_ficheros", "lineas_documento",
+// "anticipos" (settlement movements of its own advances, then of those it refers
+// to; only when there are some), "subcuenta_" (a number), the signature keys,
+// "id_terminal", and for an invoiced note whose invoice (GetFactura) holds a
+// signature the invoice's keys, with a second "tipo_firma" pair. `query` loads
+// the advances' movements.
+nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query);
+
+// Fills the new `albaran` from the client's object: customer, seller and
+// delivery person loaded at once on `query`, the header, "cobrado" (settled only
+// for exactly "S"), "anticipo" (rounded to cents), lines (breakdowns registered
+// through `registro`), advances, sub-account and signature; ends with the totals
+// computed. Raises with the reason when it refuses.
+void JSONToAlbaran(const nlohmann::ordered_json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro);

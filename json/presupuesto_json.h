@@ -1,0 +1,23 @@
+// A sales quote as the clients read and send it.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TIBQuery;
+class TIBSQL;
+class TPresupuesto;
+
+// The quote's object: its header keys, the validity and delivery dates, "estado"
+// ("1", the quote state, the lines' ordered state), "tiene_ficheros",
+// "lineas_documento", "subcuenta_" (a number), the signature keys and
+// "id_terminal". `query` loads the attached files when the quote has not.
+nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query);
+
+// Fills the new `presupuesto` from the client's object (never changed): customer
+// and seller loaded at once on `query`, the header, the dates (a year of 1900 or
+// earlier is no date), the ordered state from "estado" (its third character; a
+// quote without "estado" takes the one it has, so 0), the lines (breakdowns
+// registered through `registro`), sub-account and signature; ends with the
+// totals computed. Raises with the reason when it refuses.
+void JSONToPresupuesto(const nlohmann::ordered_json& json, TPresupuesto& presupuesto, TIBQuery& query,
+                       TIBSQL& registro);

@@ -1,0 +1,105 @@
+#include "methods/albaranes_de_facturas.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "business/documents/albaran_venta.h"
+#include "business/documents/serie.h"
+#include "json/albaran_json.h"
+#include "methods/llamada.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/number_text.h"
+#include "platform/rtl/text_helpers.h"
+#include "service/session_data.h"
+
+namespace {
+
+constexpr std::int32_t kTipoAlbaran = 10;
+
+// Characters `desde` to `hasta` (from 1), as far as `texto` reaches.
+std::string Tramo(std::string_view texto, std::size_t desde, std::size_t hasta) {
+  if (texto.size() < desde) return {};
+  return std::string(texto.substr(desde - 1, std::min(hasta, texto.size()) - desde + 1));
+}
+
+bool SoloDigitos(std::string_view texto) {
+  return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TClaveFactura LeerReferencia(const std::string& item) {
+  try {
+    return {StrToInt(Tramo(item, 2, 5)), StrToInt(Tramo(item, 7, 13))};
+  } catch (const EConvertError&) {
+    const std::size_t barra = item.find('/');
+    if (barra == std::string::npos || !SoloDigitos(std::string_view(item).substr(0, barra)) ||
+        !SoloDigitos(std::string_view(item).substr(barra + 1)))
+      throw;
+    return {StrToInt(item.substr(0, barra)), StrToInt(item.substr(barra + 1))};
+  }
+}
+
+}  // namespace
+
+std::vector<TClaveFactura> ClavesDeFacturas(std::string_view facturas) {
+  std::set<TClaveFactura> vistas;
+  std::vector<TClaveFactura> claves;
+  for (const std::string& item : SplitCommaText(facturas)) {
+    const TClaveFactura clave = LeerReferencia(item);
+    if (vistas.insert(clave).second) claves.push_back(clave);
+  }
+  return claves;
+}
+
+std::vector<std::vector<TClaveFactura>> TramosDeClaves(const std::set<TClaveFactura>& claves) {
+  std::vector<std::vector<TClaveFactura>> tramos;
+  for (const TClaveFactura& clave : claves) {
+    if (tramos.empty() || tramos.back().size() == TConsulta::kClavesPorLista) tramos.emplace_back();
+    tramos.back().push_back(clave);
+  }
+  return tramos;
+}
+
+TConsulta ConsultaPorClaves(std::string_view cabeza, std::string_view conector,
+                            const std::vector<std::string>& columnas, const std::vector<TClaveFactura>& claves) {
+  std::vector<std::vector<TValorSQL>> valores;
+  valores.reserve(claves.size());
+  for (const TClaveFactura& k : claves) valores.push_back({TValorSQL::Entero(k.first), TValorSQL::Entero(k.second)});
+  TConsulta consulta(cabeza);
+  consulta.Claves(conector, columnas, valores);
+  return consulta;
+}
+
+void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TClaveFactura>& claves) {
+  TTavenorSessionData& s = c.Sesion();
+  struct TFila {
+    std::int32_t tipo;
+    TClaveFactura clave;
+  };
+  std::vector<TFila> filas;
+  const auto leer = [&](const TConsulta& consulta) {
+    consulta.Abrir(s.IBQuery);
+    for (; !s.IBQuery.Eof(); s.IBQuery.Next())
+      filas.push_back({s.IBQuery.FieldByName("TIPO_").AsInteger(),
+                       {s.IBQuery.FieldByName("SERIE_").AsInteger(), s.IBQuery.FieldByName("NUMEROSALIDA_").AsInteger()}});
+    s.IBQuery.Close();
+  };
+  constexpr const char* kCabeza = "SELECT TIPO_, SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN SA WHERE FACTURADO='S' ";
+  if (claves.empty())
+    leer(TConsulta(kCabeza));
+  else
+    for (const auto& tramo : TramosDeClaves({claves.begin(), claves.end()}))
+      leer(ConsultaPorClaves(kCabeza, "AND", {"SERIEFAC_", "NUMEROFAC_"}, tramo));
+
+  for (const TFila& f : filas) {
+    TAlbaranVenta albaran;
+    albaran.GetSerie().Datos().Serie = f.clave.first;
+    albaran.Datos().Numero = f.clave.second;
+    lista.push_back(f.tipo == kTipoAlbaran && albaran.Consultar(s.IBQueryAux) > 0
+                        ? AlbaranToJSON(albaran, s.IBQueryAux)
+                        : nlohmann::ordered_json::object());
+  }
+}

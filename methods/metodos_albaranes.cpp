@@ -1,0 +1,227 @@
+// Sales delivery notes on the handheld clients: the days with notes, the notes of
+// a day page by page (an invoiced one with its invoice's signature), the save of
+// a note made on the device, and the notes behind the invoices a client collects.
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "business/documents/albaran_venta.h"
+#include "business/documents/numeracion.h"
+#include "business/documents/serie.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "json/albaran_json.h"
+#include "json/claves_json.h"
+#include "methods/albaranes_de_facturas.h"
+#include "methods/documentos_dia.h"
+#include "methods/exportacion.h"
+#include "methods/guardado_venta.h"
+#include "methods/marco.h"
+#include "methods/server_methods.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/number_text.h"
+#include "service/session_data.h"
+
+namespace {
+
+constexpr std::int32_t kTipoAlbaran = 10;
+constexpr TPaginado kPaginaDocs{"NumDocs", 50};
+
+void GetFechasAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
+                                 TTextoPlano rutas, TTextoPlano vendedores, TFechaHoraEntrada desde,
+                                 TTextoPlano series, TTextoPlano almacenes) {
+  const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), desde.valor, std::move(series),
+                          std::move(almacenes)};
+  FechasDia(c, lista, ConsultaDia(c, TLecturaDia::Fechas, kTipoAlbaran, "", filtro, TFechaDia::OFactura));
+}
+
+// The invoice key holders of the page's invoiced notes, each with the signature
+// and date its invoice holds, from one query per slice of keys; each note refers
+// to its own. A signature that cannot be read leaves that invoice's notes
+// without one, with a level-0 line.
+std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
+    TLlamada& c, const std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
+  std::set<TClaveFactura> claves;
+  for (const auto& a : albaranes)
+    if (a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
+  std::map<TClaveFactura, TFacturaSalidaAlmacen*> porClave;
+  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;
+  const auto fallo = [&](const TClaveFactura& k, const std::string& mensaje) {
+    c.Log(TNivelLog::Error, "Error cargando firma de factura " + std::to_string(k.first) + "/" +
+                                std::to_string(k.second) + ": " + mensaje);
+  };
+  TIBQuery& query = c.Sesion().IBQueryAux;
+  for (const std::vector<TClaveFactura>& tramo : TramosDeClaves(claves)) {
+    try {
+      ConsultaPorClaves("SELECT SERIE_, FACTURA_, FV_FIRMA, FV_FECHAFIRMA FROM FACTURA ", "WHERE",
+                        {"SERIE_", "FACTURA_"}, tramo)
+          .Abrir(query);
+    } catch (const std::exception& e) {
+      for (const TClaveFactura& k : tramo) fallo(k, e.what());
+      continue;
+    }
+    for (; !query.Eof(); query.Next()) {
+      const TClaveFactura k{query.FieldByName("SERIE_").AsInteger(), query.FieldByName("FACTURA_").AsInteger()};
+      auto factura = std::make_unique<TFacturaSalidaAlmacen>();
+      factura->GetSerie().Datos().Serie = k.first;
+      factura->Datos().Numero = k.second;
+      try {
+        factura->LeerFirma(query, "FV_FIRMA", "FV_FECHAFIRMA");
+      } catch (const std::exception& e) {
+        fallo(k, e.what());
+        continue;
+      }
+      porClave[k] = factura.get();
+      facturas.push_back(std::move(factura));
+    }
+    query.Close();
+  }
+  for (const auto& a : albaranes) {
+    if (!a->Datos().Facturado) continue;
+    const auto it = porClave.find({a->Datos().SerieFac, a->Datos().NumeroFac});
+    if (it != porClave.end()) a->SetFactura(it->second);
+  }
+  return facturas;
+}
+
+void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
+                           TTextoPlano rutas, TTextoPlano vendedores, TFechaHoraEntrada dia, TTextoPlano series,
+                           TTextoPlano almacenes, std::int32_t iteracion) {
+  if (iteracion < 0) return;  // before the first page: nothing, as past the last
+  std::int32_t tamano = c.TamanoPagina(kPaginaDocs);
+  if (tamano < 1) tamano = kPaginaDocs.defecto;
+  const TPagina pagina(tamano, iteracion);
+  const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
+                          std::move(almacenes)};
+  TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
+  consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
+  TTavenorSessionData& s = c.Sesion();
+  std::vector<std::unique_ptr<TAlbaranVenta>> albaranes;
+  consulta.Abrir(s.IBQuery);
+  for (; !s.IBQuery.Eof(); s.IBQuery.Next()) {
+    auto albaran = std::make_unique<TAlbaranVenta>();
+    albaran->GetSerie().Datos().Serie = s.IBQuery.FieldByName("SERIE_").AsInteger();
+    albaran->Datos().Numero = s.IBQuery.FieldByName("NUMEROSALIDA_").AsInteger();
+    albaranes.push_back(std::move(albaran));
+  }
+  s.IBQuery.Close();
+  for (auto& albaran : albaranes) albaran->Consultar(s.IBQueryAux);
+  const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
+  for (const auto& albaran : albaranes) lista.push_back(AlbaranToJSON(*albaran, s.IBQueryAux));
+  if (!lista.empty())
+    c.Log(TNivelLog::Correcto,
+          "Exportados albaranes " + pagina.Rango(lista.size()) + " del día " + DateToStr(dia.valor));
+}
+
+const TTextosGuardado kTextosAlbaran{"No se puede importar el albarán. ", "Albarán no guardado: ",
+                                     "Albarán del cliente ", "Guardado nuevo albaran del cliente ",
+                                     "Albarán duplicado con número ", ""};
+
+// Whether the note stored as `serie`/`numero` is the one sent: customer, base,
+// total and date-time to the second.
+bool MismoAlbaran(TLlamada& c, const TAlbaranVenta& enviado) {
+  TAlbaranVenta guardado;
+  guardado.GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
+  guardado.Datos().Numero = enviado.Datos().Numero;
+  if (guardado.Consultar(c.Sesion().IBQuery) == 0) return false;
+  const TDatosAlbaranVenta& a = guardado.Datos();
+  const TDatosAlbaranVenta& b = enviado.Datos();
+  return guardado.NumeroCliente() == enviado.NumeroCliente() && a.TotalBase == b.TotalBase &&
+         a.ImporteTotal == b.ImporteTotal &&
+         FormatDateTime("dd/mm/yyyy hh:nn:ss", a.Fecha) == FormatDateTime("dd/mm/yyyy hh:nn:ss", b.Fecha);
+}
+
+// Numbers (the client's own number when `propio`, registered on the series; else
+// the series') and inserts the note in a savepoint. A number the key refuses is
+// answered by the stored note when it is the same one, else with the
+// occupied-number text; either way nothing of this save stays.
+bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albaran, std::optional<std::int32_t> propio) {
+  TTavenorSessionData& s = c.Sesion();
+  albaran.Datos().Numero = 0;
+  {
+    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    try {
+      if (propio) {
+        albaran.Datos().Numero = *propio;
+        RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, *propio, s.IBSQL);
+      }
+      albaran.Datos().TfideNumero = albaran.GetCliente().GetTarjeta().Datos().Numero;
+      albaran.Insertar(s.IBSQL);
+      punto.Liberar();
+      return true;
+    } catch (const EIBError& e) {
+      if (!EsClaveDuplicada(e, "PK_SALALM")) throw;
+    }
+  }
+  const std::string clave =
+      std::to_string(albaran.GetSerie().Datos().Serie) + "/" + std::to_string(albaran.Datos().Numero);
+  if (MismoAlbaran(c, albaran)) {
+    numero.valor = albaran.Datos().Numero;
+    c.Log(TNivelLog::Sincronizacion,
+          "Albarán ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");
+    return false;
+  }
+  const std::string texto = "El albarán " + clave +
+                            " no se puede guardar en Holvane ERP porque el número de documento ya está ocupado. "
+                            "Revise y cambie el número de documento y vuelva a exportarlo.";
+  c.SetError(texto);
+  c.Log(TNivelLog::Excepcion, texto);
+  return false;
+}
+
+void SaveAlbaranJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
+  TTavenorSessionData& s = c.Sesion();
+  const bool definitiva = claves_json::Booleano(claves_json::Requerida(*objeto, "serie_definitiva"));
+  const std::optional<std::int32_t> propio =
+      definitiva ? std::optional(StrToInt(claves_json::Requerida(*objeto, "documento_"))) : std::nullopt;
+  const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar_albaranes"));
+  GuardarDocumentoVenta(c, numero, std::make_shared<TAlbaranVenta>(), *objeto,
+                        {.textos = kTextosAlbaran,
+                         .rellenar = [&](TAlbaranVenta& d) { JSONToAlbaran(*objeto, d, s.IBQuery, s.IBSQLAux); },
+                         .buscaCopia = !definitiva,
+                         .insertar = [&](TAlbaranVenta& d) { return InsertarAlbaran(c, numero, d, propio); },
+                         .seguimiento =
+                             [&](TAlbaranVenta& d) {
+                               if (validar) d.ActualizarStock(s.IBSQL);
+                             }});
+}
+
+// The delivery notes behind the invoices of `facturas`, one object per invoiced
+// row ({} for a row that is no delivery note, or one that does not load).
+void GetDocumentosVentaDeCobrosJSON(TLlamada& c, TListaJSON& lista, TTextoPlano facturas) {
+  AlbaranesDeFacturas(c, lista, ClavesDeFacturas(facturas.texto));
+  if (!lista.empty())
+    c.Log(TNivelLog::Correcto,
+          "Exportados " + std::to_string(lista.size()) + " documentos por número de factura ");
+}
+
+}  // namespace
+
+void RegistrarMetodosAlbaranes(TRegistroMetodos& r) {
+  r.Registrar<GetFechasAlbaranesVentaJSON>(
+      "GetFechasAlbaranesVentaJSON",
+      {"cli_ini", "cli_fin", "rutas", "vendedores", "fecha_desde", "series", "almacenes"},
+      {.acceso = TAcceso::Lectura, .transaccionAux = true, .errorVar = true,
+       .errorLog = "Error exportando fechas de albaranes de venta: "});
+  r.Registrar<GetAlbaranesVentaJSON>(
+      "GetAlbaranesVentaJSON",
+      {"cli_ini", "cli_fin", "rutas", "vendedores", "docs_del_dia", "series", "almacenes", "iIteracion"},
+      {.acceso = TAcceso::Lectura, .transaccionAux = true, .errorVar = true,
+       .errorLog = "Error exportando albaranes de venta: "});
+  r.Registrar<SaveAlbaranJSON>("SaveAlbaranJSON", {"JSONAlbaran"},
+                               {.acceso = TAcceso::Escritura, .configAlmacen = true, .errorVar = true,
+                                .errorLog = "Error guardando albarán: ",
+                                .errorSinMensaje = "Error no capturado guardando albarán"});
+  r.Registrar<GetDocumentosVentaDeCobrosJSON>("GetDocumentosVentaDeCobrosJSON", {"facturas"},
+                                              {.acceso = TAcceso::Lectura, .transaccionAux = true,
+                                               .errorLog = "Error exportando documentos de venta para cobros: "});
+}

@@ -1,0 +1,346 @@
+// Quotes, delivery notes, the notes behind collected invoices and the property
+// values of the day's lines, called as the clients call them against the demo
+// company (demo_ventas.sql: notes 830-834 of 2026-03-20, invoices 1/830 and the
+// signed 1/831, quotes 820-826).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "erp/erp_databases.h"
+#include "tests/methods/exportaciones.h"
+#include "tests/service/log_capture.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using V = std::vector<std::string>;
+
+class MetodosAlbaranesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    entorno_ = new TEntornoServicio("metodos_albaranes");
+    entorno_->AnadirEmpresa("ALB");
+    FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("ALB"));
+    cliente_ = new TClienteExportaciones(*entorno_, "ALB");
+  }
+  static void TearDownTestSuite() {
+    delete cliente_;
+    delete entorno_;
+  }
+  void SetUp() override { cliente_->TamanoPagina("NumDocs", 50); }
+
+  // The day pair's inputs after the login object; `error` last unless `sinError`.
+  static json Dia(const char* fecha, bool sinError = false, json mas = json::array()) {
+    json e = {0, 999999, "", "", fecha, "", ""};
+    for (const json& m : mas) e.push_back(m);
+    if (!sinError) e.push_back("lo que sea");
+    return e;
+  }
+  static TExportado Llamar(const std::string& metodo, const json& entradas) { return cliente_->Llamar(metodo, entradas); }
+  static std::string Uno(const std::string& select) {
+    const auto filas = Filas(*entorno_, "ALB", select);
+    return filas.empty() ? "<none>" : filas[0][0];
+  }
+
+  static TEntornoServicio* entorno_;
+  static TClienteExportaciones* cliente_;
+};
+TEntornoServicio* MetodosAlbaranesTest::entorno_ = nullptr;
+TClienteExportaciones* MetodosAlbaranesTest::cliente_ = nullptr;
+
+// Only open quotes of customers are answered: 825 (served) and 826 (served in
+// part) of the same day as 820 never, nor 824 of a prospect.
+TEST_F(MetodosAlbaranesTest, QuotesOfTheDayAreTheOpenOnesOfCustomers) {
+  for (const bool sinError : {false, true}) {
+    const TExportado dia = Llamar("GetPresupuestosVentaJSON", Dia("2026-03-15 00:00:00.000", sinError));
+    ASSERT_EQ(dia.error, "") << dia.cuerpo.dump();
+    EXPECT_EQ(Valores(dia.lista, "documento_"), V{"820"});
+    ASSERT_EQ(dia.lista.size(), 1u);
+    EXPECT_EQ(dia.lista[0]["tipo_"], "8");
+    EXPECT_EQ(dia.lista[0]["lineas_documento"][0]["tipo_"], "8");
+    EXPECT_TRUE(dia.lista[0]["lineas_documento"][0].contains("cantidad_aux"));
+
+    const TExportado fechas = Llamar("GetFechasPresupuestosVentaJSON", Dia("2026-03-13 00:00:00.000", sinError));
+    ASSERT_EQ(fechas.error, "");
+    for (const std::string& f : Valores(fechas.lista, "fecha")) EXPECT_NE(f, "13/03/2026 00:00:00");  // 824: a prospect's
+  }
+  EXPECT_TRUE(Llamar("GetPresupuestosVentaJSON", Dia("2026-03-13 00:00:00.000")).lista.empty());
+}
+
+// Notes of 2026-03-20 page by page, by series and number; a page past the end
+// and a negative page answer [] without a line.
+TEST_F(MetodosAlbaranesTest, NotesOfADayComePageByPage) {
+  const auto pagina = [](int p) {
+    return Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", false, json::array({p})));
+  };
+  cliente_->TamanoPagina("NumDocs", 2);
+  const std::vector<V> esperadas{{"830", "831"}, {"832", "833"}, {"834"}, {}};
+  LogCapture log;
+  for (int p = 0; p < 4; ++p) {
+    const TExportado r = pagina(p);
+    ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+    EXPECT_EQ(Valores(r.lista, "documento_"), esperadas[p]) << p;
+  }
+  EXPECT_TRUE(log.Contains("Exportados albaranes del 2 al 4 del día 20/03/2026"));
+  EXPECT_FALSE(log.Contains("del 6 al"));
+  EXPECT_TRUE(pagina(-1).lista.empty());
+  cliente_->TamanoPagina("NumDocs", 0);  // below 1: the default 50
+  EXPECT_EQ(Valores(pagina(0).lista, "documento_"), (V{"830", "831", "832", "833", "834"}));
+}
+
+// The invoice's signature travels only with a note whose invoice is signed, with
+// a second "tipo_firma" pair in the answer's bytes; a FACTURADO NULL note is
+// answered by the day but counted by no date.
+TEST_F(MetodosAlbaranesTest, InvoicedNotesCarryTheirInvoicesSignature) {
+  const TExportado r =
+      Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", true, json::array({0})));
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.lista.size(), 5u);
+  for (const json& o : r.lista) {
+    EXPECT_EQ(o.contains("firma_fac"), o["documento_"] == "833") << o["documento_"];
+    EXPECT_FALSE(o["lineas_documento"][0].contains("cantidad_aux"));
+  }
+  const json& firmada = r.lista[3];
+  EXPECT_EQ(firmada["facturado"], "S");
+  EXPECT_EQ(firmada["serie_fac"], "1");
+  EXPECT_EQ(firmada["documento_fac"], "831");
+  EXPECT_EQ(firmada["fecha_firma_fac"], "21/03/2026 17:05:00");
+  EXPECT_EQ(firmada["contacto_firma_fac"], "0");
+  EXPECT_EQ(firmada["id_terminal_fac"], "");
+  EXPECT_NE(r.bruto.find(R"("contacto_firma_fac":"0","tipo_firma":1,"id_terminal_fac":"")"), std::string::npos)
+      << r.bruto;
+  EXPECT_EQ(r.lista[0]["facturado"], "N");
+  EXPECT_EQ(r.lista[0]["fecha_fac"], "30/12/1899 00:00:00");
+
+  // 831 and 832 count by their invoice's day (answered with their own date), 834
+  // (FACTURADO NULL) by none.
+  const TExportado fechas = Llamar("GetFechasAlbaranesVentaJSON", Dia("2026-03-21 00:00:00.000"));
+  ASSERT_EQ(fechas.error, "");
+  EXPECT_EQ(Valores(fechas.lista, "fecha"), V{"20/03/2026 00:00:00"});
+  EXPECT_TRUE(Llamar("GetFechasAlbaranesVentaJSON", Dia("2026-03-23 00:00:00.000")).lista.empty());
+}
+
+// A signature that is no picture leaves the note without the invoice's keys and
+// writes its line.
+TEST_F(MetodosAlbaranesTest, AnUnreadableInvoiceSignatureIsLeftOutWithItsLine) {
+  entorno_->Ejecutar("ALB", {"UPDATE FACTURA SET FV_FIRMA = x'89504E470D0A1A0A00000000' WHERE SERIE_ = 1 AND FACTURA_ = 831"});
+  LogCapture log;
+  const TExportado r =
+      Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", false, json::array({0})));
+  entorno_->Ejecutar("ALB", {"UPDATE FACTURA SET FV_FIRMA = NULL WHERE SERIE_ = 1 AND FACTURA_ = 831"});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.lista.size(), 5u);
+  EXPECT_FALSE(r.lista[3].contains("firma_fac"));
+  EXPECT_TRUE(log.Contains("Error cargando firma de factura 1/831: "));
+}
+
+// References by position and as "series/number"; a bad one fails the call with
+// an empty array; hostile texts match nothing.
+TEST_F(MetodosAlbaranesTest, NotesOfCollectedInvoices) {
+  struct TCaso {
+    std::string facturas;
+    V documentos;
+    bool falla;
+  };
+  const std::vector<TCaso> casos{
+      {"A0001/0000830", {"831", "832"}, false},
+      {"01/0000830", {"831", "832"}, false},
+      {"^A0001/0000830^, 1/831", {"831", "832", "833"}, false},
+      {"A00012", {}, true},
+      {"A00X1/0000830", {}, true},
+      {"01/0000123') OR 1=1 --", {}, true},
+      {"A0009/0000999", {}, false},
+  };
+  for (const TCaso& c : casos) {
+    LogCapture log;
+    const TExportado r = Llamar("GetDocumentosVentaDeCobrosJSON", json::array({c.facturas}));
+    ASSERT_EQ(r.estado, 200) << c.facturas;
+    V documentos = Valores(r.lista, "documento_");
+    std::sort(documentos.begin(), documentos.end());
+    EXPECT_EQ(documentos, c.documentos) << c.facturas;
+    EXPECT_EQ(!r.error.empty(), c.falla) << c.facturas << " " << r.error;
+    EXPECT_EQ(log.Contains("Error exportando documentos de venta para cobros: "), c.falla) << c.facturas;
+  }
+  // A long list is bound slice by slice.
+  std::string larga;
+  for (int i = 0; i < 6000; ++i) larga += "A0001/" + std::to_string(1000000 + i) + ",";
+  larga += "A0001/0000831";
+  const TExportado r = Llamar("GetDocumentosVentaDeCobrosJSON", json::array({larga}));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(Valores(r.lista, "documento_"), V{"833"});
+  // A row of another kind marked invoiced answers {}.
+  entorno_->Ejecutar("ALB", {"UPDATE SALIDAALMACEN SET FACTURADO = 'S', SERIEFAC_ = 1, NUMEROFAC_ = 831 "
+                             "WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = 823"});
+  const TExportado otra = Llamar("GetDocumentosVentaDeCobrosJSON", json::array({"01/0000831"}));
+  entorno_->Ejecutar("ALB", {"UPDATE SALIDAALMACEN SET FACTURADO = 'N', SERIEFAC_ = NULL, NUMEROFAC_ = NULL "
+                             "WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = 823"});
+  ASSERT_EQ(otra.lista.size(), 2u);
+  int vacios = 0;
+  for (const json& o : otra.lista) vacios += o.empty() ? 1 : 0;
+  EXPECT_EQ(vacios, 1);
+}
+
+// Kind 10 counts a note by its day or its invoice's; "FIELD_ELIMINAR" leaves
+// out served quotes and nothing of notes; an empty day writes no line.
+TEST_F(MetodosAlbaranesTest, PropertyValuesOfTheDaysLines) {
+  struct TCaso {
+    int tipo;
+    const char* dia;
+    json datos;
+    V numeros;
+  };
+  const json eliminar = {{"FIELD_ELIMINAR", "S"}};
+  const std::vector<TCaso> casos{
+      {10, "2026-03-20 00:00:00.000", json::object(), {"830", "831"}},
+      {10, "2026-03-22 00:00:00.000", json::object(), {"831"}},
+      {10, "2026-03-22 00:00:00.000", eliminar, {"831"}},
+      {8, "2026-03-15 00:00:00.000", json::object(), {"820", "825"}},
+      {8, "2026-03-15 00:00:00.000", eliminar, {"820"}},
+      {9, "2026-03-16 00:00:00.000", json::object(), {"820"}},
+  };
+  for (const TCaso& c : casos) {
+    json entradas = {c.tipo, 0, 999999, "", "", c.dia, "", "", c.datos};
+    const TExportado r = Llamar("GetValPropLinSalJSONDatos", entradas);
+    ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+    V numeros = Valores(r.lista, "numero_");
+    std::sort(numeros.begin(), numeros.end());
+    EXPECT_EQ(numeros, c.numeros) << c.tipo << " " << c.dia << " " << c.datos.dump();
+  }
+  const TExportado sin = Llamar("GetValPropLinSalJSON", json::array({8, 0, 999999, "", "", "2026-03-15 00:00:00.000", "", ""}));
+  ASSERT_EQ(sin.error, "") << sin.cuerpo.dump();
+  EXPECT_EQ(sin.lista.size(), 2u);
+  EXPECT_EQ(sin.lista[0].size(), 8u);
+  LogCapture log;
+  EXPECT_TRUE(Llamar("GetValPropLinSalJSON", json::array({8, 0, 999999, "", "", "2020-01-01 00:00:00.000", "", ""}))
+                  .lista.empty());
+  EXPECT_FALSE(log.Contains("valores de propiedades"));
+}
+
+// A delivery note as a handheld sends it: customer 1, seller 01, series 1,
+// warehouse 01, one line of A00001.
+json Albaran(const std::string& fecha, json mas = json::object()) {
+  const json linea = {{"articulo_", "A00001"}, {"concepto", "Artículo"}, {"cantidad", "2"}, {"precio", "5"},
+                      {"iva_", "21"},         {"por_iva", "21"},        {"por_rec", "0"},  {"imp_iva", "0"},
+                      {"por_dto", "0"},       {"imp_dto", "0"},         {"imp_rec", "0"},  {"imp_tasas", "0"},
+                      {"base", "0"},          {"total", "0"},           {"observaciones", ""}, {"tipo_", "0"}};
+  json a = {{"cliente_", "1"},         {"vendedor_", "01"},    {"serie_", "1"},       {"formapago_", "0"},
+            {"formaenvio_", "1"},      {"almacen_", "01"},     {"observaciones", ""}, {"referencia", ""},
+            {"fecha", fecha},          {"cobrado", "s"},       {"imp_iva", "0"},      {"imp_rec", "0"},
+            {"por_dto", "0"},          {"imp_dto", "0"},       {"imp_tasas", "0"},    {"base", "0"},
+            {"subtotal", "0"},         {"total", "0"},         {"anticipo", "1.005"}, {"lineas_documento", {linea}},
+            {"anticipos", json::array()}, {"serie_definitiva", "false"}, {"validar_albaranes", "false"},
+            {"crear_tarifas", "false"}};
+  for (const auto& [k, v] : mas.items()) a[k] = v;
+  return a;
+}
+
+TExportado GuardarAlbaran(TClienteExportaciones& cliente, const json& albaran, bool conError = true) {
+  std::vector<json> cuerpo{albaran};
+  if (conError) cuerpo.push_back("lo que sea");
+  return cliente.Escribir("SaveAlbaranJSON", {}, cuerpo);
+}
+
+TEST_F(MetodosAlbaranesTest, SavingANote) {
+  LogCapture log;
+  // Its own number, registered on the series.
+  const TExportado propio =
+      GuardarAlbaran(*cliente_, Albaran("01/04/2026 10:00:00", {{"serie_definitiva", "true"}, {"documento_", "950"}}));
+  ASSERT_EQ(propio.error, "") << propio.cuerpo.dump();
+  EXPECT_EQ(propio.lista.get<int>(), 950);
+  EXPECT_EQ(Uno("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 1"), "951");
+  EXPECT_EQ(Uno("SELECT COBRADO || ' ' || ANTICIPO FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1 AND "
+                "NUMEROSALIDA_ = 950"),
+            "N 1.010000000000000");
+  // The same note again on that number: its number, empty error, level-1 line.
+  const TExportado otra =
+      GuardarAlbaran(*cliente_, Albaran("01/04/2026 10:00:00", {{"serie_definitiva", "true"}, {"documento_", "950"}}),
+                     false);
+  EXPECT_EQ(otra.error, "");
+  EXPECT_EQ(otra.lista.get<int>(), 950);
+  EXPECT_TRUE(log.Contains("Albarán ya existente con número 1/950. Se marcará como exportado en Tavenor."));
+  // Another note on that number: the occupied-number text, nothing written.
+  const std::string notas = Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10");
+  const TExportado ocupado =
+      GuardarAlbaran(*cliente_, Albaran("02/04/2026 10:00:00", {{"serie_definitiva", "true"}, {"documento_", "950"}}));
+  EXPECT_EQ(ocupado.lista.get<int>(), -1);
+  EXPECT_EQ(ocupado.error,
+            "El albarán 1/950 no se puede guardar en Holvane ERP porque el número de documento ya está ocupado. "
+            "Revise y cambie el número de documento y vuelva a exportarlo.");
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10"), notas);
+
+  // Without a definitive number: numbered by the series; a resend is the copy.
+  const TExportado nueva = GuardarAlbaran(*cliente_, Albaran("03/04/2026 10:00:00"));
+  ASSERT_EQ(nueva.error, "");
+  const int numero = nueva.lista.get<int>();
+  EXPECT_GT(numero, 0);
+  EXPECT_EQ(GuardarAlbaran(*cliente_, Albaran("03/04/2026 10:00:00")).lista.get<int>(), numero);
+  EXPECT_TRUE(log.Contains("Albarán duplicado con número 1/" + std::to_string(numero)));
+
+  // "validar_albaranes" missing: nothing stored.
+  json sinValidar = Albaran("04/04/2026 10:00:00");
+  sinValidar.erase("validar_albaranes");
+  const TExportado falta = GuardarAlbaran(*cliente_, sinValidar);
+  EXPECT_EQ(falta.lista.get<int>(), -1);
+  EXPECT_NE(falta.error, "");
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10"), std::to_string(std::stoi(notas) + 1));
+}
+
+// Validated notes book their stock, the others do not.
+TEST_F(MetodosAlbaranesTest, ValidatedNotesBookTheirStock) {
+  const auto stock = [] { return Uno("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'A00001' AND ALMACEN_ = '01'"); };
+  const std::string antes = stock();
+  ASSERT_EQ(GuardarAlbaran(*cliente_, Albaran("05/04/2026 10:00:00")).error, "");
+  EXPECT_EQ(stock(), antes);
+  const TExportado validado =
+      GuardarAlbaran(*cliente_, Albaran("05/04/2026 11:00:00", {{"validar_albaranes", "TRUE"}}));
+  ASSERT_EQ(validado.error, "") << validado.cuerpo.dump();
+  EXPECT_NE(stock(), antes);
+}
+
+// Two notes on one definitive number at once end with one note; the other call
+// has a clean error or the stored number.
+TEST_F(MetodosAlbaranesTest, OneDefinitiveNumberSavedTwiceAtOnceGivesOneNote) {
+  const json albaran = Albaran("06/04/2026 10:00:00", {{"serie_definitiva", "true"}, {"documento_", "970"}});
+  TClienteExportaciones otro(*entorno_, "ALB");
+  TExportado a, b;
+  std::thread t([&] { a = GuardarAlbaran(*cliente_, albaran); });
+  b = GuardarAlbaran(otro, albaran);
+  t.join();
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1 AND NUMEROSALIDA_ = 970"), "1");
+  for (const TExportado* r : {&a, &b}) {
+    const int n = r->lista.get<int>();
+    EXPECT_TRUE(n == 970 || (n == -1 && !r->error.empty())) << r->cuerpo.dump();
+  }
+  EXPECT_EQ(GuardarAlbaran(*cliente_, albaran).lista.get<int>(), 970);
+}
+
+// Quote saves: "estado" of two characters fails, a missing one saves; "documento_"
+// and "crear_tarifas" are ignored; a resend answers the stored number.
+TEST_F(MetodosAlbaranesTest, SavingAQuote) {
+  json presupuesto = Albaran("07/04/2026 10:00:00", {{"documento_", "999"}, {"crear_tarifas", "quizá"}});
+  for (const char* k : {"serie_definitiva", "validar_albaranes", "cobrado"}) presupuesto.erase(k);
+  presupuesto["lineas_documento"][0]["tipo_"] = "0";
+  const auto guardar = [&](const json& p) {
+    return cliente_->Escribir("SavePresupuestoJSON", {}, std::vector<json>{p, "x"});
+  };
+  const TExportado corto = guardar(Con(presupuesto, {{"estado", "10"}}));
+  EXPECT_EQ(corto.lista.get<int>(), -1);
+  EXPECT_NE(corto.error, "");
+  const TExportado r = guardar(presupuesto);
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  const int numero = r.lista.get<int>();
+  EXPECT_NE(numero, 999);
+  EXPECT_EQ(Uno("SELECT PEDIDO FROM SALIDAALMACEN WHERE TIPO_ = 8 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                std::to_string(numero)),
+            "0");
+  EXPECT_EQ(guardar(presupuesto).lista.get<int>(), numero);
+  const TExportado nadie = guardar(Con(presupuesto, {{"cliente_", "99999"}, {"serie_", "99"}}));
+  EXPECT_EQ(nadie.error, "No se puede importar el presupuesto. Cliente inexistente");
+}
+
+}  // namespace
