@@ -1,0 +1,255 @@
+// The point-of-sale invoice against a company database: its number, its row's
+// NULL rules, its totals, its lines, payments and due date saved, loaded and
+// rewritten, and its delete.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/propiedad.h"
+#include "business/invoices/factura_tpv.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "tests/business/pos/tickets_test.h"
+
+namespace {
+
+using namespace tickets_test;
+
+class FacturaTPVTest : public TTicketsTest {
+ protected:
+  // A new invoice on register 2 of series 1 (warehouse T1) for `cliente`.
+  static std::unique_ptr<TFacturaTPV> Nueva(std::int32_t numero, std::int32_t cliente = kCliente) {
+    auto f = std::make_unique<TFacturaTPV>();
+    EnCaja(*f, numero, kCaja, cliente);
+    return f;
+  }
+  static void Fila(int serie, int numero) {
+    Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, TIPO_FACTURA) VALUES (" + std::to_string(serie) + ", " +
+         std::to_string(numero) + ", 2)");
+  }
+  static std::string Clave(std::int32_t numero) { return " WHERE SERIE_ = 1 AND FACTURA_ = " + std::to_string(numero); }
+  static TFilas Saldo(std::int32_t cliente) {
+    return Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(cliente));
+  }
+  // A line of CAMISETA with its stored breakdown 1, TALLA M / COLOR ROJO, selected.
+  static void LineaDesglose(TFacturaTPV& f) {
+    TArticulo& a = Linea(f, "CAMISETA", 2, 12).GetArticulo();
+    auto d = std::make_unique<TDesglose>();
+    d->Datos().Desglose = 1;
+    d->Datos().Seleccionado = true;
+    d->SetNuevo(false);
+    for (auto [propiedad, valor] : {std::pair{"TALLA", "M"}, std::pair{"COLOR", "ROJO"}}) {
+      auto v = std::make_unique<TValorPropiedad>();
+      v->CrearPropiedad().Datos().Propiedad = propiedad;
+      v->Datos().Valor = valor;
+      d->AgregarValor(std::move(v));
+    }
+    a.GetDesgloses().Agregar(std::move(d));
+  }
+};
+
+TEST_F(FacturaTPVTest, NumbersAreTheFirstGapOfTheSeriesFromOneAndMoveNoCounter) {
+  struct TCaso {
+    const char* nombre;
+    std::vector<int> guardados;
+    std::int32_t nuevo;
+  };
+  const TCaso casos[] = {
+      {"an empty series", {}, 1},         {"1, 2, 3", {1, 2, 3}, 4}, {"2, 3", {2, 3}, 1},
+      {"1, 3", {1, 3}, 2},                {"a stored 0 is skipped", {0, 1, 2}, 3},
+  };
+  const std::string contador = Valor("SELECT COALESCE(MAX(SIGUIENTEFACTURA), 0) FROM SERIE WHERE SERIE_ = 1");
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    Fila(2, 1);  // another series
+    for (int numero : caso.guardados) Fila(kSerie, numero);
+    auto f = Nueva(0);
+    EXPECT_EQ(f->NuevoNumero(Query()), caso.nuevo);
+    EXPECT_EQ(f->Datos().Numero, caso.nuevo);
+    EXPECT_EQ(Valor("SELECT COALESCE(MAX(SIGUIENTEFACTURA), 0) FROM SERIE WHERE SERIE_ = 1"), contador);
+    Deshacer();
+  }
+}
+
+TEST_F(FacturaTPVTest, TheRowWritesItsNullRules) {
+  struct TCaso {
+    const char* nombre;
+    std::string localizador, terminal, tarjeta;
+    TDateTime hora;
+    TFilas esperado;  // LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, ID_TERMINAL, HORAIMPCUENTA, TFIDE_*
+  };
+  const TCaso casos[] = {
+      {"everything blank", "", "   ", "", 0.5,
+       {{"NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}}},
+      {"everything set", "12", "T1", "CARD9", 45361.5,
+       {{"12", "MESA", "3", "T1", "10/03/2024 12:00:00", "CARD9", "7"}}},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    auto f = Nueva(5);
+    f->GetLocalizador().Datos().Localizador = caso.localizador;
+    f->GetLocalizador().Datos().Tipo = "MESA";
+    f->GetLocalizador().Datos().NComensales = 3;
+    f->Datos().IdTerminal = caso.terminal;
+    f->Datos().HoraImpCuenta = caso.hora;
+    f->Datos().TfideNumero = caso.tarjeta;
+    f->Datos().TfideMovPuntos = 7;
+    f->GetCliente().Datos().Apellido1 = "Ruiz";
+    ASSERT_EQ(f->Insertar(Sql()), 1);
+    EXPECT_EQ(Filas("SELECT LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, ID_TERMINAL, HORAIMPCUENTA, TFIDE_NUMERO_, "
+                    "TFIDE_MOV_PUNTOS FROM FACTURA" + Clave(5)),
+              caso.esperado);
+    EXPECT_EQ(Filas("SELECT TIPO_FACTURA, CAJA_, APELLIDOSCLI FROM FACTURA" + Clave(5)),
+              (TFilas{{"1", "2", "Ruiz "}}));
+    Deshacer();
+  }
+}
+
+TEST_F(FacturaTPVTest, TotalsTakeTheCustomersDiscountOrTheGroupedDocuments) {
+  struct TCaso {
+    const char* nombre;
+    double dto;
+    bool agrupa;
+    int lineas;  // of bases 100 (VAT 21) and 50 (VAT 10.5)
+    double porDto, importeDto, iva, total, subtotal;
+  };
+  const TCaso casos[] = {
+      {"discount 10", 10, false, 2, 10, 15, 28.35, 163.35, 135},
+      {"no discount", 0, false, 2, 0, 0, 31.5, 181.5, 150},
+      {"grouped documents, lines of 121", 0, true, 1, 10, 10, 18.9, 108.9, 90},
+      {"grouped documents without lines", 0, true, 0, 0, 10, 18.9, 108.9, 90},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    auto f = Nueva(1);
+    f->GetCliente().Datos().Dto = caso.dto;
+    const std::pair<double, double> lineas[] = {{100.0, 21.0}, {50.0, 10.5}};
+    for (int i = 0; i < caso.lineas; ++i) {
+      TLineaVenta& l = Linea(*f, "CAFE", 1, lineas[i].first);
+      l.Datos().ImporteIva = lineas[i].second;
+      l.Datos().ImporteTotal = lineas[i].first + lineas[i].second;
+    }
+    TFacturaTPV agrupado;
+    agrupado.Datos().ImporteDto = 10;
+    agrupado.Datos().Subtotal = 90;
+    agrupado.Datos().CuantiaIva = 18.9;
+    if (caso.agrupa) f->DocumentosAgrupados().push_back(&agrupado);
+    f->Datos().Bonificacion = 1;
+    f->CalcularTotales(Query());
+    const TDatosFacturaTPV& d = f->Datos();
+    EXPECT_DOUBLE_EQ(d.PorDto, caso.porDto);
+    EXPECT_DOUBLE_EQ(d.ImporteDto, caso.importeDto);
+    EXPECT_DOUBLE_EQ(d.CuantiaIva, caso.iva);
+    EXPECT_DOUBLE_EQ(d.ImporteTotal, caso.total);
+    EXPECT_NEAR(d.Subtotal, caso.subtotal, 1e-9);
+    EXPECT_DOUBLE_EQ(d.APagar, caso.total - 1);
+  }
+}
+
+TEST_F(FacturaTPVTest, SavedLoadedAndRewrittenWithItsLinesPaymentsAndDueDate) {
+  auto f = Nueva(30, kOtroCliente);  // DEBE 100, HABER 40 stored
+  Linea(*f, "CAFE", 3, 1.3);
+  LineaDesglose(*f);
+  Pago(*f, 1, "Efectivo", "5700000000", 10);
+  Pago(*f, 4, "Tarjeta", " ", 5);
+  f->Datos().Cuenta = 30;
+  f->CrearVencimiento(30);
+  ASSERT_EQ(f->Insertar(Sql()), 1);
+  EXPECT_FALSE(f->GetNuevo());
+  EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"130", "40", "90"}}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAFACTURA" + Clave(30)), "2");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VAL_PROP_LINEAFACTURA" + Clave(30)), "2");
+  EXPECT_EQ(Filas("SELECT NUMERO, CTACONTABLEFP FROM FACTURA_FP" + Clave(30) + " ORDER BY NUMERO"),
+            (TFilas{{"0", "5700000000"}, {"1", "NULL"}}));
+  EXPECT_EQ(Valor("SELECT V.CONCEPTO FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON C.VENCIMIENTO_ = V.VENCIMIENTO_ "
+                  "WHERE C.FACTURA_ = 30"),
+            "Vto. Fac TPV: 002/0001/0000030");
+
+  auto leida = Nueva(30, 0);
+  const auto comprobar = [&](const char* paso) {
+    SCOPED_TRACE(paso);
+    leida = Nueva(30, 0);
+    ASSERT_EQ(leida->Consultar(Query()), 1);
+    EXPECT_TRUE(leida->GetErrorLectura().empty()) << leida->GetErrorLectura();
+    EXPECT_EQ(leida->GetCliente().Datos().Cliente, kOtroCliente);
+    ASSERT_EQ(leida->GetCount(), 2);
+    EXPECT_EQ(leida->GetLinea(0).GetArticulo().Datos().Articulo, "CAFE");
+    EXPECT_DOUBLE_EQ(leida->GetLinea(0).Datos().Cantidad, 3);
+    const TDesglose* desglose = leida->GetLinea(1).GetArticulo().GetDesgloses().GetSeleccionado();
+    ASSERT_NE(desglose, nullptr);
+    EXPECT_EQ(desglose->Valores().GetCount(), 2) << "each property value once";
+    EXPECT_EQ(leida->GetFormasPago()->GetCount(), 2);
+    EXPECT_DOUBLE_EQ(leida->GetFormasPago()->GetTotal(), 15);
+    ASSERT_NE(leida->GetVencimientoTPV(), nullptr);
+    EXPECT_DOUBLE_EQ(leida->GetVencimientoTPV()->Datos().Importe, 30);
+  };
+  comprobar("inserted");
+  ASSERT_EQ(leida->Modificar(Sql()), 1);
+  EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"130", "40", "90"}})) << "the old due date off, the new one on";
+  comprobar("rewritten");
+
+  // An account amount of 0 removes the due date and creates none.
+  leida->Datos().Cuenta = 0;
+  leida->SetNuevo(true);
+  ASSERT_EQ(leida->Modificar(Sql()), 1);
+  EXPECT_TRUE(leida->GetNuevo()) << "Modificar leaves the flags";
+  EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"100", "40", "60"}}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 30"), "0");
+}
+
+TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
+  auto f = Nueva(31);
+  LineaDesglose(*f);
+  Pago(*f, 1, "Efectivo", "", 24);
+  ASSERT_EQ(f->Insertar(Sql()), 1);
+  ASSERT_EQ(f->Eliminar(Sql()), 1);
+  for (const char* tabla : {"FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA", "FACTURA_FP"})
+    EXPECT_EQ(Valor(std::string("SELECT COUNT(*) FROM ") + tabla + Clave(31)), "0") << tabla;
+
+  auto siguiente = Nueva(0);
+  ASSERT_EQ(siguiente->NuevoNumero(Query()), 1);
+  siguiente->Datos().Numero = 31;
+  siguiente->Insertar(Sql());
+  auto leida = Nueva(31);
+  ASSERT_EQ(leida->Consultar(Query()), 1);
+  EXPECT_EQ(leida->GetFormasPago()->GetCount(), 0);
+  EXPECT_EQ(leida->GetCount(), 0);
+}
+
+TEST_F(FacturaTPVTest, ADeleteIsRefusedForASettledOrRemittedDueDate) {
+  for (const char* caso : {"settled", "remitted"}) {
+    SCOPED_TRACE(caso);
+    auto f = Nueva(32, kOtroCliente);
+    Linea(*f, "CAFE", 1, 1.3);
+    f->Datos().Cuenta = 20;
+    f->CrearVencimiento(20);
+    ASSERT_EQ(f->Insertar(Sql()), 1);
+    const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VENCIMIENTOTPV WHERE FACTURA_ = 32");
+    if (std::string(caso) == "settled")
+      Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER) VALUES (" + vencimiento +
+           ", 2, 'C', 0, 20)");
+    else
+      Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ = " + vencimiento);
+    const TFilas antes = Saldo(kOtroCliente);
+    EXPECT_EQ(f->Eliminar(Sql()), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM FACTURA" + Clave(32)), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAFACTURA" + Clave(32)), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 32"), "1");
+    EXPECT_EQ(Saldo(kOtroCliente), antes);
+    Deshacer();
+  }
+}
+
+TEST_F(FacturaTPVTest, StockOutAndBackAreExactOpposites) {
+  auto f = Nueva(33);
+  Linea(*f, "CAFE", 3, 1.3).GetArticulo().Datos().Factor = 2;
+  Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('CAFE', 'T1', 100)");
+  const auto stock = [] { return Valor("SELECT STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'T1' AND ARTICULO_ = 'CAFE'"); };
+  f->ActualizarStock(Sql());
+  EXPECT_EQ(stock(), "94");
+  f->DeshacerStock(Sql());
+  EXPECT_EQ(stock(), "100");
+}
+
+}  // namespace
