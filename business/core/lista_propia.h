@@ -52,6 +52,14 @@ class TListaPropia {
                      [&menor](const TPropio& a, const TPropio& b) { return menor(*a, *b); });
   }
   // Frees every item; returns how many there were.
+  // Takes item `index` out of the list; the caller owns it.
+  std::unique_ptr<T> Quitar(int index) {
+    GetItem(index);  // the range check
+    const auto it = FItems.begin() + index;
+    std::unique_ptr<T> item(it->release());
+    FItems.erase(it);
+    return item;
+  }
   int Limpiar() {
     const int n = GetCount();
     FItems.clear();

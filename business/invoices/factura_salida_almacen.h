@@ -27,6 +27,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/documento_venta.h"
+#include "business/ledger/enlace_documento.h"
 
 class TBanco;
 class TCuentaBancaria;
@@ -153,7 +154,7 @@ class TFacturaSalidaAlmacen
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A row of a list: the invoice's summary columns and the customer's own; no
   // load. Returns 1.
-  int LeerResumen(TIBCustomStatement& dataset);
+  virtual int LeerResumen(TIBCustomStatement& dataset);
   // True when exactly one row has the key.
   bool ExisteDocumento(TIBQuery& query) override;
   // Replaces the list by the delivery notes (kind 10) that point at the
@@ -168,9 +169,32 @@ class TFacturaSalidaAlmacen
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
 
-  // Writing the instalments and loading the advances: none written or loaded
-  // yet (the invoices saved here have none).
+  // Replaces the instalments by those of the delivery notes (each note's
+  // payment method, for what the notes before left uncovered). With `agrupar`,
+  // notes of one payment method share one set of instalments (their amounts
+  // summed), numbered on after the advance's, and an advance adds its own
+  // instalment "Cobro por Anticipo", last. The amounts then add up to the total:
+  // the advance taken off the others with its instalment, any other difference
+  // on the last. Returns the instalments the notes made.
+  int GenerarVencimientos(TIBQuery& query, bool agrupar);
+  // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
+  std::string ConceptoVencimiento(int numero) const;
+
+  // Inserts the instalments (with an advance: the advance instalment, then the
+  // others that do not round to 0), adding their amounts to the customer's
+  // stored debit when `actualizarCliente`. With an advance, the advances of the
+  // delivery notes are taken over as the invoice's settled advances, referred
+  // to it, and each settles the advance instalment once for what it has
+  // referred to the invoice, which the customer's credit adds. Returns the
+  // instalment rows inserted.
   int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
+  // Inserts a reference (ES 'S') to the invoice for each settled advance with an
+  // amount; returns how many.
+  int GuardarReferenciasVto(TIBSQL& sql);
+  // Replaces the advances by those referred to the invoice (of delivery notes,
+  // repair orders and kind 40), then those of orders passed on to its delivery
+  // notes, each advance once, each with a header of its document of its own;
+  // returns how many.
   int CargarAnticipos(TIBQuery& query);
   // Gives every advance movement back what the instalments' settlements used
   // (a NULL used amount counting as 0), then deletes the instalments' movements,
@@ -219,6 +243,14 @@ class TFacturaSalidaAlmacen
   // True when an instalment of the stored invoice is collected or remitted.
   bool TieneVencimientosCobrados(TIBQuery& query) const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The advances of the rows `query` (set and bound) selects, appended.
+  void LeerAnticipos(TIBQuery& query);
+  // The advances of the notes, loaded afresh, moved to the settled advances.
+  void TomarAnticipos(TIBSQL& sql);
+  // Settles `destino` with each settled advance once; returns the amount.
+  double LiquidarAnticipos(TIBSQL& sql, TVencimientoCobro& destino);
+  // An instalment of the invoice's customer at its closing date, appended.
+  TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 
@@ -234,10 +266,27 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
 
   bool EsRectificativa() const override { return true; }
 
-  // The invoice this one corrects; null when none.
-  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada; }
-  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada = rectificada; }
+  // The invoice this one corrects; null when none. Set: the caller's, never
+  // freed here; a reader's own is freed with this invoice or the next read.
+  TFacturaSalidaAlmacen* GetRectificada() const { return FRectificada.Get(); }
+  void SetRectificada(TFacturaSalidaAlmacen* rectificada) { FRectificada.Set(rectificada); }
+
+  // The sales invoice's insert or update, then the link to the corrected
+  // invoice and, without instalments, the corrected invoice's COBRADO; returns
+  // the rows of the last of those. A corrected invoice not stored exactly once
+  // writes nothing and returns 0; none set raises std::logic_error first.
+  int Insertar(TIBSQL& sql) override;
+  int Modificar(TIBSQL& sql) override;
+  // The sales invoice's readers, then a corrected invoice of this invoice's own
+  // with the row's SERIEFRA_RECTIFICADA_ and NUMFRA_RECTIFICADA_.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  int LeerResumen(TIBCustomStatement& dataset) override;
 
  private:
-  TFacturaSalidaAlmacen* FRectificada = nullptr;
+  // Refuses (false) a corrected invoice that is not stored exactly once.
+  bool ComprobarRectificada(TIBSQL& sql, const char* operacion);
+  int VincularRectificada(TIBSQL& sql);
+  void LeerRectificada(TIBCustomStatement& dataset);
+
+  TEnlaceDocumento<TFacturaSalidaAlmacen> FRectificada;
 };

@@ -123,7 +123,3 @@ int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-// Writing the instalments and loading the advances: none yet (the invoices saved
-// here have none).
-int TFacturaSalidaAlmacen::GuardarVencimientos(TIBSQL&, bool) { return 0; }
-int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery&) { return 0; }

@@ -169,6 +169,7 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& quer
 
 TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
   Datos().Tipo = kTipoDocumento;
+  Datos().FraRectificativa = true;
   SetClassName("TFacturaSalidaRectificativa");
 }
 

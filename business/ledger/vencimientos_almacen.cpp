@@ -61,13 +61,7 @@ TDateTime MesSiguiente(TDateTime fecha) {
   return EncodeDate(p.year, p.month, std::min(p.day, DaysInMonth(p.year, p.month)));
 }
 
-// To the cent, halves away from zero: the whole part of x / 0.01 ± 0.5, times
-// 0.01, each step rounded upward.
-double Centimos(double x) {
-  const double cientos = directed::Div(x, 0.01, kArriba);
-  const double entero = std::trunc(x >= 0 ? directed::Add(cientos, 0.5, kArriba) : directed::Sub(cientos, 0.5, kArriba));
-  return directed::Mul(entero, 0.01, kArriba);
-}
+double Centimos(double x) { return ::Centimos(x, kArriba); }
 
 }  // namespace
 

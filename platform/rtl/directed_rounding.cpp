@@ -147,3 +147,9 @@ double Redondear(double value, int decimals, RoundingDirection d) {
   const double result = directed::Div(x, factor, d);
   return negative ? -result : result;
 }
+
+double Centimos(double x, RoundingDirection d) {
+  const double cientos = directed::Div(x, 0.01, d);
+  const double entero = std::trunc(x >= 0 ? directed::Add(cientos, 0.5, d) : directed::Sub(cientos, 0.5, d));
+  return directed::Mul(entero, 0.01, d);
+}

@@ -43,6 +43,10 @@ double Narrow(long double v, RoundingDirection d);
 // library's pow in round-to-nearest.
 double Redondear(double value, int decimals, RoundingDirection d);
 
+// To the cent, halves away from zero: the whole part of x / 0.01 plus or minus
+// 0.5, times 0.01, each step rounded in `d` (the instalments' rounding).
+double Centimos(double x, RoundingDirection d);
+
 // The direction a signed quantity chooses: away from zero, downward for a
 // negative quantity and upward otherwise.
 constexpr RoundingDirection DirectionAwayFromZero(double quantity) {

@@ -274,13 +274,18 @@ TEST_F(FacturaPersistenciaTest, DeleteRefusesCollectedOrRemittedInstalmentsChang
 
 TEST_F(FacturaPersistenciaTest, ACorrectiveInvoiceDeletesItsNotes) {
   auto nota = NotaGuardada(1, false);
+  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (73, 59)");
+  TFacturaSalidaAlmacen corregida;
+  corregida.GetSerie().Datos().Serie = kSerie;
+  corregida.Datos().Numero = 59;
   TFacturaSalidaRectificativa f;
+  f.SetRectificada(&corregida);
   ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
   Rellenar(f, 60);
   ASSERT_EQ(f.Insertar(Sql()), 1);
   EXPECT_EQ(f.Eliminar(Sql()), 1);
   EXPECT_TRUE(Filas(kNotas).empty());
-  EXPECT_TRUE(Filas("SELECT * FROM FACTURA WHERE SERIE_ = 73").empty());
+  EXPECT_EQ(Filas("SELECT FACTURA_ FROM FACTURA WHERE SERIE_ = 73"), (std::vector<std::vector<std::string>>{{"59"}}));
 }
 
 TEST_F(FacturaPersistenciaTest, LoadsExistenceAndTheNotesOfEachKind) {

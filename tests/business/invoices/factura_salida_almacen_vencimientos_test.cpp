@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "business/documents/albaran_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
 #include "tests/business/empresa_test.h"
@@ -145,6 +147,100 @@ TEST_F(FacturaVencimientosTest, WritesTheValidatedAndEmailedFlagsOfTheStoredInvo
   }
   TFacturaSalidaAlmacen falta;
   EXPECT_EQ(Factura(falta, 99).ActualizarValidado(Sql()), 0);
+}
+
+// An instalment of `importe` numbered `numero`, not yet stored.
+std::unique_ptr<TVencimientoCobro> Nuevo(double importe, int numero, const char* concepto) {
+  auto v = std::make_unique<TVencimientoCobro>();
+  v->Datos().Fecha = 46030;
+  v->Datos().Importe = importe;
+  v->Datos().Numero = static_cast<std::int16_t>(numero);
+  v->Datos().Concepto = concepto;
+  return v;
+}
+
+TEST_F(FacturaVencimientosTest, WritesItsInstalmentsAndAddsThemToTheCustomersBalance) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 10, 4, 6)");
+  TFacturaSalidaAlmacen f;
+  Factura(f, 11).NumeroCliente() = 975;
+  f.Datos().FechaCierre = 46030;
+  f.Vencimientos().Agregar(Nuevo(60, 1, "Vto. 1"));
+  f.Vencimientos().Agregar(Nuevo(40, 2, "Vto. 2"));
+  EXPECT_EQ(f.GuardarVencimientos(Sql(), true), 2);
+  EXPECT_EQ(Filas("SELECT C.NUMERO, C.CLIENTE_, V.IMPORTE, M.DEBE FROM VENCIMIENTOCOBRO C "
+                  "JOIN VENCIMIENTO V ON V.VENCIMIENTO_ = C.VENCIMIENTO_ "
+                  "JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_ = C.VENCIMIENTO_ AND M.NUMERO = 1 "
+                  "WHERE C.SERIE_ = 74 AND C.FACTURA_ = 11 ORDER BY C.NUMERO"),
+            (TFilas{{"1", "975", "60", "60"}, {"2", "975", "40", "40"}}));
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), (TFilas{{"110", "4", "106"}}));
+  EXPECT_EQ(f.Vencimientos().GetItem(0).GetFactura(), &f);
+}
+
+// The advance of a delivery note (movements 2 and 3 beyond its charge) settles
+// the advance instalment once, referred to the invoice, and is counted once.
+TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnce) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
+  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
+  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 20, 975, '2026-01-05')");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9801, 'A', '2026-01-05', 50, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9801, 975, 74, 20, 10, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9801, 1, 'C', 50, 0, 'A')");
+  for (const int numero : {2, 3})
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
+         "VALUES (9801, " + std::to_string(numero) + ", '2026-01-05', 'C', 97, 0, " + (numero == 2 ? "50" : "0") +
+         ", 'A', 0)");
+
+  auto nota = std::make_unique<TAlbaranVenta>();
+  nota->SetTipoAlbaran();
+  nota->GetSerie().Datos().Serie = 74;
+  nota->Datos().Numero = 20;
+  nota->NumeroCliente() = 975;
+  nota->Datos().AnticipoTotal = 50;
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+  Factura(f, 12).Datos().FechaCierre = 46030;
+  f.Datos().ImporteTotal = 100;
+  ASSERT_EQ(f.Datos().AnticipoTotal, 50);
+  f.Vencimientos().Agregar(Nuevo(50, 2, "Vto. 2"));
+  f.Vencimientos().Agregar(Nuevo(0.001, 3, "Vto. 3"));  // rounds to 0: not stored
+  f.Vencimientos().Agregar(Nuevo(50, 1, "Cobro por Anticipo"));
+  EXPECT_EQ(f.GuardarVencimientos(Sql(), true), 2);
+
+  EXPECT_EQ(Filas("SELECT C.NUMERO, C.COBRADO FROM VENCIMIENTOCOBRO C WHERE C.SERIE_ = 74 AND C.FACTURA_ = 12 "
+                  "ORDER BY C.NUMERO"),
+            (TFilas{{"1", "S"}, {"2", "N"}}));
+  EXPECT_EQ(Filas("SELECT M.NUMERO, M.DEBE, M.HABER, M.VTO_REF, M.NUM_REF FROM MOVIMIENTOCARTERA M "
+                  "JOIN VENCIMIENTOCOBRO C ON C.VENCIMIENTO_ = M.VENCIMIENTO_ WHERE C.SERIE_ = 74 AND C.FACTURA_ = 12 "
+                  "AND C.NUMERO = 1 ORDER BY M.NUMERO"),
+            (TFilas{{"1", "50", "0", "NULL", "NULL"}, {"2", "0", "50", "9801", "2"}}));
+  EXPECT_EQ(Filas("SELECT NUMERO, USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9801 AND NUMERO > 1 ORDER BY NUMERO"),
+            (TFilas{{"2", "50"}, {"3", "0"}}));
+  EXPECT_EQ(Filas("SELECT SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES "
+                  "FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 9801"),
+            (TFilas{{"74", "20", "10", "NULL", "74", "NULL", "12", "50", "S"}}));
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), (TFilas{{"100", "50", "50"}}));
+  ASSERT_EQ(f.ReferenciasVto().GetCount(), 1);
+  EXPECT_EQ(f.ReferenciasVto().GetItem(0).GetDocumento()->Datos().Numero, 20);
+  nota->SetFactura(nullptr);
+
+  // Loaded back, each advance once: the note's, and an order's passed on to the
+  // note once it points at the invoice.
+  Exec("UPDATE SALIDAALMACEN SET SERIEFAC_ = 74, NUMEROFAC_ = 12 WHERE SERIE_ = 74 AND NUMEROSALIDA_ = 20");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9802, 'A', '2026-01-04', 30, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9802, 975, 74, 5, 9, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, HABER, SUBTIPO) VALUES (9802, 2, 'C', 97, 30, 'A')");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+       "IMPORTE_REF, ES) VALUES (9802, 74, 5, 9, 10, 74, 20, 30, 'S')");
+  TFacturaSalidaAlmacen leida;
+  EXPECT_EQ(Factura(leida, 12).CargarAnticipos(Query()), 2);
+  ASSERT_EQ(leida.NumAnticipos(), 2);
+  EXPECT_EQ(leida.GetAnticipo(0).GetVencimiento(), 9801);
+  EXPECT_EQ(leida.GetAnticipo(0).GetConcepto(), 97);
+  EXPECT_EQ(leida.GetAnticipo(0).GetReferencia().ImporteRef, 50);
+  EXPECT_EQ(leida.GetAnticipo(0).GetDocumento()->Datos().Tipo, 10);
+  EXPECT_EQ(leida.GetAnticipo(1).GetVencimiento(), 9802);
+  EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Tipo, 9);
+  EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Numero, 5);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The corrective sales invoice's saves and reads: the sales invoice's, with the
+// link to the invoice it corrects.
+#include <stdexcept>
+#include <string>
+
+#include "business/core/avisos.h"
+#include "business/core/objeto_gestion.h"
+#include "business/documents/columnas_venta.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "platform/db/ibx.h"
+
+namespace {
+
+void EnlazarFactura(TIBSQL& sql, const TFacturaSalidaAlmacen& f) {
+  sql.ParamByName("SERIE_").SetAsInteger(f.GetSerie().Datos().Serie);
+  sql.ParamByName("FACTURA_").SetAsInteger(f.Datos().Numero);
+}
+
+}  // namespace
+
+bool TFacturaSalidaRectificativa::ComprobarRectificada(TIBSQL& sql, const char* operacion) {
+  TFacturaSalidaAlmacen* rectificada = GetRectificada();
+  if (rectificada == nullptr)
+    throw std::logic_error(std::string("TFacturaSalidaRectificativa::") + operacion + ": falta la factura rectificada");
+  TIBQuery query(sql.Database(), sql.Transaction());
+  if (rectificada->ExisteDocumento(query)) return true;
+  Avisar(TNivelLog::Informacion, "¡La factura a rectificar no existe!");
+  return false;
+}
+
+int TFacturaSalidaRectificativa::VincularRectificada(TIBSQL& sql) {
+  const TFacturaSalidaAlmacen& rectificada = *GetRectificada();
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE FACTURA SET NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA "
+      "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
+  sql.ParamByName("SERIEFRA_RECTIFICADA").SetAsInteger(rectificada.GetSerie().Datos().Serie);
+  sql.ParamByName("NUMFRA_RECTIFICADA").SetAsInteger(rectificada.Datos().Numero);
+  EnlazarFactura(sql, *this);
+  int filas = EjecutarSentencia(sql);
+  // Without instalments of its own it is collected as the invoice it corrects.
+  if (Vencimientos().GetCount() == 0) {
+    sql.SQL().SetText(
+        "UPDATE FACTURA FR SET FR.COBRADO=(SELECT FO.COBRADO FROM FACTURA FO WHERE "
+        "FO.SERIE_=FR.SERIEFRA_RECTIFICADA_ AND FO.FACTURA_=FR.NUMFRA_RECTIFICADA_) "
+        "WHERE FR.SERIE_=:SERIE_ AND FR.FACTURA_=:FACTURA_");
+    EnlazarFactura(sql, *this);
+    filas = EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int TFacturaSalidaRectificativa::Insertar(TIBSQL& sql) {
+  if (!ComprobarRectificada(sql, "Insertar")) return 0;
+  TFacturaSalidaAlmacen::Insertar(sql);
+  return VincularRectificada(sql);
+}
+
+int TFacturaSalidaRectificativa::Modificar(TIBSQL& sql) {
+  if (!ComprobarRectificada(sql, "Modificar")) return 0;
+  // An update that found no row writes nothing more.
+  if (TFacturaSalidaAlmacen::Modificar(sql) == 0) return 0;
+  return VincularRectificada(sql);
+}
+
+void TFacturaSalidaRectificativa::LeerRectificada(TIBCustomStatement& fila) {
+  TFacturaSalidaAlmacen& rectificada = FRectificada.Nuevo();
+  rectificada.GetSerie().Datos().Serie = columnas_venta::EnteroONulo(fila, "SERIEFRA_RECTIFICADA_");
+  rectificada.Datos().Numero = columnas_venta::EnteroONulo(fila, "NUMFRA_RECTIFICADA_");
+}
+
+void TFacturaSalidaRectificativa::LeerCabecera(TIBCustomStatement& fila) {
+  TFacturaSalidaAlmacen::LeerCabecera(fila);
+  LeerRectificada(fila);
+}
+
+int TFacturaSalidaRectificativa::LeerResumen(TIBCustomStatement& fila) {
+  TFacturaSalidaAlmacen::LeerResumen(fila);
+  LeerRectificada(fila);
+  return 1;
+}
