@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "business/catalogue/combinado.h"
 #include "business/catalogue/desglose.h"
+#include "business/catalogue/extra_articulo.h"
+#include "business/catalogue/grupo.h"
+#include "business/catalogue/menu_tpv.h"
+#include "business/lines/oferta_linea.h"
 #include "business/catalogue/propiedad.h"
 #include "business/invoices/factura_tpv.h"
 #include "business/ledger/vencimiento_tpv.h"
@@ -198,6 +203,113 @@ TEST_F(FacturaTPVTest, SavedLoadedAndRewrittenWithItsLinesPaymentsAndDueDate) {
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 30"), "0");
 }
 
+// What a line holds, as text: article, quantity, breakdown values, extras, kit,
+// set menu (groups with dishes and the dishes' extras), offer, cancelled line.
+std::vector<std::string> Resumen(const TFacturaTPV& f) {
+  std::vector<std::string> lineas;
+  for (int i = 0; i < f.GetCount(); ++i) {
+    const TLineaVenta& l = f.GetLinea(i);
+    const TArticulo& a = l.GetArticulo();
+    std::string r = a.Datos().Articulo + " x" + std::to_string(static_cast<int>(l.Datos().Cantidad));
+    if (const TDesglose* d = const_cast<TArticulo&>(a).GetDesgloses().GetSeleccionado()) {
+      r += " desglose " + std::to_string(d->Datos().Desglose) + ":";
+      for (int v = 0; v < d->Valores().GetCount(); ++v) r += " " + d->GetValorPropiedad(v).Datos().Valor;
+    }
+    for (int e = 0; e < a.Extras().GetCount(); ++e) r += " +" + a.GetExtra(e).GetArticulo()->Datos().Articulo;
+    if (const TMenuTPV* m = l.GetMenu()) {
+      r += " menu";
+      for (int g = 0; g < m->GetCountGrupos(); ++g) {
+        const TGrupo& grupo = m->GetGrupo(g);
+        r += " [" + grupo.Datos().Grupo;
+        for (int p = 0; p < grupo.GetCount(); ++p) {
+          const TArticulo& plato = grupo.GetArticulo(p);
+          r += " " + plato.Datos().Articulo;
+          for (int e = 0; e < plato.Extras().GetCount(); ++e) r += "+" + plato.GetExtra(e).GetArticulo()->Datos().Articulo;
+        }
+        r += "]";
+      }
+    } else if (const TKit* k = l.GetKit()) {
+      r += " kit " + std::to_string(k->GetCountComponentes());
+    }
+    if (const TOfertaLinea* o = l.GetOferta()) r += " oferta " + std::to_string(o->NumeroOferta());
+    if (const TLineaVenta* anulada = l.GetLineaAnulada()) r += " anula " + std::to_string(anulada->Datos().NumLin);
+    lineas.push_back(r);
+  }
+  return lineas;
+}
+
+TEST_F(FacturaTPVTest, EveryKindOfLineComesBackAsSavedAndAgainAfterARewrite) {
+  auto f = Nueva(40);
+  Linea(*f, "CAFE", 2, 1.3);
+  LineaDesglose(*f);
+  {
+    TLineaVenta& l = Linea(*f, "MENU1", 1, 12);
+    auto menu = std::make_unique<TMenuTPV>();
+    menu->SetArticulo("MENU1");
+    menu->SetNombre("Menú del día");
+    menu->SetPrecio(12);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> grupos = {{"Primeros", {"SOPA", "ENSALADA"}},
+                                                                                  {"Segundos", {"FILETE"}}};
+    for (const auto& [nombre, platos] : grupos) {
+      TGrupo& grupo = menu->NuevoGrupo();
+      grupo.Datos().Grupo = nombre;
+      for (const std::string& codigo : platos) {
+        TArticulo& plato = grupo.NuevoArticulo();
+        plato.Datos().Articulo = codigo;
+        plato.Datos().Nombre = codigo;
+        plato.Datos().Cantidad = 1;
+        plato.Datos().Factor = 1;
+      }
+    }
+    TExtraArticulo& extra = menu->GetGrupo(1).GetArticulo(0).NuevoExtra();
+    extra.GetArticulo()->Datos().Articulo = "QUESO";
+    extra.GetArticulo()->Datos().Nombre = "Extra de queso";
+    extra.Datos().Factor = 1;
+    extra.Datos().GrupoExtra = "SALSAS";
+    l.SetMenu(std::move(menu));
+  }
+  {
+    TLineaVenta& l = Linea(*f, "COMBI", 1, 1.6);
+    auto kit = std::make_unique<TCombinado>();
+    kit->SetArticulo("COMBI");
+    ASSERT_GT(kit->Consultar(Query()), 0);
+    l.SetKit(std::move(kit));
+  }
+  {
+    TLineaVenta& l = Linea(*f, "HAMBURG", 1, 8);
+    TExtraArticulo& extra = l.GetArticulo().NuevoExtra();
+    extra.GetArticulo()->Datos().Articulo = "BACON";
+    extra.GetArticulo()->Datos().Nombre = "Extra de bacon";
+    extra.Datos().Factor = 1;
+    extra.Datos().GrupoExtra = "SALSAS";
+    l.SetOferta(CargarOfertaLinea(1, 1, Query()));
+  }
+  {
+    TLineaVenta& l = Linea(*f, "CAFE", -2, 1.3);
+    l.Datos().LinAnulada = true;
+    l.SetLineaAnulada(&f->GetLinea(0));
+  }
+  ASSERT_EQ(f->Insertar(Sql()), 1);
+  const std::vector<std::string> esperado = {
+      "CAFE x2",
+      "CAMISETA x2 desglose 1: M ROJO",
+      "MENU1 x1 menu [Primeros SOPA ENSALADA] [Segundos FILETE+QUESO]",
+      "COMBI x1 kit 2",
+      "HAMBURG x1 +BACON oferta 1",
+      "CAFE x-2 anula 0",
+  };
+  auto leida = Nueva(40);
+  ASSERT_EQ(leida->Consultar(Query()), 1);
+  ASSERT_TRUE(leida->GetErrorLectura().empty()) << leida->GetErrorLectura();
+  EXPECT_EQ(Resumen(*leida), esperado);
+
+  ASSERT_EQ(leida->Modificar(Sql()), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VAL_PROP_LINEAFACTURA" + Clave(40)), "2");
+  auto otra = Nueva(40);
+  ASSERT_EQ(otra->Consultar(Query()), 1);
+  EXPECT_EQ(Resumen(*otra), esperado);
+}
+
 TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
   auto f = Nueva(31);
   LineaDesglose(*f);
@@ -250,6 +362,43 @@ TEST_F(FacturaTPVTest, StockOutAndBackAreExactOpposites) {
   EXPECT_EQ(stock(), "94");
   f->DeshacerStock(Sql());
   EXPECT_EQ(stock(), "100");
+}
+
+}  // namespace
+
+namespace {
+
+// A company whose FACTURA lacks CAMBIO: its point-of-sale rows cannot be read whole.
+TEST(FacturaTPVLecturaParcialTest, AHalfReadInvoiceIsServedButNeverWritten) {
+  TCompanyTestDatabase db("factura_tpv_sin_cambio", false);
+  db.Exec("ALTER TABLE FACTURA DROP CAMBIO");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+  for (const std::string& fila : FilasBase()) db.Exec(fila);
+  db.Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CAJA_, CLIENTE_, IMPORTETOTAL, TIPO_FACTURA) VALUES "
+          "(1, 5, 2, 701, 9, 1)");
+  db.Exec("INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (5, 1, 2, 0, 'CAFE', 1)");
+  db.Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('CAFE', 'T1', 100)");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+
+  TFacturaTPV f;
+  f.Datos().Numero = 5;
+  f.GetTurno().GetCaja().Datos().Caja = kCaja;
+  f.GetTurno().GetCaja().GetSerie().Datos().Serie = kSerie;
+  EXPECT_EQ(f.Consultar(db.Query()), 1);
+  EXPECT_NE(f.GetErrorLectura().find("CAMBIO"), std::string::npos) << f.GetErrorLectura();
+  EXPECT_EQ(f.Datos().ImporteTotal, 9) << "read up to the failing column";
+  EXPECT_EQ(f.GetCount(), 0) << "the load stopped before the lines";
+
+  EXPECT_THROW(f.Modificar(db.Sql()), std::runtime_error);
+  EXPECT_THROW(f.Eliminar(db.Sql()), std::runtime_error);
+  EXPECT_THROW(f.ActualizarStock(db.Sql()), std::runtime_error);
+  EXPECT_THROW(f.DeshacerStock(db.Sql()), std::runtime_error);
+  EXPECT_EQ(db.Fila("SELECT COUNT(*) FROM FACTURA WHERE FACTURA_ = 5"), "1");
+  EXPECT_EQ(db.Fila("SELECT COUNT(*) FROM LINEAFACTURA WHERE FACTURA_ = 5"), "1");
+  EXPECT_EQ(db.Fila("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'CAFE'"), "100");
+  db.Transaction().Rollback();
 }
 
 }  // namespace
