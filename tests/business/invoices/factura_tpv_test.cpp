@@ -15,6 +15,7 @@
 #include "business/catalogue/propiedad.h"
 #include "business/invoices/factura_tpv.h"
 #include "business/ledger/vencimiento_tpv.h"
+#include "platform/db/ib_error.h"
 #include "tests/business/pos/tickets_test.h"
 
 namespace {
@@ -351,6 +352,78 @@ TEST_F(FacturaTPVTest, ADeleteIsRefusedForASettledOrRemittedDueDate) {
     EXPECT_EQ(Saldo(kOtroCliente), antes);
     Deshacer();
   }
+}
+
+TEST_F(FacturaTPVTest, APaymentFailingAfterTheLinesReachesTheCallerAndTheRollbackLeavesNothing) {
+  // Older data: a payment row already under the invoice's key.
+  Exec("INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, IMPORTE) VALUES (1, 50, 0, 1, 3)");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  auto f = Nueva(50, kOtroCliente);
+  LineaDesglose(*f);
+  f->CrearVencimiento(24);
+  Pago(*f, 1, "Efectivo", "", 24);
+  EXPECT_THROW(f->Insertar(Sql()), EIBError);
+  Deshacer();
+  for (const char* tabla : {"FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA"})
+    EXPECT_EQ(Valor(std::string("SELECT COUNT(*) FROM ") + tabla + Clave(50)), "0") << tabla;
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 50"), "0");
+  EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"100", "40", "60"}}));
+  Exec("DELETE FROM FACTURA_FP" + Clave(50));
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+}
+
+TEST_F(FacturaTPVTest, TwoWritersAtOnceGetOneStoredAndOneCleanFailure) {
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  {
+    SCOPED_TRACE("one number");
+    TOtraConexion otra(*db_);
+    auto uno = Nueva(0);
+    auto dos = Nueva(0);
+    ASSERT_EQ(uno->NuevoNumero(Query()), 1);
+    ASSERT_EQ(dos->NuevoNumero(otra.query), 1);
+    EXPECT_EQ(uno->Insertar(Sql()), 1);
+    EXPECT_THROW(dos->Insertar(otra.sql), EIBError) << "the second insert fails at once on the key";
+    otra.transaccion.Rollback();
+    Deshacer();
+  }
+  {
+    SCOPED_TRACE("one customer's debit");
+    TOtraConexion otra(*db_);
+    auto uno = Nueva(60, kOtroCliente);
+    auto dos = Nueva(61, kOtroCliente);
+    uno->CrearVencimiento(10);
+    dos->CrearVencimiento(5);
+    uno->Insertar(Sql());
+    EXPECT_THROW(dos->Insertar(otra.sql), EIBError) << "the second charge fails cleanly";
+    otra.transaccion.Rollback();
+    EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"110", "40", "70"}}));
+    Deshacer();
+  }
+}
+
+TEST_F(FacturaTPVTest, RebatesGoToTheTicketLineAnInvoiceLineCameFrom) {
+  Exec("INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, ARTICULO_, TIPO_RAPEL) VALUES (9, 'Cafés', "
+       "701, '2024-01-01', '2024-12-31', 'CAFE', 1)");
+  Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (8, 1, 2, 0, 'CAFE', 2)");
+  auto f = Nueva(34);
+  TLineaVenta& deTicket = Linea(*f, "CAFE", 2, 1.3);
+  deTicket.Datos().SerieTicket = 1;
+  deTicket.Datos().NumTicket = 8;
+  deTicket.Datos().RefTicket = true;
+  TLineaVenta& propia = Linea(*f, "CAFE", 1, 1.3);
+  f->GetLinea(0).Datos().NumLin = 0;
+  propia.Datos().NumLin = 1;
+  f->ActualizarStock(Sql());
+  EXPECT_EQ(deTicket.Datos().RapelCodigo, 9);
+  EXPECT_EQ(propia.Datos().RapelCodigo, 9) << "in memory too without a ticket";
+  EXPECT_EQ(Valor("SELECT RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 8"), "9");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE RAPEL_CODIGO = 9"), "1") << "no other row changed";
+  f->DeshacerStock(Sql());
+  EXPECT_EQ(deTicket.Datos().RapelCodigo, 0);
+  EXPECT_EQ(Valor("SELECT RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 8"), "0");
 }
 
 TEST_F(FacturaTPVTest, StockOutAndBackAreExactOpposites) {

@@ -105,6 +105,15 @@ struct TValor {
   std::string propiedad, valor;
 };
 
+// A second connection with its transaction started.
+struct TOtraConexion {
+  explicit TOtraConexion(TCompanyTestDatabase& db) : base(db.Connect()) { transaccion.StartTransaction(); }
+  std::unique_ptr<TIBDatabase> base;
+  TIBTransaction transaccion{base.get()};
+  TIBQuery query{base.get(), &transaccion};
+  TIBSQL sql{base.get(), &transaccion};
+};
+
 class TTicketsTest : public TEmpresaTest {
  protected:
   static void SetUpTestSuite() {
