@@ -127,7 +127,10 @@ int TFacturaSalidaAlmacen::GuardarVencimientos(TIBSQL& sql, bool actualizarClien
 void TFacturaSalidaAlmacen::TomarAnticipos(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   TIBSQL referencias(sql.Database(), sql.Transaction());
+  // Taken over afresh on every save: the references are rewritten from this
+  // list, and a list left by an earlier save would be settled twice.
   TReferenciasVto& tomados = ReferenciasVto();
+  tomados.Limpiar();
   const auto reescribir = [&] {
     EliminarReferenciasVto(referencias);
     GuardarReferenciasVto(referencias);

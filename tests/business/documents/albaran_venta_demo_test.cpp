@@ -130,6 +130,21 @@ TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
   EXPECT_EQ(face.GetCuentaBancaria().Datos().Cuenta, 1234567890);
   EXPECT_EQ(face.GetBanco().Datos().Sucursal, 418);
   EXPECT_TRUE(face.Datos().EFacturado);
+
+  // 2/1000 is corrected by the workshop's corrective invoice 6/1.
+  TFacturaSalidaAlmacen corregida;
+  corregida.GetSerie().Datos().Serie = 2;
+  corregida.Datos().Numero = 1000;
+  ASSERT_EQ(corregida.Consultar(query_), 1);
+  EXPECT_TRUE(corregida.Datos().FraRectificada);
+  TFacturaSalidaRectificativa rectificativa;
+  rectificativa.GetSerie().Datos().Serie = 6;
+  rectificativa.Datos().Numero = 1;
+  ASSERT_EQ(rectificativa.Consultar(query_), 1);
+  EXPECT_TRUE(rectificativa.GetSerie().Datos().Rectificativa);
+  ASSERT_NE(rectificativa.GetRectificada(), nullptr);
+  EXPECT_EQ(rectificativa.GetRectificada()->Datos().Numero, 1000);
+  EXPECT_TRUE(rectificativa.Datos().Cobrado);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
+#include "platform/db/ibx.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -241,6 +242,112 @@ TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnc
   EXPECT_EQ(leida.GetAnticipo(1).GetVencimiento(), 9802);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Tipo, 9);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Numero, 5);
+}
+
+// Two transactions writing instalments for one customer at once: the second
+// fails cleanly at once (the due-date key or the customer's row the first holds),
+// its rollback leaves nothing of it, and run again it adds to what the first
+// committed: no amount is lost.
+TEST_F(FacturaVencimientosTest, TwoWritersOfOneCustomersInstalmentsNeverLoseAnAmount) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (976, 'Dos', 0, 0, 0)");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  auto otraBase = db_->Connect();
+  TIBTransaction otraTransaccion(otraBase.get());
+  TIBSQL otraSql(otraBase.get(), &otraTransaccion);
+
+  TFacturaSalidaAlmacen primera, segunda;
+  Factura(primera, 21).NumeroCliente() = 976;
+  Factura(segunda, 22).NumeroCliente() = 976;
+  primera.Vencimientos().Agregar(Nuevo(70, 1, "Vto. 1"));
+  EXPECT_EQ(primera.GuardarVencimientos(Sql(), true), 1);
+
+  otraTransaccion.StartTransaction();
+  segunda.Vencimientos().Agregar(Nuevo(30, 1, "Vto. 1"));
+  EXPECT_THROW(segunda.GuardarVencimientos(otraSql, true), EIBError);
+  otraTransaccion.Rollback();
+  db_->Transaction().Commit();
+
+  otraTransaccion.StartTransaction();
+  segunda.Vencimientos().Limpiar();
+  segunda.Vencimientos().Agregar(Nuevo(30, 1, "Vto. 1"));
+  EXPECT_EQ(segunda.GuardarVencimientos(otraSql, true), 1);
+  otraTransaccion.Commit();
+  db_->Transaction().StartTransaction();
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 976"), (TFilas{{"100", "0", "100"}}));
+  EXPECT_EQ(Filas("SELECT FACTURA_, COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_ = 74 AND FACTURA_ IN (21, 22) "
+                  "GROUP BY FACTURA_ ORDER BY FACTURA_"),
+            (TFilas{{"21", "1"}, {"22", "1"}}));
+
+  // The committed rows go.
+  primera.EliminarVencimientos(Sql());
+  segunda.EliminarVencimientos(Sql());
+  Exec("DELETE FROM CLIENTE WHERE CLIENTE_ = 976");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+}
+
+// Two invoices settling one advance at once: the second fails cleanly, and run
+// again after the first commits, the advance's USADO is the sum of both.
+TEST_F(FacturaVencimientosTest, TwoInvoicesSettlingOneAdvanceAtOnceAddUp) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (977, 'Anticipo', 0, 0, 0)");
+  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (98, 'C', 'Anticipo', 'H')");
+  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 30, 977, '2026-01-05')");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-05', 90, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 977, 74, 30, 10, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, HABER, SUBTIPO, USADO) "
+       "VALUES (9803, 2, '2026-01-05', 'C', 98, 90, 'A', 0)");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  auto otraBase = db_->Connect();
+  TIBTransaction otraTransaccion(otraBase.get());
+  TIBSQL otraSql(otraBase.get(), &otraTransaccion);
+
+  auto nota = std::make_unique<TAlbaranVenta>();
+  nota->SetTipoAlbaran();
+  nota->GetSerie().Datos().Serie = 74;
+  nota->Datos().Numero = 30;
+  nota->NumeroCliente() = 977;
+  nota->Datos().AnticipoTotal = 90;
+  const auto factura = [&](TFacturaSalidaAlmacen& f, int numero) {
+    nota->Datos().Facturado = false;
+    ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+    Factura(f, numero).Datos().FechaCierre = 46030;
+    f.Datos().ImporteTotal = 90;
+    f.Vencimientos().Agregar(Nuevo(90, 1, "Cobro por Anticipo"));
+  };
+  TFacturaSalidaAlmacen primera, segunda;
+  factura(primera, 31);
+  factura(segunda, 32);
+  EXPECT_EQ(primera.GuardarVencimientos(Sql(), true), 1);
+  otraTransaccion.StartTransaction();
+  EXPECT_THROW(segunda.GuardarVencimientos(otraSql, true), EIBError);
+  otraTransaccion.Rollback();
+  db_->Transaction().Commit();
+
+  // The same invoice saved again: its settled advances are taken over afresh,
+  // not added to those of the failed attempt.
+  otraTransaccion.StartTransaction();
+  segunda.Vencimientos().Limpiar();
+  segunda.Vencimientos().Agregar(Nuevo(90, 1, "Cobro por Anticipo"));
+  EXPECT_EQ(segunda.GuardarVencimientos(otraSql, true), 1);
+  EXPECT_EQ(segunda.ReferenciasVto().GetCount(), 1);
+  otraTransaccion.Commit();
+  db_->Transaction().StartTransaction();
+  EXPECT_EQ(Filas("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803 AND NUMERO = 2"), (TFilas{{"180"}}));
+  EXPECT_EQ(Filas("SELECT DEBE, HABER FROM CLIENTE WHERE CLIENTE_ = 977"), (TFilas{{"180", "180"}}));
+
+  nota->SetFactura(nullptr);
+  primera.EliminarVencimientos(Sql());
+  segunda.EliminarVencimientos(Sql());
+  primera.EliminarReferenciasVto(Sql());
+  segunda.EliminarReferenciasVto(Sql());
+  for (const char* t : {"MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803", "VTOANTICOBRO WHERE VENCIMIENTO_ = 9803",
+                        "VENCIMIENTO WHERE VENCIMIENTO_ = 9803", "SALIDAALMACEN WHERE SERIE_ = 74",
+                        "CONCEPTOCARTERA WHERE CONCEPTO_ = 98", "CLIENTE WHERE CLIENTE_ = 977"})
+    Exec(std::string("DELETE FROM ") + t);
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
 }
 
 }  // namespace
