@@ -11,6 +11,9 @@
 //     articles, five offers each, all loaded per line from the database) beside
 //     the same walk over a ticket whose articles have offers that fit no line
 //     (the same loads, nothing applied).
+//   Consultar of a point-of-sale invoice of 500 lines (each article with two
+//     properties and its breakdown's two values, every fifth line with an extra)
+//     beside the raw line SELECT the load runs, read to its end.
 // Prints the times per 1,000 lines and their ratios, the statements run and the
 // process's private memory over repeated runs.
 //
@@ -28,6 +31,7 @@
 #include "business/catalogue/grupo.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/menu_tpv.h"
+#include "business/invoices/factura_tpv.h"
 #include "business/pos/ticket.h"
 
 namespace {
@@ -67,6 +71,25 @@ TBancoServicio& Entorno() {
         "VALUES (:O, 1, '2020-01-01', '2030-12-31', '00:00:00', '23:59:59', '1111111', IIF(:I < 50, 10, 0), 0); "
         "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO) VALUES (:O, IIF(:K = 0, 'XY', IIF(:K = 1, 'VOL', 'DTO')), "
         ":A); I = I + 1; END END",
+        // Point-of-sale invoice 1 of series 1 on register 1: lines on BA0..BA499,
+        // each with TALLA M and COLOR ROJO of breakdown 1, every fifth with extra BX.
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
+        "INSERT INTO FACTURA (SERIE_, FACTURA_, CAJA_, CLIENTE_, TIPO_FACTURA) VALUES (1, 1, 1, 1, 1)",
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER = 0; BEGIN WHILE (I < 500) DO BEGIN "
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('BA' || :I, 'TALLA'); "
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('BA' || :I, 'COLOR'); "
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_, FACTOR, FACTORCOMPRA) VALUES (1, 'BA' || :I, 1, 1); "
+        "INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, BASE, "
+        "CODIGOMENU, ESEXTRA) VALUES (1, 1, 1, :N, 'BA' || :I, 'Línea', 1, 2, 2, '0', 0); "
+        "INSERT INTO VAL_PROP_LINEAFACTURA (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, "
+        "VALOR_LIN) VALUES (1, 1, 1, :N, 'TALLA', 1, 'BA' || :I, 'M', 'M'); "
+        "INSERT INTO VAL_PROP_LINEAFACTURA (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, "
+        "VALOR_LIN) VALUES (1, 1, 1, :N, 'COLOR', 1, 'BA' || :I, 'ROJO', 'ROJO'); "
+        "IF (MOD(:I, 5) = 0) THEN BEGIN N = N + 1; "
+        "INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, CODIGOMENU, "
+        "ESEXTRA, NUM_LIN_REF, FACTORV, INCEXTRA) VALUES (1, 1, 1, :N, 'BX', 'Extra', 1, 0, '0', 1, :N - 1, 1, 0.5); END "
+        "N = N + 1; I = I + 1; END END",
     });
   });
   return banco;
@@ -186,8 +209,50 @@ void BM_AplicarOfertas(benchmark::State& state) {
                   static_cast<double>(lineas) / 1000, "1,000 lines");
 }
 
+void BM_ConsultarFacturaTPV(benchmark::State& state) {
+  TConexionEmpresa c(Entorno());
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  TConexionCruda::TSentencia& lineas = crudo.Preparada(
+      "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
+      "TIPO_OFERTA FROM LINEAFACTURA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+      "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON "
+      "AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND "
+      "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_ "
+      "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = ? AND L.SERIE_ = ? ORDER BY L.NUM_LIN ASC");
+  TMedidaIntercalada medida;
+  std::int64_t cargadas = 0;
+  std::uint64_t sentencias = 0;
+  c.t.StartTransaction();
+  for (auto _ : state) {
+    TFacturaTPV factura;
+    factura.Datos().Numero = 1;
+    factura.GetTurno().GetCaja().Datos().Caja = 1;
+    factura.GetTurno().GetCaja().GetSerie().Datos().Serie = 1;
+    medida.Servicio([&] {
+      const std::uint64_t antes = SentenciasEjecutadas();
+      factura.Consultar(c.query);
+      sentencias += SentenciasEjecutadas() - antes;
+    });
+    if (factura.GetCount() != kLineas || !factura.GetErrorLectura().empty())
+      state.SkipWithError(("the invoice did not load whole: " + factura.GetErrorLectura()).c_str());
+    medida.Base([&] {
+      Firebird::ITransaction* tra = crudo.Iniciar();
+      const int filas = lineas.Ejecutar(tra, {"1", "1"});
+      crudo.Confirmar(tra);
+      return filas;
+    });
+    cargadas += kLineas;
+  }
+  c.t.Commit();
+  std::printf("statements per line of the load: %.2f\n",
+              static_cast<double>(sentencias) / static_cast<double>(cargadas));
+  medida.Informar(state, "Consultar of a point-of-sale invoice, 500 lines with property values and extras",
+                  static_cast<double>(cargadas) / 1000, "1,000 lines");
+}
+
 BENCHMARK(BM_ActualizarStock)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_AplicarOfertas)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_ConsultarFacturaTPV)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 

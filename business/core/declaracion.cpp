@@ -125,6 +125,20 @@ void TDeclaracion::SeleccionarColumna(std::string_view nombre) {
   throw std::logic_error("TDeclaracion: no column " + std::string(nombre) + " to select");
 }
 
+void TDeclaracion::QuitarColumna(std::string_view nombre) {
+  const std::string descripcion = FDescripcion >= 0 ? FColumnas[static_cast<std::size_t>(FDescripcion)].nombre : "";
+  const auto fin = std::remove_if(FColumnas.begin(), FColumnas.end(), [&](const TColumna& c) {
+    return SameTextAscii(c.nombre, nombre);
+  });
+  if (fin == FColumnas.end()) throw std::logic_error("TDeclaracion: no column " + std::string(nombre) + " to drop");
+  FColumnas.erase(fin, FColumnas.end());
+  FDescripcion = -1;
+  for (std::size_t i = 0; i < FColumnas.size() && !descripcion.empty(); ++i)
+    if (FColumnas[i].nombre == descripcion) FDescripcion = static_cast<int>(i);
+  FUltimo = TUltimo::Nada;
+  Invalidar();
+}
+
 void TDeclaracion::Agregar(TColumna columna) {
   const bool clave = columna.clave;
   columna.clave = false;

@@ -281,6 +281,8 @@ class TDeclaracion {
   // Makes the declared column `nombre` (one a fragment brought) the last entry,
   // for options; std::logic_error when there is none.
   void SeleccionarColumna(std::string_view nombre);
+  // Every column of that name; std::logic_error when there is none.
+  void QuitarColumna(std::string_view nombre);
 
  private:
   enum class TUltimo : std::uint8_t { Nada, Columnas, Detalle, Vinculo };
@@ -513,6 +515,12 @@ class TRegistroBase : public Decl {
   // change it (a kind taking a base's column read only).
   Self& Ajustar(std::string_view nombre) {
     this->SeleccionarColumna(nombre);
+    return Yo();
+  }
+  // Drops included columns a kind does not keep (a base's fragment shared by
+  // kinds that write different subsets of one table).
+  Self& Sin(std::initializer_list<std::string_view> nombres) {
+    for (std::string_view nombre : nombres) this->QuitarColumna(nombre);
     return Yo();
   }
   // The last detail's items are stored in `variante` of their declaration.

@@ -3,18 +3,31 @@
 // (TPuntoVentaLinea, lines/documento_linea.h) from the document's number, new
 // flag and class name, its shift's cash register and series and its customer.
 // A voucher sold on either is drawn without delegation.
+//
+// What both keep alike lives here once: the line list, the one point-of-sale
+// due date (VENCIMIENTOTPV under the kind's number column) with the customer's
+// account kept in step, the one-pass load of the stored lines and the stock walk
+// with the customer's rebates (business/pos/lineas_tpv.cpp, stock_tpv.cpp).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "business/documents/caja.h"
 #include "business/documents/documento_venta.h"
+#include "business/documents/turno.h"
 #include "business/lines/documento_linea.h"
+#include "business/lines/linea_venta.h"
+
+class TVencimientoTPV;
 
 class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
  public:
+  TDocumentoTPV();
+  ~TDocumentoTPV() override;
+
   TPuntoVentaLinea* PuntoVenta() override { return this; }
 
   std::int32_t NumeroDocumento() const override { return Datos().Numero; }
@@ -29,4 +42,55 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   std::optional<TClaveAparcado> ClaveAparcado() const override { return std::nullopt; }
   std::int32_t BloqueBonos() const override { return 0; }
   std::int32_t DelegacionBonos() const override { return -1; }
+
+  // Lines -------------------------------------------------------------------
+  int GetCount() const { return GetLineas()->GetCount(); }
+  // Raises std::out_of_range outside 0..GetCount()-1.
+  TLineaVenta& GetLinea(int index) const { return GetLineas()->GetItem(index); }
+  // Appends a new line owned by the document and returns it.
+  TLineaVenta& NuevaLinea();
+
+  // The point-of-sale due date ---------------------------------------------------
+  // The due date for `importe` (a copy of the customer, FECHACIERRE, number 1,
+  // "<ConceptoVencimiento()>CCC/SSSS/NNNNNNN"), replacing the one held; nothing
+  // is written.
+  void CrearVencimientoTPV(double importe);
+  // Replaces the due date held by the first stored one (none when none is
+  // stored); returns the rows found.
+  int ConsultarVencimientoTPV(TIBQuery& query);
+  // Stores the due date held and adds its amount to the customer's DEBE and SALDO
+  // in one statement; returns what the due date's insert returned, 0 (writing
+  // nothing) without one.
+  int ActualizarSaldoCliente(TIBSQL& sql);
+  // Deletes the document's due dates (movements, links, then the due dates) and
+  // takes their debit and credit off their customers' accounts.
+  void EliminarVencimientosTPV(TIBSQL& sql);
+  TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
+
+ protected:
+  // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
+  virtual const char* ColumnaNumero() const = 0;
+  // The first words of a due date's concept ("Vto. Ticket: ").
+  virtual const char* ConceptoVencimiento() const = 0;
+  // Points `vencimiento` at this document.
+  virtual void EnlazarVencimiento(TVencimientoTPV& vencimiento) = 0;
+  // Binds the number column, SERIE_ and CAJA_ (the shift's register and its
+  // series), each where the statement has it.
+  void EnlazarClaves(TIBCustomStatement& sentencia) const;
+
+  // Appends the lines `query` reads (the rows of `tabla` for this document, one
+  // per line, dish, extra and property value, in line order); returns the rows.
+  int CargarLineasTPV(TIBQuery& query, TTablaTPV tabla);
+  // Takes (signo 1) or gives back (-1) the lines' stock in the register's
+  // warehouse, then recomputes each line's customer rebate valid at `fechaRapel`
+  // and writes it on the ticket line it names (`clavesPropias`: the document is
+  // that ticket) — the generated amount with signo 1, 0 with -1. A document read
+  // only in part is refused before anything is written.
+  void MoverStockTPV(TIBSQL& sql, int signo, TDateTime fechaRapel, bool clavesPropias);
+  void QuitarVencimientoTPV();
+
+ private:
+  void MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, bool clavesPropias);
+
+  std::unique_ptr<TVencimientoTPV> FVencimientoTPV;
 };

@@ -1,14 +1,134 @@
-// TFacturaTPV: a point-of-sale invoice (table FACTURA with its register CAJA_,
-// kind 12), keyed by its shift's register and that register's series, and its
-// number. It owns its sale lines, which are stored in LINEAFACTURA.
+// TFacturaTPV: the invoice of a point of sale (table FACTURA, TIPO_FACTURA 1,
+// kind 12), keyed by its number and the series of its shift's cash register, and
+// written with that register's code; the document's own series is never used.
+// Its lines live in LINEAFACTURA with their property values in
+// VAL_PROP_LINEAFACTURA, its payments in FACTURA_FP, its one due date in
+// VENCIMIENTO linked by VENCIMIENTOTPV.
+//
+// The receivables ledger builds one per point-of-sale movement as a holder of
+// the invoice's keys, so construction takes nothing beyond empty lists.
+//
+// Ownership: the invoice owns its lines, its payments, its due date and its
+// TicketBAI record; the grouped documents are the caller's.
+//
+// Reads. A header whose read stops (a column that does not convert or is
+// missing, a failing customer, line or due-date load) keeps what was read and
+// marks the invoice with the reading error; Modificar, Eliminar and the stock
+// operations then raise it before writing anything. A TicketBAI record that
+// cannot be read marks it the same way; a database without TICKETBAI is no error.
+//
+// Writes run in the caller's transaction with the caller's statement; nothing
+// commits and database errors reach the caller, which rolls back. Numbers are
+// reserved by nothing: two invoices numbered at once meet at the table's key
+// and the second insert fails.
 #pragma once
 
-#include "business/documents/documento_clave.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "business/documents/documento_declarado.h"
 #include "business/documents/documento_tpv.h"
 
-class TFacturaTPV : public TDocumentoClave<TDocumentoTPV> {
+struct TDatosFacturaTPV : TDatosDocumentoVenta {
+  TDatosFacturaTPV() { Tipo = 12; }
+
+  std::int32_t NumComanda = 0;
+  std::string Referencia;
+  TDateTime HoraImpCuenta = 0;  // the bill printed
+  std::string Id;               // external id
+  // Card-terminal data, kept as text and never logged.
+  std::string TpvpcCecabank;
+  std::string TpvpcRedsys;
+};
+
+class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TDocumentoTPV> {
  public:
   static constexpr std::int32_t kTipoDocumento = 12;
 
+  static const TRegistroDocumento<TFacturaTPV>& Declaracion();
+
   TFacturaTPV();
+  ~TFacturaTPV() override;
+
+  void SetNumComanda(std::int32_t v) { Datos().NumComanda = v; }
+  void SetReferencia(std::string v) { Datos().Referencia = std::move(v); }
+  void SetId(std::string v) { Datos().Id = std::move(v); }
+
+  // The sales documents (tickets) the invoice gathers, not owned; with any, the
+  // totals are theirs.
+  std::vector<TDocumentoVenta*>& DocumentosAgrupados() { return FAgrupados; }
+
+  // The first number from 1 that no invoice of the register's series holds
+  // (sales invoices of the series count; a stored 0 ignored), stored as the
+  // number. No counter moves.
+  std::int32_t NuevoNumero(TIBQuery& query);
+  bool ExisteDocumento(TIBQuery& query) override;
+  bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
+
+  // Persistence ------------------------------------------------------------
+  // The row, the lines, the due date held (charged to the customer) and the
+  // payments; clears the new and modified flags. Returns the rows inserted.
+  int Insertar(TIBSQL& sql) override;
+  // The row; when it matched, the lines and payments rewritten and the due dates
+  // replaced by one for CUENTA when it is not 0. The new and modified flags stay.
+  // Returns the rows updated: 0 writes nothing else.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses (0, nothing changed) an invoice with a settled or remitted due date;
+  // else deletes the lines with their property values, the due dates (off the
+  // customer's account), the payments and the row. Returns the rows deleted.
+  int Eliminar(TIBSQL& sql) override;
+  // The row with its lines, due date and TicketBAI record, then the payments
+  // (also when the row is not found); returns the rows found.
+  int Consultar(TIBQuery& query) override;
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // Appends the stored lines; returns the rows read.
+  int CargarLineas(TIBQuery& query) override;
+  // The lines into LINEAFACTURA, NUM_LIN from 0; returns the lines written.
+  int InsertarLineas(TIBSQL& sql) override;
+  // Deletes the stored lines and their property values; returns the lines deleted.
+  int EliminarLineas(TIBSQL& sql) override;
+  void LimpiarLineas() override;
+
+  int CargarFormasPago(TIBQuery& query);
+  int InsertarFormasPago(TIBSQL& sql);
+  int EliminarFormasPago(TIBSQL& sql);
+  void CrearVencimiento(double importe) { CrearVencimientoTPV(importe); }
+  int CargarVencimiento(TIBQuery& query) { return ConsultarVencimientoTPV(query); }
+  int InsertarVencimiento(TIBSQL& sql) { return ActualizarSaldoCliente(sql); }
+  void EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql); }
+
+  // Single-column updates of the stored row; each returns the rows updated.
+  int ActualizarValidado(TIBSQL& sql) override;
+  int GuardarTicketBai(TIBSQL& sql) override;
+  int GuardarContado(TIBSQL& sql);
+  int GuardarCambio(TIBSQL& sql);
+  int GuardarEnviadoEmail(TIBSQL& sql);
+
+  // The lines' amounts summed (or the grouped documents'), the customer's
+  // discount taken off, total, VAT and surcharge rounded to cents; APAGAR is the
+  // total less the bonus.
+  void CalcularTotales(TIBQuery& query) override;
+
+  // Stock out of the register's warehouse for every line, then the rebates of
+  // the customer valid at the closing date written on the ticket lines the
+  // invoice's lines came from; DeshacerStock gives back exactly the same.
+  void ActualizarStock(TIBSQL& sql) override;
+  void DeshacerStock(TIBSQL& sql) override;
+
+  std::string GetDescripcion() const override { return {}; }
+
+ protected:
+  const char* ColumnaNumero() const override { return "FACTURA_"; }
+  const char* ConceptoVencimiento() const override { return "Vto. Fac TPV: "; }
+  void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
+
+ private:
+  // The declared statement `texto` with the key bound; returns the rows affected.
+  int EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar);
+  // A column update of the stored row keyed as `texto` says.
+  int Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor, TTipoColumna tipo);
+  void ErrorLectura(const std::exception& e);
+
+  std::vector<TDocumentoVenta*> FAgrupados;
 };

@@ -173,11 +173,4 @@ TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
   SetClassName("TFacturaSalidaRectificativa");
 }
 
-TFacturaTPV::TFacturaTPV() {
-  Datos().Tipo = kTipoDocumento;
-  SetClassName("TFacturaTPV");
-  CrearLineas();
-  CrearFormasPago();
-}
-
 TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() { SetClassName("TFacturaEntradaAlmacen"); }

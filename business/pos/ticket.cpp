@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "business/core/bloqueo.h"
+#include "business/documents/columnas_tpv.h"
 #include "business/documents/numeracion.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
@@ -24,8 +25,6 @@ using T = TTicket;
 TValorCampo Si(bool si, TValorCampo valor) { return si ? std::move(valor) : TValorCampo(); }
 TValorCampo Entero(std::int64_t v) { return v; }
 
-bool ConLocalizador(const T& t) { return !Trim(t.GetLocalizador().Datos().Localizador).empty(); }
-bool ConTarjeta(const T& t) { return !Trim(t.Datos().TfideNumero).empty(); }
 bool ConRectificado(const T& t) { return t.Datos().SerieTicketRect > 0 && t.Datos().NumeroTicketRect > 0; }
 
 // The seller an insert writes: the ticket's, or the first line's when the
@@ -61,16 +60,8 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
         .EsClave().Solo(E::Cerrado, E::Aparcado)
         .FechaHora("FECHA_APERTURA", [](auto& t) -> auto& { return t.GetTurno().Datos().FechaApertura; })
         .Propia("CLIENTE_", TC::Entero, [](T& t, const TValorCampo& v) { t.LeerCliente(v); },
-                [](const T& t) { return Entero(t.GetCliente().Datos().Cliente); })
-        .Codigo("LOCALIZADOR", [](auto& t) -> auto& { return t.GetLocalizador().Datos().Localizador; })
-        .Propia("TIPOLOCALIZADOR", TC::Texto,
-                [](T& t, const TValorCampo& v) { t.GetLocalizador().Datos().Tipo = TextoDeValor(v); },
-                [](const T& t) { return Si(ConLocalizador(t), t.GetLocalizador().Datos().Tipo); })
-        .Propia("NCOMENSALES", TC::Entero,
-                [](T& t, const TValorCampo& v) {
-                  t.GetLocalizador().Datos().NComensales = static_cast<std::int32_t>(EnteroDeValor(v));
-                },
-                [](const T& t) { return Si(ConLocalizador(t), Entero(t.GetLocalizador().Datos().NComensales)); })
+                [](const T& t) { return Entero(t.GetCliente().Datos().Cliente); });
+    columnas_tpv::Localizador(r)
         .Texto("TARLOC", [](auto& t) -> auto& { return t.GetLocalizador().Datos().Tarifa; })
         .Solo(E::Aparcado).Opcional().SoloLectura()
         .FechaHora("FECHAAPERTURA", &D::FechaApertura)
@@ -129,7 +120,7 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
         .Codigo("TFIDE_NUMERO_", &D::TfideNumero).Solo(E::Cerrado, E::Aparcado).Opcional()
         .Propia("TFIDE_MOV_PUNTOS", TC::Entero,
                 [](T& t, const TValorCampo& v) { t.Datos().TfideMovPuntos = static_cast<std::int32_t>(EnteroDeValor(v)); },
-                [](const T& t) { return Si(ConTarjeta(t), Entero(t.Datos().TfideMovPuntos)); })
+                columnas_tpv::MovimientoPuntos<T>)
         .Solo(E::Cerrado, E::Aparcado).Opcional()
         .Texto("TPVPC_CECABANK", &D::TpvpcCecabank).Solo(E::Cerrado).Opcional()
         .Texto("TPVPC_REDSYS", &D::TpvpcRedsys).Solo(E::Cerrado).Opcional()
@@ -155,19 +146,11 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
   return d;
 }
 
-TTicket::TTicket() {
-  SetClassName("TTicket");
-  CrearLineas();
-  CrearFormasPago();
-}
+TTicket::TTicket() { SetClassName("TTicket"); }
 
 TTicket::~TTicket() { LimpiarLineas(); }
 
-TLineaVenta& TTicket::NuevaLinea() {
-  auto linea = std::make_unique<TLineaVenta>();
-  linea->SetDocumento(this);
-  return GetLineas()->Agregar(std::move(linea));
-}
+void TTicket::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetTicket(this); }
 
 void TTicket::LimpiarLineas() { GetLineas()->Limpiar(); }
 
@@ -263,6 +246,17 @@ void TTicket::LeerCabecera(TIBCustomStatement& dataset) {
 }
 
 int TTicket::CargarLineas(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }
+
+int TTicket::CargarLineasDe(TIBQuery& query, TLugarTicket lugar) {
+  static constexpr TTablaTPV kTablas[] = {TTablaTPV::Venta, TTablaTPV::Aparcado, TTablaTPV::Reservado};
+  return CargarLineasTPV(query, kTablas[static_cast<std::size_t>(lugar)]);
+}
+
+void TTicket::ActualizarStock(TIBSQL& sql) { MoverStockTPV(sql, 1, Datos().FechaApertura, true); }
+
+void TTicket::DeshacerStock(TIBSQL& sql) { MoverStockTPV(sql, -1, Datos().FechaApertura, true); }
+
+int TTicket::CargarLineasAparcado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Aparcado); }
 
 int TTicket::Insertar(TIBSQL& sql) { return InsertarTicket(sql, true); }
 

@@ -77,11 +77,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   ~TTicket() override;
 
   // Lines -------------------------------------------------------------------
-  int GetCount() const { return GetLineas()->GetCount(); }
-  // Raises std::out_of_range outside 0..GetCount()-1.
-  TLineaVenta& GetLinea(int index) const { return GetLineas()->GetItem(index); }
-  // Appends a new line owned by the ticket and returns it.
-  TLineaVenta& NuevaLinea();
   void LimpiarLineas() override;
   // The entries of the line list (NUMLINEAS).
   int GetNumLineas() const { return GetCount(); }
@@ -139,20 +134,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // One TICKET_FP row per payment, NUMERO from 0; returns the rows written.
   int InsertarFormasPago(TIBSQL& sql);
   int EliminarFormasPago(TIBSQL& sql);
-  // The ticket's due date for `importe` (a copy of the customer, FECHACIERRE,
-  // number 1, "Vto. Ticket: CCC/SSSS/NNNNNNN"), replacing the one held; nothing is
-  // written.
-  void CrearVencimientoTPV(double importe);
-  // Replaces the due date held by the stored one; returns the rows found.
-  int ConsultarVencimientoTPV(TIBQuery& query);
-  // Stores the due date held and adds its amount to the customer's DEBE and SALDO
-  // in one statement; returns what the due date's insert returned, 0 (writing
-  // nothing) without one.
-  int ActualizarSaldoCliente(TIBSQL& sql);
-  // Deletes the ticket's due dates (movements, links, then the due dates) and
-  // takes their debit and credit off their customers' accounts.
-  void EliminarVencimientosTPV(TIBSQL& sql);
-  TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
 
   // Parked tickets ------------------------------------------------------------
   // The next value of ID_TICKETAPARCADO, stored as the number.
@@ -273,17 +254,15 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // customer's discount taken off each, the total rounded and the base made up
   // to it.
   void CabeceraDeSumas();
-  // The stock walk with every quantity times `signo`, then the rebates.
-  void MoverStockTicket(TIBSQL& sql, int signo);
-  // Each line's rebate recomputed and its two columns written (0 unless
-  // `generar`); lines of customers without a rebate are left alone.
-  void MoverRapeles(TIBSQL& sql, bool generar);
   // The first number from 1 that no row of `lugar`'s table holds (of the
   // register's series where the table has one), through the core's walk, stored
   // as the number.
   std::int32_t NumeroLibre(TIBQuery& query, TLugarTicket lugar);
   // The lines of one of the three line tables, with the statement's parameters bound.
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
+  const char* ColumnaNumero() const override { return "TICKET_"; }
+  const char* ConceptoVencimiento() const override { return "Vto. Ticket: "; }
+  void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
   // The lines into `tabla`, the counter from 0; returns the lines written.
   int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
   int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
@@ -299,5 +278,4 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   TClaveAparcado FClaveAparcado;
   // The query of a closed header read (the customer's load from CLIENTE_).
   TIBQuery* FConsultaLectura = nullptr;
-  std::unique_ptr<TVencimientoTPV> FVencimientoTPV;
 };

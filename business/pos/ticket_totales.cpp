@@ -112,7 +112,7 @@ void TTicket::AnularTotales() {
 
 void TTicket::Limpiar() {
   LimpiarLineas();
-  FVencimientoTPV.reset();
+  QuitarVencimientoTPV();
   TDatosTicket& d = Datos();
   d.FechaCierre = 0;
   // The shift keeps its opening and its first further value.

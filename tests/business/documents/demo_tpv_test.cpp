@@ -19,6 +19,8 @@
 #include "business/pos/ticket.h"
 #include "business/pos/vale.h"
 #include "business/documents/conjunto_importes_fp.h"
+#include "business/invoices/factura_tpv.h"
+#include "business/lines/linea_venta.h"
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
 #include "tests/business/empresa_test.h"
@@ -45,6 +47,25 @@ TEST_F(DemoTPVTest, TheDemoSalesHoldTheirRows) {
             (TFilas{{"2"}}));
   EXPECT_EQ(Filas("SELECT SERIE_TICKET, NUM_TICKET FROM LINEAFACTURA WHERE FACTURA_ = 5015"), (TFilas{{"1", "5001"}}));
   EXPECT_EQ(Filas("SELECT OBSERVACIONES FROM CLIBONO WHERE TICKET_ = 5001"), (TFilas{{"Ticket 1/5001"}}));
+}
+
+TEST_F(DemoTPVTest, TheDemoPointOfSaleInvoiceLoadsWithItsLinesAndPayments) {
+  TFacturaTPV f;
+  f.Datos().Numero = 5016;
+  f.GetTurno().GetCaja().Datos().Caja = 9;
+  f.GetTurno().GetCaja().GetSerie().Datos().Serie = 1;
+  ASSERT_EQ(f.Consultar(Query()), 1);
+  ASSERT_TRUE(f.GetErrorLectura().empty()) << f.GetErrorLectura();
+  ASSERT_EQ(f.GetCount(), 4);
+  ASSERT_NE(f.GetLinea(0).GetMenu(), nullptr);
+  EXPECT_EQ(f.GetLinea(0).GetMenu()->GetCountGrupos(), 2);
+  EXPECT_EQ(f.GetLinea(0).GetMenu()->GetGrupo(1).GetArticulo(0).Extras().GetCount(), 1);
+  ASSERT_NE(f.GetLinea(1).GetKit(), nullptr);
+  EXPECT_NE(f.GetLinea(1).GetOferta(), nullptr);
+  EXPECT_EQ(f.GetLinea(3).GetLineaAnulada(), &f.GetLinea(2));
+  EXPECT_EQ(f.GetFormasPago()->GetCount(), 2);
+  EXPECT_DOUBLE_EQ(f.GetFormasPago()->GetTotal(), 13.1);
+  EXPECT_EQ(f.GetLocalizador().Datos().Localizador, "M02");
 }
 
 TEST_F(DemoTPVTest, TheDemoMenusPlacesAndTicketBaiRecordsLoad) {

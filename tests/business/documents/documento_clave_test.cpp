@@ -37,7 +37,6 @@ const std::vector<TCasoClave>& Casos() {
       {"TSalidaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TSalidaAlmacen>>(); }},
       {"TEntradaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TEntradaAlmacen>>(); }},
       {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
-      {"TFacturaTPV", 12, [] { return std::make_unique<TFacturaTPV>(); }},
   };
   return casos;
 }

@@ -28,15 +28,6 @@ class TicketCobrosTest : public TTicketsTest {
   }
 };
 
-// A second connection with its transaction started.
-struct TOtraConexion {
-  explicit TOtraConexion(TCompanyTestDatabase& db) : base(db.Connect()) { transaccion.StartTransaction(); }
-  std::unique_ptr<TIBDatabase> base;
-  TIBTransaction transaccion{base.get()};
-  TIBQuery query{base.get(), &transaccion};
-  TIBSQL sql{base.get(), &transaccion};
-};
-
 TEST_F(TicketCobrosTest, PaymentsAreWrittenFromZeroAndReadBackWithTheirStoredTexts) {
   auto sin = Nuevo(200);
   sin->Insertar(Sql());

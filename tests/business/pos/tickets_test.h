@@ -105,6 +105,15 @@ struct TValor {
   std::string propiedad, valor;
 };
 
+// A second connection with its transaction started.
+struct TOtraConexion {
+  explicit TOtraConexion(TCompanyTestDatabase& db) : base(db.Connect()) { transaccion.StartTransaction(); }
+  std::unique_ptr<TIBDatabase> base;
+  TIBTransaction transaccion{base.get()};
+  TIBQuery query{base.get(), &transaccion};
+  TIBSQL sql{base.get(), &transaccion};
+};
+
 class TTicketsTest : public TEmpresaTest {
  protected:
   static void SetUpTestSuite() {
@@ -118,21 +127,26 @@ class TTicketsTest : public TEmpresaTest {
   static std::unique_ptr<TTicket> Nuevo(std::int32_t numero, std::int32_t caja = kCaja,
                                         std::int32_t cliente = kCliente) {
     auto t = std::make_unique<TTicket>();
-    t->Datos().Numero = numero;
-    TCaja& c = t->GetTurno().GetCaja();
+    EnCaja(*t, numero, caja, cliente);
+    return t;
+  }
+  // Numbers `d` on register `caja` of series 1 (warehouse T1), shift 4, for
+  // `cliente`, closed on 10/03/2024 14:35.
+  static void EnCaja(TDocumentoTPV& d, std::int32_t numero, std::int32_t caja, std::int32_t cliente) {
+    d.Datos().Numero = numero;
+    TCaja& c = d.GetTurno().GetCaja();
     c.Datos().Caja = caja;
     c.GetSerie().Datos().Serie = kSerie;
     c.GetAlmacen().Datos().Almacen = "T1";
-    t->GetTurno().Datos().Turno = 4;
-    t->GetCliente().Datos().Cliente = cliente;
-    t->GetCliente().Datos().Nombre = "Mesa";
-    t->Datos().FechaCierre = FechaCierre();
-    return t;
+    d.GetTurno().Datos().Turno = 4;
+    d.GetCliente().Datos().Cliente = cliente;
+    d.GetCliente().Datos().Nombre = "Mesa";
+    d.Datos().FechaCierre = FechaCierre();
   }
   static TDateTime FechaCierre() { return 45361 + 14.0 / 24 + 35.0 / 1440; }  // 10/03/2024 14:35
 
   // A line of `cantidad` x `precio` of `articulo` at 10 % VAT, sold by `vendedor`.
-  static TLineaVenta& Linea(TTicket& t, const std::string& articulo, double cantidad, double precio,
+  static TLineaVenta& Linea(TDocumentoTPV& t, const std::string& articulo, double cantidad, double precio,
                             const std::string& vendedor = "01") {
     TLineaVenta& l = t.NuevaLinea();
     TArticulo& a = l.GetArticulo();
@@ -153,7 +167,7 @@ class TTicketsTest : public TEmpresaTest {
 
   // Adds a payment of `importe` with payment method `forma` (description and
   // account as given) to the ticket's list.
-  static void Pago(TTicket& t, std::int16_t forma, const std::string& descripcion, const std::string& cuenta,
+  static void Pago(TDocumentoTPV& t, std::int16_t forma, const std::string& descripcion, const std::string& cuenta,
                    double importe) {
     Abrir("SELECT " + std::to_string(forma) + " AS FORMAPAGO_, '" + descripcion + "' AS DESCRIPCION, '" + cuenta +
           "' AS CTACONTABLE FROM RDB$DATABASE");

@@ -1,5 +1,5 @@
-// Booking a ticket's stock out of its cash register's warehouse and giving it
-// back, with the customer's rebates recomputed on the way. Writes run in the
+// Booking a point-of-sale document's stock out of its cash register's warehouse
+// and giving it back, with the customer's rebates recomputed on the way. Writes run in the
 // caller's transaction; a failure half-way leaves the rows already changed for the
 // caller to roll back.
 #include <cmath>
@@ -15,8 +15,7 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/core/bloqueo.h"
 #include "business/parties/cliente.h"
-#include "business/pos/ticket.h"
-#include "business/pos/ticket_claves.h"
+#include "business/documents/documento_tpv.h"
 #include "business/pricing/rapel.h"
 
 namespace {
@@ -101,21 +100,17 @@ void TMovimientoStock::Plato(TArticulo& plato, double cantidadLinea) {
 
 }  // namespace
 
-void TTicket::ActualizarStock(TIBSQL& sql) { MoverStockTicket(sql, 1); }
-
-void TTicket::DeshacerStock(TIBSQL& sql) { MoverStockTicket(sql, -1); }
-
-void TTicket::MoverStockTicket(TIBSQL& sql, int signo) {
+void TDocumentoTPV::MoverStockTPV(TIBSQL& sql, int signo, TDateTime fechaRapel, bool clavesPropias) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
   {
-    TMovimientoStock movimiento(sql, ticket_claves::CajaDe(*this).GetAlmacen().Datos().Almacen, signo);
+    TMovimientoStock movimiento(sql, GetTurno().GetCaja().GetAlmacen().Datos().Almacen, signo);
     for (int i = 0; i < GetCount(); ++i) movimiento.Linea(GetLinea(i));
   }
-  MoverRapeles(sql, signo > 0);
+  MoverRapeles(sql, signo > 0, fechaRapel, clavesPropias);
 }
 
-void TTicket::MoverRapeles(TIBSQL& sql, bool generar) {
+void TDocumentoTPV::MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, bool clavesPropias) {
   TIBQuery busqueda(sql.Database(), sql.Transaction());
   TIBQuery carga(sql.Database(), sql.Transaction());
   for (int i = 0; i < GetCount(); ++i) {
@@ -132,7 +127,7 @@ void TTicket::MoverRapeles(TIBSQL& sql, bool generar) {
     busqueda.ParamByName("FAMILIA_").SetAsString(articulo.GetFamilia() ? articulo.GetFamilia()->Datos().Familia : "");
     busqueda.ParamByName("SUBFAMILIA_")
         .SetAsString(articulo.GetSubFamilia() ? articulo.GetSubFamilia()->Datos().SubFamilia : "");
-    busqueda.ParamByName("FECHA").SetAsDate(Datos().FechaApertura);
+    busqueda.ParamByName("FECHA").SetAsDate(fecha);
     busqueda.Open();
     if (busqueda.Eof()) {
       busqueda.Close();
@@ -149,8 +144,10 @@ void TTicket::MoverRapeles(TIBSQL& sql, bool generar) {
     TDatosLineaVenta& l = linea.Datos();
     l.RapelGenerado = generar ? generado : 0;
     l.RapelCodigo = generar ? rapel.Datos().Rapel : 0;
-    l.NumTicket = Datos().Numero;
-    l.SerieTicket = ticket_claves::SerieDe(*this);
+    if (clavesPropias) {
+      l.NumTicket = Datos().Numero;
+      l.SerieTicket = Serie();
+    }
     TIBSQL escritura(sql.Database(), sql.Transaction());
     linea.GuardarRapel(escritura);
   }

@@ -1,4 +1,5 @@
-// Loading a ticket's lines from the rows of one of its three line tables: a row per
+// Loading a point-of-sale document's lines from the rows of one of its line
+// tables (a ticket's three, the point-of-sale invoice's): a row per
 // line, per dish of a set menu and per extra, and per property value of each
 // (joined). One walk forwards over the rows, with one step back after each
 // breakdown; every lookup (VAT, offer, kit, properties, breakdown stock, groups of
@@ -18,15 +19,14 @@
 #include "business/catalogue/propiedad.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
-#include "business/pos/ticket.h"
-#include "business/pos/ticket_claves.h"
+#include "business/documents/documento_tpv.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
 
-using L = TLugarTicket;
+using L = TTablaTPV;
 
-// The statement of each place, in TLugarTicket's order.
+// The statement of each table, in TTablaTPV's order.
 constexpr const char* kSelect[] = {
     "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
     "TIPO_OFERTA\n"
@@ -40,6 +40,18 @@ constexpr const char* kSelect[] = {
     "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
     "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_\n"
     "ORDER BY L.NUM_LIN ASC",
+    "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
+    "TIPO_OFERTA\n"
+    "FROM LINEAFACTURA L \n"
+    "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ \n"
+    "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ \n"
+    "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ \n"
+    "LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN)\n"
+    "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_\n"
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
+    "WHERE L.FACTURA_ = :FACTURA_ AND L.SERIE_ = :SERIE_\n"
+    "ORDER BY L.NUM_LIN ASC",
+    nullptr,  // Temporal: not loaded
     "SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDORLIN, O.TIPO_ AS "
     "TIPO_OFERTA, M.FIJO AS MENUFIJO\n"
     "FROM LINEAVENTA_APARCADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
@@ -68,15 +80,16 @@ bool EsS(TIBQuery& q, const char* columna) { return Texto(q, columna) == "S"; }
 // One load: the rows, the place they come from and the lookups' query.
 class TCargaLineas {
  public:
-  TCargaLineas(TTicket& ticket, TIBQuery& query, L lugar)
-      : FTicket(ticket), FQ(query), FLugar(lugar), FAux(query.Database(), query.Transaction()) {}
+  TCargaLineas(TDocumentoTPV& documento, TIBQuery& query, L tabla)
+      : FTicket(documento), FQ(query), FLugar(tabla), FAux(query.Database(), query.Transaction()) {}
 
   void Ejecutar() {
     while (!FQ.Eof()) Linea();
   }
 
  private:
-  bool Cerrado() const { return FLugar == L::Cerrado; }
+  // A closed ticket's or an invoice's lines.
+  bool Cerrado() const { return FLugar == L::Venta || FLugar == L::Factura; }
   bool Aparcado() const { return FLugar == L::Aparcado; }
   bool Reservado() const { return FLugar == L::Reservado; }
 
@@ -95,7 +108,7 @@ class TCargaLineas {
   // its NUM_LIN (and, for a dish, its article); the cursor stays on the last.
   void Desglose(TArticulo& articulo, bool esPlato);
 
-  TTicket& FTicket;
+  TDocumentoTPV& FTicket;
   TIBQuery& FQ;
   L FLugar;
   TIBQuery FAux;
@@ -183,6 +196,13 @@ void TCargaLineas::Columnas(TLineaVenta& linea) {
   if (Reservado()) CargaAutomatica(linea);
   if (!Reservado()) d.UdsComanda = Doble(FQ, "UDS_COMANDA");
   if (Cerrado()) d.TfidePuntosCanjeados = Entero(FQ, "tfide_puntos_canjeados");
+  // An invoice's line names the ticket line it came from.
+  if (FLugar == L::Factura) {
+    const bool deTicket = !Nulo(FQ, "SERIE_TICKET") && !Nulo(FQ, "NUM_TICKET");
+    d.SerieTicket = deTicket ? Entero(FQ, "SERIE_TICKET") : 0;
+    d.NumTicket = deTicket ? Entero(FQ, "NUM_TICKET") : 0;
+    d.RefTicket = deTicket;
+  }
   if (Aparcado()) {
     CargaAutomatica(linea);
     if (Entero(FQ, "ACTCOM") != 0) d.ActCom = true;
@@ -336,18 +356,16 @@ void TCargaLineas::Desglose(TArticulo& articulo, bool esPlato) {
 
 }  // namespace
 
-int TTicket::CargarLineasDe(TIBQuery& query, TLugarTicket lugar) {
+int TDocumentoTPV::CargarLineasTPV(TIBQuery& query, TTablaTPV tabla) {
   query.Close();
-  query.SQL().SetText(kSelect[static_cast<std::size_t>(lugar)]);
-  ticket_claves::Enlazar(query, *this);
+  query.SQL().SetText(kSelect[static_cast<std::size_t>(tabla)]);
+  EnlazarClaves(query);
   query.Open();
   int filas = 0;
   if (!query.Eof()) {
-    TCargaLineas(*this, query, lugar).Ejecutar();
+    TCargaLineas(*this, query, tabla).Ejecutar();
     filas = query.RecordCount();
   }
   query.Close();
   return filas;
 }
-
-int TTicket::CargarLineasAparcado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Aparcado); }

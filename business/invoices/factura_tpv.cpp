@@ -1,0 +1,257 @@
+// The point-of-sale invoice's row, lines, payments and due dates in FACTURA and
+// its satellites, and its stock.
+#include "business/invoices/factura_tpv.h"
+
+#include <cstdio>
+
+#include "business/core/avisos.h"
+#include "business/core/bloqueo.h"
+#include "business/documents/numeracion.h"
+#include "business/documents/tabla_importes_fp.h"
+#include "business/ledger/vencimiento_tpv.h"
+#include "business/pos/ticket.h"
+#include "business/parties/cliente.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/valor_campo.h"
+
+namespace {
+
+TTablaImportesFP TablaFormasPago(const TFacturaTPV& f) {
+  return {"FACTURA_FP", "FACTURA_", f.GetTurno().GetCaja().GetSerie().Datos().Serie, f.Datos().Numero};
+}
+
+}  // namespace
+
+TFacturaTPV::TFacturaTPV() {
+  Datos().Tipo = kTipoDocumento;
+  SetClassName("TFacturaTPV");
+}
+
+TFacturaTPV::~TFacturaTPV() { LimpiarLineas(); }
+
+void TFacturaTPV::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetFactura(this); }
+
+void TFacturaTPV::LimpiarLineas() { GetLineas()->Limpiar(); }
+
+std::int32_t TFacturaTPV::NuevoNumero(TIBQuery& query) {
+  Datos().Numero = PrimerNumeroLibre(query, {.tabla = "FACTURA",
+                                             .columnaNumero = "FACTURA_",
+                                             .columnaSerie = "SERIE_",
+                                             .serie = Serie(),
+                                             .tipo = std::nullopt,
+                                             .suelo = 1});
+  return Datos().Numero;
+}
+
+int TFacturaTPV::EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  Declaracion().Enlazar(*this, sql, insertar);
+  return EjecutarSentencia(sql);
+}
+
+bool TFacturaTPV::ExisteDocumento(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText(Declaracion().SqlExiste());
+  Declaracion().Enlazar(*this, query);
+  query.Open();
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int TFacturaTPV::Insertar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  const int filas = EjecutarCabecera(sql, Declaracion().SqlInsertar(), true);
+  InsertarLineas(sql);
+  InsertarVencimiento(sql);
+  InsertarFormasPago(sql);
+  SetNuevo(false);
+  SetModificado(false);
+  NotificarCambio();
+  return filas;
+}
+
+int TFacturaTPV::Modificar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  const int filas = EjecutarCabecera(sql, Declaracion().SqlModificar(), false);
+  // No row: nothing of the invoice is written.
+  if (filas == 0) return 0;
+  EliminarLineas(sql);
+  InsertarLineas(sql);
+  EliminarFormasPago(sql);
+  InsertarFormasPago(sql);
+  EliminarVencimientos(sql);
+  if (Datos().Cuenta != 0) {
+    CrearVencimiento(Datos().Cuenta);
+    InsertarVencimiento(sql);
+  } else {
+    QuitarVencimientoTPV();
+  }
+  return filas;
+}
+
+int TFacturaTPV::Eliminar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    query.SQL().SetText(
+        "SELECT VT.VENCIMIENTO_\n"
+        "FROM VENCIMIENTOTPV VT\n"
+        "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_\n"
+        "WHERE (VT.SERIE_=:SERIE_ AND VT.FACTURA_=:FACTURA_) AND \n"
+        "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR "
+        "V.REMESADO='S')");
+    EnlazarClaves(query);
+    query.Open();
+    const bool cobrados = !query.Eof();
+    query.Close();
+    // Checked before anything changes, so that a refusal leaves all as it was.
+    if (cobrados) {
+      char texto[128];
+      std::snprintf(texto, sizeof texto,
+                    "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
+                    Serie(), Datos().Numero);
+      Avisar(TNivelLog::Informacion, texto);
+      return 0;
+    }
+  }
+  EliminarLineas(sql);
+  EliminarVencimientos(sql);
+  // The payments go too: numbers are refilled from 1, and the next invoice
+  // given this one would show them.
+  EliminarFormasPago(sql);
+  return EjecutarCabecera(sql, Declaracion().SqlEliminar(), false);
+}
+
+int TFacturaTPV::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText(Declaracion().SqlConsultar());
+  Declaracion().Enlazar(*this, query);
+  query.Open();
+  const int encontradas = query.IsEmpty() ? 0 : 1;
+  if (encontradas > 0) LeerCabecera(query);
+  query.Close();
+  CargarFormasPago(query);
+  return encontradas;
+}
+
+void TFacturaTPV::ErrorLectura(const std::exception& e) {
+  MarcarErrorLectura("Factura TPV " + std::to_string(Serie()) + "/" + std::to_string(Datos().Numero) + ": " + e.what());
+}
+
+void TFacturaTPV::LeerCabecera(TIBCustomStatement& dataset) {
+  LimpiarErrorLectura();
+  TIBQuery propia(dataset.Database(), dataset.Transaction());
+  try {
+    Declaracion().Leer(*this, dataset);
+    TCliente& cliente = GetCliente();
+    if (NumeroCliente() > 0) cliente.Consultar(propia);
+    // The customer as invoiced, and the discount the totals apply.
+    cliente.Datos().Nombre = dataset.FieldByName("NOMCLI").AsString();
+    cliente.Datos().Nif = dataset.FieldByName("NIF").AsString();
+    cliente.Datos().Dto = Datos().PorDto;
+    LimpiarLineas();
+    CargarLineas(propia);
+    CargarVencimiento(propia);
+  } catch (const std::exception& e) {
+    ErrorLectura(e);
+    return;
+  }
+  // An ERP without TicketBAI has no table for it.
+  try {
+    CargarTicketBai(propia);
+  } catch (const EIBError& e) {
+    if (!e.HasGdsCode(kGdsTablaDesconocida)) ErrorLectura(e);
+  } catch (const std::exception& e) {
+    ErrorLectura(e);
+  }
+}
+
+int TFacturaTPV::CargarLineas(TIBQuery& query) { return CargarLineasTPV(query, TTablaTPV::Factura); }
+
+int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
+  SetContadorLineas(0);
+  for (int i = 0; i < GetCount(); ++i) {
+    TLineaVenta& linea = GetLinea(i);
+    linea.SetDocumento(this);
+    linea.Datos().NumLin = i;
+    linea.Insertar(sql, TTablaTPV::Factura);
+  }
+  return GetCount();
+}
+
+int TFacturaTPV::EliminarLineas(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  int filas = 0;
+  // The property values first: they belong to the rows the lines write again.
+  for (const char* texto : {"DELETE FROM VAL_PROP_LINEAFACTURA WHERE factura_ = :factura_ AND serie_ = :serie_",
+                            "DELETE FROM LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"}) {
+    sql.Close();
+    sql.SQL().SetText(texto);
+    EnlazarClaves(sql);
+    filas = EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int TFacturaTPV::CargarFormasPago(TIBQuery& query) {
+  return CargarImportesFP(*GetFormasPago(), query, TablaFormasPago(*this));
+}
+
+int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) {
+  return InsertarImportesFP(*GetFormasPago(), sql, TablaFormasPago(*this));
+}
+
+int TFacturaTPV::EliminarFormasPago(TIBSQL& sql) { return EliminarImportesFP(sql, TablaFormasPago(*this)); }
+
+int TFacturaTPV::Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor,
+                            TTipoColumna tipo) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  EnlazarClaves(sql);
+  EnlazarCampo(sql.ParamByName(columna), valor, tipo);
+  return EjecutarSentencia(sql);
+}
+
+int TFacturaTPV::ActualizarValidado(TIBSQL& sql) {
+  return Actualizar(sql,
+                    "UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
+                    "SERIE_ = :SERIE_",
+                    "VALIDADO", std::string(Datos().Validado ? "S" : "N"), TTipoColumna::Texto);
+}
+
+int TFacturaTPV::GuardarTicketBai(TIBSQL& sql) {
+  return Actualizar(sql,
+                    "UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ "
+                    "AND SERIE_ = :SERIE_",
+                    "TICKETBAI_ID", std::to_string(Datos().TicketBaiId), TTipoColumna::Texto);
+}
+
+int TFacturaTPV::GuardarContado(TIBSQL& sql) {
+  return Actualizar(sql, "UPDATE FACTURA SET CONTADO = :CONTADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_",
+                    "CONTADO", Datos().Contado, TTipoColumna::Doble);
+}
+
+int TFacturaTPV::GuardarCambio(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE FACTURA SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE FACTURA_ = :FACTURA_ AND SERIE_ = "
+      ":SERIE_");
+  EnlazarClaves(sql);
+  sql.ParamByName("CAMBIO").SetAsDouble(Datos().Cambio);
+  sql.ParamByName("OBSERVACIONES").SetAsString(Datos().Observaciones);
+  return EjecutarSentencia(sql);
+}
+
+int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
+  return Actualizar(sql, "UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_",
+                    "ENVIADO_EMAIL", std::string(Datos().EnviadoEmail ? "S" : "N"), TTipoColumna::Texto);
+}
+
+void TFacturaTPV::ActualizarStock(TIBSQL& sql) { MoverStockTPV(sql, 1, Datos().FechaCierre, false); }
+
+void TFacturaTPV::DeshacerStock(TIBSQL& sql) { MoverStockTPV(sql, -1, Datos().FechaCierre, false); }
