@@ -10,6 +10,7 @@
 #include "business/config/config_almacen.h"
 #include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/cliente.h"
 #include "business/treasury/forma_pago.h"
@@ -84,6 +85,9 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
     return;
   }
   const std::string serie = std::to_string(documento->GetSerie().Datos().Serie);
+  // The series stays locked from the twin look-up to the numbering: a resend saved
+  // meanwhile by another call is either seen or refuses this one.
+  if (guardado.buscaCopia) BloquearSerie(documento->GetSerie(), s.IBQuery);
   if (const std::optional<std::int32_t> copia =
           guardado.buscaCopia ? CopiaGuardada(c, *documento) : std::nullopt) {
     documento->Datos().Numero = numero.valor = *copia;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "business/core/bloqueo.h"
+
 namespace {
 
 // Where the numbers of a kind are stored and how its floor is found.
@@ -115,6 +117,14 @@ std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& q
   // number twice, so it is refused.
   if (d.desdeUno) return serie.Datos().Contador(d.contador) - 1;
   throw std::runtime_error("No existe la serie " + std::to_string(serie.Datos().Serie));
+}
+
+void BloquearSerie(TSerie& serie, TIBQuery& query) {
+  try {
+    BloquearFila(TSerie::Declaracion(), serie, query);
+  } catch (const ERegistroOcupado&) {
+    throw ESerieOcupada(serie.Datos().Serie);
+  }
 }
 
 int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql) {

@@ -73,6 +73,12 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQ
 // database errors.
 std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql);
 
+// Locks the series row in the caller's transaction without changing it, so that a
+// look-up made next (a resent document's stored twin) sees every document of the
+// series numbered before and none can be numbered meanwhile. Raises ESerieOcupada
+// when another transaction holds the row.
+void BloquearSerie(TSerie& serie, TIBQuery& query);
+
 // A document saved with its own number: the counter becomes `numero` + 1.
 // Returns the rows of SERIE updated (0 when the kind only moves forward and
 // `numero` is below the counter). Raises as NumerarDocumento.
