@@ -10,7 +10,12 @@
 //   CalcularTotales  the totals of 1,000 lines, beside the same formulas in the
 //                    thread's plain double arithmetic (the Plano baseline);
 //   ActualizarStock  booking and unbooking a 200-line note whose customer has open
-//                    rebates, beside the raw statements of the same updates.
+//                    rebates, beside the raw statements of the same updates;
+//   Modificar        the 500-line note locked and loaded (Bloquear), given an
+//                    advance and updated (Modificar), then rolled back, beside
+//                    the raw statements of the same lock, loads and writes: the
+//                    header row locked, the loads of Consultar, the header, each
+//                    line, its value rows and the advance rewritten.
 //
 // Each run prints its time and the ratio to its baseline; then the statements per
 // line of the service's load, insert and stock walk, and the process's private
@@ -33,6 +38,7 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/propiedad.h"
 #include "business/documents/albaran_venta.h"
+#include "business/ledger/anticipos.h"
 #include "business/parties/cliente.h"
 #include "platform/db/ibx.h"
 
@@ -131,25 +137,26 @@ void BM_Servicio_Consultar(benchmark::State& state) {
   Por("Consultar", sentencias, state.iterations(), kLineas);
 }
 
-void BM_Crudo_Consultar(benchmark::State& state) {
-  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
-  auto cabecera = crudo.Preparar(
-      "SELECT * FROM SALIDAALMACEN S LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ "
-      "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ LEFT OUTER JOIN SUBCUENTA SC ON "
-      "S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO WHERE S.NUMEROSALIDA_=? AND S.SERIE_=? AND S.TIPO_=?");
-  auto cliente = crudo.Preparar("SELECT * FROM CLIENTE WHERE CLIENTE_=?");
-  auto lineas = crudo.Preparar(
-      "SELECT L.*, A.*, M.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON "
-      "L.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN "
-      "VAL_PROP_LIN_SAL V ON L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN "
-      "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.NUMERO_=? AND L.SERIE_=? AND L.TIPO_=? "
-      "ORDER BY L.NUM_LIN, V.PROPIEDAD_");
-  auto oferta = crudo.Preparar("SELECT * FROM OFERTA_DTO WHERE OFERTA_=?");
-  auto pack = crudo.Preparar("SELECT * FROM PACK P LEFT OUTER JOIN ARTPACK C ON C.PACK_=P.PACK_ WHERE P.PACK_=?");
-  auto propiedades = crudo.Preparar(
-      "SELECT * FROM ART_PROP AP JOIN PROPIEDAD P ON P.PROPIEDAD_=AP.PROPIEDAD_ WHERE AP.ARTICULO_=?");
-  for (auto _ : state) {
-    Firebird::ITransaction* tra = crudo.Iniciar();
+// The raw statements of Consultar's loads of the 500-line note.
+struct TCargaCruda {
+  explicit TCargaCruda(TConexionCruda& crudo)
+      : cabecera(crudo.Preparar(
+            "SELECT * FROM SALIDAALMACEN S LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ "
+            "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ LEFT OUTER JOIN SUBCUENTA SC ON "
+            "S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO WHERE S.NUMEROSALIDA_=? AND S.SERIE_=? AND S.TIPO_=?")),
+        cliente(crudo.Preparar("SELECT * FROM CLIENTE WHERE CLIENTE_=?")),
+        lineas(crudo.Preparar(
+            "SELECT L.*, A.*, M.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON "
+            "L.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN "
+            "VAL_PROP_LIN_SAL V ON L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+            "L.NUM_LIN=V.NUM_LIN LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.NUMERO_=? AND L.SERIE_=? AND "
+            "L.TIPO_=? ORDER BY L.NUM_LIN, V.PROPIEDAD_")),
+        oferta(crudo.Preparar("SELECT * FROM OFERTA_DTO WHERE OFERTA_=?")),
+        pack(crudo.Preparar("SELECT * FROM PACK P LEFT OUTER JOIN ARTPACK C ON C.PACK_=P.PACK_ WHERE P.PACK_=?")),
+        propiedades(crudo.Preparar(
+            "SELECT * FROM ART_PROP AP JOIN PROPIEDAD P ON P.PROPIEDAD_=AP.PROPIEDAD_ WHERE AP.ARTICULO_=?")) {}
+
+  void Cargar(Firebird::ITransaction* tra) {
     const std::vector<std::string> clave = {std::to_string(kNotaCargada), "90", "10"};
     cabecera->Ejecutar(tra, clave);
     cliente->Ejecutar(tra, {"900"});
@@ -161,7 +168,86 @@ void BM_Crudo_Consultar(benchmark::State& state) {
       pack->Ejecutar(tra, {articulo});
       propiedades->Ejecutar(tra, {articulo});
     }
+  }
+
+  std::unique_ptr<TConexionCruda::TSentencia> cabecera, cliente, lineas, oferta, pack, propiedades;
+};
+
+void BM_Crudo_Consultar(benchmark::State& state) {
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  TCargaCruda carga(crudo);
+  for (auto _ : state) {
+    Firebird::ITransaction* tra = crudo.Iniciar();
+    carga.Cargar(tra);
     crudo.Confirmar(tra);
+  }
+}
+
+// Locking, loading and updating ---------------------------------------------------------------
+
+void BM_Servicio_Modificar(benchmark::State& state) {
+  TConexion c;
+  std::uint64_t sentencias = 0;
+  for (auto _ : state) {
+    const std::uint64_t antes = SentenciasEjecutadas();
+    c.t.StartTransaction();
+    auto a = Nota(kNotaCargada);
+    if (a->Bloquear(c.query) != 1 || a->Lineas().GetCount() != kLineas) state.SkipWithError("not loaded");
+    auto anticipo = std::make_unique<TVtoAnticipoCobro>();
+    anticipo->Datos().Importe = 5;
+    a->Anticipos().Agregar(std::move(anticipo));
+    a->Datos().AnticipoTotal = 5;
+    a->Datos().ImporteTotal = 5000;
+    if (a->Modificar(c.sql) != 1) state.SkipWithError("not updated");
+    c.t.Rollback();
+    sentencias += SentenciasEjecutadas() - antes;
+  }
+  Por("Bloquear + Modificar", sentencias, state.iterations(), kLineas);
+}
+
+void BM_Crudo_Modificar(benchmark::State& state) {
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  TCargaCruda carga(crudo);
+  auto bloqueo = crudo.Preparar(
+      "SELECT NUMEROSALIDA_ FROM SALIDAALMACEN WHERE NUMEROSALIDA_=? AND SERIE_=? AND TIPO_=? WITH LOCK");
+  auto cabecera = crudo.Preparar(
+      "UPDATE SALIDAALMACEN SET FECHA=CURRENT_TIMESTAMP, NUMLINEAS=?, TOTAL=?, ANTICIPOTOTAL=?, SINCRONIZADO='N', "
+      "CAJA_=0, PORRETENCION=0 WHERE NUMEROSALIDA_=? AND SERIE_=? AND TIPO_=?");
+  auto linea = crudo.Preparar(
+      "UPDATE LINEASALIDA SET ARTICULO_=?, CONCEPTO=?, CANTIDAD=?, PRECIO=?, ALMACEN_=?, "
+      "OFERTA_=NULLIF(CAST(? AS VARCHAR(10)), ''), HORA=CURRENT_TIMESTAMP WHERE TIPO_=10 AND SERIE_=90 AND "
+      "NUMERO_=? AND NUM_LIN=?");
+  auto borrarValores = crudo.Preparar(
+      "DELETE FROM VAL_PROP_LIN_SAL WHERE TIPO_=10 AND SERIE_=90 AND NUMERO_=? AND NUM_LIN=?");
+  auto valor = crudo.Preparar(
+      "INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, "
+      "VALOR_LIN) VALUES (10, 90, ?, ?, ?, 1, 'CAMISA', ?, ?)");
+  auto borrarAnticipos = crudo.Preparar(
+      "DELETE FROM VTOANTICOBRO WHERE TIPO_=10 AND SERIE_=90 AND NUMEROSALIDA_=?");
+  auto vencimiento = crudo.Preparar(
+      "INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO) "
+      "VALUES (?, 'A', CURRENT_DATE, 'Anticipo', 5, 'N')");
+  auto anticipo = crudo.Preparar(
+      "INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (?, 900, 90, ?, 10, 1)");
+  const std::string nota = std::to_string(kNotaCargada);
+  for (auto _ : state) {
+    Firebird::ITransaction* tra = crudo.Iniciar();
+    bloqueo->Ejecutar(tra, {nota, "90", "10"});
+    carga.Cargar(tra);
+    cabecera->Escribir(tra, {std::to_string(kLineas), "5000", "5", nota, "90", "10"});
+    for (int l = 0; l < kLineas; ++l) {
+      const bool esPack = l % 5 == 4;
+      const std::string n = std::to_string(l);
+      linea->Escribir(tra, {esPack ? "PK" : "CAMISA", "Línea " + n, "1", "10", "01", l % 4 == 0 ? "1" : "", nota, n});
+      borrarValores->Escribir(tra, {nota, n});
+      if (esPack) continue;
+      valor->Escribir(tra, {nota, n, "COLOR", "ROJO", "Rojo"});
+      valor->Escribir(tra, {nota, n, "TALLA", "M", "Mediana"});
+    }
+    borrarAnticipos->Escribir(tra, {nota});
+    vencimiento->Escribir(tra, {"990001"});
+    anticipo->Escribir(tra, {"990001", nota});
+    crudo.Deshacer(tra);
   }
 }
 
@@ -354,6 +440,8 @@ BENCHMARK(BM_Crudo_Insertar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 BENCHMARK(BM_Servicio_Insertar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Plano_CalcularTotales)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Servicio_CalcularTotales)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Crudo_Modificar)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Servicio_Modificar)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Crudo_ActualizarStock)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Servicio_ActualizarStock)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

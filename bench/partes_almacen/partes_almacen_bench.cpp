@@ -143,13 +143,7 @@ std::unique_ptr<P> Clave() {
 
 // Runs `paso` on every iteration, then reports per 1,000 lines.
 void Medir(benchmark::State& state, const char* nombre, const std::function<void(TMedidaIntercalada&)>& paso) {
-  TMedidaIntercalada medida;
-  std::int64_t pasos = 0;
-  for (auto _ : state) {
-    paso(medida);
-    ++pasos;
-  }
-  medida.Informar(state, nombre, static_cast<double>(pasos * kLineas) / 1000, "1,000 lines");
+  MedirIntercalado(state, nombre, kLineas / 1000.0, "1,000 lines", paso);
 }
 
 // Loading -------------------------------------------------------------------------------------

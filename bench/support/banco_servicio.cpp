@@ -394,3 +394,14 @@ int EjecutarBancos(int argc, char** argv, const char* programa, std::vector<std:
   benchmark::Shutdown();
   return 0;
 }
+
+void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
+                      const std::function<void(TMedidaIntercalada&)>& paso) {
+  TMedidaIntercalada medida;
+  std::int64_t pasos = 0;
+  for (auto _ : state) {
+    paso(medida);
+    ++pasos;
+  }
+  medida.Informar(state, nombre, static_cast<double>(pasos) * unidadesPorPaso, unidad);
+}

@@ -170,6 +170,11 @@ class TMedidaIntercalada {
   std::vector<std::uint64_t> FMemoriaKb;
 };
 
+// Runs `paso` on every iteration of `state`, each making `unidadesPorPaso` of
+// `unidad`, then reports as TMedidaIntercalada::Informar does.
+void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
+                      const std::function<void(TMedidaIntercalada&)>& paso);
+
 // The console report that keeps each run's time per iteration and prints, at the
 // end, service / baseline for every run named "BM_Servicio_<X>" beside
 // "BM_<Base>_<X>" of each baseline named, then the cores and the process's memory.

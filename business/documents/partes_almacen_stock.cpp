@@ -18,61 +18,9 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/parte_transferencia.h"
+#include "business/lines/movimiento_stock.h"
 
 namespace {
-
-struct TMovimiento {
-  TIBSQL& sql;
-  TIBQuery& query;  // the lookups
-  bool reservar;    // booking, not undoing
-};
-
-// Makes `w` the warehouse of the line's movement: a copy of `respaldo` when it
-// names none, the line's article as its owner and not synchronised; when booking,
-// the article's subfamily linked to its family and its ARTALMACEN row inserted
-// where it has none.
-void Preparar(TAlmacen& w, const TAlmacen& respaldo, TArticulo& articulo, const TMovimiento& m) {
-  w.SetArticulo(nullptr);
-  if (w.Datos().Almacen.empty()) w.Copiar(respaldo);
-  w.SetArticulo(&articulo);
-  w.Datos().Sincronizado = false;
-  if (!m.reservar) return;
-  if (articulo.GetSubFamilia() != nullptr && articulo.GetFamilia() != nullptr)
-    articulo.GetSubFamilia()->SetFamilia(articulo.GetFamilia());
-  if (!articulo.ExisteEnAlmacen(m.query, w.Datos().Almacen)) w.InsertarArtAlmacen(m.sql);
-}
-
-// The breakdown's stock row in `w`: added to its rows where it holds none, and
-// inserted where the table holds none either.
-void AsegurarFilaDesglose(TDesglose& desglose, const TAlmacen& w, const TMovimiento& m) {
-  if (desglose.BuscarStock(w) >= 0) return;
-  auto fila = std::make_unique<TStock>();
-  fila->GetAlmacen().Datos().Almacen = w.Datos().Almacen;
-  TStock& nueva = desglose.AgregarStock(std::move(fila));
-  if (!desglose.ExisteEnAlmacen(m.query, w)) nueva.Insertar(m.sql);
-}
-
-// One side of a line's movement through `w` (positive quantities leave it,
-// negative ones enter): the article's own row by `articulo` when given, each
-// component of the line's pack by `componentes` (times the component's factor
-// with `porFactor`), and `desglose`, when given, by `cantidadDesglose`.
-void MoverLado(TLineaTransferencia& linea, TAlmacen& w, const TAlmacen& respaldo, std::optional<double> articulo,
-               double componentes, bool porFactor, TDesglose* desglose, double cantidadDesglose,
-               const TMovimiento& m) {
-  Preparar(w, respaldo, linea.GetArticulo(), m);
-  if (articulo) w.DescontarStock(m.sql, *articulo);
-  if (const auto* pack = dynamic_cast<const TPack*>(linea.GetKit())) {
-    for (int i = 0; i < pack->GetCountComponentes(); ++i) {
-      TArticulo& componente = pack->GetComponente(i);
-      w.SetArticulo(&componente);
-      w.DescontarStock(m.sql, porFactor ? componentes * componente.Datos().Factor : componentes);
-    }
-  }
-  w.SetArticulo(nullptr);
-  if (desglose == nullptr) return;
-  if (m.reservar && desglose->TieneValoresFijos()) AsegurarFilaDesglose(*desglose, w, m);
-  desglose->DescontarStock(m.sql, w, cantidadDesglose);
-}
 
 // `destino` as a copy of `origen`'s warehouse record.
 void CopiarAlmacen(TAlmacen& destino, const TAlmacen& origen) {
@@ -136,7 +84,7 @@ int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
 void TParteInventario::TrasMoverStock(TIBSQL&) {}
 
 void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
-  const TMovimiento m{sql, query, reservar};
+  const TMovimientoStock m{sql, query, reservar};
   TArticulo& articulo = linea.GetArticulo();
   TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   const bool fijo = desglose != nullptr && desglose->TieneValoresFijos();
@@ -149,21 +97,21 @@ void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, 
     // A breakdown with a freely typed value books the article's row by its formula.
     const double formula = desglose != nullptr && !fijo ? desglose->EvaluarFormulaStock() : 1;
     TDesglose* propia = fijo ? desglose : nullptr;
-    MoverLado(linea, origen, propio, s * formula, s, false, propia, s, m);
+    MoverLadoStock(linea, origen, propio, s * formula, s, false, propia, s, m);
     CopiarAlmacen(destino, origen);
-    MoverLado(linea, destino, propio, -c * formula, -c, false, propia, -c, m);
+    MoverLadoStock(linea, destino, propio, -c * formula, -c, false, propia, -c, m);
     // A free breakdown keeps no rows there: its stock, booked by the formula, stays.
     if (fijo) articulo.RecalcularStockDesgloses(sql, destino);
   } else {
     const auto directa = [&](double q) { return desglose == nullptr || fijo ? std::optional<double>(q) : std::nullopt; };
     CopiarAlmacen(destino, origen);
-    MoverLado(linea, destino, propio, directa(c), c, false, desglose, c, m);
-    MoverLado(linea, origen, propio, directa(-s), -s, false, desglose, -s, m);
+    MoverLadoStock(linea, destino, propio, directa(c), c, false, desglose, c, m);
+    MoverLadoStock(linea, origen, propio, directa(-s), -s, false, desglose, -s, m);
   }
 }
 
 void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
-  const TMovimiento m{sql, query, reservar};
+  const TMovimientoStock m{sql, query, reservar};
   const TArticulo& articulo = linea.GetArticulo();
   TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   const double c = linea.Datos().Cantidad;
@@ -180,8 +128,8 @@ void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sq
   TAlmacen& entra = reservar ? linea.GetAlmacenDestino() : linea.GetAlmacenOrigen();
   const TAlmacen& respaldoSale = reservar ? GetAlmacen() : GetAlmacenDestino();
   const TAlmacen& respaldoEntra = reservar ? GetAlmacenDestino() : GetAlmacen();
-  MoverLado(linea, sale, respaldoSale, directa, c, true, desglose, c * fb, m);
-  MoverLado(linea, entra, respaldoEntra, opuesta(directa), -c, true, desglose, -(c * fb), m);
+  MoverLadoStock(linea, sale, respaldoSale, directa, c, true, desglose, c * fb, m);
+  MoverLadoStock(linea, entra, respaldoEntra, opuesta(directa), -c, true, desglose, -(c * fb), m);
 }
 
 void TParteTransferencia::TrasMoverStock(TIBSQL& sql) { Modificar(sql); }

@@ -119,7 +119,12 @@ void TPedidoCliente::CabeceraDePresupuesto(const TAlbaranVenta& origen, TIBQuery
 }
 
 bool TPedidoCliente::MismoOrigen(const TAlbaranVenta& origen) const {
-  return GetSerie().Datos().Serie == origen.GetSerie().Datos().Serie && NumeroCliente() == origen.NumeroCliente();
+  if (GetSerie().Datos().Serie != origen.GetSerie().Datos().Serie || NumeroCliente() != origen.NumeroCliente())
+    return false;
+  // Without a customer, the prospect tells the parties apart.
+  const TPosibleCliente* posible = origen.GetPosibleCliente();
+  return NumeroCliente() > 0 || posible == nullptr ||
+         posible->Datos().PosibleCliente == GetPosibleCliente()->Datos().PosibleCliente;
 }
 
 int TPedidoCliente::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double cantidad) {

@@ -20,7 +20,7 @@
 // needs the caller's active transaction ("La transacción no está activa",
 // raised before anything) and starts none; an empty order takes the quote's
 // header (not stored: the caller saves the order), a later quote only when its
-// series and customer are the order's. Each new line and its quote line point
+// series and customer are the order's (and, without a customer, its prospect). Each new line and its quote line point
 // to each other by two reference rows, and the stored quote line's CANT_PEDIDA
 // grows by what was ordered.
 #pragma once

@@ -31,6 +31,21 @@ int TVtoAnticipo<TTercero, TDocumentoAnticipo>::EliminarMovimientos(TIBSQL& sql)
                                    "' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND SUBTIPO='A'");
 }
 
+template <class TTercero, class TDocumentoAnticipo>
+TMovimientoCartera& TVtoAnticipo<TTercero, TDocumentoAnticipo>::NuevaLiquidacion(TIBQuery& query) {
+  TMovimientoCartera& m = Movimientos().Agregar(NuevoMovimiento());
+  TDatosMovimientoCartera& d = m.Datos();
+  d.Numero = static_cast<std::uint16_t>(m.NuevoNumero(query));
+  d.Fecha = Datos().Fecha;
+  m.GetConcepto().SetConcepto(FConcepto);
+  // Without a stored concept there is no side to put the amount on.
+  const bool concepto = m.GetConcepto().Consultar(query) > 0;
+  d.Concepto = Datos().Concepto;
+  if (concepto) m.SetImporte(Datos().Importe);
+  d.Contrapartida = m.GetConcepto().Datos().Contrapartida;
+  return m;
+}
+
 template class TVtoAnticipo<TCliente, TSalidaAlmacen>;
 template class TVtoAnticipo<TProveedor, TEntradaAlmacen>;
 

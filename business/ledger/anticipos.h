@@ -64,6 +64,11 @@ class TVtoAnticipo : public TVencimiento {
   std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial(TIBQuery&) override { return MovimientoInicial(); }
   // The movements after the charge with SUBTIPO 'A'.
   int EliminarMovimientos(TIBSQL& sql) override;
+  // The receipt of a stored advance, appended to its movements and not inserted:
+  // the next free number, the advance's date, its ledger concept (loaded with
+  // `query`) and concept text, its amount on the concept's side (on neither
+  // without a stored concept) and the concept's counter-account.
+  TMovimientoCartera& NuevaLiquidacion(TIBQuery& query);
 
  protected:
   TVtoAnticipo();

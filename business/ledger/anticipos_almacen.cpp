@@ -42,13 +42,6 @@ void LeerTercero(TEntradaAlmacen& d, TIBQuery& q) {
   d.GetProveedor().Datos().Proveedor = q.FieldByName("PROVEEDOR_").AsString();
 }
 
-std::unique_ptr<TMovimientoCartera> NuevaLiquidacion(const TVtoAnticipoCobro&) {
-  return std::make_unique<TMvtoCarteraCobro>();
-}
-std::unique_ptr<TMovimientoCartera> NuevaLiquidacion(const TVtoAnticipoPago&) {
-  return std::make_unique<TMvtoCarteraPago>();
-}
-
 // A row of an advance or a use: the due date with its use columns (NULL as 0),
 // the ledger concept of its first settlement and its party.
 template <class A>
@@ -158,19 +151,9 @@ int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL& sql) {
     // Each advance's receipt, drawing on what invoices already used of it.
     for (const auto& a : FAnticipos) {
       if (a->Movimientos().GetCount() == 0) continue;
-      TVencimiento& vencimiento = *a->Movimientos().GetItem(0).GetVencimiento();
-      TMovimientoCartera& m = vencimiento.Movimientos().Agregar(NuevaLiquidacion(*a));
-      m.SetVencimiento(&vencimiento);
-      TDatosMovimientoCartera& d = m.Datos();
-      d.Numero = static_cast<std::uint16_t>(m.NuevoNumero(query));
-      d.Fecha = a->Datos().Fecha;
-      m.GetConcepto().SetConcepto(a->GetConcepto());
-      m.GetConcepto().Consultar(query);
-      d.Concepto = a->Datos().Concepto;
-      m.SetImporte(a->Datos().Importe);
-      d.Contrapartida = m.GetConcepto().Datos().Contrapartida;
-      d.Vendedor = a->Datos().Vendedor;
-      d.Usado = vencimiento.SumaUsadoEnFacturas(query, letra);
+      TMovimientoCartera& m = a->NuevaLiquidacion(query);
+      m.Datos().Vendedor = a->Datos().Vendedor;
+      m.Datos().Usado = a->SumaUsadoEnFacturas(query, letra);
       m.Insertar(sql);
     }
     return filas;

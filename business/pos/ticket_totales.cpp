@@ -66,11 +66,14 @@ void TTicket::RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool a
     const double factor = desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;
     l.ImpDto = l.Precio * l.Dto / 100;
     const double bruto = (l.Precio - l.ImpDto) * factor * l.Cantidad;
+    // A price with VAT that also includes the surcharge is divided once by both
+    // rates; VAT and surcharge are then each their own rate of that base.
+    const bool recargoEnPrecioConIva = preciosConIva && recargoIncluido && conRecargo && !exento;
     if (preciosConIva || exento) {
-      const double divisor = exento ? 0 : (porIva + (recargoIncluido && conRecargo ? porRec : 0)) / 100;
+      const double divisor = exento ? 0 : (porIva + (recargoEnPrecioConIva ? porRec : 0)) / 100;
       l.Base = bruto / (1 + divisor);
       l.Iva = exento ? 0 : porIva;
-      l.ImporteIva = exento ? 0 : bruto - l.Base;
+      l.ImporteIva = exento ? 0 : bruto - l.Base - (recargoEnPrecioConIva ? l.Base * porRec / 100 : 0);
     } else {
       l.Iva = porIva;
       l.ImporteIva = bruto * porIva / 100;
@@ -78,7 +81,7 @@ void TTicket::RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool a
     }
     if (!exento && conRecargo) {
       l.Recargo = porRec;
-      if (recargoIncluido) {
+      if (recargoIncluido && !preciosConIva) {
         const double antes = l.Base;
         l.Base /= 1 + porRec / 100;
         l.ImporteRecargo = antes - l.Base;

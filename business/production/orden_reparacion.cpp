@@ -1,10 +1,322 @@
+// The repair order's header: its declaration, its objects, its load and the
+// hooks of the save sequence. Jobs, advances, totals and stock have files of
+// their own (orden_reparacion_*.cpp).
 #include "business/production/orden_reparacion.h"
 
-#include "business/parties/cliente.h"
+#include <set>
+#include <stdexcept>
 
-TOrdenReparacion::TOrdenReparacion() {
-  Datos().Tipo = kTipoDocumento;
-  SetClassName("TOrdenReparacion");
+#include "business/catalogue/almacen.h"
+#include "business/core/ficheros.h"
+#include "business/documents/albaran_venta.h"
+#include "business/ledger/anticipos.h"
+#include "business/parties/automovil.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "business/parties/subcuenta.h"
+#include "business/production/estado_orden_rep.h"
+#include "business/production/trabajo_reparacion.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/rounding.h"
+
+namespace {
+
+using O = TOrdenReparacion;
+using D = TDatosOrdenReparacion;
+using T = TTipoColumna;
+
+std::int32_t Entero32(const TValorCampo& v) { return static_cast<std::int32_t>(EnteroDeValor(v)); }
+
+// A text member written NULL when empty.
+template <auto campo>
+TRegistroDocumento<O>& TextoNulo(TRegistroDocumento<O>& r, const char* columna) {
+  return r.Propia(
+      columna, T::Texto, [](O& o, const TValorCampo& v) { o.Datos().*campo = TextoDeValor(v); },
+      [](const O& o) { return TextoONulo(o.Datos().*campo); });
 }
 
-TOrdenReparacion::~TOrdenReparacion() = default;
+// The delivery-note link as the insert writes it: NULL without a note (number and
+// series 0), and as the update writes it: NULL unless the note exists.
+TValorCampo ValorEnlace(const O& o, std::int32_t valor, bool insertar) {
+  const TAlbaranVenta& a = o.GetAlbaran();
+  const bool sinNota = a.Datos().Numero == 0 && a.GetSerie().Datos().Serie == 0;
+  if (insertar ? sinNota : !o.AlbaranExiste()) return {};
+  return std::int64_t{valor};
+}
+
+template <class F>
+void Enlace(TRegistroDocumento<O>& r, const char* columna, F valor, std::function<void(O&, std::int32_t)> leer) {
+  r.Propia(
+       columna, T::Entero,
+       [leer = std::move(leer)](O& o, const TValorCampo& v) {
+         if (leer) leer(o, Entero32(v));
+       },
+       [valor](const O& o) { return ValorEnlace(o, valor(o), false); })
+      .AlInsertar([valor](const O& o) { return ValorEnlace(o, valor(o), true); });
+}
+
+}  // namespace
+
+TDatosOrdenReparacion::TDatosOrdenReparacion() {
+  Tipo = TOrdenReparacion::kTipoDocumento;
+  AfectaStock = true;
+}
+
+const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<O> r({.nombre = "Orden reparación", .codigoEntidad = "ORDENR"}, "ORDEN_REPARACION");
+    r.Numerada(TClaseNumeracion::OrdenReparacion)
+        .ClaveEntera("TIPO_", &D::Tipo)
+        .Propia("SERIE_", T::Entero, [](O& o, const TValorCampo& v) { o.GetSerie().Datos().Serie = Entero32(v); },
+                [](const O& o) -> TValorCampo { return std::int64_t{o.GetSerie().Datos().Serie}; })
+        .EsClave()
+        .ClaveEntera("NUMERO_", &D::Numero)
+        .Propia("CLIENTE_", T::CodigoEntero, [](O& o, const TValorCampo& v) { o.NumeroCliente() = Entero32(v); },
+                [](const O& o) { return declaracion_detail::EnteroAValor(o.GetCliente().Datos().Cliente, T::CodigoEntero); })
+        .Propia("SUBCUENTA", T::CodigoEntero,
+                [](O& o, const TValorCampo& v) { o.GetSubcuenta().Datos().Numero = Entero32(v); },
+                [](const O& o) { return declaracion_detail::EnteroAValor(o.GetSubcuenta().Datos().Numero, T::CodigoEntero); })
+        .FechaHora("FECHA", &D::Fecha)
+        .FechaHora("FECHA_PREVISTA", &D::FechaPrevista)
+        .FechaHora("FECHA_ENTREGA", &D::FechaEntrega)
+        .Propia("ALMACENDESTINO_", T::Texto, [](O& o, const TValorCampo& v) { o.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
+                [](const O& o) -> TValorCampo { return o.GetAlmacen().Datos().Almacen; })
+        .Propia("NUMLINEAS", T::Entero, [](O& o, const TValorCampo& v) { o.Datos().NumLineas = Entero32(v); },
+                [](const O& o) -> TValorCampo { return std::int64_t{o.Trabajos().GetCount()}; })
+        .Texto("REFERENCIA", &D::Referencia)
+        .Propia("VENDEDOR_", T::Codigo,
+                [](O& o, const TValorCampo& v) { o.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
+                [](const O& o) { return declaracion_detail::TextoAValor(o.GetVendedor().DatosUsuario().Vendedor, T::Codigo); })
+        .Propia("FORMAPAGO_", T::CodigoEntero,
+                [](O& o, const TValorCampo& v) { o.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(EnteroDeValor(v)); },
+                [](const O& o) { return declaracion_detail::EnteroAValor(o.GetFormaPago().Datos().FormaPago, T::CodigoEntero); })
+        .Doble("KILOMETROS", &D::Kilometros)
+        .Doble("PORDTO", &D::PorDto)
+        .Doble("IMPDTO", &D::ImpDto)
+        .Doble("PORDTO_MAT", &D::PorDtoMat)
+        .Doble("IMPDTO_MAT", &D::ImpDtoMat)
+        .Doble("PORDTO_MAQ", &D::PorDtoMaq)
+        .Doble("IMPDTO_MAQ", &D::ImpDtoMaq)
+        .Doble("PORDTO_MO", &D::PorDtoMo)
+        .Doble("IMPDTO_MO", &D::ImpDtoMo)
+        .Doble("PORDTO_ITEMS", &D::PorDtoItems)
+        .Doble("IMPDTO_ITEMS", &D::ImpDtoItems);
+    TextoNulo<&D::Observaciones>(r, "OBSERVACIONES");
+    r.FlagSN("FINALIZADA", &D::Finalizada);
+    // The note keeps its own type code; only its series and number are read.
+    Enlace(r, "TIPO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Tipo; }, nullptr);
+    Enlace(r, "SERIE_ALB_", [](const O& o) { return o.GetAlbaran().GetSerie().Datos().Serie; },
+           [](O& o, std::int32_t v) { o.GetAlbaran().GetSerie().Datos().Serie = v; });
+    Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Numero; },
+           [](O& o, std::int32_t v) { o.GetAlbaran().Datos().Numero = v; });
+    r.Doble("COSTETOTAL", &D::CosteTotal)
+        .Propia("VENTATOTAL", T::Doble,
+                [](O& o, const TValorCampo& v) { o.Datos().VentaTotal = o.Datos().ImporteTotal = DobleDeValor(v); },
+                [](const O& o) -> TValorCampo { return o.Datos().VentaTotal; })
+        .FlagSN("PERITADA", &D::Peritada)
+        .Texto("NOMPERITO", &D::NomPerito)
+        .Texto("TLFPERITO", &D::TlfPerito)
+        .Texto("COMPAPERITO", &D::CompaPerito)
+        .Texto("TLFCOMPAPERITO", &D::TlfCompaPerito);
+    TextoNulo<&D::ObsPerito>(r, "OBSPERITO");
+    r.FlagSN("STOCK", &D::Stock)
+        .Propia("MATRICULA_", T::Codigo, [](O& o, const TValorCampo& v) { o.GetAutomovil().Datos().Matricula = TextoDeValor(v); },
+                [](const O& o) { return declaracion_detail::TextoAValor(o.GetAutomovil().Datos().Matricula, T::Codigo); })
+        .FlagSN("FACTURADA", &D::Facturado)
+        .Doble("BASE", &D::Base)
+        .Doble("TOTALIVA", &D::TotalIva)
+        .Doble("TOTALRECARGO", &D::TotalRecargo)
+        .Texto("CARGACOMBUSTIBLE", &D::CargaCombustible)
+        .Doble("ANTICIPO", &D::Anticipo)
+        // Named by the ERP's statement; the order holds no value for it.
+        .Constante("CCARTANTICIPO", "NULL")
+        .Doble("ANTICIPOTOTAL", &D::AnticipoTotal)
+        .Propia("ESTADO_", T::Codigo, [](O& o, const TValorCampo& v) { o.GetEstado().Datos().Estado = TextoDeValor(v); },
+                [](const O& o) { return declaracion_detail::TextoAValor(o.GetEstado().Datos().Estado, T::Codigo); })
+        .FechaHora("TIMEUPDATE", &D::TimeUpdate)
+        .Firma("OR_FIRMA", "OR_FECHAFIRMA")
+        .Propia("NUMEROCONT_", T::CodigoEntero,
+                [](O& o, const TValorCampo& v) { o.GetContacto().DatosContacto().NumeroCont = Entero32(v); },
+                [](const O& o) {
+                  return declaracion_detail::EnteroAValor(o.GetContacto().DatosContacto().NumeroCont, T::CodigoEntero);
+                });
+    TextoNulo<&D::IdTerminal>(r, "ID_TERMINAL");
+    r.Doble("TOTALTASAS", &D::TotalTasas)
+        .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
+        .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas);
+    return r;
+  }();
+  return d;
+}
+
+TOrdenReparacion::TOrdenReparacion()
+    : FCliente(std::make_unique<TCliente>()),
+      FSubcuenta(std::make_unique<TSubcuenta>()),
+      FAlmacen(std::make_unique<TAlmacen>()),
+      FVendedor(std::make_unique<TVendedor>()),
+      FFormaPago(std::make_unique<TFormaPago>()),
+      FAutomovil(std::make_unique<TAutomovil>()),
+      FEstado(std::make_unique<TEstadoOrdenRep>()),
+      FAlbaran(std::make_unique<TAlbaranVenta>()) {
+  Datos().Fecha = RelojActual().Now();
+  SetClassName("TOrdenReparacion");
+  SetNombre("Orden reparación");
+  SetCodigoEntidad("ORDENR");
+  CrearFicheros("FICHERO_ORDENREPARACION");
+  FSubcuenta->SetDocumento(this);
+}
+
+TOrdenReparacion::~TOrdenReparacion() {
+  LimpiarTrabajos();
+  LimpiarAnticipos();
+}
+
+std::int32_t& TOrdenReparacion::NumeroCliente() { return FCliente->Datos().Cliente; }
+
+std::string TOrdenReparacion::GetDescripcion() const { return DescripcionNumerada("Orden de Reparación"); }
+
+TTrabajoReparacion& TOrdenReparacion::NuevoTrabajo() {
+  TTrabajoReparacion& trabajo = FTrabajos.Agregar(std::make_unique<TTrabajoReparacion>());
+  trabajo.SetOrden(this);
+  return trabajo;
+}
+
+void TOrdenReparacion::LimpiarTrabajos() { FTrabajos.Limpiar(); }
+
+TVtoAnticipoCobro& TOrdenReparacion::NuevoAnticipo() {
+  TVtoAnticipoCobro& anticipo = FAnticipos.Agregar(std::make_unique<TVtoAnticipoCobro>());
+  anticipo.SetOrdenReparacion(this);
+  return anticipo;
+}
+
+void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
+
+// --- Loading -------------------------------------------------------------------------------
+
+int TOrdenReparacion::Consultar(TIBQuery& query) {
+  LimpiarTrabajos();
+  LimpiarAnticipos();
+  const int encontrados = TDocumento::Consultar(query);
+  if (encontrados > 0) CargarTrabajos(query);
+  GetFicheros()->Cargar(query);
+  SetNuevo(false);
+  SetModificado(false);
+  return encontrados;
+}
+
+void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) {
+  // A column or a load that fails stops the read: what was read is served, and
+  // the mark keeps the order from being written back.
+  try {
+    TDocumento::LeerCabecera(fila);
+    TIBQuery privada(fila.Database(), fila.Transaction());
+    CargarObjetosCabecera(fila, privada);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
+  }
+}
+
+void TOrdenReparacion::CargarObjetosCabecera(TIBCustomStatement&, TIBQuery& query) {
+  GetSerie().Consultar(query);
+  if (NumeroCliente() > 0) FCliente->Consultar(query);
+  if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
+    const auto& contactos = FCliente->Contactos();
+    for (int i = 0; i < contactos.GetCount(); ++i)
+      if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
+  }
+  FSubcuenta->NumeroCliente() = NumeroCliente();
+  if (FSubcuenta->Datos().Numero > 0) FSubcuenta->Consultar(query);
+  if (!FAutomovil->Datos().Matricula.empty()) FAutomovil->Consultar(query);
+  if (!FAlmacen->Datos().Almacen.empty()) FAlmacen->Consultar(query);
+  if (!FVendedor->DatosUsuario().Vendedor.empty()) FVendedor->Consultar(query);
+  if (FFormaPago->Datos().FormaPago != 0) FFormaPago->Consultar(query);
+  CargarAnticipos(query);
+  if (!FEstado->Datos().Estado.empty()) FEstado->Consultar(query);
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+void TOrdenReparacion::Comprobar(TIBQuery& query) {
+  const D& d = Datos();
+  const double anticipo = Redondear(d.AnticipoTotal, 2);
+  if (anticipo > 0 && Redondear(d.VentaTotal, 2) < anticipo)
+    throw std::runtime_error("El anticipo no puede superar el total del documento");
+  if (NumeroCliente() < 1) throw std::runtime_error("¡Indique un cliente!");
+  if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+  // Line numbers and the line loaders go by the job's code.
+  std::set<std::int32_t> codigos;
+  for (const auto& trabajo : FTrabajos)
+    if (!codigos.insert(trabajo->Datos().Trabajo).second)
+      throw std::runtime_error("La orden de reparación incluye el trabajo " + std::to_string(trabajo->Datos().Trabajo) +
+                               " más de una vez.");
+  const TAlbaranVenta& a = *FAlbaran;
+  FAlbaranExiste = (a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0) && FAlbaran->ExisteDocumento(query);
+}
+
+int TOrdenReparacion::InsertarLineas(TIBSQL& sql) { return InsertarTrabajos(sql); }
+
+int TOrdenReparacion::GuardarLineas(TIBSQL& sql) {
+  EliminarTrabajos(sql);
+  return InsertarTrabajos(sql);
+}
+
+void TOrdenReparacion::GuardarSatelites(TIBSQL& sql) {
+  EliminarAnticipos(sql);
+  if (FAnticipos.GetCount() > 0) InsertarAnticipos(sql);
+}
+
+void TOrdenReparacion::EliminarSatelites(TIBSQL& sql) {
+  EliminarTrabajos(sql);
+  EliminarAnticipos(sql);
+}
+
+// --- Narrow updates ------------------------------------------------------------------------
+
+int TOrdenReparacion::ActualizarAlbaran(TIBSQL& sql) {
+  const TAlbaranVenta& a = *FAlbaran;
+  const bool conNota = a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0;
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE ORDEN_REPARACION SET TIPO_ALB_=:TIPO_ALB_, SERIE_ALB_=:SERIE_ALB_, \n"
+      "NUMERO_ALB_=:NUMERO_ALB_, FINALIZADA=:FINALIZADA, FACTURADA=:FACTURADA, TIMEUPDATE=:TIMEUPDATE\n"
+      "WHERE TIPO_=:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
+  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", a.Datos().Tipo},
+                                         {"SERIE_ALB_", a.GetSerie().Datos().Serie},
+                                         {"NUMERO_ALB_", a.Datos().Numero}}) {
+    if (conNota)
+      sql.ParamByName(parametro).SetAsInteger(valor);
+    else
+      sql.ParamByName(parametro).Clear();
+  }
+  sql.ParamByName("FINALIZADA").SetAsString(conNota ? "S" : "N");
+  sql.ParamByName("FACTURADA").SetAsString(conNota && Datos().Facturado ? "S" : "N");
+  sql.ParamByName("TIMEUPDATE").SetAsDateTime(RelojActual().Now());
+  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  sql.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  if (conNota) Datos().Finalizada = true;
+  return filas;
+}
+
+int TOrdenReparacion::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {
+  SetNuevo(false);
+  SetModificado(false);
+  sql.Close();
+  sql.SQL().SetText(
+      "UPDATE ORDEN_REPARACION SET \nSERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMERO\n"
+      "WHERE NUMERO_=:OLD_NUMERO AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_");
+  sql.ParamByName("NEW_SERIE").SetAsInteger(GetSerie().Datos().Serie);
+  sql.ParamByName("NEW_NUMERO").SetAsInteger(Datos().Numero);
+  sql.ParamByName("OLD_NUMERO").SetAsInteger(numeroAnterior);
+  sql.ParamByName("OLD_SERIE").SetAsInteger(serieAnterior);
+  sql.ParamByName("TIPO_").SetAsInteger(kTipoDocumento);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}

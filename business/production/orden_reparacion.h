@@ -1,22 +1,193 @@
-// TOrdenReparacion: a repair order (kind 24) as an advance names the document it
-// was taken on: number, series and the customer.
+// TOrdenReparacion: the repair shop's work document (kind 24, an ORDEN_REPARACION
+// row keyed by TIPO_, SERIE_ and NUMERO_): a customer's vehicle, the jobs done on
+// it (one ORDEN_TRABAJO row each, with the job's four kinds of lines), the
+// expert's assessment, the state, the advances, the signature, the attachments
+// (FICHERO_ORDENREPARACION) and the delivery note it became.
+//
+// The header is declared once; insert, update, load, existence and lock come from
+// that declaration through TDocumento's save sequence. The order's steps are its
+// hooks: Comprobar (advance against total, customer, a job code once), the
+// numbering of an order of number 0 (NumerarDocumento, kind 24), the jobs
+// (InsertarLineas / GuardarLineas: stored jobs deleted with every row hanging on
+// them, then the list inserted), the advances (GuardarSatelites: deleted and
+// written whole). Attachments are written on insert, and on update only when
+// their set changed since the load. Eliminar deletes jobs, lines, advances and
+// attachments explicitly before the header; it does not undo stock.
+//
+// Loading: LeerCabecera reads the declared columns, then loads what they name in
+// order (series, customer and contact, sub-account, vehicle, warehouse, seller,
+// payment method, advances, state). A failing load stops it there and marks the
+// order as read only in part: it is served as read, and Modificar, Eliminar,
+// ActualizarStock and DeshacerStock refuse it with the reading error.
+//
+// Totals (CalcularTotales) run upward without touching the thread; the stock
+// operations book or undo the jobs' raw materials once each and rewrite the
+// order (orden_reparacion_totales.cpp). Everything runs in the caller's
+// transaction; database errors reach the caller, which rolls back.
 #pragma once
 
-#include "business/documents/documento_clave.h"
-#include "business/parties/referencia_cliente.h"
+#include <cstdint>
+#include <memory>
+#include <string>
 
+#include "business/core/lista_propia.h"
+#include "business/documents/documento_declarado.h"
+
+class TAlbaranVenta;
+class TAlmacen;
+class TAutomovil;
 class TCliente;
+class TEstadoOrdenRep;
+class TFormaPago;
+class TSubcuenta;
+class TTrabajoReparacion;
+class TVendedor;
+class TVtoAnticipoCobro;
 
-class TOrdenReparacion : public TDocumentoClave<TDocumento> {
+struct TDatosOrdenReparacion : TDatosDocumento {
+  TDatosOrdenReparacion();
+
+  TDateTime FechaPrevista = 0;
+  TDateTime FechaEntrega = 0;
+  std::string Referencia;
+  std::string Observaciones;
+  double Kilometros = 0;
+  double PorDto = 0;
+  double ImpDto = 0;
+  double PorDtoMat = 0;
+  double ImpDtoMat = 0;
+  double PorDtoMaq = 0;
+  double ImpDtoMaq = 0;
+  double PorDtoMo = 0;
+  double ImpDtoMo = 0;
+  double PorDtoItems = 0;
+  double ImpDtoItems = 0;
+  bool Finalizada = false;
+  double CosteTotal = 0;
+  double VentaTotal = 0;
+  bool Peritada = false;
+  std::string NomPerito;
+  std::string TlfPerito;
+  std::string CompaPerito;
+  std::string TlfCompaPerito;
+  std::string ObsPerito;
+  double Base = 0;
+  double TotalIva = 0;
+  double TotalRecargo = 0;
+  std::string CargaCombustible;
+  double Anticipo = 0;
+  double AnticipoTotal = 0;
+  double TotalTasas = 0;
+  double TotalIvaTasas = 0;
+  double TotalRecargoTasas = 0;
+  std::int32_t NumLineas = 0;  // as read; written as the number of jobs
+};
+
+class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrdenReparacion, TDocumento> {
  public:
   static constexpr std::int32_t kTipoDocumento = 24;
+
+  using TTrabajos = TListaPropia<TTrabajoReparacion>;
+  using TAnticipos = TListaPropia<TVtoAnticipoCobro>;
+
+  static const TRegistroDocumento<TOrdenReparacion>& Declaracion();
 
   TOrdenReparacion();
   ~TOrdenReparacion() override;
 
-  TCliente& GetCliente() const { return FCliente.Get(); }
-  std::int32_t& NumeroCliente() { return FCliente.Numero(); }
+  TCliente& GetCliente() const { return *FCliente; }
+  std::int32_t& NumeroCliente();
+  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
+  TAlmacen& GetAlmacen() const { return *FAlmacen; }
+  TVendedor& GetVendedor() const { return *FVendedor; }
+  TFormaPago& GetFormaPago() const { return *FFormaPago; }
+  TAutomovil& GetAutomovil() const { return *FAutomovil; }
+  TEstadoOrdenRep& GetEstado() const { return *FEstado; }
+  // The delivery note the order became, as its key (type, series, number).
+  TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
+  // Whether the last save's checks found the note (the update writes the link
+  // only then).
+  bool AlbaranExiste() const { return FAlbaranExiste; }
+
+  TTrabajos& Trabajos() { return FTrabajos; }
+  const TTrabajos& Trabajos() const { return FTrabajos; }
+  TTrabajoReparacion& GetTrabajo(int indice) const { return FTrabajos.GetItem(indice); }
+  // A new job pointing to this order, appended and owned.
+  TTrabajoReparacion& NuevoTrabajo();
+  void LimpiarTrabajos();
+  TAnticipos& Anticipos() { return FAnticipos; }
+  const TAnticipos& Anticipos() const { return FAnticipos; }
+  // A new advance pointing to this order, appended and owned.
+  TVtoAnticipoCobro& NuevoAnticipo();
+  void LimpiarAnticipos();
+
+  // "Orden de Reparación : 0001/0000042".
+  std::string GetDescripcion() const override;
+
+  // The header, then the jobs with their lines and the attachments; returns the
+  // headers found (0: nothing read, no jobs).
+  int Consultar(TIBQuery& query) override;
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+
+  // The order's jobs replaced by the stored ones, each with its lines, in NUMLIN
+  // order (rows without one last, in storage order); a job whose catalogue row is
+  // gone still loads with its code. Returns the jobs read.
+  int CargarTrabajos(TIBQuery& query);
+  // Writes every job (NUMLIN from 1) with its lines; returns the jobs written.
+  int InsertarTrabajos(TIBSQL& sql);
+  // Deletes the order's jobs and every row hanging on them: raw materials
+  // (LINEASALIDA of kind 24) with their property values, cost lines; returns
+  // the ORDEN_TRABAJO rows deleted.
+  int EliminarTrabajos(TIBSQL& sql);
+
+  // The stored advances, one per due date, appended to the list; returns how many.
+  int CargarAnticipos(TIBQuery& query);
+  // Every advance with its settlement movement; returns the rows the advances'
+  // inserts report.
+  int InsertarAnticipos(TIBSQL& sql);
+  // The advances' movements, link rows, applications and due dates, then the
+  // applications naming the order.
+  void EliminarAnticipos(TIBSQL& sql);
+  void EliminarReferenciasAnticipos(TIBSQL& sql);
+
+  // "Anticipo Orden 0001/0000042" of the order's series and number.
+  std::string ConceptoAnticipo() const;
+
+  // The totals, computed upward (see orden_reparacion_totales.cpp).
+  void CalcularTotales(TIBQuery& query) override;
+  void ActualizarStock(TIBSQL& sql) override;
+  void DeshacerStock(TIBSQL& sql) override;
+
+  // The delivery-note link alone, with FINALIZADA, FACTURADA and TIMEUPDATE;
+  // returns the rows updated.
+  int ActualizarAlbaran(TIBSQL& sql);
+  // Moves the stored order from the old key to its current one; returns the rows
+  // updated. Database errors reach the caller.
+  int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
+
+ protected:
+  void Comprobar(TIBQuery& query) override;
+  int InsertarLineas(TIBSQL& sql) override;
+  int GuardarLineas(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql) override;
+  void EliminarSatelites(TIBSQL& sql) override;
 
  private:
-  TReferenciaCliente FCliente;
+  // The objects the header names, loaded in order with `query`.
+  void CargarObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& query);
+  // Books (+1) or undoes (-1) the raw materials' stock, then rewrites the order.
+  void MoverStockTrabajos(TIBSQL& sql, int signo);
+
+  std::unique_ptr<TCliente> FCliente;
+  std::unique_ptr<TSubcuenta> FSubcuenta;
+  std::unique_ptr<TAlmacen> FAlmacen;
+  std::unique_ptr<TVendedor> FVendedor;
+  std::unique_ptr<TFormaPago> FFormaPago;
+  std::unique_ptr<TAutomovil> FAutomovil;
+  std::unique_ptr<TEstadoOrdenRep> FEstado;
+  std::unique_ptr<TAlbaranVenta> FAlbaran;
+  TTrabajos FTrabajos;
+  TAnticipos FAnticipos;
+  // Whether the update writes the delivery-note link (the note exists).
+  bool FAlbaranExiste = false;
 };

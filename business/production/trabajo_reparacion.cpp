@@ -9,6 +9,7 @@
 #include "business/catalogue/pack.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
+#include "business/production/redondeo_produccion.h"
 
 namespace {
 
@@ -17,18 +18,10 @@ using D = TDatosTrabajoReparacion;
 using R = DirectedDouble;
 using RL = DirectedLongDouble;
 
-// Two decimals, halves away from zero, in extended precision: the whole part of
-// x / 0.01 + 0.5 (x - 0.5 below zero), times 0.01; each step in `direccion`.
-double Redondear2(double x, RoundingDirection direccion) {
-  const RL centesimas = RL(x, direccion) / 0.01L;
-  const RL desplazado = x >= 0 ? centesimas + 0.5L : centesimas - 0.5L;
-  return directed::Narrow((desplazado.With(std::trunc(desplazado.Value())) * 0.01L).Value(), direccion);
-}
-
 // The sum of the four subtotals, each rounded to two decimals first.
 double SumaRedondeada(std::initializer_list<double> subtotales, RoundingDirection direccion) {
   RL suma(0, direccion);
-  for (double s : subtotales) suma = suma + static_cast<long double>(Redondear2(s, direccion));
+  for (double s : subtotales) suma = suma + static_cast<long double>(RedondearProduccion(s, direccion));
   return directed::Narrow(suma.Value(), direccion);
 }
 
@@ -212,7 +205,7 @@ double TTrabajoReparacion::CalcularTotales(RoundingDirection direccion) {
   sumar(FLineasMaquinaria, d.CosteMaquinaria, d.VentaMaquinaria, d.BaseMaquinaria, costeLinea, ventaCoste, baseCoste);
   sumar(FLineasManoObra, d.CosteManoObra, d.VentaManoObra, d.BaseManoObra, costeLinea, ventaCoste, baseCoste);
   sumar(FLineasOtros, d.CosteOtros, d.VentaOtros, d.BaseOtros, costeLinea, ventaCoste, baseCoste);
-  d.CosteTotal = Redondear2(coste.Value(), direccion);
+  d.CosteTotal = RedondearProduccion(coste.Value(), direccion);
   d.VentaTotal =
       SumaRedondeada({d.VentaMateriaPrima, d.VentaMaquinaria, d.VentaManoObra, d.VentaOtros}, direccion);
   d.BaseTotal = SumaRedondeada({d.BaseMateriaPrima, d.BaseMaquinaria, d.BaseManoObra, d.BaseOtros}, direccion);

@@ -9,8 +9,10 @@
 #include "business/catalogue/kit.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
+#include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
 #include "erp/erp_databases.h"
 #include "tests/erp/erp_scratch_folder.h"
@@ -32,8 +34,9 @@ class AlbaranVentaDemoTest : public ::testing::Test {
     db_.Close();
     delete carpeta_;
   }
-  static std::unique_ptr<TAlbaranVenta> Nota(std::int32_t numero, int* filas = nullptr) {
-    auto a = std::make_unique<TAlbaranVenta>();
+  template <class D = TAlbaranVenta>
+  static std::unique_ptr<D> Nota(std::int32_t numero, int* filas = nullptr) {
+    auto a = std::make_unique<D>();
     a->GetSerie().Datos().Serie = 1;
     a->Datos().Numero = numero;
     const int n = a->Consultar(query_);
@@ -123,6 +126,48 @@ TEST_F(AlbaranVentaDemoTest, TheDemoInvoicesAndRepairOrdersServeTheInvoicing) {
   auto conAnticipo = Nota(801);
   EXPECT_EQ(factura.AnadirAlbaran(conAnticipo.get(), query_), 1);
   EXPECT_DOUBLE_EQ(factura.Datos().AnticipoTotal, 22.5) << "801's own advance, not its repair orders'";
+}
+
+// The demo orders and quotes: their served and ordered states, the advance, the
+// prospect, and the references between them and note 801.
+TEST_F(AlbaranVentaDemoTest, TheDemoOrdersAndQuotesLoadWithTheirStatesAndReferences) {
+  const struct {
+    std::int32_t numero, servido;
+    double pendiente;
+  } pedidos[] = {{811, 1, 0}, {812, 2, 19.36}, {813, 0, 55.66}, {814, 0, 16.7}};
+  for (const auto& c : pedidos) {
+    SCOPED_TRACE(c.numero);
+    auto pedido = Nota<TPedidoCliente>(c.numero);
+    EXPECT_EQ(pedido->GetErrorLectura(), "");
+    EXPECT_EQ(pedido->Datos().Servido, c.servido);
+    EXPECT_NEAR(pedido->ImportePendiente(query_), c.pendiente, 1e-9);
+  }
+  auto conAnticipo = Nota<TPedidoCliente>(813);
+  ASSERT_EQ(conAnticipo->Anticipos().GetCount(), 1);
+  EXPECT_DOUBLE_EQ(conAnticipo->Datos().AnticipoTotal, 20);
+  auto deProspecto = Nota<TPedidoCliente>(814);
+  EXPECT_EQ(deProspecto->GetPosibleCliente()->Datos().Nombre, "Cafetería La Plaza");
+  EXPECT_EQ(deProspecto->NumeroCliente(), 0);
+
+  const std::pair<std::int32_t, std::int32_t> presupuestos[] = {{821, 1}, {822, 2}, {823, 0}, {824, 0}};
+  for (const auto& [numero, pedido] : presupuestos) {
+    SCOPED_TRACE(numero);
+    auto q = Nota<TPresupuesto>(numero);
+    EXPECT_EQ(q->GetErrorLectura(), "");
+    EXPECT_EQ(q->Datos().Pedido, pedido);
+  }
+  EXPECT_EQ(Nota<TPresupuesto>(823)->GetFechaVigencia(), EncodeDateTime({2026, 4, 30, 0, 0, 0, 0}));
+  EXPECT_EQ(Nota<TPresupuesto>(824)->GetPosibleCliente()->Datos().PosibleCliente, 1);
+
+  TIBSQL sql(&db_, &tr_);
+  std::vector<std::unique_ptr<TPedidoCliente>> servidos;
+  Nota(801)->CargarPedidosReferenciados(sql, servidos);
+  ASSERT_EQ(servidos.size(), 2u);
+  EXPECT_EQ(servidos[0]->Datos().Numero + servidos[1]->Datos().Numero, 811 + 812);
+  std::vector<std::unique_ptr<TPresupuesto>> origenes;
+  Nota<TPedidoCliente>(812)->CargarPresupuestosReferenciados(sql, origenes);
+  ASSERT_EQ(origenes.size(), 1u);
+  EXPECT_EQ(origenes[0]->Datos().Numero, 822);
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ const std::vector<TCasoClave>& Casos() {
       {"TFacturaSalidaRectificativa", 29, [] { return std::make_unique<TFacturaSalidaRectificativa>(); }},
       {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
       {"TFacturaTPV", 12, [] { return std::make_unique<TFacturaTPV>(); }},
-      {"TOrdenReparacion", 24, [] { return std::make_unique<TOrdenReparacion>(); }},
   };
   return casos;
 }

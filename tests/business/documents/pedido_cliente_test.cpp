@@ -294,6 +294,28 @@ TEST_F(PedidoClienteTest, TraspasarLineaOrdersAQuantityOfAQuoteLine) {
   EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 8 AND NUMERO_ = 3 AND TIPO_REF = 9"), 2);
 }
 
+// Quotes without a customer are told apart by their prospect: another
+// prospect's quote is not added to the order.
+TEST_F(PedidoClienteTest, AnotherProspectsQuoteIsNotTaken) {
+  Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (8, 'Posible Ocho')");
+  for (const std::int32_t posible : {7, 8}) {
+    auto q = Nuevo<TPresupuesto>(posible);
+    q->NumeroCliente() = 0;
+    q->GetPosibleCliente()->Datos().PosibleCliente = posible;
+    Linea(*q, "SIMPLE", 5);
+    q->Insertar(Sql());
+  }
+  auto siete = Cargado<TPresupuesto>(7);
+  auto ocho = Cargado<TPresupuesto>(8);
+  TPedidoCliente pedido;
+  EXPECT_EQ(pedido.TraspasarDocumento(siete.get(), Query()), 1);
+  EXPECT_EQ(pedido.TraspasarDocumento(ocho.get(), Query()), 0);
+  EXPECT_EQ(pedido.TraspasarLinea(&ocho->Lineas().GetItem(0), Query(), 1), 0);
+  EXPECT_EQ(pedido.Lineas().GetCount(), 1);
+  EXPECT_EQ(pedido.GetPosibleCliente()->Datos().PosibleCliente, 7);
+  EXPECT_EQ(Valor("SELECT CANT_PEDIDA FROM LINEASALIDA WHERE TIPO_ = 8 AND NUMERO_ = 8"), "0");
+}
+
 // Without the caller's transaction nothing is taken and nothing written.
 TEST_F(PedidoClienteTest, TakingOverAQuoteWithoutAnActiveTransactionRaisesBeforeAnything) {
   SinFixture();

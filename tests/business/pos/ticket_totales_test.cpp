@@ -83,6 +83,8 @@ TEST(TicketTotalesTest, ARecomputationTakesVatAndTheSurchargeOutOfThePricesWhenA
       {"the surcharge added", 1, 100, false, false, false, true, 100, 21, 21, 5.2, 5.2},
       {"the surcharge included", 1, 100, false, true, false, true, 100 / 1.052, 21, 21, 5.2, 100 - 100 / 1.052},
       {"an exempt customer with the surcharge", 1, 100, false, false, true, true, 100, 0, 0, 0, 0},
+      {"prices with VAT, the surcharge added", 1, 121, true, false, false, true, 100, 21, 21, 5.2, 5.2},
+      {"prices with VAT and the surcharge", 1, 126.2, true, true, false, true, 100, 21, 21, 5.2, 5.2},
   };
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);

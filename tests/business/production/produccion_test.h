@@ -56,11 +56,20 @@ inline void AnadirTaller(TIBDatabase& database, TIBTransaction& transaccion) {
   RunSqlScript(database, CompanyWorkshopDemoScript());
 }
 
+// The stored headers of the orders the in-memory owners name (24/2/7 and 24/2/8),
+// whose job and line rows need their order.
+inline void AnadirOrdenesDuenos(TIBDatabase& database) {
+  RunSqlScript(database,
+               "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, FECHA) VALUES (24, 2, 7, '2026-03-14 10:00:00');\n"
+               "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, FECHA) VALUES (24, 2, 8, '2026-03-14 10:00:00');\n");
+}
+
 class TProduccionBD : public TEmpresaTest {
  protected:
   static void SetUpTestSuite() {
     TEmpresaTest::SetUpTestSuite();
     AnadirTaller(db_->Database(), db_->Transaction());
+    AnadirOrdenesDuenos(db_->Database());
   }
 
   // The first column of the first row of `select` ("NULL" for NULL, "<none>" without a row).

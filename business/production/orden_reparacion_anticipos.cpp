@@ -1,0 +1,107 @@
+// The advances of a repair order: customer advances (VTOANTICOBRO of kind 24)
+// loaded one per due date, and written whole, each with its receipt, on every
+// save of the order.
+#include <string>
+#include <vector>
+
+#include "business/core/consulta.h"
+#include "business/ledger/anticipos.h"
+#include "business/ledger/movimiento_cartera.h"
+#include "business/production/orden_reparacion.h"
+#include "business/ledger/vencimiento.h"
+
+namespace {
+
+void Ejecutar(TIBSQL& sql) {
+  sql.ExecQuery();
+  sql.Close();
+}
+
+}  // namespace
+
+std::string TOrdenReparacion::ConceptoAnticipo() const {
+  return "Anticipo Orden " + NumeroAviso(ClaveSerie(), 4) + "/" + NumeroAviso(ClaveNumero());
+}
+
+int TOrdenReparacion::CargarAnticipos(TIBQuery& query) {
+  // One row per application and per later movement of a due date: the advance
+  // starts at its first row, which gives its application, and takes the concept
+  // of its first later movement that has one.
+  query.Close();
+  query.SQL().SetText(
+      "SELECT V.*, C.*, R.TIPO_REF, R.SERIE_REF, R.NUMDOC_REF, R.FACTURA_REF, R.IMPORTE_REF, M.CONCEPTO_ AS CON_CARTERA\n"
+      "FROM VENCIMIENTO V\n"
+      "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
+      "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
+      "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1\n"
+      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_\n"
+      "ORDER BY C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO");
+  query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
+  query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
+  query.ParamByName("NUMEROSALIDA_").SetAsInteger(ClaveNumero());
+  query.Open();
+  int leidos = 0;
+  TVtoAnticipoCobro* actual = nullptr;
+  bool conConcepto = false;
+  for (; !query.Eof(); query.Next()) {
+    const std::int32_t vencimiento = query.FieldByName("VENCIMIENTO_").AsInteger();
+    if (actual == nullptr || actual->Datos().Vencimiento != vencimiento) {
+      actual = &NuevoAnticipo();
+      actual->LeerDeDataSet(query);
+      actual->SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
+      conConcepto = false;
+      ++leidos;
+    }
+    if (const TField& concepto = query.FieldByName("CON_CARTERA"); !conConcepto && !concepto.IsNull()) {
+      actual->SetConcepto(concepto.AsInteger());
+      conConcepto = true;
+    }
+  }
+  query.Close();
+  return leidos;
+}
+
+int TOrdenReparacion::InsertarAnticipos(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  int filas = 0;
+  for (const auto& anticipo : Anticipos()) {
+    anticipo->SetOrdenReparacion(this);
+    anticipo->Datos().Concepto = ConceptoAnticipo();
+    filas += anticipo->Insertar(sql);
+    if (anticipo->Movimientos().GetCount() == 0) continue;
+    anticipo->NuevaLiquidacion(query).Insertar(sql);
+  }
+  return filas;
+}
+
+void TOrdenReparacion::EliminarAnticipos(TIBSQL& sql) {
+  // The due dates first, then their rows children first: no rule of the
+  // database is left to remove them.
+  std::vector<TValorSQL> claves;
+  sql.Close();
+  sql.SQL().SetText("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMERO");
+  sql.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
+  sql.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
+  sql.ParamByName("NUMERO").SetAsInteger(ClaveNumero());
+  sql.ExecQuery();
+  for (; !sql.Eof(); sql.Next()) claves.push_back(TValorSQL::Entero(sql.Fields(0).AsInteger()));
+  sql.Close();
+  for (const auto& tramo : TConsulta::Tramos(claves)) {
+    for (const char* tabla : {"MOVIMIENTOCARTERA", "VTOANTICOBRO", "REFERENCIASVTO", "VENCIMIENTO"}) {
+      TConsulta borrar;
+      borrar.Lista(std::string("DELETE FROM ") + tabla + " WHERE VENCIMIENTO_ IN (", tramo, ")");
+      borrar.Preparar(sql);
+      Ejecutar(sql);
+    }
+  }
+  EliminarReferenciasAnticipos(sql);
+}
+
+void TOrdenReparacion::EliminarReferenciasAnticipos(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText("DELETE FROM REFERENCIASVTO \nWHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='S'");
+  sql.ParamByName("TIPO").SetAsInteger(ClaveTipo());
+  sql.ParamByName("SERIE").SetAsInteger(ClaveSerie());
+  sql.ParamByName("DOC").SetAsInteger(ClaveNumero());
+  Ejecutar(sql);
+}

@@ -1,0 +1,131 @@
+// The repair order's totals and its stock booking. The totals run upward, each
+// operation rounded toward +infinity by the directed helpers, so that nothing
+// is set on the thread and a failure half-way leaves it as it was; two-decimal
+// roundings are RedondearProduccion's, halves away from zero.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/desglose.h"
+#include "business/core/bloqueo.h"
+#include "business/lines/movimiento_stock.h"
+#include "business/production/filas_linea_produccion.h"
+#include "business/production/orden_reparacion.h"
+#include "business/production/redondeo_produccion.h"
+#include "business/production/trabajo_reparacion.h"
+
+namespace {
+
+constexpr RoundingDirection kArriba = RoundingDirection::Upward;
+using R = DirectedDouble;
+
+double Redondeado(R x) { return RedondearProduccion(x.Value(), kArriba); }
+
+// The running sums of the lines.
+struct TSumas {
+  R descuento{0, kArriba};
+  R iva{0, kArriba};
+  R recargo{0, kArriba};
+};
+
+template <class Lista>
+void SumarCostes(const Lista& lista, TSumas& sumas, R& descuento) {
+  for (const auto& l : lista) {
+    const TDatosLineaCoste& d = l->Datos();
+    descuento = descuento + R(d.Cantidad, kArriba) * d.VentaUd * d.PorDto / 100.0;
+    sumas.iva = sumas.iva + d.ImporteIva;
+    sumas.recargo = sumas.recargo + d.ImporteRecargo;
+  }
+}
+
+}  // namespace
+
+void TOrdenReparacion::CalcularTotales(TIBQuery&) {
+  NotificarCalcularTotales();
+  TDatosOrdenReparacion& d = Datos();
+  R coste(0, kArriba), base(0, kArriba), tasas(0, kArriba), ivaTasas(0, kArriba), recargoTasas(0, kArriba);
+  R mat(0, kArriba), maq(0, kArriba), mo(0, kArriba), items(0, kArriba);
+  TSumas sumas;
+  for (const auto& trabajo : Trabajos()) {
+    trabajo->CalcularTotales(kArriba);
+    coste = coste + RedondearProduccion(trabajo->Datos().CosteTotal, kArriba);
+    base = base + RedondearProduccion(trabajo->Datos().BaseTotal, kArriba);
+    for (const auto& l : trabajo->LineasMateriaPrima()) {
+      const TDatosMateriaPrima& m = l->Datos();
+      const R cantidad = R(FactorStock(l->GetArticulo()), kArriba) * m.Cantidad;
+      mat = mat + R(m.PrecioVenta, kArriba) * cantidad * m.Dto / 100.0;
+      sumas.iva = sumas.iva + m.ImporteIva;
+      sumas.recargo = sumas.recargo + m.ImporteRecargo;
+      tasas = tasas + m.ImporteTasas;
+      ivaTasas = ivaTasas + m.ImpIvaTasas;
+      recargoTasas = recargoTasas + m.ImpRecargoTasas;
+    }
+    SumarCostes(trabajo->LineasMaquinaria(), sumas, maq);
+    SumarCostes(trabajo->LineasManoObra(), sumas, mo);
+    SumarCostes(trabajo->LineasOtros(), sumas, items);
+  }
+  d.ImpDto = Redondeado(R(d.PorDto, kArriba) * base.Value() / 100.0);
+  d.ImpDtoMat = Redondeado(mat);
+  d.ImpDtoMo = Redondeado(mo);
+  d.ImpDtoMaq = Redondeado(maq);
+  d.ImpDtoItems = Redondeado(items);
+  d.Base = (base - d.ImpDto).Value();
+  d.TotalIva = Redondeado(sumas.iva - sumas.iva * d.PorDto / 100.0);
+  d.TotalRecargo = Redondeado(sumas.recargo - sumas.recargo * d.PorDto / 100.0);
+  d.CosteTotal = Redondeado(coste);
+  d.TotalTasas = tasas.Value();
+  d.TotalIvaTasas = ivaTasas.Value();
+  d.TotalRecargoTasas = recargoTasas.Value();
+  d.VentaTotal = (R(d.Base, kArriba) + d.TotalIva + d.TotalRecargo + d.TotalTasas + d.TotalIvaTasas +
+                  d.TotalRecargoTasas)
+                     .Value();
+  d.ImporteTotal = d.VentaTotal;
+  NotificarCambio();
+}
+
+void TOrdenReparacion::ActualizarStock(TIBSQL& sql) { MoverStockTrabajos(sql, 1); }
+
+void TOrdenReparacion::DeshacerStock(TIBSQL& sql) { MoverStockTrabajos(sql, -1); }
+
+void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
+  ExigirLecturaCompleta();
+  ExigirTransaccionActiva(sql);
+  const bool reservar = signo > 0;
+  if (Datos().Stock == reservar) return;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  // An order not stored has no stock to book: nothing moves that no row records.
+  if (!ExisteDocumento(query)) return;
+  CalcularTotales(query);
+  // Every line that moves stock needs a warehouse, checked before any moves.
+  const bool sinAlmacen = GetAlmacen().Datos().Almacen.empty();
+  for (const auto& trabajo : Trabajos())
+    for (const auto& l : trabajo->LineasMateriaPrima())
+      if (l->GetArticulo().Datos().AfectaStock && sinAlmacen && l->GetAlmacen().Datos().Almacen.empty())
+        throw std::runtime_error("La línea " + std::to_string(l->Datos().NumLin) + " (artículo " +
+                                 l->GetArticulo().Datos().Articulo + ") no tiene almacén: no se puede mover su stock.");
+  const TMovimientoStock m{sql, query, reservar};
+  // Another transaction booking the same stock row: ERegistroOcupado.
+  SinConflicto(GetDescripcion(), [&] {
+    for (const auto& trabajo : Trabajos())
+      for (const auto& l : trabajo->LineasMateriaPrima()) {
+        TArticulo& articulo = l->GetArticulo();
+        if (!articulo.Datos().AfectaStock) continue;
+        const double cantidad = l->Datos().Cantidad * signo;
+        const double q = cantidad * articulo.Datos().Factor;
+        TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+        const std::optional<double> propia =
+            desglose == nullptr || desglose->TieneValoresFijos() ? std::optional<double>(q) : std::nullopt;
+        MoverLadoStock(*l, l->GetAlmacen(), GetAlmacen(), propia, cantidad, true, desglose, q, m);
+      }
+  });
+  Datos().Stock = reservar;
+  try {
+    Modificar(sql);
+  } catch (...) {
+    Datos().Stock = !reservar;
+    throw;
+  }
+  NotificarCambio();
+}

@@ -1,0 +1,119 @@
+// The jobs of a repair order: one ORDEN_TRABAJO row each (declared once below),
+// and the rows hanging on them, which are the jobs' own to write and load.
+#include <string>
+
+#include "business/catalogue/articulo.h"
+#include "business/lines/filas_linea_almacen.h"
+#include "business/production/linea_mano_obra.h"
+#include "business/production/linea_maquinaria.h"
+#include "business/production/linea_materia_prima.h"
+#include "business/production/linea_otros.h"
+#include "business/production/orden_reparacion.h"
+#include "business/production/trabajo_reparacion.h"
+
+namespace {
+
+using J = TTrabajoReparacion;
+using DJ = TDatosTrabajoReparacion;
+using T = TTipoColumna;
+
+// The job as a row of its order; NUMLIN, its position, is bound by the order.
+const TRegistro<J>& DeclaracionFila() {
+  static const auto d = TRegistro<J>({.nombre = "Trabajo de la orden"}, "ORDEN_TRABAJO")
+                            .Calculada("TIPO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveTipo(); })
+                            .Calculada("SERIE_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveSerie(); })
+                            .Calculada("NUMERO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveNumero(); })
+                            .Entero("TRABAJO_", &DJ::Trabajo)
+                            .Doble("COSTETOTAL", &DJ::CosteTotal)
+                            .Doble("VENTATOTAL", &DJ::VentaTotal)
+                            .Texto("OBSERVACIONES", &DJ::Observaciones)
+                            .Texto("CONCEPTO_FACTURA", &DJ::ConceptoFactura)
+                            .Texto("COMENTARIO_FACTURA", &DJ::ComentarioFactura)
+                            .Texto("TEXTOAMP_FACTURA", &DJ::TextoAmpFactura);
+  return d;
+}
+
+const std::string& SqlInsertarFila() {
+  static const std::string texto = DeclaracionFila().TextoInsertar(kVariantePrincipal, {"NUMLIN"});
+  return texto;
+}
+
+// The tables of the rows hanging on an order's jobs, children first, each as its
+// row's declaration names it.
+std::vector<std::string> TablasDeTrabajos() {
+  const int trabajo = static_cast<int>(TFilaMateriaPrima::Trabajo);
+  const int coste = static_cast<int>(TTablaCoste::Trabajo);
+  return {TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Salida)),
+          TLineaMateriaPrima::Declaracion().Tabla(trabajo),
+          TLineaManoObra::Declaracion().Tabla(coste),
+          TLineaMaquinaria::Declaracion().Tabla(coste),
+          TLineaOtros::Declaracion().Tabla(coste),
+          DeclaracionFila().Tabla()};
+}
+
+void EnlazarClave(TIBCustomStatement& s, const TOrdenReparacion& orden) {
+  s.ParamByName("TIPO_").SetAsInteger(orden.ClaveTipo());
+  s.ParamByName("SERIE_").SetAsInteger(orden.ClaveSerie());
+  s.ParamByName("NUMERO_").SetAsInteger(orden.ClaveNumero());
+}
+
+}  // namespace
+
+int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
+  LimpiarTrabajos();
+  // The catalogue joined from the left: a job whose catalogue row is gone keeps
+  // its code. NUMLIN compared as a number, rows without one last.
+  query.Close();
+  query.SQL().SetText(
+      "SELECT TOR.*, T.DESCRIPCION, T.ARTICULO_, T.ACTIVO\n"
+      "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n"
+      "WHERE TOR.TIPO_=:TIPO_ AND TOR.SERIE_=:SERIE_ AND TOR.NUMERO_=:NUMERO_\n"
+      "ORDER BY TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY");
+  EnlazarClave(query, *this);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    TTrabajoReparacion& trabajo = NuevoTrabajo();
+    trabajo.LeerDeDataSet(query);
+    DeclaracionFila().Leer(trabajo, query);
+  }
+  query.Close();
+  for (const auto& trabajo : Trabajos()) {
+    trabajo->CargarLineasMateriaPrima(query);
+    trabajo->CargarLineasManoObra(query);
+    trabajo->CargarLineasMaquinaria(query);
+    trabajo->CargarLineasOtros(query);
+    TArticulo& articulo = trabajo->GetArticulo();
+    if (!articulo.Datos().Articulo.empty()) articulo.Consultar(query);
+    trabajo->CalcularTotales();
+  }
+  return Trabajos().GetCount();
+}
+
+int TOrdenReparacion::InsertarTrabajos(TIBSQL& sql) {
+  int posicion = 0;
+  for (const auto& trabajo : Trabajos()) {
+    trabajo->SetOrden(this);
+    sql.Close();
+    sql.SQL().SetText(SqlInsertarFila());
+    DeclaracionFila().Enlazar(*trabajo, sql, true);
+    sql.ParamByName("NUMLIN").SetAsInteger(++posicion);
+    sql.ExecQuery();
+    sql.Close();
+    trabajo->InsertarLineas(sql);
+  }
+  return posicion;
+}
+
+int TOrdenReparacion::EliminarTrabajos(TIBSQL& sql) {
+  static const std::vector<std::string> tablas = TablasDeTrabajos();
+  int filas = 0;
+  for (const std::string& tabla : tablas) {
+    sql.Close();
+    sql.SQL().SetText("DELETE FROM " + tabla + " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_");
+    EnlazarClave(sql, *this);
+    sql.ExecQuery();
+    filas = static_cast<int>(sql.RowsAffected());
+    sql.Close();
+  }
+  return filas;
+}
