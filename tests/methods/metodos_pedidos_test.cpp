@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/methods/exportaciones.h"
+#include "methods/server_methods.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/remote_server.h"
 #include "platform/rtl/base64.h"
 #include "platform/rtl/picture_image.h"
 #include "platform/rtl/picture_writers.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/service/log_capture.h"
 #include "tests/support/company_database.h"
 
@@ -80,6 +84,27 @@ class MetodosPedidosTest : public ::testing::Test {
         "VALUES (610, 1, 'PX1', 1, 'Viejo', '2020-01-01')",
         "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_) "
         "VALUES (610, 2, 'PX2', 2, '2024-01-01', '2024-12-31', 'S', 21)",
+        // PB1 comes in sizes (breakdowns 1 S and 3 M, both in A1); PD1 in lots, a
+        // property of dynamic free values. Customer 612's tariff has a row of PB1
+        // without breakdown and one of PD1 with breakdown 5.
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'S', 'S', 1)",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'M', 'M', 2)",
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, VALORESVARIABLES, VALORESDINAMICOS) VALUES ('LOTE', 'Lote', 1, 1)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PB1', 'Camiseta', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PD1', 'Queso', 21, 21)",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PB1', 'TALLA')",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PD1', 'LOTE')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (1, 'PB1')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PB1')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PB1', 1, 'TALLA', 'S')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PB1', 3, 'TALLA', 'M')",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PB1', 1, 'A1', 0)",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PB1', 3, 'A1', 0)",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (612, 'Tallas', '612')",
+        "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (612, 'Tallas')",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 1, 'PB1', 1, 0)",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 2, 'PD1', 1, 5)",
     });
     cliente_ = new TClienteExportaciones(*entorno_, "PED");
   }
@@ -160,6 +185,24 @@ TEST_F(MetodosPedidosTest, TheDateMethodAnswersEachDayOnceByTheFilters) {
   // Days before the first day wanted are left out; `error` may be left out.
   EXPECT_EQ(Fechas(Llamar("GetFechasPedidosVentaDatosJSON", Entradas({}, "2024-03-02 18:00:00.000", true))),
             (V{k02, k03}));
+}
+
+TEST_F(MetodosPedidosTest, TheDayMethodAnswersTheDaysOrdersAndLogsOnlyWhenThereAreSome) {
+  LogCapture log;
+  // 5 March holds only an order of a customer that no longer exists.
+  const TExportado vacio = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-05 00:00:00.000"));
+  EXPECT_EQ(vacio.error, "");
+  EXPECT_EQ(vacio.lista, json::array());
+  EXPECT_FALSE(log.Contains("Exportados"));
+  const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({.datos = {{"FIELD_ELIMINAR", "S"}}},
+                                                                      "2024-03-01 18:00:00.000"));
+  ASSERT_EQ(dia.lista.size(), 1u);
+  EXPECT_EQ(dia.lista[0]["documento_"], "1");
+  EXPECT_EQ(dia.lista[0]["tipo_"], "9");
+  EXPECT_TRUE(log.Contains("Exportados 1 pedidos del día 01/03/2024"));
+  const TExportado malo = Llamar("GetPedidosVentaDatosJSON", Entradas({.series = "1x"}, kDesde));
+  EXPECT_NE(malo.error, "");
+  EXPECT_TRUE(log.Contains("Error exportando pedidos de venta: "));
 }
 
 TEST_F(MetodosPedidosTest, ASeriesItemThatIsNoNumberFailsTheReadWithItsLine) {
@@ -406,6 +449,28 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
                 {"4", "PX4", "10", "Azúcar", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024",
                  "31/12/2024", "S", "21"}}));
 
+  // Breakdowns: PB1 size M (3) does not match the row without breakdown and is
+  // added with its breakdown and the line's concept; PD1 (dynamic values) matches
+  // by article alone and is stored without breakdown.
+  json tallas = Pedido("16/03/2024 10:30:00", 1, "PB1");
+  tallas["cliente_"] = "612";
+  tallas["crear_tarifas"] = "true";
+  tallas["lineas_documento"][0]["concepto"] = "Camiseta M";
+  tallas["lineas_documento"][0]["desglose_seleccionado"] = {
+      {"desglose_", "3"}, {"valores", json::array({{{"propiedad_", "TALLA"}, {"valor", "M"}}})}};
+  json queso = tallas["lineas_documento"][0];
+  queso["articulo_"] = "PD1";
+  queso["concepto"] = "Queso curado";
+  queso["desglose_seleccionado"] = {{"desglose_", "0"},
+                                    {"valores", json::array({{{"propiedad_", "LOTE"}, {"valor", "L9"}}})}};
+  tallas["lineas_documento"].push_back(queso);
+  ASSERT_EQ(Guardar(tallas).error, "");
+  EXPECT_EQ(Sql("SELECT NUMLIN_, ARTICULO_, PTV, COALESCE(DESGLOSE_, 0), CONCEPTO FROM TARIFASVENTA "
+                "WHERE TARIFA_ = 612 ORDER BY NUMLIN_"),
+            (std::vector<std::vector<std::string>>{{"1", "PB1", "1", "0", "<null>"},
+                                                   {"2", "PD1", "10", "0", "Queso"},
+                                                   {"3", "PB1", "10", "3", "Camiseta M"}}));
+
   // A customer whose row another transaction holds: the order stays saved, the
   // tariff write is rolled back whole with its line.
   const std::unique_ptr<TIBDatabase> otra = [] {
@@ -483,6 +548,59 @@ TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
   pedido["firma"] = png;
   pedido["contacto_firma"] = "99";
   EXPECT_EQ(Guardar(pedido).error, "El contacto 99 del cliente 601 que ha firmado el pedido no existe en ERP.");
+}
+
+TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  const json login = cliente_->LoginJSON();
+  ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo guardado =
+      http.Post("SavePedidoJSON", json{{"_parameters", {Pedido("18/03/2024 10:00:00"), ""}}}.dump());
+  ASSERT_EQ(guardado.estado, 200) << guardado.cuerpo;
+  const json g = json::parse(guardado.cuerpo);
+  EXPECT_EQ(g["result"][0], "");
+  const int numero = g["result"][1].get<int>();
+  EXPECT_GT(numero, 0);
+  json parametros = json::array({login});
+  for (const json& e : Entradas({}, "2024-03-18 00:00:00.000")) parametros.push_back(e);
+  const TRespuestaHttpMetodo dia = http.Post("GetPedidosVentaDatosJSON", json{{"_parameters", parametros}}.dump());
+  ASSERT_EQ(dia.estado, 200) << dia.cuerpo;
+  const json d = json::parse(dia.cuerpo);
+  EXPECT_EQ(d["result"][0], "");
+  ASSERT_EQ(d["result"][1].size(), 1u);
+  EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
+  servidor.Stop();
+}
+
+TEST_F(GuardarPedidoTest, AnOrdersAdvanceIsStoredAndReadBack) {
+  json pedido = Pedido("19/03/2024 10:00:00");
+  pedido["anticipos"] = json::array({{{"fecha", "19/03/2024 10:00:00"}, {"concepto_", "0"}, {"descripcion", "Señal"},
+                                      {"haber", "12.35"}, {"vendedor_", "01"}}});
+  const TExportado r = Guardar(pedido);
+  ASSERT_EQ(r.error, "");
+  const TExportado dia = Llamar("GetPedidosVentaDatosJSON", Entradas({}, "2024-03-19 00:00:00.000"));
+  ASSERT_EQ(dia.error, "");
+  ASSERT_EQ(dia.lista.size(), 1u);
+  ASSERT_TRUE(dia.lista[0].contains("anticipos")) << dia.lista[0].dump();
+  ASSERT_EQ(dia.lista[0]["anticipos"].size(), 1u);
+  const json& a = dia.lista[0]["anticipos"][0];
+  EXPECT_EQ(a["tipo"], "A");
+  EXPECT_EQ(a["haber"], "12.35");
+  EXPECT_EQ(a["subtipo"], "ANTICIPO_PEDIDO_ERP");
+  EXPECT_EQ(a["tipo_doc"], "9");
+  EXPECT_EQ(a["cliente_"], "601");
+  const int numero = r.lista.get<int>();
+  char factura[32];
+  std::snprintf(factura, sizeof factura, "01/%07d", numero);
+  EXPECT_EQ(a["factura"], factura);
+  // The receipt movement is named by the ledger after the order it pays.
+  std::snprintf(factura, sizeof factura, "Anticipo Pedido 0001/%07d", numero);
+  EXPECT_EQ(a["descripcion"], factura);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The orders of one day of 1,000 orders of 10 lines (GetPedidosVentaDatosJSON),
+// beside the SQL of the same loads through Firebird's OO API:
+//   the service  GetPedidosVentaDatosJSON over HTTP on loopback, one new
+//                connection per call as the clients make them;
+//   the SQL      on one open attachment, in a read-only transaction per call: the
+//                day's headers, the lines of the whole day and the advances of
+//                the day (one statement each), every row fetched and its texts
+//                decoded; no JSON.
+// Each step runs one call of each, one right after the other (3 steps: a call
+// loads each order on its own and takes seconds). The program prints
+// their times and ratio, the statements each ran per call (the service's grow
+// with the page: it loads each order on its own) and the process's private
+// memory over the calls.
+//
+// Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
+// TAVENOR_TEST_DB_DIR).
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/support/banco_servicio.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kEmpresa = "PEDIDOS";
+constexpr int kPedidos = 1000;
+constexpr int kLineas = 10;
+
+// Orders 9/1/10000… of customer 1 on 2024-05-01, 10 lines of BP1 each.
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_pedidos", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa, {
+        "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
+        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central')",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('BP1', 'Aceite', 21, 21)",
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 10000; DECLARE L INTEGER; BEGIN WHILE (I < " +
+            std::to_string(10000 + kPedidos) +
+            ") DO BEGIN "
+            "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, VENDEDOR_, "
+            "TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS) VALUES (9, 1, :I, '2024-05-01 10:00:00', 1, 'Bar', "
+            "'01', '01', 100, 100, 21, 121, " + std::to_string(kLineas) + "); "
+            "L = 0; WHILE (L < " + std::to_string(kLineas) + ") DO BEGIN "
+            "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "
+            "PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL) VALUES (9, 1, :I, :L, 'BP1', 21, '01', 'Aceite ' || :L, 1, "
+            "10, 10, 21, 2.1, 10); L = L + 1; END "
+            "I = I + 1; END END"});
+  });
+  return banco;
+}
+
+constexpr const char* kDia = " FROM SALIDAALMACEN SA LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ "
+                             "WHERE SA.TIPO_ = 9 AND C.CLIENTE_ >= ? AND C.CLIENTE_ <= ? "
+                             "AND CAST(SA.FECHA AS DATE) = ?";
+
+int SqlDeLaRespuesta(TConexionCruda& c) {
+  Firebird::ITransaction* tra = c.IniciarLectura();
+  const std::vector<std::string> p{"0", "999999", "2024-05-01"};
+  c.Preparada(std::string("SELECT SA.*") + kDia).Ejecutar(tra, p);
+  c.Preparada(std::string("SELECT L.* FROM LINEASALIDA L JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_") +
+              kDia + ") D ON L.TIPO_ = D.TIPO_ AND L.SERIE_ = D.SERIE_ AND L.NUMERO_ = D.NUMEROSALIDA_ "
+                     "ORDER BY L.NUMERO_, L.NUM_LIN")
+      .Ejecutar(tra, p);
+  c.Preparada(std::string("SELECT V.* FROM VTOANTICOBRO V JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_") +
+              kDia + ") D ON V.TIPO_ = D.TIPO_ AND V.SERIE_ = D.SERIE_ AND V.NUMEROSALIDA_ = D.NUMEROSALIDA_")
+      .Ejecutar(tra, p);
+  c.Confirmar(tra);
+  return 3;
+}
+
+void BM_Pedidos(benchmark::State& state) {
+  TBancoServicio& b = Entorno();
+  TConexionCruda conexion(b.Entorno(), kEmpresa);
+  const json entradas = {0, 999999, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string respuesta = b.Llamar("GetPedidosVentaDatosJSON", entradas);
+  std::printf("GetPedidosVentaDatosJSON of 1,000 orders: first call %.0f ms, %zu bytes\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+              respuesta.size());
+  const json primera = json::parse(respuesta);
+  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != kPedidos) {
+    state.SkipWithError(respuesta.substr(0, 200).c_str());
+    return;
+  }
+  TMedidaIntercalada medida;
+  std::int64_t llamadas = 0;
+  for (auto _ : state) {
+    std::string r;
+    medida.Servicio([&] { r = b.Llamar("GetPedidosVentaDatosJSON", entradas); });
+    medida.Base([&] { return SqlDeLaRespuesta(conexion); });
+    if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
+    ++llamadas;
+  }
+  medida.Informar(state, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines", static_cast<double>(llamadas),
+                  "call");
+}
+
+BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return EjecutarBancos(argc, argv, "bench_pedidos", {}, [] { Entorno(); }); }
