@@ -254,6 +254,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
       AddScript(server, file, CompanyPurchaseDemoScript());
       AddScript(server, file, CompanySalesDemoScript());
       AddScript(server, file, CompanyWorkshopDemoScript());
+      AddScript(server, file, CompanyReceivablesDemoScript());
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

@@ -14,9 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "erp/embedded_scripts.h"
+#include "erp/script_runner.h"
+#include "methods/server_methods.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/remote_server.h"
 #include "service/aviso_mail.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
 
@@ -39,6 +44,23 @@ std::vector<std::string> ClienteConVencimiento(int cliente, const std::string& r
               ", " + n + ", 1, " + n + ", 1, '" + cobrado + "')",
           "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER) VALUES (" + n +
               ", 1, '" + fecha + "', 'C', 'Factura', 100, 0)"};
+}
+
+// An attachment of the test's own to a company (as the ERP or another device).
+void Conectar(TIBDatabase& bd, TEntornoServicio& entorno, const std::string& empresa) {
+  bd.SetDatabaseName(entorno.Servidor().DatabaseName(entorno.FicheroEmpresa(empresa)));
+  bd.SetUserName(entorno.Servidor().user);
+  bd.SetPassword(entorno.Servidor().password);
+  bd.Open();
+}
+
+// The demo's receivables (customers 64 and 65, concepts 64 to 67, invoice 1/6401
+// corrected twice, order and delivery note 1/64 with an advance each).
+void CargarCarteraDemo(TEntornoServicio& entorno, const std::string& empresa) {
+  TIBDatabase bd;
+  Conectar(bd, entorno, empresa);
+  RunSqlScript(bd, CompanyReceivablesDemoScript());
+  bd.Close();
 }
 
 void Ejecutar(TEntornoServicio& entorno, const std::string& empresa, const std::vector<std::string>& sentencias) {
@@ -75,6 +97,7 @@ class MetodosCarteraTest : public ::testing::Test {
   static void SetUpTestSuite() {
     entorno_ = new TEntornoServicio("metodos_cartera");
     entorno_->AnadirEmpresa(kLecturas);
+    CargarCarteraDemo(*entorno_, kLecturas);
     std::vector<std::string> filas;
     auto anadir = [&](const std::vector<std::string>& v) { filas.insert(filas.end(), v.begin(), v.end()); };
     anadir(ClienteConVencimiento(7001, "'R01'", "'V1'"));
@@ -110,8 +133,11 @@ class MetodosCarteraTest : public ::testing::Test {
     filas.push_back("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, COBRADO) "
                     "VALUES (7011, 7010, 1, 124, 'N')");
     Ejecutar(*entorno_, kLecturas, filas);
-    for (const char* empresa : {"SIN CONCEPTOS", "COBROS", "TOTALES", "A LA VEZ", "ANTICIPOS", "ANTICIPOS A LA VEZ"})
+    for (const char* empresa : {"SIN CONCEPTOS", "A LA VEZ"}) entorno_->AnadirEmpresa(empresa);
+    for (const char* empresa : {"COBROS", "TOTALES", "ANTICIPOS", "ANTICIPOS A LA VEZ"}) {
       entorno_->AnadirEmpresa(empresa);
+      CargarCarteraDemo(*entorno_, empresa);
+    }
     lecturas_ = new TClienteExportaciones(*entorno_, kLecturas);
   }
   static void TearDownTestSuite() {
@@ -256,7 +282,7 @@ TEST_F(MetodosCarteraTest, ConceptsAreTheCustomersCreditOnesAndAdvancesCarryThei
 }
 
 // A collection as a client sends it.
-json Cobro(int cliente, int vencimiento, double haber, json cambios = json::object()) {
+json Cobro(int cliente, int vencimiento, const json& haber, json cambios = json::object()) {
   const json r = {{"subtipo", ""},        {"cliente_", std::to_string(cliente)},
                   {"vencimiento_", std::to_string(vencimiento)},
                   {"numero_acobrar", "1"}, {"fecha", "05/03/2024 10:00:00"},
@@ -417,6 +443,28 @@ TEST_F(MetodosCarteraTest, CollectionsAtTheSameMomentKeepTotalsAndNumbers) {
             (Tabla{{"1"}}));
 }
 
+TEST_F(MetodosCarteraTest, ACollectionAndItsInstalmentOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  const json login = lecturas_->LoginJSON();
+  ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo cobro = http.Post(
+      "SaveMovimientoCarteraJSON", json{{"_parameters", {Cobro(7001, 7001, "100"), ""}}}.dump());
+  ASSERT_EQ(cobro.estado, 200) << cobro.cuerpo;
+  const json guardado = json::parse(cobro.cuerpo);
+  EXPECT_EQ(guardado["result"][0], "");
+  EXPECT_EQ(Valores(guardado["result"][1], "cobrado"), (V{"S", "S"}));
+  const TRespuestaHttpMetodo lista =
+      http.Post("GetMovimientosCarteraParaVencimientoJSON", json{{"_parameters", {login, 7001, ""}}}.dump());
+  ASSERT_EQ(lista.estado, 200) << lista.cuerpo;
+  EXPECT_EQ(json::parse(lista.cuerpo)["result"][1], guardado["result"][1]);
+  servidor.Stop();
+}
+
 // An advance as a client sends it.
 json Anticipo(int tipo, int numero, double haber, const char* fecha = "05/03/2024") {
   return {{"subtipo", tipo == 9 ? "ANTICIPO_PEDIDO_ERP" : tipo == 10 ? "ANTICIPO_ALBARAN_ERP" : "ANTICIPO_ORDEN_ERP"},
@@ -537,10 +585,7 @@ TEST_F(MetodosCarteraTest, AdvancesAtTheSameMomentAreNeverLost) {
   // While another transaction holds the order's row (and the customer's): the
   // lock text, its failure line, nothing written.
   TIBDatabase erp;
-  erp.SetDatabaseName(entorno_->Servidor().DatabaseName(entorno_->FicheroEmpresa(empresa)));
-  erp.SetUserName(entorno_->Servidor().user);
-  erp.SetPassword(entorno_->Servidor().password);
-  erp.Open();
+  Conectar(erp, *entorno_, empresa);
   TIBTransaction retiene(&erp);
   retiene.StartTransaction();
   TIBSQL sql(&erp, &retiene);
