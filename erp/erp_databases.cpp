@@ -256,7 +256,10 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
   for (const TDemoCompany& company : DemoCompanies()) {
     const fs::path file = folder / company.file;
     CreateCompanyDatabase(server, file, true, existing);
-    if (company.catalogue) FillDemoCompany(server, file);
+    if (company.catalogue) {
+      FillDemoCompany(server, file);
+      AddScript(server, file, CompanyReceivablesDemoScript());
+    }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});
   }

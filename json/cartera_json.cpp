@@ -39,3 +39,12 @@ void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobr
   anticipo.Datos().Importe = claves_json::Decimal(Requerida(json, "haber"));
   anticipo.Datos().Vendedor = Requerida(json, "vendedor_");
 }
+
+void JSONToMvtoCarteraCobro(const nlohmann::ordered_json& json, TMvtoCarteraCobro& movimiento) {
+  TDatosMovimientoCartera& d = movimiento.Datos();
+  d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+  d.Vendedor = Requerida(json, "vendedor_");
+  movimiento.GetConcepto().SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  d.Concepto = Requerida(json, "descripcion");
+  d.Haber = claves_json::Decimal(Requerida(json, "haber"));
+}

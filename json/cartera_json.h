@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class TMovimientoCartera;
+class TMvtoCarteraCobro;
 class TVtoAnticipoCobro;
 
 // The advance record of a receipt movement (SUBTIPO 'A', number above 1; its due
@@ -19,3 +20,9 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento);
 // ("haber", "." as decimal separator) and seller ("vendedor_"); all required. A
 // failing key raises with what came before it already set.
 void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo);
+
+// Sets, in this order, the collection's date ("fecha"), seller ("vendedor_"),
+// ledger concept code ("concepto_", an integer), text ("descripcion") and credit
+// ("haber"); all required. DEBE, NUMERO, the due date and the counterpart stay.
+// A failing key raises with what came before it already set.
+void JSONToMvtoCarteraCobro(const nlohmann::ordered_json& json, TMvtoCarteraCobro& movimiento);

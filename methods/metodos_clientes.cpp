@@ -27,18 +27,6 @@ namespace {
 
 constexpr TPaginado kPaginaClientes{"NumClientes", ajustes_defecto::kNumClientes};
 
-// The route condition: the customer's route or one of its sub-accounts' equal to
-// `ruta` without regard to case; an empty route also takes the customers with
-// neither route (a customer without sub-accounts, or with one without route).
-void FiltroRuta(TConsulta& consulta, const std::string& ruta) {
-  const char* cierre = ruta.empty() ? " OR (C.RUTA_ is null AND S.RUTA_ is null) ) " : " ) ";
-  if (ruta.size() > TConsulta::kLongitudMaximaCodigo) {
-    consulta.Linea(std::string("AND ( (1=0) ") + cierre);
-    return;
-  }
-  consulta.MismoTexto(std::string("AND ( (UPPER(C.RUTA_)=UPPER(:?) OR UPPER(S.RUTA_)=UPPER(:?)) ") + cierre, ruta);
-}
-
 // The customer with what the clients read of it: seller, sub-accounts, vehicles.
 bool CargarCliente(TCliente& cliente, TIBQuery& query) {
   if (cliente.Consultar(query) == 0) return false;
@@ -55,7 +43,7 @@ void GetClientesJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std
   consulta.Linea("LEFT OUTER JOIN SUBCUENTA S ON S.CLIENTE_=C.CLIENTE_ ")
       .Linea("WHERE C.CLIENTE_>=:? AND C.CLIENTE_<=:? AND C.ACTIVO <> 'N' ",
              {TValorSQL::Entero(cliIni), TValorSQL::Entero(cliFin)});
-  FiltroRuta(consulta, ruta.texto);
+  FiltroRutaClientes(consulta, ruta.texto);
   consulta.CodigosEn("C.VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND").Linea("ORDER BY C.CLIENTE_ ");
 
   TIBSQL& sql = c.Sesion().IBSQL;

@@ -1,5 +1,6 @@
 #include "methods/partes_comun.h"
 
+#include "business/core/consulta.h"
 #include "business/parties/cliente.h"
 #include "methods/llamada.h"
 #include "platform/db/ibx.h"
@@ -13,6 +14,31 @@
 
 std::vector<std::string> VendedoresFiltro(const TLlamada&, std::string_view vendedores) {
   return SplitCommaText(vendedores);
+}
+
+void FiltroRutaClientes(TConsulta& consulta, const std::string& ruta) {
+  const char* cierre = ruta.empty() ? " OR (C.RUTA_ is null AND S.RUTA_ is null) ) " : " ) ";
+  if (ruta.size() > TConsulta::kLongitudMaximaCodigo) {
+    consulta.Linea(std::string("AND ( (1=0) ") + cierre);
+    return;
+  }
+  consulta.MismoTexto(std::string("AND ( (UPPER(C.RUTA_)=UPPER(:?) OR UPPER(S.RUTA_)=UPPER(:?)) ") + cierre, ruta);
+}
+
+void FiltroRutaCartera(TConsulta& consulta, const std::string& ruta) {
+  if (ruta.empty()) {
+    consulta.Linea("AND ( ( C.RUTA_='' OR C.RUTA_ is null)")
+        .Linea(" OR '' IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S WHERE S.CLIENTE_=C.CLIENTE_) ")
+        .Linea(" OR EXISTS (SELECT 1 FROM SUBCUENTA S WHERE S.CLIENTE_=C.CLIENTE_ AND S.RUTA_ is null)")
+        .Linea(" )");
+  } else if (ruta.size() > TConsulta::kLongitudMaximaCodigo) {
+    consulta.Linea("AND (1=0) ");
+  } else {
+    consulta.MismoTexto(
+        "AND ( UPPER(C.RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S WHERE "
+        "S.CLIENTE_=C.CLIENTE_) )",
+        ruta);
+  }
 }
 
 void TrasGuardar(TLlamada& c, std::string linea, std::string aviso) {

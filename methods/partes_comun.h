@@ -10,6 +10,7 @@
 #include <vector>
 
 class TCliente;
+class TConsulta;
 class TIBQuery;
 class TLlamada;
 class TProvinciaPais;
@@ -18,6 +19,18 @@ class TProvinciaPais;
 // comma text (carets already removed) split into codes. No seller scope is
 // applied yet; a scope rule belongs here. An empty result means no filter.
 std::vector<std::string> VendedoresFiltro(const TLlamada& c, std::string_view vendedores);
+
+// The route conditions on a customer C: its route, or the route of one of its
+// sub-accounts, equal to `ruta` without regard to case (`ruta` bound once).
+// What an empty route selects differs by list:
+//  - FiltroRutaClientes (a list joined to its sub-accounts as S): also the
+//    customers with neither route;
+//  - FiltroRutaCartera (sub-accounts searched by subquery): the customers whose
+//    route is empty or NULL, or that have a sub-account whose route is empty or
+//    NULL. Only the exact empty text is empty: blanks are compared unchanged.
+// A route longer than any code column matches nothing.
+void FiltroRutaClientes(TConsulta& consulta, const std::string& ruta);
+void FiltroRutaCartera(TConsulta& consulta, const std::string& ruta);
 
 // After the call's commit (TLlamada::TrasConfirmar), in this order: the success
 // line `linea` (level 3), then the notice mail "<time> - <aviso>".

@@ -22,6 +22,8 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosCRM(registro);
   RegistrarMetodosCRMEscritura(registro);
   RegistrarMetodosCRMSinSesion(registro);
+  RegistrarMetodosCartera(registro);
+  RegistrarMetodosCobros(registro);
   RegistrarMetodosContratos(registro);
   RegistrarMetodosPedidos(registro);
   RegistrarMetodosPresupuestos(registro);

@@ -32,6 +32,8 @@ void RegistrarMetodosSubcuentas(TRegistroMetodos& registro);        // a custome
 void RegistrarMetodosCRM(TRegistroMetodos& registro);               // CRM actions, channels and states
 void RegistrarMetodosCRMEscritura(TRegistroMetodos& registro);      // CRM action saves and updates
 void RegistrarMetodosCRMSinSesion(TRegistroMetodos& registro);      // CRM reads of the notice sender, no session
+void RegistrarMetodosCartera(TRegistroMetodos& registro);         // receivables: concepts, movements, advances
+void RegistrarMetodosCobros(TRegistroMetodos& registro);          // collections and advances received
 void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service contracts
 void RegistrarMetodosPedidos(TRegistroMetodos& registro);           // sales orders
 void RegistrarMetodosPresupuestos(TRegistroMetodos& registro);      // sales quotes
