@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
 #include "business/documents/serie.h"
@@ -49,15 +50,15 @@ void GetPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
   TTavenorSessionData& s = c.Sesion();
   TIBQuery& filas = s.IBQuery;
   ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, CondicionPedidos(datos), filtro).Abrir(filas);
+  TArticulosPagina articulos;
   for (; !filas.Eof(); filas.Next()) {
     TPedidoCliente pedido;
     pedido.Datos().Numero = filas.FieldByName("NUMEROSALIDA_").AsInteger();
     pedido.GetSerie().Datos().Serie = filas.FieldByName("SERIE_").AsInteger();
+    pedido.SetArticulosPagina(&articulos);
     nlohmann::ordered_json elemento = nlohmann::ordered_json::object();
-    if (pedido.Consultar(s.IBQueryAux) > 0) {
-      pedido.GetVendedor().Consultar(s.IBQueryAux);
-      elemento = PedidoToJSON(pedido, s.IBQueryAux);
-    }
+    // The header read loads the seller too.
+    if (pedido.Consultar(s.IBQueryAux) > 0) elemento = PedidoToJSON(pedido, s.IBQueryAux);
     lista.push_back(std::move(elemento));
   }
   filas.Close();
