@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/serie.h"
 #include "json/albaran_json.h"
 #include "methods/llamada.h"
@@ -94,10 +95,12 @@ void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TClav
     for (const auto& tramo : TramosDeClaves({claves.begin(), claves.end()}))
       leer(ConsultaPorClaves(kCabeza, "AND", {"SERIEFAC_", "NUMEROFAC_"}, tramo));
 
+  TArticulosPagina articulos;
   for (const TFila& f : filas) {
     TAlbaranVenta albaran;
     albaran.GetSerie().Datos().Serie = f.clave.first;
     albaran.Datos().Numero = f.clave.second;
+    albaran.SetArticulosPagina(&articulos);
     lista.push_back(f.tipo == kTipoAlbaran && albaran.Consultar(s.IBQueryAux) > 0
                         ? AlbaranToJSON(albaran, s.IBQueryAux)
                         : nlohmann::ordered_json::object());

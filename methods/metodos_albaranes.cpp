@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -114,7 +115,11 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
     albaranes.push_back(std::move(albaran));
   }
   s.IBQuery.Close();
-  for (auto& albaran : albaranes) albaran->Consultar(s.IBQueryAux);
+  TArticulosPagina articulos;
+  for (auto& albaran : albaranes) {
+    albaran->SetArticulosPagina(&articulos);
+    albaran->Consultar(s.IBQueryAux);
+  }
   const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
   for (const auto& albaran : albaranes) lista.push_back(AlbaranToJSON(*albaran, s.IBQueryAux));
   if (!lista.empty())

@@ -9,8 +9,9 @@
 // Each step runs one call of each, one right after the other (3 steps: a call
 // loads each order on its own and takes seconds). The program prints
 // their times and ratio, the statements each ran per call (the service's grow
-// with the page: it loads each order on its own) and the process's private
-// memory over the calls.
+// with the page: each order's header and header objects still load on their
+// own, while what the lines read of their articles is read once per page) and
+// the process's private memory over the calls.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).

@@ -42,6 +42,7 @@
 #include "business/documents/documento_declarado.h"
 #include "business/documents/salida_almacen.h"
 
+class TArticulosPagina;
 class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
@@ -101,6 +102,9 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // read (a line with n property values counts n). The query stays open for an
   // order (9). The served state is recomputed.
   int CargarLineas(TIBQuery& query) override;
+  // The memo (not owned; null for none) the lines take their articles'
+  // properties and packs from, shared by the documents of one page.
+  void SetArticulosPagina(TArticulosPagina* memo) { FArticulosPagina = memo; }
 
   int Insertar(TIBSQL& sql) override;
   // The stored note rewritten: a delivery note's points are recomputed unless its
@@ -205,4 +209,5 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::unique_ptr<TContactoCliente> FAutorizado;
   std::unique_ptr<TTipoVenta> FTipoVenta;
   std::unique_ptr<TVendedor> FRepartidor;
+  TArticulosPagina* FArticulosPagina = nullptr;
 };

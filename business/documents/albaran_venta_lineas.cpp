@@ -2,8 +2,8 @@
 // joins each line with its article, VAT types, unit, property values with their
 // breakdown, e-invoice data and offer type. Every row of one NUM_LIN feeds one
 // line; the article is left-joined, so a line whose article row is gone still
-// loads. Per line, only the offer, the pack, the article's properties and a new
-// breakdown's stock are read apart.
+// loads. Per line, only the offer and a new breakdown's stock are read apart; the
+// article's properties and pack once per article (TArticulosPagina).
 #include <memory>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "business/catalogue/pack.h"
 #include "business/catalogue/propiedad.h"
 #include "business/core/avisos.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/albaran_venta.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/oferta_linea.h"
@@ -117,6 +118,9 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   query.Open();
   if (!query.Eof()) {
     TIBQuery privada(query.Database(), query.Transaction());
+    // Without a page's memo, the document's own: each article is read once.
+    TArticulosPagina propio;
+    TArticulosPagina& articulos = FArticulosPagina != nullptr ? *FArticulosPagina : propio;
     const TDeclaracion& declaracion = TLineaAlmacen::Declaracion();
     const int variante = static_cast<int>(TLado::Venta);
     while (!query.Eof()) {
@@ -145,14 +149,9 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
       const TField& tipoOferta = query.FieldByName("tipo_oferta");
       if (!oferta.IsNull() && !tipoOferta.IsNull())
         linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
-      auto pack = std::make_unique<TPack>();
-      pack->SetArticulo(articulo.Datos().Articulo);
-      if (pack->Existe(privada)) {
-        pack->Consultar(privada);
-        linea.SetKit(std::move(pack));
-      }
+      if (auto pack = articulos.Pack(articulo.Datos().Articulo, privada)) linea.SetKit(std::move(pack));
       l.BultosLin = Entero(query, "BULTOSLIN");
-      articulo.CargarPropiedades(privada);
+      articulos.CargarPropiedades(articulo, privada);
 
       TFACeLinea face;
       TFACeLinea::Declaracion().Leer(face, query);

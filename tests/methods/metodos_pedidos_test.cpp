@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -604,3 +606,49 @@ TEST_F(GuardarPedidoTest, AnOrdersAdvanceIsStoredAndReadBack) {
 }
 
 }  // namespace
+
+// Customers 620…623 have one order each on 1 April (lines: PB1 in size M, PX1,
+// PD1) and one on 2 April (the same and three more of PX1 and PD1). A page's
+// orders share what their lines read of each article: the second day answers as
+// each of its orders answers alone, and its extra lines cost no statement.
+TEST_F(GuardarPedidoTest, ADaysOrdersAnswerAsEachAloneAndTheirLinesReadEachArticleOnce) {
+  std::vector<std::string> filas;
+  const char* const articulos[] = {"PB1", "PX1", "PD1", "PX1", "PD1", "PX1"};
+  for (int c = 0; c < 4; ++c) {
+    const std::string cliente = std::to_string(620 + c);
+    filas.push_back("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + cliente + ", 'Pagina " + cliente + "')");
+    for (const auto& [dia, numero, lineas] : {std::tuple{"01", 9620 + c, 3}, std::tuple{"02", 9630 + c, 6}}) {
+      const std::string clave = "9, 1, " + std::to_string(numero);
+      filas.push_back("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_) "
+                      "VALUES (" + clave + ", " + cliente + ", '2024-04-" + dia + " 10:00:00', 'A1', 'V1')");
+      for (int l = 0; l < lineas; ++l)
+        filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+                        "VALUES (" + clave + ", " + std::to_string(l) + ", '" + articulos[l] + "', " +
+                        std::to_string(l + 1) + ", " + std::to_string(l + 1) + ")");
+      filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+                      "VALOR_) VALUES (" + clave + ", 0, 'TALLA', 3, 'PB1', 'M')");
+    }
+  }
+  std::string bloque = "EXECUTE BLOCK AS BEGIN ";
+  for (const std::string& fila : filas) bloque += fila + "; ";
+  entorno_->Ejecutar("PED", {bloque + "END"});
+
+  const auto dia = [](const char* fecha, int desde = 620, int hasta = 629) {
+    const std::uint64_t antes = SentenciasEjecutadas();
+    TExportado r = Llamar("GetPedidosVentaDatosJSON", Entradas({.cliIni = desde, .cliFin = hasta}, fecha));
+    EXPECT_EQ(r.error, "") << fecha;
+    return std::pair{r.lista, SentenciasEjecutadas() - antes};
+  };
+  const auto [primero, sentenciasPrimero] = dia("2024-04-01 00:00:00.000");
+  const auto [segundo, sentenciasSegundo] = dia("2024-04-02 00:00:00.000");
+  ASSERT_EQ(primero.size(), 4u);
+  ASSERT_EQ(segundo.size(), 4u);
+  EXPECT_EQ(sentenciasSegundo, sentenciasPrimero);
+  for (const json& pedido : segundo) {
+    ASSERT_EQ(pedido["lineas_documento"].size(), 6u);
+    const int cliente = std::stoi(pedido["cliente_"].get<std::string>());
+    const json solo = dia("2024-04-02 00:00:00.000", cliente, cliente).first;
+    ASSERT_EQ(solo.size(), 1u) << cliente;
+    EXPECT_EQ(pedido, solo[0]) << cliente;
+  }
+}

@@ -1,0 +1,35 @@
+// TArticulosPagina: what the lines of a page of sales documents read of their
+// articles apart from the lines' own query (the article's properties, and
+// whether it is a pack), read once per article for the whole page instead of
+// once per line. A page's documents share one (TAlbaranVenta::SetArticulosPagina);
+// each line gets its own copy of the properties.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "business/catalogue/conjunto_propiedades.h"
+#include "business/catalogue/pack.h"
+
+class TArticulo;
+class TIBQuery;
+
+class TArticulosPagina {
+ public:
+  TArticulosPagina();
+  ~TArticulosPagina();
+  TArticulosPagina(const TArticulosPagina&) = delete;
+  TArticulosPagina& operator=(const TArticulosPagina&) = delete;
+
+  // The article's properties, as TArticulo::CargarPropiedades gives them.
+  void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
+  // The article's pack when it has one, loaded for each call (a copy would not
+  // keep its components' factors); null otherwise, asked once per article.
+  std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query);
+
+ private:
+  std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
+  std::set<std::string> FSinPack;
+};
