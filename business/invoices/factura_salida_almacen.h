@@ -36,6 +36,7 @@ class TSalidaAlmacen;
 class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
+struct TClaveFactura;
 
 struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   TDatosFacturaSalidaAlmacen() { Cobrado = false; }
@@ -216,8 +217,7 @@ class TFacturaSalidaAlmacen
   struct TPartes;
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();
-  // True when an instalment of the stored invoice is collected or remitted.
-  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);

@@ -179,4 +179,3 @@ TFacturaTPV::TFacturaTPV() {
   CrearFormasPago();
 }
 
-TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() { SetClassName("TFacturaEntradaAlmacen"); }
