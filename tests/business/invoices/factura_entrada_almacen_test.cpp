@@ -16,6 +16,8 @@
 #include "business/lines/linea_almacen.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
+#include "platform/db/ib_error.h"
+#include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -351,6 +353,37 @@ TEST_F(FacturaEntradaAlmacenTest, DeleteRefusesPaidOrRemittedInstalmentsAndOther
   }
   EXPECT_EQ(Filas("SELECT ES FROM REFERENCIASVTO WHERE SERIE_REF = 56"), (TFilas{{"S"}}));
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM FACTURACOMPRA WHERE SERIEFAC_ = 56")[0][0], "0");
+}
+
+TEST_F(FacturaEntradaAlmacenTest, TwoInvoicesNumberedAtOnceOnOneSeriesGetOneCleanErrorThenTwoNumbers) {
+  // Series 58 is this test's own: it commits, and cleans up after itself.
+  const auto nueva = [](TIBQuery& query) {
+    auto f = std::make_unique<TFacturaEntradaAlmacen>();
+    f->GetSerie().Datos().Serie = 58;
+    f->GetProveedor().Datos().Proveedor = "P56";
+    f->NuevoNumero(query);
+    return f;
+  };
+  TOtraConexion otra(*db_);
+  auto uno = nueva(Query());
+  ASSERT_EQ(uno->Insertar(Sql()), 1);
+  auto dos = nueva(otra.query);
+  EXPECT_EQ(dos->Datos().Numero, uno->Datos().Numero) << "the first insert is not visible yet";
+  EXPECT_THROW(dos->Insertar(otra.sql), EIBError);
+  otra.transaccion.Rollback();
+
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  otra.transaccion.StartTransaction();
+  dos = nueva(otra.query);
+  EXPECT_EQ(dos->Datos().Numero, uno->Datos().Numero + 1);
+  EXPECT_EQ(dos->Insertar(otra.sql), 1);
+  otra.transaccion.Commit();
+  EXPECT_EQ(Filas("SELECT FACTURA_ FROM FACTURACOMPRA WHERE SERIEFAC_ = 58 ORDER BY FACTURA_"),
+            (TFilas{{"1"}, {"2"}}));
+  Exec("DELETE FROM FACTURACOMPRA WHERE SERIEFAC_ = 58");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
 }
 
 TEST_F(FacturaEntradaAlmacenTest, TheLedgersKeyHolderStaysLightAndDescribesItself) {
