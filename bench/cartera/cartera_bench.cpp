@@ -1,12 +1,14 @@
-// Loading the receivables ledger of one customer with 20,000 movements (10,000
-// invoice instalments, each charged and collected, on 1,000 invoices), as the
-// collection save does on every call, beside the same rows read through the
-// database layer without building anything:
+// Loading the receivables ledger of one customer, and the payables ledger of one
+// supplier, each with 20,000 movements (10,000 invoice instalments, each charged
+// and settled, on 1,000 invoices), as the collection save does on every call,
+// beside the same rows read through the database layer without building anything:
 //   Cartera    TCarteraCobros::CargarMovimientosFacturas (its three statements,
 //              one movement, due date and invoice key holder per row);
-//   Filas      one statement over the same joined rows, every column read.
-// At the end the program prints the time ratio Cartera/Filas and the heap the
-// loaded ledger holds against the bytes of the rows' values.
+//   Pagos      TCarteraPagos::CargarMovimientosFacturas (one purchase invoice
+//              per row);
+//   Filas, FilasPagos   one statement over the same joined rows, every column read.
+// At the end the program prints the time ratios Cartera/Filas and Pagos/FilasPagos
+// and the heap each loaded ledger holds against the bytes of the rows' values.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -19,6 +21,7 @@
 
 #include "bench/support/informe_tiempos.h"
 #include "business/parties/cliente.h"
+#include "business/parties/proveedor.h"
 #include "business/ledger/cartera.h"
 #include "tests/support/company_database.h"
 
@@ -35,6 +38,14 @@ constexpr const char* kFilas =
     "LEFT OUTER JOIN SERIE S ON S.SERIE_=V.SERIE_ "
     "LEFT OUTER JOIN FACTURA F ON V.SERIE_=F.SERIE_ AND V.FACTURA_=F.FACTURA_ "
     "WHERE V.CLIENTE_=:CLIENTE_ ORDER BY M.VENCIMIENTO_, M.NUMERO";
+
+constexpr const char* kProveedor = "B901";
+constexpr const char* kFilasPagos =
+    "SELECT M.*, V.*, VTO.*, C.PARTIDA, F.FECHA AS FECHA_DOC FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOPAGO V ON "
+    "M.VENCIMIENTO_=V.VENCIMIENTO_ JOIN VENCIMIENTO VTO ON VTO.VENCIMIENTO_=V.VENCIMIENTO_ "
+    "LEFT OUTER JOIN CONCEPTOCARTERA C ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ "
+    "LEFT OUTER JOIN FACTURACOMPRA F ON F.SERIEFAC_=V.SERIE_ AND F.FACTURA_=V.FACTURA_ "
+    "WHERE V.PROVEEDOR_=:CLIENTE_ ORDER BY M.VENCIMIENTO_, M.NUMERO";
 
 TCompanyTestDatabase& Base() {
   static TCompanyTestDatabase* db = [] {
@@ -56,6 +67,26 @@ TCompanyTestDatabase& Base() {
             "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
             "CONTABILIZADO, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_) VALUES (:I, 2, "
             "DATEADD(:I DAY TO DATE '2026-01-02'), 'C', 1, 'Cobro ' || :I, 0, 100, 'N', 'F', 0, :I, 1, '01'); "
+            "I = I + 1; END END");
+    // The supplier's: due dates 100001 on, each paid.
+    d->Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('B901', 'Cartera')");
+    d->Exec("INSERT INTO CONCEPTOCARTERA VALUES (1, 'P', 'Pago', 'D', '5700000')");
+    d->Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+            "INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, PROVEEDOR_, FECHA) VALUES (1, :I, 'B901', "
+            "DATEADD(:I MINUTE TO TIMESTAMP '2026-01-01 09:00:00')); I = I + 1; END END");
+    d->Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 100001; BEGIN WHILE (I <= " + std::to_string(100000 + kPlazos) +
+            ") DO BEGIN "
+            "INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO) VALUES (:I, 'P', "
+            "DATEADD(MOD(:I, 1000) DAY TO DATE '2026-01-01'), 'Plazo ' || :I, 100, 'CH'); "
+            "INSERT INTO VENCIMIENTOPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, FACTURA_, NUMERO, PAGADO) VALUES "
+            "(:I, 'B901', 1, MOD(:I, 1000) + 1, 1, 'S'); "
+            "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, "
+            "CONTABILIZADO, USADO) VALUES (:I, 1, DATEADD(MOD(:I, 1000) DAY TO DATE '2026-01-01'), 'P', 'Plazo ' || :I, "
+            "0, 100, 'N', 0); "
+            "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
+            "CONTABILIZADO, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_) VALUES (:I, 2, "
+            "DATEADD(MOD(:I, 1000) DAY TO DATE '2026-01-02'), 'P', 1, 'Pago ' || :I, 100, 0, 'N', 'F', 0, :I, 1, "
+            "'01'); "
             "I = I + 1; END END");
     d->Transaction().Commit();
     d->Transaction().StartTransaction();
@@ -80,26 +111,41 @@ void Anotar(benchmark::State& state, const std::string& nombre, std::size_t ante
   state.counters["KB"] = static_cast<double>(despues - antes) / 1024;
 }
 
-void BM_Cartera(benchmark::State& state) {
+// The ledger of one side as the collection save loads it.
+template <class Tercero>
+void CargarLedger(benchmark::State& state, Tercero& tercero, const std::string& nombre) {
   TCompanyTestDatabase& db = Base();
-  TCliente cliente;
-  cliente.Datos().Cliente = kCliente;
   std::size_t antes = 0, despues = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    cliente.GetCartera().Limpiar();
+    tercero.GetCartera().Limpiar();
     antes = HeapEnUso();
     state.ResumeTiming();
-    cliente.GetCartera().CargarMovimientosFacturas(db.Query(), false);
+    tercero.GetCartera().CargarMovimientosFacturas(db.Query(), false);
     state.PauseTiming();
     despues = HeapEnUso();
-    if (cliente.GetCartera().GetCount() != 2 * kPlazos) state.SkipWithError("ledger incomplete");
+    if (tercero.GetCartera().GetCount() != 2 * kPlazos) state.SkipWithError("ledger incomplete");
     state.ResumeTiming();
   }
-  Anotar(state, "Cartera", antes, despues);
+  Anotar(state, nombre, antes, despues);
 }
 
-void BM_Filas(benchmark::State& state) {
+void BM_Cartera(benchmark::State& state) {
+  TCliente cliente;
+  cliente.Datos().Cliente = kCliente;
+  CargarLedger(state, cliente, "Cartera");
+}
+
+void BM_Pagos(benchmark::State& state) {
+  TProveedor proveedor;
+  proveedor.Datos().Proveedor = kProveedor;
+  proveedor.GetCartera().SetProveedor(&proveedor);
+  CargarLedger(state, proveedor, "Pagos");
+}
+
+// The same rows read without building anything; `enlazar` binds the party.
+template <class Enlazar>
+void LeerFilas(benchmark::State& state, const char* texto, Enlazar enlazar, const std::string& nombre) {
   TCompanyTestDatabase& db = Base();
   TIBQuery& q = db.Query();
   std::size_t antes = 0, despues = 0;
@@ -108,8 +154,8 @@ void BM_Filas(benchmark::State& state) {
     q.Close();
     antes = HeapEnUso();
     state.ResumeTiming();
-    q.SetSQL(kFilas);
-    q.ParamByName("CLIENTE_").SetAsInteger(kCliente);
+    q.SetSQL(texto);
+    enlazar(q.ParamByName("CLIENTE_"));
     q.Open();
     std::size_t leido = 0;
     for (; !q.Eof(); q.Next())
@@ -121,11 +167,21 @@ void BM_Filas(benchmark::State& state) {
     state.ResumeTiming();
   }
   q.Close();
-  Anotar(state, "Filas", antes, despues);
+  Anotar(state, nombre, antes, despues);
+}
+
+void BM_Filas(benchmark::State& state) {
+  LeerFilas(state, kFilas, [](TParam& p) { p.SetAsInteger(kCliente); }, "Filas");
+}
+
+void BM_FilasPagos(benchmark::State& state) {
+  LeerFilas(state, kFilasPagos, [](TParam& p) { p.SetAsString(kProveedor); }, "FilasPagos");
 }
 
 BENCHMARK(BM_Filas)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Cartera)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FilasPagos)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Pagos)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
@@ -133,14 +189,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TInformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
-  const double cartera = informe.Tiempo("BM_Cartera"), filas = informe.Tiempo("BM_Filas");
-  if (filas > 0)
-    std::printf("\nCartera/Filas time: %.2f (%.1f ms against %.1f ms for %d movements)\n", cartera / filas, cartera,
-                filas, 2 * kPlazos);
-  if (Memoria()["Filas"] > 0)
-    std::printf("Ledger's heap %.0f KB (%.2f KB a movement) against %.0f KB of row values: %.1f times\n",
-                Memoria()["Cartera"] / 1024, Memoria()["Cartera"] / 1024 / (2 * kPlazos), Memoria()["Filas"] / 1024,
-                Memoria()["Cartera"] / Memoria()["Filas"]);
+  for (const auto& [ledger, filas] : {std::pair<std::string, std::string>{"Cartera", "Filas"}, {"Pagos", "FilasPagos"}}) {
+    const double t = informe.Tiempo("BM_" + ledger), base = informe.Tiempo("BM_" + filas);
+    if (base > 0)
+      std::printf("\n%s/%s time: %.2f (%.1f ms against %.1f ms for %d movements)\n", ledger.c_str(), filas.c_str(),
+                  t / base, t, base, 2 * kPlazos);
+    if (Memoria()[filas] > 0)
+      std::printf("%s heap %.0f KB (%.2f KB a movement) against %.0f KB of row values: %.1f times\n", ledger.c_str(),
+                  Memoria()[ledger] / 1024, Memoria()[ledger] / 1024 / (2 * kPlazos), Memoria()[filas] / 1024,
+                  Memoria()[ledger] / Memoria()[filas]);
+  }
   benchmark::Shutdown();
   return 0;
 }

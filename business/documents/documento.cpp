@@ -8,6 +8,7 @@
 #include "business/documents/ticket_bai.h"
 #include "business/parties/contacto.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
+#include "platform/db/ib_error.h"
 #include "platform/rtl/rounding.h"
 
 namespace {
@@ -117,6 +118,15 @@ int TDocumento::GuardarTicketBai(TIBSQL& sql) {
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();
   return filas;
+}
+
+int TDocumento::CargarTicketBaiSiHay(TIBQuery& query) {
+  try {
+    return CargarTicketBai(query);
+  } catch (const EIBError& e) {
+    if (!e.HasGdsCode(kGdsTablaDesconocida)) throw;
+    return 0;
+  }
 }
 
 int TDocumento::CargarTicketBai(TIBQuery& query) {

@@ -169,6 +169,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // that key with `query` (and owned by the document); none otherwise. Returns the
   // records found.
   int CargarTicketBai(TIBQuery& query);
+  // The same where the ERP may have no TicketBAI table: its absence loads none,
+  // any other error reaches the caller.
+  int CargarTicketBaiSiHay(TIBQuery& query);
   // Null when the document loaded none.
   TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
   // The title of the document ("Albarán de Compra : 0001/0000012"); empty for a

@@ -31,6 +31,7 @@ class TDocumentoCompra : public TDocumentoCaja {
   const TDatosDocumentoCompra& Datos() const override = 0;
 
   TProveedor& GetProveedor() { return *FProveedor; }
+  const TProveedor& GetProveedor() const { return *FProveedor; }
 
  private:
   std::unique_ptr<TProveedor> FProveedor;

@@ -1,19 +1,154 @@
-// TFacturaEntradaAlmacen: a purchase invoice (table FACTURACOMPRA) as the payables
-// hold it: number, series, date, the supplier's reference and the supplier.
+// TFacturaEntradaAlmacen: a purchase invoice (table FACTURACOMPRA, kind 11) that
+// gathers delivery notes of one supplier (ENTRADAALMACEN, kind 10).
+//
+// The payables ledger builds one invoice per movement row and sets only its keys
+// (number, series, date, the supplier's reference or code); everything else of
+// the record (the notes, the instalments, the advances, the two VAT types, the
+// payment account and its bank) is built on first use, so that such a holder
+// stays as light as a key.
+//
+// Ownership: the invoice owns the copies of the notes it gathers (never the notes
+// passed in), its instalments and the advances it loads.
+//
+// Persistence: the FACTURACOMPRA row is declared once (Declaracion()); the notes
+// are linked to the invoice in ENTRADAALMACEN (SERIEFAC_, FACTURA_, FECHAFAC,
+// FACTURADO, PAGADO). Every operation works in the caller's transaction and lets
+// database errors reach the caller, which rolls back.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "business/documents/documento_clave.h"
+#include "business/core/lista_propia.h"
 #include "business/documents/documento_compra.h"
+#include "business/documents/documento_declarado.h"
 
-class TFacturaEntradaAlmacen : public TDocumentoClave<TDocumentoCompra> {
+class TBanco;
+class TCuentaBancaria;
+class TEntradaAlmacen;
+class TIva;
+class TVencimientoPago;
+struct TClaveFactura;
+
+struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
+  TDatosFacturaEntradaAlmacen() { Cobrado = false; }
+
+  // FECHA is the base's Fecha, TOTAL its ImporteTotal, PAGADO its Cobrado.
+  double TotalBase = 0;
+  std::string Referencia;
+  double Portes = 0;
+  std::string Observaciones;
+  double PorRetencion = 0;  // read; every write stores 0
+  double ImpRetencion = 0;
+  double TotalTasas = 0;
+  double TotalImpEspecial = 0;
+  double ImpIvaImpEspecial = 0;
+  double RecImpEspecial = 0;
+  double AnticipoFac = 0;  // written, never read back
+  double AnticipoTotal = 0;
+  double TotalIvaTasas = 0;
+  double TotalRecargoTasas = 0;
+  char CriterioCaja = 'N';
+  TDateTime FechaContable = 0;  // the moment of construction
+  std::string XmlEFactura;      // the e-invoice's XML
+};
+
+class TFacturaEntradaAlmacen
+    : public TDocumentoDeclarado<TFacturaEntradaAlmacen, TDatosFacturaEntradaAlmacen, TDocumentoCompra> {
  public:
-  TFacturaEntradaAlmacen();
+  static constexpr std::int32_t kTipoDocumento = 11;
 
-  const std::string& GetReferencia() const { return FReferencia; }
-  void SetReferencia(std::string referencia) { FReferencia = std::move(referencia); }
+  static const TRegistroDocumento<TFacturaEntradaAlmacen>& Declaracion();
+
+  using TAlbaranes = TListaPropia<TEntradaAlmacen>;
+  using TVencimientos = TListaPropia<TVencimientoPago>;
+
+  TFacturaEntradaAlmacen();
+  ~TFacturaEntradaAlmacen() override;
+
+  const std::string& GetReferencia() const { return Datos().Referencia; }
+  void SetReferencia(std::string referencia) { Datos().Referencia = std::move(referencia); }
+
+  // The copies of the gathered notes, each linked to this invoice while listed.
+  const TAlbaranes& Albaranes() const;
+  TVencimientos& Vencimientos();
+  const TVencimientos& Vencimientos() const;
+  TIva& GetIvaPortes() const;        // code -1 until a note sets it
+  TIva& GetIvaImpEspecial() const;   // code -1 until a note sets it
+  TCuentaBancaria& GetCuentaBancaria() const;  // the payment account, with its bank
+  TBanco& GetBanco() const;
+
+  // The first free number of the series (as loaded) at or above the greater of
+  // its purchase invoice counter and start number, never below 1; becomes the
+  // invoice's number. Writes nothing: moving the counter is the caller's.
+  std::int32_t NuevoNumero(TIBQuery& query);
+
+  // Gathers `albaran` (a delivery note; not owned): the first one sets series,
+  // date, seller and supplier; later ones must share series, supplier and
+  // carriage VAT type (unless unset). An accepted note is copied into the list,
+  // marked invoiced and finished; true. A null, invoiced or refused note returns
+  // false and changes nothing.
+  bool AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery& query);
+  // True when every note listed is paid (an empty list too).
+  bool AlbaranesPagados() const;
+
+  // Persistence ------------------------------------------------------------
+  // The row, PAGADO first recomputed from the notes, then the notes linked.
+  // Returns the rows inserted.
+  int Insertar(TIBSQL& sql) override;
+  // The row (PAGADO only without instalments and advance); when it found the
+  // row, the stored notes unlinked and the listed ones linked again. Returns the
+  // rows updated.
+  int Modificar(TIBSQL& sql) override;
+  // Refuses (0, nothing changed) an invoice with a paid or remitted instalment.
+  // Else unlinks its notes, forgets the links of the listed copies, and deletes
+  // the instalments, their references and the row; returns the rows deleted.
+  int Eliminar(TIBSQL& sql) override;
+  // The row (ConsultarFactura), the notes and the instalments; returns the rows
+  // the row's query found.
+  int Consultar(TIBQuery& query) override;
+  int ConsultarFactura(TIBQuery& query);
+  // A FACTURACOMPRA row: the declared columns, then (with a query of its own) the
+  // series, the supplier, the two VAT types where set and the TicketBAI record.
+  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // Replaces the list by the delivery notes (kind 10) that point at the
+  // invoice, each loaded; returns the rows pointing at it, every kind counted.
+  int CargarLineas(TIBQuery& query) override;
+  // Points every listed note at the invoice; returns the rows updated.
+  int VincularAlbaranes(TIBSQL& sql);
+  // Unlinks every stored note that points at the invoice (PAGADO kept); returns
+  // the rows updated.
+  int EliminarLineas(TIBSQL& sql) override;
+  // Deletes the instalments (the advances' used amounts given back first) and
+  // frees those held; returns the due dates deleted.
+  int EliminarVencimientos(TIBSQL& sql);
+  // Replaces the instalments held by the stored ones, in number order.
+  int CargarVencimientos(TIBQuery& query);
+  // Deletes the references the invoice's advances hold to it (ES 'E').
+  int EliminarReferenciasVto(TIBSQL& sql);
+  int ActualizarValidado(TIBSQL& sql) override;
+
+  void LimpiarLineas() override;
+  int LimpiarVencimientos();
+
+  // The totals from the notes' lines, each note's discount applied, carriage
+  // added; an EU or "04" supplier's invoice carries no VAT. Computed rounding
+  // upward by the arithmetic itself: the thread's mode is never set.
+  void CalcularTotales(TIBQuery& query) override;
+
+  // "Factura de Compra : 0003/0000025".
+  std::string GetDescripcion() const override;
+
+ protected:
+  void GuardarSatelites(TIBSQL& sql) override;
+  void EliminarSatelites(TIBSQL& sql) override;
 
  private:
-  std::string FReferencia;
+  struct TPartes;
+  TPartes& Partes() const;
+  TAlbaranes& AlbaranesPropios();
+  TClaveFactura ClaveFactura() const;
+
+  mutable std::unique_ptr<TPartes> FPartes;
 };

@@ -37,6 +37,7 @@ class TSalidaAlmacen;
 class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
+struct TClaveFactura;
 
 struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   TDatosFacturaSalidaAlmacen() { Cobrado = false; }
@@ -240,8 +241,7 @@ class TFacturaSalidaAlmacen
   struct TPartes;
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();
-  // True when an instalment of the stored invoice is collected or remitted.
-  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
   // The advances of the rows `query` (set and bound) selects, appended.
   void LeerAnticipos(TIBQuery& query);

@@ -103,12 +103,7 @@ void TFacturaSalidaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
   if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
   CargarAnticipos(propia);
   LeerFACe(fila);
-  // An ERP without TicketBAI has no table for it.
-  try {
-    CargarTicketBai(propia);
-  } catch (const EIBError& e) {
-    if (!e.HasGdsCode(kGdsTablaDesconocida)) throw;
-  }
+  CargarTicketBaiSiHay(propia);
 }
 
 int TFacturaSalidaAlmacen::LeerResumen(TIBCustomStatement& fila) {

@@ -7,6 +7,7 @@
 #include "business/documents/salida_almacen.h"
 #include "business/core/objeto_gestion.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/invoices/vencimientos_factura_lado.h"
 #include "platform/db/ibx.h"
 
 bool TFacturaSalidaAlmacen::AlbaranesCobrados() const {
@@ -44,25 +45,12 @@ void TFacturaSalidaAlmacen::EliminarSatelites(TIBSQL& sql) {
   EliminarReferenciasVto(sql);
 }
 
-bool TFacturaSalidaAlmacen::TieneVencimientosCobrados(TIBQuery& query) const {
-  query.Close();
-  query.SQL().SetText(
-      "SELECT VC.VENCIMIENTO_ FROM VENCIMIENTOCOBRO VC JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_ "
-      "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')");
-  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  query.Open();
-  const bool cobrados = !query.Eof();
-  query.Close();
-  return cobrados;
-}
-
 int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
   TIBQuery query(sql.Database(), sql.Transaction());
   // Checked before anything changes, so that a refusal leaves all as it was.
-  if (TieneVencimientosCobrados(query)) {
+  if (TieneVencimientosSaldados(query, kVencimientosCobro, ClaveFactura())) {
     char texto[128];
     std::snprintf(texto, sizeof texto,
                   "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",

@@ -7,6 +7,7 @@
 
 #include "business/core/objeto_gestion.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "platform/db/ibx.h"
 
@@ -33,91 +34,28 @@ void EnlazarTexto(TParam& p, const std::string& texto) {
     p.SetAsString(texto);
 }
 
-// Of the instalments of the invoice bound as :SERIE_ and :FACTURA_.
-constexpr const char* kVencimientosFactura =
-    "SELECT VC.VENCIMIENTO_ FROM VENCIMIENTOCOBRO VC WHERE VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_";
-
 }  // namespace
+
+TClaveFactura TFacturaSalidaAlmacen::ClaveFactura() const { return {GetSerie().Datos().Serie, Datos().Numero}; }
 
 int TFacturaSalidaAlmacen::CargarVencimientos(TIBQuery& query) {
   LimpiarVencimientos();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOCOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_ "
-      "WHERE C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC");
-  EnlazarFactura(query, *this);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    TVencimientoCobro& v = Vencimientos().Agregar(std::make_unique<TVencimientoCobro>());
-    v.LeerDeDataSet(query);
-    const TField& cobrado = query.FieldByName("COBRADO");
-    v.SetCobrado(cobrado.IsNull() || cobrado.AsString().empty() ? '\0' : cobrado.AsString().front());
-    v.SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
-    v.SetFactura(this);
-  }
-  query.Close();
-  return filas;
+  return CargarVencimientosFactura(query, kVencimientosCobro, ClaveFactura(), Vencimientos(),
+                                   [this](TVencimientoCobro& v, char cobrado, TIBQuery& fila) {
+                                     v.SetCobrado(cobrado);
+                                     v.SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
+                                     v.SetFactura(this);
+                                   });
 }
 
 int TFacturaSalidaAlmacen::EliminarVencimientos(TIBSQL& sql) {
-  TIBQuery query(sql.Database(), sql.Transaction());
-  query.SQL().SetText(std::string("SELECT M.VTO_REF, M.NUM_REF, M.HABER FROM MOVIMIENTOCARTERA M "
-                                  "WHERE M.VENCIMIENTO_ IN (") +
-                      kVencimientosFactura + ") AND M.NUMERO > 1");
-  EnlazarFactura(query, *this);
-  query.Open();
-  struct TUso {
-    std::int32_t vencimiento, numero;
-    double haber;
-  };
-  std::vector<TUso> usos;
-  for (; !query.Eof(); query.Next())
-    usos.push_back({query.FieldByName("VTO_REF").AsInteger(), query.FieldByName("NUM_REF").AsInteger(),
-                    query.FieldByName("HABER").AsDouble()});
-  query.Close();
-  // Each settlement gives its amount back in one statement, so that what another
-  // invoice applied meanwhile stays; a NULL counts as 0.
-  for (const TUso& uso : usos) {
-    sql.Close();
-    sql.SQL().SetText(
-        "UPDATE MOVIMIENTOCARTERA SET USADO=COALESCE(USADO, 0) - :HABER WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF");
-    sql.ParamByName("HABER").SetAsDouble(uso.haber);
-    sql.ParamByName("VTO_REF").SetAsInteger(uso.vencimiento);
-    sql.ParamByName("NUM_REF").SetAsInteger(uso.numero);
-    EjecutarSentencia(sql);
-  }
-  // The movements and the invoice's rows, then the due dates they named, each by
-  // name: nothing is left behind where the database does not cascade.
-  std::vector<std::int32_t> vencimientos;
-  query.SQL().SetText(kVencimientosFactura);
-  EnlazarFactura(query, *this);
-  query.Open();
-  for (; !query.Eof(); query.Next()) vencimientos.push_back(query.Fields(0).AsInteger());
-  query.Close();
-  sql.Close();
-  sql.SQL().SetText(std::string("DELETE FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ IN (") + kVencimientosFactura + ")");
-  EnlazarFactura(sql, *this);
-  EjecutarSentencia(sql);
-  sql.SQL().SetText("DELETE FROM VENCIMIENTOCOBRO WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
-  EnlazarFactura(sql, *this);
-  EjecutarSentencia(sql);
-  int filas = 0;
-  for (const std::int32_t vencimiento : vencimientos) {
-    sql.SQL().SetText("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_");
-    sql.ParamByName("VENCIMIENTO_").SetAsInteger(vencimiento);
-    filas += EjecutarSentencia(sql);
-  }
+  const int filas = EliminarVencimientosFactura(sql, kVencimientosCobro, ClaveFactura());
   LimpiarVencimientos();
   return filas;
 }
 
 int TFacturaSalidaAlmacen::EliminarReferenciasVto(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText("DELETE FROM REFERENCIASVTO WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='S'");
-  sql.ParamByName("serie").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("doc").SetAsInteger(Datos().Numero);
-  return EjecutarSentencia(sql);
+  return EliminarReferenciasFactura(sql, kVencimientosCobro, ClaveFactura());
 }
 
 bool TFacturaSalidaAlmacen::TieneDatosFACe() const {

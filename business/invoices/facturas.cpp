@@ -173,4 +173,3 @@ TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
   SetClassName("TFacturaSalidaRectificativa");
 }
 
-TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() { SetClassName("TFacturaEntradaAlmacen"); }

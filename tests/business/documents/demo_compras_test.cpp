@@ -10,6 +10,8 @@
 #include "business/documents/albaran_compra.h"
 #include "business/documents/pedido_compra.h"
 #include "business/documents/propuesta_compra.h"
+#include "business/invoices/factura_entrada_almacen.h"
+#include "business/ledger/vencimientos_factura.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
 #include "business/catalogue/articulo.h"
@@ -137,6 +139,24 @@ TEST_F(DemoComprasTest, TheNoteOfAnOrderWritesTheOrdersServedState) {
   }
   EXPECT_TRUE(pedidos.empty());
   Sql().Transaction()->StartTransaction();
+}
+
+TEST_F(DemoComprasTest, TheDemoReverseChargeInvoiceLoadsWithItsNoteAndInstalmentsAndKeepsItsPaidOne) {
+  TFacturaEntradaAlmacen f;
+  f.GetSerie().Datos().Serie = 1;
+  f.Datos().Numero = 4;
+  ASSERT_EQ(f.Consultar(Query()), 1);
+  EXPECT_EQ(f.GetProveedor().Datos().TipoOper, "04");
+  ASSERT_EQ(f.Albaranes().GetCount(), 1);
+  EXPECT_EQ(f.Albaranes().GetItem(0).Datos().Numero, 6);
+  ASSERT_EQ(f.Vencimientos().GetCount(), 2);
+  EXPECT_EQ(f.Vencimientos().GetItem(0).GetPagado(), 'S');
+  EXPECT_EQ(f.Datos().AnticipoTotal, 30);
+  f.CalcularTotales(Query());
+  EXPECT_EQ(f.Datos().ImporteTotal, 120);
+  EXPECT_EQ(f.Datos().TotalIva, 0);
+  EXPECT_EQ(f.Eliminar(Sql()), 0) << "its advance instalment is paid";
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOPAGO WHERE SERIE_ = 1 AND FACTURA_ = 4")[0][0], "2");
 }
 
 }  // namespace

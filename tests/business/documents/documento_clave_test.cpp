@@ -36,7 +36,6 @@ const std::vector<TCasoClave>& Casos() {
   static const std::vector<TCasoClave> casos = {
       {"TSalidaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TSalidaAlmacen>>(); }},
       {"TEntradaAlmacen", 0, [] { return std::make_unique<TDocumentoClave<TEntradaAlmacen>>(); }},
-      {"TFacturaEntradaAlmacen", 0, [] { return std::make_unique<TFacturaEntradaAlmacen>(); }},
   };
   return casos;
 }

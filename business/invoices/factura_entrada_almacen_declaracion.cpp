@@ -1,0 +1,93 @@
+// The FACTURACOMPRA row, declared in the insert's order.
+#include <cmath>
+
+#include "business/catalogue/iva.h"
+#include "business/invoices/factura_entrada_almacen.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "business/treasury/banco.h"
+#include "business/treasury/cuenta_bancaria.h"
+#include "business/users/vendedor.h"
+
+namespace {
+
+using TC = TTipoColumna;
+using F = TFacturaEntradaAlmacen;
+using D = TDatosFacturaEntradaAlmacen;
+
+}  // namespace
+
+// The instalments and advance decide whether an update writes PAGADO; the
+// accounting date keeps its time on insert only.
+const TRegistroDocumento<TFacturaEntradaAlmacen>& TFacturaEntradaAlmacen::Declaracion() {
+  static const auto d = [] {
+    TRegistroDocumento<F> r({.nombre = "Factura Compra", .codigoEntidad = "FACTC"}, "FACTURACOMPRA");
+    r.ClaveEntera("SERIEFAC_", [](auto& f) -> auto& { return f.GetSerie().Datos().Serie; })
+        .ClaveEntera("FACTURA_", &D::Numero)
+        .Codigo("PROVEEDOR_", [](auto& f) -> auto& { return f.GetProveedor().Datos().Proveedor; })
+        .Codigo("VENDEDOR_", [](auto& f) -> auto& { return f.GetVendedor().DatosUsuario().Vendedor; })
+        .Texto("NOMVENDEDOR", [](auto& f) -> auto& { return f.GetVendedor().Datos().Nombre; })
+        .FechaHora("FECHA", &D::Fecha)
+        .Calculada("NUMLINEAS", TC::Entero, [](const F& f) { return f.Albaranes().GetCount(); })
+        // Read as printed; written as the supplier's own name.
+        .Propia("NOMPROVEEDOR", TC::Texto, [](F& f, const TValorCampo& v) { f.Datos().NomProveedor = TextoDeValor(v); },
+                [](const F& f) -> TValorCampo { return f.GetProveedor().Datos().Nombre; })
+        .Doble("PORDTO", &D::PorDto)
+        .Doble("IMPORTEDTO", &D::ImporteDto)
+        .Doble("PORRECFINANCIERO", &D::PorRecFinanciero)
+        .Doble("IMPORTERECFINANCIERO", &D::ImporteRecFinanciero)
+        .Grupo("BASE", 1, 3, &D::Bases)
+        .Doble("BASEEXENTA", &D::BaseExenta)
+        .Grupo("IVA", 1, 3, &D::Ivas)
+        .Grupo("RECARGO", 1, 3, &D::Recargos)
+        .Doble("TOTALBASE", &D::TotalBase)
+        .Doble("TOTALIVA", &D::TotalIva)
+        .Doble("TOTALRECARGO", &D::TotalRecargo)
+        .Doble("TOTAL", &D::ImporteTotal)
+        .Texto("REFERENCIA", &D::Referencia)
+        .FlagSN("VALIDADO", &D::Validado)
+        .Doble("SUBTOTAL", &D::Subtotal)
+        .Doble("PORTES", &D::Portes)
+        .Entero("CODIVAPORTES", [](auto& f) -> auto& { return f.GetIvaPortes().Datos().Iva; })
+        .FlagSN("PAGADO", &D::Cobrado)
+        .ModificarSi([](const F& f) { return f.Vencimientos().GetCount() == 0 && f.Datos().AnticipoTotal == 0; })
+        // The payment account, NULL where 0.
+        .CodigoEntero("ENTIDAD_PAGO", [](auto& f) -> auto& { return f.GetBanco().Datos().Entidad; })
+        .CodigoEntero("SUCURSAL_PAGO", [](auto& f) -> auto& { return f.GetBanco().Datos().Sucursal; })
+        .CodigoEntero("CUENTA_PAGO", [](auto& f) -> auto& { return f.GetCuentaBancaria().Datos().Cuenta; })
+        .Entero("PORIVAIMPESPECIAL", [](auto& f) -> auto& { return f.GetIvaImpEspecial().Datos().Iva; })
+        .Doble("IMPIVAIMPESPECIAL", &D::ImpIvaImpEspecial)
+        .Doble("RECIMPESPECIAL", &D::RecImpEspecial)
+        .Doble("TOTALIMPESPECIAL", &D::TotalImpEspecial)
+        .Texto("OBSERVACIONES", &D::Observaciones)
+        .Doble("PORRETENCION", &D::PorRetencion).SoloLectura()
+        .Constante("PORRETENCION", "0")
+        .Doble("IMPRETENCION", &D::ImpRetencion)
+        .Doble("TOTALTASAS", &D::TotalTasas)
+        .Doble("ANTICIPOFAC", &D::AnticipoFac).SoloEscritura()
+        .Doble("ANTICIPOTOTAL", &D::AnticipoTotal)
+        .Constante("CCARTANTICIPO", "'0'")
+        .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
+        .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas)
+        .Letra("CRITERIOCAJA", &D::CriterioCaja)
+        // The insert keeps the time of day, an update the day only.
+        .Propia("FECHA_CONTABLE", TC::FechaHora,
+                [](F& f, const TValorCampo& v) { f.Datos().FechaContable = DobleDeValor(v); },
+                [](const F& f) { return declaracion_detail::DobleAValor(std::floor(f.Datos().FechaContable), TC::FechaHora); })
+        .AlInsertar([](const F& f) { return declaracion_detail::DobleAValor(f.Datos().FechaContable, TC::FechaHora); })
+        .Firma("FC_FIRMA", "FC_FECHAFIRMA")
+        .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar()
+        // A NULL leaves the lines held.
+        .Propia("XMLEFACTURA", TC::Texto,
+                [](F& f, const TValorCampo& v) {
+                  if (!std::holds_alternative<std::monostate>(v)) f.Datos().XmlEFactura = TextoDeValor(v);
+                },
+                [](const F& f) -> TValorCampo { return f.Datos().XmlEFactura; })
+        .Opcional().SoloInsertar()
+        .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
+        .Propia("CID", TC::Texto, [](F& f, const TValorCampo& v) { f.SetCID(TextoDeValor(v)); },
+                [](const F&) { return TValorCampo(); })
+        .Opcional().SoloLectura();
+    return r;
+  }();
+  return d;
+}

@@ -1,0 +1,182 @@
+// The purchase invoice's writes and reads around the foundation's save sequence:
+// the row, the links of its delivery notes in ENTRADAALMACEN, the refusal of a
+// delete, the load with its notes and instalments.
+#include <cstdio>
+#include <memory>
+
+#include "business/catalogue/iva.h"
+#include "business/core/avisos.h"
+#include "business/core/bloqueo.h"
+#include "business/core/objeto_gestion.h"
+#include "business/documents/albaran_compra.h"
+#include "business/invoices/factura_entrada_almacen.h"
+#include "business/invoices/vencimientos_factura_lado.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "platform/db/ibx.h"
+
+int TFacturaEntradaAlmacen::Insertar(TIBSQL& sql) {
+  Datos().Cobrado = AlbaranesPagados();
+  SetNuevo(true);  // the links of an insert (GuardarSatelites)
+  return TConDatos::Insertar(sql);
+}
+
+int TFacturaEntradaAlmacen::Modificar(TIBSQL& sql) {
+  SetNuevo(false);
+  SetModificado(false);
+  return TConDatos::Modificar(sql);
+}
+
+void TFacturaEntradaAlmacen::GuardarSatelites(TIBSQL& sql) {
+  // An update first unlinks the notes that left the list.
+  if (!GetNuevo()) EliminarLineas(sql);
+  VincularAlbaranes(sql);
+}
+
+void TFacturaEntradaAlmacen::EliminarSatelites(TIBSQL& sql) {
+  EliminarVencimientos(sql);
+  EliminarReferenciasVto(sql);
+}
+
+int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  TIBQuery query(sql.Database(), sql.Transaction());
+  // Checked before anything changes, so that a refusal leaves all as it was.
+  if (TieneVencimientosSaldados(query, kVencimientosPago, ClaveFactura())) {
+    char texto[128];
+    std::snprintf(texto, sizeof texto,
+                  "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos pagados y/o remesados",
+                  GetSerie().Datos().Serie, Datos().Numero);
+    Avisar(TNivelLog::Informacion, texto);
+    return 0;
+  }
+  EliminarLineas(sql);
+  for (const auto& albaran : Albaranes()) {
+    TDatosEntradaAlmacen& a = albaran->Datos();
+    a.SerieFac = 0;
+    a.Factura = 0;
+    a.FechaFac = 0;
+  }
+  return TConDatos::Eliminar(sql);
+}
+
+int TFacturaEntradaAlmacen::VincularAlbaranes(TIBSQL& sql) {
+  const bool pagada = Datos().Cobrado;
+  int filas = 0;
+  for (const auto& albaran : Albaranes()) {
+    const TDatosEntradaAlmacen& a = albaran->Datos();
+    sql.Close();
+    sql.SQL().SetText(
+        "update ENTRADAALMACEN set SERIEFAC_=:SERIEFAC_, FACTURA_=:FACTURA_, FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, "
+        "PAGADO=:PAGADO where NUMEROENTRADA_=:NUMEROENTRADA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_");
+    sql.ParamByName("NUMEROENTRADA_").SetAsInteger(a.Numero);
+    sql.ParamByName("SERIE_").SetAsInteger(albaran->GetSerie().Datos().Serie);
+    sql.ParamByName("TIPO_").SetAsInteger(a.Tipo);
+    sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+    sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+    sql.ParamByName("FECHAFAC").SetAsDateTime(Datos().Fecha);
+    sql.ParamByName("FACTURADO").SetAsString("S");
+    sql.ParamByName("PAGADO").SetAsString(pagada || a.Cobrado ? "S" : "N");
+    filas += EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText(
+      "update ENTRADAALMACEN set SERIEFAC_=NULL, FACTURA_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO "
+      "where FACTURA_=:FACTURA_ and SERIEFAC_=:SERIEFAC_");
+  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+  sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+  sql.ParamByName("FACTURADO").SetAsString("N");
+  return EjecutarSentencia(sql);
+}
+
+int TFacturaEntradaAlmacen::EliminarVencimientos(TIBSQL& sql) {
+  const int filas = EliminarVencimientosFactura(sql, kVencimientosPago, ClaveFactura());
+  LimpiarVencimientos();
+  return filas;
+}
+
+int TFacturaEntradaAlmacen::EliminarReferenciasVto(TIBSQL& sql) {
+  return EliminarReferenciasFactura(sql, kVencimientosPago, ClaveFactura());
+}
+
+int TFacturaEntradaAlmacen::CargarVencimientos(TIBQuery& query) {
+  return CargarVencimientosFactura(query, kVencimientosPago, ClaveFactura(), Vencimientos(),
+                                   [this](TVencimientoPago& v, char pagado, TIBQuery& fila) {
+                                     v.SetPagado(pagado);
+                                     v.SetCodigoTercero(fila.FieldByName("PROVEEDOR_").AsString());
+                                     v.SetFactura(this);
+                                   });
+}
+
+int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL().SetText("UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_");
+  sql.ParamByName("VALIDADO").SetAsString(Datos().Validado ? "S" : "N");
+  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  return EjecutarSentencia(sql);
+}
+
+int TFacturaEntradaAlmacen::Consultar(TIBQuery& query) {
+  // The signature is read with the row (FC_FIRMA, FC_FECHAFIRMA).
+  const int encontradas = ConsultarFactura(query);
+  CargarLineas(query);
+  CargarVencimientos(query);
+  query.Close();
+  SetNuevo(false);
+  SetModificado(false);
+  return encontradas;
+}
+
+int TFacturaEntradaAlmacen::ConsultarFactura(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText("select * from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_");
+  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    LeerCabecera(query);
+  }
+  return filas;
+}
+
+void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
+  TDocumento::LeerCabecera(fila);
+  TIBQuery propia(fila.Database(), fila.Transaction());
+  GetSerie().Consultar(propia);
+  GetProveedor().Consultar(propia);
+  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
+  if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(propia);
+  CargarTicketBaiSiHay(propia);
+}
+
+int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  TAlbaranes& albaranes = AlbaranesPropios();
+  query.Close();
+  query.SQL().SetText(
+      "select TIPO_,SERIE_,NUMEROENTRADA_ from ENTRADAALMACEN where FACTURA_=:FACTURA_ AND SERIEFAC_ = :SERIEFAC_ "
+      "order by TIPO_,SERIE_,NUMEROENTRADA_");
+  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
+  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+  query.Open();
+  int filas = 0;
+  for (; !query.Eof(); query.Next(), ++filas) {
+    if (query.FieldByName("TIPO_").AsInteger() != kTipoAlbaran) continue;
+    auto albaran = std::make_unique<TAlbaranCompra>();
+    albaran->SetFactura(this);
+    albaran->GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
+    albaran->Datos().Numero = query.FieldByName("NUMEROENTRADA_").AsInteger();
+    albaranes.Agregar(std::move(albaran));
+  }
+  query.Close();
+  for (const auto& albaran : albaranes) albaran->Consultar(query);
+  query.Close();
+  return filas;
+}

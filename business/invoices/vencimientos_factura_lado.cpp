@@ -1,0 +1,100 @@
+#include "business/invoices/vencimientos_factura_lado.h"
+
+#include <vector>
+
+#include "business/core/objeto_gestion.h"
+
+namespace {
+
+void Enlazar(TIBCustomStatement& s, TClaveFactura f) {
+  s.ParamByName("SERIE_").SetAsInteger(f.serie);
+  s.ParamByName("FACTURA_").SetAsInteger(f.numero);
+}
+
+// The due dates of the invoice's instalments, bound as :SERIE_ and :FACTURA_.
+std::string VencimientosFactura(const TLadoVencimientos& lado) {
+  return std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla + " X WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_";
+}
+
+}  // namespace
+
+bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
+  query.Close();
+  query.SQL().SetText(std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla +
+                      " X JOIN VENCIMIENTO V ON V.VENCIMIENTO_=X.VENCIMIENTO_ "
+                      "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (X." +
+                      lado.marca + "='S' OR V.REMESADO='S')");
+  Enlazar(query, factura);
+  query.Open();
+  const bool saldados = !query.Eof();
+  query.Close();
+  return saldados;
+}
+
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
+  const std::string vencimientos = VencimientosFactura(lado);
+  TIBQuery query(sql.Database(), sql.Transaction());
+  query.SQL().SetText(std::string("SELECT M.VTO_REF, M.NUM_REF, M.") + lado.liquidado +
+                      " FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_ IN (" + vencimientos + ") AND M.NUMERO > 1");
+  Enlazar(query, factura);
+  query.Open();
+  struct TUso {
+    std::int32_t vencimiento, numero;
+    double importe;
+  };
+  std::vector<TUso> usos;
+  for (; !query.Eof(); query.Next())
+    usos.push_back({query.Fields(0).AsInteger(), query.Fields(1).AsInteger(), query.Fields(2).AsDouble()});
+  query.Close();
+  // Each settlement gives its amount back in one statement, so that what another
+  // invoice applied meanwhile stays; a NULL counts as 0.
+  for (const TUso& uso : usos) {
+    sql.Close();
+    sql.SQL().SetText(
+        "UPDATE MOVIMIENTOCARTERA SET USADO=COALESCE(USADO, 0) - :IMPORTE WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF");
+    sql.ParamByName("IMPORTE").SetAsDouble(uso.importe);
+    sql.ParamByName("VTO_REF").SetAsInteger(uso.vencimiento);
+    sql.ParamByName("NUM_REF").SetAsInteger(uso.numero);
+    EjecutarSentencia(sql);
+  }
+  // The movements and the instalments' rows, then the due dates they named, each
+  // by name: nothing is left behind where the database does not cascade.
+  std::vector<std::int32_t> fechas;
+  query.SQL().SetText(vencimientos);
+  Enlazar(query, factura);
+  query.Open();
+  for (; !query.Eof(); query.Next()) fechas.push_back(query.Fields(0).AsInteger());
+  query.Close();
+  sql.Close();
+  sql.SQL().SetText("DELETE FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ IN (" + vencimientos + ")");
+  Enlazar(sql, factura);
+  EjecutarSentencia(sql);
+  sql.SQL().SetText(std::string("DELETE FROM ") + lado.tabla + " WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
+  Enlazar(sql, factura);
+  EjecutarSentencia(sql);
+  int filas = 0;
+  for (const std::int32_t fecha : fechas) {
+    sql.SQL().SetText("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_");
+    sql.ParamByName("VENCIMIENTO_").SetAsInteger(fecha);
+    filas += EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
+int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
+  sql.Close();
+  sql.SQL().SetText(std::string("DELETE FROM REFERENCIASVTO WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='") +
+                    lado.es + "'");
+  sql.ParamByName("serie").SetAsInteger(factura.serie);
+  sql.ParamByName("doc").SetAsInteger(factura.numero);
+  return EjecutarSentencia(sql);
+}
+
+void AbrirVencimientosFactura(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
+  query.Close();
+  query.SQL().SetText(std::string("SELECT * FROM VENCIMIENTO V JOIN ") + lado.tabla +
+                      " X ON V.VENCIMIENTO_=X.VENCIMIENTO_ WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_ "
+                      "ORDER BY NUMERO ASC");
+  Enlazar(query, factura);
+  query.Open();
+}
