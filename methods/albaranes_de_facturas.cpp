@@ -31,7 +31,7 @@ bool SoloDigitos(std::string_view texto) {
   return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-TClaveFactura LeerReferencia(const std::string& item) {
+TReferenciaFactura LeerReferencia(const std::string& item) {
   try {
     return {StrToInt(Tramo(item, 2, 5)), StrToInt(Tramo(item, 7, 13))};
   } catch (const EConvertError&) {
@@ -45,19 +45,19 @@ TClaveFactura LeerReferencia(const std::string& item) {
 
 }  // namespace
 
-std::vector<TClaveFactura> ClavesDeFacturas(std::string_view facturas) {
-  std::set<TClaveFactura> vistas;
-  std::vector<TClaveFactura> claves;
+std::vector<TReferenciaFactura> ClavesDeFacturas(std::string_view facturas) {
+  std::set<TReferenciaFactura> vistas;
+  std::vector<TReferenciaFactura> claves;
   for (const std::string& item : SplitCommaText(facturas)) {
-    const TClaveFactura clave = LeerReferencia(item);
+    const TReferenciaFactura clave = LeerReferencia(item);
     if (vistas.insert(clave).second) claves.push_back(clave);
   }
   return claves;
 }
 
-std::vector<std::vector<TClaveFactura>> TramosDeClaves(const std::set<TClaveFactura>& claves) {
-  std::vector<std::vector<TClaveFactura>> tramos;
-  for (const TClaveFactura& clave : claves) {
+std::vector<std::vector<TReferenciaFactura>> TramosDeClaves(const std::set<TReferenciaFactura>& claves) {
+  std::vector<std::vector<TReferenciaFactura>> tramos;
+  for (const TReferenciaFactura& clave : claves) {
     if (tramos.empty() || tramos.back().size() == TConsulta::kClavesPorLista) tramos.emplace_back();
     tramos.back().push_back(clave);
   }
@@ -65,20 +65,20 @@ std::vector<std::vector<TClaveFactura>> TramosDeClaves(const std::set<TClaveFact
 }
 
 TConsulta ConsultaPorClaves(std::string_view cabeza, std::string_view conector,
-                            const std::vector<std::string>& columnas, const std::vector<TClaveFactura>& claves) {
+                            const std::vector<std::string>& columnas, const std::vector<TReferenciaFactura>& claves) {
   std::vector<std::vector<TValorSQL>> valores;
   valores.reserve(claves.size());
-  for (const TClaveFactura& k : claves) valores.push_back({TValorSQL::Entero(k.first), TValorSQL::Entero(k.second)});
+  for (const TReferenciaFactura& k : claves) valores.push_back({TValorSQL::Entero(k.first), TValorSQL::Entero(k.second)});
   TConsulta consulta(cabeza);
   consulta.Claves(conector, columnas, valores);
   return consulta;
 }
 
-void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TClaveFactura>& claves) {
+void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TReferenciaFactura>& claves) {
   TTavenorSessionData& s = c.Sesion();
   struct TFila {
     std::int32_t tipo;
-    TClaveFactura clave;
+    TReferenciaFactura clave;
   };
   std::vector<TFila> filas;
   const auto leer = [&](const TConsulta& consulta) {

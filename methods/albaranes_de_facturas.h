@@ -15,22 +15,22 @@
 
 class TLlamada;
 
-using TClaveFactura = std::pair<std::int32_t, std::int32_t>;  // series, number
+using TReferenciaFactura = std::pair<std::int32_t, std::int32_t>;  // series, number
 
 // The distinct (series, number) pairs of a comma text of invoice references. An
 // item is read by position (characters 2 to 5 the series, 7 to 13 the number, as
 // far as the item reaches), or else as "series/number" ("01/0000123"). An item
 // that is neither raises the positional reading's EConvertError.
-std::vector<TClaveFactura> ClavesDeFacturas(std::string_view facturas);
+std::vector<TReferenciaFactura> ClavesDeFacturas(std::string_view facturas);
 
 // `claves` in slices of at most TConsulta::kClavesPorLista keys, in order.
-std::vector<std::vector<TClaveFactura>> TramosDeClaves(const std::set<TClaveFactura>& claves);
+std::vector<std::vector<TReferenciaFactura>> TramosDeClaves(const std::set<TReferenciaFactura>& claves);
 
 // `cabeza`, then "<conector> ((A = :P AND B = :P) OR …)" on the two `columnas`.
 TConsulta ConsultaPorClaves(std::string_view cabeza, std::string_view conector,
-                            const std::vector<std::string>& columnas, const std::vector<TClaveFactura>& claves);
+                            const std::vector<std::string>& columnas, const std::vector<TReferenciaFactura>& claves);
 
 // Per invoiced row of SALIDAALMACEN whose invoice is one of `claves` (every
 // invoiced row when none), in the database's order, the delivery note's object,
 // or {} for a row that is no delivery note or does not load.
-void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TClaveFactura>& claves);
+void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TReferenciaFactura>& claves);

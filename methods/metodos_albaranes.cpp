@@ -51,27 +51,27 @@ void GetFechasAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cl
 // without one, with a level-0 line.
 std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
     TLlamada& c, const std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
-  std::set<TClaveFactura> claves;
+  std::set<TReferenciaFactura> claves;
   for (const auto& a : albaranes)
     if (a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
-  std::map<TClaveFactura, TFacturaSalidaAlmacen*> porClave;
+  std::map<TReferenciaFactura, TFacturaSalidaAlmacen*> porClave;
   std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;
-  const auto fallo = [&](const TClaveFactura& k, const std::string& mensaje) {
+  const auto fallo = [&](const TReferenciaFactura& k, const std::string& mensaje) {
     c.Log(TNivelLog::Error, "Error cargando firma de factura " + std::to_string(k.first) + "/" +
                                 std::to_string(k.second) + ": " + mensaje);
   };
   TIBQuery& query = c.Sesion().IBQueryAux;
-  for (const std::vector<TClaveFactura>& tramo : TramosDeClaves(claves)) {
+  for (const std::vector<TReferenciaFactura>& tramo : TramosDeClaves(claves)) {
     try {
       ConsultaPorClaves("SELECT SERIE_, FACTURA_, FV_FIRMA, FV_FECHAFIRMA FROM FACTURA ", "WHERE",
                         {"SERIE_", "FACTURA_"}, tramo)
           .Abrir(query);
     } catch (const std::exception& e) {
-      for (const TClaveFactura& k : tramo) fallo(k, e.what());
+      for (const TReferenciaFactura& k : tramo) fallo(k, e.what());
       continue;
     }
     for (; !query.Eof(); query.Next()) {
-      const TClaveFactura k{query.FieldByName("SERIE_").AsInteger(), query.FieldByName("FACTURA_").AsInteger()};
+      const TReferenciaFactura k{query.FieldByName("SERIE_").AsInteger(), query.FieldByName("FACTURA_").AsInteger()};
       auto factura = std::make_unique<TFacturaSalidaAlmacen>();
       factura->GetSerie().Datos().Serie = k.first;
       factura->Datos().Numero = k.second;
