@@ -9,6 +9,7 @@
 #include "business/core/bloqueo.h"
 #include "business/core/objeto_gestion.h"
 #include "business/documents/albaran_compra.h"
+#include "business/invoices/albaranes_factura.h"
 #include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/vencimientos_factura.h"
@@ -159,23 +160,10 @@ void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
 int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
   TAlbaranes& albaranes = AlbaranesPropios();
-  query.Close();
-  query.SQL().SetText(
-      "select TIPO_,SERIE_,NUMEROENTRADA_ from ENTRADAALMACEN where FACTURA_=:FACTURA_ AND SERIEFAC_ = :SERIEFAC_ "
-      "order by TIPO_,SERIE_,NUMEROENTRADA_");
-  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    if (query.FieldByName("TIPO_").AsInteger() != kTipoAlbaran) continue;
-    auto albaran = std::make_unique<TAlbaranCompra>();
-    albaran->SetFactura(this);
-    albaran->GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
-    albaran->Datos().Numero = query.FieldByName("NUMEROENTRADA_").AsInteger();
-    albaranes.Agregar(std::move(albaran));
-  }
-  query.Close();
+  const int filas =
+      LeerAlbaranesFactura<TAlbaranCompra>(query, {"ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_"},
+                                           GetSerie().Datos().Serie, Datos().Numero, albaranes,
+                                           [this](TAlbaranCompra& albaran) { albaran.SetFactura(this); });
   for (const auto& albaran : albaranes) albaran->Consultar(query);
   query.Close();
   return filas;

@@ -7,6 +7,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/documents/columnas_venta.h"
+#include "business/invoices/albaranes_factura.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/pricing/tipo_venta.h"
@@ -151,25 +152,12 @@ bool TFacturaSalidaAlmacen::ExisteDocumento(TIBQuery& query) {
 
 int TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
-  TAlbaranes& albaranes = AlbaranesPropios();
-  query.Close();
-  query.SQL().SetText(
-      "select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND SERIEFAC_ = :SERIEFAC_ "
-      "order by TIPO_,SERIE_,NUMEROSALIDA_");
-  query.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
-  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    if (query.FieldByName("TIPO_").AsInteger() != kTipoAlbaran) continue;
-    auto albaran = std::make_unique<TAlbaranVenta>();
-    albaran->SetFactura(this);
-    albaran->SetTipoAlbaran();
-    albaran->GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
-    albaran->Datos().Numero = query.FieldByName("NUMEROSALIDA_").AsInteger();
-    albaranes.Agregar(std::move(albaran));
-  }
-  query.Close();
+  const int filas = LeerAlbaranesFactura<TAlbaranVenta>(query, {"SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_"},
+                                                        GetSerie().Datos().Serie, Datos().Numero, AlbaranesPropios(),
+                                                        [this](TAlbaranVenta& albaran) {
+                                                          albaran.SetFactura(this);
+                                                          albaran.SetTipoAlbaran();
+                                                        });
   ConsultarAlbaranes(query);
   query.Close();
   return filas;
