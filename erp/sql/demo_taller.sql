@@ -13,8 +13,8 @@
 -- and an inactive one), and repair order 2/1 with the lines of its job 1: a tyre
 -- with its size value, the brake pack, and a labour, a machine and another-item
 -- line. The production process catalogue, formula 2/1 with its two steps,
--- production report 2/1 made from it, and reports 2/2 (validated, a pack
--- consumed) and 5/1 (STOCK NULL).
+-- production report 2/1 made from it, reports 2/2 (validated, a pack
+-- consumed) and 5/1 (STOCK NULL), and 5/2 (cloth in a lot, from a pack).
 
 INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, OBSERVACIONES, COSTE, MAGNITUD_, TARIFA)
   VALUES ('ELEVADOR', 'Elevador de dos columnas', 'Revisión anual en marzo', 12.5, 'HR', 30);
@@ -273,6 +273,27 @@ INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_,
     RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, IMPUTACIONCOSTE)
   VALUES (22, 5, 1, 0, 'TLR-FILTRO', 'UD', 31, 'TLRA', 'TLR', '', '01', '', 'Filtro de aceite', 1, 10, 0, 0, 0, 0,
     21, 0, 0, 0, 10, '2024-05-07 08:15:00', 100);
+
+-- Report 5/2 (not validated) makes 20 m of cloth in lot L-00043 (the lot's value
+-- is the roll's metres) through a packing step that consumes a brake pack. The
+-- cloth and its lot property come from demo_almacen.sql, which runs first.
+INSERT INTO PARTEALMACEN (TIPO_, SERIE_, NUMERO_, FECHA, ALMACENORIGEN_, ALMACENDESTINO_, NUMLINEAS, STOCK,
+    REFERENCIA, VENDEDOR_, COSTETOTAL, OBSERVACIONES)
+  VALUES (22, 5, 2, '2024-05-09 10:00:00', '01', '01', 2, 'N', 'OF-52', '02', 38, 'Rollo con lote');
+INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, PROVEEDOR_, ALMACEN_,
+    COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA, RECARGO,
+    IMPORTERECARGO, IMPORTETOTAL, HORA, IMPUTACIONCOSTE)
+  VALUES (22, 5, 2, 0, 'INV-TELA', 'UD', 21, '', '01', '', 'Tela por metros', 20, 2.5, 0, 0, 1.9, 0, 21, 0, 0, 0,
+    50, '2024-05-09 10:00:00', 100);
+INSERT INTO VAL_PROP_LIN_ENT (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)
+  VALUES (22, 5, 2, 0, 'LOTE', 0, 'INV-TELA', 'L-00043', '20');
+INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_, COSTETOTAL, OBSERVACIONES)
+  VALUES (22, 5, 2, 3, 38, 'Rollos de 20 m');
+INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_,
+    PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA,
+    RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, PROCESOFABRICACION_, FACTORV)
+  VALUES (22, 5, 2, 301, 'TLR-KITFRENO', 'UD', 31, 'TLRA', 'TLR', '', '01', '', 'Kit de freno', 1, 38, 0, 0, 38, 0,
+    21, 0, 0, 0, 38, '2024-05-09 10:00:00', 3, 1);
 
 -- More repair orders, on several days and series: 2/2 finished (a brake check
 -- by the hour), 2/3 invoiced and delivered on note 10/1/802, 5/1 with two

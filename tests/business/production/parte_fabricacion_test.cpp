@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
+#include "business/catalogue/kit.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/presupuesto.h"
 #include "business/parties/cliente.h"
 #include "business/users/vendedor.h"
+#include "erp/catalogue.h"
 #include "tests/business/production/produccion_test.h"
 
 using namespace produccion_test;
@@ -98,6 +104,54 @@ TEST_F(ParteTest, TheDemoReportLoadsWhole) {
   EXPECT_DOUBLE_EQ(corte.Datos().CosteTotal, 21.5);
   EXPECT_EQ(p.GetProceso(1).Datos().Observaciones, "Apretar a 110 Nm");
   EXPECT_EQ(p.GetProceso(1).LineasOtros().GetCount(), 1);
+}
+
+// The demo company fills its catalogue and runs the stock demo rows before the
+// workshop's: report 5/2 makes cloth (whose lot property has a counter) from a brake pack.
+class ParteLoteTest : public TEmpresaTest {
+ protected:
+  static void SetUpTestSuite() {
+    TEmpresaTest::SetUpTestSuite();
+    db_->Transaction().Commit();
+    FillCatalogue(db_->Database(), kDemoCatalogue);
+    RunSqlScript(db_->Database(), CompanyStockDemoScript());
+    AnadirTaller(db_->Database(), db_->Transaction());
+  }
+};
+
+TEST_F(ParteLoteTest, TheClothReportLoadsItsLotAndThePackItConsumes) {
+  TParte p(5, 2);
+  ASSERT_EQ(p.Consultar(Query()), 1);
+  EXPECT_TRUE(p.GetErrorLectura().empty()) << p.GetErrorLectura();
+  EXPECT_EQ(p.Datos().Referencia, "OF-52");
+  EXPECT_FALSE(p.Datos().Stock);
+  EXPECT_DOUBLE_EQ(p.GetCosteTotal(), 38);
+
+  ASSERT_EQ(p.Productos().GetCount(), 1);
+  const TLineaProductoTerminado& tela = p.Productos().GetItem(0);
+  EXPECT_EQ(tela.GetArticulo().Datos().Articulo, "INV-TELA");
+  EXPECT_DOUBLE_EQ(tela.Fabricacion().CosteUd, 1.9);
+  const TDesglose* lote = tela.GetArticulo().GetDesgloses().GetSeleccionado();
+  ASSERT_NE(lote, nullptr);
+  ASSERT_EQ(lote->Valores().GetCount(), 1);
+  const TValorPropiedad& valor = lote->GetValorPropiedad(0);
+  ASSERT_NE(valor.GetPropiedad(), nullptr);
+  EXPECT_EQ(valor.GetPropiedad()->Datos().Propiedad, "LOTE");
+  EXPECT_EQ(valor.Datos().Valor, "L-00043");
+  EXPECT_EQ(valor.Datos().Descripcion, "20");
+
+  ASSERT_EQ(p.Procesos().GetCount(), 1);
+  const TProceso& embalaje = p.GetProceso(0);
+  EXPECT_EQ(embalaje.GetDescripcion(), "Embalaje");
+  ASSERT_EQ(embalaje.LineasMateriaPrima().GetCount(), 1);
+  const TLineaMateriaPrima& kit = embalaje.LineasMateriaPrima().GetItem(0);
+  EXPECT_EQ(kit.GetArticulo().Datos().Articulo, "TLR-KITFRENO");
+  ASSERT_NE(kit.GetKit(), nullptr) << "the pack loads as the line's kit";
+  std::vector<std::string> componentes;
+  for (int i = 0; i < kit.GetKit()->GetCountComponentes(); ++i)
+    componentes.push_back(kit.GetKit()->GetComponente(i).Datos().Articulo);
+  std::sort(componentes.begin(), componentes.end());
+  EXPECT_EQ(componentes, (std::vector<std::string>{"TLR-DISCO", "TLR-PASTILLA"}));
 }
 
 TEST_F(ParteTest, TheStoredStateOfStockAndAStepsCostAreReadAsTheyAre) {
