@@ -346,4 +346,51 @@ TEST_F(FacturaPersistenciaTest, ALoadThatFailsHalfWayRaisesAndLeavesASoundInvoic
   nota->SetFactura(nullptr);
 }
 
+// A failure while the instalments are written (the customer's row held by another
+// transaction) rolls the whole insert back: no invoice, its note not linked, no
+// instalment, and the customer's balance as it was.
+TEST_F(FacturaPersistenciaTest, AnInsertFailingAtItsInstalmentsLeavesNothingAfterTheRollback) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (978, 'Retenido', 10, 0, 10)");
+  auto nota = NotaGuardada(31, false);
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  auto otraBase = db_->Connect();
+  TIBTransaction otraTransaccion(otraBase.get());
+  TIBSQL otraSql(otraBase.get(), &otraTransaccion);
+  otraTransaccion.StartTransaction();
+  otraSql.SQL().SetText("UPDATE CLIENTE SET DEBE = DEBE WHERE CLIENTE_ = 978");
+  otraSql.ExecQuery();
+  otraSql.Close();
+
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+  Rellenar(f, 31);
+  f.NumeroCliente() = 978;
+  auto plazo = std::make_unique<TVencimientoCobro>();
+  plazo->Datos().Fecha = 46030;
+  plazo->Datos().Importe = 121;
+  plazo->Datos().Numero = 1;
+  plazo->Datos().Concepto = "Vto. 1";
+  f.Vencimientos().Agregar(std::move(plazo));
+  EXPECT_ANY_THROW(f.Insertar(Sql()));
+  db_->Transaction().Rollback();
+  otraTransaccion.Rollback();
+  db_->Transaction().StartTransaction();
+
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM FACTURA WHERE SERIE_ = 73 AND FACTURA_ = 31")[0][0], "0");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM SALIDAALMACEN WHERE SERIE_ = 73 AND NUMEROSALIDA_ = 31 "
+                  "AND NUMEROFAC_ IS NULL AND FACTURADO = 'N'")[0][0],
+            "1");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_ = 73 AND FACTURA_ = 31")[0][0], "0");
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 978"),
+            (std::vector<std::vector<std::string>>{{"10", "0", "10"}}));
+  nota->SetFactura(nullptr);
+
+  // The committed rows go.
+  Exec("DELETE FROM SALIDAALMACEN WHERE SERIE_ = 73 AND NUMEROSALIDA_ = 31");
+  Exec("DELETE FROM CLIENTE WHERE CLIENTE_ = 978");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+}
+
 }  // namespace
