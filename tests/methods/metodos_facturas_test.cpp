@@ -1,6 +1,7 @@
 // Invoices sent by the handheld clients (SaveFacturaJSON) as the clients send
-// them, against a company filled as the demo: series 61 of the tests' own, customer
-// 1 (loyalty card, contacts 1 and 2), seller 01, warehouse 01, article A00001.
+// them, against a company filled as the demo: the terminal's series 7
+// (demo_facturas.sql), customer 1 (loyalty card, contacts 1 and 2), seller 01,
+// warehouse 01, article A00001.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,16 +13,20 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
+#include "methods/server_methods.h"
+#include "platform/remote/remote_server.h"
 #include "platform/rtl/base64.h"
 #include "tests/business/documents/firmas_muestra.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
+#include "tests/service/cifrado_cliente.h"
 #include "tests/service/log_capture.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kSerie = 61;
+constexpr int kSerie = 7;
 
 class MetodosFacturasTest : public ::testing::Test {
  protected:
@@ -29,8 +34,9 @@ class MetodosFacturasTest : public ::testing::Test {
     entorno_ = new TEntornoServicio("metodos_facturas");
     entorno_->AnadirEmpresa("FAC");
     FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("FAC"));
-    entorno_->Ejecutar("FAC", {"INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA, "
-                               "INIFACTURAVENTA, INIALBARANVENTA) VALUES (61, 'Facturas de terminal', 1, 1, 1, 1)"});
+    FillInvoicesDemo(entorno_->Servidor(), entorno_->FicheroEmpresa("FAC"));
+    // Start numbers below every number used here.
+    entorno_->Ejecutar("FAC", {"UPDATE SERIE SET INIFACTURAVENTA = 1, INIALBARANVENTA = 1 WHERE SERIE_ = 7"});
     cliente_ = new TClienteExportaciones(*entorno_, "FAC");
   }
   static void TearDownTestSuite() {
@@ -41,7 +47,7 @@ class MetodosFacturasTest : public ::testing::Test {
 
   static void Contadores(int albaran, int factura) {
     entorno_->Ejecutar("FAC", {"UPDATE SERIE SET SIGALBARANVENTA = " + std::to_string(albaran) +
-                                   ", SIGUIENTEFACTURA = " + std::to_string(factura) + " WHERE SERIE_ = 61"});
+                                   ", SIGUIENTEFACTURA = " + std::to_string(factura) + " WHERE SERIE_ = 7"});
   }
   static std::string Uno(const std::string& select) {
     const auto filas = Filas(*entorno_, "FAC", select);
@@ -51,7 +57,7 @@ class MetodosFacturasTest : public ::testing::Test {
   // What a save may leave behind, as one text per table.
   static std::vector<std::string> Huella() {
     return {Contar("SALIDAALMACEN WHERE TIPO_ = 10"), Contar("FACTURA"), Contar("VENCIMIENTOCOBRO"),
-            Contar("VTOANTICOBRO"), Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 61"),
+            Contar("VTOANTICOBRO"), Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"),
             Uno("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'A00001' AND ALMACEN_ = '01'"),
             Uno("SELECT DEBE || '/' || HABER || '/' || SALDO FROM CLIENTE WHERE CLIENTE_ = 1")};
   }
@@ -124,21 +130,21 @@ TEST_F(MetodosFacturasTest, NumbersAndCounters) {
   const TExportado propio = Guardar(*cliente_, Factura("11/04/2026 10:00:00", 12, 7));
   ASSERT_EQ(propio.error, "") << propio.cuerpo.dump();
   EXPECT_EQ(propio.lista.get<int>(), 12);
-  EXPECT_EQ(Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 61"), "13/8");
+  EXPECT_EQ(Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"), "13/8");
   EXPECT_EQ(Uno("SELECT FACTURADO || ' ' || SERIEFAC_ || '/' || NUMEROFAC_ || ' ' || STOCK FROM SALIDAALMACEN "
-                "WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ = 12"),
-            "S 61/7 S");
+                "WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 12"),
+            "S 7/7 S");
   EXPECT_EQ(Uno("SELECT FDIRECTA || ' ' || CLIENTE_ || ' ' || CAST(FECHACIERRE AS VARCHAR(30)) FROM FACTURA "
-                "WHERE SERIE_ = 61 AND FACTURA_ = 7"),
+                "WHERE SERIE_ = 7 AND FACTURA_ = 7"),
             "1 1 2026-04-11 10:00:00.0000");
-  EXPECT_TRUE(log.Contains("Guardada nueva factura del cliente 1 con el número 61/7"));
+  EXPECT_TRUE(log.Contains("Guardada nueva factura del cliente 1 con el número 7/7"));
 
   Contadores(20, 30);
   const TExportado serie = Guardar(*cliente_, Factura("11/04/2026 11:00:00", 0, 0));
   ASSERT_EQ(serie.error, "") << serie.cuerpo.dump();
   EXPECT_EQ(serie.lista.get<int>(), 20);
-  EXPECT_EQ(Uno("SELECT NUMEROFAC_ FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ = 20"), "30");
-  EXPECT_EQ(Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 61"), "21/31");
+  EXPECT_EQ(Uno("SELECT NUMEROFAC_ FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 20"), "30");
+  EXPECT_EQ(Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"), "21/31");
 }
 
 // A signed note: the signature, its date and the signing contact go to the invoice
@@ -150,10 +156,10 @@ TEST_F(MetodosFacturasTest, TheSignatureMovesToTheInvoice) {
   const TExportado r = Guardar(*cliente_, firmada);
   ASSERT_EQ(r.error, "") << r.cuerpo.dump();
   EXPECT_EQ(Uno("SELECT IIF(FV_FIRMA IS NULL, 'no', 'si') || ' ' || CAST(FV_FECHAFIRMA AS VARCHAR(30)) || ' ' || "
-                "NUMEROCONT_ FROM FACTURA WHERE SERIE_ = 61 AND FACTURA_ = 101"),
+                "NUMEROCONT_ FROM FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 101"),
             "si 2026-04-12 10:05:00.0000 2");
   EXPECT_EQ(Uno("SELECT IIF(SA_FIRMA IS NULL, 'no', 'si') || ' ' || COALESCE(CAST(SA_FECHAFIRMA AS VARCHAR(30)), "
-                "'<null>') || ' ' || COALESCE(NUMEROCONT_, 0) FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 61 "
+                "'<null>') || ' ' || COALESCE(NUMEROCONT_, 0) FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 "
                 "AND NUMEROSALIDA_ = 101"),
             "no <null> 0");
   // Signed without "contacto_firma": refused before anything is written.
@@ -175,14 +181,14 @@ TEST_F(MetodosFacturasTest, AdvancesAndTheCustomersBalance) {
   const TExportado r = Guardar(*cliente_, Factura("13/04/2026 10:00:00", 111, 111,
                                                   {{"anticipo", "5"}, {"anticipos", json::array({anticipo})}}));
   ASSERT_EQ(r.error, "") << r.cuerpo.dump();
-  EXPECT_EQ(Uno("SELECT ANTICIPOFAC || '/' || ANTICIPOTOTAL || '/' || IMPORTETOTAL FROM FACTURA WHERE SERIE_ = 61 "
+  EXPECT_EQ(Uno("SELECT ANTICIPOFAC || '/' || ANTICIPOTOTAL || '/' || IMPORTETOTAL FROM FACTURA WHERE SERIE_ = 7 "
                 "AND FACTURA_ = 111"),
             "5.000000000000000/5.000000000000000/12.10000000000000");
-  EXPECT_EQ(Contar("VTOANTICOBRO WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ = 111"), "1");
-  EXPECT_EQ(Contar("VENCIMIENTOCOBRO C JOIN VENCIMIENTO V ON V.VENCIMIENTO_ = C.VENCIMIENTO_ WHERE C.SERIE_ = 61 "
+  EXPECT_EQ(Contar("VTOANTICOBRO WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 111"), "1");
+  EXPECT_EQ(Contar("VENCIMIENTOCOBRO C JOIN VENCIMIENTO V ON V.VENCIMIENTO_ = C.VENCIMIENTO_ WHERE C.SERIE_ = 7 "
                    "AND C.FACTURA_ = 111 AND V.CONCEPTO = 'Cobro por Anticipo'"),
             "1");
-  EXPECT_EQ(Contar("REFERENCIASVTO WHERE SERIE_REF = 61 AND FACTURA_REF = 111 AND ES = 'S'"), "1");
+  EXPECT_EQ(Contar("REFERENCIASVTO WHERE SERIE_REF = 7 AND FACTURA_REF = 111 AND ES = 'S'"), "1");
   const std::vector<std::string> despues = saldo();
   EXPECT_NEAR(std::stod(despues[0]) - std::stod(antes[0]), 12.1, 1e-9);
   EXPECT_NEAR(std::stod(despues[1]) - std::stod(antes[1]), 5, 1e-9);
@@ -225,11 +231,11 @@ TEST_F(MetodosFacturasTest, ResendsAreRecognisedFromTheStoredRows) {
       {"note number 0, its invoice's number", Con(original, {{"documento_", "0"}}), 131, ""},
       {"another note on the number",
        Con(original, {{"fecha", "15/04/2026 12:00:00"}}), -1,
-       "El albarán 61/131 no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y "
+       "El albarán 7/131 no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y "
        "cambie el número en Tavenor y vuelva a exportarlo."},
       {"a free note number, the invoice's number taken",
        Con(original, {{"documento_", "132"}, {"fecha", "15/04/2026 12:00:00"}}), -1,
-       "La factura 61/131 no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y "
+       "La factura 7/131 no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y "
        "cambie el número en Tavenor y vuelva a exportarla."},
   };
   for (const TCaso& c : casos) {
@@ -243,11 +249,11 @@ TEST_F(MetodosFacturasTest, ResendsAreRecognisedFromTheStoredRows) {
 
   // The note stored without its invoice.
   entorno_->Ejecutar("FAC", {"UPDATE SALIDAALMACEN SET FACTURADO = 'N', SERIEFAC_ = NULL, NUMEROFAC_ = NULL "
-                             "WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ = 131"});
+                             "WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 131"});
   const TExportado r = Guardar(*cliente_, Con(original, {{"documento_fac", "133"}}));
   EXPECT_EQ(r.lista.get<int>(), -1);
   EXPECT_EQ(r.error,
-            "El albarán 61/131 se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP "
+            "El albarán 7/131 se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP "
             "y vuelva a exportar el documento desde Tavenor.");
 }
 
@@ -260,8 +266,8 @@ TEST_F(MetodosFacturasTest, TheSameInvoiceTwiceAtOnce) {
   std::thread t([&] { a = Guardar(*cliente_, factura); });
   b = Guardar(otro, factura);
   t.join();
-  EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ = 141"), "1");
-  EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 61 AND FACTURA_ = 141"), "1");
+  EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 141"), "1");
+  EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 141"), "1");
   for (const TExportado* r : {&a, &b}) {
     const int n = r->lista.get<int>();
     EXPECT_TRUE(n == 141 || (n == -1 && !r->error.empty())) << r->cuerpo.dump();
@@ -294,12 +300,29 @@ TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
     EXPECT_TRUE(numeros.insert(n).second) << n;
   }
   EXPECT_FALSE(numeros.empty());
-  EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 61 AND NUMEROSALIDA_ >= 500"),
+  EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ >= 500"),
             std::to_string(numeros.size()));
-  EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 61 AND FACTURA_ >= 500"), std::to_string(numeros.size()));
-  EXPECT_EQ(Uno("SELECT (SELECT MAX(NUMEROSALIDA_) + 1 FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 61) || '/' || "
-                "(SELECT MAX(FACTURA_) + 1 FROM FACTURA WHERE SERIE_ = 61) FROM RDB$DATABASE"),
-            Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 61"));
+  EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ >= 500"), std::to_string(numeros.size()));
+  EXPECT_EQ(Uno("SELECT (SELECT MAX(NUMEROSALIDA_) + 1 FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7) || '/' || "
+                "(SELECT MAX(FACTURA_) + 1 FROM FACTURA WHERE SERIE_ = 7) FROM RDB$DATABASE"),
+            Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"));
+}
+
+// A save over a real HTTP connection, the invoice sent bare as the body.
+TEST_F(MetodosFacturasTest, ASaveOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp cliente(servidor.Port());
+  const json login = {{"FIELD_BD", "FAC"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+  ASSERT_EQ(cliente.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo r = cliente.Post("SaveFacturaJSON", Factura("18/04/2026 10:00:00", 151, 151).dump());
+  servidor.Stop();
+  EXPECT_EQ(r.estado, 200);
+  EXPECT_EQ(r.cuerpo, R"({"result":["",151]})");
+  EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 151 AND FDIRECTA = 1"), "1");
 }
 
 }  // namespace

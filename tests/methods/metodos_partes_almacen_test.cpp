@@ -1,5 +1,6 @@
 // Stock counts and warehouse transfers sent by the handheld clients, against a
-// company filled as the demo: series 62 of the tests' own, warehouses T1 and T2
+// company filled as the demo: the terminal's series 7 (demo_facturas.sql, counters
+// 10 and 20), warehouses T1 and T2
 // (demo_almacen.sql) and 01, seller 01, articles A00001, A00002 and A00005 (the
 // last with breakdowns in 01 and no row in T2).
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@ class MetodosPartesAlmacenTest : public ::testing::Test {
     entorno_ = new TEntornoServicio("metodos_partes_almacen");
     entorno_->AnadirEmpresa("PAR");
     FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("PAR"));
-    entorno_->Ejecutar("PAR", {"INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGPARTEINVENTARIO, SIGPARTETRANSFERENCIA) "
-                               "VALUES (62, 'Partes de terminal', 40, 70)"});
+    FillInvoicesDemo(entorno_->Servidor(), entorno_->FicheroEmpresa("PAR"));
     cliente_ = new TClienteExportaciones(*entorno_, "PAR");
   }
   static void TearDownTestSuite() {
@@ -58,7 +58,7 @@ json Linea(const std::string& articulo, const std::string& inicial, const std::s
 }
 
 json Parte(const std::string& almacen, bool validar, bool recalcular, json lineas, json mas = json::object()) {
-  json p = {{"serie_", "62"},         {"fecha", "20/04/2026 10:00:00"}, {"referencia", "TAB"},
+  json p = {{"serie_", "7"},         {"fecha", "20/04/2026 10:00:00"}, {"referencia", "TAB"},
             {"almacen_origen_", almacen}, {"vendedor_", "01"},           {"coste", "0"},
             {"valor", "0"},           {"observaciones", ""},             {"recalcular_stock", recalcular ? "true" : "0"},
             {"lineas_documento", std::move(lineas)}, {"validar", validar ? "TRUE" : "false"}};
@@ -119,7 +119,7 @@ TEST_F(MetodosPartesAlmacenTest, CountsBookWhatTheyAreAskedTo) {
     const TExportado r =
         Inventario(*cliente_, Parte(c.almacen, c.validar, c.recalcular, json::array({Linea(c.articulo, "10", "7", c.mas)})));
     ASSERT_EQ(r.error, "") << c.que << " " << r.cuerpo.dump();
-    const std::string clave = "TIPO_ = 21 AND SERIE_ = 62 AND NUMERO_ = " + std::to_string(r.lista.get<int>());
+    const std::string clave = "TIPO_ = 21 AND SERIE_ = 7 AND NUMERO_ = " + std::to_string(r.lista.get<int>());
     EXPECT_DOUBLE_EQ(c.deDesglose ? stockDesglose() : Stock(c.articulo, c.almacen), c.despues(antes)) << c.que;
     if (c.deDesglose) {  // the article's row is the sum of its breakdowns'
       EXPECT_DOUBLE_EQ(Stock(c.articulo, c.almacen),
@@ -143,14 +143,14 @@ TEST_F(MetodosPartesAlmacenTest, ATransferMovesBothWarehouses) {
                                            {{"almacen_destino_", "T2"}, {"documento_", "999"}}));
   ASSERT_EQ(r.error, "") << r.cuerpo.dump();
   const int numero = r.lista.get<int>();
-  EXPECT_EQ(numero, 70);
-  EXPECT_EQ(Uno("SELECT SIGPARTETRANSFERENCIA FROM SERIE WHERE SERIE_ = 62"), "71");
+  EXPECT_EQ(numero, 20);
+  EXPECT_EQ(Uno("SELECT SIGPARTETRANSFERENCIA FROM SERIE WHERE SERIE_ = 7"), "21");
   EXPECT_DOUBLE_EQ(Stock("A00001", "T1"), origen - 5);
   EXPECT_DOUBLE_EQ(Stock("A00001", "T2"), destino + 5);
-  EXPECT_EQ(Uno("SELECT ALMACENORIGEN_ || ALMACENDESTINO_ || STOCK FROM PARTEALMACEN WHERE TIPO_ = 20 AND SERIE_ = 62 "
-                "AND NUMERO_ = 70"),
+  EXPECT_EQ(Uno("SELECT ALMACENORIGEN_ || ALMACENDESTINO_ || STOCK FROM PARTEALMACEN WHERE TIPO_ = 20 AND SERIE_ = 7 "
+                "AND NUMERO_ = 20"),
             "T1T2S");
-  EXPECT_TRUE(log.Contains("Guardado nueva transferencia con número 62/70"));
+  EXPECT_TRUE(log.Contains("Guardado nueva transferencia con número 7/20"));
 }
 
 // The checks in order (every lookup runs, the first failure answers), the line
