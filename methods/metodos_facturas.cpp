@@ -98,36 +98,39 @@ std::vector<std::int32_t> AlbaranesDeFactura(TIBSQL& sql, std::int32_t serie, st
   return numeros;
 }
 
-// After a refusal by the note's key (`deAlbaran`) or the invoice's: the stored
-// note's number when this note and its invoice were saved before (the answer
-// stands, nothing logged); else `error` and the log line set.
-std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t numeroAlbaran,
-                                              std::int32_t numeroFactura, bool deAlbaran) {
+// After a refusal by the note's key (`deAlbaran`) or the invoice's, with the
+// numbers the insert tried (the note's and `factura`'s) and those the client sent
+// (0: none): the stored note's number when this note and its invoice were saved
+// before (the answer stands, nothing logged); else `error` and the log line set.
+std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t factura,
+                                              std::int32_t numeroAlbaran, std::int32_t numeroFactura,
+                                              bool deAlbaran) {
   TTavenorSessionData& s = c.Sesion();
   const std::int32_t serie = albaran.GetSerie().Datos().Serie;
+  const std::int32_t nota = albaran.Datos().Numero;
   std::string texto;
   if (deAlbaran) {
-    if (const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, numeroAlbaran)) {
+    if (const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, nota)) {
       const TDatosAlbaranVenta& g = guardado->Datos();
       if (g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
           FacturaDelAlbaran(FacturaGuardada(s.IBSQL, g.SerieFac, g.NumeroFac), albaran))
-        return numeroAlbaran;
-      texto = "El albarán " + Clave(serie, numeroAlbaran) +
+        return nota;
+      texto = "El albarán " + Clave(serie, nota) +
               " se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP y vuelva a "
               "exportar el documento desde Tavenor.";
     } else {
-      texto = "El albarán " + Clave(serie, numeroAlbaran) +
+      texto = "El albarán " + Clave(serie, nota) +
               " no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie el "
               "número en Tavenor y vuelva a exportarlo.";
     }
   } else {
-    if (FacturaDelAlbaran(FacturaGuardada(s.IBSQL, serie, numeroFactura), albaran)) {
-      const std::vector<std::int32_t> notas = AlbaranesDeFactura(s.IBSQL, serie, numeroFactura);
+    if (FacturaDelAlbaran(FacturaGuardada(s.IBSQL, serie, factura), albaran)) {
+      const std::vector<std::int32_t> notas = AlbaranesDeFactura(s.IBSQL, serie, factura);
       if (notas.size() == 1 && (numeroAlbaran == 0 || notas[0] == numeroAlbaran) &&
           AlbaranGuardadoIgual(s.IBQuery, albaran, notas[0]))
         return notas[0];
     }
-    texto = "La factura " + Clave(serie, numeroFactura) +
+    texto = "La factura " + Clave(serie, factura) +
             " no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie el número "
             "en Tavenor y vuelva a exportarla.";
   }
@@ -204,7 +207,7 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
 
   if (const std::optional<bool> deAlbaran = Guardar(s, *directa)) {
     if (const std::optional<std::int32_t> guardado =
-            AnalizarDuplicado(c, nota, numeroAlbaran, numeroFactura, *deAlbaran))
+            AnalizarDuplicado(c, nota, fra.Datos().Numero, numeroAlbaran, numeroFactura, *deAlbaran))
       numero.valor = *guardado;
     return;
   }

@@ -189,6 +189,16 @@ TEST_F(MetodosFacturasTest, AdvancesAndTheCustomersBalance) {
                    "AND C.FACTURA_ = 111 AND V.CONCEPTO = 'Cobro por Anticipo'"),
             "1");
   EXPECT_EQ(Contar("REFERENCIASVTO WHERE SERIE_REF = 7 AND FACTURA_REF = 111 AND ES = 'S'"), "1");
+  // The advance's receipt is used up by the settlement of the advance instalment.
+  const std::string anticipoNota =
+      "(SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 111)";
+  EXPECT_DOUBLE_EQ(
+      std::stod(Uno("SELECT USADO FROM MOVIMIENTOCARTERA WHERE NUMERO = 2 AND VENCIMIENTO_ = " + anticipoNota)), 5);
+  EXPECT_DOUBLE_EQ(
+      std::stod(Uno("SELECT SUM(M.HABER) FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOCOBRO C ON C.VENCIMIENTO_ = "
+                    "M.VENCIMIENTO_ JOIN VENCIMIENTO V ON V.VENCIMIENTO_ = C.VENCIMIENTO_ WHERE C.SERIE_ = 7 AND "
+                    "C.FACTURA_ = 111 AND V.CONCEPTO = 'Cobro por Anticipo' AND M.VTO_REF = " + anticipoNota)),
+      5);
   const std::vector<std::string> despues = saldo();
   EXPECT_NEAR(std::stod(despues[0]) - std::stod(antes[0]), 12.1, 1e-9);
   EXPECT_NEAR(std::stod(despues[1]) - std::stod(antes[1]), 5, 1e-9);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/documents/albaran_venta.h"
@@ -123,6 +124,37 @@ TEST_F(FacturaDirectaTest, ARefusedDeleteLeavesTheNote) {
               quedan);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM FACTURA WHERE SERIE_ = 74 AND FACTURA_ = " + numero)[0][0], quedan);
   }
+}
+
+// Loading an invoice of two notes: one note with the lines of both, in note
+// order, and the header of the first; the wrapper takes the invoice's total.
+TEST_F(FacturaDirectaTest, ConsultarJoinsTheNotesOfTheInvoice) {
+  Preparar();
+  Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('DIR1', 'Directo')");
+  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CLIENTE_, FECHACIERRE, IMPORTETOTAL, FDIRECTA) VALUES (74, 30, 1, "
+       "'2026-01-05 10:30:00', 50, 1)");
+  for (const char* n : {"31", "32"})
+    Exec(std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, REFERENCIA, "
+                     "FACTURADO, SERIEFAC_, NUMEROFAC_, FECHA) VALUES (10, 74, ") +
+         n + ", 1, '01', 'R" + n + "', 'S', 74, 30, '2026-01-05 10:00:00')");
+  for (const char* l : {"31, 0, 'a'", "32, 0, 'b'", "32, 1, 'c'"})
+    Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO, ARTICULO_, ALMACEN_, "
+                     "CANTIDAD) VALUES (10, 74, ") +
+         l + ", 'DIR1', '01', 1)");
+  TFacturaDirectaSalida d;
+  d.SetAlbaran(std::make_unique<TAlbaranVenta>());
+  d.SetFactura(std::make_unique<TFacturaSalidaAlmacen>());
+  d.GetSerie().Datos().Serie = 74;
+  d.Datos().Numero = 30;
+  EXPECT_EQ(d.Consultar(Query()), 1);
+  std::vector<std::string> conceptos;
+  for (int i = 0; i < d.GetAlbaran().Lineas().GetCount(); ++i)
+    conceptos.push_back(d.GetAlbaran().Lineas().GetItem(i).Datos().Concepto);
+  EXPECT_EQ(conceptos, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(d.GetAlbaran().Datos().Referencia, "R31");
+  EXPECT_EQ(d.GetAlbaran().NumeroCliente(), 1);
+  EXPECT_DOUBLE_EQ(d.Datos().ImporteTotal, 50);
+  EXPECT_EQ(d.GetFactura().Albaranes().GetCount(), 0);
 }
 
 }  // namespace
