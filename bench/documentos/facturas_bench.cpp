@@ -175,8 +175,19 @@ void BM_Facturas_16Clientes(benchmark::State& state) {
   Medir(state, kClientes, "SaveFacturaJSON of 50 lines, 16 clients at once");
 }
 
+// Whether the memory the saves leave behind levels off.
+void BM_Facturas_Memoria(benchmark::State& state) {
+  TBancoServicio& b = Entorno();
+  const std::string factura = Factura(0);
+  for (auto _ : state)
+    MemoriaTrasCienVeces("SaveFacturaJSON of 50 lines", [&] {
+      if (!Guardada(b.Post("SaveFacturaJSON", factura))) state.SkipWithError("a save failed");
+    });
+}
+
 BENCHMARK(BM_Facturas_UnCliente)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Facturas_16Clientes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Facturas_Memoria)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
