@@ -14,3 +14,4 @@ std::string_view CompanyPurchaseDemoScript();  // purchase-document demo rows, a
 std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows beside the catalogue
 std::string_view CompanyWorkshopDemoScript();  // production and workshop demo rows
 std::string_view CompanyReceivablesDemoScript();  // invoice instalments, collections and advances
+std::string_view CompanyInvoicesDemoScript();  // the handheld clients' invoice, count and transfer saves

@@ -239,6 +239,10 @@ void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file
   AddScript(server, file, CompanyWorkshopDemoScript());
 }
 
+void FillInvoicesDemo(const TErpServer& server, const fs::path& file) {
+  AddScript(server, file, CompanyInvoicesDemoScript());
+}
+
 void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile existing) {
   const fs::path folder = Absolute(dir);
   const fs::path systemFile = folder / kSystemDatabaseFile;
@@ -259,6 +263,7 @@ void CreateDemo(const TErpServer& server, const fs::path& dir, TExistingFile exi
     if (company.catalogue) {
       FillDemoCompany(server, file);
       AddScript(server, file, CompanyReceivablesDemoScript());
+      FillInvoicesDemo(server, file);
     }
     RegisterCompany(server, systemFile,
                     {std::string(company.description), file, company.order, std::nullopt});

@@ -100,6 +100,9 @@ const std::vector<TDemoCompany>& DemoCompanies();
 // Fills a company made with its demo rows (CreateCompanyDatabase with demo) with
 // the catalogue and every demo script, as the demo's catalogue company holds them.
 void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file);
+// The handheld clients' invoice, count and transfer series and the terminal's cash
+// register (demo_facturas.sql), which the demo company adds last.
+void FillInvoicesDemo(const TErpServer& server, const std::filesystem::path& file);
 
 // Creates in dir the system database and the demo company databases with demo data
 // (and the catalogue where the company has it), and registers them. With kRefuse,

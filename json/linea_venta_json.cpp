@@ -188,15 +188,20 @@ Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   return j;
 }
 
-void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
-                      TIBSQL& registro) {
-  TArticulo& articulo = linea.GetArticulo();
-  TDatosLineaAlmacen& d = linea.Datos();
+std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query) {
   const std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
   articulo.Datos().Articulo = codigo;
   if (articulo.ConsultarCompleto(query, true) == 0)
     throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+  return codigo;
+}
+
+void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
+                      TIBSQL& registro) {
+  TArticulo& articulo = linea.GetArticulo();
+  TDatosLineaAlmacen& d = linea.Datos();
+  const std::string codigo = ArticuloDeLinea(json, articulo, query);
   if (!Trim(articulo.Datos().FormulaStock).empty())
     throw std::runtime_error("El artículo " + codigo +
                              " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "

@@ -3,8 +3,11 @@
 // "desglose_seleccionado", an object.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
+class TArticulo;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TIBSQL;
@@ -24,3 +27,9 @@ nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 // look-up that fails is reported (Avisar, level 4) and the line still mapped.
 void JSONToLineaVenta(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento,
                       TIBQuery& query, TIBSQL& registro);
+
+// The article of a document line: "articulo_" loaded whole (no breakdown
+// combinations generated). Refuses an empty code ("El artículo es NULL. No se
+// puede guardar el documento") and an unknown one ("El artículo X no existe en la
+// BBDD. No se puede guardar el documento"). Returns the code.
+std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TArticulo& articulo, TIBQuery& query);

@@ -19,6 +19,7 @@
 #include "methods/partes_comun.h"
 #include "methods/tarifas_cliente.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
 #include "service/session_data.h"
 
 namespace {
@@ -112,4 +113,19 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
               t.guardado + cliente + "-" +
                   NombreAviso(c, datosCliente.Datos().Nombre, datosCliente.Datos().NomComercial) + " con número " +
                   numeroTexto);
+}
+
+std::unique_ptr<TAlbaranVenta> AlbaranGuardadoIgual(TIBQuery& query, const TAlbaranVenta& enviado,
+                                                    std::int32_t numero) {
+  auto guardado = std::make_unique<TAlbaranVenta>();
+  guardado->GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
+  guardado->Datos().Numero = numero;
+  if (guardado->Consultar(query) == 0) return nullptr;
+  const TDatosAlbaranVenta& a = guardado->Datos();
+  const TDatosAlbaranVenta& b = enviado.Datos();
+  const bool igual =
+      guardado->NumeroCliente() == enviado.NumeroCliente() && a.TotalBase == b.TotalBase &&
+      a.ImporteTotal == b.ImporteTotal &&
+      FormatDateTime("dd/mm/yyyy hh:nn:ss", a.Fecha) == FormatDateTime("dd/mm/yyyy hh:nn:ss", b.Fecha);
+  return igual ? std::move(guardado) : nullptr;
 }

@@ -6,6 +6,7 @@
 // customer's tariff when the object asks for it, the success line and the notice.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "methods/entradas.h"
 
 class TAlbaranVenta;
+class TIBQuery;
 class TLlamada;
 
 // The words of one kind ("pedido", "Pedido", …).
@@ -48,3 +50,9 @@ struct TGuardadoVenta {
 // frame.
 void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr<TAlbaranVenta> documento,
                            const nlohmann::ordered_json& objeto, const TGuardadoVenta& guardado);
+
+// The delivery note stored in `enviado`'s series as `numero`, loaded, when it is
+// the one sent: the same customer, TOTALBASE, total (exactly) and FECHA to the
+// second; null otherwise. How a resent note is recognised.
+std::unique_ptr<TAlbaranVenta> AlbaranGuardadoIgual(TIBQuery& query, const TAlbaranVenta& enviado,
+                                                    std::int32_t numero);

@@ -131,20 +131,6 @@ const TTextosGuardado kTextosAlbaran{"No se puede importar el albarán. ", "Alba
                                      "Albarán del cliente ", "Guardado nuevo albaran del cliente ",
                                      "Albarán duplicado con número ", ""};
 
-// Whether the note stored as `serie`/`numero` is the one sent: customer, base,
-// total and date-time to the second.
-bool MismoAlbaran(TLlamada& c, const TAlbaranVenta& enviado) {
-  TAlbaranVenta guardado;
-  guardado.GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
-  guardado.Datos().Numero = enviado.Datos().Numero;
-  if (guardado.Consultar(c.Sesion().IBQuery) == 0) return false;
-  const TDatosAlbaranVenta& a = guardado.Datos();
-  const TDatosAlbaranVenta& b = enviado.Datos();
-  return guardado.NumeroCliente() == enviado.NumeroCliente() && a.TotalBase == b.TotalBase &&
-         a.ImporteTotal == b.ImporteTotal &&
-         FormatDateTime("dd/mm/yyyy hh:nn:ss", a.Fecha) == FormatDateTime("dd/mm/yyyy hh:nn:ss", b.Fecha);
-}
-
 // Numbers (the client's own number when `propio`, registered on the series; else
 // the series') and inserts the note in a savepoint. A number the key refuses is
 // answered by the stored note when it is the same one, else with the
@@ -169,7 +155,7 @@ bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albara
   }
   const std::string clave =
       std::to_string(albaran.GetSerie().Datos().Serie) + "/" + std::to_string(albaran.Datos().Numero);
-  if (MismoAlbaran(c, albaran)) {
+  if (AlbaranGuardadoIgual(c.Sesion().IBQuery, albaran, albaran.Datos().Numero)) {
     numero.valor = albaran.Datos().Numero;
     c.Log(TNivelLog::Sincronizacion,
           "Albarán ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");

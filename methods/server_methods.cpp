@@ -28,6 +28,8 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosPedidos(registro);
   RegistrarMetodosPresupuestos(registro);
   RegistrarMetodosAlbaranes(registro);
+  RegistrarMetodosFacturas(registro);
+  RegistrarMetodosPartesAlmacen(registro);
   RegistrarMetodosPropiedadesLineas(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);

@@ -38,6 +38,8 @@ void RegistrarMetodosContratos(TRegistroMetodos& registro);         // service c
 void RegistrarMetodosPedidos(TRegistroMetodos& registro);           // sales orders
 void RegistrarMetodosPresupuestos(TRegistroMetodos& registro);      // sales quotes
 void RegistrarMetodosAlbaranes(TRegistroMetodos& registro);         // sales delivery notes
+void RegistrarMetodosFacturas(TRegistroMetodos& registro);          // direct sales invoices
+void RegistrarMetodosPartesAlmacen(TRegistroMetodos& registro);     // stock counts and transfers
 void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property values of sale lines
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files

@@ -59,9 +59,15 @@ TBancoServicio::TBancoServicio(const std::string& nombre, const std::string& emp
   FHilos = ajustes.max_threads;
   FServidor = std::make_unique<RemoteServer>(CrearTablaMetodos(FEntorno.Datos()), ajustes);
   FServidor->Start();
-  FCliente = std::make_unique<TClienteHttp>(FServidor->Port());
   FLogin = {{"FIELD_BD", empresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
-  if (Post("LoginBDJSON", FLogin.dump()) != R"({"result":["",true]})") throw std::runtime_error("login refused");
+  FCliente = NuevoCliente();
+}
+
+std::unique_ptr<TClienteHttp> TBancoServicio::NuevoCliente() {
+  auto cliente = std::make_unique<TClienteHttp>(FServidor->Port());
+  if (cliente->Post("LoginBDJSON", FLogin.dump()).cuerpo != R"({"result":["",true]})")
+    throw std::runtime_error("login refused");
+  return cliente;
 }
 
 TBancoServicio::~TBancoServicio() = default;

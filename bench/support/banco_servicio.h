@@ -44,6 +44,9 @@ class TBancoServicio {
 
   // One POST on a new connection, as the clients send it; the answer's body.
   std::string Post(const std::string& metodo, const std::string& cuerpo);
+  // Another client of the server with ana's session of its own, for calls from
+  // several threads at once (one client per thread).
+  std::unique_ptr<TClienteHttp> NuevoCliente();
   // The method with the login object and `entradas` in "_parameters".
   std::string Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas);
   // Both page sizes of the settings file.

@@ -1,0 +1,194 @@
+// The invoice save of the handheld clients (SaveFacturaJSON) with 50 lines, from
+// one client and from 16 at once (each on a series of its own, as the terminals
+// of a company have), beside the raw inserts of the same rows through Firebird's
+// OO API (for 16: 16 attachments at once):
+//   the service  SaveFacturaJSON over HTTP on loopback, one new connection per
+//                call as the clients make them, both numbers 0 (the series numbers
+//                note and invoice);
+//   the SQL      on one open attachment, one transaction per save: the note's
+//                header and 50 lines, 50 stock updates, the invoice row, its one
+//                instalment with its collection row, the note's link, both
+//                counters and the customer's balance, committed.
+// Each step runs one save of each, one right after the other. The program prints
+// their times and ratio, the statements each ran per save and the process's
+// private memory over the saves.
+//
+// Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
+// TAVENOR_TEST_DB_DIR).
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/banco_servicio.h"
+#include "tests/methods/cliente_http.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kEmpresa = "FACTURAS";
+constexpr int kLineas = 50;
+constexpr int kClientes = 16;
+// Client i saves in series 100+i for customer 9000+i with article BPi; the raw
+// inserts of client i go to series 200+i, same customer and article. Nothing
+// two clients write is shared but the header rows they read.
+constexpr int kSerieServicio = 100;
+constexpr int kSerieBase = 200;
+
+// The clients' series, customers and articles, the articles with stock in 01.
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_facturas", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa, {
+        "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
+        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central')",
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kClientes) +
+            ") DO BEGIN "
+            "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('BP' || :I, 'Aceite', 21, 21); "
+            "INSERT INTO ARTALMACEN (ALMACEN_, ARTICULO_, STOCK) VALUES ('01', 'BP' || :I, 100000); "
+            "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, ACTIVO) VALUES (9000 + :I, 'Bar ' || :I, 'S'); "
+            "INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA) VALUES (" +
+            std::to_string(kSerieServicio) + " + :I, 'Terminal', 1, 1); "
+            "INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA) VALUES (" +
+            std::to_string(kSerieBase) + " + :I, 'Base', 1, 1); I = I + 1; END END"});
+  });
+  return banco;
+}
+
+std::string Factura(int i) {
+  const std::string articulo = "BP" + std::to_string(i);
+  json lineas = json::array();
+  for (int i = 0; i < kLineas; ++i)
+    lineas.push_back({{"articulo_", articulo}, {"concepto", "Aceite " + std::to_string(i)}, {"cantidad", "1"},
+                      {"precio", "10"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"}, {"imp_iva", "0"},
+                      {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"}, {"imp_tasas", "0"}, {"base", "0"},
+                      {"total", "0"}, {"observaciones", ""}, {"tipo_", "0"}});
+  const json f = {{"cliente_", std::to_string(9000 + i)}, {"vendedor_", "01"}, {"serie_", std::to_string(kSerieServicio + i)},         {"formapago_", "0"},
+                  {"formaenvio_", "1"},  {"almacen_", "01"},   {"observaciones", ""},   {"referencia", ""},
+                  {"fecha", "01/05/2024 10:00:00"}, {"cobrado", "N"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                  {"por_dto", "0"},      {"imp_dto", "0"},     {"imp_tasas", "0"},      {"base", "0"},
+                  {"subtotal", "0"},     {"total", "0"},       {"anticipo", "0"},       {"lineas_documento", lineas},
+                  {"anticipos", json::array()}, {"documento_", "0"}, {"documento_fac", "0"}, {"crear_tarifas", "false"}};
+  return f.dump();
+}
+
+// The rows of client i's save numbered `n`; the statements run.
+int InsercionCruda(TConexionCruda& c, int i, int n) {
+  const std::string numero = std::to_string(n);
+  const std::string s = std::to_string(kSerieBase + i);
+  const std::string cliente = std::to_string(9000 + i);
+  const std::string articulo = "BP" + std::to_string(i);
+  Firebird::ITransaction* tra = c.Iniciar();
+  int sentencias = 0;
+  const auto escribir = [&](const std::string& sql, const std::vector<std::string>& p) {
+    c.Preparada(sql).Escribir(tra, p);
+    ++sentencias;
+  };
+  escribir("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, VENDEDOR_, "
+           "TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS, STOCK) VALUES (10, ?, ?, '2024-05-01 10:00:00', ?, "
+           "'Bar', '01', '01', 500, 500, 105, 605, 50, 'S')",
+           {s, numero, cliente});
+  for (int l = 0; l < kLineas; ++l) {
+    escribir("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, ALMACEN_, CONCEPTO, "
+             "CANTIDAD, PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL) VALUES (10, ?, ?, ?, ?, 21, '01', ?, 1, "
+             "10, 10, 21, 2.1, 12.1)",
+             {s, numero, std::to_string(l), articulo, "Aceite " + std::to_string(l)});
+    escribir("UPDATE ARTALMACEN SET STOCK = STOCK - 1 WHERE ARTICULO_ = ? AND ALMACEN_ = '01'", {articulo});
+  }
+  escribir("INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA, FECHACIERRE, CLIENTE_, NOMCLI, BASE, SUBTOTAL, "
+           "IMPORTETOTAL, FDIRECTA) VALUES (?, ?, '2024-05-01 10:00:00', '2024-05-01 10:00:00', ?, 'Bar', 500, 500, "
+           "605, 1)",
+           {s, numero, cliente});
+  escribir("UPDATE SALIDAALMACEN SET SERIEFAC_ = ?, NUMEROFAC_ = ?, FECHAFAC = '2024-05-01 10:00:00', "
+           "FACTURADO = 'S', FINALIZADO = 'S' WHERE TIPO_ = 10 AND SERIE_ = ? AND NUMEROSALIDA_ = ?",
+           {s, numero, s, numero});
+  escribir("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (?, 'C', '2024-05-01', "
+           "'Vto.', 605)",
+           {std::to_string((kSerieBase + i) * 100000 + n)});
+  escribir("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, NUMERO) VALUES (?, ?, ?, ?, 1)",
+           {std::to_string((kSerieBase + i) * 100000 + n), cliente, s, numero});
+  escribir("UPDATE SERIE SET SIGUIENTEFACTURA = ?, SIGALBARANVENTA = ? WHERE SERIE_ = ?",
+           {std::to_string(n + 1), std::to_string(n + 1), s});
+  escribir("UPDATE CLIENTE SET DEBE = DEBE + 605, SALDO = SALDO + 605 WHERE CLIENTE_ = ?", {cliente});
+  c.Confirmar(tra);
+  return sentencias;
+}
+
+bool Guardada(const std::string& respuesta) {
+  const json r = json::parse(respuesta);
+  return r.at("result").at(0) == "" && r.at("result").at(1).get<int>() > 0;
+}
+
+// `clientes` saves at once per step, each client on its series; the service's
+// first call of each client is made before the measure.
+void Medir(benchmark::State& state, int clientes, const char* nombre) {
+  TBancoServicio& b = Entorno();
+  std::vector<std::unique_ptr<TClienteHttp>> http;
+  std::vector<std::unique_ptr<TConexionCruda>> crudas;
+  std::vector<std::string> facturas;
+  static int numeroBase = 1;
+  for (int i = 0; i < clientes; ++i) {
+    http.push_back(b.NuevoCliente());
+    crudas.push_back(std::make_unique<TConexionCruda>(b.Entorno(), kEmpresa));
+    facturas.push_back(Factura(i));
+    const std::string r = http[i]->Post("SaveFacturaJSON", facturas[i]).cuerpo;
+    if (!Guardada(r)) {
+      state.SkipWithError(r.substr(0, 200).c_str());
+      return;
+    }
+  }
+  TMedidaIntercalada medida;
+  std::int64_t guardados = 0;
+  bool fallo = false;
+  for (auto _ : state) {
+    std::vector<std::string> respuestas(clientes);
+    medida.Servicio([&] {
+      std::vector<std::thread> hilos;
+      for (int i = 0; i < clientes; ++i)
+        hilos.emplace_back([&, i] { respuestas[i] = http[i]->Post("SaveFacturaJSON", facturas[i]).cuerpo; });
+      for (std::thread& h : hilos) h.join();
+    });
+    const int n = numeroBase++;
+    medida.Base([&] {
+      std::vector<int> sentencias(clientes);
+      std::vector<std::thread> hilos;
+      for (int i = 0; i < clientes; ++i)
+        hilos.emplace_back([&, i] { sentencias[i] = InsercionCruda(*crudas[i], i, n); });
+      for (std::thread& h : hilos) h.join();
+      int total = 0;
+      for (int x : sentencias) total += x;
+      return total;
+    });
+    for (const std::string& r : respuestas) fallo = fallo || !Guardada(r);
+    guardados += clientes;
+  }
+  if (fallo) state.SkipWithError("a save failed");
+  medida.Informar(state, nombre, static_cast<double>(guardados), "save");
+}
+
+void BM_Facturas_UnCliente(benchmark::State& state) { Medir(state, 1, "SaveFacturaJSON of 50 lines, one client"); }
+void BM_Facturas_16Clientes(benchmark::State& state) {
+  Medir(state, kClientes, "SaveFacturaJSON of 50 lines, 16 clients at once");
+}
+
+// Whether the memory the saves leave behind levels off.
+void BM_Facturas_Memoria(benchmark::State& state) {
+  TBancoServicio& b = Entorno();
+  const std::string factura = Factura(0);
+  for (auto _ : state)
+    MemoriaTrasCienVeces("SaveFacturaJSON of 50 lines", [&] {
+      if (!Guardada(b.Post("SaveFacturaJSON", factura))) state.SkipWithError("a save failed");
+    });
+}
+
+BENCHMARK(BM_Facturas_UnCliente)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Facturas_16Clientes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Facturas_Memoria)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return EjecutarBancos(argc, argv, "bench_facturas", {}, [] { Entorno(); }); }

@@ -1,0 +1,189 @@
+#include "business/invoices/factura_directa_salida.h"
+
+#include <stdexcept>
+
+#include "business/catalogue/almacen.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/numeracion.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/parties/direccion_envio.h"
+#include "business/parties/subcuenta.h"
+#include "business/users/vendedor.h"
+#include "business/treasury/forma_pago.h"
+
+TFacturaDirectaSalida::TFacturaDirectaSalida() {
+  SetClassName("TFacturaDirectaSalida");
+  SetNombre("Factura Venta");
+  SetCodigoEntidad("FACTV");
+  SetTablaTicketBai("FACTURA", "SERIE_");
+}
+
+TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
+
+void TFacturaDirectaSalida::SetFactura(std::unique_ptr<TFacturaSalidaAlmacen> factura) {
+  FFactura = std::move(factura);
+}
+
+void TFacturaDirectaSalida::SetAlbaran(std::unique_ptr<TAlbaranVenta> albaran) { FAlbaran = std::move(albaran); }
+
+TFacturaSalidaAlmacen& TFacturaDirectaSalida::GetFactura() const {
+  if (!FFactura) throw std::logic_error("TFacturaDirectaSalida sin factura");
+  return *FFactura;
+}
+
+TAlbaranVenta& TFacturaDirectaSalida::GetAlbaran() const {
+  if (!FAlbaran) throw std::logic_error("TFacturaDirectaSalida sin albarán");
+  return *FAlbaran;
+}
+
+void TFacturaDirectaSalida::Reunir(TIBQuery& query) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  TAlbaranVenta& albaran = GetAlbaran();
+  factura.LimpiarLineas();
+  factura.Datos().AnticipoTotal = 0;
+  albaran.Datos().Facturado = false;
+  factura.AnadirAlbaran(&albaran, query);
+}
+
+void TFacturaDirectaSalida::TomarClave() {
+  GetSerie().Datos().Serie = GetFactura().GetSerie().Datos().Serie;
+  Datos().Numero = GetFactura().Datos().Numero;
+  SetNuevo(false);
+  SetModificado(false);
+}
+
+int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  TAlbaranVenta& albaran = GetAlbaran();
+  TIBQuery query(sql.Database(), sql.Transaction());
+  if (albaran.GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
+  if (!albaran.GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+  if (albaran.GetAlmacen().ConsultarAlmacen(query, true) == 0)
+    throw std::runtime_error("¡El almacén indicado no existe!");
+
+  albaran.Datos().Finalizado = false;
+  if (albaran.Insertar(sql) == 0)
+    throw std::runtime_error("Error guardando albarán " + std::to_string(albaran.GetSerie().Datos().Serie) + "/" +
+                             std::to_string(albaran.Datos().Numero));
+  albaran.ActualizarStock(sql);
+
+  Reunir(query);
+  factura.Datos().PorDto = albaran.Datos().PorDto;
+  factura.GetSerie().Consultar(query);
+  if (factura.Datos().Numero == 0)
+    factura.Datos().Numero = NumerarDocumento(factura.GetSerie(), TClaseNumeracion::FacturaVenta, query, sql);
+  factura.Datos().FechaCierre = albaran.Datos().Fecha;
+  factura.CalcularTotales(query);
+  factura.Datos().PorDto = albaran.Datos().PorDto;
+  factura.GenerarVencimientos(query, FAgrupar);
+  factura.Datos().FDirecta = 1;
+  const int filas = factura.Insertar(sql);
+  Datos().ImporteTotal = factura.Datos().ImporteTotal;
+  TomarClave();
+  return filas;
+}
+
+int TFacturaDirectaSalida::Modificar(TIBSQL& sql) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  TAlbaranVenta& albaran = GetAlbaran();
+  albaran.Guardar(sql);
+  albaran.ActualizarStock(sql);
+  TIBQuery query(sql.Database(), sql.Transaction());
+  Reunir(query);
+  factura.SetNuevo(false);
+  factura.Datos().FDirecta = 1;
+  factura.Guardar(sql);
+  factura.EliminarVencimientos(sql);
+  factura.GetCliente().ConsultarSaldo(query);
+  factura.GenerarVencimientos(query, FAgrupar);
+  factura.GuardarVencimientos(sql, true);
+  SetNuevo(false);
+  SetModificado(false);
+  return 0;
+}
+
+int TFacturaDirectaSalida::Eliminar(TIBSQL& sql) {
+  const int filas = GetFactura().Eliminar(sql);
+  if (filas == 0) return 0;
+  GetAlbaran().DeshacerStock(sql);
+  GetAlbaran().Eliminar(sql);
+  return filas;
+}
+
+int TFacturaDirectaSalida::Consultar(TIBQuery& query) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  TAlbaranVenta& albaran = GetAlbaran();
+  factura.GetSerie().Datos().Serie = GetSerie().Datos().Serie;
+  factura.Datos().Numero = Datos().Numero;
+  const int filas = factura.Consultar(query);
+  bool primero = true;
+  for (const auto& nota : factura.Albaranes()) {
+    const auto* origen = dynamic_cast<const TAlbaranVenta*>(nota.get());
+    if (origen == nullptr) continue;
+    albaran.CopiarLineasDe(*origen);
+    if (!primero) continue;
+    primero = false;
+    const TDatosAlbaranVenta& o = origen->Datos();
+    TDatosAlbaranVenta& a = albaran.Datos();
+    albaran.GetCliente().Copiar(origen->GetCliente());
+    a.TfideNumero = o.TfideNumero;
+    albaran.GetSubcuenta().Copiar(origen->GetSubcuenta());
+    albaran.GetDireccionEnvio().Copiar(origen->GetDireccionEnvio());
+    albaran.GetVendedor().Copiar(origen->GetVendedor());
+    a.Referencia = o.Referencia;
+    a.NumBultos = o.NumBultos;
+    a.PorDto = o.PorDto;
+    a.PorRecFinanciero = o.PorRecFinanciero;
+    albaran.GetFormaPago().Copiar(origen->GetFormaPago());
+    a.ImpRetencion = o.ImpRetencion;
+    a.TotalTasas = o.TotalTasas;
+    a.TotalIvaTasas = o.TotalIvaTasas;
+    a.TotalRecargoTasas = o.TotalRecargoTasas;
+  }
+  factura.LimpiarLineas();
+  factura.LimpiarVencimientos();
+  Datos().ImporteTotal = factura.Datos().ImporteTotal;
+  GetSerie().Datos().Serie = factura.GetSerie().Datos().Serie;
+  Datos().Numero = factura.Datos().Numero;
+  return filas;
+}
+
+void TFacturaDirectaSalida::CalcularTotales(TIBQuery& query) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  GetAlbaran().CalcularTotales(query);
+  const bool nueva = factura.GetNuevo();
+  Reunir(query);
+  factura.SetNuevo(nueva);
+  factura.CalcularTotales(query);
+  Datos().ImporteTotal = factura.Datos().ImporteTotal;
+}
+
+void TFacturaDirectaSalida::LimpiarFirma() {
+  TDocumento::LimpiarFirma();
+  if (FFactura) FFactura->LimpiarFirma();
+}
+
+std::string TFacturaDirectaSalida::GetDescripcion() const { return GetFactura().GetDescripcion(); }
+
+void TFacturaDirectaSalida::GuardarSimple(TIBSQL& sql, TIBQuery& query) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  GetAlbaran().Guardar(sql);
+  GetAlbaran().ActualizarStock(sql);
+  Reunir(query);
+  factura.SetNuevo(false);
+  factura.Datos().FDirecta = 1;
+  factura.Guardar(sql);
+  SetNuevo(false);
+  SetModificado(false);
+}
+
+void TFacturaDirectaSalida::InsertarSimple(TIBSQL& sql, TIBQuery& query) {
+  TFacturaSalidaAlmacen& factura = GetFactura();
+  GetAlbaran().Insertar(sql);
+  GetAlbaran().ActualizarStock(sql);
+  Reunir(query);
+  factura.Datos().FDirecta = 1;
+  factura.Insertar(sql);
+  TomarClave();
+}

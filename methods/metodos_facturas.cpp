@@ -1,0 +1,234 @@
+// The invoice a handheld client sends: the delivery note it covers with the
+// invoice's number beside the note's, saved as one direct sales invoice (note,
+// stock, advances, invoice, instalments and balance in one transaction). A
+// resend refused by a primary key is recognised from the stored rows.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "business/catalogue/almacen.h"
+#include "business/config/config_almacen.h"
+#include "business/core/consulta.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/numeracion.h"
+#include "business/invoices/factura_directa_salida.h"
+#include "business/invoices/factura_salida_almacen.h"
+#include "business/ledger/anticipos.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
+#include "business/pricing/tarjeta_fidelizacion.h"
+#include "business/treasury/forma_pago.h"
+#include "json/albaran_json.h"
+#include "json/claves_json.h"
+#include "methods/guardado_venta.h"
+#include "methods/marco.h"
+#include "methods/partes_comun.h"
+#include "methods/server_methods.h"
+#include "methods/tarifas_cliente.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
+#include "platform/rtl/number_text.h"
+#include "service/session_data.h"
+
+namespace {
+
+using claves_json::Requerida;
+
+constexpr const char* kFormatoReferencia = "dd/mm/yyyy hh:nn:ss";
+
+std::string Clave(std::int32_t serie, std::int32_t numero) {
+  return std::to_string(serie) + "/" + std::to_string(numero);
+}
+
+// The first check that fails, or nothing; every check runs.
+std::optional<std::string> Comprobar(TAlbaranVenta& albaran, const TConfigAlmacen& config, TIBQuery& query) {
+  std::optional<std::string> fallo;
+  const auto falla = [&](bool bien, const char* texto) {
+    if (!bien && !fallo) fallo = texto;
+  };
+  falla(albaran.GetCliente().Consultar(query) > 0, "No se puede importar la factura. Cliente inexistente");
+  falla(albaran.GetSerie().Consultar(query) > 0, "No se puede importar la factura. Serie inexistente");
+  const bool conFormaPago = albaran.GetFormaPago().Datos().FormaPago > 0;
+  falla(!conFormaPago || albaran.GetFormaPago().Consultar(query) > 0,
+        "No se puede importar la factura. Forma de pago inexistente");
+  falla(albaran.GetAlmacen().ConsultarAlmacen(query, true) > 0, "No se puede importar la factura. Almacen inexistente");
+  falla(!config.GetTicketBaiActivado(), "No se pueden generar facturas de Tavenor con TicketBai activado.");
+  return fallo;
+}
+
+// The invoice row a resend is compared with.
+struct TFacturaGuardada {
+  std::int32_t cliente = 0;
+  std::int32_t directa = 0;
+  std::string fecha;  // FECHACIERRE to the second
+};
+
+std::optional<TFacturaGuardada> FacturaGuardada(TIBSQL& sql, std::int32_t serie, std::int32_t numero) {
+  TConsulta consulta("SELECT CLIENTE_, FDIRECTA, FECHACIERRE FROM FACTURA ");
+  consulta.Linea("WHERE SERIE_=:? AND FACTURA_=:?", {TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
+  consulta.Ejecutar(sql);
+  std::optional<TFacturaGuardada> fila;
+  if (!sql.Eof())
+    fila = TFacturaGuardada{sql.FieldByName("CLIENTE_").AsInteger(), sql.FieldByName("FDIRECTA").AsInteger(),
+                            FormatDateTime(kFormatoReferencia, sql.FieldByName("FECHACIERRE").AsDateTime())};
+  sql.Close();
+  return fila;
+}
+
+// Whether the stored invoice is the direct invoice of `albaran`'s customer dated
+// on the note's FECHA.
+bool FacturaDelAlbaran(const std::optional<TFacturaGuardada>& f, const TAlbaranVenta& albaran) {
+  return f && f->cliente == albaran.NumeroCliente() && f->directa == 1 &&
+         f->fecha == FormatDateTime(kFormatoReferencia, albaran.Datos().Fecha);
+}
+
+// The numbers of the delivery notes an invoice keeps.
+std::vector<std::int32_t> AlbaranesDeFactura(TIBSQL& sql, std::int32_t serie, std::int32_t numero) {
+  TConsulta consulta("SELECT NUMEROSALIDA_ FROM SALIDAALMACEN ");
+  consulta.Linea("WHERE TIPO_=10 AND SERIEFAC_=:? AND NUMEROFAC_=:?",
+                 {TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
+  consulta.Ejecutar(sql);
+  std::vector<std::int32_t> numeros;
+  for (; !sql.Eof(); sql.Next()) numeros.push_back(sql.FieldByName("NUMEROSALIDA_").AsInteger());
+  sql.Close();
+  return numeros;
+}
+
+// After a refusal by the note's key (`deAlbaran`) or the invoice's, with the
+// numbers the insert tried (the note's and `factura`'s) and those the client sent
+// (0: none): the stored note's number when this note and its invoice were saved
+// before (the answer stands, nothing logged); else `error` and the log line set.
+std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t factura,
+                                              std::int32_t numeroAlbaran, std::int32_t numeroFactura,
+                                              bool deAlbaran) {
+  TTavenorSessionData& s = c.Sesion();
+  const std::int32_t serie = albaran.GetSerie().Datos().Serie;
+  const std::int32_t nota = albaran.Datos().Numero;
+  std::string texto;
+  if (deAlbaran) {
+    if (const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, nota)) {
+      const TDatosAlbaranVenta& g = guardado->Datos();
+      if (g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
+          FacturaDelAlbaran(FacturaGuardada(s.IBSQL, g.SerieFac, g.NumeroFac), albaran))
+        return nota;
+      texto = "El albarán " + Clave(serie, nota) +
+              " se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP y vuelva a "
+              "exportar el documento desde Tavenor.";
+    } else {
+      texto = "El albarán " + Clave(serie, nota) +
+              " no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie el "
+              "número en Tavenor y vuelva a exportarlo.";
+    }
+  } else {
+    if (FacturaDelAlbaran(FacturaGuardada(s.IBSQL, serie, factura), albaran)) {
+      const std::vector<std::int32_t> notas = AlbaranesDeFactura(s.IBSQL, serie, factura);
+      if (notas.size() == 1 && (numeroAlbaran == 0 || notas[0] == numeroAlbaran) &&
+          AlbaranGuardadoIgual(s.IBQuery, albaran, notas[0]))
+        return notas[0];
+    }
+    texto = "La factura " + Clave(serie, factura) +
+            " no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie el número "
+            "en Tavenor y vuelva a exportarla.";
+  }
+  c.SetError(texto);
+  c.Log(TNivelLog::Excepcion, "Error guardando factura: " + texto);
+  return std::nullopt;
+}
+
+// Inserts the pair and sets both counters from the stored numbers, in a savepoint.
+// Returns the refusing key's document (true: the note) when a primary key refused
+// it; nothing of this save then stays.
+std::optional<bool> Guardar(TTavenorSessionData& s, TFacturaDirectaSalida& directa) {
+  TAmbitoPuntoGuardado punto(s.IBTransaction);
+  try {
+    directa.Insertar(s.IBSQL);
+    TAlbaranVenta& albaran = directa.GetAlbaran();
+    TFacturaSalidaAlmacen& factura = directa.GetFactura();
+    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, s.IBSQL);
+    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, s.IBSQL);
+    punto.Liberar();
+    return std::nullopt;
+  } catch (const EIBError& e) {
+    if (EsClaveDuplicada(e, "PK_SALALM")) return true;
+    if (EsClaveDuplicada(e, "PK_FACTURA")) return false;
+    throw;
+  }
+}
+
+void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
+  TTavenorSessionData& s = c.Sesion();
+  const TConfigAlmacen& config = *s.ConfigAlmacen;
+  const std::int32_t numeroAlbaran = StrToInt(Requerida(*objeto, "documento_"));
+  const std::int32_t numeroFactura = StrToInt(Requerida(*objeto, "documento_fac"));
+  const bool crearTarifas = claves_json::Booleano(Requerida(*objeto, "crear_tarifas"));
+
+  auto directa = std::make_shared<TFacturaDirectaSalida>();
+  auto albaran = std::make_unique<TAlbaranVenta>();
+  auto factura = std::make_unique<TFacturaSalidaAlmacen>(config.GetCaja());
+  albaran->Opciones() = factura->Opciones() = config.OpcionesCalculo();
+  albaran->Datos().Portes = 0;
+  albaran->GetIvaPortes().Datos().Iva = config.GetCodIvaPortes();
+  JSONToAlbaran(*objeto, *albaran, s.IBQuery, s.IBSQLAux);
+  const bool firmado = albaran->GetFirma() != nullptr;
+  const std::int32_t contactoFirma = firmado ? StrToInt(Requerida(*objeto, "contacto_firma")) : 0;
+
+  if (const std::optional<std::string> fallo = Comprobar(*albaran, config, s.IBQuery)) {
+    c.SetError(*fallo);
+    c.Log(TNivelLog::Excepcion, "Error guardando factura " + *fallo);
+    return;
+  }
+
+  TDatosAlbaranVenta& a = albaran->Datos();
+  TDatosFacturaSalidaAlmacen& f = factura->Datos();
+  a.Numero = numeroAlbaran;
+  f.AnticipoFac = f.AnticipoTotal = a.AnticipoTotal;
+  for (const auto& anticipo : albaran->Anticipos()) factura->AgregarAnticipoAjeno(*anticipo);
+  f.Cobrado = a.Cobrado;
+  f.FDirecta = 1;
+  f.Numero = numeroFactura;
+  if (firmado) {
+    factura->SetFirma(*albaran->GetFirma());
+    factura->SetFechaFirma(albaran->GetFechaFirma());
+    factura->GetContacto().DatosContacto().NumeroCont = contactoFirma;
+    albaran->LimpiarFirma();
+    albaran->SetFechaFirma(0);
+    albaran->GetContacto().DatosContacto().NumeroCont = 0;
+  }
+  a.TfideNumero = albaran->GetCliente().GetTarjeta().Datos().Numero;
+  directa->SetAgruparVencimientos(config.GetAgruparVencimientosFP());
+  TAlbaranVenta& nota = *albaran;
+  TFacturaSalidaAlmacen& fra = *factura;
+  directa->SetAlbaran(std::move(albaran));
+  directa->SetFactura(std::move(factura));
+
+  if (const std::optional<bool> deAlbaran = Guardar(s, *directa)) {
+    if (const std::optional<std::int32_t> guardado =
+            AnalizarDuplicado(c, nota, fra.Datos().Numero, numeroAlbaran, numeroFactura, *deAlbaran))
+      numero.valor = *guardado;
+    return;
+  }
+  numero.valor = nota.Datos().Numero;
+  const std::string cliente = std::to_string(nota.NumeroCliente());
+  const std::string clave = Clave(fra.GetSerie().Datos().Serie, fra.Datos().Numero);
+  if (crearTarifas)
+    c.TrasConfirmar([&c, directa, codigo = nota.NumeroCliente()] {
+      CrearTarifasCliente(c, directa->GetAlbaran(), codigo);
+    });
+  const TDatosCliente& datosCliente = nota.GetCliente().Datos();
+  TrasGuardar(c, "Guardada nueva factura del cliente " + cliente + " con el número " + clave,
+              "Guardada nueva factura del cliente " + cliente + "-" +
+                  NombreAviso(c, datosCliente.Nombre, datosCliente.NomComercial) + " con número " + clave);
+}
+
+}  // namespace
+
+void RegistrarMetodosFacturas(TRegistroMetodos& r) {
+  r.Registrar<SaveFacturaJSON>("SaveFacturaJSON", {"JSONFactura"},
+                               {.acceso = TAcceso::Escritura, .configAlmacen = true,
+                                .errorLog = "Error generando factura: "});
+}
