@@ -35,12 +35,7 @@ json Cabecera(json mas = json::object()) {
             {"imp_dto", "0"},      {"imp_tasas", "0"},    {"base", "0"},        {"subtotal", "0"},
             {"total", "99"},       {"anticipo", "12.345"}, {"cobrado", "S"},   {"lineas_documento", json::array()},
             {"anticipos", json::array()}};
-  for (const auto& [k, v] : mas.items()) {
-    if (v.is_null())
-      j.erase(k);
-    else
-      j[k] = v;
-  }
+  j.merge_patch(mas);  // null removes a key
   return j;
 }
 

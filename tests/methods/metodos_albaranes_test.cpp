@@ -12,9 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
-#include "methods/server_methods.h"
 #include "platform/db/ibx.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/support/company_database.h"
@@ -415,12 +413,8 @@ TEST_F(MetodosAlbaranesTest, TwoNotesNumberedByTheSeriesAtOnce) {
 
 // One note and one quote saved and read back over a real HTTP connection.
 TEST_F(MetodosAlbaranesTest, ANoteAndAQuoteSavedAndReadOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json login = cliente_->LoginJSON();
   ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   json presupuesto = Albaran("11/04/2026 10:00:00");
@@ -451,7 +445,6 @@ TEST_F(MetodosAlbaranesTest, ANoteAndAQuoteSavedAndReadOverHttp) {
     EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
     EXPECT_EQ(d["result"][1][0]["lineas_documento"][0]["articulo_"], "A00001");
   }
-  servidor.Stop();
 }
 
 // Two notes on one definitive number at once end with one note; the other call

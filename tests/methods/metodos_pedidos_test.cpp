@@ -594,12 +594,8 @@ TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
 }
 
 TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json login = cliente_->LoginJSON();
   ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const TRespuestaHttpMetodo guardado =
@@ -617,7 +613,6 @@ TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
   EXPECT_EQ(d["result"][0], "");
   ASSERT_EQ(d["result"][1].size(), 1u);
   EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
-  servidor.Stop();
 }
 
 TEST_F(GuardarPedidoTest, AnOrdersAdvanceIsStoredAndReadBack) {
