@@ -75,6 +75,66 @@ TEST_F(MetodosAlbaranesTest, QuotesOfTheDayAreTheOpenOnesOfCustomers) {
   EXPECT_TRUE(Llamar("GetPresupuestosVentaJSON", Dia("2026-03-13 00:00:00.000")).lista.empty());
 }
 
+// The demo's orders of 2026-03-19 as the order day read answers them: 840
+// signed, with its advance, a breakdown line and an offer line; 841 in the
+// series with fees, with a fee line and lines on the other two offer kinds. Each
+// kind's object keeps the clients' key order.
+TEST_F(MetodosAlbaranesTest, DemoOrdersCarryTheirSignatureAdvanceBreakdownsOffersAndFees) {
+  const auto claves = [](const json& o) {
+    V c;
+    for (const auto& [k, v] : o.items()) c.push_back(k);
+    return c;
+  };
+  const TExportado r =
+      Llamar("GetPedidosVentaDatosJSON", Dia("2026-03-19 00:00:00.000", false, json::array({json::object()})));
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  ASSERT_EQ(Valores(r.lista, "documento_"), (V{"840", "841"}));
+  const json& firmado = r.lista[0];
+  EXPECT_EQ(claves(firmado),
+            (V{"tipo_",         "documento_",  "cliente_",      "vendedor_",      "repartidor_",  "formapago_",
+               "formaenvio_",   "almacen_",    "serie_",        "fecha",          "fecha_vigencia", "fecha_entrega",
+               "referencia",    "observaciones", "imp_iva",     "imp_rec",        "por_dto",      "imp_dto",
+               "imp_tasas",     "base",        "subtotal",      "total",          "facturado",    "serie_fac",
+               "documento_fac", "fecha_fac",   "anticipo",      "estado",         "tiene_ficheros", "lineas_documento",
+               "anticipos",     "subcuenta_",  "firma",         "fecha_firma",    "contacto_firma", "tipo_firma",
+               "id_terminal"}));
+  EXPECT_EQ(firmado["contacto_firma"], "1");
+  EXPECT_EQ(firmado["fecha_firma"], "19/03/2026 09:05:00");
+  EXPECT_EQ(firmado["tipo_firma"], 1);
+  EXPECT_EQ(firmado["id_terminal"], "TAB-DEMO");
+  EXPECT_EQ(firmado["anticipo"], "10");
+  ASSERT_EQ(firmado["anticipos"].size(), 1u);
+  EXPECT_EQ(firmado["anticipos"][0]["haber"], "10");
+  EXPECT_EQ(firmado["anticipos"][0]["factura"], "01/0000840");
+  EXPECT_EQ(firmado["lineas_documento"][0]["desglose_seleccionado"]["desglose_"], "1");
+  EXPECT_EQ(firmado["lineas_documento"][1]["oferta_"], "1");
+  const json& tasas = r.lista[1];
+  EXPECT_EQ(tasas["serie_"], "5");
+  EXPECT_FALSE(tasas.contains("anticipos"));
+  EXPECT_FALSE(tasas.contains("firma"));
+  EXPECT_EQ(tasas["lineas_documento"][0]["imp_tasas"], "0.1");
+  EXPECT_EQ(tasas["lineas_documento"][1]["oferta_"], "2");
+  EXPECT_EQ(tasas["lineas_documento"][2]["oferta_"], "3");
+
+  const TExportado presupuestos = Llamar("GetPresupuestosVentaJSON", Dia("2026-03-15 00:00:00.000"));
+  ASSERT_EQ(presupuestos.lista.size(), 1u);
+  EXPECT_EQ(claves(presupuestos.lista[0]),
+            (V{"tipo_",    "documento_", "cliente_", "vendedor_", "formapago_", "formaenvio_", "almacen_", "serie_",
+               "fecha",    "referencia", "observaciones", "imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas",
+               "base",     "subtotal",   "total",    "fecha_vigencia", "fecha_entrega", "estado", "tiene_ficheros",
+               "lineas_documento", "subcuenta_", "id_terminal"}));
+  const TExportado albaranes =
+      Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", false, json::array({0})));
+  ASSERT_EQ(albaranes.lista.size(), 5u);
+  EXPECT_EQ(claves(albaranes.lista[3]),
+            (V{"tipo_",     "documento_", "cliente_",      "vendedor_",     "repartidor_", "formapago_", "formaenvio_",
+               "almacen_",  "serie_",     "fecha",         "observaciones", "referencia",  "imp_iva",    "imp_rec",
+               "por_dto",   "imp_dto",    "imp_tasas",     "base",          "subtotal",    "total",      "facturado",
+               "cobrado",   "serie_fac",  "documento_fac", "fecha_fac",     "anticipo",    "tiene_ficheros",
+               "lineas_documento", "subcuenta_", "id_terminal", "firma_fac", "fecha_firma_fac", "contacto_firma_fac",
+               "tipo_firma", "id_terminal_fac"}));
+}
+
 // Notes of 2026-03-20 page by page, by series and number; a page past the end
 // and a negative page answer [] without a line.
 TEST_F(MetodosAlbaranesTest, NotesOfADayComePageByPage) {
