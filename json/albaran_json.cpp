@@ -1,23 +1,44 @@
 #include "json/albaran_json.h"
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
-#include "business/parties/subcuenta.h"
-#include "json/claves_json.h"
 #include "json/documento_venta_json.h"
-#include "json/json_valores.h"
+#include "json/registro_json.h"
 #include "platform/remote/json_writer.h"
-#include "platform/rtl/number_text.h"
 #include "platform/rtl/rounding.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+const TFormatoJSON& Salida() {
+  static const TFormatoJSON f = TFormatoJSON::De(
+      TAlbaranVenta::Declaracion(),
+      {"tipo_",     "documento_", "cliente_",      "vendedor_",     "repartidor_", "formapago_",  "formaenvio_",
+       "almacen_",  "serie_",     "fecha",         "observaciones", "referencia",  "imp_iva",     "imp_rec",
+       "por_dto",   "imp_dto",    "imp_tasas",     "base",          "subtotal",    "total",       "facturado",
+       "cobrado",   "serie_fac",  "documento_fac", "fecha_fac",     "anticipo",    "tiene_ficheros",
+       "lineas_documento", "anticipos", "subcuenta_", "firma",      "id_terminal", "firma_fac"});
+  return f;
+}
+
+const TFormatoJSON& Entrada() {
+  static const TFormatoJSON f = [] {
+    std::vector<std::string_view> claves = documento_venta_json::ClavesCabecera();
+    claves.insert(claves.end(),
+                  {"repartidor_", "cobrado", "anticipo", "lineas_documento", "anticipos", "id_terminal"});
+    TFormatoJSON e = TFormatoJSON::De(TAlbaranVenta::Declaracion(), claves);
+    e.Requeridas(documento_venta_json::ClavesCabeceraRequeridas())
+        .Requeridas({"cobrado", "anticipo", "lineas_documento", "anticipos"});
+    return e;
+  }();
+  return f;
+}
 
 // The invoice's signature keys, after the note's own: the holder carries only
 // the picture and its date, so the contact is "0" and the terminal empty.
@@ -38,36 +59,20 @@ void EscribirFirmaFactura(const TAlbaranVenta& albaran, Json& j) {
 }  // namespace
 
 Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query) {
-  Json j = Json::object();
-  documento_venta_json::EscribirClaves(
-      j, albaran,
-      {"tipo_", "documento_", "cliente_", "vendedor_", "repartidor_", "formapago_", "formaenvio_", "almacen_",
-       "serie_", "fecha", "observaciones", "referencia"});
-  documento_venta_json::EscribirImportes(j, albaran);
-  documento_venta_json::EscribirClaves(j, albaran,
-                                       {"facturado", "cobrado", "serie_fac", "documento_fac", "fecha_fac", "anticipo"});
-  j["tiene_ficheros"] = documento_venta_json::TieneFicheros(albaran, query, "albarán");
-  j["lineas_documento"] = documento_venta_json::Lineas(albaran, documento_venta_json::TCantidadAux::Ninguna);
-  Json anticipos = documento_venta_json::Anticipos(albaran, query, "ANTICIPO_ALBARAN_ERP");
-  if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
-  j["subcuenta_"] = albaran.GetSubcuenta().Datos().Numero;
-  documento_venta_json::EscribirFirma(albaran, j);
-  j["id_terminal"] = albaran.Datos().IdTerminal;
-  EscribirFirmaFactura(albaran, j);
-  return j;
+  using documento_venta_json::TCantidadAux;
+  return documento_venta_json::Escribir(
+      Salida(), albaran, query,
+      {.texto = "albarán", .aux = TCantidadAux::Ninguna, .subtipo = "ANTICIPO_ALBARAN_ERP",
+       .propias = [&](std::string_view, Json& j) { EscribirFirmaFactura(albaran, j); }});
 }
 
 void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro) {
   TDatosAlbaranVenta& d = albaran.Datos();
-  documento_venta_json::LeerCabecera(json, albaran, query);
-  documento_venta_json::LeerRepartidor(json, albaran, query);
-  d.Cobrado = claves_json::Requerida(json, "cobrado") == "S";
-  d.Anticipo = d.AnticipoTotal = Redondear(claves_json::Decimal(claves_json::Requerida(json, "anticipo")), 2);
+  documento_venta_json::LeerCabecera(Entrada(), json, albaran, query);
+  d.Anticipo = d.AnticipoTotal = Redondear(d.AnticipoTotal, 2);
   documento_venta_json::LeerLineas(json, albaran, query, registro);
   documento_venta_json::LeerAnticipos(json, albaran);
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "subcuenta_"))
-    albaran.GetSubcuenta().Datos().Numero = StrToInt(*v);
+  documento_venta_json::LeerSubcuenta(json, albaran);
   documento_venta_json::LeerFirma(json, albaran, "albarán");
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "id_terminal")) d.IdTerminal = *v;
   albaran.CalcularTotales(query);
 }

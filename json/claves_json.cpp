@@ -26,10 +26,9 @@ double Decimal(const std::string& texto) {
 
 TDateTime FechaHora(const std::string& texto) { return StrToDateTime(texto); }
 
-TDateTime FechaHoraPosteriorA1900(const std::string& texto) {
-  const TDateTime fecha = FechaHora(texto);
-  return DecodeDateTime(fecha).year <= 1900 ? 0 : fecha;
-}
+TDateTime FechaHoraPosteriorA1900(const std::string& texto) { return PosteriorA1900(FechaHora(texto)); }
+
+TDateTime PosteriorA1900(TDateTime fecha) { return DecodeDateTime(fecha).year <= 1900 ? 0 : fecha; }
 
 bool Booleano(const std::string& texto) {
   const std::string t = LowerCase(Trim(texto));

@@ -80,6 +80,8 @@ TDateTime FechaHora(const std::string& texto);
 // FechaHora, where a year of 1900 or earlier means no date (0): how the clients
 // send an optional date they leave empty.
 TDateTime FechaHoraPosteriorA1900(const std::string& texto);
+// The same rule on a date already read.
+TDateTime PosteriorA1900(TDateTime fecha);
 // A flag the clients send as text: "true" or "false" in any case, or a number
 // (any but 0 is true); anything else raises EConvertError. The "S"/"N" flags are
 // EsS's.

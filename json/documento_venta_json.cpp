@@ -16,6 +16,7 @@
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "business/ledger/anticipos.h"
+#include "business/parties/subcuenta.h"
 #include "business/ledger/movimiento_cartera.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
@@ -49,44 +50,7 @@ const Json& Arreglo(const Json& json, const char* clave) {
 
 std::string Fecha(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", fecha); }
 
-void EscribirClaves(Json& json, const TAlbaranVenta& documento, std::initializer_list<const char*> claves) {
-  const TDatosAlbaranVenta& d = documento.Datos();
-  for (const std::string_view clave : claves) {
-    Json valor;
-    if (clave == "tipo_") valor = std::to_string(d.Tipo);
-    else if (clave == "documento_") valor = std::to_string(d.Numero);
-    else if (clave == "cliente_") valor = std::to_string(documento.NumeroCliente());
-    else if (clave == "vendedor_") valor = documento.GetVendedor().DatosUsuario().Vendedor;
-    else if (clave == "repartidor_") valor = documento.GetRepartidor().DatosUsuario().Vendedor;
-    else if (clave == "formapago_") valor = std::to_string(static_cast<std::uint16_t>(documento.GetFormaPago().Datos().FormaPago));
-    else if (clave == "formaenvio_") valor = documento.GetFormaEnvio().Datos().FormaEnvio;
-    else if (clave == "almacen_") valor = documento.GetAlmacen().Datos().Almacen;
-    else if (clave == "serie_") valor = std::to_string(documento.GetSerie().Datos().Serie);
-    else if (clave == "fecha") valor = Fecha(d.Fecha);
-    else if (clave == "referencia") valor = d.Referencia;
-    else if (clave == "observaciones") valor = d.Observaciones;
-    else if (clave == "imp_iva") valor = TextoDecimal(d.TotalIva);
-    else if (clave == "imp_rec") valor = TextoDecimal(d.TotalRecargo);
-    else if (clave == "por_dto") valor = TextoDecimal(d.PorDto);
-    else if (clave == "imp_dto") valor = TextoDecimal(d.ImporteDto);
-    else if (clave == "imp_tasas") valor = TextoDecimal(d.TotalTasas);
-    else if (clave == "base") valor = TextoDecimal(d.TotalBase);
-    else if (clave == "subtotal") valor = TextoDecimal(d.Subtotal);
-    else if (clave == "total") valor = TextoDecimal(d.ImporteTotal);
-    else if (clave == "facturado") valor = claves_json::SN(d.Facturado);
-    else if (clave == "cobrado") valor = claves_json::SN(d.Cobrado);
-    else if (clave == "serie_fac") valor = std::to_string(d.SerieFac);
-    else if (clave == "documento_fac") valor = std::to_string(d.NumeroFac);
-    else if (clave == "fecha_fac") valor = Fecha(d.FechaFac);
-    else if (clave == "anticipo") valor = TextoDecimal(d.AnticipoTotal);
-    else throw std::logic_error("clave de documento desconocida: " + std::string(clave));
-    json[std::string(clave)] = std::move(valor);
-  }
-}
-
-void EscribirImportes(Json& json, const TAlbaranVenta& documento) {
-  EscribirClaves(json, documento, {"imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas", "base", "subtotal", "total"});
-}
+namespace {
 
 std::string TieneFicheros(TAlbaranVenta& documento, TIBQuery& query, const char* texto) {
   try {
@@ -101,45 +65,63 @@ std::string TieneFicheros(TAlbaranVenta& documento, TIBQuery& query, const char*
   }
 }
 
-void LeerCabecera(const Json& json, TAlbaranVenta& documento, TIBQuery& query) {
-  using claves_json::Decimal;
-  using claves_json::Requerida;
-  TDatosAlbaranVenta& d = documento.Datos();
-  documento.NumeroCliente() = StrToInt(Requerida(json, "cliente_"));
-  documento.GetCliente().Consultar(query);
-  documento.GetVendedor().DatosUsuario().Vendedor = Requerida(json, "vendedor_");
-  documento.GetVendedor().Consultar(query);
-  documento.GetSerie().Datos().Serie = StrToInt(Requerida(json, "serie_"));
-  const std::int32_t formaPago = StrToInt(Requerida(json, "formapago_"));
-  if (formaPago > 0) documento.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(formaPago);
-  std::string formaEnvio = Requerida(json, "formaenvio_");
-  if (formaEnvio.size() == 1) formaEnvio = "0" + formaEnvio;
-  documento.GetFormaEnvio().Datos().FormaEnvio = formaEnvio;
-  documento.GetAlmacen().Datos().Almacen = Requerida(json, "almacen_");
-  d.Observaciones = Requerida(json, "observaciones");
-  d.Referencia = Requerida(json, "referencia");
-  d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+}  // namespace
 
-  d.TotalIva = Decimal(Requerida(json, "imp_iva"));
-  d.TotalRecargo = Decimal(Requerida(json, "imp_rec"));
-  d.PorDto = Decimal(Requerida(json, "por_dto"));
-  d.ImporteDto = Decimal(Requerida(json, "imp_dto"));
-  d.TotalTasas = Decimal(Requerida(json, "imp_tasas"));
-  d.TotalBase = Decimal(Requerida(json, "base"));
-  d.Subtotal = Decimal(Requerida(json, "subtotal"));
-  d.ImporteTotal = Decimal(Requerida(json, "total"));
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "portes")) d.Portes = Decimal(*v);
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "iva_portes")) d.IvaPortes = Decimal(*v);
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "rec_portes")) d.RecPortes = Decimal(*v);
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "cod_iva_portes"))
-    documento.GetIvaPortes().Datos().Iva = StrToInt(*v);
+Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query, const TSalidaDocumento& salida) {
+  return formato.DeObjeto(documento, [&](std::string_view clave, Json& j) {
+    if (clave == "formaenvio_") {
+      j["formaenvio_"] = documento.GetFormaEnvio().Datos().FormaEnvio;
+    } else if (clave == "tiene_ficheros") {
+      j["tiene_ficheros"] = TieneFicheros(documento, query, salida.texto);
+    } else if (clave == "lineas_documento") {
+      j["lineas_documento"] = Lineas(documento, salida.aux);
+    } else if (clave == "anticipos") {
+      Json anticipos = Anticipos(documento, query, salida.subtipo);
+      if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
+    } else if (clave == "subcuenta_") {
+      j["subcuenta_"] = documento.GetSubcuenta().Datos().Numero;
+    } else if (clave == "firma") {
+      EscribirFirma(documento, j);
+    } else if (salida.propias) {
+      salida.propias(clave, j);
+    } else {
+      throw std::logic_error("clave de documento sin valor: " + std::string(clave));
+    }
+  });
 }
 
-void LeerRepartidor(const Json& json, TAlbaranVenta& documento, TIBQuery& query) {
-  if (const std::optional<std::string> repartidor = TextoClaveJSON(json, "repartidor_")) {
-    documento.GetRepartidor().DatosUsuario().Vendedor = *repartidor;
-    documento.GetRepartidor().Consultar(query);
-  }
+const std::vector<std::string_view>& ClavesCabeceraRequeridas() {
+  static const std::vector<std::string_view> claves = {
+      "cliente_",   "vendedor_", "serie_",   "formapago_", "formaenvio_", "almacen_",  "observaciones", "referencia",
+      "fecha",      "imp_iva",   "imp_rec",  "por_dto",    "imp_dto",     "imp_tasas", "base",          "subtotal",
+      "total"};
+  return claves;
+}
+
+const std::vector<std::string_view>& ClavesCabecera() {
+  static const std::vector<std::string_view> claves = [] {
+    std::vector<std::string_view> c = ClavesCabeceraRequeridas();
+    c.insert(c.end(), {"portes", "iva_portes", "rec_portes", "cod_iva_portes"});
+    return c;
+  }();
+  return claves;
+}
+
+void LeerCabecera(const TFormatoJSON& entrada, const Json& json, TAlbaranVenta& documento, TIBQuery& query) {
+  const std::int16_t formaPago = documento.GetFormaPago().Datos().FormaPago;
+  entrada.AObjeto(json, documento);
+  if (documento.GetFormaPago().Datos().FormaPago <= 0) documento.GetFormaPago().Datos().FormaPago = formaPago;
+  std::string formaEnvio = claves_json::Requerida(json, "formaenvio_");
+  if (formaEnvio.size() == 1) formaEnvio = "0" + formaEnvio;
+  documento.GetFormaEnvio().Datos().FormaEnvio = formaEnvio;
+  documento.GetCliente().Consultar(query);
+  documento.GetVendedor().Consultar(query);
+  if (json.contains("repartidor_")) documento.GetRepartidor().Consultar(query);
+}
+
+void LeerSubcuenta(const Json& json, TAlbaranVenta& documento) {
+  if (const std::optional<std::string> v = TextoClaveJSON(json, "subcuenta_"))
+    documento.GetSubcuenta().Datos().Numero = StrToInt(*v);
 }
 
 Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux) {

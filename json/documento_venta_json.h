@@ -1,13 +1,16 @@
-// The parts every sales document's object shares (orders, quotes, delivery
-// notes): its lines, advances and signature, both ways, and the texts of its
-// dates. Each document mapper adds its own header keys around them.
+// What every sales document's object shares (orders, quotes, delivery notes):
+// the header keys through the document's declaration, and the keys no column
+// holds (lines, advances, signature, files), both ways. Each document mapper
+// gives its key tables in its own order and writes and reads its own keys.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
 #include "platform/rtl/datetime.h"
 
 class TAlbaranVenta;
@@ -19,35 +22,45 @@ namespace documento_venta_json {
 
 std::string Fecha(TDateTime fecha);  // "dd/mm/yyyy hh:nn:ss"
 
-// The header keys the sales documents write alike, added to `json` in the order
-// given: "tipo_", "documento_", "cliente_", "vendedor_", "repartidor_",
-// "formapago_", "formaenvio_", "almacen_", "serie_", "fecha", "referencia",
-// "observaciones", the amounts ("imp_iva" … "total"), "facturado", "cobrado",
-// "serie_fac", "documento_fac", "fecha_fac" and "anticipo". Raises
-// std::logic_error for another key.
-void EscribirClaves(nlohmann::ordered_json& json, const TAlbaranVenta& documento,
-                    std::initializer_list<const char*> claves);
-// The amounts "imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas", "base",
-// "subtotal", "total", in this order.
-void EscribirImportes(nlohmann::ordered_json& json, const TAlbaranVenta& documento);
-
-// "S" when the document holds attached files (loaded through `query` when not
-// yet); "N" with a level-0 line "Error consultando ficheros del <texto> …" when
-// they cannot be counted.
-std::string TieneFicheros(TAlbaranVenta& documento, TIBQuery& query, const char* texto);
-
-// The header every sales document reads alike: "cliente_" and "vendedor_" (each
-// loaded at once on `query`), "serie_", "formapago_" (kept only above 0),
-// "formaenvio_" (one character gets a leading "0"), "almacen_", "observaciones",
-// "referencia", "fecha", the amounts, all required; then the optional carriage
-// keys "portes", "iva_portes", "rec_portes" and "cod_iva_portes".
-void LeerCabecera(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query);
-// "repartidor_" when present, its seller loaded on `query`.
-void LeerRepartidor(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query);
-
 // What "cantidad_aux" of a line object holds: the served quantity (orders), the
 // ordered quantity (quotes), or no such key (delivery notes).
 enum class TCantidadAux { Servida, Pedida, Ninguna };
+
+// What a kind of sales document writes of the keys no column holds.
+struct TSalidaDocumento {
+  const char* texto;         // the document in the failure lines ("pedido")
+  TCantidadAux aux;          // of the line objects
+  const char* subtipo = "";  // "subtipo" of its advance records
+  // The kind's own keys ("estado", the invoice's signature…); null for none.
+  TFormatoJSON::TEscribirEnSitio propias{};
+};
+
+// The object of a sales document: the keys of `formato` in its order, each of a
+// column through the declaration, and the keys no column holds written here:
+// "formaenvio_", "tiene_ficheros" (the attached files loaded through `query`;
+// "N" with a level-0 line "Error consultando ficheros del <texto> …" when they
+// cannot be counted), "lineas_documento", "anticipos" (left out when empty; the
+// movements loaded through `query`), "subcuenta_" (a JSON number) and "firma"
+// (the signature's keys, see EscribirFirma); any other by `salida.propias`.
+nlohmann::ordered_json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query,
+                                const TSalidaDocumento& salida);
+
+// The header keys every sales document reads alike, in the order read: "cliente_",
+// "vendedor_", "serie_", "formapago_", "formaenvio_", "almacen_", "observaciones",
+// "referencia", "fecha" and the amounts, all required (`Requeridas`), then the
+// optional carriage keys "portes", "iva_portes", "rec_portes" and "cod_iva_portes".
+const std::vector<std::string_view>& ClavesCabecera();
+const std::vector<std::string_view>& ClavesCabeceraRequeridas();
+// Reads every declared key of `entrada` into the document (each converted
+// before any is set), then what no column reads: "formaenvio_" (one character
+// gets a leading "0"); the customer, the seller and, when sent, the delivery
+// person are loaded on `query`, and a payment form of 0 or less keeps the
+// document's.
+void LeerCabecera(const TFormatoJSON& entrada, const nlohmann::ordered_json& json, TAlbaranVenta& documento,
+                  TIBQuery& query);
+// "subcuenta_" when present.
+void LeerSubcuenta(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
+
 // "lineas_documento": each line's object with "tipo_", "serie_", "documento_" and
 // "cantidad_aux" as `aux` says.
 nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux);

@@ -66,11 +66,27 @@ TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion) {
   for (const TColumna& c : declaracion.Columnas()) {
     if (c.tipoJSON == TTipoValorJSON::Ninguno) continue;
     f.FCampos.push_back({c.claveJSON, c.nombre, c.tipoJSON, {}, &c});
-    f.FObjeto.push_back({.clave = c.claveJSON, .columna = &c});
+    f.FObjeto.push_back({.clave = c.claveJSON, .columna = &c, .requerida = c.requerida});
   }
   for (const TDetalle& d : declaracion.Detalles()) {
     if (d.claveJSON.empty()) continue;
     f.FObjeto.push_back({.clave = d.claveJSON, .detalle = &d, .items = std::make_shared<TFormatoJSON>(De(*d.item))});
+  }
+  return f;
+}
+
+TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion, const std::vector<std::string_view>& claves) {
+  const TFormatoJSON todas = De(declaracion);
+  TFormatoJSON f;
+  for (const std::string_view clave : claves) {
+    const auto e = std::find_if(todas.FObjeto.begin(), todas.FObjeto.end(),
+                                [&](const TEntradaObjeto& t) { return t.clave == clave; });
+    if (e == todas.FObjeto.end()) {
+      f.FObjeto.push_back({.clave = std::string(clave)});
+      continue;
+    }
+    f.FObjeto.push_back(*e);
+    if (e->columna != nullptr) f.FCampos.push_back({e->clave, e->columna->nombre, e->columna->tipoJSON, {}, e->columna});
   }
   return f;
 }
@@ -96,6 +112,19 @@ TFormatoJSON& TFormatoJSON::Propia(std::string clave, TEscribirPropia escribir, 
   }
   FObjeto.insert(donde, {.clave = std::move(clave), .escribir = std::move(escribir), .leer = std::move(leer)});
   return *this;
+}
+
+TFormatoJSON& TFormatoJSON::Requeridas(const std::vector<std::string_view>& claves) {
+  for (const std::string_view clave : claves) {
+    const auto e = std::find_if(FObjeto.begin(), FObjeto.end(), [&](const TEntradaObjeto& t) { return t.clave == clave; });
+    if (e == FObjeto.end()) throw std::logic_error("TFormatoJSON: no key " + std::string(clave));
+    e->requerida = true;
+  }
+  return *this;
+}
+
+const std::string& TFormatoJSON::ClaveEntrada(const TEntradaObjeto& e) {
+  return e.columna != nullptr ? e.columna->ClaveEntradaJSON() : e.clave;
 }
 
 Json TFormatoJSON::Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar, const Json* deLlamada) const {
@@ -136,6 +165,14 @@ std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar) const {
+  return Objeto(objeto, cifrar, nullptr);
+}
+
+Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const {
+  return Objeto(objeto, {}, &enSitio);
+}
+
+Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar, const TEscribirEnSitio* enSitio) const {
   Json json = Json::object();
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
@@ -147,6 +184,9 @@ Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cif
       json[e.clave] = std::move(items);
     } else if (e.escribir) {
       json[e.clave] = e.escribir(objeto);
+    } else if (!e.leer) {
+      if (enSitio == nullptr || !*enSitio) throw std::logic_error("TFormatoJSON: nothing writes the key " + e.clave);
+      (*enSitio)(e.clave, json);
     }
   }
   return json;
@@ -155,8 +195,8 @@ Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cif
 void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendiente& pendiente) const {
   if (!json.is_object()) throw EClaveJSON("Se esperaba un objeto JSON");
   for (const TEntradaObjeto& e : FObjeto)
-    if (e.columna != nullptr && e.columna->requerida && !json.contains(e.columna->ClaveEntradaJSON()))
-      throw EClaveJSON("Falta la clave " + e.columna->ClaveEntradaJSON() + " en el JSON");
+    if (e.requerida && !json.contains(ClaveEntrada(e)))
+      throw EClaveJSON("Falta la clave " + ClaveEntrada(e) + " en el JSON");
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
       if (e.columna->tipoJSON == TTipoValorJSON::Cifrado) continue;  // goes out only

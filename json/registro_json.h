@@ -75,10 +75,17 @@ class TFormatoJSON {
   // count of files); the reader runs after the declared values are set.
   using TEscribirPropia = std::function<nlohmann::ordered_json(const TPortadorDatos&)>;
   using TLeerPropia = std::function<void(const nlohmann::ordered_json&, TPortadorDatos&)>;
+  // Writes, at the place of a key of the mapper's own that the format leaves
+  // open, what the call gives for it: no key, that key, or several.
+  using TEscribirEnSitio = std::function<void(std::string_view clave, nlohmann::ordered_json& json)>;
 
   // The columns of `declaracion` that have a JSON key, in declaration order, then
   // its details that have one, each an array of its items' records.
   static TFormatoJSON De(const TDeclaracion& declaracion);
+  // The keys `claves` in this order, each the key of a column or a detail of
+  // `declaracion`; a key neither holds is the mapper's own, left open for the
+  // call (DeObjeto with `enSitio`; AObjeto leaves it to the caller).
+  static TFormatoJSON De(const TDeclaracion& declaracion, const std::vector<std::string_view>& claves);
   // A record without a business class: its keys in order. A key without column
   // takes a value the call gives (DeFila with `deLlamada`).
   explicit TFormatoJSON(std::vector<TCampoJSON> campos);
@@ -91,6 +98,10 @@ class TFormatoJSON {
   // `tras` (at the end when empty; std::logic_error when absent).
   TFormatoJSON& Propia(std::string clave, TEscribirPropia escribir, TLeerPropia leer = {},
                        std::string_view tras = {});
+
+  // Marks the keys `claves` as required on input: a record without one of them
+  // is refused (std::logic_error for a key the format lacks).
+  TFormatoJSON& Requeridas(const std::vector<std::string_view>& claves);
 
   const std::vector<TCampoJSON>& Campos() const { return FCampos; }
 
@@ -107,9 +118,12 @@ class TFormatoJSON {
   std::string ListaSelect(std::string_view alias = {}) const;
   // The object as a new JSON object: its declared columns, details and own keys.
   nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar = {}) const;
+  // The same with the open keys written by `enSitio` at their place.
+  nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const;
   // Sets each declared column whose key `json` holds and replaces each detail
   // whose key it holds by a new list of the items it sends (numbered as the list
-  // numbers them); other members stay. Raises as said above.
+  // numbers them); other members stay; an open key is only checked for
+  // presence when required. Raises as said above.
   void AObjeto(const nlohmann::ordered_json& json, TPortadorDatos& objeto) const;
 
  private:
@@ -122,12 +136,17 @@ class TFormatoJSON {
     std::shared_ptr<const TFormatoJSON> items{};  // a detail's item records
     TEscribirPropia escribir{};
     TLeerPropia leer{};
+    bool requerida = false;
   };
   struct TPendiente;
 
   TFormatoJSON() = default;
   nlohmann::ordered_json Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar,
                               const nlohmann::ordered_json* deLlamada) const;
+  nlohmann::ordered_json Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar,
+                                const TEscribirEnSitio* enSitio) const;
+  // The key a record sends for the entry.
+  static const std::string& ClaveEntrada(const TEntradaObjeto& e);
   // Converts every value `json` holds for the object, setting nothing.
   void Convertir(const nlohmann::ordered_json& json, TPortadorDatos& objeto, TPendiente& pendiente) const;
 

@@ -77,6 +77,7 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     r.Propia("REPARTIDOR", T::Codigo,
              [](A& a, const TValorCampo& v) { a.GetRepartidor().DatosUsuario().Vendedor = TextoDeValor(v); },
              [](const A& a) { return declaracion_detail::TextoAValor(a.GetRepartidor().DatosUsuario().Vendedor, T::Codigo); })
+        .Json("repartidor_", TTipoValorJSON::Texto)
         .Propia("NOMREPARTIDOR", T::Texto,
                 [](A& a, const TValorCampo& v) { a.GetRepartidor().Datos().Nombre = TextoDeValor(v); },
                 [](const A& a) -> TValorCampo {

@@ -65,7 +65,7 @@ std::unique_ptr<TPortadorDatos> TLineasAlmacen::Crear() const {
 const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
   static const auto f =
       TRegistroDocumento<A>::Fragmento()
-          .ClaveEntera("TIPO_", &D::Tipo)
+          .ClaveEntera("TIPO_", &D::Tipo).Json("tipo_", J::EnteroTexto)
           .Propia("SERIE_", T::Entero,
                   [](A& a, const TValorCampo& v) { a.GetSerie().Datos().Serie = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const A& a) -> TValorCampo { return std::int64_t{a.GetSerie().Datos().Serie}; })
@@ -108,7 +108,7 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
           .Doble("IMPRETENCION", &D::ImpRetencion)
           .Doble("TOTALTASAS", &D::TotalTasas).Json("imp_tasas", J::Decimal)
           .Doble("ANTICIPO", &D::Anticipo)
-          .Doble("ANTICIPOTOTAL", &D::AnticipoTotal)
+          .Doble("ANTICIPOTOTAL", &D::AnticipoTotal).Json("anticipo", J::Decimal)
           .FlagSN("FINALIZADO", &D::Finalizado)
           .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
           .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas)
@@ -132,7 +132,7 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
           // The state flags; the invoice, served and ordered marks are the
           // insert's, later changes are written by whoever changes them.
           .FlagSN("STOCK", &D::Stock)
-          .FlagSN("FACTURADO", &D::Facturado).SoloInsertar()
+          .FlagSN("FACTURADO", &D::Facturado).Json("facturado", J::Texto).SoloInsertar()
           .Entero("SERVIDO", &D::Servido).SoloInsertar()
           .Entero("PEDIDO", &D::Pedido).SoloInsertar()
           .FlagSN("VALIDADO", &D::Validado).SoloLectura().Opcional()

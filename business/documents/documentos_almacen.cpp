@@ -36,8 +36,8 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
   static const auto f = [] {
     auto r = TRegistroDocumento<S>::Fragmento();
     r.Incluir(TDocumentoAlmacen::Columnas())
-        .ClaveEntera("NUMEROSALIDA_", &D::Numero)
-        .FlagSN("COBRADO", &D::Cobrado)
+        .ClaveEntera("NUMEROSALIDA_", &D::Numero).Json("documento_", J::EnteroTexto)
+        .FlagSN("COBRADO", &D::Cobrado).Json("cobrado", J::Texto)
         .Propia("CLIENTE_", T::Entero,
                 [](S& s, const TValorCampo& v) { s.NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(v)); },
                 [](const S& s) -> TValorCampo { return std::int64_t{s.GetCliente().Datos().Cliente}; })

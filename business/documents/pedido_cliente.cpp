@@ -15,6 +15,7 @@ namespace {
 
 using P = TPedidoCliente;
 using T = TTipoColumna;
+using J = TTipoValorJSON;
 
 bool EnServicio(std::int32_t servido) { return servido == 1 || servido == 2; }
 
@@ -27,9 +28,11 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
           .Incluir(TVentaPosibleCliente::Columnas())
           .Propia("FECHAPREVENTREGA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaPrevEntrega = DobleDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.FFechaPrevEntrega; })
+          .Json("fecha_vigencia", J::FechaHora)
           // Written with the served state, while the order is in service.
           .Propia("FECHAREALENTREGA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaRealEntrega = DobleDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.FFechaRealEntrega; })
+          .Json("fecha_entrega", J::FechaHora)
           .SoloLectura()
           // An update of an order in service writes 1; an insert the state held.
           .Propia("ESTADOPEDIDO", T::Entero,

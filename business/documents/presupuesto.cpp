@@ -7,6 +7,7 @@ namespace {
 
 using P = TPresupuesto;
 using T = TTipoColumna;
+using J = TTipoValorJSON;
 
 }  // namespace
 
@@ -16,8 +17,10 @@ const TRegistroDocumento<TPresupuesto>& TPresupuesto::Propias() {
           .Incluir(TVentaPosibleCliente::Columnas())
           .Propia("FECHAVIGENCIA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaVigencia = DobleDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.FFechaVigencia; })
+          .Json("fecha_vigencia", J::FechaHora)
           .Propia("FECHAENTREGA", T::FechaHora, [](P& p, const TValorCampo& v) { p.FFechaEntrega = DobleDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.FFechaEntrega; })
+          .Json("fecha_entrega", J::FechaHora)
           // An update of a quote ordered in full or in part writes 1; an insert
           // the state held.
           .Propia("ESTADOPRESUPUESTO", T::Entero,

@@ -266,6 +266,44 @@ TEST(RegistroJSON, ADocumentsHeaderAndLinesGoOutAndComeBackInOrder) {
   EXPECT_EQ(intacto.Datos().Nombre, "");
 }
 
+// A key table over a declaration: the declared keys it names in its order, the
+// others written at their place by the call (none, one or several keys), and
+// required keys refused before anything is set.
+TEST(RegistroJSON, AKeyTableTakesDeclaredKeysInItsOrderAndLeavesTheOthersToTheCall) {
+  TFormatoJSON formato = TFormatoJSON::De(TDocumentoMuestra::Declaracion(), {"nombre", "firma", "serie_", "estado", "lineas"});
+  formato.Requeridas({"nombre", "estado"});
+  TDocumentoMuestra d;
+  d.GetSerie().Datos().Serie = 4;
+  d.Datos().Nombre = "Ana";
+  d.Lineas().Agregar(std::make_unique<TLineaMuestra>()).Datos().Articulo = "A";
+  const auto escribir = [](bool firmado) {
+    return [firmado](std::string_view clave, json& j) {
+      if (clave == "estado") j["estado"] = "120";
+      if (clave == "firma" && firmado) {
+        j["firma"] = "x";
+        j["tipo_firma"] = 1;
+      }
+    };
+  };
+  EXPECT_EQ(formato.DeObjeto(d, escribir(true)).dump(),
+            R"({"nombre":"Ana","firma":"x","tipo_firma":1,"serie_":"4","estado":"120","lineas":[)" +
+                TFormatoJSON::De(*TDocumentoMuestra::Declaracion().Detalles()[0].item).DeObjeto(d.Lineas().GetItem(0)).dump() +
+                "]}");
+  EXPECT_EQ(formato.DeObjeto(d, escribir(false)).dump().find("firma"), std::string::npos);
+  EXPECT_THROW(formato.DeObjeto(d), std::logic_error) << "an open key needs the call";
+  EXPECT_THROW(TFormatoJSON(formato).Requeridas({"numero_"}), std::logic_error) << "not in the table";
+
+  TDocumentoMuestra leido;
+  const double fecha = leido.Datos().Fecha;
+  EXPECT_THROW(formato.AObjeto(json{{"nombre_cliente", "Eva"}, {"serie_", "7"}}, leido), EClaveJSON)
+      << "an open key required";
+  EXPECT_EQ(leido.GetSerie().Datos().Serie, 0);
+  formato.AObjeto(json{{"nombre_cliente", "Eva"}, {"serie_", "7"}, {"estado", "1"}, {"fecha", "01/01/2020"}}, leido);
+  EXPECT_EQ(leido.Datos().Nombre, "Eva");
+  EXPECT_EQ(leido.GetSerie().Datos().Serie, 7);
+  EXPECT_EQ(leido.Datos().Fecha, fecha) << "a declared key the table leaves out is not read";
+}
+
 TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
   TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
   std::string leido;

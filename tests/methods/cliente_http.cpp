@@ -7,6 +7,7 @@
 #include <Poco/URI.h>
 
 #include "methods/server_methods.h"
+#include "platform/remote/remote_server.h"
 
 TRespuestaHttpMetodo TClienteHttp::Post(const std::string& metodo, const std::string& cuerpo) {
   return Enviar("POST", "%22" + metodo + "%22/", cuerpo);
@@ -37,3 +38,15 @@ TRespuestaHttpMetodo TClienteHttp::Enviar(const std::string& verbo, const std::s
   FPragma = pragma.substr(0, pragma.find(','));
   return r;
 }
+
+TServicioHttp::TServicioHttp(TTavenorServerData& datos) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  FServidor = std::make_unique<RemoteServer>(CrearTablaMetodos(datos), ajustes);
+  FServidor->Start();
+}
+
+TServicioHttp::~TServicioHttp() { FServidor->Stop(); }
+
+std::uint16_t TServicioHttp::Puerto() const { return FServidor->Port(); }

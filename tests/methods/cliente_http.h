@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class RemoteServer;
+class TTavenorServerData;
 
 struct TRespuestaHttpMetodo {
   int estado = 0;
@@ -26,4 +30,16 @@ class TClienteHttp {
   TRespuestaHttpMetodo Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo);
 
   std::string FPragma;  // "dssession=<id>" of the last answer
+};
+
+// The service's methods served on a loopback port of their own while the object
+// lives.
+class TServicioHttp {
+ public:
+  explicit TServicioHttp(TTavenorServerData& datos);
+  ~TServicioHttp();
+  std::uint16_t Puerto() const;
+
+ private:
+  std::unique_ptr<RemoteServer> FServidor;
 };

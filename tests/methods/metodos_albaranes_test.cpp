@@ -12,7 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
+#include "platform/db/ibx.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
+#include "tests/support/company_database.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -72,6 +75,66 @@ TEST_F(MetodosAlbaranesTest, QuotesOfTheDayAreTheOpenOnesOfCustomers) {
   EXPECT_TRUE(Llamar("GetPresupuestosVentaJSON", Dia("2026-03-13 00:00:00.000")).lista.empty());
 }
 
+// The demo's orders of 2026-03-19 as the order day read answers them: 840
+// signed, with its advance, a breakdown line and an offer line; 841 in the
+// series with fees, with a fee line and lines on the other two offer kinds. Each
+// kind's object keeps the clients' key order.
+TEST_F(MetodosAlbaranesTest, DemoOrdersCarryTheirSignatureAdvanceBreakdownsOffersAndFees) {
+  const auto claves = [](const json& o) {
+    V c;
+    for (const auto& [k, v] : o.items()) c.push_back(k);
+    return c;
+  };
+  const TExportado r =
+      Llamar("GetPedidosVentaDatosJSON", Dia("2026-03-19 00:00:00.000", false, json::array({json::object()})));
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  ASSERT_EQ(Valores(r.lista, "documento_"), (V{"840", "841"}));
+  const json& firmado = r.lista[0];
+  EXPECT_EQ(claves(firmado),
+            (V{"tipo_",         "documento_",  "cliente_",      "vendedor_",      "repartidor_",  "formapago_",
+               "formaenvio_",   "almacen_",    "serie_",        "fecha",          "fecha_vigencia", "fecha_entrega",
+               "referencia",    "observaciones", "imp_iva",     "imp_rec",        "por_dto",      "imp_dto",
+               "imp_tasas",     "base",        "subtotal",      "total",          "facturado",    "serie_fac",
+               "documento_fac", "fecha_fac",   "anticipo",      "estado",         "tiene_ficheros", "lineas_documento",
+               "anticipos",     "subcuenta_",  "firma",         "fecha_firma",    "contacto_firma", "tipo_firma",
+               "id_terminal"}));
+  EXPECT_EQ(firmado["contacto_firma"], "1");
+  EXPECT_EQ(firmado["fecha_firma"], "19/03/2026 09:05:00");
+  EXPECT_EQ(firmado["tipo_firma"], 1);
+  EXPECT_EQ(firmado["id_terminal"], "TAB-DEMO");
+  EXPECT_EQ(firmado["anticipo"], "10");
+  ASSERT_EQ(firmado["anticipos"].size(), 1u);
+  EXPECT_EQ(firmado["anticipos"][0]["haber"], "10");
+  EXPECT_EQ(firmado["anticipos"][0]["factura"], "01/0000840");
+  EXPECT_EQ(firmado["lineas_documento"][0]["desglose_seleccionado"]["desglose_"], "1");
+  EXPECT_EQ(firmado["lineas_documento"][1]["oferta_"], "1");
+  const json& tasas = r.lista[1];
+  EXPECT_EQ(tasas["serie_"], "5");
+  EXPECT_FALSE(tasas.contains("anticipos"));
+  EXPECT_FALSE(tasas.contains("firma"));
+  EXPECT_EQ(tasas["lineas_documento"][0]["imp_tasas"], "0.1");
+  EXPECT_EQ(tasas["lineas_documento"][1]["oferta_"], "2");
+  EXPECT_EQ(tasas["lineas_documento"][2]["oferta_"], "3");
+
+  const TExportado presupuestos = Llamar("GetPresupuestosVentaJSON", Dia("2026-03-15 00:00:00.000"));
+  ASSERT_EQ(presupuestos.lista.size(), 1u);
+  EXPECT_EQ(claves(presupuestos.lista[0]),
+            (V{"tipo_",    "documento_", "cliente_", "vendedor_", "formapago_", "formaenvio_", "almacen_", "serie_",
+               "fecha",    "referencia", "observaciones", "imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas",
+               "base",     "subtotal",   "total",    "fecha_vigencia", "fecha_entrega", "estado", "tiene_ficheros",
+               "lineas_documento", "subcuenta_", "id_terminal"}));
+  const TExportado albaranes =
+      Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", false, json::array({0})));
+  ASSERT_EQ(albaranes.lista.size(), 5u);
+  EXPECT_EQ(claves(albaranes.lista[3]),
+            (V{"tipo_",     "documento_", "cliente_",      "vendedor_",     "repartidor_", "formapago_", "formaenvio_",
+               "almacen_",  "serie_",     "fecha",         "observaciones", "referencia",  "imp_iva",    "imp_rec",
+               "por_dto",   "imp_dto",    "imp_tasas",     "base",          "subtotal",    "total",      "facturado",
+               "cobrado",   "serie_fac",  "documento_fac", "fecha_fac",     "anticipo",    "tiene_ficheros",
+               "lineas_documento", "subcuenta_", "id_terminal", "firma_fac", "fecha_firma_fac", "contacto_firma_fac",
+               "tipo_firma", "id_terminal_fac"}));
+}
+
 // Notes of 2026-03-20 page by page, by series and number; a page past the end
 // and a negative page answer [] without a line.
 TEST_F(MetodosAlbaranesTest, NotesOfADayComePageByPage) {
@@ -91,6 +154,54 @@ TEST_F(MetodosAlbaranesTest, NotesOfADayComePageByPage) {
   EXPECT_TRUE(pagina(-1).lista.empty());
   cliente_->TamanoPagina("NumDocs", 0);  // below 1: the default 50
   EXPECT_EQ(Valores(pagina(0).lista, "documento_"), (V{"830", "831", "832", "833", "834"}));
+  cliente_->Entorno().Datos().IniServicio().WriteString("Exportacion datos", "NumDocs", "x");  // no number: 50
+  EXPECT_EQ(Valores(pagina(0).lista, "documento_"), (V{"830", "831", "832", "833", "834"}));
+  EXPECT_TRUE(pagina(1).lista.empty());
+}
+
+// Hostile items in every list of the quote and note day pairs match literally
+// or fail cleanly, and the connection keeps answering.
+TEST_F(MetodosAlbaranesTest, HostileListsOnTheQuoteAndNoteDayPairs) {
+  std::string largo, numeros;
+  for (int i = 0; i < 6000; ++i) {
+    largo += (i ? "," : "") + std::string("Z") + std::to_string(10000 + i);
+    numeros += (i ? "," : "") + std::to_string(1000 + i);
+  }
+  const std::string hostil = "01') OR 1=1 --";
+  struct TMetodo {
+    const char* nombre;
+    const char* fecha;
+    bool pagina;
+  };
+  const TMetodo metodos[] = {{"GetFechasPresupuestosVentaJSON", "2026-03-13 00:00:00.000", false},
+                             {"GetPresupuestosVentaJSON", "2026-03-15 00:00:00.000", false},
+                             {"GetFechasAlbaranesVentaJSON", "2026-03-19 00:00:00.000", false},
+                             {"GetAlbaranesVentaJSON", "2026-03-20 00:00:00.000", true}};
+  for (const TMetodo& m : metodos) {
+    const auto llamar = [&](int posicion, const std::string& valor) {
+      json e = Dia(m.fecha, false, m.pagina ? json::array({0}) : json::array());
+      if (posicion >= 0) e[posicion] = valor;
+      return Llamar(m.nombre, e);
+    };
+    const TExportado limpio = llamar(-1, "");
+    ASSERT_EQ(limpio.error, "") << m.nombre;
+    ASSERT_FALSE(limpio.lista.empty()) << m.nombre;
+    // Routes 2, sellers 3, series 5, warehouses 6.
+    for (const int posicion : {2, 3, 5, 6}) {
+      for (const std::string& valor : {hostil, posicion == 5 ? numeros : largo}) {
+        const TExportado r = llamar(posicion, valor);
+        ASSERT_EQ(r.estado, 200) << m.nombre << " " << posicion;
+        // A series that is no number, and more routes than one statement can
+        // compare, fail the read with the database's words.
+        if ((posicion == 5 && valor == hostil) || (posicion == 2 && valor == largo))
+          EXPECT_NE(r.error, "") << m.nombre << " " << posicion;
+        else
+          EXPECT_EQ(r.error, "") << m.nombre << " " << posicion << " " << r.cuerpo.dump().substr(0, 200);
+        EXPECT_TRUE(r.lista.empty()) << m.nombre << " " << posicion;
+      }
+    }
+    EXPECT_EQ(llamar(-1, "").lista, limpio.lista) << m.nombre << ": the connection still answers";
+  }
 }
 
 // The invoice's signature travels only with a note whose invoice is signed, with
@@ -302,6 +413,100 @@ TEST_F(MetodosAlbaranesTest, ValidatedNotesBookTheirStock) {
   EXPECT_NE(stock(), antes);
 }
 
+// A validated note whose stock row another transaction holds answers -1 and
+// leaves no note, line, advance or counter change.
+TEST_F(MetodosAlbaranesTest, AValidatedNoteWhoseStockRowIsHeldLeavesNothing) {
+  const auto estado = [] {
+    return Filas(*entorno_, "ALB",
+                 "SELECT (SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10), "
+                 "(SELECT COUNT(*) FROM LINEASALIDA WHERE TIPO_ = 10), (SELECT COUNT(*) FROM VTOANTICOBRO), "
+                 "(SELECT COUNT(*) FROM VENCIMIENTO), (SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 1), "
+                 "(SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'A00001' AND ALMACEN_ = '01') FROM RDB$DATABASE");
+  };
+  const json anticipo = {{"fecha", "09/04/2026 10:00:00"}, {"concepto_", "0"}, {"descripcion", "Señal"},
+                         {"haber", "5"}, {"vendedor_", "01"}};
+  const json albaran =
+      Albaran("09/04/2026 10:00:00", {{"validar_albaranes", "true"}, {"anticipos", json::array({anticipo})}});
+  const auto antes = estado();
+  TIBDatabase otra;
+  AbrirBaseDatos(otra, entorno_->Servidor(), entorno_->FicheroEmpresa("ALB"));
+  TIBTransaction bloqueo(&otra);
+  bloqueo.StartTransaction();
+  TIBSQL sql(&otra, &bloqueo);
+  sql.SQL().SetText("UPDATE ARTALMACEN SET STOCK = STOCK WHERE ARTICULO_ = 'A00001' AND ALMACEN_ = '01'");
+  sql.ExecQuery();
+  const TExportado r = GuardarAlbaran(*cliente_, albaran);
+  bloqueo.Rollback();
+  EXPECT_EQ(r.lista.get<int>(), -1) << r.cuerpo.dump();
+  EXPECT_NE(r.error, "");
+  EXPECT_EQ(estado(), antes);
+  // Once the row is free the same note is saved with its advance.
+  const TExportado otraVez = GuardarAlbaran(*cliente_, albaran);
+  ASSERT_EQ(otraVez.error, "") << otraVez.cuerpo.dump();
+  EXPECT_EQ(Uno("SELECT COUNT(*) FROM VTOANTICOBRO WHERE TIPO_ = 10 AND NUMEROSALIDA_ = " +
+                std::to_string(otraVez.lista.get<int>())),
+            "1");
+}
+
+// Two different notes numbered by the series at once: two numbers, or one
+// clean error; never one number twice.
+TEST_F(MetodosAlbaranesTest, TwoNotesNumberedByTheSeriesAtOnce) {
+  const auto notas = [] { return std::stoi(Uno("SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 10")); };
+  const int antes = notas();
+  TClienteExportaciones otro(*entorno_, "ALB");
+  TExportado a, b;
+  std::thread t([&] { a = GuardarAlbaran(*cliente_, Albaran("10/04/2026 10:00:00")); });
+  b = GuardarAlbaran(otro, Albaran("10/04/2026 11:00:00"));
+  t.join();
+  int guardadas = 0;
+  for (const TExportado* r : {&a, &b}) {
+    const int n = r->lista.get<int>();
+    EXPECT_TRUE((n > 0 && r->error.empty()) || (n == -1 && !r->error.empty())) << r->cuerpo.dump();
+    guardadas += n > 0;
+  }
+  EXPECT_GE(guardadas, 1);
+  if (guardadas == 2) {
+    EXPECT_NE(a.lista, b.lista);
+  }
+  EXPECT_EQ(notas(), antes + guardadas);
+}
+
+// One note and one quote saved and read back over a real HTTP connection.
+TEST_F(MetodosAlbaranesTest, ANoteAndAQuoteSavedAndReadOverHttp) {
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
+  const json login = cliente_->LoginJSON();
+  ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  json presupuesto = Albaran("11/04/2026 10:00:00");
+  for (const char* k : {"serie_definitiva", "validar_albaranes", "cobrado", "anticipo", "anticipos"})
+    presupuesto.erase(k);
+  struct TCaso {
+    const char* guardar;
+    const char* leer;
+    json documento;
+  };
+  for (const TCaso& c : {TCaso{"SaveAlbaranJSON", "GetAlbaranesVentaJSON", Albaran("11/04/2026 10:00:00")},
+                         TCaso{"SavePresupuestoJSON", "GetPresupuestosVentaJSON", presupuesto}}) {
+    const TRespuestaHttpMetodo guardado = http.Post(c.guardar, json{{"_parameters", {c.documento, ""}}}.dump());
+    ASSERT_EQ(guardado.estado, 200) << guardado.cuerpo;
+    const json g = json::parse(guardado.cuerpo);
+    EXPECT_EQ(g["result"][0], "") << c.guardar;
+    const int numero = g["result"][1].get<int>();
+    EXPECT_GT(numero, 0) << c.guardar;
+    json parametros = json::array({login});
+    for (const json& e : Dia("2026-04-11 00:00:00.000", false,
+                             std::string(c.leer) == "GetAlbaranesVentaJSON" ? json::array({0}) : json::array()))
+      parametros.push_back(e);
+    const TRespuestaHttpMetodo dia = http.Post(c.leer, json{{"_parameters", parametros}}.dump());
+    ASSERT_EQ(dia.estado, 200) << dia.cuerpo;
+    const json d = json::parse(dia.cuerpo);
+    EXPECT_EQ(d["result"][0], "") << c.leer;
+    ASSERT_EQ(d["result"][1].size(), 1u) << dia.cuerpo;
+    EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
+    EXPECT_EQ(d["result"][1][0]["lineas_documento"][0]["articulo_"], "A00001");
+  }
+}
+
 // Two notes on one definitive number at once end with one note; the other call
 // has a clean error or the stored number.
 TEST_F(MetodosAlbaranesTest, OneDefinitiveNumberSavedTwiceAtOnceGivesOneNote) {
@@ -339,6 +544,13 @@ TEST_F(MetodosAlbaranesTest, SavingAQuote) {
                 std::to_string(numero)),
             "0");
   EXPECT_EQ(guardar(presupuesto).lista.get<int>(), numero);
+  // "estado" 102 maps to ordered state 2, but a quote stores the state of its
+  // lines, and new lines are ordered nowhere.
+  const TExportado pedido = guardar(Con(presupuesto, {{"estado", "102"}, {"fecha", "07/04/2026 11:00:00"}}));
+  ASSERT_EQ(pedido.error, "") << pedido.cuerpo.dump();
+  EXPECT_EQ(Uno("SELECT PEDIDO FROM SALIDAALMACEN WHERE TIPO_ = 8 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                std::to_string(pedido.lista.get<int>())),
+            "0");
   const TExportado nadie = guardar(Con(presupuesto, {{"cliente_", "99999"}, {"serie_", "99"}}));
   EXPECT_EQ(nadie.error, "No se puede importar el presupuesto. Cliente inexistente");
 }

@@ -444,12 +444,8 @@ TEST_F(MetodosCarteraTest, CollectionsAtTheSameMomentKeepTotalsAndNumbers) {
 }
 
 TEST_F(MetodosCarteraTest, ACollectionAndItsInstalmentOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json login = lecturas_->LoginJSON();
   ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const TRespuestaHttpMetodo cobro = http.Post(
@@ -462,7 +458,6 @@ TEST_F(MetodosCarteraTest, ACollectionAndItsInstalmentOverHttp) {
       http.Post("GetMovimientosCarteraParaVencimientoJSON", json{{"_parameters", {login, 7001, ""}}}.dump());
   ASSERT_EQ(lista.estado, 200) << lista.cuerpo;
   EXPECT_EQ(json::parse(lista.cuerpo)["result"][1], guardado["result"][1]);
-  servidor.Stop();
 }
 
 // An advance as a client sends it.

@@ -497,6 +497,47 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
   EXPECT_EQ(Uno("SELECT COUNT(*) FROM TARIFAVENTA WHERE DESCTARIFA = 'Cliente : 611'"), "0");
 }
 
+// Two orders of one customer that ask for its tariff at once: each write locks
+// the customer first, so both rows are stored, or one write is rolled back whole
+// with its line; never two tariffs for the customer. Customer 614 has none yet,
+// 615 a tariff with one row.
+TEST_F(GuardarPedidoTest, TwoTariffWritesForOneCustomerAtOnce) {
+  entorno_->Ejecutar("PED", {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (614, 'Sin tarifa')",
+                             "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (615, 'Con una', '615')",
+                             "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (615, 'Una')",
+                             "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV) VALUES (615, 1, 'PX1', 1)"});
+  for (const char* cliente : {"614", "615"}) {
+    LogCapture log;
+    // Each in a series of its own: one series numbers one save at a time.
+    const auto pedido = [&](const char* serie, const char* articulo) {
+      json p = Pedido("21/03/2024 10:00:00", 2, articulo);
+      p["serie_"] = serie;
+      p["cliente_"] = cliente;
+      p["crear_tarifas"] = "true";
+      return p;
+    };
+    TClienteExportaciones otro(*entorno_, "PED");
+    TExportado a, b;
+    std::thread t([&] { a = Guardar(pedido("1", "PX2")); });
+    b = otro.Escribir("SavePedidoJSON", {}, std::vector<json>{pedido("2", "PX3"), ""});
+    t.join();
+    ASSERT_EQ(a.error, "") << a.cuerpo.dump();
+    ASSERT_EQ(b.error, "") << b.cuerpo.dump();
+    const std::string tarifa = Uno(std::string("SELECT TARIFA FROM CLIENTE WHERE CLIENTE_ = ") + cliente);
+    const auto articulos = Sql("SELECT ARTICULO_ FROM TARIFASVENTA WHERE TARIFA_ = " + tarifa +
+                               " AND ARTICULO_ IN ('PX2', 'PX3') ORDER BY ARTICULO_");
+    const bool fallida = log.Contains(std::string("Error creando tarifas del cliente ") + cliente + ": ");
+    EXPECT_EQ(articulos.size(), fallida ? 1u : 2u) << cliente;
+    EXPECT_EQ(Uno(std::string("SELECT COUNT(*) FROM TARIFAVENTA WHERE DESCTARIFA = 'Cliente : ") + cliente + "'"),
+              std::string(cliente) == "614" ? "1" : "0")
+        << cliente;
+    EXPECT_EQ(Uno("SELECT COUNT(*) FROM TARIFASVENTA WHERE TARIFA_ = " + tarifa), std::string(cliente) == "614"
+                                                                                     ? std::to_string(articulos.size())
+                                                                                     : std::to_string(articulos.size() + 1))
+        << cliente;
+  }
+}
+
 TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
   LogCapture log;
   const TRgbaImage punto{2, 1, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}};
@@ -553,12 +594,8 @@ TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
 }
 
 TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json login = cliente_->LoginJSON();
   ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const TRespuestaHttpMetodo guardado =
@@ -576,7 +613,6 @@ TEST_F(GuardarPedidoTest, TheSaveAndTheDayReadOverHttp) {
   EXPECT_EQ(d["result"][0], "");
   ASSERT_EQ(d["result"][1].size(), 1u);
   EXPECT_EQ(d["result"][1][0]["documento_"], std::to_string(numero));
-  servidor.Stop();
 }
 
 TEST_F(GuardarPedidoTest, AnOrdersAdvanceIsStoredAndReadBack) {
