@@ -79,7 +79,11 @@ Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& q
       Json anticipos = Anticipos(documento, query, salida.subtipo);
       if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
     } else if (clave == "subcuenta_") {
-      j["subcuenta_"] = documento.GetSubcuenta().Datos().Numero;
+      const int numero = documento.GetSubcuenta().Datos().Numero;
+      if (salida.subcuentaTexto)
+        j["subcuenta_"] = std::to_string(numero);
+      else
+        j["subcuenta_"] = numero;
     } else if (clave == "firma") {
       EscribirFirma(documento, j);
     } else if (salida.propias) {

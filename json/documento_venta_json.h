@@ -31,6 +31,7 @@ struct TSalidaDocumento {
   const char* texto;         // the document in the failure lines ("pedido")
   TCantidadAux aux;          // of the line objects
   const char* subtipo = "";  // "subtipo" of its advance records
+  bool subcuentaTexto = false;  // "subcuenta_" as text (quotes) instead of a number
   // The kind's own keys ("estado", the invoice's signature…); null for none.
   TFormatoJSON::TEscribirEnSitio propias{};
 };
@@ -40,7 +41,8 @@ struct TSalidaDocumento {
 // "formaenvio_", "tiene_ficheros" (the attached files loaded through `query`;
 // "N" with a level-0 line "Error consultando ficheros del <texto> …" when they
 // cannot be counted), "lineas_documento", "anticipos" (left out when empty; the
-// movements loaded through `query`), "subcuenta_" (a JSON number) and "firma"
+// movements loaded through `query`), "subcuenta_" (a JSON number unless
+// `salida.subcuentaTexto`) and "firma"
 // (the signature's keys, see EscribirFirma); any other by `salida.propias`.
 nlohmann::ordered_json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query,
                                 const TSalidaDocumento& salida);

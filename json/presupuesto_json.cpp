@@ -48,7 +48,7 @@ Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query) {
   using documento_venta_json::TCantidadAux;
   return documento_venta_json::Escribir(
       Salida(), presupuesto, query,
-      {.texto = "presupuesto", .aux = TCantidadAux::Pedida,
+      {.texto = "presupuesto", .aux = TCantidadAux::Pedida, .subcuentaTexto = true,
        .propias = [&](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); }});
 }
 

@@ -9,7 +9,7 @@ class TPresupuesto;
 
 // The quote's object: its header keys, the validity and delivery dates, "estado"
 // ("1", the quote state, the lines' ordered state), "tiene_ficheros",
-// "lineas_documento", "subcuenta_" (a number), the signature keys and
+// "lineas_documento", "subcuenta_" (text), the signature keys and
 // "id_terminal". `query` loads the attached files when the quote has not.
 nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query);
 

@@ -123,6 +123,9 @@ TEST_F(MetodosAlbaranesTest, DemoOrdersCarryTheirSignatureAdvanceBreakdownsOffer
                "fecha",    "referencia", "observaciones", "imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas",
                "base",     "subtotal",   "total",    "fecha_vigencia", "fecha_entrega", "estado", "tiene_ficheros",
                "lineas_documento", "subcuenta_", "id_terminal"}));
+  // Only the quote writes its sub-account as text, as every other value it has.
+  EXPECT_EQ(presupuestos.lista[0]["subcuenta_"], "0");
+  EXPECT_EQ(firmado["subcuenta_"], 0);
   const TExportado albaranes =
       Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", false, json::array({0})));
   ASSERT_EQ(albaranes.lista.size(), 5u);
@@ -133,6 +136,7 @@ TEST_F(MetodosAlbaranesTest, DemoOrdersCarryTheirSignatureAdvanceBreakdownsOffer
                "cobrado",   "serie_fac",  "documento_fac", "fecha_fac",     "anticipo",    "tiene_ficheros",
                "lineas_documento", "subcuenta_", "id_terminal", "firma_fac", "fecha_firma_fac", "contacto_firma_fac",
                "tipo_firma", "id_terminal_fac"}));
+  EXPECT_TRUE(albaranes.lista[3]["subcuenta_"].is_number_integer());
 }
 
 // Notes of 2026-03-20 page by page, by series and number; a page past the end
