@@ -134,6 +134,32 @@ TEST_F(OrdenReparacionJSONTest, TheDemoOrderGoesOutWithItsJobsAdvancesSignatureA
   }
 }
 
+TEST_F(OrdenReparacionJSONTest, AnAdvanceGivesOneRecordPerMovementAfterItsCharge) {
+  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, FECHA) VALUES (24, 3, 45, 41, "
+       "'2026-03-01 10:00:00')");
+  // 2463: only its charge; 2464: the charge and one payment.
+  for (const int v : {2463, 2464}) {
+    const std::string n = std::to_string(v);
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, VENDEDOR_) VALUES (" + n +
+         ", 'A', '2026-03-01', 'Anticipo Orden 0003/0000045', 15, 'CH', '02')");
+    Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (" + n +
+         ", 41, 3, 45, 24, " + std::to_string(v - 2462) + ")");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO) VALUES (" +
+         n + ", 1, '2026-03-01', 'C', 'Anticipo Orden 0003/0000045', 15, 0, 'A')");
+  }
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO, CONCEPTO_) "
+       "VALUES (2464, 2, '2026-03-02', 'C', 'Anticipo Orden 0003/0000045', 0, 15, 'A', 240)");
+  auto orden = Cargar(3, 45, Query());
+  ASSERT_EQ(orden->Anticipos().GetCount(), 2);
+  const json j = OrdenReparacionToJSON(*orden, Query());
+  ASSERT_EQ(j["anticipos"].size(), 1u);
+  const json& a = j["anticipos"][0];
+  EXPECT_EQ(a["vencimiento_"], "2464");
+  EXPECT_EQ(a["haber"], "15");
+  EXPECT_EQ(a["factura"], "03/0000045");
+  EXPECT_EQ(a["documento_"], "45");
+}
+
 TEST_F(OrdenReparacionJSONTest, EmptyListsAndSignaturesAreLeftOutAndCostLinesNumberedPerArray) {
   TDuenos d;
   TOrdenReparacion& orden = d.orden;
