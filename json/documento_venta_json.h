@@ -4,23 +4,32 @@
 // gives its key tables in its own order and writes and reads its own keys.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "business/core/lista_propia.h"
 #include "json/registro_json.h"
 #include "platform/rtl/datetime.h"
 
 class TAlbaranVenta;
+class TCliente;
 class TDocumento;
+class TVtoAnticipoCobro;
 class TIBQuery;
 class TIBSQL;
 
 namespace documento_venta_json {
 
 std::string Fecha(TDateTime fecha);  // "dd/mm/yyyy hh:nn:ss"
+
+// "S" when the document holds attached files (loaded through `query` when not
+// yet); "N" with a level-0 line "Error consultando ficheros del <texto> …" when
+// they cannot be counted.
+std::string TieneFicheros(TDocumento& documento, TIBQuery& query, const char* texto);
 
 // What "cantidad_aux" of a line object holds: the served quantity (orders), the
 // ordered quantity (quotes), or no such key (delivery notes).
@@ -74,17 +83,35 @@ void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TI
 // (loaded through `query`), each with "cliente_", "subtipo" `subtipo`,
 // "tipo_doc", "serie_", "documento_" and "factura"; an empty array for none.
 nlohmann::ordered_json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo);
+// The same of any document's advances: its customer, the advances' subtype, and
+// its kind, series and number.
+struct TDatosAnticipos {
+  std::int32_t cliente;
+  const char* subtipo;
+  std::int32_t tipo, serie, numero;
+};
+nlohmann::ordered_json Anticipos(TListaPropia<TVtoAnticipoCobro>& anticipos, const TDatosAnticipos& datos,
+                                 TIBQuery& query);
 // Replaces the advances by those of "anticipos" (required), each the document's.
 void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
 
 // "firma" (PNG in Base64), "fecha_firma", "contacto_firma" and "tipo_firma" 1 when
 // the document holds a signature; a picture that cannot become a PNG leaves
-// "firma" out with a level-0 line.
-void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json);
+// "firma" out with a level-0 line "Error exportando imagen de firma de <texto> …".
+void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json, const char* texto = "documento");
 // "firma" when present: a picture that cannot be read leaves the document
 // without one (level-3 line); then "contacto_firma", which must be 0 or one of
 // the customer's contacts (`texto` names the document in the refusal), and
 // "fecha_firma".
 void LeerFirma(const nlohmann::ordered_json& json, TAlbaranVenta& documento, const char* texto);
+// The same for any document signed by one of `cliente`'s contacts: the level-3
+// line "No se ha podido obtener la firma <deDocumento> …", the refusal "… que ha
+// firmado <firmado> no existe en ERP.".
+struct TTextosFirma {
+  std::string deDocumento;  // "de la orden"
+  std::string firmado;      // "la orden"
+};
+void LeerFirma(const nlohmann::ordered_json& json, TDocumento& documento, const TCliente& cliente,
+               const TTextosFirma& textos);
 
 }  // namespace documento_venta_json

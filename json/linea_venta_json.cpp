@@ -152,7 +152,25 @@ void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
   linea.SetLineaEnlazada(&linea.Referencias().Agregar(std::move(origen)));
 }
 
+void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+  articulo.Datos().Articulo = codigo;
+  if (articulo.ConsultarCompleto(query, true) == 0)
+    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+}
+
+void ExigirSinFormulaStock(const TArticulo& articulo) {
+  if (!Trim(articulo.Datos().FormulaStock).empty())
+    throw std::runtime_error("El artículo " + articulo.Datos().Articulo +
+                             " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
+                             "soportadas para Tavenor.");
+}
+
 }  // namespace
+
+void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+  ConsultarExistente(articulo, codigo, query);
+  ExigirSinFormulaStock(articulo);
+}
 
 Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   const TDatosLineaAlmacen& d = linea.Datos();
@@ -191,9 +209,7 @@ Json LineaVentaToJSON(const TLineaAlmacen& linea) {
 std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query) {
   const std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
-  articulo.Datos().Articulo = codigo;
-  if (articulo.ConsultarCompleto(query, true) == 0)
-    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+  ConsultarExistente(articulo, codigo, query);
   return codigo;
 }
 
@@ -201,11 +217,8 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
                       TIBSQL& registro) {
   TArticulo& articulo = linea.GetArticulo();
   TDatosLineaAlmacen& d = linea.Datos();
-  const std::string codigo = ArticuloDeLinea(json, articulo, query);
-  if (!Trim(articulo.Datos().FormulaStock).empty())
-    throw std::runtime_error("El artículo " + codigo +
-                             " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
-                             "soportadas para Tavenor.");
+  ArticuloDeLinea(json, articulo, query);
+  ExigirSinFormulaStock(articulo);
   d.PorComision = linea.GetComisionVendedor(query);
 
   d.Concepto = LeftStr(Requerida(json, "concepto"), kLargoTexto);

@@ -13,6 +13,12 @@ class TIBQuery;
 class TIBSQL;
 class TLineaAlmacen;
 
+// Loads the article of a line a client sent completely by `codigo` (its
+// breakdowns without generating missing combinations); refuses (std::runtime_error
+// with the client's text) one that does not exist or whose subfamily has a stock
+// formula.
+void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
+
 // The line's object; "oferta_" only with an offer, "desglose_seleccionado" only
 // with a selected breakdown.
 nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
