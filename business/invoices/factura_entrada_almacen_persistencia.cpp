@@ -28,9 +28,15 @@ int TFacturaEntradaAlmacen::Modificar(TIBSQL& sql) {
 }
 
 void TFacturaEntradaAlmacen::GuardarSatelites(TIBSQL& sql) {
-  // An update first unlinks the notes that left the list.
-  if (!GetNuevo()) EliminarLineas(sql);
-  VincularAlbaranes(sql);
+  if (GetNuevo()) {
+    VincularAlbaranes(sql);
+    GuardarVencimientos(sql);
+  } else {
+    // Notes that left the list are unlinked; those listed are linked again. The
+    // instalments stay as written.
+    EliminarLineas(sql);
+    VincularAlbaranes(sql);
+  }
 }
 
 void TFacturaEntradaAlmacen::EliminarSatelites(TIBSQL& sql) {
@@ -154,6 +160,7 @@ void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
   GetProveedor().Consultar(propia);
   if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
   if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(propia);
+  CargarAnticipos(propia);
   CargarTicketBaiSiHay(propia);
 }
 
@@ -161,7 +168,7 @@ int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
   TAlbaranes& albaranes = AlbaranesPropios();
   const int filas =
-      LeerAlbaranesFactura<TAlbaranCompra>(query, {"ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_"},
+      LeerAlbaranesFactura<TAlbaranCompra>(query, kVencimientosPago.albaranes,
                                            GetSerie().Datos().Serie, Datos().Numero, albaranes,
                                            [this](TAlbaranCompra& albaran) { albaran.SetFactura(this); });
   for (const auto& albaran : albaranes) albaran->Consultar(query);

@@ -29,7 +29,9 @@
 #include "business/documents/documento_venta.h"
 #include "business/ledger/enlace_documento.h"
 
+class TAlbaranVenta;
 class TBanco;
+class TCliente;
 class TCuentaBancaria;
 class TFacturaSalidaRectificativa;
 class TIva;
@@ -79,6 +81,10 @@ class TFacturaSalidaAlmacen
   using TAlbaranes = TListaPropia<TSalidaAlmacen>;
   using TVencimientos = TListaPropia<TVencimientoCobro>;
   using TReferenciasVto = TListaPropia<TVtoAnticipoCobro>;
+  // The receivable side's classes (vencimientos_factura_plantillas.h).
+  using TVencimientoLado = TVencimientoCobro;
+  using TAnticipoLado = TVtoAnticipoCobro;
+  using TAlbaranLado = TAlbaranVenta;
 
   TFacturaSalidaAlmacen();
   // An invoice of the terminal's cash register `caja`.
@@ -180,6 +186,9 @@ class TFacturaSalidaAlmacen
   int GenerarVencimientos(TIBQuery& query, bool agrupar);
   // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
   std::string ConceptoVencimiento(int numero) const;
+  // The instalments' party and date: the customer, the closing date.
+  TCliente& TerceroVencimientos() const { return GetCliente(); }
+  TDateTime FechaVencimientos() const { return Datos().FechaCierre; }
 
   // Inserts the instalments (with an advance: the advance instalment, then the
   // others that do not round to 0), adding their amounts to the customer's
@@ -243,14 +252,6 @@ class TFacturaSalidaAlmacen
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
-  // The advances of the rows `query` (set and bound) selects, appended.
-  void LeerAnticipos(TIBQuery& query);
-  // The advances of the notes, loaded afresh, moved to the settled advances.
-  void TomarAnticipos(TIBSQL& sql);
-  // Settles `destino` with each settled advance once; returns the amount.
-  double LiquidarAnticipos(TIBSQL& sql, TVencimientoCobro& destino);
-  // An instalment of the invoice's customer at its closing date, appended.
-  TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 
