@@ -135,6 +135,8 @@ class TFacturaEntradaAlmacen
   // row, the stored notes unlinked and the listed ones linked again. Returns the
   // rows updated.
   int Modificar(TIBSQL& sql) override;
+  // True when a stored instalment of the invoice is paid or remitted.
+  bool TieneVencimientosPagados(TIBQuery& query) const;
   // Refuses (0, nothing changed) an invoice with a paid or remitted instalment.
   // Else unlinks its notes, forgets the links of the listed copies, and deletes
   // the instalments, their references and the row; returns the rows deleted.

@@ -49,7 +49,7 @@ int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   TIBQuery query(sql.Database(), sql.Transaction());
   // Checked before anything changes, so that a refusal leaves all as it was.
-  if (TieneVencimientosSaldados(query, kVencimientosPago, ClaveFactura())) {
+  if (TieneVencimientosPagados(query)) {
     char texto[128];
     std::snprintf(texto, sizeof texto,
                   "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos pagados y/o remesados",
@@ -65,6 +65,10 @@ int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
     a.FechaFac = 0;
   }
   return TConDatos::Eliminar(sql);
+}
+
+bool TFacturaEntradaAlmacen::TieneVencimientosPagados(TIBQuery& query) const {
+  return TieneVencimientosSaldados(query, kVencimientosPago, ClaveFactura());
 }
 
 int TFacturaEntradaAlmacen::VincularAlbaranes(TIBSQL& sql) {
