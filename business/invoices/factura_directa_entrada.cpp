@@ -146,11 +146,15 @@ void TFacturaDirectaEntrada::GuardarSimple(TIBSQL& sql, TIBQuery& query) {
   }
   if (GetNuevo()) {
     // A new wrapper's note is stored now: the invoice is inserted as after the
-    // note's insert.
+    // note's insert, with the totals a save of the invoice would compute.
+    CalcularTotales(query);
     InsertarFactura(query, sql);
     return;
   }
+  // Adding the note marks the invoice new; a stored one is updated, as
+  // Modificar does, never inserted again.
   AnadirAlbaran(query);
+  FFactura->SetNuevo(false);
   FFactura->Datos().FDirecta = 1;
   FFactura->Guardar(sql);
   SetNuevo(false);

@@ -54,8 +54,9 @@ class TFacturaDirectaEntrada : public TConDatos<TDatosDocumento, TDocumento> {
   void LimpiarFirma() override;
   std::string GetDescripcion() const override;
 
-  // The note saved with its stock; a new wrapper then inserts the invoice as
-  // Insertar does after the note, any other saves the invoice.
+  // The note saved with its stock; a new wrapper then computes the totals and
+  // inserts the invoice as Insertar does after the note, any other saves
+  // (updates) the invoice.
   void GuardarSimple(TIBSQL& sql, TIBQuery& query);
   // The note inserted with its stock and the invoice inserted from it, always
   // numbered anew; no date set and no instalments generated.
