@@ -100,8 +100,9 @@ TEST_F(FacturaPagosTest, InstalmentsFromTheNotesGroupedOrNotWithAnAdvanceAndBala
     Comprobar(f, c.esperado, "Vto. Fra. 0057/0000012");
     for (const auto& v : f.Vencimientos()) {
       EXPECT_EQ(v->GetProveedor().Datos().Proveedor, "P57");
-      if (v->Datos().Concepto.find("-0") == std::string::npos)
+      if (v->Datos().Concepto.find("-0") == std::string::npos) {
         EXPECT_EQ(v->Datos().Fecha, 46030) << "an appended one takes the invoice's date";
+      }
     }
     for (const auto& n : notas) n->SetFactura(nullptr);
     for (const auto& a : f.Albaranes()) EXPECT_EQ(a->GetVencimientosPropios(), nullptr);
