@@ -23,6 +23,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_compra.h"
 #include "business/documents/documento_declarado.h"
+#include "business/invoices/factura_con_vencimientos.h"
 
 class TAlbaranCompra;
 class TBanco;
@@ -57,7 +58,8 @@ struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
 };
 
 class TFacturaEntradaAlmacen
-    : public TDocumentoDeclarado<TFacturaEntradaAlmacen, TDatosFacturaEntradaAlmacen, TDocumentoCompra> {
+    : public TDocumentoDeclarado<TFacturaEntradaAlmacen, TDatosFacturaEntradaAlmacen, TDocumentoCompra>,
+      public TFacturaConVencimientos<TFacturaEntradaAlmacen, kVencimientosPago> {
  public:
   static constexpr std::int32_t kTipoDocumento = 11;
 
@@ -104,11 +106,7 @@ class TFacturaEntradaAlmacen
   // True when every note listed is paid (an empty list too).
   bool AlbaranesPagados() const;
 
-  // Instalments (vencimientos_factura_plantillas.h over the payable side) ---
-  // GenerarVencimientosFactura: the notes' instalments, merged by payment method
-  // with `agrupar`, an advance adding "Pago por Anticipo"; returns the
-  // instalments the notes made.
-  int GenerarVencimientos(TIBQuery& query, bool agrupar);
+  // Instalments (besides TFacturaConVencimientos's) -------------------------
   // "Vto. Fra. 0001/0000025-02".
   std::string ConceptoVencimiento(int numero) const;
   // The instalments' party and date: the supplier, the invoice's date.
@@ -118,9 +116,6 @@ class TFacturaEntradaAlmacen
   // the instalments and DEBE debited with what the advances settled, added in
   // one statement; returns the instalment rows inserted.
   int GuardarVencimientos(TIBSQL& sql);
-  // A reference (ES 'E') to the invoice for each applied advance with an
-  // amount; returns how many.
-  int GuardarReferenciasVto(TIBSQL& sql);
   // Replaces the loaded advances by those referred to the invoice by its
   // delivery notes, then those of orders passed on to the notes, each advance
   // once, each with a header of its document of its own; returns how many.
@@ -157,13 +152,6 @@ class TFacturaEntradaAlmacen
   // Unlinks every stored note that points at the invoice (PAGADO kept); returns
   // the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
-  // Deletes the instalments (the advances' used amounts given back first) and
-  // frees those held; returns the due dates deleted.
-  int EliminarVencimientos(TIBSQL& sql);
-  // Replaces the instalments held by the stored ones, in number order.
-  int CargarVencimientos(TIBQuery& query);
-  // Deletes the references the invoice's advances hold to it (ES 'E').
-  int EliminarReferenciasVto(TIBSQL& sql);
   int ActualizarValidado(TIBSQL& sql) override;
 
   void LimpiarLineas() override;

@@ -15,20 +15,12 @@ std::string TFacturaEntradaAlmacen::ConceptoVencimiento(int numero) const {
   return ConceptoVencimientoFactura("Vto. Fra. ", GetSerie().Datos().Serie, Datos().Numero, numero);
 }
 
-int TFacturaEntradaAlmacen::GenerarVencimientos(TIBQuery& query, bool agrupar) {
-  return GenerarVencimientosFactura(*this, kVencimientosPago, query, agrupar);
-}
-
 int TFacturaEntradaAlmacen::GuardarVencimientos(TIBSQL& sql) {
   const TImportesVencimientos importes = GuardarVencimientosFactura(*this, kVencimientosPago, sql);
   // Added to what is stored, so that another document of the supplier saved
   // meanwhile keeps its amounts.
   GetProveedor().SumarDebeHaber(sql, importes.liquidado, importes.cargado);
   return importes.filas;
-}
-
-int TFacturaEntradaAlmacen::GuardarReferenciasVto(TIBSQL& sql) {
-  return GuardarReferenciasVtoFactura(*this, kVencimientosPago, sql);
 }
 
 int TFacturaEntradaAlmacen::CargarAnticipos(TIBQuery& query) {
@@ -38,3 +30,5 @@ int TFacturaEntradaAlmacen::CargarAnticipos(TIBQuery& query) {
       kVencimientosPago, ClaveFactura(), query,
       [&anticipos](std::unique_ptr<TVtoAnticipoPago> a) -> TVtoAnticipoPago& { return anticipos.Agregar(std::move(a)); });
 }
+
+template class TFacturaConVencimientos<TFacturaEntradaAlmacen, kVencimientosPago>;

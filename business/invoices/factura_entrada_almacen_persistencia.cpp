@@ -104,25 +104,6 @@ int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-int TFacturaEntradaAlmacen::EliminarVencimientos(TIBSQL& sql) {
-  const int filas = EliminarVencimientosFactura(sql, kVencimientosPago, ClaveFactura());
-  LimpiarVencimientos();
-  return filas;
-}
-
-int TFacturaEntradaAlmacen::EliminarReferenciasVto(TIBSQL& sql) {
-  return EliminarReferenciasFactura(sql, kVencimientosPago, ClaveFactura());
-}
-
-int TFacturaEntradaAlmacen::CargarVencimientos(TIBQuery& query) {
-  return CargarVencimientosFactura(query, kVencimientosPago, ClaveFactura(), Vencimientos(),
-                                   [this](TVencimientoPago& v, char pagado, TIBQuery& fila) {
-                                     v.SetPagado(pagado);
-                                     v.SetCodigoTercero(fila.FieldByName("PROVEEDOR_").AsString());
-                                     v.SetFactura(this);
-                                   });
-}
-
 int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) {
   sql.Close();
   sql.SQL().SetText("UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_");

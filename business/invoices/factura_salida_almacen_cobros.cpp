@@ -1,4 +1,4 @@
-// The sales invoice's instalments written and its advances loaded
+// The sales invoice's instalments made, written and its advances loaded
 // (vencimientos_factura_plantillas.h over the receivable side): the customer is
 // charged the instalments and credited what the advances settle.
 #include <memory>
@@ -10,6 +10,11 @@
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
 #include "platform/db/ibx.h"
+
+std::string TFacturaSalidaAlmacen::ConceptoVencimiento(int numero) const {
+  return ConceptoVencimientoFactura(GetSerie().Datos().Rectificativa ? "Vto. Fra/Rect. " : "Vto. Fra. ",
+                                    GetSerie().Datos().Serie, Datos().Numero, numero);
+}
 
 int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery& query) {
   LimpiarAnticipos();
@@ -27,6 +32,4 @@ int TFacturaSalidaAlmacen::GuardarVencimientos(TIBSQL& sql, bool actualizarClien
   return importes.filas;
 }
 
-int TFacturaSalidaAlmacen::GuardarReferenciasVto(TIBSQL& sql) {
-  return GuardarReferenciasVtoFactura(*this, kVencimientosCobro, sql);
-}
+template class TFacturaConVencimientos<TFacturaSalidaAlmacen, kVencimientosCobro>;

@@ -6,6 +6,7 @@
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
+#include "business/ledger/vencimientos_factura.h"
 #include "business/parties/proveedor.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/rtl/text_helpers.h"
@@ -123,4 +124,14 @@ void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& not
 
 void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota) {
   documento.GetProveedor().Datos().Proveedor = nota.GetProveedor().Datos().Proveedor;
+}
+
+void CompletarVencimiento(TVencimientoCobro& v, char marca, TIBQuery& fila) {
+  v.SetCobrado(marca);
+  v.SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
+}
+
+void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila) {
+  v.SetPagado(marca);
+  v.SetCodigoTercero(fila.FieldByName("PROVEEDOR_").AsString());
 }

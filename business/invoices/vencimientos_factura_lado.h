@@ -17,6 +17,8 @@
 class TDocumento;
 class TEntradaAlmacen;
 class TSalidaAlmacen;
+class TVencimientoCobro;
+class TVencimientoPago;
 class TVtoAnticipoCobro;
 class TVtoAnticipoPago;
 
@@ -59,6 +61,9 @@ std::string ConceptoVencimientoFactura(const char* prefijo, std::int32_t serie, 
 // repair order before its document; null when none.
 const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoCobro& anticipo);
 const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo);
+// A loaded instalment's settled mark and party code (CLIENTE_, PROVEEDOR_).
+void CompletarVencimiento(TVencimientoCobro& v, char marca, TIBQuery& fila);
+void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila);
 // The party of a delivery note given to the header of its advance's document.
 void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota);
 void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota);

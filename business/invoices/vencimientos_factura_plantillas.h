@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
+#include "business/invoices/factura_con_vencimientos.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/lectura_anticipo.h"
 #include "business/ledger/movimiento_cartera.h"
@@ -373,4 +374,38 @@ int CargarAnticiposFactura(const TLadoVencimientos& lado, TClaveFactura factura,
   }
   notas.Close();
   return filas;
+}
+
+// TFacturaConVencimientos's members, over the functions above.
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::GenerarVencimientos(TIBQuery& query, bool agrupar) {
+  return GenerarVencimientosFactura(Factura(), L, query, agrupar);
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::CargarVencimientos(TIBQuery& query) {
+  F& f = Factura();
+  f.LimpiarVencimientos();
+  return CargarVencimientosFactura(query, L, vencimientos_factura::Clave(f), f.Vencimientos(),
+                                   [&f](typename F::TVencimientoLado& v, char marca, TIBQuery& fila) {
+                                     CompletarVencimiento(v, marca, fila);
+                                     v.SetFactura(&f);
+                                   });
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::EliminarVencimientos(TIBSQL& sql) {
+  const int filas = EliminarVencimientosFactura(sql, L, vencimientos_factura::Clave(Factura()));
+  Factura().LimpiarVencimientos();
+  return filas;
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::GuardarReferenciasVto(TIBSQL& sql) {
+  return GuardarReferenciasVtoFactura(Factura(), L, sql);
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::EliminarReferenciasVto(TIBSQL& sql) {
+  return EliminarReferenciasFactura(sql, L, vencimientos_factura::Clave(Factura()));
 }
