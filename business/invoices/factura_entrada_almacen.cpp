@@ -7,6 +7,7 @@
 #include "business/documents/documento_clave.h"
 #include "business/documents/numeracion.h"
 #include "business/invoices/vencimientos_factura_lado.h"
+#include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
@@ -17,6 +18,8 @@ struct TFacturaEntradaAlmacen::TPartes {
   TAlbaranes Albaranes;
   TIva IvaPortes;  // code -1 while unset
   TVencimientos Vencimientos;
+  TAnticipos ReferenciasVto;  // applied by the instalments' write
+  TAnticipos Anticipos;       // loaded
   TBanco Banco;
   TCuentaBancaria Cuenta{&Banco};
   TIva IvaImpEspecial;
@@ -35,6 +38,7 @@ TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() {
   if (!FPartes) return;
   LimpiarLineas();
   LimpiarVencimientos();
+  LimpiarAnticipos();
 }
 
 TFacturaEntradaAlmacen::TPartes& TFacturaEntradaAlmacen::Partes() const {
@@ -48,6 +52,8 @@ TFacturaEntradaAlmacen::TVencimientos& TFacturaEntradaAlmacen::Vencimientos() { 
 const TFacturaEntradaAlmacen::TVencimientos& TFacturaEntradaAlmacen::Vencimientos() const {
   return Partes().Vencimientos;
 }
+TFacturaEntradaAlmacen::TAnticipos& TFacturaEntradaAlmacen::Anticipos() { return Partes().Anticipos; }
+TFacturaEntradaAlmacen::TAnticipos& TFacturaEntradaAlmacen::ReferenciasVto() { return Partes().ReferenciasVto; }
 TIva& TFacturaEntradaAlmacen::GetIvaPortes() const { return Partes().IvaPortes; }
 TIva& TFacturaEntradaAlmacen::GetIvaImpEspecial() const { return Partes().IvaImpEspecial; }
 TCuentaBancaria& TFacturaEntradaAlmacen::GetCuentaBancaria() const { return Partes().Cuenta; }
@@ -55,7 +61,11 @@ TBanco& TFacturaEntradaAlmacen::GetBanco() const { return Partes().Banco; }
 
 TClaveFactura TFacturaEntradaAlmacen::ClaveFactura() const { return {GetSerie().Datos().Serie, Datos().Numero}; }
 
-int TFacturaEntradaAlmacen::LimpiarVencimientos() { return FPartes ? FPartes->Vencimientos.Limpiar() : 0; }
+int TFacturaEntradaAlmacen::LimpiarVencimientos() {
+  return FPartes ? FPartes->Vencimientos.Limpiar() + FPartes->ReferenciasVto.Limpiar() : 0;
+}
+
+int TFacturaEntradaAlmacen::LimpiarAnticipos() { return FPartes ? FPartes->Anticipos.Limpiar() : 0; }
 
 void TFacturaEntradaAlmacen::LimpiarLineas() {
   if (!FPartes) return;

@@ -23,12 +23,15 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_compra.h"
 #include "business/documents/documento_declarado.h"
+#include "business/invoices/factura_con_vencimientos.h"
 
+class TAlbaranCompra;
 class TBanco;
 class TCuentaBancaria;
 class TEntradaAlmacen;
 class TIva;
 class TVencimientoPago;
+class TVtoAnticipoPago;
 struct TClaveFactura;
 
 struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
@@ -55,7 +58,8 @@ struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
 };
 
 class TFacturaEntradaAlmacen
-    : public TDocumentoDeclarado<TFacturaEntradaAlmacen, TDatosFacturaEntradaAlmacen, TDocumentoCompra> {
+    : public TDocumentoDeclarado<TFacturaEntradaAlmacen, TDatosFacturaEntradaAlmacen, TDocumentoCompra>,
+      public TFacturaConVencimientos<TFacturaEntradaAlmacen, kVencimientosPago> {
  public:
   static constexpr std::int32_t kTipoDocumento = 11;
 
@@ -63,6 +67,11 @@ class TFacturaEntradaAlmacen
 
   using TAlbaranes = TListaPropia<TEntradaAlmacen>;
   using TVencimientos = TListaPropia<TVencimientoPago>;
+  using TAnticipos = TListaPropia<TVtoAnticipoPago>;
+  // The payable side's classes (vencimientos_factura_plantillas.h).
+  using TVencimientoLado = TVencimientoPago;
+  using TAnticipoLado = TVtoAnticipoPago;
+  using TAlbaranLado = TAlbaranCompra;
 
   TFacturaEntradaAlmacen();
   ~TFacturaEntradaAlmacen() override;
@@ -74,6 +83,10 @@ class TFacturaEntradaAlmacen
   const TAlbaranes& Albaranes() const;
   TVencimientos& Vencimientos();
   const TVencimientos& Vencimientos() const;
+  // The advances CargarAnticipos loaded, and those applied by the instalments'
+  // write (the delivery notes' advances taken over); owned.
+  TAnticipos& Anticipos();
+  TAnticipos& ReferenciasVto();
   TIva& GetIvaPortes() const;        // code -1 until a note sets it
   TIva& GetIvaImpEspecial() const;   // code -1 until a note sets it
   TCuentaBancaria& GetCuentaBancaria() const;  // the payment account, with its bank
@@ -93,14 +106,32 @@ class TFacturaEntradaAlmacen
   // True when every note listed is paid (an empty list too).
   bool AlbaranesPagados() const;
 
+  // Instalments (besides TFacturaConVencimientos's) -------------------------
+  // "Vto. Fra. 0001/0000025-02".
+  std::string ConceptoVencimiento(int numero) const;
+  // The instalments' party and date: the supplier, the invoice's date.
+  const TProveedor& TerceroVencimientos() const { return GetProveedor(); }
+  TDateTime FechaVencimientos() const { return Datos().Fecha; }
+  // GuardarVencimientosFactura, then the supplier's stored HABER credited with
+  // the instalments and DEBE debited with what the advances settled, added in
+  // one statement; returns the instalment rows inserted.
+  int GuardarVencimientos(TIBSQL& sql);
+  // Replaces the loaded advances by those referred to the invoice by its
+  // delivery notes, then those of orders passed on to the notes, each advance
+  // once, each with a header of its document of its own; returns how many.
+  int CargarAnticipos(TIBQuery& query);
+  int LimpiarAnticipos();
+
   // Persistence ------------------------------------------------------------
-  // The row, PAGADO first recomputed from the notes, then the notes linked.
-  // Returns the rows inserted.
+  // The row, PAGADO first recomputed from the notes, then the notes linked and
+  // the instalments written. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
   // The row (PAGADO only without instalments and advance); when it found the
   // row, the stored notes unlinked and the listed ones linked again. Returns the
   // rows updated.
   int Modificar(TIBSQL& sql) override;
+  // True when a stored instalment of the invoice is paid or remitted.
+  bool TieneVencimientosPagados(TIBQuery& query) const;
   // Refuses (0, nothing changed) an invoice with a paid or remitted instalment.
   // Else unlinks its notes, forgets the links of the listed copies, and deletes
   // the instalments, their references and the row; returns the rows deleted.
@@ -110,7 +141,8 @@ class TFacturaEntradaAlmacen
   int Consultar(TIBQuery& query) override;
   int ConsultarFactura(TIBQuery& query);
   // A FACTURACOMPRA row: the declared columns, then (with a query of its own) the
-  // series, the supplier, the two VAT types where set and the TicketBAI record.
+  // series, the supplier, the two VAT types where set, the advances and the
+  // TicketBAI record.
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // Replaces the list by the delivery notes (kind 10) that point at the
   // invoice, each loaded; returns the rows pointing at it, every kind counted.
@@ -120,16 +152,10 @@ class TFacturaEntradaAlmacen
   // Unlinks every stored note that points at the invoice (PAGADO kept); returns
   // the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
-  // Deletes the instalments (the advances' used amounts given back first) and
-  // frees those held; returns the due dates deleted.
-  int EliminarVencimientos(TIBSQL& sql);
-  // Replaces the instalments held by the stored ones, in number order.
-  int CargarVencimientos(TIBQuery& query);
-  // Deletes the references the invoice's advances hold to it (ES 'E').
-  int EliminarReferenciasVto(TIBSQL& sql);
   int ActualizarValidado(TIBSQL& sql) override;
 
   void LimpiarLineas() override;
+  // Frees the instalments and the applied advances; returns how many.
   int LimpiarVencimientos();
 
   // The totals from the notes' lines, each note's discount applied, carriage

@@ -28,9 +28,15 @@ int TFacturaEntradaAlmacen::Modificar(TIBSQL& sql) {
 }
 
 void TFacturaEntradaAlmacen::GuardarSatelites(TIBSQL& sql) {
-  // An update first unlinks the notes that left the list.
-  if (!GetNuevo()) EliminarLineas(sql);
-  VincularAlbaranes(sql);
+  if (GetNuevo()) {
+    VincularAlbaranes(sql);
+    GuardarVencimientos(sql);
+  } else {
+    // Notes that left the list are unlinked; those listed are linked again. The
+    // instalments stay as written.
+    EliminarLineas(sql);
+    VincularAlbaranes(sql);
+  }
 }
 
 void TFacturaEntradaAlmacen::EliminarSatelites(TIBSQL& sql) {
@@ -43,7 +49,7 @@ int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   TIBQuery query(sql.Database(), sql.Transaction());
   // Checked before anything changes, so that a refusal leaves all as it was.
-  if (TieneVencimientosSaldados(query, kVencimientosPago, ClaveFactura())) {
+  if (TieneVencimientosPagados(query)) {
     char texto[128];
     std::snprintf(texto, sizeof texto,
                   "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos pagados y/o remesados",
@@ -59,6 +65,10 @@ int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
     a.FechaFac = 0;
   }
   return TConDatos::Eliminar(sql);
+}
+
+bool TFacturaEntradaAlmacen::TieneVencimientosPagados(TIBQuery& query) const {
+  return TieneVencimientosSaldados(query, kVencimientosPago, ClaveFactura());
 }
 
 int TFacturaEntradaAlmacen::VincularAlbaranes(TIBSQL& sql) {
@@ -92,25 +102,6 @@ int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
   sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
   sql.ParamByName("FACTURADO").SetAsString("N");
   return EjecutarSentencia(sql);
-}
-
-int TFacturaEntradaAlmacen::EliminarVencimientos(TIBSQL& sql) {
-  const int filas = EliminarVencimientosFactura(sql, kVencimientosPago, ClaveFactura());
-  LimpiarVencimientos();
-  return filas;
-}
-
-int TFacturaEntradaAlmacen::EliminarReferenciasVto(TIBSQL& sql) {
-  return EliminarReferenciasFactura(sql, kVencimientosPago, ClaveFactura());
-}
-
-int TFacturaEntradaAlmacen::CargarVencimientos(TIBQuery& query) {
-  return CargarVencimientosFactura(query, kVencimientosPago, ClaveFactura(), Vencimientos(),
-                                   [this](TVencimientoPago& v, char pagado, TIBQuery& fila) {
-                                     v.SetPagado(pagado);
-                                     v.SetCodigoTercero(fila.FieldByName("PROVEEDOR_").AsString());
-                                     v.SetFactura(this);
-                                   });
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) {
@@ -154,6 +145,7 @@ void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
   GetProveedor().Consultar(propia);
   if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
   if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(propia);
+  CargarAnticipos(propia);
   CargarTicketBaiSiHay(propia);
 }
 
@@ -161,7 +153,7 @@ int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
   TAlbaranes& albaranes = AlbaranesPropios();
   const int filas =
-      LeerAlbaranesFactura<TAlbaranCompra>(query, {"ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_"},
+      LeerAlbaranesFactura<TAlbaranCompra>(query, kVencimientosPago.albaranes,
                                            GetSerie().Datos().Serie, Datos().Numero, albaranes,
                                            [this](TAlbaranCompra& albaran) { albaran.SetFactura(this); });
   for (const auto& albaran : albaranes) albaran->Consultar(query);

@@ -27,9 +27,12 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/documento_venta.h"
+#include "business/invoices/factura_con_vencimientos.h"
 #include "business/ledger/enlace_documento.h"
 
+class TAlbaranVenta;
 class TBanco;
+class TCliente;
 class TCuentaBancaria;
 class TFacturaSalidaRectificativa;
 class TIva;
@@ -70,7 +73,8 @@ struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
 };
 
 class TFacturaSalidaAlmacen
-    : public TDocumentoDeclarado<TFacturaSalidaAlmacen, TDatosFacturaSalidaAlmacen, TDocumentoVenta> {
+    : public TDocumentoDeclarado<TFacturaSalidaAlmacen, TDatosFacturaSalidaAlmacen, TDocumentoVenta>,
+      public TFacturaConVencimientos<TFacturaSalidaAlmacen, kVencimientosCobro> {
  public:
   static constexpr std::int32_t kTipoDocumento = 11;
 
@@ -79,6 +83,10 @@ class TFacturaSalidaAlmacen
   using TAlbaranes = TListaPropia<TSalidaAlmacen>;
   using TVencimientos = TListaPropia<TVencimientoCobro>;
   using TReferenciasVto = TListaPropia<TVtoAnticipoCobro>;
+  // The receivable side's classes (vencimientos_factura_plantillas.h).
+  using TVencimientoLado = TVencimientoCobro;
+  using TAnticipoLado = TVtoAnticipoCobro;
+  using TAlbaranLado = TAlbaranVenta;
 
   TFacturaSalidaAlmacen();
   // An invoice of the terminal's cash register `caja`.
@@ -170,16 +178,11 @@ class TFacturaSalidaAlmacen
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
 
-  // Replaces the instalments by those of the delivery notes (each note's
-  // payment method, for what the notes before left uncovered). With `agrupar`,
-  // notes of one payment method share one set of instalments (their amounts
-  // summed), numbered on after the advance's, and an advance adds its own
-  // instalment "Cobro por Anticipo", last. The amounts then add up to the total:
-  // the advance taken off the others with its instalment, any other difference
-  // on the last. Returns the instalments the notes made.
-  int GenerarVencimientos(TIBQuery& query, bool agrupar);
   // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
   std::string ConceptoVencimiento(int numero) const;
+  // The instalments' party and date: the customer, the closing date.
+  TCliente& TerceroVencimientos() const { return GetCliente(); }
+  TDateTime FechaVencimientos() const { return Datos().FechaCierre; }
 
   // Inserts the instalments (with an advance: the advance instalment, then the
   // others that do not round to 0), adding their amounts to the customer's
@@ -189,24 +192,11 @@ class TFacturaSalidaAlmacen
   // referred to the invoice, which the customer's credit adds. Returns the
   // instalment rows inserted.
   int GuardarVencimientos(TIBSQL& sql, bool actualizarCliente);
-  // Inserts a reference (ES 'S') to the invoice for each settled advance with an
-  // amount; returns how many.
-  int GuardarReferenciasVto(TIBSQL& sql);
   // Replaces the advances by those referred to the invoice (of delivery notes,
   // repair orders and kind 40), then those of orders passed on to its delivery
   // notes, each advance once, each with a header of its document of its own;
   // returns how many.
   int CargarAnticipos(TIBQuery& query);
-  // Gives every advance movement back what the instalments' settlements used
-  // (a NULL used amount counting as 0), then deletes the instalments' movements,
-  // their VENCIMIENTOCOBRO rows and their due dates, and frees the instalments
-  // and settled advances held; returns the due dates deleted.
-  int EliminarVencimientos(TIBSQL& sql);
-  // Replaces the instalments and settled advances held by the stored
-  // instalments, in number order, each owned by the invoice; returns how many.
-  int CargarVencimientos(TIBQuery& query);
-  // Deletes the references the invoice's advances hold to it (ES 'S').
-  int EliminarReferenciasVto(TIBSQL& sql);
   // Rewrites the e-invoicing record: deleted, then inserted only when a field is
   // set (empty texts, zero dates and amount as NULL); returns the rows inserted.
   int GuardarDatosFACe(TIBSQL& sql);
@@ -243,14 +233,6 @@ class TFacturaSalidaAlmacen
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
-  // The advances of the rows `query` (set and bound) selects, appended.
-  void LeerAnticipos(TIBQuery& query);
-  // The advances of the notes, loaded afresh, moved to the settled advances.
-  void TomarAnticipos(TIBSQL& sql);
-  // Settles `destino` with each settled advance once; returns the amount.
-  double LiquidarAnticipos(TIBSQL& sql, TVencimientoCobro& destino);
-  // An instalment of the invoice's customer at its closing date, appended.
-  TVencimientoCobro& AgregarVencimiento(double importe, int numero, std::string concepto);
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 

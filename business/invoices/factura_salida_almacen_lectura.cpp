@@ -7,7 +7,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/documents/columnas_venta.h"
-#include "business/invoices/albaranes_factura.h"
+#include "business/invoices/vencimientos_factura_lado.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/pricing/tipo_venta.h"
@@ -152,7 +152,7 @@ bool TFacturaSalidaAlmacen::ExisteDocumento(TIBQuery& query) {
 
 int TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
-  const int filas = LeerAlbaranesFactura<TAlbaranVenta>(query, {"SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_"},
+  const int filas = LeerAlbaranesFactura<TAlbaranVenta>(query, kVencimientosCobro.albaranes,
                                                         GetSerie().Datos().Serie, Datos().Numero, AlbaranesPropios(),
                                                         [this](TAlbaranVenta& albaran) {
                                                           albaran.SetFactura(this);

@@ -38,26 +38,6 @@ void EnlazarTexto(TParam& p, const std::string& texto) {
 
 TClaveFactura TFacturaSalidaAlmacen::ClaveFactura() const { return {GetSerie().Datos().Serie, Datos().Numero}; }
 
-int TFacturaSalidaAlmacen::CargarVencimientos(TIBQuery& query) {
-  LimpiarVencimientos();
-  return CargarVencimientosFactura(query, kVencimientosCobro, ClaveFactura(), Vencimientos(),
-                                   [this](TVencimientoCobro& v, char cobrado, TIBQuery& fila) {
-                                     v.SetCobrado(cobrado);
-                                     v.SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
-                                     v.SetFactura(this);
-                                   });
-}
-
-int TFacturaSalidaAlmacen::EliminarVencimientos(TIBSQL& sql) {
-  const int filas = EliminarVencimientosFactura(sql, kVencimientosCobro, ClaveFactura());
-  LimpiarVencimientos();
-  return filas;
-}
-
-int TFacturaSalidaAlmacen::EliminarReferenciasVto(TIBSQL& sql) {
-  return EliminarReferenciasFactura(sql, kVencimientosCobro, ClaveFactura());
-}
-
 bool TFacturaSalidaAlmacen::TieneDatosFACe() const {
   const TDatosFacturaSalidaAlmacen& d = Datos();
   return std::trunc(d.FechaOperacion) != 0 || std::trunc(d.PeriodoFacIni) != 0 || std::trunc(d.PeriodoFacFin) != 0 ||

@@ -3,6 +3,13 @@
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
+#include "business/documents/entrada_almacen.h"
+#include "business/documents/salida_almacen.h"
+#include "business/ledger/anticipos.h"
+#include "business/ledger/vencimientos_factura.h"
+#include "business/parties/proveedor.h"
+#include "business/production/orden_reparacion.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -97,4 +104,34 @@ void AbrirVencimientosFactura(TIBQuery& query, const TLadoVencimientos& lado, TC
                       "ORDER BY NUMERO ASC");
   Enlazar(query, factura);
   query.Open();
+}
+
+std::string ConceptoVencimientoFactura(const char* prefijo, std::int32_t serie, std::int32_t numero, int vencimiento) {
+  return prefijo + ZeroFill(std::to_string(serie), 4) + "/" + ZeroFill(std::to_string(numero), 7) + "-" +
+         ZeroFill(std::to_string(vencimiento), 2);
+}
+
+const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoCobro& anticipo) {
+  if (const TDocumento* orden = anticipo.GetOrdenReparacion()) return orden;
+  return anticipo.GetDocumento();
+}
+
+const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo) { return anticipo.GetDocumento(); }
+
+void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota) {
+  documento.NumeroCliente() = nota.NumeroCliente();
+}
+
+void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota) {
+  documento.GetProveedor().Datos().Proveedor = nota.GetProveedor().Datos().Proveedor;
+}
+
+void CompletarVencimiento(TVencimientoCobro& v, char marca, TIBQuery& fila) {
+  v.SetCobrado(marca);
+  v.SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
+}
+
+void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila) {
+  v.SetPagado(marca);
+  v.SetCodigoTercero(fila.FieldByName("PROVEEDOR_").AsString());
 }

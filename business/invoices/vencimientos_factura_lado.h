@@ -1,7 +1,9 @@
 // What a sales and a purchase invoice do alike with their stored instalments,
 // the side given by its tables and columns: whether one is settled or remitted,
 // their removal (the advances' used amounts given back first) and the load, and
-// the references their advances hold to the invoice.
+// the references their advances hold to the invoice. Their generation, writing
+// and the advances' load are vencimientos_factura_plantillas.h, over the same
+// side.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +11,62 @@
 #include <string>
 
 #include "business/core/lista_propia.h"
+#include "business/invoices/albaranes_factura.h"
 #include "platform/db/ibx.h"
+
+class TDocumento;
+class TEntradaAlmacen;
+class TSalidaAlmacen;
+class TVencimientoCobro;
+class TVencimientoPago;
+class TVtoAnticipoCobro;
+class TVtoAnticipoPago;
 
 struct TLadoVencimientos {
   const char* tabla;      // the instalments' own rows: VENCIMIENTOCOBRO, VENCIMIENTOPAGO
   const char* marca;      // their settled mark: COBRADO, PAGADO
   const char* liquidado;  // a settlement movement's amount: HABER, DEBE
-  const char* es;         // REFERENCIASVTO.ES of the side: 'S', 'E'
+  const char* es;         // REFERENCIASVTO.ES of the side: "S", "E"
+  const char* vinculoAnticipo;   // the advances' own rows: VTOANTICOBRO, VTOANTIPAGO
+  const char* tiposAnticipo;     // the kinds of document whose advances refer to the invoice itself
+  const char* unionMovimiento;   // JOIN, or LEFT OUTER JOIN to load an advance without a settlement
+  const char* conceptoAnticipo;  // the advance instalment's concept
+  TTablaAlbaranesFactura albaranes;  // the delivery notes' table
 };
 
-inline constexpr TLadoVencimientos kVencimientosCobro{"VENCIMIENTOCOBRO", "COBRADO", "HABER", "S"};
-inline constexpr TLadoVencimientos kVencimientosPago{"VENCIMIENTOPAGO", "PAGADO", "DEBE", "E"};
+inline constexpr TLadoVencimientos kVencimientosCobro{"VENCIMIENTOCOBRO",
+                                                      "COBRADO",
+                                                      "HABER",
+                                                      "S",
+                                                      "VTOANTICOBRO",
+                                                      "(R.TIPODOC_=10 OR R.TIPODOC_=24 OR R.TIPODOC_=40)",
+                                                      "JOIN",
+                                                      "Cobro por Anticipo",
+                                                      {"SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_"}};
+inline constexpr TLadoVencimientos kVencimientosPago{"VENCIMIENTOPAGO",
+                                                     "PAGADO",
+                                                     "DEBE",
+                                                     "E",
+                                                     "VTOANTIPAGO",
+                                                     "R.TIPODOC_=10",
+                                                     "LEFT OUTER JOIN",
+                                                     "Pago por Anticipo",
+                                                     {"ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_"}};
+
+// "Vto. Fra. 0001/0000025-02": `prefijo`, the series and number zero-filled, the
+// instalment's number.
+std::string ConceptoVencimientoFactura(const char* prefijo, std::int32_t serie, std::int32_t numero, int vencimiento);
+
+// The document an applied advance names in its reference: a sales advance's
+// repair order before its document; null when none.
+const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoCobro& anticipo);
+const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo);
+// A loaded instalment's settled mark and party code (CLIENTE_, PROVEEDOR_).
+void CompletarVencimiento(TVencimientoCobro& v, char marca, TIBQuery& fila);
+void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila);
+// The party of a delivery note given to the header of its advance's document.
+void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota);
+void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota);
 
 // An invoice's key as the statements below bind it.
 struct TClaveFactura {

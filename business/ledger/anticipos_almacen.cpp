@@ -10,6 +10,7 @@
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
+#include "business/ledger/lectura_anticipo.h"
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 
@@ -33,24 +34,6 @@ constexpr const char* kPrimeraLiquidacion =
     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=\n"
     "(SELECT MIN(M2.NUMERO) FROM MOVIMIENTOCARTERA M2 WHERE M2.VENCIMIENTO_=V.VENCIMIENTO_ AND M2.NUMERO>1)\n";
 constexpr const char* kConceptoYVendedor = "M.CONCEPTO_ AS CON_CARTERA, COALESCE(M.VENDEDOR_, V.VENDEDOR_) AS MOV_VENDEDOR_";
-
-// The party of an advance, and of a document header, from a row.
-void LeerTercero(TVtoAnticipoCobro& a, TIBQuery& q) { a.SetCodigoTercero(q.FieldByName("CLIENTE_").AsInteger()); }
-void LeerTercero(TVtoAnticipoPago& a, TIBQuery& q) { a.SetCodigoTercero(q.FieldByName("PROVEEDOR_").AsString()); }
-void LeerTercero(TSalidaAlmacen& d, TIBQuery& q) { d.NumeroCliente() = q.FieldByName("CLIENTE_").AsInteger(); }
-void LeerTercero(TEntradaAlmacen& d, TIBQuery& q) {
-  d.GetProveedor().Datos().Proveedor = q.FieldByName("PROVEEDOR_").AsString();
-}
-
-// A row of an advance or a use: the due date with its use columns (NULL as 0),
-// the ledger concept of its first settlement and its party.
-template <class A>
-void LeerAnticipo(A& anticipo, TIBQuery& query) {
-  anticipo.LeerDeDataSet(query);
-  if (const TField& concepto = query.FieldByName("CON_CARTERA"); !concepto.IsNull())
-    anticipo.SetConcepto(concepto.AsInteger());
-  LeerTercero(anticipo, query);
-}
 
 void Ejecutar(TIBSQL& sql) {
   sql.ExecQuery();
@@ -86,7 +69,7 @@ int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery& query) {
   std::vector<TAnticipo*> anticipos;
   for (; !query.Eof(); query.Next()) {
     TAnticipo& a = FAnticipos.Agregar(std::make_unique<TAnticipo>());
-    LeerAnticipo(a, query);
+    LeerAnticipoConTercero(a, query);
     a.SetDocumento(static_cast<TDocumentoLado*>(this));
     anticipos.push_back(&a);
   }
@@ -111,7 +94,7 @@ int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery& query) {
   std::vector<TAnticipo*> usos;
   for (; !query.Eof(); query.Next()) {
     TAnticipo& uso = FReferenciasVto.Agregar(std::make_unique<TAnticipo>());
-    LeerAnticipo(uso, query);
+    LeerAnticipoConTercero(uso, query);
     // The header of the document the advance belongs to, the entry's own.
     TDocumentoLado& cabecera = uso.NuevoDocumentoPropio();
     cabecera.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();

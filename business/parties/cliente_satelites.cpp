@@ -50,27 +50,8 @@ int TCliente::ActualizarDebeHaber(TIBSQL& sql, double debe, double haber) {
   return columnas_tercero::ActualizarImportes(sql, *this, {{"DEBE", debe}, {"HABER", haber}});
 }
 
-// Every right-hand side reads the row as it was, so SALDO ends as the new DEBE -
-// HABER; a NULL amount counts as 0.
 int TCliente::SumarDebeHaber(TIBSQL& sql, double debe, double haber) {
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER, "
-      "SALDO = COALESCE(DEBE, 0) + :DEBE - COALESCE(HABER, 0) - :HABER WHERE CLIENTE_ = :CLIENTE_ "
-      "RETURNING DEBE, HABER, SALDO");
-  sql.ParamByName("DEBE").SetAsDouble(debe);
-  sql.ParamByName("HABER").SetAsDouble(haber);
-  sql.ParamByName("CLIENTE_").SetAsInteger(Datos().Cliente);
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  if (filas > 0) {
-    TDatosCliente& d = Datos();
-    d.Debe = sql.FieldByName("DEBE").AsDouble();
-    d.Haber = sql.FieldByName("HABER").AsDouble();
-    d.Saldo = sql.FieldByName("SALDO").AsDouble();
-  }
-  sql.Close();
-  return filas;
+  return columnas_tercero::SumarImportes(sql, *this, debe, haber, false, Datos());
 }
 
 double TCliente::ConsultarSaldo(TIBQuery& query) {

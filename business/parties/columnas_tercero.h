@@ -12,7 +12,8 @@
 // - NombreLeido: a PROVINCIA or PAIS column read into the holder's own text and
 //   written from the embedded object's name.
 // Each helper returns the register with its last column current, for options.
-// ActualizarImportes writes a party's balance columns alone.
+// ActualizarImportes writes a party's balance columns alone; SumarImportes adds
+// to them.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,36 @@ inline int ActualizarImportes(TIBSQL& sql, const TObjetoGestion& tercero,
   tercero.Declaracion().Enlazar(tercero, sql);
   for (const auto& [columna, importe] : importes) sql.ParamByName(columna).SetAsDouble(importe);
   return EjecutarSentencia(sql);
+}
+
+// Adds `debe` and `haber` to the party's stored DEBE and HABER in one statement
+// (a NULL counting as 0), SALDO becoming the new DEBE - HABER, or HABER - DEBE
+// with `saldoAlHaber` (a supplier's); `datos` (the party's Debe, Haber and
+// Saldo) take the three stored values when the row exists. Two callers adding
+// to one party at once both count (the second waits for, or fails on, the
+// first's row lock). Returns the rows updated.
+template <class D>
+int SumarImportes(TIBSQL& sql, const TObjetoGestion& tercero, double debe, double haber, bool saldoAlHaber, D& datos) {
+  // Every right-hand side reads the row as it was.
+  const std::string& clave = tercero.Identidad().columnaClave;
+  const char* saldo = saldoAlHaber ? "COALESCE(HABER, 0) + :HABER - COALESCE(DEBE, 0) - :DEBE"
+                                   : "COALESCE(DEBE, 0) + :DEBE - COALESCE(HABER, 0) - :HABER";
+  sql.Close();
+  sql.SQL().SetText("UPDATE " + tercero.Identidad().tabla +
+                    " SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER, SALDO = " + saldo +
+                    " WHERE " + clave + " = :" + clave + " RETURNING DEBE, HABER, SALDO");
+  tercero.Declaracion().Enlazar(tercero, sql);
+  sql.ParamByName("DEBE").SetAsDouble(debe);
+  sql.ParamByName("HABER").SetAsDouble(haber);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  if (filas > 0) {
+    datos.Debe = sql.FieldByName("DEBE").AsDouble();
+    datos.Haber = sql.FieldByName("HABER").AsDouble();
+    datos.Saldo = sql.FieldByName("SALDO").AsDouble();
+  }
+  sql.Close();
+  return filas;
 }
 
 }  // namespace columnas_tercero

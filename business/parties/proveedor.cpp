@@ -246,6 +246,10 @@ int TProveedor::ActualizarDebeHaber(TIBSQL& sql, double debe, double haber) {
   return columnas_tercero::ActualizarImportes(sql, *this, {{"DEBE", debe}, {"HABER", haber}});
 }
 
+int TProveedor::SumarDebeHaber(TIBSQL& sql, double debe, double haber) {
+  return columnas_tercero::SumarImportes(sql, *this, debe, haber, true, Datos());
+}
+
 int TProveedor::CargarContactos(TIBQuery& query) {
   FijarPropietario();
   return FContactos.Cargar(query);

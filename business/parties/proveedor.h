@@ -130,6 +130,10 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   // alone; each returns the rows updated.
   int ActualizarSaldo(TIBSQL& sql);
   int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
+  // Adds `debe` and `haber` to the stored DEBE and HABER in one statement, SALDO
+  // becoming the new HABER - DEBE (what is owed to the supplier), and takes the
+  // three stored values back (TCliente::SumarDebeHaber's rules otherwise).
+  int SumarDebeHaber(TIBSQL& sql, double debe, double haber);
 
   // Contacts in NUMEROCONT_ order; saved renumbered 1..n.
   int CargarContactos(TIBQuery& query);

@@ -14,23 +14,12 @@
 #include "business/parties/cliente.h"
 #include "business/treasury/forma_pago.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/invoices/vencimientos_generados.h"
 
 namespace {
 
+using namespace vencimientos_generados;
 using FacturaGeneracionTest = TEmpresaTest;
-
-struct TNota {
-  double total;
-  std::int16_t formaPago;
-  char tipoImportes;
-  std::int16_t vencimientos;
-};
-
-struct TPlazo {
-  double importe;
-  int numero;
-  std::string concepto;  // its ending: "-01", or the whole text
-};
 
 // A delivery note of customer 900, series 1, its payment method in equal (or
 // 'M') instalments every 30 days from the invoice's date.
@@ -42,24 +31,11 @@ std::unique_ptr<TAlbaranVenta> Nota(int numero, const TNota& n) {
   a->NumeroCliente() = 900;
   a->Datos().ImporteTotal = n.total;
   a->Datos().AnticipoTotal = 0.001;  // no repair-order lookup; the invoice's advance is set apart
-  TDatosFormaPago& fp = a->GetFormaPago().Datos();
-  fp.FormaPago = n.formaPago;
-  fp.TipoImportes = n.tipoImportes;
-  fp.NVencimientos = n.vencimientos;
-  fp.VtosAlFra = 'F';
-  fp.Dia = {30, 60, 90, 120, 150, 180};
+  FormaPago(a->GetFormaPago(), n);
   return a;
 }
 
 TEST_F(FacturaGeneracionTest, InstalmentsFromTheNotesGroupedOrNotWithAdvances) {
-  struct TCaso {
-    const char* nombre;
-    std::vector<TNota> notas;
-    double total, anticipo;
-    bool agrupar;
-    int generados;
-    std::vector<TPlazo> esperado;
-  };
   const TNota tercios{100, 1, 'I', 3};
   const std::vector<TCaso> casos = {
       {"100 in thirds", {tercios}, 100, 0, true, 3, {{33.33, 1, "-01"}, {33.33, 2, "-02"}, {33.34, 3, "-03"}}},
@@ -99,19 +75,7 @@ TEST_F(FacturaGeneracionTest, InstalmentsFromTheNotesGroupedOrNotWithAdvances) {
     f.Vencimientos().Agregar(std::make_unique<TVencimientoCobro>());  // replaced
     EXPECT_EQ(f.GenerarVencimientos(Query(), c.agrupar), c.generados);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-    ASSERT_EQ(f.Vencimientos().GetCount(), static_cast<int>(c.esperado.size()));
-    for (std::size_t k = 0; k < c.esperado.size(); ++k) {
-      SCOPED_TRACE(k);
-      const TDatosVencimiento& v = f.Vencimientos().GetItem(static_cast<int>(k)).Datos();
-      EXPECT_NEAR(v.Importe, c.esperado[k].importe, 1e-9);
-      EXPECT_EQ(v.Numero, c.esperado[k].numero);
-      const std::string& fin = c.esperado[k].concepto;
-      if (fin.size() == 3)
-        EXPECT_EQ(v.Concepto, "Vto. Fra. 0005/0000012" + fin);
-      else
-        EXPECT_EQ(v.Concepto, fin);
-      EXPECT_EQ(f.Vencimientos().GetItem(static_cast<int>(k)).GetFactura(), &f);
-    }
+    Comprobar(f, c.esperado, "Vto. Fra. 0005/0000012");
     for (const auto& n : notas) n->SetFactura(nullptr);
     for (const auto& a : f.Albaranes()) EXPECT_EQ(a->GetVencimientosPropios(), nullptr);
   }

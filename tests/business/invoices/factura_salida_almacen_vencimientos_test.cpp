@@ -13,6 +13,7 @@
 #include "business/parties/cliente.h"
 #include "platform/db/ibx.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/invoices/vencimientos_generados.h"
 
 namespace {
 
@@ -150,15 +151,7 @@ TEST_F(FacturaVencimientosTest, WritesTheValidatedAndEmailedFlagsOfTheStoredInvo
   EXPECT_EQ(Factura(falta, 99).ActualizarValidado(Sql()), 0);
 }
 
-// An instalment of `importe` numbered `numero`, not yet stored.
-std::unique_ptr<TVencimientoCobro> Nuevo(double importe, int numero, const char* concepto) {
-  auto v = std::make_unique<TVencimientoCobro>();
-  v->Datos().Fecha = 46030;
-  v->Datos().Importe = importe;
-  v->Datos().Numero = static_cast<std::int16_t>(numero);
-  v->Datos().Concepto = concepto;
-  return v;
-}
+constexpr auto Nuevo = &vencimientos_generados::NuevoVencimiento<TVencimientoCobro>;
 
 TEST_F(FacturaVencimientosTest, WritesItsInstalmentsAndAddsThemToTheCustomersBalance) {
   Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 10, 4, 6)");

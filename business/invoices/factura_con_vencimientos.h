@@ -1,0 +1,41 @@
+// TFacturaConVencimientos<F, L>: what a sales and a purchase invoice (F) do alike
+// with their instalments, declared once for both, on the side L
+// (kVencimientosCobro, kVencimientosPago). The bodies are
+// vencimientos_factura_plantillas.h's, instantiated where each side's classes are
+// known (its own .cpp); F offers what that header names.
+#pragma once
+
+#include "business/invoices/vencimientos_factura_lado.h"
+#include "platform/db/ibx.h"
+
+template <class F, const TLadoVencimientos& L>
+class TFacturaConVencimientos {
+ public:
+  // Replaces the instalments by those of the delivery notes (each note's
+  // payment method, for what the notes before left uncovered). With `agrupar`,
+  // notes of one payment method share one set of instalments (their amounts
+  // summed), numbered on after the advance's, and an advance adds its own
+  // instalment (the side's concept), last. The amounts then add up to the total:
+  // the advance taken off the others with its instalment, any other difference
+  // on the last. Returns the instalments the notes made.
+  int GenerarVencimientos(TIBQuery& query, bool agrupar);
+  // Replaces the instalments held (and the applied advances) by the stored ones,
+  // in number order, each pointing at the invoice; returns how many.
+  int CargarVencimientos(TIBQuery& query);
+  // Gives every advance movement back what the instalments' settlements used (a
+  // NULL used amount counting as 0), then deletes the instalments' movements,
+  // their own rows and their due dates, and frees those held; returns the due
+  // dates deleted.
+  int EliminarVencimientos(TIBSQL& sql);
+  // A reference (the side's ES) to the invoice for each applied advance with an
+  // amount; returns how many.
+  int GuardarReferenciasVto(TIBSQL& sql);
+  // Deletes the references the side's advances hold to the invoice.
+  int EliminarReferenciasVto(TIBSQL& sql);
+
+ protected:
+  TFacturaConVencimientos() = default;
+
+ private:
+  F& Factura() { return static_cast<F&>(*this); }
+};
