@@ -174,13 +174,13 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
   }
 }
 
-Json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo) {
+Json Anticipos(TAlbaranVenta& documento, TIBQuery& /*query*/, const char* subtipo) {
   Json anticipos = Json::array();
   const std::int32_t serie = documento.GetSerie().Datos().Serie;
   const std::int32_t numero = documento.Datos().Numero;
   for (int i = 0; i < documento.Anticipos().GetCount(); ++i) {
-    TVtoAnticipoCobro& anticipo = documento.Anticipos().GetItem(i);
-    anticipo.CargarMovimientos(query);
+    // Its movements came with the document's load (CargarAnticipos).
+    const TVtoAnticipoCobro& anticipo = documento.Anticipos().GetItem(i);
     for (int m = 0; m < anticipo.Movimientos().GetCount(); ++m) {
       Json j = VencimientoToJSON(anticipo.Movimientos().GetItem(m));
       if (j.empty()) continue;

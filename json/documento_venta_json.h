@@ -56,7 +56,7 @@ nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux);
 void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro);
 
 // The advance records of every receipt movement of the document's advances
-// (loaded through `query`), each with "cliente_", "subtipo" `subtipo`,
+// (as the document's load read them), each with "cliente_", "subtipo" `subtipo`,
 // "tipo_doc", "serie_", "documento_" and "factura"; an empty array for none.
 nlohmann::ordered_json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo);
 // Replaces the advances by those of "anticipos" (required), each the document's.

@@ -252,7 +252,8 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);
-  if (LeeAnticipos()) CargarAnticipos(privada);
+  // A page loads its advances together (CargarPagina).
+  if (LeeAnticipos() && FPagina == nullptr) CargarAnticipos(privada);
 
   // Intrastat and sub-account: served past a failure, which marks the note.
   try {

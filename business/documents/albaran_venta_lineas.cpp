@@ -70,7 +70,9 @@ void CantidadSegunTipo(TDatosLineaAlmacen& l, std::int32_t tipo) {
 
 // The value rows of the current line (from the current row while NUM_LIN stays)
 // as its selected breakdown; the query ends on the next line's first row.
-void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia) {
+// A page's lines leave the breakdown's stock to the page (`pagina`, null for none).
+void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia,
+                  TPaginaVenta* pagina) {
   TArticulo& articulo = linea.GetArticulo();
   auto desglose = std::make_unique<TDesglose>();
   TDatosDesglose& dd = desglose->Datos();
@@ -99,7 +101,11 @@ void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada, cons
     nuevo->SetNuevo(false);
     nuevo->SetCargado(true);
     nuevo->SetArticulo(&articulo);
-    if (articulo.Datos().AfectaStock) nuevo->CargarStock(privada);
+    if (!articulo.Datos().AfectaStock) return;
+    if (pagina != nullptr)
+      pagina->DesglosesConStock().push_back(nuevo);
+    else
+      nuevo->CargarStock(privada);
   }
 }
 
@@ -172,7 +178,7 @@ void TAlbaranVenta::LeerLineas(TIBQuery& query, const std::function<bool()>& pro
     const bool conDesglose = articulo.GetPropiedades().GetCount() > 0 &&
                              (Entero(query, "DESGLOSE_") > 0 || !Trim(query.FieldByName("PROPIEDAD_").AsString()).empty());
     if (conDesglose)
-      LeerDesglose(query, linea, privada, propia);
+      LeerDesglose(query, linea, privada, propia, FPagina);
     else
       while (!query.Eof() && Entero(query, "NUM_LIN") == numLin && propia()) query.Next();
     Lineas().AgregarLeido(std::move(nueva), numLin);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/albaran_venta.h"
@@ -43,8 +44,13 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     }
     query.Close();
   }
-  for (std::size_t i = 0; i < documentos.size(); ++i)
-    if (encontrados[i]) documentos[i]->CargarSubcuenta(privada);
+  std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
+  for (std::size_t i = 0; i < documentos.size(); ++i) {
+    if (!encontrados[i]) continue;
+    documentos[i]->CargarSubcuenta(privada);
+    if (documentos[i]->LeeAnticipos()) conAnticipos.push_back(documentos[i]);
+  }
+  CargarAnticiposPagina(privada, conAnticipos);
 
   // The lines, every document's rows one after the other.
   for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
@@ -63,6 +69,7 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     }
     query.Close();
   }
+  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
   for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;

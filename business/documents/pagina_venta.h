@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "business/documents/articulos_pagina.h"
 
 class TCliente;
+class TDesglose;
 class TIBQuery;
 class TObjetoGestion;
 
@@ -24,6 +26,9 @@ class TPaginaVenta {
   TPaginaVenta& operator=(const TPaginaVenta&) = delete;
 
   TArticulosPagina& Articulos() { return FArticulos; }
+  // The stored breakdowns the page's lines selected, whose stock is read for
+  // all of them once the lines are read (TDesglose::CargarStockPagina).
+  std::vector<TDesglose*>& DesglosesConStock() { return FDesglosesConStock; }
 
   // `destino` (holding only its code) as its Consultar leaves it; the first
   // document of the page that names the code reads it.
@@ -53,5 +58,6 @@ class TPaginaVenta {
     return static_cast<const T&>(*leido);
   }
   TArticulosPagina FArticulos;
+  std::vector<TDesglose*> FDesglosesConStock;
   std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
 };
