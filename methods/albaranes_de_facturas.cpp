@@ -9,6 +9,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "json/albaran_json.h"
+#include "methods/documentos_dia.h"
 #include "methods/llamada.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/exceptions.h"
@@ -78,9 +79,11 @@ void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TRefe
   // Each slice's rows loaded as one page; a row of another kind is loaded as a
   // note too (the page's statements are as many) and answers {}.
   const auto leer = [&](const TConsulta& consulta) {
-    for (const std::unique_ptr<TAlbaranVenta>& albaran : CargarDocumentos<TAlbaranVenta>(s.IBQuery, consulta))
-      lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, s.IBQueryAux)
-                                                                      : nlohmann::ordered_json::object());
+    CargarDocumentosPorTramos<TAlbaranVenta>(s.IBQuery, consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& tramo) {
+      for (const std::unique_ptr<TAlbaranVenta>& albaran : tramo)
+        lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, s.IBQueryAux)
+                                                                        : nlohmann::ordered_json::object());
+    }, kDocumentosPorTramo);
   };
   constexpr const char* kCabeza = "SELECT TIPO_, SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN SA WHERE FACTURADO='S' ";
   if (claves.empty())

@@ -20,7 +20,8 @@ std::string Cabeza(TLecturaDia lectura, const TPagina* pagina) {
     case TLecturaDia::Fechas:
       return "SELECT DISTINCT CAST(SA.FECHA AS DATE) AS FECHA FROM SALIDAALMACEN SA ";
     case TLecturaDia::Documentos:
-      return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) + "SA.* FROM SALIDAALMACEN SA ";
+      return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) +
+             "SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_ FROM SALIDAALMACEN SA ";
     case TLecturaDia::Propiedades:
       break;
   }

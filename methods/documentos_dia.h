@@ -45,7 +45,7 @@ struct TFiltroServidos {
 
 enum class TLecturaDia {
   Fechas,       // the distinct days from `fecha` on, as FECHA
-  Documentos,   // the headers (SA.*) of the day `fecha`
+  Documentos,   // the keys (TIPO_, SERIE_, NUMEROSALIDA_) of the documents of the day `fecha`
   Propiedades,  // the property values (VPLS) of the lines of the documents of the day
 };
 
@@ -65,6 +65,10 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
 // `consulta` (a Fechas statement), in the order the database gives them.
 void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 
+// The sales documents a day method holds loaded at once: a loaded document with
+// its lines and objects weighs hundreds of KB, so a day of a thousand is loaded
+// and answered a slice at a time.
+constexpr std::size_t kDocumentosPorTramo = 64;
 // The query a day's page loads on.
 TIBQuery& QueryDia(const TLlamada& c);
 // "Exportados <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
@@ -72,12 +76,17 @@ void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombr
 
 // The day method's answer: per row of `consulta` (a Documentos statement), the
 // object `elemento` makes of that document, the page loaded set-based
-// (CargarDocumentos; {} for a document that does not load); then "Exportados
+// (CargarDocumentosPorTramos; {} for a document that does not load); then "Exportados
 // <n> <nombre> del día <dd/mm/yyyy>" when any.
 template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
                    const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia) {
-  for (const std::unique_ptr<T>& documento : CargarDocumentos<T>(QueryDia(c), consulta))
-    lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+  CargarDocumentosPorTramos<T>(
+      QueryDia(c), consulta,
+      [&](std::vector<std::unique_ptr<T>>& tramo) {
+        for (const std::unique_ptr<T>& documento : tramo)
+          lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+      },
+      kDocumentosPorTramo);
   ExportadosDia(c, lista, nombre, dia);
 }

@@ -105,10 +105,11 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
   TTavenorSessionData& s = c.Sesion();
-  const std::vector<std::unique_ptr<TAlbaranVenta>> albaranes = CargarDocumentos<TAlbaranVenta>(s.IBQuery, consulta);
-  const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
-  for (const auto& albaran : albaranes)
-    lista.push_back(albaran ? AlbaranToJSON(*albaran, s.IBQueryAux) : nlohmann::ordered_json::object());
+  CargarDocumentosPorTramos<TAlbaranVenta>(s.IBQuery, consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
+    const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
+    for (const auto& albaran : albaranes)
+      lista.push_back(albaran ? AlbaranToJSON(*albaran, s.IBQueryAux) : nlohmann::ordered_json::object());
+  }, kDocumentosPorTramo);
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
           "Exportados albaranes " + pagina.Rango(lista.size()) + " del día " + DateToStr(dia.valor));

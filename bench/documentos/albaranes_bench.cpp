@@ -8,8 +8,9 @@
 //                page's (or the invoices') headers, their lines and advances, one
 //                statement each, every row fetched and its texts decoded; no JSON.
 // The program prints times, their ratio, the statements per call (the service
-// loads each note on its own, so its count grows with the page) and the
-// process's private memory from call to call.
+// loads a page set-based: headers, lines, advances and attachments in one
+// statement per slice of 256 notes' keys, so its count does not grow with the
+// page) and the process's private memory from call to call.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).

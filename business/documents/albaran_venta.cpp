@@ -177,11 +177,11 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   return encontrados;
 }
 
-void TAlbaranVenta::LeerCabeceraConsultar(TIBQuery& query) {
-  FDireccionEnvio->LeerDeDataSet(query);
-  FFormaEnvio->LeerDeDataSet(query);
-  FTipoVenta->LeerDeDataSet(query);
-  LeerCabecera(query);
+void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {
+  FDireccionEnvio->LeerDeDataSet(fila);
+  FFormaEnvio->LeerDeDataSet(fila);
+  FTipoVenta->LeerDeDataSet(fila);
+  LeerCabecera(fila);
 }
 
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {

@@ -210,13 +210,14 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
   // The header from the current row of Consultar's joined statement.
-  void LeerCabeceraConsultar(TIBQuery& query);
+  void LeerCabeceraConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
-  // The lines from the current row of the lines' joined statement on, while
-  // `propia` says the row is this document's; the query ends on the first row
-  // that is not.
-  void LeerLineas(TIBQuery& query, const std::function<bool()>& propia);
+  // The lines from the current row of the lines' joined statement on (a
+  // TIBQuery, or a forward-only TIBSQL), while `propia` says the row is this
+  // document's; `filas` ends on the first row that is not.
+  template <class F>
+  void LeerLineas(F& filas, const std::function<bool()>& propia);
 
   std::unique_ptr<TDireccionEnvio> FDireccionEnvio;
   std::unique_ptr<TFormaEnvio> FFormaEnvio;

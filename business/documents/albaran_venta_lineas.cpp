@@ -71,7 +71,8 @@ void CantidadSegunTipo(TDatosLineaAlmacen& l, std::int32_t tipo) {
 // The value rows of the current line (from the current row while NUM_LIN stays)
 // as its selected breakdown; the query ends on the next line's first row.
 // A page's lines leave the breakdown's stock to the page (`pagina`, null for none).
-void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia,
+template <class F>
+void LeerDesglose(F& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia,
                   TPaginaVenta* pagina) {
   TArticulo& articulo = linea.GetArticulo();
   auto desglose = std::make_unique<TDesglose>();
@@ -131,7 +132,8 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   return filas;
 }
 
-void TAlbaranVenta::LeerLineas(TIBQuery& query, const std::function<bool()>& propia) {
+template <class F>
+void TAlbaranVenta::LeerLineas(F& query, const std::function<bool()>& propia) {
   if (query.Eof() || !propia()) return;
   const std::int32_t tipo = Datos().Tipo;
   TIBQuery privada(query.Database(), query.Transaction());
@@ -184,3 +186,6 @@ void TAlbaranVenta::LeerLineas(TIBQuery& query, const std::function<bool()>& pro
     Lineas().AgregarLeido(std::move(nueva), numLin);
   }
 }
+
+template void TAlbaranVenta::LeerLineas(TIBQuery&, const std::function<bool()>&);
+template void TAlbaranVenta::LeerLineas(TIBSQL&, const std::function<bool()>&);

@@ -33,16 +33,17 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   TIBQuery privada(query.Database(), query.Transaction());
 
   // The headers: the first row of each (one per vehicle of its sub-account).
+  TIBSQL cabecera(query.Database(), query.Transaction());
   const TPaginaClaves cabeceras({"S.TIPO_", "S.SERIE_", "S.NUMEROSALIDA_"}, claves);
   for (const TConsulta& consulta : cabeceras.Consultas(albaran_venta_sql::kCabecera, "WHERE", "")) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next()) {
-      const int i = cabeceras.Dueno(query);
+    consulta.Ejecutar(cabecera);
+    for (; !cabecera.Eof(); cabecera.Next()) {
+      const int i = cabeceras.Dueno(cabecera);
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
-      documentos[static_cast<std::size_t>(i)]->LeerCabeceraConsultar(query);
+      documentos[static_cast<std::size_t>(i)]->LeerCabeceraConsultar(cabecera);
     }
-    query.Close();
+    cabecera.Close();
   }
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
   for (std::size_t i = 0; i < documentos.size(); ++i) {
@@ -52,22 +53,24 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   }
   CargarAnticiposPagina(privada, conAnticipos);
 
-  // The lines, every document's rows one after the other.
+  // The lines, every document's rows one after the other, read forward only:
+  // a page's joined rows are many and wide.
   for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
+  TIBSQL filas(query.Database(), query.Transaction());
   const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
   for (const TConsulta& consulta :
        lineas.Consultas(albaran_venta_sql::kLineas, "WHERE",
                         "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN ASC, V.PROPIEDAD_ ASC")) {
-    consulta.Abrir(query);
-    while (!query.Eof()) {
-      const int i = lineas.Dueno(query);
+    consulta.Ejecutar(filas);
+    while (!filas.Eof()) {
+      const int i = lineas.Dueno(filas);
       if (i < 0) {
-        query.Next();
+        filas.Next();
         continue;
       }
-      documentos[static_cast<std::size_t>(i)]->LeerLineas(query, [&] { return lineas.EsDe(query, i); });
+      documentos[static_cast<std::size_t>(i)]->LeerLineas(filas, [&] { return lineas.EsDe(filas, i); });
     }
-    query.Close();
+    filas.Close();
   }
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
   for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();

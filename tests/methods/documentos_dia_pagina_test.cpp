@@ -4,6 +4,7 @@
 // documents runs as many statements as a day of two.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -120,9 +121,16 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                               dia + "', 'C', 'Anticipo', " + (m == 1 ? "5, 0" : "0, 5") + ", 'A', 'V1')");
           }
     }
+    // A day of more orders than one slice holds: 9/1/9701… of 7702 on 3 May, one
+    // line each (its number as quantity).
+    filas.push_back("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kMuchos) +
+                    ") DO BEGIN INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
+                    "VENDEDOR_, SERVIDO) VALUES (9, 1, 9701 + :I, 7702, '2031-05-03 10:00:00', 'G1', 'V1', 0); "
+                    "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+                    "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
-    for (const std::string& fila : filas) bloque += fila + "; ";
-    entorno_->Ejecutar("PAG", {bloque + "END"});
+    for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
+    entorno_->Ejecutar("PAG", {bloque + "END", filas.back()});
     cliente_ = new TClienteExportaciones(*entorno_, "PAG");
   }
   static void TearDownTestSuite() {
@@ -143,6 +151,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     return {r.lista, sentencias};
   }
 
+  static constexpr int kMuchos = 150;
   static TEntornoServicio* entorno_;
   static TClienteExportaciones* cliente_;
 };
@@ -170,6 +179,31 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
       if (k.tipo != 8) EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
     }
     EXPECT_EQ(conFicheros, 1);
+  }
+}
+
+// A day longer than a slice of loaded documents: every order answers once, with
+// its own line, as it answers alone.
+TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  const TClase& pedidos = Clases().front();
+  const json dia = Dia(pedidos, "2031-05-03 00:00:00.000").first;
+  ASSERT_EQ(dia.size(), static_cast<std::size_t>(kMuchos));
+  std::vector<int> numeros;
+  for (const json& pedido : dia) {
+    const int numero = std::stoi(pedido.at("documento_").get<std::string>());
+    numeros.push_back(numero);
+    ASSERT_EQ(pedido.at("lineas_documento").size(), 1u) << numero;
+    EXPECT_EQ(std::stoi(pedido.at("lineas_documento")[0].at("cantidad").get<std::string>()), numero);
+  }
+  std::sort(numeros.begin(), numeros.end());
+  for (int i = 0; i < kMuchos; ++i) EXPECT_EQ(numeros[static_cast<std::size_t>(i)], 9701 + i);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{63}, std::size_t{64}, dia.size() - 1}) {
+    const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
+    EXPECT_EQ(dia[i], pedidos.solo(query, aux, numero)) << numero;
   }
 }
 
