@@ -8,9 +8,11 @@
 //                decoded; no JSON.
 // Each step runs one call of each, one right after the other (5 steps). The
 // program prints their times and ratio, the statements each ran per call (the
-// service's do not grow with the page: headers, lines, advances and attachments
-// load in one statement per slice of 256 orders' keys, the header objects and
-// articles once per page) and the process's private memory over the calls.
+// service's do not grow with the orders but with the slices of 64 orders it
+// loads and answers at a time: headers, lines, advances with their movements,
+// attachments and breakdown stock one statement each per slice, the header
+// objects and articles once per slice) and the process's private memory over
+// the calls.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
