@@ -106,9 +106,12 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   int CargarLineas(TIBQuery& query) override;
   // The page load of CargarDocumentos: the day's row gives only the key; then,
   // each bound by the page's keys, one query (per slice of keys) for the headers
-  // with Consultar's joins, the lines, and the attachments; the objects the
-  // headers name and the articles the lines read come once per page
-  // (TPaginaVenta). Each document then holds what its Consultar gives.
+  // with Consultar's joins, the lines, the breakdowns' stock, the advances, their
+  // uses, the movements of both, and the attachments; the objects the headers
+  // name and the articles the lines read come once per page
+  // (TPaginaVenta). Each document then holds what its Consultar gives, but
+  // for its customer's notes and attached files, which a copy of a customer
+  // leaves out (TCliente::Copiar) and nothing of a page reads.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 

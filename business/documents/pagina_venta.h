@@ -36,8 +36,9 @@ class TPaginaVenta {
   void Cargar(T& destino, TIBQuery& query) {
     destino.Copiar(Leido(destino, query));
   }
-  // The same for a customer; answers the page's copy, which keeps what a
-  // customer's copy leaves out (its contacts among them).
+  // The same for a customer, with its contacts and the fields a customer's
+  // copy keeps of its own (not its notes nor its attached files); answers the
+  // page's customer.
   const TCliente& Cargar(TCliente& destino, TIBQuery& query);
 
  private:
