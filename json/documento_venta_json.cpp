@@ -72,7 +72,7 @@ Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& q
     } else if (clave == "lineas_documento") {
       j["lineas_documento"] = Lineas(documento, salida.aux);
     } else if (clave == "anticipos") {
-      Json anticipos = Anticipos(documento, query, salida.subtipo);
+      Json anticipos = Anticipos(documento, salida.subtipo);
       if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
     } else if (clave == "subcuenta_") {
       const int numero = documento.GetSubcuenta().Datos().Numero;
@@ -156,13 +156,12 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
   }
 }
 
-Json Anticipos(TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& datos, TIBQuery& query) {
+Json Anticipos(const TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& datos) {
   Json anticipos = Json::array();
   const std::string serie = std::to_string(datos.serie);
   const std::string numero = std::to_string(datos.numero);
   for (int i = 0; i < lista.GetCount(); ++i) {
-    TVtoAnticipoCobro& anticipo = lista.GetItem(i);
-    anticipo.CargarMovimientos(query);
+    const TVtoAnticipoCobro& anticipo = lista.GetItem(i);
     for (int m = 0; m < anticipo.Movimientos().GetCount(); ++m) {
       Json j = VencimientoToJSON(anticipo.Movimientos().GetItem(m));
       if (j.empty()) continue;
@@ -178,11 +177,10 @@ Json Anticipos(TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& da
   return anticipos;
 }
 
-Json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo) {
+Json Anticipos(const TAlbaranVenta& documento, const char* subtipo) {
   return Anticipos(documento.Anticipos(),
                    {documento.NumeroCliente(), subtipo, documento.Datos().Tipo, documento.GetSerie().Datos().Serie,
-                    documento.Datos().Numero},
-                   query);
+                    documento.Datos().Numero});
 }
 
 void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {

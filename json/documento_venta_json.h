@@ -80,18 +80,17 @@ nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux);
 void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro);
 
 // The advance records of every receipt movement of the document's advances
-// (loaded through `query`), each with "cliente_", "subtipo" `subtipo`,
+// (as the document's load read them), each with "cliente_", "subtipo" `subtipo`,
 // "tipo_doc", "serie_", "documento_" and "factura"; an empty array for none.
-nlohmann::ordered_json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo);
-// The same of any document's advances: its customer, the advances' subtype, and
-// its kind, series and number.
+nlohmann::ordered_json Anticipos(const TAlbaranVenta& documento, const char* subtipo);
+// The same of any document's advances, their movements loaded: its customer, the
+// advances' subtype, and its kind, series and number.
 struct TDatosAnticipos {
   std::int32_t cliente;
   const char* subtipo;
   std::int32_t tipo, serie, numero;
 };
-nlohmann::ordered_json Anticipos(TListaPropia<TVtoAnticipoCobro>& anticipos, const TDatosAnticipos& datos,
-                                 TIBQuery& query);
+nlohmann::ordered_json Anticipos(const TListaPropia<TVtoAnticipoCobro>& anticipos, const TDatosAnticipos& datos);
 // Replaces the advances by those of "anticipos" (required), each the document's.
 void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
 

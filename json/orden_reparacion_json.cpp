@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "business/ledger/anticipos.h"
+#include "business/ledger/vencimiento.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
@@ -228,10 +230,12 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
     for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(orden, *trabajo));
     j["ordenes_trabajo"] = std::move(trabajos);
   }
+  std::vector<TVencimiento*> vencimientos;
+  for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
+  TVencimiento::CargarMovimientosPagina(query, vencimientos);
   json anticipos = documento_venta_json::Anticipos(
       orden.Anticipos(),
-      {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero},
-      query);
+      {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero});
   if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
   documento_venta_json::EscribirFirma(orden, j, "orden");
   std::string timeupdate;

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "business/core/consulta.h"
+#include "business/documents/documento_declarado.h"
 #include "methods/entradas.h"
 #include "methods/filtro_datos.h"
 #include "platform/rtl/datetime.h"
@@ -43,7 +45,7 @@ struct TFiltroServidos {
 
 enum class TLecturaDia {
   Fechas,       // the distinct days from `fecha` on, as FECHA
-  Documentos,   // the headers (SA.*) of the day `fecha`
+  Documentos,   // the keys (TIPO_, SERIE_, NUMEROSALIDA_) of the documents of the day `fecha`
   Propiedades,  // the property values (VPLS) of the lines of the documents of the day
 };
 
@@ -63,9 +65,28 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
 // `consulta` (a Fechas statement), in the order the database gives them.
 void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 
+// The sales documents a day method holds loaded at once: a loaded document with
+// its lines and objects weighs hundreds of KB, so a day of a thousand is loaded
+// and answered a slice at a time.
+constexpr std::size_t kDocumentosPorTramo = 64;
+// The query a day's page loads on.
+TIBQuery& QueryDia(const TLlamada& c);
+// "Exportados <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
+void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia);
+
 // The day method's answer: per row of `consulta` (a Documentos statement), the
-// object `elemento` makes of the document of that series and number ({} when it
-// does not load); then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when any.
+// object `elemento` makes of that document, the page loaded set-based
+// (CargarDocumentosPorTramos; {} for a document that does not load); then "Exportados
+// <n> <nombre> del día <dd/mm/yyyy>" when any.
+template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
-                   const std::function<nlohmann::ordered_json(std::int32_t serie, std::int32_t numero)>& elemento,
-                   TDateTime dia);
+                   const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia) {
+  CargarDocumentosPorTramos<T>(
+      QueryDia(c), consulta,
+      [&](std::vector<std::unique_ptr<T>>& tramo) {
+        for (const std::unique_ptr<T>& documento : tramo)
+          lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+      },
+      kDocumentosPorTramo);
+  ExportadosDia(c, lista, nombre, dia);
+}

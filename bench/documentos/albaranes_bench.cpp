@@ -8,8 +8,9 @@
 //                page's (or the invoices') headers, their lines and advances, one
 //                statement each, every row fetched and its texts decoded; no JSON.
 // The program prints times, their ratio, the statements per call (the service
-// loads each note on its own, so its count grows with the page) and the
-// process's private memory from call to call.
+// loads the notes set-based, a slice of 64 at a time: headers, lines, advances
+// and attachments one statement each per slice, so a page's count does not grow
+// with its notes) and the process's private memory from call to call.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).

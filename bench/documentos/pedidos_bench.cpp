@@ -6,12 +6,13 @@
 //                day's headers, the lines of the whole day and the advances of
 //                the day (one statement each), every row fetched and its texts
 //                decoded; no JSON.
-// Each step runs one call of each, one right after the other (3 steps: a call
-// loads each order on its own and takes seconds). The program prints
-// their times and ratio, the statements each ran per call (the service's grow
-// with the page: each order's header and header objects still load on their
-// own, while what the lines read of their articles is read once per page) and
-// the process's private memory over the calls.
+// Each step runs one call of each, one right after the other (5 steps). The
+// program prints their times and ratio, the statements each ran per call (the
+// service's do not grow with the orders but with the slices of 64 orders it
+// loads and answers at a time: headers, lines, advances with their movements,
+// attachments and breakdown stock one statement each per slice, the header
+// objects and articles once per slice) and the process's private memory over
+// the calls.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -102,7 +103,7 @@ void BM_Pedidos(benchmark::State& state) {
                   "call");
 }
 
-BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/columnas_precio.h"
+#include "business/core/pagina_claves.h"
 
 namespace {
 
@@ -170,24 +171,32 @@ TCodigoBarras& TDesglose::AgregarCodigoBarras(std::unique_ptr<TCodigoBarras> cod
 }
 
 int TDesglose::CargarStock(TIBQuery& query) {
-  FStocks.Limpiar();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND desglose_=:desglose_");
-  query.ParamByName("articulo_").SetAsString(CodigoArticulo());
-  query.ParamByName("desglose_").SetAsInteger(Datos().Desglose);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    auto stock = std::make_unique<TStock>();
-    stock->GetAlmacen().Datos().Almacen = query.FieldByName("ALMACEN_").AsString();
-    stock->Datos().Stock = query.FieldByName("STOCK").AsDouble();
-    stock->Datos().ExMin = query.FieldByName("EXMIN").AsDouble();
-    stock->Datos().ExMax = query.FieldByName("EXMAX").AsDouble();
-    AgregarStock(std::move(stock));
+  TDesglose* desglose = this;
+  CargarStockPagina(query, {&desglose, 1});
+  return FStocks.GetCount();
+}
+
+void TDesglose::CargarStockPagina(TIBQuery& query, std::span<TDesglose* const> desgloses) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TDesglose* d : desgloses) {
+    d->FStocks.Limpiar();
+    claves.push_back({TValorSQL::Texto(d->CodigoArticulo()), TValorSQL::Entero(d->Datos().Desglose)});
   }
-  query.Close();
-  return filas;
+  const TPaginaClaves pagina({"ARTICULO_", "DESGLOSE_"}, std::move(claves));
+  for (const TConsulta& consulta :
+       pagina.Consultas("SELECT ARTICULO_, DESGLOSE_, ALMACEN_, STOCK, EXMIN, EXMAX FROM DESG_ALMACEN", "WHERE", "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : pagina.Duenos(query)) {
+        auto stock = std::make_unique<TStock>();
+        stock->GetAlmacen().Datos().Almacen = query.FieldByName("ALMACEN_").AsString();
+        stock->Datos().Stock = query.FieldByName("STOCK").AsDouble();
+        stock->Datos().ExMin = query.FieldByName("EXMIN").AsDouble();
+        stock->Datos().ExMax = query.FieldByName("EXMAX").AsDouble();
+        desgloses[static_cast<std::size_t>(i)]->AgregarStock(std::move(stock));
+      }
+    query.Close();
+  }
 }
 
 int TDesglose::BuscarStock(const TAlmacen& almacen) const {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "business/catalogue/codigo_barras.h"
@@ -114,6 +115,8 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   // maximum) and returns their number; the index of the row of `almacen`'s code
   // (-1 when none); whether a row of that warehouse is stored.
   int CargarStock(TIBQuery& query);
+  // CargarStock for each of `desgloses`, in one query per slice of their keys.
+  static void CargarStockPagina(TIBQuery& query, std::span<TDesglose* const> desgloses);
   int BuscarStock(const TAlmacen& almacen) const;
   bool ExisteEnAlmacen(TIBQuery& query, const TAlmacen& almacen) const;
 

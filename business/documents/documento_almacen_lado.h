@@ -23,6 +23,7 @@
 // caller, a lock conflict as ERegistroOcupado.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "business/core/lista_propia.h"
@@ -65,6 +66,9 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
   // Replaces both lists with what is stored for this document; returns the rows
   // read.
   int CargarAnticipos(TIBQuery& query);
+  // CargarAnticipos for a page of documents of one kind: one query per slice of
+  // their keys for the advances, one for the uses, one for the movements of both.
+  static int CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos);
   // Inserts every advance (an advance without document, or with one numbered 0,
   // is pointed at this one), the uses, then each advance's settlement movement;
   // returns the rows the advance inserts report.

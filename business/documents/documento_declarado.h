@@ -16,11 +16,14 @@
 //   };
 //
 // CargarDocumentos<T> loads a page of documents set-based: the caller's header
-// query, then one query for the lines of the whole page and one per child table,
-// every row fed to its document; each document then holds what its own
-// Consultar gives, the reading-error mark included.
+// query, then T's page load (T::CargarPagina; by default one query for the lines
+// of the whole page and one per child table), every row fed to its document;
+// each document then holds what its own Consultar gives, the reading-error mark
+// included.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -47,19 +50,44 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
 
 // The documents of kind T that `cabeceras` selects (the header table's rows, in
 // the order wanted, "SELECT * FROM SALIDAALMACEN WHERE …"), each loaded as its
-// Consultar loads it, in a number of statements that does not grow with the page.
+// Consultar loads it, handed to `tramo` in slices of at most `porTramo`
+// documents, in order (null in the place of one the page load did not find).
+// Each slice loads in a few statements whatever its size, and is freed once
+// `tramo` returns (what it moves out stays), so a long page is never held whole.
 template <class T>
-std::vector<std::unique_ptr<T>> CargarDocumentos(TIBQuery& query, const TConsulta& cabeceras) {
+void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
+                               const std::function<void(std::vector<std::unique_ptr<T>>&)>& tramo,
+                               std::size_t porTramo = TConsulta::kClavesPorLista) {
   std::vector<std::unique_ptr<T>> documentos;
-  std::vector<TDocumento*> pagina;
   cabeceras.Abrir(query);
   for (; !query.Eof(); query.Next()) {
     auto documento = std::make_unique<T>();
-    documento->LeerCabecera(query);
-    pagina.push_back(documento.get());
+    documento->LeerFilaPagina(query);
     documentos.push_back(std::move(documento));
   }
   query.Close();
-  CargarLineasPagina(query, pagina);
+  porTramo = std::clamp<std::size_t>(porTramo, 1, TConsulta::kClavesPorLista);
+  for (std::size_t desde = 0; desde < documentos.size(); desde += porTramo) {
+    const std::size_t hasta = std::min(documentos.size(), desde + porTramo);
+    std::vector<std::unique_ptr<T>> parte;
+    std::vector<TDocumento*> pagina;
+    for (std::size_t i = desde; i < hasta; ++i) {
+      pagina.push_back(documentos[i].get());
+      parte.push_back(std::move(documentos[i]));
+    }
+    const std::vector<bool> encontrados = T::CargarPagina(query, pagina);
+    for (std::size_t i = 0; i < parte.size(); ++i)
+      if (!encontrados[i]) parte[i].reset();
+    tramo(parte);
+  }
+}
+
+// The same, every slice kept: the whole page.
+template <class T>
+std::vector<std::unique_ptr<T>> CargarDocumentos(TIBQuery& query, const TConsulta& cabeceras) {
+  std::vector<std::unique_ptr<T>> documentos;
+  CargarDocumentosPorTramos<T>(query, cabeceras, [&](std::vector<std::unique_ptr<T>>& tramo) {
+    for (std::unique_ptr<T>& documento : tramo) documentos.push_back(std::move(documento));
+  });
   return documentos;
 }

@@ -7,6 +7,7 @@
 
 #include "business/core/bloqueo.h"
 #include "business/core/consulta.h"
+#include "business/core/pagina_claves.h"
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
@@ -44,69 +45,79 @@ void Ejecutar(TIBSQL& sql) {
 
 template <class L>
 int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery& query) {
+  TDocumentoAlmacenDe* documento = this;
+  return CargarAnticiposPagina(query, {&documento, 1});
+}
+
+template <class L>
+int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos) {
   using TDocumentoLado = typename L::TDocumentoLado;
+  if (documentos.empty()) return 0;
   const TLadoAnticipos lado = LadoAnticipos(L::kLado);
   const std::string numero = lado.numero;
-  TIBQuery movimientos(query.Database(), query.Transaction());
-  LimpiarAnticipos();
-  LimpiarReferenciasVto();
-  const std::int32_t tipo = Datos().Tipo, serie = GetSerie().Datos().Serie, documento = Datos().Numero;
-
-  query.Close();
-  query.SQL().SetText(std::string("SELECT V.*, C.*, ") + kConceptoYVendedor +
-                      ",\n"
-                      "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) "
-                      "AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS "
-                      "IMPORTE_REF\n"
-                      "FROM VENCIMIENTO V JOIN " +
-                      lado.vinculo + " C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n" + kPrimeraLiquidacion +
-                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C." + numero + "=:NUMERO\n"
-                      "ORDER BY C.NUMERO ASC");
-  query.ParamByName("TIPO_").SetAsInteger(tipo);
-  query.ParamByName("SERIE_").SetAsInteger(serie);
-  query.ParamByName("NUMERO").SetAsInteger(documento);
-  query.Open();
-  std::vector<TAnticipo*> anticipos;
-  for (; !query.Eof(); query.Next()) {
-    TAnticipo& a = FAnticipos.Agregar(std::make_unique<TAnticipo>());
-    LeerAnticipoConTercero(a, query);
-    a.SetDocumento(static_cast<TDocumentoLado*>(this));
-    anticipos.push_back(&a);
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TDocumentoAlmacenDe* d : documentos) {
+    d->LimpiarAnticipos();
+    d->LimpiarReferenciasVto();
+    claves.push_back({TValorSQL::Entero(d->Datos().Tipo), TValorSQL::Entero(d->GetSerie().Datos().Serie),
+                      TValorSQL::Entero(d->Datos().Numero)});
   }
-  int filas = static_cast<int>(anticipos.size());
-  query.Close();
-  for (TAnticipo* a : anticipos) a->CargarMovimientos(movimientos);
+  // Rows name their document in columns of their own: the due date has a TIPO_
+  // and a SERIE_ too.
+  const std::vector<std::string> campos{"PAG_TIPO", "PAG_SERIE", "PAG_NUMERO"};
+  const auto leer = [&](const TPaginaClaves& pagina, const std::string& cabeza, const std::string& cola,
+                        const auto& fila) {
+    for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", cola)) {
+      consulta.Abrir(query);
+      for (; !query.Eof(); query.Next())
+        for (const int i : pagina.Duenos(query)) fila(*documentos[static_cast<std::size_t>(i)]);
+      query.Close();
+    }
+  };
+  std::vector<TVencimiento*> vencimientos;
+
+  const TPaginaClaves anticipos({"C.TIPO_", "C.SERIE_", "C." + numero}, claves, campos);
+  leer(anticipos,
+       std::string("SELECT V.*, C.*, ") + kConceptoYVendedor +
+           ",\n"
+           "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) "
+           "AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS "
+           "IMPORTE_REF, C.TIPO_ AS PAG_TIPO, C.SERIE_ AS PAG_SERIE, C." + numero + " AS PAG_NUMERO\n"
+           "FROM VENCIMIENTO V JOIN " + lado.vinculo + " C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n" + kPrimeraLiquidacion,
+       "ORDER BY C.TIPO_, C.SERIE_, C." + numero + ", C.NUMERO ASC", [&](TDocumentoAlmacenDe& d) {
+         TAnticipo& a = d.FAnticipos.Agregar(std::make_unique<TAnticipo>());
+         LeerAnticipoConTercero(a, query);
+         a.SetDocumento(static_cast<TDocumentoLado*>(&d));
+         vencimientos.push_back(&a);
+       });
 
   // A delivery note's uses are those recorded on it; an order's, those of its
   // own advances.
-  const bool pedido = tipo == kTipoPedido;
-  query.SQL().SetText(std::string("SELECT R.*, V.*, VA.*, ") + kConceptoYVendedor +
-                      "\nFROM REFERENCIASVTO R\n"
-                      "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
-                      "JOIN " + lado.vinculo + " VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_\n" + kPrimeraLiquidacion +
-                      (pedido ? "WHERE R.TIPODOC_=:TIPO AND R.SERIE_=:SERIE AND R.NUMERODOC_=:NUMERO"
-                              : "WHERE R.TIPO_REF=:TIPO AND R.SERIE_REF=:SERIE AND R.NUMDOC_REF=:NUMERO") +
-                      " AND R.ES='" + lado.letra + "'\nORDER BY V.VENCIMIENTO_");
-  query.ParamByName("TIPO").SetAsInteger(tipo);
-  query.ParamByName("SERIE").SetAsInteger(serie);
-  query.ParamByName("NUMERO").SetAsInteger(documento);
-  query.Open();
-  std::vector<TAnticipo*> usos;
-  for (; !query.Eof(); query.Next()) {
-    TAnticipo& uso = FReferenciasVto.Agregar(std::make_unique<TAnticipo>());
-    LeerAnticipoConTercero(uso, query);
-    // The header of the document the advance belongs to, the entry's own.
-    TDocumentoLado& cabecera = uso.NuevoDocumentoPropio();
-    cabecera.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
-    cabecera.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
-    cabecera.Datos().Numero = query.FieldByName(numero).AsInteger();
-    LeerTercero(cabecera, query);
-    usos.push_back(&uso);
-  }
-  filas += static_cast<int>(usos.size());
-  query.Close();
-  for (TAnticipo* uso : usos) uso->CargarMovimientos(movimientos);
-  return filas;
+  const bool pedido = documentos.front()->Datos().Tipo == kTipoPedido;
+  const std::vector<std::string> columnasUso =
+      pedido ? std::vector<std::string>{"R.TIPODOC_", "R.SERIE_", "R.NUMERODOC_"}
+             : std::vector<std::string>{"R.TIPO_REF", "R.SERIE_REF", "R.NUMDOC_REF"};
+  const TPaginaClaves usos(columnasUso, claves, campos);
+  leer(usos,
+       std::string("SELECT R.*, V.*, VA.*, ") + kConceptoYVendedor + ", " + columnasUso[0] + " AS PAG_TIPO, " +
+           columnasUso[1] + " AS PAG_SERIE, " + columnasUso[2] +
+           " AS PAG_NUMERO\n"
+           "FROM REFERENCIASVTO R\n"
+           "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
+           "JOIN " + lado.vinculo + " VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_\n" + kPrimeraLiquidacion,
+       std::string("AND R.ES='") + lado.letra + "'\nORDER BY V.VENCIMIENTO_", [&](TDocumentoAlmacenDe& d) {
+         TAnticipo& uso = d.FReferenciasVto.Agregar(std::make_unique<TAnticipo>());
+         LeerAnticipoConTercero(uso, query);
+         // The header of the document the advance belongs to, the entry's own.
+         TDocumentoLado& cabecera = uso.NuevoDocumentoPropio();
+         cabecera.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
+         cabecera.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
+         cabecera.Datos().Numero = query.FieldByName(numero).AsInteger();
+         LeerTercero(cabecera, query);
+         vencimientos.push_back(&uso);
+       });
+  TVencimiento::CargarMovimientosPagina(query, vencimientos);
+  return static_cast<int>(vencimientos.size());
 }
 
 template <class L>
@@ -239,6 +250,7 @@ void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL& sql) {
 
 #define TAVENOR_ANTICIPOS_ALMACEN(L)                                     \
   template int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery&);       \
+  template int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery&, std::span<TDocumentoAlmacenDe<L>* const>); \
   template int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL&);        \
   template int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL&);   \
   template void TDocumentoAlmacenDe<L>::EliminarAnticipos(TIBSQL&);      \

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "business/core/pagina_claves.h"
 #include "business/ledger/numero_libre.h"
 #include "platform/rtl/rounding.h"
 
@@ -153,20 +154,44 @@ bool TVencimiento::EstaSaldado(TIBQuery& query) {
   return s.movimientos && s.debe == s.haber;
 }
 
+namespace {
+
+constexpr const char* kMovimientos =
+    "SELECT * FROM MOVIMIENTOCARTERA M \n"
+    "LEFT OUTER JOIN CONCEPTOCARTERA C \n"
+    "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ \n";
+
+}  // namespace
+
 int TVencimiento::CargarMovimientos(TIBQuery& query) {
   LimpiarMovimientos();
   query.Close();
-  query.SetSQL(
-      "SELECT * FROM MOVIMIENTOCARTERA M \n"
-      "LEFT OUTER JOIN CONCEPTOCARTERA C \n"
-      "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ \n"
-      "WHERE M.VENCIMIENTO_=:VENCIMIENTO_\n"
-      "ORDER BY NUMERO ASC");
+  query.SetSQL(std::string(kMovimientos) +
+               "WHERE M.VENCIMIENTO_=:VENCIMIENTO_\n"
+               "ORDER BY NUMERO ASC");
   query.ParamByName("VENCIMIENTO_").SetAsInteger(Datos().Vencimiento);
   query.Open();
   for (; !query.Eof(); query.Next()) FMovimientos.Agregar(NuevoMovimiento()).LeerDeDataSet(query);
   query.Close();
   return FMovimientos.GetCount();
+}
+
+void TVencimiento::CargarMovimientosPagina(TIBQuery& query, std::span<TVencimiento* const> vencimientos) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TVencimiento* v : vencimientos) {
+    v->LimpiarMovimientos();
+    claves.push_back({TValorSQL::Entero(v->Datos().Vencimiento)});
+  }
+  const TPaginaClaves pagina({"M.VENCIMIENTO_"}, std::move(claves));
+  for (const TConsulta& consulta : pagina.Consultas(kMovimientos, "WHERE", "ORDER BY M.VENCIMIENTO_, M.NUMERO ASC")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : pagina.Duenos(query)) {
+        TVencimiento& v = *vencimientos[static_cast<std::size_t>(i)];
+        v.FMovimientos.Agregar(v.NuevoMovimiento()).LeerDeDataSet(query);
+      }
+    query.Close();
+  }
 }
 
 void TVencimiento::AnadirMovimiento(TIBQuery& query, const TMovimientoCartera& origen, double importe) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "business/core/lista_propia.h"
@@ -79,6 +80,9 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   // Replaces the movements held with the stored ones in NUMERO order; returns how
   // many.
   int CargarMovimientos(TIBQuery& query);
+  // CargarMovimientos for each of `vencimientos`, in one query per slice of
+  // their numbers.
+  static void CargarMovimientosPagina(TIBQuery& query, std::span<TVencimiento* const> vencimientos);
   int LimpiarMovimientos() { return FMovimientos.Limpiar(); }
   TMovimientos& Movimientos() { return FMovimientos; }
   const TMovimientos& Movimientos() const { return FMovimientos; }

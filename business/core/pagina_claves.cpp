@@ -1,0 +1,75 @@
+#include "business/core/pagina_claves.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/db/ibx.h"
+
+namespace {
+
+// A key value as rows and keys are matched: a text without its trailing blanks,
+// as the database compares a CHAR key.
+std::string TextoValor(const TValorCampo& v, TTipoColumna tipo) {
+  std::string texto = TextoDeValor(v);
+  if (tipo == TTipoColumna::Texto || tipo == TTipoColumna::Codigo)
+    texto.erase(texto.find_last_not_of(' ') + 1);
+  return texto + '\x1f';
+}
+
+}  // namespace
+
+TPaginaClaves::TPaginaClaves(std::vector<std::string> columnas, std::vector<std::vector<TValorSQL>> claves,
+                             std::vector<std::string> campos)
+    : FColumnas(std::move(columnas)), FCampos(std::move(campos)) {
+  if (FCampos.empty())
+    for (const std::string& c : FColumnas) {
+      const std::size_t punto = c.find('.');
+      FCampos.push_back(punto == std::string::npos ? c : c.substr(punto + 1));
+    }
+  if (FCampos.size() != FColumnas.size()) throw std::logic_error("TPaginaClaves: a row name per column");
+  for (std::vector<TValorSQL>& clave : claves) {
+    if (clave.size() != FColumnas.size()) throw std::logic_error("TPaginaClaves: a key of another width");
+    std::string texto;
+    for (const TValorSQL& v : clave) texto += TextoValor(v.valor, v.tipo);
+    std::vector<int>& duenos = FPorTexto[texto];
+    if (duenos.empty()) FClaves.push_back(std::move(clave));
+    duenos.push_back(static_cast<int>(FTextos.size()));
+    FTextos.push_back(std::move(texto));
+  }
+}
+
+std::vector<TConsulta> TPaginaClaves::Consultas(std::string_view cabeza, std::string_view conector,
+                                                std::string_view cola) const {
+  std::vector<TConsulta> consultas;
+  for (std::size_t desde = 0; desde < FClaves.size(); desde += TConsulta::kClavesPorLista) {
+    const auto primero = FClaves.begin() + static_cast<long>(desde);
+    const auto ultimo = FClaves.begin() + static_cast<long>(std::min(FClaves.size(), desde + TConsulta::kClavesPorLista));
+    TConsulta& c = consultas.emplace_back(cabeza);
+    c.Claves(conector, FColumnas, {primero, ultimo});
+    if (!cola.empty()) c.Linea(cola);
+  }
+  return consultas;
+}
+
+std::string TPaginaClaves::TextoFila(TIBCustomStatement& fila) const {
+  std::string texto;
+  for (std::size_t i = 0; i < FCampos.size(); ++i)
+    texto += TextoValor(LeerCampo(fila.FieldByName(FCampos[i]), FClaves.front()[i].tipo), FClaves.front()[i].tipo);
+  return texto;
+}
+
+int TPaginaClaves::Dueno(TIBCustomStatement& fila) const {
+  const std::vector<int>& duenos = Duenos(fila);
+  return duenos.empty() ? -1 : duenos.front();
+}
+
+const std::vector<int>& TPaginaClaves::Duenos(TIBCustomStatement& fila) const {
+  static const std::vector<int> ninguno;
+  if (FClaves.empty()) return ninguno;
+  const auto it = FPorTexto.find(TextoFila(fila));
+  return it == FPorTexto.end() ? ninguno : it->second;
+}
+
+bool TPaginaClaves::EsDe(TIBCustomStatement& fila, int i) const {
+  return !FClaves.empty() && TextoFila(fila) == FTextos.at(static_cast<std::size_t>(i));
+}

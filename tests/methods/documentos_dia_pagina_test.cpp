@@ -1,0 +1,210 @@
+// The day pages of the sales documents (orders, quotes, delivery notes) load
+// set-based: a day's answer equals, document by document, what each document
+// answers loaded on its own (Consultar and its mapper), and a day of four
+// documents runs as many statements as a day of two.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "business/documents/albaran_venta.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
+#include "json/albaran_json.h"
+#include "json/pedido_json.h"
+#include "json/presupuesto_json.h"
+#include "platform/db/ib_statement.h"
+#include "platform/db/ibx.h"
+#include "tests/methods/exportaciones.h"
+#include "tests/service/entorno_servicio.h"
+#include "tests/support/company_database.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// What differs per kind: its day method, the inputs it takes past the filter,
+// and its load and mapper for one document.
+struct TClase {
+  const char* nombre;
+  int tipo;
+  const char* metodo;
+  json extra;  // inputs after the filter's, before `error`
+  std::function<json(TIBQuery&, TIBQuery&, int numero)> solo;
+};
+
+template <class T>
+std::function<json(TIBQuery&, TIBQuery&, int)> Solo(json (*mapper)(T&, TIBQuery&)) {
+  return [mapper](TIBQuery& query, TIBQuery& aux, int numero) {
+    T documento;
+    documento.GetSerie().Datos().Serie = 1;
+    documento.Datos().Numero = numero;
+    if (documento.Consultar(query) == 0) return json::object();
+    return mapper(documento, aux);
+  };
+}
+
+const std::vector<TClase>& Clases() {
+  static const std::vector<TClase> clases{
+      {"orders", 9, "GetPedidosVentaDatosJSON", json::array({json::object()}), Solo<TPedidoCliente>(PedidoToJSON)},
+      {"quotes", 8, "GetPresupuestosVentaJSON", json::array(), Solo<TPresupuesto>(PresupuestoToJSON)},
+      {"delivery notes", 10, "GetAlbaranesVentaJSON", json::array({0}), Solo<TAlbaranVenta>(AlbaranToJSON)},
+  };
+  return clases;
+}
+
+// Customers 7701 (sub-account 1 with two vehicles: two rows of the header's
+// join) and 7702. Per kind, on 1 May 2031 one document of each, on 2 May two of
+// each, numbered kind*1000 + n, each with lines of PGB in size M (a stored
+// breakdown with stock), PGA and PGA again, an advance with two movements
+// (orders and notes), and one attachment on the first of each day.
+class DocumentosDiaPaginaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    entorno_ = new TEntornoServicio("documentos_dia_pagina");
+    entorno_->AnadirEmpresa("PAG");
+    std::vector<std::string> filas{
+        "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
+        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('G1', 'Pagina')",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7701, 'Pagina uno')",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7702, 'Pagina dos')",
+        "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7701, 1, 'Obra')",
+        "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-1', 7701, 1)",
+        "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-2', 7701, 1)",
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLAG', 'Talla')",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLAG', 'M', 'M', 1)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGA', 'Aceite', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGB', 'Camiseta', 21, 21)",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGB', 'TALLAG')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PGB')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGB', 3, 'TALLAG', 'M')",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PGB', 3, 'G1', 7)",
+    };
+    int vencimiento = 77000;
+    for (const TClase& k : Clases()) {
+      int n = 0;
+      for (const auto& [dia, porCliente] : {std::pair{"01", 1}, std::pair{"02", 2}})
+        for (int c = 0; c < porCliente; ++c)
+          for (const int cliente : {7701, 7702}) {
+            const int numero = k.tipo * 1000 + ++n;
+            const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(numero);
+            filas.push_back("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
+                            "VENDEDOR_, SERVIDO, SUBCUENTA, ANTICIPO, ANTICIPOTOTAL) VALUES (" + clave + ", " +
+                            std::to_string(cliente) + ", '2031-05-" + dia + " 10:00:00', 'G1', 'V1', 0, " +
+                            (cliente == 7701 ? "1" : "NULL") + ", 5, 5)");
+            const char* const articulos[] = {"PGB", "PGA", "PGA"};
+            for (int l = 0; l < 3; ++l)
+              filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
+                              "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_) VALUES (" + clave + ", " + std::to_string(l) +
+                              ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " + std::to_string(l + 1) +
+                              ", " + std::to_string(l + 1) + ", 'G1')");
+            filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
+                            "ARTICULO_, VALOR_) VALUES (" + clave + ", 0, 'TALLAG', 3, 'PGB', 'M')");
+            if (c == 0 && cliente == 7701)
+              filas.push_back("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH) VALUES (" +
+                              clave + ", 'Foto', 'foto.jpg')");
+            if (k.tipo == 8) continue;
+            const std::string v = std::to_string(++vencimiento);
+            filas.push_back("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, TIPOPAGO, "
+                            "VENDEDOR_) VALUES (" + v + ", 'A', '2031-05-" + dia + "', 'Anticipo', 5, 'N', 'EF', 'V1')");
+            filas.push_back("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) "
+                            "VALUES (" + v + ", " + std::to_string(cliente) + ", 1, " + std::to_string(numero) + ", " +
+                            std::to_string(k.tipo) + ", 1)");
+            for (const int m : {1, 2})
+              filas.push_back("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, "
+                              "HABER, SUBTIPO, VENDEDOR_) VALUES (" + v + ", " + std::to_string(m) + ", '2031-05-" +
+                              dia + "', 'C', 'Anticipo', " + (m == 1 ? "5, 0" : "0, 5") + ", 'A', 'V1')");
+          }
+    }
+    // A day of more orders than one slice holds: 9/1/9701… of 7702 on 3 May, one
+    // line each (its number as quantity).
+    filas.push_back("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kMuchos) +
+                    ") DO BEGIN INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
+                    "VENDEDOR_, SERVIDO) VALUES (9, 1, 9701 + :I, 7702, '2031-05-03 10:00:00', 'G1', 'V1', 0); "
+                    "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+                    "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
+    std::string bloque = "EXECUTE BLOCK AS BEGIN ";
+    for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
+    entorno_->Ejecutar("PAG", {bloque + "END", filas.back()});
+    cliente_ = new TClienteExportaciones(*entorno_, "PAG");
+  }
+  static void TearDownTestSuite() {
+    delete cliente_;
+    delete entorno_;
+  }
+
+  // The kind's day method for `fecha` and customers 7701 and 7702, and the
+  // statements it ran.
+  static std::pair<json, std::uint64_t> Dia(const TClase& k, const char* fecha) {
+    json entradas = {7701, 7702, "", "", fecha, "", ""};
+    for (const json& e : k.extra) entradas.push_back(e);
+    entradas.push_back("lo que sea");
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = cliente_->Llamar(k.metodo, entradas);
+    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    EXPECT_EQ(r.error, "") << k.nombre << " " << fecha;
+    return {r.lista, sentencias};
+  }
+
+  static constexpr int kMuchos = 150;
+  static TEntornoServicio* entorno_;
+  static TClienteExportaciones* cliente_;
+};
+TEntornoServicio* DocumentosDiaPaginaTest::entorno_ = nullptr;
+TClienteExportaciones* DocumentosDiaPaginaTest::cliente_ = nullptr;
+
+TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatementsThatDoNotGrowWithThePage) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  for (const TClase& k : Clases()) {
+    SCOPED_TRACE(k.nombre);
+    const auto [dos, sentenciasDos] = Dia(k, "2031-05-01 00:00:00.000");
+    const auto [cuatro, sentenciasCuatro] = Dia(k, "2031-05-02 00:00:00.000");
+    ASSERT_EQ(dos.size(), 2u);
+    ASSERT_EQ(cuatro.size(), 4u);
+    EXPECT_EQ(sentenciasCuatro, sentenciasDos);
+    int conFicheros = 0;
+    for (const json& documento : cuatro) {
+      conFicheros += documento.at("tiene_ficheros") == "S";
+      const int numero = std::stoi(documento.at("documento_").get<std::string>());
+      EXPECT_EQ(documento, k.solo(query, aux, numero)) << numero;
+      ASSERT_EQ(documento.at("lineas_documento").size(), 3u) << numero;
+      if (k.tipo != 8) EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
+    }
+    EXPECT_EQ(conFicheros, 1);
+  }
+}
+
+// A day longer than a slice of loaded documents: every order answers once, with
+// its own line, as it answers alone.
+TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  const TClase& pedidos = Clases().front();
+  const json dia = Dia(pedidos, "2031-05-03 00:00:00.000").first;
+  ASSERT_EQ(dia.size(), static_cast<std::size_t>(kMuchos));
+  std::vector<int> numeros;
+  for (const json& pedido : dia) {
+    const int numero = std::stoi(pedido.at("documento_").get<std::string>());
+    numeros.push_back(numero);
+    ASSERT_EQ(pedido.at("lineas_documento").size(), 1u) << numero;
+    EXPECT_EQ(std::stoi(pedido.at("lineas_documento")[0].at("cantidad").get<std::string>()), numero);
+  }
+  std::sort(numeros.begin(), numeros.end());
+  for (int i = 0; i < kMuchos; ++i) EXPECT_EQ(numeros[static_cast<std::size_t>(i)], 9701 + i);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{63}, std::size_t{64}, dia.size() - 1}) {
+    const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
+    EXPECT_EQ(dia[i], pedidos.solo(query, aux, numero)) << numero;
+  }
+}
+
+}  // namespace
