@@ -29,6 +29,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosPresupuestos(registro);
   RegistrarMetodosAlbaranes(registro);
   RegistrarMetodosPropiedadesLineas(registro);
+  RegistrarMetodosProduccion(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
   return tabla;

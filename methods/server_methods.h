@@ -39,5 +39,6 @@ void RegistrarMetodosPedidos(TRegistroMetodos& registro);           // sales ord
 void RegistrarMetodosPresupuestos(TRegistroMetodos& registro);      // sales quotes
 void RegistrarMetodosAlbaranes(TRegistroMetodos& registro);         // sales delivery notes
 void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property values of sale lines
+void RegistrarMetodosProduccion(TRegistroMetodos& registro);        // processes, formulas, production reports
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
