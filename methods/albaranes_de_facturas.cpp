@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
-#include "business/documents/articulos_pagina.h"
 #include "business/documents/serie.h"
 #include "json/albaran_json.h"
 #include "methods/llamada.h"
@@ -76,17 +75,12 @@ TConsulta ConsultaPorClaves(std::string_view cabeza, std::string_view conector,
 
 void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TReferenciaFactura>& claves) {
   TTavenorSessionData& s = c.Sesion();
-  struct TFila {
-    std::int32_t tipo;
-    TReferenciaFactura clave;
-  };
-  std::vector<TFila> filas;
+  // Each slice's rows loaded as one page; a row of another kind is loaded as a
+  // note too (the page's statements are as many) and answers {}.
   const auto leer = [&](const TConsulta& consulta) {
-    consulta.Abrir(s.IBQuery);
-    for (; !s.IBQuery.Eof(); s.IBQuery.Next())
-      filas.push_back({s.IBQuery.FieldByName("TIPO_").AsInteger(),
-                       {s.IBQuery.FieldByName("SERIE_").AsInteger(), s.IBQuery.FieldByName("NUMEROSALIDA_").AsInteger()}});
-    s.IBQuery.Close();
+    for (const std::unique_ptr<TAlbaranVenta>& albaran : CargarDocumentos<TAlbaranVenta>(s.IBQuery, consulta))
+      lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, s.IBQueryAux)
+                                                                      : nlohmann::ordered_json::object());
   };
   constexpr const char* kCabeza = "SELECT TIPO_, SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN SA WHERE FACTURADO='S' ";
   if (claves.empty())
@@ -94,15 +88,4 @@ void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TRefe
   else
     for (const auto& tramo : TramosDeClaves({claves.begin(), claves.end()}))
       leer(ConsultaPorClaves(kCabeza, "AND", {"SERIEFAC_", "NUMEROFAC_"}, tramo));
-
-  TArticulosPagina articulos;
-  for (const TFila& f : filas) {
-    TAlbaranVenta albaran;
-    albaran.GetSerie().Datos().Serie = f.clave.first;
-    albaran.Datos().Numero = f.clave.second;
-    albaran.SetArticulosPagina(&articulos);
-    lista.push_back(f.tipo == kTipoAlbaran && albaran.Consultar(s.IBQueryAux) > 0
-                        ? AlbaranToJSON(albaran, s.IBQueryAux)
-                        : nlohmann::ordered_json::object());
-  }
 }

@@ -71,14 +71,9 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta) 
   filas.Close();
 }
 
-void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
-                   const std::function<nlohmann::ordered_json(std::int32_t, std::int32_t)>& elemento,
-                   TDateTime dia) {
-  TIBQuery& filas = c.Sesion().IBQuery;
-  consulta.Abrir(filas);
-  for (; !filas.Eof(); filas.Next())
-    lista.push_back(elemento(filas.FieldByName("SERIE_").AsInteger(), filas.FieldByName("NUMEROSALIDA_").AsInteger()));
-  filas.Close();
+TIBQuery& QueryDia(const TLlamada& c) { return c.Sesion().IBQuery; }
+
+void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia) {
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
           "Exportados " + std::to_string(lista.size()) + " " + nombre + " del día " + DateToStr(dia));

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "business/core/consulta.h"
+#include "business/documents/documento_declarado.h"
 #include "methods/entradas.h"
 #include "methods/filtro_datos.h"
 #include "platform/rtl/datetime.h"
@@ -64,12 +66,22 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
 // `consulta` (a Fechas statement), in the order the database gives them.
 void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 
+// The query a day's page loads on.
+TIBQuery& QueryDia(const TLlamada& c);
+// "Exportados <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
+void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia);
+
 // The day method's answer: per row of `consulta` (a Documentos statement), the
-// object `elemento` makes of the document of that series and number ({} when it
-// does not load); then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when any.
+// object `elemento` makes of that document, the page loaded set-based
+// (CargarDocumentos; {} for a document that does not load); then "Exportados
+// <n> <nombre> del día <dd/mm/yyyy>" when any.
+template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
-                   const std::function<nlohmann::ordered_json(std::int32_t serie, std::int32_t numero)>& elemento,
-                   TDateTime dia);
+                   const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia) {
+  for (const std::unique_ptr<T>& documento : CargarDocumentos<T>(QueryDia(c), consulta))
+    lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+  ExportadosDia(c, lista, nombre, dia);
+}
 
 // One stored property value of a document line as the clients read it, from a
 // row of PROPIEDAD_, TIPO_, SERIE_, NUMERO_, NUM_LIN, DESGLOSE_, ARTICULO_,

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
-#include "business/documents/articulos_pagina.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -53,7 +52,7 @@ std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
     TLlamada& c, const std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
   std::set<TReferenciaFactura> claves;
   for (const auto& a : albaranes)
-    if (a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
+    if (a && a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
   std::map<TReferenciaFactura, TFacturaSalidaAlmacen*> porClave;
   std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;
   const auto fallo = [&](const TReferenciaFactura& k, const std::string& mensaje) {
@@ -87,7 +86,7 @@ std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
     query.Close();
   }
   for (const auto& a : albaranes) {
-    if (!a->Datos().Facturado) continue;
+    if (!a || !a->Datos().Facturado) continue;
     const auto it = porClave.find({a->Datos().SerieFac, a->Datos().NumeroFac});
     if (it != porClave.end()) a->SetFactura(it->second);
   }
@@ -106,22 +105,10 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
   TTavenorSessionData& s = c.Sesion();
-  std::vector<std::unique_ptr<TAlbaranVenta>> albaranes;
-  consulta.Abrir(s.IBQuery);
-  for (; !s.IBQuery.Eof(); s.IBQuery.Next()) {
-    auto albaran = std::make_unique<TAlbaranVenta>();
-    albaran->GetSerie().Datos().Serie = s.IBQuery.FieldByName("SERIE_").AsInteger();
-    albaran->Datos().Numero = s.IBQuery.FieldByName("NUMEROSALIDA_").AsInteger();
-    albaranes.push_back(std::move(albaran));
-  }
-  s.IBQuery.Close();
-  TArticulosPagina articulos;
-  for (auto& albaran : albaranes) {
-    albaran->SetArticulosPagina(&articulos);
-    albaran->Consultar(s.IBQueryAux);
-  }
+  const std::vector<std::unique_ptr<TAlbaranVenta>> albaranes = CargarDocumentos<TAlbaranVenta>(s.IBQuery, consulta);
   const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
-  for (const auto& albaran : albaranes) lista.push_back(AlbaranToJSON(*albaran, s.IBQueryAux));
+  for (const auto& albaran : albaranes)
+    lista.push_back(albaran ? AlbaranToJSON(*albaran, s.IBQueryAux) : nlohmann::ordered_json::object());
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
           "Exportados albaranes " + pagina.Rango(lista.size()) + " del día " + DateToStr(dia.valor));

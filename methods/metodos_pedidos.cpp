@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "business/documents/articulos_pagina.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
 #include "business/documents/serie.h"
@@ -38,19 +37,9 @@ void GetPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
   TTavenorSessionData& s = c.Sesion();
-  TArticulosPagina articulos;
-  DocumentosDia(
+  DocumentosDia<TPedidoCliente>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, datos.Condicion(), filtro), "pedidos",
-      [&](std::int32_t serie, std::int32_t numero) {
-        TPedidoCliente pedido;
-        pedido.Datos().Numero = numero;
-        pedido.GetSerie().Datos().Serie = serie;
-        pedido.SetArticulosPagina(&articulos);
-        // The header read loads the seller too.
-        if (pedido.Consultar(s.IBQueryAux) == 0) return nlohmann::ordered_json::object();
-        return PedidoToJSON(pedido, s.IBQueryAux);
-      },
-      dia.valor);
+      [&](TPedidoCliente& pedido) { return PedidoToJSON(pedido, s.IBQueryAux); }, dia.valor);
 }
 
 const TTextosGuardado kTextosPedido{"No se puede importar el pedido. ", "Pedido no guardado: ", "Pedido del cliente ",

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "business/documents/articulos_pagina.h"
 #include "business/documents/presupuesto.h"
 #include "business/users/vendedor.h"
 #include "json/presupuesto_json.h"
@@ -36,19 +35,9 @@ void GetPresupuestosVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
   TTavenorSessionData& s = c.Sesion();
-  TArticulosPagina articulos;
-  DocumentosDia(
+  DocumentosDia<TPresupuesto>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPresupuesto, kAbiertos, filtro), "presupuestos",
-      [&](std::int32_t serie, std::int32_t numero) {
-        TPresupuesto presupuesto;
-        presupuesto.Datos().Numero = numero;
-        presupuesto.GetSerie().Datos().Serie = serie;
-        presupuesto.SetArticulosPagina(&articulos);
-        // The header read loads the seller too.
-        if (presupuesto.Consultar(s.IBQueryAux) == 0) return nlohmann::ordered_json::object();
-        return PresupuestoToJSON(presupuesto, s.IBQueryAux);
-      },
-      dia.valor);
+      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, s.IBQueryAux); }, dia.valor);
 }
 
 const TTextosGuardado kTextosPresupuesto{"No se puede importar el presupuesto. ", "Presupuesto no guardado: ",

@@ -3,6 +3,18 @@
 #include <stdexcept>
 
 #include "business/core/objeto_gestion.h"
+#include "business/core/pagina_claves.h"
+
+namespace {
+
+// "A, B, " for the columns A and B.
+std::string Lista(const std::vector<std::string>& columnas) {
+  std::string texto;
+  for (const std::string& c : columnas) texto += c + ", ";
+  return texto;
+}
+
+}  // namespace
 
 void TFicheroAdjunto::LeerDeDataSet(TIBCustomStatement& dataset) {
   if (TField* f = dataset.FindField("DESCRIPCION")) FDescripcion = f->AsString();
@@ -101,6 +113,36 @@ int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
   return GetCount();
 }
 
+void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos) {
+  if (conjuntos.empty()) return;
+  const TConjuntoFicherosAdjuntos& primero = *conjuntos.front();
+  std::vector<std::string> columnas;
+  for (const ColumnaClave& c : primero.ColumnasClave()) columnas.push_back("F." + c.columna);
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TConjuntoFicherosAdjuntos* c : conjuntos) {
+    c->Limpiar();
+    claves.push_back(c->ValoresClave());
+  }
+  const TPaginaClaves pagina(columnas, std::move(claves));
+  for (const TConsulta& consulta : pagina.Consultas(
+           "SELECT " + Lista(columnas) + "PATH, DESCRIPCION, DOCUMENTO, FECHA FROM " + primero.FTabla + " F", "WHERE",
+           "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      const int i = pagina.Dueno(query);
+      if (i < 0) continue;
+      auto fichero = std::make_unique<TFicheroAdjunto>();
+      fichero->LeerDeDataSet(query);
+      conjuntos[static_cast<std::size_t>(i)]->FFicheros.push_back(std::move(fichero));
+    }
+    query.Close();
+  }
+  for (TConjuntoFicherosAdjuntos* c : conjuntos) {
+    c->FCargado = true;
+    c->FCambiado = false;
+  }
+}
+
 TConjuntoFicherosObjeto::TConjuntoFicherosObjeto(const TObjetoGestion& propietario, std::string tabla,
                                                  std::string columnaClave)
     : TConjuntoFicherosAdjuntos(std::move(tabla)),
@@ -124,6 +166,12 @@ void TConjuntoFicherosObjeto::EnlazarClave(TIBCustomStatement& statement) const 
     p.Clear();
 }
 
+std::vector<TValorSQL> TConjuntoFicherosObjeto::ValoresClave() const {
+  const TVariant codigo = FPropietario.GetCodigo();
+  if (codigo.IsInteger()) return {TValorSQL::Entero(codigo.AsInt64())};
+  return {TValorSQL::Texto(codigo.AsString())};
+}
+
 TConjuntoFicherosDocumento::TConjuntoFicherosDocumento(std::function<TClaveDocumento()> clave, std::string tabla)
     : TConjuntoFicherosAdjuntos(std::move(tabla)), FClave(std::move(clave)) {}
 
@@ -136,4 +184,9 @@ void TConjuntoFicherosDocumento::EnlazarClave(TIBCustomStatement& statement) con
   statement.ParamByName("TIPO_").SetAsInteger(clave.tipo);
   statement.ParamByName("SERIE_").SetAsInteger(clave.serie);
   statement.ParamByName("NUMERO_").SetAsInteger(clave.numero);
+}
+
+std::vector<TValorSQL> TConjuntoFicherosDocumento::ValoresClave() const {
+  const TClaveDocumento clave = FClave();
+  return {TValorSQL::Entero(clave.tipo), TValorSQL::Entero(clave.serie), TValorSQL::Entero(clave.numero)};
 }

@@ -18,10 +18,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "business/core/consulta.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 
@@ -70,6 +72,9 @@ class TConjuntoFicherosAdjuntos {
   // Replaces the list by the owner's rows; returns the files read. The set is
   // then loaded and unchanged.
   int Cargar(TIBQuery& query);
+  // Cargar for the sets of a page of owners of one table, in one query per
+  // slice of their keys.
+  static void CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos);
 
   // The set takes ownership; returns the file added.
   TFicheroAdjunto& Agregar(std::unique_ptr<TFicheroAdjunto> fichero);
@@ -99,6 +104,8 @@ class TConjuntoFicherosAdjuntos {
   };
   virtual std::vector<ColumnaClave> ColumnasClave() const = 0;
   virtual void EnlazarClave(TIBCustomStatement& statement) const = 0;
+  // The owner's current key values, in the order of ColumnasClave.
+  virtual std::vector<TValorSQL> ValoresClave() const = 0;
 
  private:
   std::string WhereClave(const std::string& alias) const;
@@ -120,6 +127,7 @@ class TConjuntoFicherosObjeto : public TConjuntoFicherosAdjuntos {
  protected:
   std::vector<ColumnaClave> ColumnasClave() const override;
   void EnlazarClave(TIBCustomStatement& statement) const override;
+  std::vector<TValorSQL> ValoresClave() const override;
 
  private:
   const TObjetoGestion& FPropietario;
@@ -142,6 +150,7 @@ class TConjuntoFicherosDocumento : public TConjuntoFicherosAdjuntos {
  protected:
   std::vector<ColumnaClave> ColumnasClave() const override;
   void EnlazarClave(TIBCustomStatement& statement) const override;
+  std::vector<TValorSQL> ValoresClave() const override;
 
  private:
   std::function<TClaveDocumento()> FClave;

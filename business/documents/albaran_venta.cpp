@@ -8,7 +8,9 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
 #include "business/core/ficheros.h"
+#include "business/documents/albaran_venta_sql.h"
 #include "business/documents/columnas_venta.h"
+#include "business/documents/pagina_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
@@ -43,6 +45,15 @@ void Envio(TRegistroDocumento<A>& r, const char* columna) {
 }
 
 }  // namespace
+
+const char* const albaran_venta_sql::kCabecera =
+    "SELECT * FROM SALIDAALMACEN S "
+    "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ "
+    "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ "
+    "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO "
+    "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO "
+    "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
+    "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0 ";
 
 const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
   static const auto d = [] {
@@ -144,18 +155,8 @@ TAlbaranVenta& TAlbaranVenta::CopiarLineasDe(const TAlbaranVenta& origen) {
 
 int TAlbaranVenta::Consultar(TIBQuery& query) {
   query.Close();
-  query.SQL().Clear();
-  for (const char* linea : {
-           "SELECT * FROM SALIDAALMACEN S ",
-           "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ ",
-           "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ ",
-           "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO ",
-           "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ",
-           "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
-           "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
-           "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_",
-       })
-    query.SQL().Add(linea);
+  query.SQL().SetText(std::string(albaran_venta_sql::kCabecera) +
+                      "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_");
   query.ParamByName("NUMEROSALIDA_").SetAsInteger(Datos().Numero);
   query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
   query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
@@ -164,13 +165,9 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   const int encontrados = query.RecordCount();
   if (encontrados > 0) {
     query.First();
-    FDireccionEnvio->LeerDeDataSet(query);
-    FFormaEnvio->LeerDeDataSet(query);
-    FTipoVenta->LeerDeDataSet(query);
-    LeerCabecera(query);
+    LeerCabeceraConsultar(query);
     query.Close();
-    FSubcuenta->NumeroCliente() = NumeroCliente();
-    FSubcuenta->Consultar(query);
+    CargarSubcuenta(query);
   }
   CargarLineas(query);
   GetFicheros()->Cargar(query);
@@ -178,6 +175,21 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   SetNuevo(false);
   SetModificado(false);
   return encontrados;
+}
+
+void TAlbaranVenta::LeerCabeceraConsultar(TIBQuery& query) {
+  FDireccionEnvio->LeerDeDataSet(query);
+  FFormaEnvio->LeerDeDataSet(query);
+  FTipoVenta->LeerDeDataSet(query);
+  LeerCabecera(query);
+}
+
+void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
+  FSubcuenta->NumeroCliente() = NumeroCliente();
+  if (FPagina != nullptr)
+    FPagina->Cargar(*FSubcuenta, query);
+  else
+    FSubcuenta->Consultar(query);
 }
 
 void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
@@ -207,13 +219,24 @@ void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
 
 void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
   TDatosAlbaranVenta& d = Datos();
-  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(privada);
-  GetSerie().Consultar(privada);
+  // Read on its own, or once for the page being loaded.
+  const auto cargar = [&](auto& objeto) {
+    if (FPagina != nullptr)
+      FPagina->Cargar(objeto, privada);
+    else
+      objeto.Consultar(privada);
+  };
+  if (GetIvaPortes().Datos().Iva > 0) cargar(GetIvaPortes());
+  cargar(GetSerie());
 
   TCliente& cliente = GetCliente();
-  cliente.Consultar(privada);
-  CopiarContacto(cliente, EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
-  CopiarContacto(cliente, EnteroONulo(fila, "AUTORIZADO_"), *FAutorizado);
+  const TCliente* leido = &cliente;
+  if (FPagina != nullptr)
+    leido = &FPagina->Cargar(cliente, privada);
+  else
+    cliente.Consultar(privada);
+  CopiarContacto(*leido, EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
+  CopiarContacto(*leido, EnteroONulo(fila, "AUTORIZADO_"), *FAutorizado);
   // The note keeps the customer's data as it printed them.
   TDatosCliente& c = cliente.Datos();
   c.Nif = fila.FieldByName("NIFcli").AsString();
@@ -224,8 +247,8 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   c.Poblacion = fila.FieldByName("poblacioncli").AsString();
   c.NombreProvincia = fila.FieldByName("provinciacli").AsString();
 
-  GetAlmacen().Consultar(privada);
-  GetVendedor().Consultar(privada);
+  cargar(GetAlmacen());
+  cargar(GetVendedor());
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);

@@ -34,7 +34,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,11 +44,11 @@
 #include "business/documents/documento_declarado.h"
 #include "business/documents/salida_almacen.h"
 
-class TArticulosPagina;
 class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
 class TOrdenReparacion;
+class TPaginaVenta;
 class TPedidoCliente;
 class TPosibleCliente;
 class TPresupuesto;
@@ -102,9 +104,13 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // read (a line with n property values counts n). The query stays open for an
   // order (9). The served state is recomputed.
   int CargarLineas(TIBQuery& query) override;
-  // The memo (not owned; null for none) the lines take their articles'
-  // properties and packs from, shared by the documents of one page.
-  void SetArticulosPagina(TArticulosPagina* memo) { FArticulosPagina = memo; }
+  // The page load of CargarDocumentos: the day's row gives only the key; then,
+  // each bound by the page's keys, one query (per slice of keys) for the headers
+  // with Consultar's joins, the lines, and the attachments; the objects the
+  // headers name and the articles the lines read come once per page
+  // (TPaginaVenta). Each document then holds what its Consultar gives.
+  void LeerFilaPagina(TIBCustomStatement& fila) override;
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 
   int Insertar(TIBSQL& sql) override;
   // The stored note rewritten: a delivery note's points are recomputed unless its
@@ -176,6 +182,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }
   // The last step of the header read, for what a kind reads besides.
   virtual void LeerObjetosPropios(TIBCustomStatement&, TIBQuery&) {}
+  // What the lines' load computes once they are read: the served state.
+  virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
   // "El anticipo no puede superar el total del documento" when the advance,
   // rounded to cents, is above the total so rounded.
   void ExigirAnticipoCubierto() const;
@@ -201,6 +209,14 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void Rapeles(TIBSQL& sql, bool aplicar);
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
+  // The header from the current row of Consultar's joined statement.
+  void LeerCabeceraConsultar(TIBQuery& query);
+  // The sub-account the header names.
+  void CargarSubcuenta(TIBQuery& query);
+  // The lines from the current row of the lines' joined statement on, while
+  // `propia` says the row is this document's; the query ends on the first row
+  // that is not.
+  void LeerLineas(TIBQuery& query, const std::function<bool()>& propia);
 
   std::unique_ptr<TDireccionEnvio> FDireccionEnvio;
   std::unique_ptr<TFormaEnvio> FFormaEnvio;
@@ -209,5 +225,5 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::unique_ptr<TContactoCliente> FAutorizado;
   std::unique_ptr<TTipoVenta> FTipoVenta;
   std::unique_ptr<TVendedor> FRepartidor;
-  TArticulosPagina* FArticulosPagina = nullptr;
+  TPaginaVenta* FPagina = nullptr;  // the page being loaded, not owned
 };

@@ -4,6 +4,7 @@
 // line; the article is left-joined, so a line whose article row is gone still
 // loads. Per line, only the offer and a new breakdown's stock are read apart; the
 // article's properties and pack once per article (TArticulosPagina).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,31 +18,30 @@
 #include "business/catalogue/propiedad.h"
 #include "business/core/avisos.h"
 #include "business/documents/articulos_pagina.h"
+#include "business/documents/pagina_venta.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/albaran_venta_sql.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/oferta_linea.h"
 #include "platform/rtl/text_helpers.h"
 
-namespace {
-
-constexpr const char* kConsultaLineas[] = {
+const char* const albaran_venta_sql::kLineas =
     "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
-    "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
-    "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
-    "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
-    "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",
-    "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA\n"
+    "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
+    "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ \n"
+    "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ \n"
+    "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ \n"
+    "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ \n"
     "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND "
-    "L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_)",
+    "L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_)\n"
     "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-    "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
+    "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n"
     "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
-    "L.NUM_LIN=F.NUM_LIN)",
-    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
-    "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
-    "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;",
-};
+    "L.NUM_LIN=F.NUM_LIN)\n"
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n";
+
+namespace {
 
 double Doble(TIBCustomStatement& fila, const char* columna) {
   const TField& f = fila.FieldByName(columna);
@@ -70,7 +70,7 @@ void CantidadSegunTipo(TDatosLineaAlmacen& l, std::int32_t tipo) {
 
 // The value rows of the current line (from the current row while NUM_LIN stays)
 // as its selected breakdown; the query ends on the next line's first row.
-void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada) {
+void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia) {
   TArticulo& articulo = linea.GetArticulo();
   auto desglose = std::make_unique<TDesglose>();
   TDatosDesglose& dd = desglose->Datos();
@@ -80,7 +80,7 @@ void LeerDesglose(TIBQuery& query, TLineaAlmacen& linea, TIBQuery& privada) {
   dd.PorTasa = Doble(query, "PORTASA_DESG");
   dd.ImpTasa = Doble(query, "IMPTASA_DESG");
   const std::int32_t numLin = Entero(query, "NUM_LIN");
-  for (; !query.Eof() && Entero(query, "NUM_LIN") == numLin; query.Next()) {
+  for (; !query.Eof() && Entero(query, "NUM_LIN") == numLin && propia(); query.Next()) {
     auto valor = std::make_unique<TValorPropiedad>();
     TPropiedad& propiedad = valor->CrearPropiedad();
     propiedad.Datos().Propiedad = query.FieldByName("PROPIEDAD_").AsString();
@@ -110,65 +110,71 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   const std::int32_t tipo = Datos().Tipo;
   query.Close();
   query.SQL().Clear();
-  for (const char* linea : kConsultaLineas) query.SQL().Add(linea);
+  query.SQL().SetText(std::string(albaran_venta_sql::kLineas) +
+                      "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+                      "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC");
   query.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
   query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
   query.ParamByName("TIPO_").SetAsInteger(tipo);
   if (!query.Prepared()) query.Prepare();
   query.Open();
-  if (!query.Eof()) {
-    TIBQuery privada(query.Database(), query.Transaction());
-    // Without a page's memo, the document's own: each article is read once.
-    TArticulosPagina propio;
-    TArticulosPagina& articulos = FArticulosPagina != nullptr ? *FArticulosPagina : propio;
-    const TDeclaracion& declaracion = TLineaAlmacen::Declaracion();
-    const int variante = static_cast<int>(TLado::Venta);
-    while (!query.Eof()) {
-      auto nueva = std::make_unique<TLineaAlmacen>();
-      TLineaAlmacen& linea = *nueva;
-      VincularLinea(linea);
-      TDatosLineaAlmacen& l = linea.Datos();
-      TArticulo& articulo = linea.GetArticulo();
-      // The article's own columns first; the line's, read after, win.
-      try {
-        articulo.LeerDeDataSet(query);
-      } catch (const std::exception& e) {
-        Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
-      }
-      declaracion.Leer(linea, query, {}, variante);
-      if (!linea.GetErrorLectura().empty()) MarcarErrorLectura(linea.GetErrorLectura());
-      articulo.GetMagnitud()->Datos().PorCajas = query.FieldByName("PORCAJAS").AsString() == "S";
-      articulo.Datos().Factor = Doble(query, "factorv");
-      linea.GetVendedor().DatosUsuario().Vendedor = Datos().CodVendedor;
-      linea.GetAlmacen().Copiar(GetAlmacen());
-      linea.LeerManoObra(query);
-      CantidadSegunTipo(l, tipo);
-      if (tipo != kTipoPresupuesto) l.Pedido = 1;
-      linea.SetOferta(nullptr);
-      const TField& oferta = query.FieldByName("oferta_");
-      const TField& tipoOferta = query.FieldByName("tipo_oferta");
-      if (!oferta.IsNull() && !tipoOferta.IsNull())
-        linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
-      if (auto pack = articulos.Pack(articulo.Datos().Articulo, privada)) linea.SetKit(std::move(pack));
-      l.BultosLin = Entero(query, "BULTOSLIN");
-      articulos.CargarPropiedades(articulo, privada);
-
-      TFACeLinea face;
-      TFACeLinea::Declaracion().Leer(face, query);
-      l.FACe = face.Datos();
-
-      const std::int32_t numLin = l.NumLin;
-      const bool conDesglose = articulo.GetPropiedades().GetCount() > 0 &&
-                               (Entero(query, "DESGLOSE_") > 0 || !Trim(query.FieldByName("PROPIEDAD_").AsString()).empty());
-      if (conDesglose)
-        LeerDesglose(query, linea, privada);
-      else
-        while (!query.Eof() && Entero(query, "NUM_LIN") == numLin) query.Next();
-      Lineas().AgregarLeido(std::move(nueva), numLin);
-    }
-  }
+  LeerLineas(query, [] { return true; });
   const int filas = query.RecordCount();
   if (tipo != kTipoPedido) query.Close();
-  Datos().Servido = CalcularServido();
+  TrasLeerLineas();
   return filas;
+}
+
+void TAlbaranVenta::LeerLineas(TIBQuery& query, const std::function<bool()>& propia) {
+  if (query.Eof() || !propia()) return;
+  const std::int32_t tipo = Datos().Tipo;
+  TIBQuery privada(query.Database(), query.Transaction());
+  // Without a page, the document's own memo: each article is read once.
+  TArticulosPagina propio;
+  TArticulosPagina& articulos = FPagina != nullptr ? FPagina->Articulos() : propio;
+  const TDeclaracion& declaracion = TLineaAlmacen::Declaracion();
+  const int variante = static_cast<int>(TLado::Venta);
+  while (!query.Eof() && propia()) {
+    auto nueva = std::make_unique<TLineaAlmacen>();
+    TLineaAlmacen& linea = *nueva;
+    VincularLinea(linea);
+    TDatosLineaAlmacen& l = linea.Datos();
+    TArticulo& articulo = linea.GetArticulo();
+    // The article's own columns first; the line's, read after, win.
+    try {
+      articulo.LeerDeDataSet(query);
+    } catch (const std::exception& e) {
+      Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+    }
+    declaracion.Leer(linea, query, {}, variante);
+    if (!linea.GetErrorLectura().empty()) MarcarErrorLectura(linea.GetErrorLectura());
+    articulo.GetMagnitud()->Datos().PorCajas = query.FieldByName("PORCAJAS").AsString() == "S";
+    articulo.Datos().Factor = Doble(query, "factorv");
+    linea.GetVendedor().DatosUsuario().Vendedor = Datos().CodVendedor;
+    linea.GetAlmacen().Copiar(GetAlmacen());
+    linea.LeerManoObra(query);
+    CantidadSegunTipo(l, tipo);
+    if (tipo != kTipoPresupuesto) l.Pedido = 1;
+    linea.SetOferta(nullptr);
+    const TField& oferta = query.FieldByName("oferta_");
+    const TField& tipoOferta = query.FieldByName("tipo_oferta");
+    if (!oferta.IsNull() && !tipoOferta.IsNull())
+      linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
+    if (auto pack = articulos.Pack(articulo.Datos().Articulo, privada)) linea.SetKit(std::move(pack));
+    l.BultosLin = Entero(query, "BULTOSLIN");
+    articulos.CargarPropiedades(articulo, privada);
+
+    TFACeLinea face;
+    TFACeLinea::Declaracion().Leer(face, query);
+    l.FACe = face.Datos();
+
+    const std::int32_t numLin = l.NumLin;
+    const bool conDesglose = articulo.GetPropiedades().GetCount() > 0 &&
+                             (Entero(query, "DESGLOSE_") > 0 || !Trim(query.FieldByName("PROPIEDAD_").AsString()).empty());
+    if (conDesglose)
+      LeerDesglose(query, linea, privada, propia);
+    else
+      while (!query.Eof() && Entero(query, "NUM_LIN") == numLin && propia()) query.Next();
+    Lineas().AgregarLeido(std::move(nueva), numLin);
+  }
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,14 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual int Bloquear(TIBQuery& query);
   // Fills the header from the current row (clearing the reading error first).
   virtual void LeerCabecera(TIBCustomStatement& dataset);
+  // The header from a row of a page's header statement (CargarDocumentos): the
+  // whole header, or only the key for a kind whose CargarPagina reads its
+  // headers itself.
+  virtual void LeerFilaPagina(TIBCustomStatement& fila) { LeerCabecera(fila); }
+  // What CargarDocumentos loads past the page's header rows, for documents of
+  // one kind and variant: the declared lists (CargarLineasPagina). Answers per
+  // document whether it was found; a kind hides it with its own.
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
   // True when the header's key is stored.
   virtual bool ExisteDocumento(TIBQuery& query);
   // Replaces the lists by the stored rows; returns the lines read.

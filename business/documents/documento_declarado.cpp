@@ -217,3 +217,8 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
     documento->SetModificado(false);
   }
 }
+
+std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
+  CargarLineasPagina(query, documentos);
+  return std::vector<bool>(documentos.size(), true);
+}

@@ -16,9 +16,10 @@
 //   };
 //
 // CargarDocumentos<T> loads a page of documents set-based: the caller's header
-// query, then one query for the lines of the whole page and one per child table,
-// every row fed to its document; each document then holds what its own
-// Consultar gives, the reading-error mark included.
+// query, then T's page load (T::CargarPagina; by default one query for the lines
+// of the whole page and one per child table), every row fed to its document;
+// each document then holds what its own Consultar gives, the reading-error mark
+// included.
 #pragma once
 
 #include <memory>
@@ -47,7 +48,8 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
 
 // The documents of kind T that `cabeceras` selects (the header table's rows, in
 // the order wanted, "SELECT * FROM SALIDAALMACEN WHERE …"), each loaded as its
-// Consultar loads it, in a number of statements that does not grow with the page.
+// Consultar loads it, in a number of statements that does not grow with the
+// page; null in the place of a document the page load did not find.
 template <class T>
 std::vector<std::unique_ptr<T>> CargarDocumentos(TIBQuery& query, const TConsulta& cabeceras) {
   std::vector<std::unique_ptr<T>> documentos;
@@ -55,11 +57,13 @@ std::vector<std::unique_ptr<T>> CargarDocumentos(TIBQuery& query, const TConsult
   cabeceras.Abrir(query);
   for (; !query.Eof(); query.Next()) {
     auto documento = std::make_unique<T>();
-    documento->LeerCabecera(query);
+    documento->LeerFilaPagina(query);
     pagina.push_back(documento.get());
     documentos.push_back(std::move(documento));
   }
   query.Close();
-  CargarLineasPagina(query, pagina);
+  const std::vector<bool> encontrados = T::CargarPagina(query, pagina);
+  for (std::size_t i = 0; i < documentos.size(); ++i)
+    if (!encontrados[i]) documentos[i].reset();
   return documentos;
 }

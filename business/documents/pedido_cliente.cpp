@@ -94,10 +94,9 @@ void TPedidoCliente::GuardarSatelites(TIBSQL& sql) {
   if (!GetNuevo() && Datos().Servido == 1) FEstadoPedido = 1;
 }
 
-int TPedidoCliente::CargarLineas(TIBQuery& query) {
-  const int filas = TAlbaranVenta::CargarLineas(query);
+void TPedidoCliente::TrasLeerLineas() {
+  TAlbaranVenta::TrasLeerLineas();
   FComprado = CalcularComprado();
-  return filas;
 }
 
 // --- Taking over a quote ----------------------------------------------------------------

@@ -58,8 +58,6 @@ class TPedidoCliente : public TVentaPosibleCliente {
   // reference rows naming them or it (both tables), advances with their uses,
   // attachments, header. Returns the header rows deleted.
   int Eliminar(TIBSQL& sql) override;
-  // The note's lines, then the bought state.
-  int CargarLineas(TIBQuery& query) override;
 
   // Orders `cantidad` of a quote line (not wholly ordered); its discounts are
   // computed again. Returns 1 when taken, else 0.
@@ -75,6 +73,8 @@ class TPedidoCliente : public TVentaPosibleCliente {
  protected:
   const char* Titulo() const override { return "Pedido de Venta"; }
   bool LeeAnticipos() const override { return true; }
+  // The served state, then the bought state.
+  void TrasLeerLineas() override;
   void LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) override;
   // The advances, then the served and bought states and, while served, the
   // actual delivery date.

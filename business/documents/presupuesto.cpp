@@ -65,10 +65,9 @@ int TPresupuesto::Modificar(TIBSQL& sql) {
   return TAlbaranVenta::Modificar(sql);
 }
 
-int TPresupuesto::CargarLineas(TIBQuery& query) {
-  const int filas = TAlbaranVenta::CargarLineas(query);
+void TPresupuesto::TrasLeerLineas() {
+  TAlbaranVenta::TrasLeerLineas();
   Datos().Pedido = CalcularPedido();
-  return filas;
 }
 
 void TPresupuesto::LeerFilaCabecera(TIBCustomStatement& fila) {

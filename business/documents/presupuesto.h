@@ -48,14 +48,14 @@ class TPresupuesto : public TVentaPosibleCliente {
 
   int Insertar(TIBSQL& sql) override;
   int Modificar(TIBSQL& sql) override;
-  // The note's lines, then the ordered state.
-  int CargarLineas(TIBQuery& query) override;
   int TraspasarLinea(TLineaAlmacen*, TIBQuery&, double) override { return 0; }
 
  protected:
   const char* Titulo() const override { return "Presupuesto de Venta"; }
   void LeerFilaCabecera(TIBCustomStatement& fila) override;
   void LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) override;
+  // The served state, then the ordered state.
+  void TrasLeerLineas() override;
   // The ordered state; an update of a wholly ordered quote leaves the object's
   // state at 1.
   void GuardarSatelites(TIBSQL& sql) override;

@@ -1,0 +1,46 @@
+// TPaginaClaves: the rows of a child or joined table for a page of owners, read
+// in a few statements bound by the owners' keys instead of one per owner. The
+// keys are cut into slices of at most TConsulta::kClavesPorLista; each slice is
+// one statement: `cabeza`, "<conector> ((A = :P AND B = :P) OR …)", `cola`.
+// Dueno tells which owner the current row belongs to, from the key columns as
+// the row names them (without the table's alias).
+//
+//   TPaginaClaves pagina({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
+//   for (const TConsulta& c : pagina.Consultas("SELECT * FROM LINEASALIDA L", "WHERE", "ORDER BY …")) {
+//     c.Abrir(query);
+//     for (; !query.Eof(); query.Next()) if (const int i = pagina.Dueno(query); i >= 0) …
+//   }
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "business/core/consulta.h"
+
+class TIBCustomStatement;
+
+class TPaginaClaves {
+ public:
+  // `claves[i]`: owner i's key, one value per column of `columnas`; two owners
+  // of one key raise std::logic_error.
+  TPaginaClaves(std::vector<std::string> columnas, std::vector<std::vector<TValorSQL>> claves);
+
+  bool Vacia() const { return FClaves.empty(); }
+  // One statement per slice of keys; none without owners.
+  std::vector<TConsulta> Consultas(std::string_view cabeza, std::string_view conector, std::string_view cola) const;
+  // The owner the current row names, or -1.
+  int Dueno(TIBCustomStatement& fila) const;
+  // Whether the current row holds owner `i`'s key.
+  bool EsDe(TIBCustomStatement& fila, int i) const;
+
+ private:
+  std::string TextoFila(TIBCustomStatement& fila) const;
+
+  std::vector<std::string> FColumnas;  // as the statement names them
+  std::vector<std::string> FCampos;    // as the rows name them
+  std::vector<std::vector<TValorSQL>> FClaves;
+  std::vector<std::string> FTextos;
+  std::unordered_map<std::string, int> FPorTexto;
+};

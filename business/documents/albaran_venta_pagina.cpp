@@ -1,0 +1,78 @@
+// TAlbaranVenta's page load (CargarDocumentos): what Consultar reads for one
+// document, read for a page in statements bound by the page's keys.
+#include <memory>
+#include <vector>
+
+#include "business/core/ficheros.h"
+#include "business/core/pagina_claves.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/albaran_venta_sql.h"
+#include "business/documents/pagina_venta.h"
+#include "platform/db/ibx.h"
+
+void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
+  Datos().Tipo = fila.FieldByName("TIPO_").AsInteger();
+  GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
+  Datos().Numero = fila.FieldByName("NUMEROSALIDA_").AsInteger();
+}
+
+std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina) {
+  std::vector<bool> encontrados(pagina.size(), false);
+  if (pagina.empty()) return encontrados;
+  TPaginaVenta memo;
+  std::vector<TAlbaranVenta*> documentos;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TDocumento* d : pagina) {
+    auto* documento = static_cast<TAlbaranVenta*>(d);
+    documento->FPagina = &memo;
+    documentos.push_back(documento);
+    claves.push_back({TValorSQL::Entero(documento->Datos().Tipo), TValorSQL::Entero(documento->GetSerie().Datos().Serie),
+                      TValorSQL::Entero(documento->Datos().Numero)});
+  }
+  TIBQuery privada(query.Database(), query.Transaction());
+
+  // The headers: the first row of each (one per vehicle of its sub-account).
+  const TPaginaClaves cabeceras({"S.TIPO_", "S.SERIE_", "S.NUMEROSALIDA_"}, claves);
+  for (const TConsulta& consulta : cabeceras.Consultas(albaran_venta_sql::kCabecera, "WHERE", "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      const int i = cabeceras.Dueno(query);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
+      encontrados[static_cast<std::size_t>(i)] = true;
+      documentos[static_cast<std::size_t>(i)]->LeerCabeceraConsultar(query);
+    }
+    query.Close();
+  }
+  for (std::size_t i = 0; i < documentos.size(); ++i)
+    if (encontrados[i]) documentos[i]->CargarSubcuenta(privada);
+
+  // The lines, every document's rows one after the other.
+  for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
+  const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
+  for (const TConsulta& consulta :
+       lineas.Consultas(albaran_venta_sql::kLineas, "WHERE",
+                        "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN ASC, V.PROPIEDAD_ ASC")) {
+    consulta.Abrir(query);
+    while (!query.Eof()) {
+      const int i = lineas.Dueno(query);
+      if (i < 0) {
+        query.Next();
+        continue;
+      }
+      documentos[static_cast<std::size_t>(i)]->LeerLineas(query, [&] { return lineas.EsDe(query, i); });
+    }
+    query.Close();
+  }
+  for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();
+
+  std::vector<TConjuntoFicherosAdjuntos*> ficheros;
+  for (TAlbaranVenta* documento : documentos) ficheros.push_back(documento->GetFicheros());
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
+
+  for (TAlbaranVenta* documento : documentos) {
+    documento->FPagina = nullptr;
+    documento->SetNuevo(false);
+    documento->SetModificado(false);
+  }
+  return encontrados;
+}

@@ -1,0 +1,57 @@
+// TPaginaVenta: what the sales documents of one page (TAlbaranVenta::CargarPagina)
+// share while they load: the articles their lines read (TArticulosPagina), and
+// the objects their headers name (series, customers, warehouses, sellers, VAT
+// types, sub-accounts), each read once per page by its own Consultar and copied
+// into every document that names it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "business/documents/articulos_pagina.h"
+
+class TCliente;
+class TIBQuery;
+class TObjetoGestion;
+
+class TPaginaVenta {
+ public:
+  TPaginaVenta();
+  ~TPaginaVenta();
+  TPaginaVenta(const TPaginaVenta&) = delete;
+  TPaginaVenta& operator=(const TPaginaVenta&) = delete;
+
+  TArticulosPagina& Articulos() { return FArticulos; }
+
+  // `destino` (holding only its code) as its Consultar leaves it; the first
+  // document of the page that names the code reads it.
+  template <class T>
+  void Cargar(T& destino, TIBQuery& query) {
+    destino.Copiar(Leido(destino, query));
+  }
+  // The same for a customer; answers the page's copy, which keeps what a
+  // customer's copy leaves out (its contacts among them).
+  const TCliente& Cargar(TCliente& destino, TIBQuery& query);
+
+ private:
+  // The page's object of `destino`'s kind and code (a sub-account's code is its
+  // customer's and its own).
+  template <class T>
+  const T& Leido(const T& destino, TIBQuery& query) {
+    std::string codigo = std::string(typeid(T).name()) + '\x1f' + destino.GetCodigo().AsString();
+    if constexpr (requires { destino.NumeroCliente(); }) codigo += '\x1f' + std::to_string(destino.NumeroCliente());
+    std::unique_ptr<TObjetoGestion>& leido = FObjetos[codigo];
+    if (!leido) {
+      auto nuevo = std::make_unique<T>();
+      if constexpr (requires { nuevo->NumeroCliente(); }) nuevo->NumeroCliente() = destino.NumeroCliente();
+      nuevo->Copiar(destino);
+      nuevo->Consultar(query);
+      leido = std::move(nuevo);
+    }
+    return static_cast<const T&>(*leido);
+  }
+  TArticulosPagina FArticulos;
+  std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
+};
