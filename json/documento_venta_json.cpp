@@ -22,6 +22,7 @@
 #include "business/parties/contacto.h"
 #include "json/cartera_json.h"
 #include "json/claves_json.h"
+#include "json/firma_json.h"
 #include "json/json_valores.h"
 #include "json/linea_venta_json.h"
 #include "platform/rtl/base64.h"
@@ -207,17 +208,7 @@ void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
 }
 
 void EscribirFirma(const TDocumento& documento, Json& json) {
-  const TPicture* firma = documento.GetFirma();
-  if (firma == nullptr || firma->Empty()) return;
-  try {
-    const std::optional<std::string> png = PictureToPng(*firma);
-    if (!png) throw std::runtime_error("la imagen no tiene puntos que convertir a PNG");
-    json["firma"] = EncodeBase64(*png);
-  } catch (const std::exception& e) {
-    EscribirLog(static_cast<int>(TNivelLog::Error), "-", "-",
-                std::string("Error exportando imagen de firma de documento ") + e.what());
-  }
-  json["fecha_firma"] = Fecha(documento.GetFechaFirma());
+  if (!EscribirFirmaPNG(documento, json, "Error exportando imagen de firma de documento ")) return;
   json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
   json["tipo_firma"] = 1;
 }
