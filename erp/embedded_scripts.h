@@ -13,5 +13,6 @@ std::string_view CompanyDocumentsDemoScript();  // sales and purchase documents 
 std::string_view CompanyPurchaseDemoScript();  // purchase-document demo rows, after the stock documents
 std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows beside the catalogue
 std::string_view CompanyWorkshopDemoScript();  // production and workshop demo rows
+std::string_view CompanyProductionDemoScript();  // production reports and formulas for the clients' reads
 std::string_view CompanyReceivablesDemoScript();  // invoice instalments, collections and advances
 std::string_view CompanyInvoicesDemoScript();  // the handheld clients' invoice, count and transfer saves

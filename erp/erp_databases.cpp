@@ -237,6 +237,7 @@ void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file
   AddScript(server, file, CompanyPurchaseDemoScript());
   AddScript(server, file, CompanySalesDemoScript());
   AddScript(server, file, CompanyWorkshopDemoScript());
+  AddScript(server, file, CompanyProductionDemoScript());
 }
 
 void FillInvoicesDemo(const TErpServer& server, const fs::path& file) {

@@ -79,3 +79,14 @@ void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombr
     c.Log(TNivelLog::Correcto,
           "Exportados " + std::to_string(lista.size()) + " " + nombre + " del día " + DateToStr(dia));
 }
+
+nlohmann::ordered_json ValorPropiedadLinea(TIBCustomStatement& fila, std::int32_t desplazamientoTipo) {
+  const auto texto = [&](const char* columna) { return fila.FieldByName(columna).AsString(); };
+  const auto entero = [&](const char* columna, std::int32_t mas = 0) {
+    return std::to_string(fila.FieldByName(columna).AsInteger() + mas);
+  };
+  return {{"propiedad_", texto("PROPIEDAD_")}, {"tipo_", entero("TIPO_", desplazamientoTipo)},
+          {"serie_", entero("SERIE_")},        {"numero_", entero("NUMERO_")},
+          {"num_lin", entero("NUM_LIN")},      {"desglose_", entero("DESGLOSE_")},
+          {"articulo_", texto("ARTICULO_")},   {"valor_lin", texto("VALOR_LIN")}};
+}

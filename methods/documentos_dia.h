@@ -20,6 +20,7 @@
 #include "methods/filtro_datos.h"
 #include "platform/rtl/datetime.h"
 
+class TIBCustomStatement;
 class TLlamada;
 
 // The inputs the pair shares, in the order the clients send them.
@@ -90,3 +91,8 @@ void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consul
       kDocumentosPorTramo);
   ExportadosDia(c, lista, nombre, dia);
 }
+
+// One stored property value of a document line as the clients read it, from a
+// row of PROPIEDAD_, TIPO_, SERIE_, NUMERO_, NUM_LIN, DESGLOSE_, ARTICULO_,
+// VALOR_LIN: every value text, "tipo_" raised by `desplazamientoTipo`.
+nlohmann::ordered_json ValorPropiedadLinea(TIBCustomStatement& fila, std::int32_t desplazamientoTipo = 0);

@@ -45,6 +45,11 @@ class EFiltroDatos : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The filter of a method that accepts the object and reads none of it.
+struct TSinFiltro {
+  explicit TSinFiltro(const TFiltroDatos&) {}
+};
+
 // The input "JSONDatos" of a method, read into its filter struct F.
 template <class F>
 struct TDatos : F {

@@ -14,8 +14,14 @@ void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const s
 
 }  // namespace
 
+void FiltroOrigenODestino(TConsulta& consulta, const std::vector<std::string>& items, std::string_view origen,
+                          std::string_view destino) {
+  GrupoOr(consulta, items,
+          " OR UPPER(" + std::string(origen) + ")=UPPER(:?) OR UPPER(" + std::string(destino) + ")=UPPER(:?) ");
+}
+
 void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados) {
-  GrupoOr(consulta, empleados, " OR UPPER(EMPLEADO_ORIGEN_)=UPPER(:?) OR UPPER(EMPLEADO_DESTINO_)=UPPER(:?) ");
+  FiltroOrigenODestino(consulta, empleados, "EMPLEADO_ORIGEN_", "EMPLEADO_DESTINO_");
 }
 
 void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas, std::string_view cliente) {

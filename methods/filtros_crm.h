@@ -1,6 +1,7 @@
-// The list filters of the CRM action and contract reads, each client item bound
-// once: an OR group per list (" AND ( 1=0 OR … ) "), nothing for an empty list.
-// An item longer than any code matches nothing and is left out.
+// The list filters of the CRM action and contract reads and of the production
+// reports, each client item bound once: an OR group per list
+// (" AND ( 1=0 OR … ) "), nothing for an empty list. An item longer than any
+// code matches nothing and is left out.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@
 
 class TConsulta;
 
+// `origen` or `destino` equal to an item, ignoring case (one parameter per item).
+void FiltroOrigenODestino(TConsulta& consulta, const std::vector<std::string>& items, std::string_view origen,
+                          std::string_view destino);
 // The action's origin or destination employee equal to an item, ignoring case.
 void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados);
 // The route of the customer (the CLIENTE row of alias `cliente`, "CL"), or one of

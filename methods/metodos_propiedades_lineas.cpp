@@ -22,18 +22,7 @@ void ValoresPropiedades(TLlamada& c, TListaJSON& lista, std::int32_t tipo, const
   ConsultaDia(c, TLecturaDia::Propiedades, tipo, albaran ? "" : servidos.Condicion(), filtro,
               albaran ? TFechaDia::OFactura : TFechaDia::Propia)
       .Abrir(filas);
-  for (; !filas.Eof(); filas.Next()) {
-    const auto texto = [&](const char* columna) { return filas.FieldByName(columna).AsString(); };
-    const auto entero = [&](const char* columna) { return std::to_string(filas.FieldByName(columna).AsInteger()); };
-    lista.push_back({{"propiedad_", texto("PROPIEDAD_")},
-                     {"tipo_", entero("TIPO_")},
-                     {"serie_", entero("SERIE_")},
-                     {"numero_", entero("NUMERO_")},
-                     {"num_lin", entero("NUM_LIN")},
-                     {"desglose_", entero("DESGLOSE_")},
-                     {"articulo_", texto("ARTICULO_")},
-                     {"valor_lin", texto("VALOR_LIN")}});
-  }
+  for (; !filas.Eof(); filas.Next()) lista.push_back(ValorPropiedadLinea(filas));
   filas.Close();
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) +

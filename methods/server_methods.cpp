@@ -31,6 +31,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosFacturas(registro);
   RegistrarMetodosPartesAlmacen(registro);
   RegistrarMetodosPropiedadesLineas(registro);
+  RegistrarMetodosProduccion(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
   return tabla;

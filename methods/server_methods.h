@@ -41,5 +41,6 @@ void RegistrarMetodosAlbaranes(TRegistroMetodos& registro);         // sales del
 void RegistrarMetodosFacturas(TRegistroMetodos& registro);          // direct sales invoices
 void RegistrarMetodosPartesAlmacen(TRegistroMetodos& registro);     // stock counts and transfers
 void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property values of sale lines
+void RegistrarMetodosProduccion(TRegistroMetodos& registro);        // processes, formulas, production reports
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files

@@ -1,5 +1,7 @@
 #include "business/documents/pagina_venta.h"
 
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_con_objetos.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 
@@ -18,4 +20,28 @@ const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   for (int i = 0; i < leido.Contactos().GetCount(); ++i)
     destino.Contactos().Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.Contactos().GetItem(i));
   return leido;
+}
+
+void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query) {
+  std::unique_ptr<TArticuloConObjetos>& leido = FCompletos[destino.Datos().Articulo];
+  if (!leido) {
+    leido = std::make_unique<TArticuloConObjetos>();
+    leido->Articulo().Datos().Articulo = destino.Datos().Articulo;
+    leido->Articulo().ConsultarCompleto(query, true);
+  }
+  destino.Copiar(leido->Articulo());
+}
+
+void TPaginaVenta::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {
+  std::unique_ptr<TArticulo>& leido = FDesgloses[articulo.Datos().Articulo + (sinGenerar ? "\x1f" "1" : "\x1f" "0")];
+  if (!leido) {
+    // A copy of the first line's article: generating combinations reads its subfamily.
+    leido = std::make_unique<TArticulo>();
+    leido->Copiar(articulo);
+    leido->CargarPropiedades(query);
+    if (leido->GetPropiedades().GetCount() > 0) leido->GetDesgloses().Cargar(query, sinGenerar);
+  }
+  articulo.GetPropiedades().Copiar(leido->GetPropiedades());
+  articulo.GetDesgloses().Copiar(leido->GetDesgloses());
+  articulo.GetDesgloses().SetArticulo(&articulo);
 }

@@ -1,8 +1,9 @@
-// TPaginaVenta: what the sales documents of one page (TAlbaranVenta::CargarPagina)
-// share while they load: the articles their lines read (TArticulosPagina), and
-// the objects their headers name (series, customers, warehouses, sellers, VAT
-// types, sub-accounts), each read once per page by its own Consultar and copied
-// into every document that names it.
+// TPaginaVenta: what the documents of one page (TAlbaranVenta::CargarPagina, the
+// production reports' and formulas') share while they load: the articles their
+// lines read (TArticulosPagina, and the breakdowns of the production lines), and
+// the objects their headers and lines name (series, customers, warehouses,
+// sellers, VAT types, sub-accounts, units, articles), each read once per page
+// by its own Consultar and copied into every document that names it.
 #pragma once
 
 #include <map>
@@ -13,6 +14,8 @@
 
 #include "business/documents/articulos_pagina.h"
 
+class TArticulo;
+class TArticuloConObjetos;
 class TCliente;
 class TDesglose;
 class TIBQuery;
@@ -40,6 +43,13 @@ class TPaginaVenta {
   // copy keeps of its own (not its notes nor its attached files); answers the
   // page's customer.
   const TCliente& Cargar(TCliente& destino, TIBQuery& query);
+  // `destino` (holding its code) as ConsultarCompleto(query, true) leaves it,
+  // its classification objects (VAT type among them) copied too.
+  void ArticuloCompleto(TArticulo& destino, TIBQuery& query);
+  // The article's properties and, when it has some, its stored breakdowns
+  // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
+  // them, read once per page for each code.
+  void PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query);
 
  private:
   // The page's object of `destino`'s kind and code (a sub-account's code is its
@@ -61,4 +71,6 @@ class TPaginaVenta {
   TArticulosPagina FArticulos;
   std::vector<TDesglose*> FDesglosesConStock;
   std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
+  std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
+  std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
 };

@@ -4,8 +4,8 @@
 // in line order and, within a line, in the order the values were written.
 //
 // LeerDesgloseLinea starts on the line's first row and reads every row of the
-// line (same TIPO_ and NUM_LIN), leaving `filas` on the next line's first row or
-// at its end. The line's article (loaded by code) loads its properties and, when
+// line (same document key and NUM_LIN), leaving `filas` on the next line's first
+// row or at its end. The line's article (loaded by code) loads its properties and, when
 // it has some, its stored breakdowns with `auxiliar`. When the first row carries
 // DESGLOSE_ above 0 or a PROPIEDAD_ that is not blank, a breakdown is built from
 // the rows: DESGLOSE_ its number (FACTOR_DESG_V and FACTOR_DESG_C its factors
@@ -21,10 +21,13 @@
 class TArticulo;
 class TIBQuery;
 class TLineaVenta;
+class TPaginaVenta;
 
 // The line's pack: when a pack of the line's article code exists, it loads and
 // becomes the line's kit; otherwise the line keeps none.
-void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar);
+// With `pagina`, each article's pack, properties and breakdowns are read once
+// per page and copied.
+void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
 
 // Whose value rows: a stock line's (values by code), a formula process's raw
 // material's (descriptions) or a formula's product line's (values by code, the
@@ -32,4 +35,4 @@ void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar);
 enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
-                       TValoresLinea valores = TValoresLinea::Stock);
+                       TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);

@@ -4,6 +4,7 @@
 
 #include "business/core/ficheros.h"
 #include "business/documents/numeracion.h"
+#include "business/documents/pagina_venta.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "platform/rtl/clock.h"
 
@@ -60,11 +61,16 @@ TLineaFormula& TFormulaFabricacion::NuevaLinea() {
 
 // --- Loading -------------------------------------------------------------------------------
 
-void TFormulaFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
+void TFormulaFabricacion::LeerCabecera(TIBCustomStatement& dataset) { LeerCabeceraCon(dataset, nullptr); }
+
+void TFormulaFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina) {
   try {
     TDocumento::LeerCabecera(dataset);
     TIBQuery query(dataset.Database(), dataset.Transaction());
-    GetSerie().Consultar(query);
+    if (pagina != nullptr)
+      pagina->Cargar(GetSerie(), query);
+    else
+      GetSerie().Consultar(query);
   } catch (const std::exception& e) {
     // What was read stays; the mark keeps the formula from being written back.
     MarcarErrorLectura(GetNombre() + ": " + e.what());

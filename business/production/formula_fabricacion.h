@@ -25,7 +25,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+class TPaginaVenta;
 
 #include "business/core/lista_propia.h"
 #include "business/production/documento_pasos.h"
@@ -57,6 +61,13 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   // Reads the header and loads the series; a failure marks the formula read only
   // in part and keeps what was read.
   void LeerCabecera(TIBCustomStatement& dataset) override;
+  // A page of formulas (CargarDocumentos), as TParteFabricacion's: the key from
+  // the list's row (SERIE_, NUMERO_), then the page's headers, product lines,
+  // steps with their lines and attachments set-based.
+  void LeerFilaPagina(TIBCustomStatement& fila) override;
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // The header as LeerCabecera reads it, its series read through `pagina`.
+  void LeerCabeceraPagina(TIBCustomStatement& dataset, TPaginaVenta& pagina) { LeerCabeceraCon(dataset, &pagina); }
   // Replaces the product lines by the stored ones; returns the rows read.
   int CargarLineas(TIBQuery& query) override;
   // Numbers the product lines 0, 1, 2 … and inserts them; returns their count.
@@ -79,5 +90,8 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
  private:
+  // LeerCabecera, the series read through `pagina` when given.
+  void LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina);
+
   TListaPropia<TLineaFormula> FLineas;
 };

@@ -140,7 +140,7 @@ int TLineaCoste::InsertarLineaTrabajo(TIBSQL& sql) {
   return Escribir(sql, T);
 }
 
-void TLineaCoste::LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar) {
+void TLineaCoste::LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   DeclaracionFila().Leer(*this, fila, {}, static_cast<int>(tabla));
-  LeerMaestro(fila, auxiliar);
+  LeerMaestro(fila, auxiliar, pagina);
 }

@@ -14,6 +14,7 @@
 #include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 
+class TPaginaVenta;
 class TFormulaFabricacion;
 class TProceso;
 
@@ -68,6 +69,15 @@ class TLineaFormula : public TLineaVenta {
   TFormulaFabricacion* FFormula = nullptr;
   TProceso* FProceso = nullptr;
 };
+
+// The LINEAFORMULA rows (alias L) joined with their value rows (V), up to the
+// WHERE.
+extern const char* const kSelectFilasFormula;
+// Reads the open rows of kSelectFilasFormula: per line, `nueva` makes it (null
+// skips the row), it reads its row, its pack and its breakdown (read as
+// `valores`; with `pagina`, once per article and page).
+void LeerFilasFormula(TIBQuery& query, const std::function<TLineaFormula*(TIBQuery&)>& nueva, TValoresLinea valores,
+                      TPaginaVenta* pagina = nullptr);
 
 // Loads the LINEAFORMULA rows (alias L) that `filtro` selects with the
 // parameters `enlazar` binds, joined with their value rows, in NUM_LIN order and

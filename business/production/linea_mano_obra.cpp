@@ -1,5 +1,7 @@
 #include "business/production/linea_mano_obra.h"
 
+#include "business/documents/pagina_venta.h"
+
 namespace {
 
 using L = TLineaManoObra;
@@ -35,8 +37,13 @@ TLineaManoObra::TLineaManoObra()
 
 TLineaManoObra::~TLineaManoObra() = default;
 
-void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar) {
+void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   FOperario->LeerDeDataSet(fila);
-  for (TMagnitud* m : {&FOperario->GetMagnitud(), &FOperario->GetMagnitud2()})
-    if (!m->Datos().Magnitud.empty()) m->Consultar(auxiliar);
+  for (TMagnitud* m : {&FOperario->GetMagnitud(), &FOperario->GetMagnitud2()}) {
+    if (m->Datos().Magnitud.empty()) continue;
+    if (pagina != nullptr)
+      pagina->Cargar(*m, auxiliar);
+    else
+      m->Consultar(auxiliar);
+  }
 }

@@ -1,5 +1,7 @@
 #include "business/production/linea_producto_terminado.h"
 
+#include "business/documents/pagina_venta.h"
+
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/core/objeto_gestion.h"
@@ -110,9 +112,12 @@ int TLineaProductoTerminado::ActualizarCoste(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar) {
+void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   Declaracion().Leer(*this, fila, {}, static_cast<int>(TFilaProducto::Entrada));
-  GetArticulo().ConsultarCompleto(auxiliar, true);
+  if (pagina != nullptr)
+    pagina->ArticuloCompleto(GetArticulo(), auxiliar);
+  else
+    GetArticulo().ConsultarCompleto(auxiliar, true);
   GetArticulo().Datos().PrecioCoste = Fabricacion().CosteUd;
   LeerEnlaceFormula(fila, Fabricacion());
   GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller

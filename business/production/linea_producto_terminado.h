@@ -17,6 +17,8 @@ struct TDatosProductoTerminado : TDatosLineaAlmacen {
 // discount per unit, and that discount as a percent of the gross amount. With
 // a quantity of 0 the net cost is the gross one and the discount 0; with a
 // gross cost of 0 or less the discount is 0.
+class TPaginaVenta;
+
 struct TCosteProducto {
   double Bruto = 0;
   double Neto = 0;
@@ -55,8 +57,9 @@ class TLineaProductoTerminado : public TLineaProducto {
   // Fills the product from its row joined with its value rows and formula link
   // as the report's loader reads it: the row's columns, its article loaded whole
   // by code with `auxiliar` (its cost price the row's PRECIOCOSTE, its unit
-  // cost), the link, seller "0" and the warehouse.
-  void LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar);
+  // cost), the link, seller "0" and the warehouse. With `pagina`, each article
+  // is read once per page and copied.
+  void LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
 
   TCosteProducto Coste() const;
   TClaveFila ClaveFila() const;

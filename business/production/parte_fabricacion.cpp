@@ -6,6 +6,7 @@
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/pagina_venta.h"
 #include "business/documents/presupuesto.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/parties/cliente.h"
@@ -101,16 +102,24 @@ TLineaProductoTerminado& TParteFabricacion::NuevoProducto() {
 
 // --- Loading -------------------------------------------------------------------------------
 
-void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
+void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) { LeerCabeceraCon(dataset, nullptr); }
+
+void TParteFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina) {
   try {
     TDocumento::LeerCabecera(dataset);
     Datos().ImporteTotal = Datos().CosteTotal;
     TIBQuery query(dataset.Database(), dataset.Transaction());
-    GetSerie().Consultar(query);
+    const auto cargar = [&](auto& objeto) {
+      if (pagina != nullptr)
+        pagina->Cargar(objeto, query);
+      else
+        objeto.Consultar(query);
+    };
+    cargar(GetSerie());
     for (TAlmacen* almacen : {&GetAlmacen(), FAlmacenDestino.get()})
-      if (!almacen->Datos().Almacen.empty()) almacen->Consultar(query);
-    if (!GetVendedor().DatosUsuario().Vendedor.empty()) GetVendedor().Consultar(query);
-    if (FCliente->Datos().Cliente != 0) FCliente->Consultar(query);
+      if (!almacen->Datos().Almacen.empty()) cargar(*almacen);
+    if (!GetVendedor().DatosUsuario().Vendedor.empty()) cargar(GetVendedor());
+    if (FCliente->Datos().Cliente != 0) cargar(*FCliente);
   } catch (const std::exception& e) {
     // What was read stays; the mark keeps the report from being written back.
     MarcarErrorLectura(GetNombre() + ": " + e.what());
@@ -120,32 +129,44 @@ void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) {
 int TParteFabricacion::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
   query.Close();
-  query.SQL().SetText(
-      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
-      "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
-      "FROM LINEAENTRADA L "
-      "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
-      "L.NUM_LIN=V.NUM_LIN) "
-      "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
-      "LEFT OUTER JOIN ENTRADAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
-      "F.NUM_LIN=L.NUM_LIN "
-      "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ "
-      "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
-      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  query.SQL().SetText(std::string(kSelectProductos) +
+                      "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
   query.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
   query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
   query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
   query.Open();
   const int filas = query.RecordCount();
   TIBQuery auxiliar(query.Database(), query.Transaction());
-  while (!query.Eof()) {
-    TLineaProductoTerminado& linea = NuevoProducto();
-    linea.LeerFila(query, auxiliar);
-    LeerPackLinea(linea, auxiliar);
-    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar);
-  }
+  LeerProductos(query, auxiliar, nullptr, [this](TIBQuery&) { return this; });
   query.Close();
   return filas;
+}
+
+const char* const TParteFabricacion::kSelectProductos =
+    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
+    "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
+    "FROM LINEAENTRADA L "
+    "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+    "L.NUM_LIN=V.NUM_LIN) "
+    "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
+    "LEFT OUTER JOIN ENTRADAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
+    "F.NUM_LIN=L.NUM_LIN "
+    "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ ";
+
+void TParteFabricacion::LeerProductos(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina,
+                                      const std::function<TParteFabricacion*(TIBQuery&)>& de) {
+  while (!query.Eof()) {
+    TParteFabricacion* parte = de(query);
+    if (parte == nullptr) {
+      query.Next();
+      continue;
+    }
+    TLineaProductoTerminado& linea = parte->NuevoProducto();
+    linea.LeerFila(query, auxiliar, pagina);
+    LeerPackLinea(linea, auxiliar, pagina);
+    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
+  }
 }
 
 // --- Totals --------------------------------------------------------------------------------

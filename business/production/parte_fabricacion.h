@@ -28,7 +28,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/documents/parte_almacen.h"
@@ -36,6 +39,7 @@
 #include "business/production/linea_producto_terminado.h"
 
 class TAlbaranVenta;
+class TPaginaVenta;
 class TCliente;
 class TPresupuesto;
 
@@ -86,6 +90,23 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // Reads the header and loads the series, warehouses, seller and customer; a
   // failure marks the report read only in part and keeps what was read.
   void LeerCabecera(TIBCustomStatement& dataset) override;
+  // A page of reports (CargarDocumentos): the key from the list's row (TIPO_,
+  // SERIE_, NUMERO_); then the headers, finished products, steps with their
+  // lines and attachments of the whole page, each in one statement per slice
+  // of its keys, what the headers and lines name read once per page. Answers
+  // per report whether its header was found.
+  void LeerFilaPagina(TIBCustomStatement& fila) override;
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // The header as LeerCabecera reads it, what it names read through `pagina`.
+  void LeerCabeceraPagina(TIBCustomStatement& dataset, TPaginaVenta& pagina) { LeerCabeceraCon(dataset, &pagina); }
+  // The finished products' rows (L) with their value rows, formula links and
+  // warehouses, up to the WHERE.
+  static const char* const kSelectProductos;
+  // Reads the open rows of kSelectProductos, in line order: each becomes a
+  // finished product of the report `de` names (null skips the row), with its
+  // article, pack and breakdown (once per page with `pagina`).
+  static void LeerProductos(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina,
+                            const std::function<TParteFabricacion*(TIBQuery&)>& de);
   // Replaces the finished products by the stored ones; returns the rows read.
   int CargarLineas(TIBQuery& query) override;
   int CargarProductosTerminados(TIBQuery& query) { return CargarLineas(query); }
@@ -134,6 +155,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
 
  private:
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
+  // LeerCabecera, the objects named read through `pagina` when given.
+  void LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina);
   // The frame of ValidarStock (`reservar`) and DeshacerStock.
   void MoverStockParte(TIBSQL& sql, bool reservar);
 

@@ -1,9 +1,13 @@
 #include "business/production/proceso.h"
 
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 #include "business/core/nuevo_codigo.h"
+#include "business/core/pagina_claves.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/formula_fabricacion.h"
@@ -20,6 +24,22 @@ constexpr TTablaCoste kFormula = TTablaCoste::Formula;
 const char* kOrdenCoste = "T.RDB$DB_KEY";
 
 std::string Texto(std::int64_t proceso) { return std::to_string(proceso); }
+
+// A report step's raw materials (L) with their article's stock columns, value
+// rows, formula link and warehouse, up to the WHERE.
+const char* const kSelectMateriasPrimas =
+    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, A.FACTORCOMPRA AS FACTORCOMPRA_ARTICULO, "
+    "A.AFECTA_STOCK AS AFECTA_STOCK_ARTICULO, M.PORCAJAS AS PORCAJAS_MAGNITUD, D.FACTOR AS FACTOR_DESG_V, "
+    "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
+    "FROM LINEASALIDA L "
+    "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+    "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
+    "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+    "L.NUM_LIN=V.NUM_LIN) "
+    "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
+    "LEFT OUTER JOIN SALIDAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
+    "F.NUM_LIN=L.NUM_LIN "
+    "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ ";
 
 }  // namespace
 
@@ -264,22 +284,10 @@ int TProceso::CargarLineasMateriaPrima(TIBQuery& query) {
   if (FParte == nullptr) return 0;
   LimpiarLineasMateriaPrima();
   query.Close();
-  query.SQL().SetText(
-      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, A.FACTORCOMPRA AS FACTORCOMPRA_ARTICULO, "
-      "A.AFECTA_STOCK AS AFECTA_STOCK_ARTICULO, M.PORCAJAS AS PORCAJAS_MAGNITUD, D.FACTOR AS FACTOR_DESG_V, "
-      "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
-      "FROM LINEASALIDA L "
-      "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
-      "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
-      "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
-      "L.NUM_LIN=V.NUM_LIN) "
-      "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
-      "LEFT OUTER JOIN SALIDAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
-      "F.NUM_LIN=L.NUM_LIN "
-      "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ "
-      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND "
-      "L.PROCESOFABRICACION_ = :PROCESOFABRICACION_ "
-      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  query.SQL().SetText(std::string(kSelectMateriasPrimas) +
+                      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND "
+                      "L.PROCESOFABRICACION_ = :PROCESOFABRICACION_ "
+                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
   EnlazarPaso(query);
   query.Open();
   const int filas = query.RecordCount();
@@ -305,4 +313,125 @@ int TProceso::CargarLineasFormula(TIBQuery& query) {
         q.ParamByName("PROCESOFABRICACION_").SetAsInteger(Datos().ProcesoFabricacion);
       },
       [this]() -> TLineaFormula& { return NuevaLineaFormula(); }, TValoresLinea::Formula);
+}
+
+// --- Page loading --------------------------------------------------------------------------
+
+namespace {
+
+// The steps of a page by document and process code.
+class TPasosPagina {
+ public:
+  TPasosPagina(std::span<const TDocumento* const> duenos, TTablaCoste tabla) : FConTipo(tabla == kParte) {
+    for (const TDocumento* d : duenos) {
+      std::vector<TValorSQL> clave;
+      if (FConTipo) clave.push_back(TValorSQL::Entero(d->ClaveTipo()));
+      clave.push_back(TValorSQL::Entero(d->ClaveSerie()));
+      clave.push_back(TValorSQL::Entero(d->ClaveNumero()));
+      FClaves.push_back(std::move(clave));
+    }
+  }
+  // The page's keys as alias `a` names them.
+  TPaginaClaves Claves(const std::string& a) const {
+    std::vector<std::string> columnas;
+    if (FConTipo) columnas.push_back(a + ".TIPO_");
+    columnas.push_back(a + ".SERIE_");
+    columnas.push_back(a + ".NUMERO_");
+    return TPaginaClaves(std::move(columnas), FClaves);
+  }
+  void Anotar(int dueno, TProceso& paso) { FPasos[{dueno, paso.GetProcesoFabricacion()}] = &paso; }
+  // The step of the current row's document and PROCESOFABRICACION_, or null.
+  TProceso* De(const TPaginaClaves& claves, TIBCustomStatement& fila) const {
+    const int dueno = claves.Dueno(fila);
+    if (dueno < 0) return nullptr;
+    const auto p = FPasos.find({dueno, fila.FieldByName("PROCESOFABRICACION_").AsInteger()});
+    return p == FPasos.end() ? nullptr : p->second;
+  }
+  // Each statement of `claves` after `cabeza` (with its WHERE or not), in `orden`.
+  template <class F>
+  void Recorrer(TIBQuery& query, const TPaginaClaves& claves, const std::string& cabeza, const char* conector,
+                const std::string& orden, F leer) const {
+    for (const TConsulta& consulta : claves.Consultas(cabeza, conector, " ORDER BY " + orden)) {
+      consulta.Abrir(query);
+      leer();
+      query.Close();
+    }
+  }
+
+ private:
+  bool FConTipo;
+  std::vector<std::vector<TValorSQL>> FClaves;
+  std::map<std::pair<int, std::int32_t>, TProceso*> FPasos;
+};
+
+template <class L>
+void CargarCostePagina(TIBQuery& query, const TPasosPagina& pasos, TTablaCoste tabla, L& (TProceso::*nueva)(),
+                       TIBQuery& auxiliar, TPaginaVenta& pagina) {
+  const TPaginaClaves claves = pasos.Claves("T");
+  pasos.Recorrer(query, claves, "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(tabla)) + " T " +
+                                    L::UnionMaestro(),
+                 "WHERE", kOrdenCoste, [&] {
+                   for (; !query.Eof(); query.Next())
+                     if (TProceso* paso = pasos.De(claves, query))
+                       (paso->*nueva)().LeerFila(query, tabla, auxiliar, &pagina);
+                 });
+}
+
+}  // namespace
+
+void TProceso::CargarPasosPagina(TIBQuery& query, std::span<const TDocumento* const> duenos, TTablaCoste tabla,
+                                 const std::function<TProceso&(std::size_t)>& nuevo, TPaginaVenta& pagina) {
+  if (duenos.empty()) return;
+  TPasosPagina pasos(duenos, tabla);
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  std::vector<TProceso*> todos;
+
+  const TPaginaClaves claves = pasos.Claves("S");
+  pasos.Recorrer(query, claves,
+                 "SELECT S.*, P.DESCRIPCION FROM " + DeclaracionPaso().Tabla(static_cast<int>(tabla)) +
+                     " S LEFT OUTER JOIN PROCESOFABRICACION P ON S.PROCESOFABRICACION_=P.PROCESOFABRICACION_",
+                 "WHERE", "S.RDB$DB_KEY", [&] {
+                   for (; !query.Eof(); query.Next()) {
+                     const int dueno = claves.Dueno(query);
+                     if (dueno < 0) continue;
+                     TProceso& paso = nuevo(static_cast<std::size_t>(dueno));
+                     paso.LeerDeDataSet(query);
+                     DeclaracionPaso().Leer(paso, query, {}, static_cast<int>(tabla));
+                     pasos.Anotar(dueno, paso);
+                     todos.push_back(&paso);
+                   }
+                 });
+  if (todos.empty()) return;
+
+  const TPaginaClaves lineas = pasos.Claves("L");
+  const std::string orden = "L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY";
+  if (tabla == kParte) {
+    pasos.Recorrer(query, lineas, kSelectMateriasPrimas, "WHERE", orden, [&] {
+      while (!query.Eof()) {
+        TProceso* paso = pasos.De(lineas, query);
+        if (paso == nullptr) {
+          query.Next();
+          continue;
+        }
+        TLineaMateriaPrima& linea = paso->NuevaLineaMateriaPrima();
+        linea.LeerFilaProceso(query);
+        LeerPackLinea(linea, auxiliar, &pagina);
+        LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar, TValoresLinea::Stock, &pagina);
+      }
+    });
+  } else {
+    pasos.Recorrer(query, lineas, std::string(kSelectFilasFormula) + "WHERE L.TIPO_ = 0", "AND", orden, [&] {
+      LeerFilasFormula(
+          query,
+          [&](TIBQuery& fila) -> TLineaFormula* {
+            TProceso* paso = pasos.De(lineas, fila);
+            return paso == nullptr ? nullptr : &paso->NuevaLineaFormula();
+          },
+          TValoresLinea::Formula, &pagina);
+    });
+  }
+  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaManoObra, auxiliar, pagina);
+  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaMaquinaria, auxiliar, pagina);
+  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaOtros, auxiliar, pagina);
+  for (TProceso* paso : todos) paso->CalcularCosteTotal();
 }

@@ -26,7 +26,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,7 @@
 
 class TDocumento;
 class TFormulaFabricacion;
+class TPaginaVenta;
 class TParteFabricacion;
 
 struct TDatosProceso {
@@ -97,6 +100,9 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
   const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
   const TListaPropia<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
+  const TListaPropia<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
+  const TListaPropia<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
+  const TListaPropia<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
 
   // A new line of that kind, appended and owned, pointing to this process; a
   // raw material (with the process's report) or a formula line numbered.
@@ -131,6 +137,12 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // loads its lines. Returns the steps read.
   static int CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
                          const std::function<TProceso&()>& nuevo);
+  // CargarPasos for a page of documents of one kind (`duenos`; `nuevo(i)` makes,
+  // appends and owns a step of document i): the steps, then each line table,
+  // in one statement per slice of the page's keys, articles and masters read
+  // once per page through `pagina`; then each step's cost from its lines.
+  static void CargarPasosPagina(TIBQuery& query, std::span<const TDocumento* const> duenos, TTablaCoste tabla,
+                                const std::function<TProceso&(std::size_t)>& nuevo, TPaginaVenta& pagina);
   // Each step row with its lines, in list order; returns the steps.
   static int InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos);
   // The steps' costs recomputed and summed, in list order.
