@@ -1,28 +1,52 @@
 #include "methods/filtros_crm.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "business/core/consulta.h"
 
 namespace {
 
-void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const std::string& condicion) {
+// One OR group over `items`, each item one parameter used in every ":?" of
+// `condicion`; past TConsulta::kCodigosEnLinea distinct items, all of them in one
+// text blob that `larga` compares (a list of thousands of parameters would break
+// the statement's message limits).
+void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const std::string& condicion,
+             const std::function<std::string(const std::string& lista)>& larga) {
   if (items.empty()) return;
-  consulta.Linea(" AND ( 1=0 ");
+  std::vector<std::string> distintos;
   for (const std::string& item : items)
-    if (item.size() <= TConsulta::kLongitudMaximaCodigo) consulta.MismoTexto(condicion, item);
+    if (item.size() <= TConsulta::kLongitudMaximaCodigo &&
+        std::find(distintos.begin(), distintos.end(), item) == distintos.end())
+      distintos.push_back(item);
+  consulta.Linea(" AND ( 1=0 ");
+  if (distintos.size() > TConsulta::kCodigosEnLinea) {
+    consulta.Linea(" OR " + larga(consulta.ListaEnMemo(distintos)));
+  } else {
+    for (const std::string& item : distintos) consulta.MismoTexto(condicion, item);
+  }
   consulta.Linea(" ) ");
 }
 
 }  // namespace
 
 void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados) {
-  GrupoOr(consulta, empleados, " OR UPPER(EMPLEADO_ORIGEN_)=UPPER(:?) OR UPPER(EMPLEADO_DESTINO_)=UPPER(:?) ");
+  GrupoOr(consulta, empleados, " OR UPPER(EMPLEADO_ORIGEN_)=UPPER(:?) OR UPPER(EMPLEADO_DESTINO_)=UPPER(:?) ",
+          [](const std::string& lista) {
+            return TConsulta::EnLista("EMPLEADO_ORIGEN_", lista) + " OR " +
+                   TConsulta::EnLista("EMPLEADO_DESTINO_", lista);
+          });
 }
 
 void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas, std::string_view cliente) {
   const std::string c(cliente);
   GrupoOr(consulta, rutas,
           " OR UPPER(" + c + ".RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S "
-          "WHERE S.CLIENTE_=" + c + ".CLIENTE_) ");
+          "WHERE S.CLIENTE_=" + c + ".CLIENTE_) ",
+          [&c](const std::string& lista) {
+            return TConsulta::EnLista(c + ".RUTA_", lista) + " OR EXISTS (SELECT 1 FROM SUBCUENTA S WHERE S.CLIENTE_=" +
+                   c + ".CLIENTE_ AND " + TConsulta::EnLista("S.RUTA_", lista) + ") ";
+          });
 }
 
 void FiltroActivas(TConsulta& consulta, std::string_view soloActivos, std::string_view prefijo) {

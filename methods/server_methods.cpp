@@ -31,5 +31,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosPropiedadesLineas(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
+  RegistrarMetodosTaller(registro);
+  RegistrarMetodosOrdenesReparacion(registro);
   return tabla;
 }

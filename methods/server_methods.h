@@ -41,3 +41,5 @@ void RegistrarMetodosAlbaranes(TRegistroMetodos& registro);         // sales del
 void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property values of sale lines
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
+void RegistrarMetodosTaller(TRegistroMetodos& registro);            // repair objects and workshop catalogues
+void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& registro); // repair orders
