@@ -14,6 +14,33 @@ std::string Requerida(const nlohmann::ordered_json& json, const char* clave) {
   return *texto;
 }
 
+void Aplicar(const nlohmann::ordered_json& json, const char* clave,
+             const std::function<void(const std::string&)>& aplicar) {
+  std::optional<std::string> texto = TextoClaveJSON(json, clave);
+  if (!texto) return;
+  const auto it = json.find(clave);
+  if (it->is_object() || it->is_array())
+    throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + *texto);
+  try {
+    aplicar(*texto);
+  } catch (const EConvertError&) {
+    throw EClaveJSON("Valor no válido para la clave " + std::string(clave) + ": '" + *texto + "'");
+  }
+}
+
+void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
+                      const std::function<void(const std::string&)>& aplicar) {
+  Requerida(json, clave);
+  Aplicar(json, clave, aplicar);
+}
+
+const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
+  Requerida(json, clave);
+  const nlohmann::ordered_json& valor = json.at(clave);
+  if (!valor.is_array()) throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + valor.dump());
+  return valor;
+}
+
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
   std::int32_t valor = 0;
   if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;

@@ -66,6 +66,20 @@ namespace claves_json {
 // JSON" otherwise).
 std::string Requerida(const nlohmann::ordered_json& json, const char* clave);
 
+// Applies the text of `clave` through `aplicar` when the object holds it. An
+// object or array there raises EClaveJSON `Valor no válido en "<k>": <texto>`; a
+// text that does not parse (EConvertError) EClaveJSON "Valor no válido para la
+// clave <k>: '<texto>'".
+void Aplicar(const nlohmann::ordered_json& json, const char* clave,
+             const std::function<void(const std::string&)>& aplicar);
+// The same for a key the object must hold.
+void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
+                      const std::function<void(const std::string&)>& aplicar);
+
+// The array under `clave`, which the object must hold (EClaveJSON "Falta la
+// clave …"; anything but an array `Valor no válido en "<k>": <texto>`).
+const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave);
+
 // "S" or "N".
 inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 // True exactly for "S".

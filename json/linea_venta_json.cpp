@@ -154,6 +154,16 @@ void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
 
 }  // namespace
 
+void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+  articulo.Datos().Articulo = codigo;
+  if (articulo.ConsultarCompleto(query, true) == 0)
+    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+  if (!Trim(articulo.Datos().FormulaStock).empty())
+    throw std::runtime_error("El artículo " + codigo +
+                             " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
+                             "soportadas para Tavenor.");
+}
+
 Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   const TDatosLineaAlmacen& d = linea.Datos();
   const TArticulo& articulo = linea.GetArticulo();
@@ -194,13 +204,7 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
   TDatosLineaAlmacen& d = linea.Datos();
   const std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
-  articulo.Datos().Articulo = codigo;
-  if (articulo.ConsultarCompleto(query, true) == 0)
-    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
-  if (!Trim(articulo.Datos().FormulaStock).empty())
-    throw std::runtime_error("El artículo " + codigo +
-                             " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
-                             "soportadas para Tavenor.");
+  ConsultarArticuloLinea(articulo, codigo, query);
   d.PorComision = linea.GetComisionVendedor(query);
 
   d.Concepto = LeftStr(Requerida(json, "concepto"), kLargoTexto);

@@ -3,12 +3,21 @@
 // "desglose_seleccionado", an object.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
+class TArticulo;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TIBSQL;
 class TLineaAlmacen;
+
+// Loads the article of a line a client sent completely by `codigo` (its
+// breakdowns without generating missing combinations); refuses (std::runtime_error
+// with the client's text) one that does not exist or whose subfamily has a stock
+// formula.
+void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
 
 // The line's object; "oferta_" only with an offer, "desglose_seleccionado" only
 // with a selected breakdown.

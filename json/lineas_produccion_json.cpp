@@ -26,31 +26,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using claves_json::Requerida;
+using claves_json::Aplicar;
+using claves_json::AplicarRequerida;
 
 std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 std::string Dia(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy", fecha); }
 std::string Hora(TDateTime fecha) { return FormatDateTime("hh:nn:ss", fecha); }
-
-// Applies the text of `clave` through `aplicar` when the object holds it; a text
-// that does not parse becomes the mappers' error naming the key and the text.
-void Si(const json& objeto, const char* clave, const std::function<void(const std::string&)>& aplicar) {
-  std::optional<std::string> texto = TextoClaveJSON(objeto, clave);
-  if (!texto) return;
-  const auto it = objeto.find(clave);
-  if (it->is_object() || it->is_array())
-    throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + *texto);
-  try {
-    aplicar(*texto);
-  } catch (const EConvertError&) {
-    throw EClaveJSON("Valor no válido para la clave " + std::string(clave) + ": '" + *texto + "'");
-  }
-}
-
-// The same for a key the object must hold.
-void Exige(const json& objeto, const char* clave, const std::function<void(const std::string&)>& aplicar) {
-  Requerida(objeto, clave);
-  Si(objeto, clave, aplicar);
-}
 
 double Decimal(const std::string& t) { return claves_json::Decimal(t); }
 // A VAT code sent as a decimal, cut toward zero.
@@ -87,22 +68,22 @@ void EscribirComunes(const TLineaCoste& l, json& j) {
 // comment keeps.
 void LeerComunes(const json& j, TLineaCoste& l, bool cantidad, std::size_t corte) {
   TDatosLineaCoste& d = l.Datos();
-  if (cantidad) Si(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });
-  Si(j, "coste_ud", [&](const std::string& t) { l.Fabricacion().CosteUd = Decimal(t); });
-  Si(j, "coste_total", [&](const std::string& t) { l.Fabricacion().CosteTotal = Decimal(t); });
-  Si(j, "venta_ud", [&](const std::string& t) { d.VentaUd = Decimal(t); });
-  Si(j, "venta_total", [&](const std::string& t) { d.VentaTotal = Decimal(t); });
-  Si(j, "fecha_consumo", [&](const std::string& t) { d.FechaConsumo = claves_json::FechaHoraPosteriorA1900(t); });
-  Si(j, "comentario", [&](const std::string& t) { d.Comentario = LeftStr(t, corte); });
-  Si(j, "observaciones", [&](const std::string& t) { d.Observaciones = t; });
-  Si(j, "iva_", [&](const std::string& t) { l.GetIva().Datos().Iva = CodigoIva(t); });
-  Si(j, "por_iva", [&](const std::string& t) { d.Iva = l.GetIva().Datos().PorIva = Decimal(t); });
-  Si(j, "imp_iva", [&](const std::string& t) { d.ImporteIva = Decimal(t); });
-  Si(j, "por_rec", [&](const std::string& t) { d.Recargo = l.GetIva().Datos().PorRec = Decimal(t); });
-  Si(j, "imp_rec", [&](const std::string& t) { d.ImporteRecargo = Decimal(t); });
-  Si(j, "por_dto", [&](const std::string& t) { d.PorDto = Decimal(t); });
-  Si(j, "base", [&](const std::string& t) { d.Base = Decimal(t); });
-  Si(j, "facturable", [&](const std::string& t) { d.Facturable = claves_json::EsS(t); });
+  if (cantidad) Aplicar(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });
+  Aplicar(j, "coste_ud", [&](const std::string& t) { l.Fabricacion().CosteUd = Decimal(t); });
+  Aplicar(j, "coste_total", [&](const std::string& t) { l.Fabricacion().CosteTotal = Decimal(t); });
+  Aplicar(j, "venta_ud", [&](const std::string& t) { d.VentaUd = Decimal(t); });
+  Aplicar(j, "venta_total", [&](const std::string& t) { d.VentaTotal = Decimal(t); });
+  Aplicar(j, "fecha_consumo", [&](const std::string& t) { d.FechaConsumo = claves_json::FechaHoraPosteriorA1900(t); });
+  Aplicar(j, "comentario", [&](const std::string& t) { d.Comentario = LeftStr(t, corte); });
+  Aplicar(j, "observaciones", [&](const std::string& t) { d.Observaciones = t; });
+  Aplicar(j, "iva_", [&](const std::string& t) { l.GetIva().Datos().Iva = CodigoIva(t); });
+  Aplicar(j, "por_iva", [&](const std::string& t) { d.Iva = l.GetIva().Datos().PorIva = Decimal(t); });
+  Aplicar(j, "imp_iva", [&](const std::string& t) { d.ImporteIva = Decimal(t); });
+  Aplicar(j, "por_rec", [&](const std::string& t) { d.Recargo = l.GetIva().Datos().PorRec = Decimal(t); });
+  Aplicar(j, "imp_rec", [&](const std::string& t) { d.ImporteRecargo = Decimal(t); });
+  Aplicar(j, "por_dto", [&](const std::string& t) { d.PorDto = Decimal(t); });
+  Aplicar(j, "base", [&](const std::string& t) { d.Base = Decimal(t); });
+  Aplicar(j, "facturable", [&](const std::string& t) { d.Facturable = claves_json::EsS(t); });
   if (!d.Facturable) d.VentaUd = 0;
 }
 
@@ -111,10 +92,10 @@ void LeerComunes(const json& j, TLineaCoste& l, bool cantidad, std::size_t corte
 template <class L>
 void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre) {
   const std::string id = Requerida(j, "id_");
-  Si(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
+  Aplicar(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
   if (linea.GetItem().Consultar(query) == 0)
     throw std::runtime_error(std::string(nombre) + id + " no existe en la BBDD. No se puede guardar el documento");
-  Exige(j, "cantidad", [&](const std::string& t) { linea.Datos().Cantidad = Decimal(t); });
+  AplicarRequerida(j, "cantidad", [&](const std::string& t) { linea.Datos().Cantidad = Decimal(t); });
   LeerComunes(j, linea, false, 50);
 }
 
@@ -131,20 +112,18 @@ json ItemToJSON(const L& linea, const char* tipo) {
 
 }  // namespace
 
-void EscribirPropietario(const TLineaCoste& linea, bool conIva, json& j) {
+void EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, json& j) {
   auto documento = [&](std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
     j["tipo_"] = Entero(tipo);
     j["serie_"] = Entero(serie);
     j["documento_"] = Entero(numero);
   };
-  if (const TTrabajoReparacion* trabajo = linea.GetTrabajo(); trabajo != nullptr && trabajo->GetOrden() != nullptr) {
+  if (trabajo != nullptr && trabajo->GetOrden() != nullptr) {
     const TOrdenReparacion& orden = *trabajo->GetOrden();
     documento(TOrdenReparacion::kTipoDocumento, orden.GetSerie().Datos().Serie, orden.Datos().Numero);
     j["trabajo_"] = Entero(trabajo->Datos().Trabajo);
-    if (conIva) j["iva_"] = Entero(linea.GetIva().Datos().Iva);
     return;
   }
-  const TProceso* proceso = linea.GetProceso();
   if (proceso == nullptr) return;
   if (const TParteFabricacion* parte = proceso->GetParte()) {
     documento(TParteFabricacion::kTipoDocumento, parte->GetSerie().Datos().Serie, parte->Datos().Numero);
@@ -154,6 +133,11 @@ void EscribirPropietario(const TLineaCoste& linea, bool conIva, json& j) {
     return;
   }
   j["proceso_"] = Entero(proceso->GetProcesoFabricacion());
+}
+
+void EscribirPropietario(const TLineaCoste& linea, bool conIva, json& j) {
+  EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), j);
+  if (conIva && j.contains("trabajo_")) j["iva_"] = Entero(linea.GetIva().Datos().Iva);
 }
 
 json LineaManoObraToJSON(const TLineaManoObra& linea) {
@@ -178,9 +162,9 @@ void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query) 
   if (linea.GetOperario().Consultar(query) == 0)
     throw std::runtime_error("El operario " + id + " no existe en la BBDD. No se puede guardar el documento");
   TDatosManoObra& d = linea.Datos();
-  Si(j, "magnitud_", [&](const std::string& t) { d.MagOperario = StrToInt(t); });
-  Si(j, "fecha_ini", [&](const std::string& t) { d.Inicio = HoraOFecha(t); });
-  Si(j, "fecha_fin", [&](const std::string& t) { d.Fin = HoraOFecha(t); });
+  Aplicar(j, "magnitud_", [&](const std::string& t) { d.MagOperario = StrToInt(t); });
+  Aplicar(j, "fecha_ini", [&](const std::string& t) { d.Inicio = HoraOFecha(t); });
+  Aplicar(j, "fecha_fin", [&](const std::string& t) { d.Fin = HoraOFecha(t); });
   LeerComunes(j, linea, true, 49);
 }
 

@@ -11,8 +11,14 @@ class TLineaCoste;
 class TLineaManoObra;
 class TLineaMaquinaria;
 class TLineaOtros;
+class TProceso;
+class TTrabajoReparacion;
 
-// The owner's keys: a repair job's "tipo_" 24, "serie_", "documento_",
+// The owner's keys of any production or workshop line: a repair job's "tipo_"
+// 24, "serie_", "documento_", "trabajo_"; else a report's or a formula's process
+// ("tipo_" 22 or 26, "serie_", "documento_", "proceso_"); none without owner.
+void EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, nlohmann::ordered_json& json);
+// A cost line's: a repair job's "tipo_" 24, "serie_", "documento_",
 // "trabajo_" (and "iva_", the line's VAT type, when `conIva`); else a report's
 // or a formula's process ("tipo_" 22 or 26, "serie_", "documento_", "proceso_");
 // none for a line without owner.

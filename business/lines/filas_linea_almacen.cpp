@@ -129,9 +129,34 @@ void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TVa
   }
 }
 
-void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo) {
+namespace {
+
+// A number another save took meanwhile, stored or being stored, passes to the
+// next; each attempt in a savepoint, so that a refused one leaves nothing.
+void InsertarConNumeroLibre(TIBSQL& sql, TDesglose& desglose) {
+  constexpr int kIntentos = 20;
+  for (int intento = 1;; ++intento) {
+    try {
+      TAmbitoPuntoGuardado punto(*sql.Transaction());
+      desglose.Insertar(sql);
+      punto.Liberar();
+      return;
+    } catch (const EIBError& e) {
+      if (intento == kIntentos || (!EsClaveDuplicada(e, "PK_DESGLOSE") && !EsConflictoDeBloqueo(e))) throw;
+      ++desglose.Datos().Desglose;
+    }
+  }
+}
+
+}  // namespace
+
+void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo, bool renumerar) {
   TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   if (desglose == nullptr || !desglose->GetNuevo()) return;
+  if (renumerar) {
+    InsertarConNumeroLibre(sql, *desglose);
+    return;
+  }
   const auto guardado = [&] {
     sql.Close();
     sql.SQL().SetText("SELECT articulo_,desglose_ FROM DESGLOSE WHERE articulo_=:articulo_ and desglose_=:desglose_");

@@ -113,4 +113,7 @@ void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TVa
 // (looked up first), which clears its new flag; nothing without one. A concurrent
 // insert of the same breakdown is used as stored once committed; while it is not,
 // ERegistroOcupado (the lock-conflict text). Other errors reach the caller.
-void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo);
+// With `renumerar`, the breakdown was numbered for this line (the article's
+// highest + 1, read without a lock): when another save took that number, it
+// takes the next free one instead (a bounded number of tries).
+void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo, bool renumerar = false);

@@ -106,9 +106,9 @@ double FactorStock(const TArticulo& articulo) {
 }
 
 int InsertarValoresFila(TIBSQL& sql, TArticulo& articulo, TTablaValoresLinea tabla, const TClaveFila& clave,
-                        std::int32_t numLin) {
+                        std::int32_t numLin, bool renumerar) {
   if (articulo.GetDesgloses().GetSeleccionado() == nullptr) return 0;
-  InsertarDesgloseSeleccionado(sql, articulo);
+  InsertarDesgloseSeleccionado(sql, articulo, renumerar);
   TConjuntoDetalle<TValorLinea> valores;
   ValoresDesgloseSeleccionado(articulo, valores);
   const TDeclaracion& declaracion = TValorLinea::Declaracion();

@@ -68,8 +68,9 @@ double FactorStock(const TArticulo& articulo);
 // The property values of `articulo`'s selected breakdown as rows of `tabla` under
 // the line's key and number, after inserting the breakdown when it is new.
 // Nothing without a selected breakdown. Returns the rows of the last insert.
+// `renumerar`: the breakdown was numbered for this line (InsertarDesgloseSeleccionado).
 int InsertarValoresFila(TIBSQL& sql, TArticulo& articulo, TTablaValoresLinea tabla, const TClaveFila& clave,
-                        std::int32_t numLin);
+                        std::int32_t numLin, bool renumerar = false);
 
 // The link of a report's line to its formula line: SALIDAFORMULA for a raw
 // material, ENTRADAFORMULA for a finished product.

@@ -60,7 +60,7 @@ int TLineaProductoTerminado::Insertar(TIBSQL& sql) {
   InsertarFila(sql, Declaracion(), *this, static_cast<int>(TFilaProducto::Entrada));
   const TCosteProducto coste = Coste();
   TArticulo& articulo = GetArticulo();
-  InsertarValoresFila(sql, articulo, TTablaValoresLinea::Entrada, clave, Datos().NumLin);
+  InsertarValoresFila(sql, articulo, TTablaValoresLinea::Entrada, clave, Datos().NumLin, Datos().Desglosada != 0);
   const TOpcionesParteFabricacion& opciones = GetParte()->OpcionesParte();
   if (opciones.ActualizarPrecioCoste && articulo.Datos().MargenFijo && articulo.TieneValoresFijos()) {
     TDatosArticulo& a = articulo.Datos();

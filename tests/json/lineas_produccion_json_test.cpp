@@ -22,12 +22,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using LineasProduccionJSONTest = TProduccionBD;
 
-std::vector<std::string> Claves(const json& j) {
-  std::vector<std::string> r;
-  for (auto it = j.begin(); it != j.end(); ++it) r.push_back(it.key());
-  return r;
-}
-
 std::string Repetir(const std::string& texto, int veces) {
   std::string r;
   for (int i = 0; i < veces; ++i) r += texto;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "business/parties/cliente.h"
 #include "business/production/formula_fabricacion.h"
@@ -24,6 +27,13 @@ namespace produccion_test {
 using lineas_almacen_test::Articulo;
 using lineas_almacen_test::Desglose;
 using lineas_almacen_test::TValor;
+
+// The keys of a JSON object, in order.
+inline std::vector<std::string> Claves(const nlohmann::ordered_json& j) {
+  std::vector<std::string> r;
+  for (auto it = j.begin(); it != j.end(); ++it) r.push_back(it.key());
+  return r;
+}
 
 inline const TDateTime kAhora = EncodeDateTime({2026, 3, 14, 10, 20, 30, 0});
 

@@ -1,0 +1,24 @@
+// The raw-material lines of repair jobs and production processes, and a
+// formula process's raw material, as the clients read and send them ("tipo_linea_"
+// 1): the owner's keys, then the line's own, every value a string but
+// "desglose_seleccionado", an object.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TIBQuery;
+class TLineaFormula;
+class TLineaMateriaPrima;
+
+// "desglose_seleccionado" only when the article has a selected breakdown.
+nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea);
+// The owner's keys always from the line's process and its formula.
+nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea);
+
+// Fills the line from the client's object: its article loaded whole through
+// `query` (refused when missing or with a stock formula), texts cut to 99
+// characters, "coste_ud" also the unit price of a job's or a report's line, and
+// the breakdown the client chose selected in the article (the article's own when
+// it holds that number, else the one sent, appended). Errors as the cost lines'
+// (lineas_produccion_json.h). The caller computes the amounts.
+void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query);
