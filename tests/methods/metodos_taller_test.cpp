@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "erp/embedded_scripts.h"
+#include "business/production/orden_reparacion.h"
 #include "erp/script_runner.h"
+#include "json/orden_reparacion_json.h"
 #include "methods/server_methods.h"
+#include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
 #include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
@@ -28,12 +32,16 @@ constexpr const char* kTaller = "TALLER";
 constexpr const char* kVacia = "SINTALLER";
 constexpr const char* kRota = "ROTA";
 
-void AnadirTaller(TEntornoServicio& entorno, const std::string& empresa) {
-  TIBDatabase bd;
+void Abrir(TIBDatabase& bd, TEntornoServicio& entorno, const std::string& empresa) {
   bd.SetDatabaseName(entorno.Servidor().DatabaseName(entorno.FicheroEmpresa(empresa)));
   bd.SetUserName(entorno.Servidor().user);
   bd.SetPassword(entorno.Servidor().password);
   bd.Open();
+}
+
+void AnadirTaller(TEntornoServicio& entorno, const std::string& empresa) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, empresa);
   RunSqlScript(bd, CompanyWorkshopDemoScript());
   bd.Close();
 }
@@ -44,6 +52,10 @@ class MetodosTallerTest : public ::testing::Test {
     entorno_ = new TEntornoServicio("metodos_taller");
     entorno_->AnadirEmpresa(kTaller);
     AnadirTaller(*entorno_, kTaller);
+    // The orders' warehouse, and one bound to a handheld device.
+    entorno_->Ejecutar(kTaller, {"INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Taller')",
+                                 "INSERT INTO ALMACEN (ALMACEN_, NOMBRE, TAVENOR, IDDISPOSITIVO) "
+                                 "VALUES ('TAB', 'Furgoneta', 'S', 'TAB-1')"});
     // The demo company without its workshop rows: every catalogue empty.
     entorno_->AnadirEmpresa(kVacia);
     // A company whose item table lost a column the list reads.
@@ -136,6 +148,318 @@ TEST_F(MetodosTallerTest, AFailingListKeepsTheRowsBeforeTheFailure) {
   EXPECT_NE(r.error.find("TARIFA"), std::string::npos) << r.error;
   EXPECT_EQ(log.Count("Error exportando maquinas e items varios: " + r.error), 1);
   EXPECT_EQ(log.Count("Exportadas "), 0);
+}
+
+// --- Repair objects ------------------------------------------------------------------------
+
+// A repair object as the clients send it.
+json Objeto(const std::string& codigo, json cliente, std::optional<json> subcuenta = std::nullopt) {
+  json o = {{"objeto_", codigo},
+            {"modelo", "Partner"},
+            {"nserie", "VF3XXXX"},
+            {"fecha_compra", "01/02/2024 00:00:00"},
+            {"fecha_garantia_ini", "01/02/2024 00:00:00"},
+            {"fecha_garantia_fin", "01/02/2027 00:00:00"},
+            {"texto_garantia", "Tres años"},
+            {"cliente_", std::move(cliente)},
+            {"aseguradora_nombre", "Seguros del Sur"},
+            {"aseguradora_agente", "Ana"},
+            {"aseguradora_tfn", "900"},
+            {"aseguradora_fax", ""},
+            {"aseguradora_email", "a@b.es"}};
+  if (subcuenta) o["subcuenta_"] = *subcuenta;
+  return o;
+}
+
+// The stored owner and colour of a plate: "CLIENTE_/NUMERO/COLOR" ("NULL" for
+// NULL; a save writes an empty colour), or "<none>".
+std::string Dueno(TEntornoServicio& entorno, const std::string& codigo) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t;
+  t.SetDefaultDatabase(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText("SELECT CLIENTE_, NUMERO, COLOR FROM AUTOMOVIL WHERE MATRICULA_ = CAST(:M AS VARCHAR(40))");
+  q.ParamByName("M").SetAsString(codigo);
+  q.Open();
+  std::string r = "<none>";
+  if (!q.Eof()) {
+    const auto v = [&](const char* c) { return q.FieldByName(c).IsNull() ? std::string("NULL") : q.FieldByName(c).AsString(); };
+    r = v("CLIENTE_") + "/" + v("NUMERO") + "/" + v("COLOR");
+  }
+  q.Close();
+  t.Commit();
+  bd.Close();
+  return r;
+}
+
+TEST_F(MetodosTallerTest, ACustomersObjectsComeBySubAccount) {
+  for (const json& entradas : {json::array({1}), json::array({1, "lo que sea"})}) {
+    LogCapture log;
+    const TExportado r = taller_->Llamar("GetObjetosReparacionClienteJSON", entradas);
+    ASSERT_EQ(r.estado, 200) << r.bruto;
+    EXPECT_EQ(r.error, "");
+    V codigos, subcuentas;
+    for (const json& o : r.lista) {
+      codigos.push_back(o["objeto_"]);
+      subcuentas.push_back(o.value("subcuenta_", "-"));
+      EXPECT_EQ(o["cliente_"], "1");
+    }
+    EXPECT_EQ(codigos, (V{"1234ABC", "5678DEF"}));
+    EXPECT_EQ(subcuentas, (V{"-", "4"}));
+    EXPECT_EQ(log.Count("Exportados 2 objetos del cliente 1"), 1);
+  }
+  LogCapture log;
+  const TExportado nadie = taller_->Llamar("GetObjetosReparacionClienteJSON", json::array({999}));
+  EXPECT_EQ(nadie.error, "");
+  EXPECT_EQ(nadie.lista, json::array());
+  EXPECT_EQ(log.Count("Exportados 0 objetos del cliente 999"), 1);
+}
+
+TEST_F(MetodosTallerTest, AnObjectSaveChecksItsOwnerAndItsCode) {
+  struct Caso {
+    const char* nombre;
+    json objeto;
+    std::string error;
+    std::string dueno;  // stored afterwards
+  } casos[] = {
+      {"no sub-account", Objeto("T-ABS", "11"), "", "11/NULL/"},
+      {"sub-account 0", Objeto("T-CERO", "11", "0"), "", "11/NULL/"},
+      {"sub-account -1", Objeto("T-MENOS", "11", "-1"), "", "11/NULL/"},
+      {"sub-account 3", Objeto("T-S3", "11", "3"), "", "11/3/"},
+      {"unknown sub-account", Objeto("T-S9", "11", "9"), "La subcuenta 9 del cliente 11 no existe", "<none>"},
+      {"unknown customer", Objeto("T-C", "999"), "El cliente 999 no existe", "<none>"},
+      {"a code another customer holds", Objeto("5678DEF", "2"),
+       "El objeto de código 5678DEF ya existe en el cliente 1. No se ha guardado.", "1/4/NULL"},
+      {"apostrophe", Objeto("O'B-1", "2"), "", "2/NULL/"},
+      {"hostile code", Objeto("x' OR '1'='1", "2"), "", "2/NULL/"},
+      {"customer not a number", Objeto("T-X", "once"), "'once' is not a valid integer value", "<none>"},
+  };
+  bool conError = false;
+  for (const Caso& c : casos) {
+    LogCapture log;
+    conError = !conError;  // every other call sends a value for `error`
+    std::vector<json> cuerpo{c.objeto};
+    if (conError) cuerpo.push_back("lo que sea");
+    const TExportado r = taller_->Escribir("SaveObjetoReparacionJSON", {}, cuerpo);
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    const std::string codigo = c.objeto["objeto_"];
+    EXPECT_EQ(r.lista, c.error.empty() ? codigo : "") << c.nombre;
+    EXPECT_EQ(Dueno(*entorno_, codigo), c.dueno) << c.nombre;
+    if (c.error.empty())
+      EXPECT_EQ(log.Count("Guardado nuevo objeto " + codigo + " del cliente " + c.objeto["cliente_"].get<std::string>()),
+                1)
+          << c.nombre;
+    else
+      EXPECT_EQ(log.Count("Error guardando objeto de reparación: " + c.error), 1) << c.nombre;
+  }
+  // A code longer than the column fails cleanly and stores nothing.
+  const TExportado largo = taller_->Escribir("SaveObjetoReparacionJSON", {}, {Objeto(std::string(19, 'L'), "2")});
+  EXPECT_NE(largo.error, "");
+  EXPECT_EQ(largo.lista, "");
+  EXPECT_EQ(Dueno(*entorno_, std::string(19, 'L')), "<none>");
+}
+
+// The stored object is bound to the owner the record names; the columns the
+// record does not carry (COLOR) keep what the ERP stored.
+TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColumns) {
+  entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO, MODELO, COLOR) "
+                               "VALUES ('UPD-1', 11, 1, 'Viejo', 'Rojo')"});
+  struct Caso {
+    const char* nombre;
+    json objeto;
+    std::string dueno;
+    const char* linea;
+  } casos[] = {
+      {"to another sub-account", Objeto("UPD-1", "11", "3"), "11/3/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"to another customer alone", Objeto("UPD-1", "2"), "2/NULL/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"back to a sub-account", Objeto("UPD-1", "11", "1"), "11/1/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"an unknown code is stored", Objeto("UPD-NUEVO", "2"), "2/NULL/", "Guardado nuevo objeto UPD-NUEVO"},
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TExportado r = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {c.objeto});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, "") << c.nombre;
+    EXPECT_EQ(r.lista, c.objeto["objeto_"]) << c.nombre;
+    EXPECT_EQ(Dueno(*entorno_, c.objeto["objeto_"]), c.dueno) << c.nombre;
+    EXPECT_EQ(log.Count(c.linea), 1) << c.nombre;
+  }
+  // An unknown sub-account refuses the update, nothing written.
+  const TExportado mal = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("UPD-1", "11", "9"), ""});
+  EXPECT_EQ(mal.error, "La subcuenta 9 del cliente 11 no existe");
+  EXPECT_EQ(Dueno(*entorno_, "UPD-1"), "11/1/Rojo");
+}
+
+// While another transaction holds the vehicle's row, the update fails at once
+// with the lock-conflict text and writes nothing.
+TEST_F(MetodosTallerTest, AnObjectUpdateMeetingALockedRowFailsCleanly) {
+  entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, MODELO, COLOR) "
+                               "VALUES ('LOCK-1', 2, 'Viejo', 'Azul')"});
+  TIBDatabase bd;
+  Abrir(bd, *entorno_, kTaller);
+  TIBTransaction t;
+  t.SetDefaultDatabase(&bd);
+  TIBSQL sql(&bd, &t);
+  t.StartTransaction();
+  sql.SQL().SetText("UPDATE AUTOMOVIL SET COLOR = 'Verde' WHERE MATRICULA_ = 'LOCK-1'");
+  sql.ExecQuery();
+  LogCapture log;
+  const TExportado r = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("LOCK-1", "11", "3")});
+  EXPECT_EQ(r.error, kTextoConflictoDeBloqueo);
+  EXPECT_EQ(r.lista, "");
+  EXPECT_EQ(log.Count("Error actualizando objeto de reparación: "), 1);
+  t.Rollback();
+  bd.Close();
+  EXPECT_EQ(Dueno(*entorno_, "LOCK-1"), "2/NULL/Azul");
+}
+
+// --- Repair-order save and update -----------------------------------------------------------
+
+// A value of the workshop company ("NULL" for NULL, "<none>" without a row).
+std::string Valor(TEntornoServicio& entorno, const std::string& select) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText(select);
+  q.Open();
+  const std::string r = q.Eof() ? "<none>" : q.Fields(0).IsNull() ? "NULL" : q.Fields(0).AsString();
+  q.Close();
+  t.Commit();
+  bd.Close();
+  return r;
+}
+
+// The demo order 2/`numero` as the clients read it, with the save's flags.
+json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  TOrdenReparacion orden;
+  orden.GetSerie().Datos().Serie = 2;
+  orden.Datos().Numero = numero;
+  EXPECT_EQ(orden.Consultar(q), 1);
+  json j = OrdenReparacionToJSON(orden, q);
+  t.Commit();
+  bd.Close();
+  if (!j.contains("anticipos")) j["anticipos"] = json::array();  // left out when empty, required back
+  j["serie_definitiva"] = "false";
+  j["VALIDAR_ORDENES"] = "false";
+  return j;
+}
+
+std::string Contar(TEntornoServicio& entorno, const std::string& donde) {
+  return Valor(entorno, "SELECT COUNT(*) FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND " + donde);
+}
+
+TEST_F(MetodosTallerTest, AnOrderSaveChecksWhatItNamesNumbersAndBooks) {
+  const json base = OrdenDemo(*entorno_, 1);
+  const auto con = [&](std::initializer_list<std::pair<const char*, json>> cambios) {
+    json o = base;
+    for (const auto& [k, v] : cambios) {
+      if (v.is_null()) o.erase(k);  // a null leaves the key out
+      else o[k] = v;
+    }
+    return o;
+  };
+  const std::string antes = Contar(*entorno_, "SERIE_ = 2");
+  struct Caso {
+    const char* nombre;
+    json orden;
+    std::string error;
+  } refusals[] = {
+      {"customer", con({{"cliente_", "998"}}), "No se puede traspasar la orden de reparación. Cliente no existe."},
+      {"series", con({{"serie_", "97"}}), "No se puede traspasar la orden de reparación. Serie no existe."},
+      {"warehouse", con({{"almacen_", "ZZ"}}), "No se puede traspasar la orden de reparación. Almacen no existe."},
+      {"object", con({{"objeto_", "NO-EXISTE"}}), "No se puede traspasar la orden de reparación. Objeto no existe."},
+      {"sub-account", con({{"subcuenta_", "9"}}), "No se puede traspasar la orden de reparación. Subcuenta no existe."},
+      {"a flag missing", con({{"documento_", "0"}, {"serie_definitiva", nullptr}}),
+       "Falta la clave serie_definitiva en el JSON"},
+      {"a flag reading S", con({{"VALIDAR_ORDENES", "S"}, {"documento_", "0"}}), "'S' is not a valid boolean value"},
+  };
+  for (const Caso& c : refusals) {
+    LogCapture log;
+    const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {c.orden});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    EXPECT_EQ(r.lista, -1) << c.nombre;
+    EXPECT_EQ(log.Count("Error guardando orden de reparación: " + c.error), 1) << c.nombre;
+  }
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), antes);
+
+  // Numbered by the series (in the handheld's warehouse), then a number of the
+  // client's own that moves the counter, then one already stored: the duplicate
+  // text and nothing stored.
+  LogCapture log;
+  const TExportado nueva =
+      taller_->Escribir("SaveOrdenReparacionJSON", {}, {con({{"documento_", "0"}, {"almacen_", "TAB"}})});
+  EXPECT_EQ(nueva.error, "");
+  ASSERT_GT(nueva.lista.get<int>(), 0);
+  const std::string n = std::to_string(nueva.lista.get<int>());
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + n), "1");
+  EXPECT_EQ(log.Count("Guardada nueva orden de reparación del cliente 41 con el número 2/" + n), 1);
+
+  const TExportado propia = taller_->Escribir(
+      "SaveOrdenReparacionJSON", {},
+      {con({{"documento_", "157"}, {"serie_definitiva", "true"}, {"VALIDAR_ORDENES", "1"}})});
+  EXPECT_EQ(propia.error, "VALIDADO");
+  EXPECT_EQ(propia.lista, 157);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
+  EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=157"), "S");
+
+  const TExportado repetida = taller_->Escribir(
+      "SaveOrdenReparacionJSON", {}, {con({{"documento_", "1"}, {"serie_definitiva", "TRUE"}})});
+  EXPECT_EQ(repetida.error,
+            "La orden de reparación 2/1 no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie "
+            "el número en Tavenor y vuelva a exportarlo.");
+  EXPECT_EQ(repetida.lista, -1);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
+  EXPECT_EQ(log.Count("Error guardando orden de reparación: "), 1);
+}
+
+TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
+  // Order 2/1 is booked; 2/2 finished; 2/3 invoiced.
+  json orden = OrdenDemo(*entorno_, 1);
+  orden.erase("timeupdate_erp");
+  orden["timeupdate"] = "06/05/2024 11:15:00";  // the stored TIMEUPDATE
+  struct Caso {
+    const char* nombre;
+    int modo;
+    json cambios;
+    std::string error;
+    int resultado;
+  } casos[] = {
+      {"mode 1, an edit before the ERP's change", 1, {{"timeupdate", "06/05/2024 11:14:59"}},
+       "Orden no sincronizada. Esta orden ha sido modificada en Holvane ERP (06/05/2024 11:15:00) con "
+       "posterioridad a su edición en Tavenor (06/05/2024 11:14:59).",
+       -1},
+      {"mode 3, imported before the ERP's change", 3,
+       {{"timeupdate", "07/05/2024 09:00:00"}, {"timeupdate_erp", "06/05/2024 11:00:00"}},
+       "Orden no sincronizada. Esta orden ha sido modificada en Holvane ERP (06/05/2024 11:15:00) después de su "
+       "importación en Tavenor (06/05/2024 11:00:00).",
+       -1},
+      {"unknown order", 2, {{"documento_", "9999"}},
+       "La orden de reparación 2/9999 no existe en Holvane ERP, no se puede actualizar.", -1},
+      {"finished", 2, {{"documento_", "2"}},
+       "Orden no sincronizada. La orden de reparación está FINALIZADA en Holvane ERP. No se puede actualizar.", -1},
+      {"invoiced", 7, {{"documento_", "3"}},
+       "Orden no sincronizada. La orden de reparación está FACTURADA en Holvane ERP. No se puede actualizar.", -1},
+      {"mode 1, equal seconds; a booked order stays booked", 1, {{"referencia", "Cita 119"}}, "VALIDADO", 1},
+  };
+  for (const Caso& c : casos) {
+    json o = orden;
+    for (const auto& [k, v] : c.cambios.items()) o[k] = v;
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {o, c.modo});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    EXPECT_EQ(r.lista, c.resultado) << c.nombre;
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"),
+            "Cita 119");
+  EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"), "S");
 }
 
 // --- Days with repair orders ---------------------------------------------------------------
