@@ -373,14 +373,11 @@ INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA, FECHACIERRE, CLIENTE_, NOMCLI, NIF
   VALUES (6, 1, '2026-03-06 09:00:00', '2026-03-06 09:00:00', 1, 'Bar Pepe', 'B29000001', '02', 'Luis', 0,
     2, -10, -10, -10, -2.1, -2.1, -12.1, 'S', NULL, 0, '0', -1, 0, 'N', 2, 1000);
 
--- The repair-order day lists of the handheld clients: a machine without cost or
--- tariff, and orders of 13 to 15 April 2026 in series 1 and 2 beside the orders
--- above. 1/60 of customer 1 (route CEN, sub-account on COSTA), not finished; 1/61
+-- The repair-order day lists of the handheld clients: orders of 13 to 15 April
+-- 2026 in series 1 and 2 beside the orders above. 1/60 of customer 1 (route CEN, sub-account on COSTA), not finished; 1/61
 -- of customer 11 (route NORTE, a sub-account on CEN), finished; 2/62 of customer 2
 -- (no route) with FINALIZADA NULL; 2/63 of customer 99, who has no customer row;
 -- 1/64 of customer 3 at 23:59:59, invoiced and booked.
-INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, OBSERVACIONES, COSTE, MAGNITUD_, TARIFA)
-  VALUES ('PRENSA', 'Prensa hidráulica', NULL, NULL, NULL, NULL);
 INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, SUBCUENTA, FECHA, ALMACENDESTINO_, NUMLINEAS,
     REFERENCIA, VENDEDOR_, FINALIZADA, FACTURADA, STOCK, MATRICULA_, ESTADO_, TIMEUPDATE)
   VALUES (24, 1, 60, 1, 4, '2026-04-13 09:00:00', '01', 0, 'Cita 401', '02', 'N', 'N', 'N', '1234ABC', 'PTE',

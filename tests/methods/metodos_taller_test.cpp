@@ -52,8 +52,11 @@ class MetodosTallerTest : public ::testing::Test {
     entorno_ = new TEntornoServicio("metodos_taller");
     entorno_->AnadirEmpresa(kTaller);
     AnadirTaller(*entorno_, kTaller);
-    // The orders' warehouse, and one bound to a handheld device.
-    entorno_->Ejecutar(kTaller, {"INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Taller')",
+    // The orders' warehouse, one bound to a handheld device, and a machine with
+    // neither cost nor tariff.
+    entorno_->Ejecutar(kTaller, {"INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, OBSERVACIONES, COSTE, MAGNITUD_, TARIFA) "
+                                 "VALUES ('PRENSA', 'Prensa hidráulica', NULL, NULL, NULL, NULL)",
+                                 "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Taller')",
                                  "INSERT INTO ALMACEN (ALMACEN_, NOMBRE, TAVENOR, IDDISPOSITIVO) "
                                  "VALUES ('TAB', 'Furgoneta', 'S', 'TAB-1')"});
     // The demo company without its workshop rows: every catalogue empty.
@@ -418,6 +421,23 @@ TEST_F(MetodosTallerTest, AnOrderSaveChecksWhatItNamesNumbersAndBooks) {
   EXPECT_EQ(repetida.lista, -1);
   EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
   EXPECT_EQ(log.Count("Error guardando orden de reparación: "), 1);
+
+  // Three jobs, the third's machine unknown: -1 and nothing stored, the counter
+  // included.
+  json tres = con({{"documento_", "0"}});
+  json trabajo = tres["ordenes_trabajo"][0];
+  ASSERT_TRUE(trabajo.contains("lineas_maquinaria"));
+  for (const char* codigo : {"2", "5"}) {
+    trabajo["trabajo_"] = codigo;
+    tres["ordenes_trabajo"].push_back(trabajo);
+  }
+  tres["ordenes_trabajo"][2]["lineas_maquinaria"][0]["id_"] = "NO-MAQ";
+  const std::string guardadas = Contar(*entorno_, "SERIE_ = 2");
+  const TExportado maquina = taller_->Escribir("SaveOrdenReparacionJSON", {}, {tres});
+  EXPECT_NE(maquina.error, "");
+  EXPECT_EQ(maquina.lista, -1);
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), guardadas);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
 }
 
 TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
@@ -447,7 +467,15 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
        "Orden no sincronizada. La orden de reparación está FINALIZADA en Holvane ERP. No se puede actualizar.", -1},
       {"invoiced", 7, {{"documento_", "3"}},
        "Orden no sincronizada. La orden de reparación está FACTURADA en Holvane ERP. No se puede actualizar.", -1},
+      // Each success writes a new change time: the cases that test the times
+      // come first.
       {"mode 1, equal seconds; a booked order stays booked", 1, {{"referencia", "Cita 119"}}, "VALIDADO", 1},
+      {"mode 3 without the import time, an edit after", 3,
+       {{"timeupdate", "01/01/2100 00:00:00"}, {"referencia", "Cita 119"}}, "VALIDADO", 1},
+      {"mode 2, whatever the times", 2, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
+       "VALIDADO", 1},
+      {"mode 0, whatever the times", 0, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
+       "VALIDADO", 1},
   };
   for (const Caso& c : casos) {
     json o = orden;
