@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -488,6 +490,52 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
   EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"),
             "Cita 119");
   EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"), "S");
+}
+
+// Two calls at the same moment, each in its own session: never two orders with
+// one number, never an update silently lost, never two objects with one code.
+TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
+  const auto aLaVez = [&](const char* metodo, const std::vector<json>& a, const std::vector<json>& b) {
+    TClienteExportaciones ca(*entorno_, kTaller), cb(*entorno_, kTaller);
+    auto fa = std::async(std::launch::async, [&] { return ca.Escribir(metodo, {}, a); });
+    auto fb = std::async(std::launch::async, [&] { return cb.Escribir(metodo, {}, b); });
+    return std::pair{fa.get(), fb.get()};
+  };
+  json orden = OrdenDemo(*entorno_, 1);
+  orden["documento_"] = "0";
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    const auto [a, b] = aLaVez("SaveOrdenReparacionJSON", {orden}, {orden});
+    for (const TExportado* r : {&a, &b})
+      EXPECT_TRUE(r->error.empty() ? r->lista.get<int>() > 0 : r->lista == -1) << r->error;
+    if (a.error.empty() && b.error.empty()) EXPECT_NE(a.lista, b.lista);
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM (SELECT NUMERO_ FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
+                             "SERIE_ = 2 GROUP BY NUMERO_ HAVING COUNT(*) > 1)"),
+            "0");
+
+  // Two updates of one order: one fails with the lock-conflict text, or both
+  // apply, one after the other.
+  json cambio = OrdenDemo(*entorno_, 1);
+  cambio["timeupdate"] = "01/01/2100 00:00:00";
+  json otro = cambio;
+  cambio["referencia"] = "Primera";
+  otro["referencia"] = "Segunda";
+  const auto [u1, u2] = aLaVez("UpdateOrdenReparacionJSON", {cambio, 2}, {otro, 2});
+  std::vector<std::string> aplicadas;
+  for (const auto* r : {&u1, &u2}) {
+    if (r->error == "VALIDADO") aplicadas.push_back(r == &u1 ? "Primera" : "Segunda");
+    else EXPECT_EQ(r->error, kTextoConflictoDeBloqueo);
+  }
+  ASSERT_FALSE(aplicadas.empty());
+  const std::string referencia =
+      Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1");
+  EXPECT_TRUE(std::find(aplicadas.begin(), aplicadas.end(), referencia) != aplicadas.end()) << referencia;
+
+  // Two saves of one plate: one stored, the other a clean error.
+  const auto [o1, o2] =
+      aLaVez("SaveObjetoReparacionJSON", {Objeto("DOBLE-1", "2")}, {Objeto("DOBLE-1", "11", "3")});
+  EXPECT_EQ((o1.error.empty() ? 1 : 0) + (o2.error.empty() ? 1 : 0), 1) << o1.error << " / " << o2.error;
+  EXPECT_NE(Dueno(*entorno_, "DOBLE-1"), "<none>");
 }
 
 // --- Days with repair orders ---------------------------------------------------------------
