@@ -343,6 +343,17 @@ TEST_F(OrdenReparacionJSONTest, RefusalsAndMalformedOrdersEndTheMappingWithTheir
       EXPECT_EQ(e.what(), texto);
     }
   }
+
+  // Half-way through order 2/1: its raw materials, one with a breakdown, are
+  // mapped when a labour line is refused; what was made stays the order's.
+  json mitad = ComoLoEnvia(OrdenReparacionToJSON(*Cargar(2, 1, Query()), Query()));
+  mitad["ordenes_trabajo"][0]["lineas_mano_obra"][0]["id_"] = "O'B";
+  auto orden = Cargar(2, 1, Query());
+  EXPECT_THROW(JSONToOrdenReparacion(mitad, *orden, Query()), std::runtime_error);
+  ASSERT_EQ(orden->Trabajos().GetCount(), 1);
+  EXPECT_EQ(orden->GetTrabajo(0).LineasMateriaPrima().GetCount(), 2);
+  EXPECT_NE(orden->GetTrabajo(0).LineasMateriaPrima().GetItem(0).GetArticulo().GetDesgloses().GetSeleccionado(),
+            nullptr);
 }
 
 TEST_F(OrdenReparacionJSONTest, VehiclesWithAndWithoutASubAccount) {
