@@ -489,6 +489,15 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"),
             "Cita 119");
+  // An order that is not found: its text at level 1, no failure line.
+  LogCapture log;
+  json desconocida = orden;
+  desconocida["documento_"] = "9998";
+  taller_->Escribir("UpdateOrdenReparacionJSON", {}, {desconocida, 1});
+  const auto registros = log.Records();
+  ASSERT_EQ(registros.size(), 1u);
+  EXPECT_EQ(registros[0].nivel, 1);
+  EXPECT_EQ(registros[0].mensaje, "La orden de reparación 2/9998 no existe en Holvane ERP, no se puede actualizar.");
   EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"), "S");
 }
 
