@@ -51,11 +51,6 @@ TDateTime FechaCRM(const std::string& texto) {
 
 }  // namespace
 
-std::int32_t ColorRGB(std::int64_t color) {
-  const auto c = static_cast<std::uint32_t>(color);
-  return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
-}
-
 Json LineaContratoToJSON(const TLineaContrato& linea) {
   const TDatosLineaContrato& d = linea.Datos();
   const TEstadoContrato* estado = linea.GetEstado();

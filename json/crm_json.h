@@ -14,10 +14,6 @@ struct TDocumentoAccion;
 class TContrato;
 class TLineaContrato;
 
-// A colour stored blue-green-red as the clients read it (red-green-blue): the
-// lowest and third bytes exchanged, the highest byte dropped.
-std::int32_t ColorRGB(std::int64_t color);
-
 nlohmann::ordered_json ContratoToJSON(const TContrato& contrato);
 nlohmann::ordered_json LineaContratoToJSON(const TLineaContrato& linea);
 // The action with its linked documents (LeerDocumentosAcciones).

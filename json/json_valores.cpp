@@ -10,6 +10,11 @@
 
 std::string TextoDecimal(double valor) { return FloatToStr(valor); }
 
+std::int32_t ColorRGB(std::int64_t color) {
+  const auto c = static_cast<std::uint32_t>(color);
+  return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+
 nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
   switch (tipo) {
     case TTipoValorJSON::Texto: return TextoDeValor(valor);
@@ -22,6 +27,7 @@ nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, 
     case TTipoValorJSON::FechaHora: return DateTimeToStr(DobleDeValor(valor));
     case TTipoValorJSON::Fecha: return DateToStr(DobleDeValor(valor));
     case TTipoValorJSON::Hora: return TimeToStr(DobleDeValor(valor));
+    case TTipoValorJSON::ColorRGB: return IntToStr(ColorRGB(EnteroDeValor(valor)));
     case TTipoValorJSON::Ninguno: break;
   }
   return nullptr;
@@ -30,7 +36,8 @@ nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, 
 nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
   TTipoColumna lectura = TTipoColumna::Texto;
   if (tipo == TTipoValorJSON::Decimal) lectura = TTipoColumna::Doble;
-  if (tipo == TTipoValorJSON::EnteroTexto || tipo == TTipoValorJSON::Entero) lectura = TTipoColumna::Entero;
+  if (tipo == TTipoValorJSON::EnteroTexto || tipo == TTipoValorJSON::Entero || tipo == TTipoValorJSON::ColorRGB)
+    lectura = TTipoColumna::Entero;
   if (tipo == TTipoValorJSON::FechaHora || tipo == TTipoValorJSON::Fecha || tipo == TTipoValorJSON::Hora)
     lectura = TTipoColumna::FechaHora;
   return ValorJSON(LeerCampo(campo, lectura), tipo, cifrar);

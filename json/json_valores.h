@@ -22,6 +22,10 @@ class TField;
 // "0.00001", "1E15", "1E-6").
 std::string TextoDecimal(double valor);
 
+// A colour stored blue-green-red as the clients read it (red-green-blue): the
+// lowest and third bytes exchanged, the highest byte dropped.
+std::int32_t ColorRGB(std::int64_t color);
+
 // Scrambles a password for the clients (the kind Cifrado).
 using TCifrarJSON = std::function<std::string(std::string_view)>;
 

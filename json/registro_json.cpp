@@ -39,6 +39,7 @@ TValorCampo LeerValor(const Json& v, TTipoValorJSON tipo, const std::string& cla
       case TTipoValorJSON::Fecha: return v.is_null() ? 0.0 : StrToDate(texto);
       case TTipoValorJSON::Hora: return v.is_null() ? 0.0 : StrToTime(texto);
       case TTipoValorJSON::Cifrado:
+      case TTipoValorJSON::ColorRGB:
       case TTipoValorJSON::Ninguno: break;
     }
   } catch (const EConvertError&) {
@@ -199,7 +200,8 @@ void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendient
       throw EClaveJSON("Falta la clave " + ClaveEntrada(e) + " en el JSON");
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
-      if (e.columna->tipoJSON == TTipoValorJSON::Cifrado) continue;  // goes out only
+      if (e.columna->tipoJSON == TTipoValorJSON::Cifrado || e.columna->tipoJSON == TTipoValorJSON::ColorRGB)
+        continue;  // goes out only
       const std::string& clave = e.columna->ClaveEntradaJSON();
       if (const auto it = json.find(clave); it != json.end())
         pendiente.valores.emplace_back(e.columna, LeerValor(*it, e.columna->tipoJSON, clave));

@@ -14,8 +14,8 @@
 // reader of the form that kind writes: Texto as text; Decimal a JSON number or a
 // text with "."; Entero and EnteroTexto a whole number or its text; Fecha,
 // FechaHora and Hora "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss" and "hh:nn:ss" (the
-// zero date "30/12/1899" is 0). Cifrado goes out only. A column with an incoming
-// key of its own is read from that key alone. A missing required key raises
+// zero date "30/12/1899" is 0). Cifrado and ColorRGB go out only. A column with
+// an incoming key of its own is read from that key alone. A missing required key raises
 // EClaveJSON "Falta la clave <k> en el JSON", a value that does not convert
 // EClaveJSON naming the key and its text; both before anything is set, so a
 // refused record leaves the object as it was.

@@ -15,13 +15,15 @@
 
 namespace {
 
-std::string Cabeza(TLecturaDia lectura, const TPagina* pagina) {
+std::string Cabeza(TLecturaDia lectura, const TPagina* pagina, const TTablaDia& t) {
+  const std::string a(t.alias);
+  const std::string desde = std::string(" FROM ") + t.tabla + " " + a + " ";
   switch (lectura) {
     case TLecturaDia::Fechas:
-      return "SELECT DISTINCT CAST(SA.FECHA AS DATE) AS FECHA FROM SALIDAALMACEN SA ";
+      return "SELECT DISTINCT CAST(" + a + ".FECHA AS DATE) AS FECHA" + desde;
     case TLecturaDia::Documentos:
-      return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) +
-             "SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_ FROM SALIDAALMACEN SA ";
+      return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) + a + ".TIPO_, " + a +
+             ".SERIE_, " + a + "." + t.numero + desde;
     case TLecturaDia::Propiedades:
       break;
   }
@@ -32,10 +34,10 @@ std::string Cabeza(TLecturaDia lectura, const TPagina* pagina) {
 }
 
 // The date condition: from the day on (the date method) or on the day.
-void LineaFecha(TConsulta& consulta, bool desde, TFechaDia fecha, TDateTime dia) {
+void LineaFecha(TConsulta& consulta, bool desde, TFechaDia fecha, TDateTime dia, const std::string& alias) {
   const std::string comparacion = desde ? ">= :? " : "= :? ";
   if (fecha == TFechaDia::Propia) {
-    consulta.Linea("AND CAST(SA.FECHA AS DATE) " + comparacion, {TValorSQL::Fecha(dia)});
+    consulta.Linea("AND CAST(" + alias + ".FECHA AS DATE) " + comparacion, {TValorSQL::Fecha(dia)});
     return;
   }
   // From a day on, a note counts by its invoice's date once invoiced; on one day,
@@ -48,19 +50,20 @@ void LineaFecha(TConsulta& consulta, bool desde, TFechaDia fecha, TDateTime dia)
 }  // namespace
 
 TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo, std::string_view condicion,
-                      const TFiltroDia& filtro, TFechaDia fecha, const TPagina* pagina) {
-  TConsulta consulta(Cabeza(lectura, pagina));
-  const char* alias = lectura == TLecturaDia::Propiedades ? "VPLS" : "SA";
-  consulta.Linea("LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ ")
-      .Linea("WHERE " + std::string(alias) + ".TIPO_= " + std::to_string(tipo) + " ")
+                      const TFiltroDia& filtro, TFechaDia fecha, const TPagina* pagina, const TTablaDia& tabla) {
+  TConsulta consulta(Cabeza(lectura, pagina, tabla));
+  const std::string a(tabla.alias);
+  const std::string alias = lectura == TLecturaDia::Propiedades ? "VPLS" : a;
+  consulta.Linea("LEFT JOIN CLIENTE C ON C.CLIENTE_ = " + a + ".CLIENTE_ ")
+      .Linea("WHERE " + alias + ".TIPO_= " + std::to_string(tipo) + " ")
       .Si(!condicion.empty(), condicion)
       .Linea("AND C.CLIENTE_>=:? AND C.CLIENTE_<=:? ",
              {TValorSQL::Entero(filtro.cliIni), TValorSQL::Entero(filtro.cliFin)});
   FiltroRutas(consulta, SplitCommaText(filtro.rutas.texto), "C");
-  consulta.EnterosEnTexto("SA.SERIE_", filtro.series.texto, "AND")
-      .CodigosEnTexto("SA.ALMACEN_", filtro.almacenes.texto, "AND")
-      .CodigosEn("SA.VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND");
-  LineaFecha(consulta, lectura == TLecturaDia::Fechas, fecha, filtro.fecha);
+  consulta.EnterosEnTexto(a + ".SERIE_", filtro.series.texto, "AND")
+      .CodigosEnTexto(a + ".ALMACEN_", filtro.almacenes.texto, "AND")
+      .CodigosEn(a + ".VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND");
+  LineaFecha(consulta, lectura == TLecturaDia::Fechas, fecha, filtro.fecha, a);
   return consulta;
 }
 

@@ -1,8 +1,8 @@
 // The day-synchronisation pair of the sales documents (orders, quotes, delivery
-// notes): the date method answers the days on which documents of one kind exist
-// from a date on, the day method the documents of one day. Both select the
-// SALIDAALMACEN rows (alias SA) of the kind whose customer (alias C) lies in the
-// range, with the client's route, series, warehouse and seller lists: every item
+// notes, and repair orders): the date method answers the days on which documents
+// of one kind exist from a date on, the day method the documents of one day. Both
+// select the header rows (SALIDAALMACEN SA, ORDEN_REPARACION OREP) of the kind
+// whose customer (alias C) lies in the range, with the client's route, series, warehouse and seller lists: every item
 // bound, compared without regard to case; a series item that is no number fails
 // the read with its conversion's message.
 #pragma once
@@ -56,11 +56,23 @@ enum class TFechaDia { Propia, OFactura };
 
 class TPagina;
 
+// The header table the pair reads and its alias in the statement: the sales
+// documents (SALIDAALMACEN SA) or the repair orders (ORDEN_REPARACION OREP).
+// Property values are read for the sales documents only.
+struct TTablaDia {
+  const char* tabla;
+  const char* alias;
+  const char* numero;  // the key's number column, after TIPO_ and SERIE_
+};
+inline constexpr TTablaDia kSalidasAlmacen{"SALIDAALMACEN", "SA", "NUMEROSALIDA_"};
+inline constexpr TTablaDia kOrdenesReparacion{"ORDEN_REPARACION", "OREP", "NUMERO_"};
+
 // The pair's statement for the document type `tipo`; `condicion` is the kind's
 // own fixed fragment ("AND SA.SERVIDO <> 1 "), empty for none. With `pagina` the
 // headers read are that page's.
 TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo, std::string_view condicion,
-                      const TFiltroDia& filtro, TFechaDia fecha = TFechaDia::Propia, const TPagina* pagina = nullptr);
+                      const TFiltroDia& filtro, TFechaDia fecha = TFechaDia::Propia, const TPagina* pagina = nullptr,
+                      const TTablaDia& tabla = kSalidasAlmacen);
 
 // The date method's answer: one {"fecha": "dd/mm/yyyy 00:00:00"} per row of
 // `consulta` (a Fechas statement), in the order the database gives them.

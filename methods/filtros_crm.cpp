@@ -1,14 +1,30 @@
 #include "methods/filtros_crm.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "business/core/consulta.h"
 
 namespace {
 
-void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const std::string& condicion) {
+// One OR group over `items`, each item one parameter used in every ":?" of
+// `condicion`; past TConsulta::kCodigosEnLinea distinct items, all of them in one
+// text blob that `larga` compares (a list of thousands of parameters would break
+// the statement's message limits).
+void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const std::string& condicion,
+             const std::function<std::string(const std::string& lista)>& larga) {
   if (items.empty()) return;
-  consulta.Linea(" AND ( 1=0 ");
+  std::vector<std::string> distintos;
   for (const std::string& item : items)
-    if (item.size() <= TConsulta::kLongitudMaximaCodigo) consulta.MismoTexto(condicion, item);
+    if (item.size() <= TConsulta::kLongitudMaximaCodigo &&
+        std::find(distintos.begin(), distintos.end(), item) == distintos.end())
+      distintos.push_back(item);
+  consulta.Linea(" AND ( 1=0 ");
+  if (distintos.size() > TConsulta::kCodigosEnLinea) {
+    consulta.Linea(" OR " + larga(consulta.ListaEnMemo(distintos)));
+  } else {
+    for (const std::string& item : distintos) consulta.MismoTexto(condicion, item);
+  }
   consulta.Linea(" ) ");
 }
 
@@ -16,8 +32,9 @@ void GrupoOr(TConsulta& consulta, const std::vector<std::string>& items, const s
 
 void FiltroOrigenODestino(TConsulta& consulta, const std::vector<std::string>& items, std::string_view origen,
                           std::string_view destino) {
-  GrupoOr(consulta, items,
-          " OR UPPER(" + std::string(origen) + ")=UPPER(:?) OR UPPER(" + std::string(destino) + ")=UPPER(:?) ");
+  const std::string o(origen), d(destino);
+  GrupoOr(consulta, items, " OR UPPER(" + o + ")=UPPER(:?) OR UPPER(" + d + ")=UPPER(:?) ",
+          [&](const std::string& lista) { return TConsulta::EnLista(o, lista) + " OR " + TConsulta::EnLista(d, lista); });
 }
 
 void FiltroEmpleados(TConsulta& consulta, const std::vector<std::string>& empleados) {
@@ -28,7 +45,11 @@ void FiltroRutas(TConsulta& consulta, const std::vector<std::string>& rutas, std
   const std::string c(cliente);
   GrupoOr(consulta, rutas,
           " OR UPPER(" + c + ".RUTA_)=UPPER(:?) OR UPPER(:?) IN (SELECT UPPER(RUTA_) FROM SUBCUENTA S "
-          "WHERE S.CLIENTE_=" + c + ".CLIENTE_) ");
+          "WHERE S.CLIENTE_=" + c + ".CLIENTE_) ",
+          [&c](const std::string& lista) {
+            return TConsulta::EnLista(c + ".RUTA_", lista) + " OR EXISTS (SELECT 1 FROM SUBCUENTA S WHERE S.CLIENTE_=" +
+                   c + ".CLIENTE_ AND " + TConsulta::EnLista("S.RUTA_", lista) + ") ";
+          });
 }
 
 void FiltroActivas(TConsulta& consulta, std::string_view soloActivos, std::string_view prefijo) {

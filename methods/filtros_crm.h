@@ -1,7 +1,8 @@
 // The list filters of the CRM action and contract reads and of the production
 // reports, each client item bound once: an OR group per list
 // (" AND ( 1=0 OR … ) "), nothing for an empty list. An item longer than any
-// code matches nothing and is left out.
+// code matches nothing and is left out; a long list goes in one text blob
+// parameter, as TConsulta::CodigosEn binds long lists.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "business/parties/accion.h"
 #include "business/parties/carga_acciones.h"
 #include "json/crm_json.h"
+#include "json/json_valores.h"
 #include "methods/filtros_crm.h"
 #include "methods/marco.h"
 #include "methods/partes_comun.h"

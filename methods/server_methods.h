@@ -44,3 +44,5 @@ void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property 
 void RegistrarMetodosProduccion(TRegistroMetodos& registro);        // processes, formulas, production reports
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
+void RegistrarMetodosTaller(TRegistroMetodos& registro);            // repair objects and workshop catalogues
+void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& registro); // repair orders

@@ -30,6 +30,7 @@ struct TSujetoSincronizacion {
   const char* refusal;
 };
 inline constexpr TSujetoSincronizacion kSincronizacionAccion{"Acción no sincronizada. Esta acción ha sido modificada"};
+inline constexpr TSujetoSincronizacion kSincronizacionOrden{"Orden no sincronizada. Esta orden ha sido modificada"};
 
 // Returns Tmob, the client's "timeupdate".
 TDateTime ComprobarSincronizacion(const TLlamada& c, std::int32_t modo, TDateTime terp,

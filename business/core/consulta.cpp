@@ -114,27 +114,30 @@ TConsulta& TConsulta::CodigosEn(std::string_view columna, const std::vector<std:
     distintos.push_back(codigo);
     ancho = std::max(ancho, n);
   }
-  if (distintos.size() > kCodigosEnLinea) return CodigosEnMemo(columna, distintos, conector);
+  if (distintos.size() > kCodigosEnLinea) {
+    const std::string lista = ListaEnMemo(distintos);
+    return Linea(" " + std::string(conector) + " ( 1=0  OR " + EnLista(columna, lista) + " )");
+  }
   Linea(" " + std::string(conector) + " ( 1=0 ");
   const std::string comparacion = " OR UPPER(" + std::string(columna) + ")=UPPER(" + TextoParametro(ancho) + ")";
   for (const std::string& codigo : distintos) Linea(comparacion, {TValorSQL::Texto(codigo)});
   return Linea(" )");
 }
 
-TConsulta& TConsulta::CodigosEnMemo(std::string_view columna, const std::vector<std::string>& codigos,
-                                    std::string_view conector) {
-  // A code holding the separator matches no value: values holding it are left out.
+std::string TConsulta::ListaEnMemo(const std::vector<std::string>& textos) {
   const char kSeparador = '\x1F';
   std::string lista(1, kSeparador);
-  for (const std::string& codigo : codigos)
-    if (codigo.find(kSeparador) == std::string::npos) lista.append(codigo).push_back(kSeparador);
-  const std::string col(columna);
+  for (const std::string& texto : textos)
+    if (texto.find(kSeparador) == std::string::npos) lista.append(texto).push_back(kSeparador);
   const std::string nombre = "P" + std::to_string(FParametros.size() + 1);
-  FLineas.push_back(" " + std::string(conector) + " ( 1=0  OR (POSITION(ASCII_CHAR(31) || UPPER(" + col +
-                    ") || ASCII_CHAR(31) IN UPPER(CAST(:" + nombre + " AS BLOB SUB_TYPE TEXT))) > 0 AND POSITION(ASCII_CHAR(31) IN " +
-                    col + ") = 0) )");
   FParametros.push_back({nombre, TValorSQL::Texto(std::move(lista)), true});
-  return *this;
+  return ":" + nombre;
+}
+
+std::string TConsulta::EnLista(std::string_view expresion, std::string_view lista) {
+  const std::string e(expresion);
+  return "(POSITION(ASCII_CHAR(31) || UPPER(" + e + ") || ASCII_CHAR(31) IN UPPER(CAST(" + std::string(lista) +
+         " AS BLOB SUB_TYPE TEXT))) > 0 AND POSITION(ASCII_CHAR(31) IN " + e + ") = 0)";
 }
 
 TConsulta& TConsulta::CodigosEnTexto(std::string_view columna, std::string_view textoComas,
@@ -163,14 +166,11 @@ TConsulta& TConsulta::EnterosEnTexto(std::string_view columna, std::string_view 
   enteros.erase(std::unique(enteros.begin(), enteros.end()), enteros.end());
   if (enteros.size() > kCodigosEnLinea) {
     // Long lists as one text of decimal numbers, searched for the column's own text.
-    std::string lista(1, '\x1F');
-    for (std::int32_t n : enteros) lista.append(std::to_string(n)).push_back('\x1F');
-    const std::string nombre = "P" + std::to_string(FParametros.size() + 1);
-    FLineas.push_back(" " + std::string(conector) + " ( 1=0  OR POSITION(ASCII_CHAR(31) || CAST(" +
-                      std::string(columna) + " AS VARCHAR(11)) || ASCII_CHAR(31) IN CAST(:" + nombre +
-                      " AS BLOB SUB_TYPE TEXT)) > 0 )");
-    FParametros.push_back({nombre, TValorSQL::Texto(std::move(lista)), true});
-    return *this;
+    std::vector<std::string> textos;
+    for (std::int32_t n : enteros) textos.push_back(std::to_string(n));
+    const std::string lista = ListaEnMemo(textos);
+    return Linea(" " + std::string(conector) + " ( 1=0  OR " +
+                 EnLista("CAST(" + std::string(columna) + " AS VARCHAR(11))", lista) + " )");
   }
   Linea(" " + std::string(conector) + " ( 1=0 ");
   const std::string comparacion = " OR " + std::string(columna) + "=:?";

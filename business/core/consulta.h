@@ -93,6 +93,15 @@ class TConsulta {
   // connection's cache. Nothing for no values.
   static std::vector<std::vector<TValorSQL>> Tramos(const std::vector<TValorSQL>& valores);
 
+  // The long form of a list of texts compared in the caller's own condition: the
+  // texts in one text blob parameter, each between two unit separators; returns
+  // the parameter's name (":P7") for EnLista. A text holding the separator is
+  // left out (it can match no value).
+  std::string ListaEnMemo(const std::vector<std::string>& textos);
+  // The condition "`expresion` is one of the texts of the blob `lista` (a name
+  // ListaEnMemo returned), without regard to case"; a value holding the
+  // separator is never one of them.
+  static std::string EnLista(std::string_view expresion, std::string_view lista);
   // "<conector> (UPPER(col)=UPPER(CAST(:P AS VARCHAR(n))) )": `columna` equal to
   // `codigo` without regard to case. An empty code selects the rows whose column
   // is empty or NULL (" OR col is null " inside the brackets), never every row.
@@ -130,10 +139,6 @@ class TConsulta {
     TValorSQL valor;
     bool memo = false;  // bound as a text blob
   };
-  // The long form of CodigosEn: the codes in one text blob, each between two
-  // unit separators, searched for the column's value.
-  TConsulta& CodigosEnMemo(std::string_view columna, const std::vector<std::string>& codigos,
-                           std::string_view conector);
   std::string Marcar(std::string_view sql, std::span<const TValorSQL> valores);
 
   std::vector<std::string> FLineas;

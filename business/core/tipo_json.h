@@ -14,4 +14,6 @@ enum class TTipoValorJSON : std::uint8_t {
   FechaHora,    // JSON string "dd/mm/yyyy hh:nn:ss"; NULL is the ERP's zero date, 30/12/1899 00:00:00
   Fecha,        // JSON string "dd/mm/yyyy"; NULL is "30/12/1899"
   Hora,         // JSON string "hh:nn:ss"; NULL is "00:00:00"
+  ColorRGB,     // JSON string of a colour stored blue-green-red, as red-green-blue
+                // (ColorRGB of json_valores.h); NULL is "0". Goes out only
 };

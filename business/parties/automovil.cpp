@@ -56,6 +56,15 @@ TSubcuenta& TAutomovil::CrearSubcuenta() {
   return *FSubcuenta;
 }
 
+void TAutomovil::AsignarDueno(std::int32_t cliente, std::int32_t subcuenta) {
+  FSubcuenta.reset();
+  NumeroCliente() = cliente;
+  if (subcuenta <= 0) return;
+  TSubcuenta& s = CrearSubcuenta();
+  s.NumeroCliente() = cliente;
+  s.Datos().Numero = subcuenta;
+}
+
 void TAutomovil::TrasLimpiar() {
   FCliente.Limpiar();
   FSubcuenta.reset();

@@ -61,6 +61,9 @@ class TAutomovil : public TObjetoDeclarado<TAutomovil, TDatosAutomovil> {
   // Null when the vehicle belongs to no sub-account.
   TSubcuenta* GetSubcuenta() const { return FSubcuenta.get(); }
   TSubcuenta& CrearSubcuenta();
+  // The customer `cliente` as the owner, through its sub-account `subcuenta`
+  // when above 0, in place of the links read or set before.
+  void AsignarDueno(std::int32_t cliente, std::int32_t subcuenta);
 
  protected:
   void TrasLeer(TIBCustomStatement& dataset) override;

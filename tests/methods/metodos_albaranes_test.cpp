@@ -195,9 +195,9 @@ TEST_F(MetodosAlbaranesTest, HostileListsOnTheQuoteAndNoteDayPairs) {
       for (const std::string& valor : {hostil, posicion == 5 ? numeros : largo}) {
         const TExportado r = llamar(posicion, valor);
         ASSERT_EQ(r.estado, 200) << m.nombre << " " << posicion;
-        // A series that is no number, and more routes than one statement can
-        // compare, fail the read with the database's words.
-        if ((posicion == 5 && valor == hostil) || (posicion == 2 && valor == largo))
+        // A series that is no number fails the read; a long list of routes is
+        // bound as one text and matches nothing.
+        if (posicion == 5 && valor == hostil)
           EXPECT_NE(r.error, "") << m.nombre << " " << posicion;
         else
           EXPECT_EQ(r.error, "") << m.nombre << " " << posicion << " " << r.cuerpo.dump().substr(0, 200);

@@ -105,7 +105,12 @@ TEntornoServicio* MetodosCRMTest::entorno_ = nullptr;
 TClienteExportaciones* MetodosCRMTest::cliente_ = nullptr;
 
 TEST_F(MetodosCRMTest, ActionListsFollowTheirFilters) {
+  // 60 KiB of employee and route codes, bound as one long list.
+  std::string largas;
+  for (int i = 0; largas.size() < 60 * 1024; ++i) largas += "Z" + std::to_string(i) + ",";
   ComprobarListas({
+      {"GetAccionesJSON", {501, "", largas + "03 04", kSinFecha, "N"}, "accion_", {"101", "104"}},
+      {"GetClientesConAccionesJSON", {"", kSinFecha, 500, 600, largas + "r1", ""}, "cliente_", {"501", "502"}},
       {"GetAccionesJSON", {501, "", "", kSinFecha, "N"}, "accion_", {"101", "102", "103", "104"}},
       {"GetAccionesJSON", {501, "S", "", kSinFecha, "N"}, "accion_", {"101", "102", "104"}},
       {"GetAccionesJSON", {501, "s", "", kSinFecha, "N"}, "accion_", {"101", "102", "103", "104"}},

@@ -1,0 +1,190 @@
+// Repair orders on the handheld clients: the days on which orders exist that match
+// the client's filters (customer range, routes, series, finished orders), and the
+// save and update of an order with its stock booking and synchronisation test.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "business/catalogue/almacen.h"
+#include "business/documents/numeracion.h"
+#include "business/documents/serie.h"
+#include "business/parties/automovil.h"
+#include "business/parties/cliente.h"
+#include "business/parties/subcuenta.h"
+#include "business/production/orden_reparacion.h"
+#include "json/claves_json.h"
+#include "json/orden_reparacion_json.h"
+#include "methods/documentos_dia.h"
+#include "methods/marco.h"
+#include "methods/partes_comun.h"
+#include "methods/server_methods.h"
+#include "methods/sincronizacion.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/number_text.h"
+#include "service/session_data.h"
+
+namespace {
+
+// Finished orders are left out unless `finalizadas` is exactly "S"; so are those
+// whose FINALIZADA is NULL.
+const char* CondicionFinalizadas(const std::string& finalizadas) {
+  return finalizadas == "S" ? "" : "AND OREP.FINALIZADA != 'S' ";
+}
+
+void GetFechasOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
+                                    TTextoPlano rutas, TFechaHoraEntrada desde, TTextoPlano series,
+                                    std::string finalizadas) {
+  TFiltroDia filtro{cliIni, cliFin, std::move(rutas), TTextoPlano(""), desde.valor, std::move(series),
+                    TTextoPlano("")};
+  FechasDia(c, lista,
+            ConsultaDia(c, TLecturaDia::Fechas, TOrdenReparacion::kTipoDocumento, CondicionFinalizadas(finalizadas),
+                        filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion));
+}
+
+
+// --- Save and update ------------------------------------------------------------------------
+
+std::string Clave(const TOrdenReparacion& orden) {
+  return std::to_string(orden.GetSerie().Datos().Serie) + "/" + std::to_string(orden.Datos().Numero);
+}
+
+// Every record the order names exists, checked in this order; the first missing
+// one refuses the save with its text.
+void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden) {
+  TIBQuery& query = c.Sesion().IBQuery;
+  const auto exigir = [](bool existe, const char* que) {
+    if (!existe) throw std::runtime_error(std::string("No se puede traspasar la orden de reparación. ") + que);
+  };
+  TCliente cliente;
+  cliente.Datos().Cliente = orden.NumeroCliente();
+  exigir(cliente.Consultar(query) > 0, "Cliente no existe.");
+  TSerie serie;
+  serie.Datos().Serie = orden.GetSerie().Datos().Serie;
+  exigir(serie.Consultar(query) > 0, "Serie no existe.");
+  TAlmacen almacen;
+  almacen.Datos().Almacen = orden.GetAlmacen().Datos().Almacen;
+  exigir(almacen.ConsultarAlmacen(query, true) > 0, "Almacen no existe.");
+  if (const std::string& codigo = orden.GetAutomovil().Datos().Matricula; !codigo.empty()) {
+    TAutomovil objeto;
+    objeto.Datos().Matricula = codigo;
+    exigir(objeto.Consultar(query) > 0, "Objeto no existe.");
+  }
+  if (const std::int32_t numero = orden.GetSubcuenta().Datos().Numero; numero > 0) {
+    TSubcuenta subcuenta;
+    subcuenta.NumeroCliente() = cliente.Datos().Cliente;
+    subcuenta.Datos().Numero = numero;
+    exigir(subcuenta.Consultar(query) > 0, "Subcuenta no existe.");
+  }
+}
+
+// Books the order's stock when asked for (or when it was booked before an
+// update): `error` then answers "VALIDADO".
+void Reservar(TLlamada& c, TOrdenReparacion& orden, bool reservar) {
+  if (!reservar) return;
+  orden.ActualizarStock(c.Sesion().IBSQL);
+  c.SetError("VALIDADO");
+}
+
+// "<accion> del cliente N-<name> con número S/N" after the commit, the name by
+// "MostrarNombreComercial".
+void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenReparacion& orden,
+                 const std::string& clave) {
+  const TCliente& cliente = orden.GetCliente();
+  TrasGuardar(c, std::move(linea),
+              accion + std::to_string(orden.NumeroCliente()) + "-" +
+                  NombreAviso(c, cliente.Datos().Nombre, cliente.Datos().NomComercial) + " con número " + clave);
+}
+
+// The order's writes run in a savepoint: a number the key refuses is answered
+// with the duplicate-number text, and nothing of this save stays (the series'
+// counter included), whatever the frame then commits.
+void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json) {
+  TTavenorSessionData& s = c.Sesion();
+  TOrdenReparacion orden;
+  std::string duplicado;
+  {
+    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    try {
+      JSONToOrdenReparacion(*json, orden, s.IBQuery);
+      ComprobarReferencias(c, orden);
+      const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
+      if (definitiva && orden.Datos().Numero > 0)
+        RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
+      orden.Insertar(s.IBSQL);  // a number of 0 is the series'
+      Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")));
+      punto.Liberar();
+    } catch (const EIBError& e) {
+      if (!EsClaveDuplicada(e, "PK_ORDENREPARACION")) throw;
+      duplicado = e.what();
+    }
+  }
+  if (!duplicado.empty()) {
+    c.SetError("");
+    try {
+      c.SetError("La orden de reparación " + Clave(orden) +
+                 " no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie el número en "
+                 "Tavenor y vuelva a exportarlo.");
+      c.Log(TNivelLog::Excepcion, "Error guardando orden de reparación: " + duplicado);
+    } catch (const std::exception& e) {
+      c.SetError(e.what());
+      c.Log(TNivelLog::Excepcion, std::string("Error generando orden de reparación: ") + e.what());
+    }
+    return;
+  }
+  numero.valor = orden.Datos().Numero;
+  const std::string clave = Clave(orden);
+  AvisarOrden(c,
+              "Guardada nueva orden de reparación del cliente " + std::to_string(orden.NumeroCliente()) +
+                  " con el número " + clave,
+              "Guardada nueva orden de reparación del cliente ", orden, clave);
+}
+
+// Lock, then load: a second update of the same order waits for nothing and fails
+// with the lock-conflict text, or, once the first committed, loads its result and
+// faces the synchronisation test.
+void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json, std::int32_t modo) {
+  TTavenorSessionData& s = c.Sesion();
+  TOrdenReparacion orden;
+  orden.GetSerie().Datos().Serie = StrToInt(claves_json::Requerida(*json, "serie_"));
+  orden.Datos().Numero = StrToInt(claves_json::Requerida(*json, "documento_"));
+  const std::string clave = Clave(orden);
+  if (orden.Bloquear(s.IBQuery) == 0) {
+    const std::string texto = "La orden de reparación " + clave + " no existe en Holvane ERP, no se puede actualizar.";
+    c.SetError(texto);
+    c.Log(TNivelLog::Sincronizacion, texto);
+    return;
+  }
+  orden.ExigirLecturaCompleta();
+  ComprobarSincronizacion(c, modo, orden.Datos().TimeUpdate, *json, kSincronizacionOrden);
+  if (orden.Datos().Facturado)
+    throw std::runtime_error(
+        "Orden no sincronizada. La orden de reparación está FACTURADA en Holvane ERP. No se puede actualizar.");
+  if (orden.Datos().Finalizada)
+    throw std::runtime_error(
+        "Orden no sincronizada. La orden de reparación está FINALIZADA en Holvane ERP. No se puede actualizar.");
+  const bool reservada = orden.Datos().Stock;
+  if (reservada) orden.DeshacerStock(s.IBSQL);
+  JSONToOrdenReparacion(*json, orden, s.IBQuery);
+  orden.Modificar(s.IBSQL);
+  Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")) || reservada);
+  numero.valor = StrToInt(claves_json::Requerida(*json, "documento_"));
+  AvisarOrden(c, "Actualizada correctamente la orden de reparación " + clave,
+              "Actualizada la orden de reparación del cliente ", orden, clave);
+}
+
+}  // namespace
+
+void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& r) {
+  r.Registrar<GetFechasOrdenesReparacionJSON>(
+      "GetFechasOrdenesReparacionJSON", {"cli_ini", "cli_fin", "rutas", "fecha_desde", "series", "finalizadas"},
+      {.acceso = TAcceso::Lectura, .errorLog = "Error exportando fechas de ordenes de reparacion: "});
+  r.Registrar<SaveOrdenReparacionJSON>("SaveOrdenReparacionJSON", {"JSONOrdenReparacion"},
+                                       {.acceso = TAcceso::Escritura, .errorLog = "Error guardando orden de reparación: "});
+  r.Registrar<UpdateOrdenReparacionJSON>(
+      "UpdateOrdenReparacionJSON", {"JSONOrdenReparacion", "modo_sync"},
+      {.acceso = TAcceso::Escritura, .errorLog = "Error actualizando orden de reparación: "});
+}

@@ -1,0 +1,674 @@
+// The workshop's reads as the handheld clients call them, against the demo company
+// with its workshop rows: the job, machine, item and state catalogues (whole
+// answers, empty lists, a failing list), and the days with repair orders by the
+// clients' filters (routes, series, finished orders, hostile lists).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "erp/embedded_scripts.h"
+#include "business/production/orden_reparacion.h"
+#include "erp/script_runner.h"
+#include "json/orden_reparacion_json.h"
+#include "methods/server_methods.h"
+#include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
+#include "platform/remote/remote_server.h"
+#include "tests/methods/cliente_http.h"
+#include "tests/methods/exportaciones.h"
+#include "tests/service/log_capture.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using V = std::vector<std::string>;
+
+constexpr const char* kTaller = "TALLER";
+constexpr const char* kVacia = "SINTALLER";
+constexpr const char* kRota = "ROTA";
+
+void Abrir(TIBDatabase& bd, TEntornoServicio& entorno, const std::string& empresa) {
+  bd.SetDatabaseName(entorno.Servidor().DatabaseName(entorno.FicheroEmpresa(empresa)));
+  bd.SetUserName(entorno.Servidor().user);
+  bd.SetPassword(entorno.Servidor().password);
+  bd.Open();
+}
+
+void AnadirTaller(TEntornoServicio& entorno, const std::string& empresa) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, empresa);
+  RunSqlScript(bd, CompanyWorkshopDemoScript());
+  bd.Close();
+}
+
+class MetodosTallerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    entorno_ = new TEntornoServicio("metodos_taller");
+    entorno_->AnadirEmpresa(kTaller);
+    AnadirTaller(*entorno_, kTaller);
+    // The orders' warehouse, one bound to a handheld device, and a machine with
+    // neither cost nor tariff.
+    entorno_->Ejecutar(kTaller, {"INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, OBSERVACIONES, COSTE, MAGNITUD_, TARIFA) "
+                                 "VALUES ('PRENSA', 'Prensa hidráulica', NULL, NULL, NULL, NULL)",
+                                 "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Taller')",
+                                 "INSERT INTO ALMACEN (ALMACEN_, NOMBRE, TAVENOR, IDDISPOSITIVO) "
+                                 "VALUES ('TAB', 'Furgoneta', 'S', 'TAB-1')"});
+    // The demo company without its workshop rows: every catalogue empty.
+    entorno_->AnadirEmpresa(kVacia);
+    // A company whose item table lost a column the list reads.
+    entorno_->AnadirEmpresa(kRota);
+    entorno_->Ejecutar(kRota, {"INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, COSTE) VALUES ('M1', 'Una', 2)",
+                               "ALTER TABLE ITEMPROCESOVARIOS DROP TARIFA"});
+    taller_ = new TClienteExportaciones(*entorno_, kTaller);
+    vacia_ = new TClienteExportaciones(*entorno_, kVacia);
+  }
+  static void TearDownTestSuite() {
+    delete vacia_;
+    delete taller_;
+    delete entorno_;
+  }
+
+  static TEntornoServicio* entorno_;
+  static TClienteExportaciones* taller_;
+  static TClienteExportaciones* vacia_;
+};
+TEntornoServicio* MetodosTallerTest::entorno_ = nullptr;
+TClienteExportaciones* MetodosTallerTest::taller_ = nullptr;
+TClienteExportaciones* MetodosTallerTest::vacia_ = nullptr;
+
+struct TCatalogo {
+  const char* metodo;
+  const char* linea;  // the success line before the count
+  const char* resto;  // and after it
+  json filas;
+};
+
+const std::vector<TCatalogo>& Catalogos() {
+  static const std::vector<TCatalogo> c = {
+      {"GetTrabajosReparacionJSON", "Exportados ", " trabajos de reparación.",
+       json::parse(R"([
+        {"trabajo_":"1","descripcion":"Cambio de neumáticos","articulo_":"TLR-MO","observaciones":"Incluye equilibrado","activo":"S"},
+        {"trabajo_":"2","descripcion":"Revisión de frenos","articulo_":"TLR-MO","observaciones":"","activo":"S"},
+        {"trabajo_":"5","descripcion":"Lavado exterior","articulo_":"TLR-MO","observaciones":"Ya no se ofrece","activo":"N"}])")},
+      // Every machine before every item; an item never has observations.
+      {"GetMaquinasItemsVariosJSON", "Exportadas ", " maquinas e items varios.",
+       json::parse(R"([
+        {"tipo_":"3","id_":"ELEVADOR","descripcion":"Elevador de dos columnas","magnitud_":"HR","coste":"12.5","observaciones":"Revisión anual en marzo","tarifa":"30"},
+        {"tipo_":"3","id_":"COMPRESOR","descripcion":"Compresor","magnitud_":"","coste":"4","observaciones":"","tarifa":"9"},
+        {"tipo_":"3","id_":"PRENSA","descripcion":"Prensa hidráulica","magnitud_":"","coste":"0","observaciones":"","tarifa":"0"},
+        {"tipo_":"4","id_":"GRUA","descripcion":"Servicio de grúa","magnitud_":"UD","coste":"35","observaciones":"","tarifa":"60"},
+        {"tipo_":"4","id_":"RESIDUOS","descripcion":"Gestión de residuos","magnitud_":"","coste":"1.5","observaciones":"","tarifa":"3"}])")},
+      // Stored blue-green-red: 255 is red, white stays white, a highest byte is
+      // dropped (-16776961 is 0xFF0000FF), NULL is "0".
+      {"GetEstadosReparacionJSON", "Exportados ", " estados de reparación.",
+       json::parse(R"([
+        {"estado_":"PTE","descripcion":"Pendiente","observaciones":"","color":"16711680","color_fuente":"16777215"},
+        {"estado_":"REP","descripcion":"En reparación","observaciones":"Esperando piezas","color":"16777215","color_fuente":"0"},
+        {"estado_":"FIN","descripcion":"Terminada","observaciones":"","color":"16711680","color_fuente":"16711680"}])")},
+  };
+  return c;
+}
+
+TEST_F(MetodosTallerTest, EachCatalogueAnswersItsRowsWithOrWithoutAValueForError) {
+  for (const TCatalogo& cat : Catalogos()) {
+    for (const json& entradas : {json::array(), json::array({"lo que sea"})}) {
+      LogCapture log;
+      const TExportado r = taller_->Llamar(cat.metodo, entradas);
+      ASSERT_EQ(r.estado, 200) << cat.metodo << " " << r.bruto.substr(0, 300);
+      EXPECT_EQ(r.error, "") << cat.metodo;
+      EXPECT_EQ(r.lista, cat.filas) << cat.metodo;
+      EXPECT_EQ(log.Count(cat.linea + std::to_string(cat.filas.size()) + cat.resto), 1) << cat.metodo;
+    }
+  }
+}
+
+TEST_F(MetodosTallerTest, AnEmptyCatalogueAnswersAnEmptyListAndStillLogsItsLine) {
+  for (const TCatalogo& cat : Catalogos()) {
+    LogCapture log;
+    const TExportado r = vacia_->Llamar(cat.metodo);
+    ASSERT_EQ(r.estado, 200) << cat.metodo;
+    EXPECT_EQ(r.error, "") << cat.metodo;
+    EXPECT_EQ(r.lista, json::array()) << cat.metodo;
+    EXPECT_EQ(log.Count(std::string(cat.linea) + "0" + cat.resto), 1) << cat.metodo;
+  }
+}
+
+// The item list failing after the machines: the machines stay in the answer, with
+// the message in `error` and the method's level-4 line.
+TEST_F(MetodosTallerTest, AFailingListKeepsTheRowsBeforeTheFailure) {
+  const TClienteExportaciones rota(*entorno_, kRota);
+  LogCapture log;
+  const TExportado r = rota.Llamar("GetMaquinasItemsVariosJSON");
+  ASSERT_EQ(r.estado, 200) << r.bruto;
+  ASSERT_EQ(r.lista.size(), 1u);
+  EXPECT_EQ(r.lista[0]["id_"], "M1");
+  EXPECT_NE(r.error.find("TARIFA"), std::string::npos) << r.error;
+  EXPECT_EQ(log.Count("Error exportando maquinas e items varios: " + r.error), 1);
+  EXPECT_EQ(log.Count("Exportadas "), 0);
+}
+
+// --- Repair objects ------------------------------------------------------------------------
+
+// A repair object as the clients send it.
+json Objeto(const std::string& codigo, json cliente, std::optional<json> subcuenta = std::nullopt) {
+  json o = {{"objeto_", codigo},
+            {"modelo", "Partner"},
+            {"nserie", "VF3XXXX"},
+            {"fecha_compra", "01/02/2024 00:00:00"},
+            {"fecha_garantia_ini", "01/02/2024 00:00:00"},
+            {"fecha_garantia_fin", "01/02/2027 00:00:00"},
+            {"texto_garantia", "Tres años"},
+            {"cliente_", std::move(cliente)},
+            {"aseguradora_nombre", "Seguros del Sur"},
+            {"aseguradora_agente", "Ana"},
+            {"aseguradora_tfn", "900"},
+            {"aseguradora_fax", ""},
+            {"aseguradora_email", "a@b.es"}};
+  if (subcuenta) o["subcuenta_"] = *subcuenta;
+  return o;
+}
+
+// The stored owner and colour of a plate: "CLIENTE_/NUMERO/COLOR" ("NULL" for
+// NULL; a save writes an empty colour), or "<none>".
+std::string Dueno(TEntornoServicio& entorno, const std::string& codigo) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t;
+  t.SetDefaultDatabase(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText("SELECT CLIENTE_, NUMERO, COLOR FROM AUTOMOVIL WHERE MATRICULA_ = CAST(:M AS VARCHAR(40))");
+  q.ParamByName("M").SetAsString(codigo);
+  q.Open();
+  std::string r = "<none>";
+  if (!q.Eof()) {
+    const auto v = [&](const char* c) { return q.FieldByName(c).IsNull() ? std::string("NULL") : q.FieldByName(c).AsString(); };
+    r = v("CLIENTE_") + "/" + v("NUMERO") + "/" + v("COLOR");
+  }
+  q.Close();
+  t.Commit();
+  bd.Close();
+  return r;
+}
+
+TEST_F(MetodosTallerTest, ACustomersObjectsComeBySubAccount) {
+  for (const json& entradas : {json::array({1}), json::array({1, "lo que sea"})}) {
+    LogCapture log;
+    const TExportado r = taller_->Llamar("GetObjetosReparacionClienteJSON", entradas);
+    ASSERT_EQ(r.estado, 200) << r.bruto;
+    EXPECT_EQ(r.error, "");
+    V codigos, subcuentas;
+    for (const json& o : r.lista) {
+      codigos.push_back(o["objeto_"]);
+      subcuentas.push_back(o.value("subcuenta_", "-"));
+      EXPECT_EQ(o["cliente_"], "1");
+    }
+    EXPECT_EQ(codigos, (V{"1234ABC", "5678DEF"}));
+    EXPECT_EQ(subcuentas, (V{"-", "4"}));
+    EXPECT_EQ(log.Count("Exportados 2 objetos del cliente 1"), 1);
+  }
+  LogCapture log;
+  const TExportado nadie = taller_->Llamar("GetObjetosReparacionClienteJSON", json::array({999}));
+  EXPECT_EQ(nadie.error, "");
+  EXPECT_EQ(nadie.lista, json::array());
+  EXPECT_EQ(log.Count("Exportados 0 objetos del cliente 999"), 1);
+}
+
+TEST_F(MetodosTallerTest, AnObjectSaveChecksItsOwnerAndItsCode) {
+  struct Caso {
+    const char* nombre;
+    json objeto;
+    std::string error;
+    std::string dueno;  // stored afterwards
+  } casos[] = {
+      {"no sub-account", Objeto("T-ABS", "11"), "", "11/NULL/"},
+      {"sub-account 0", Objeto("T-CERO", "11", "0"), "", "11/NULL/"},
+      {"sub-account -1", Objeto("T-MENOS", "11", "-1"), "", "11/NULL/"},
+      {"sub-account 3", Objeto("T-S3", "11", "3"), "", "11/3/"},
+      {"unknown sub-account", Objeto("T-S9", "11", "9"), "La subcuenta 9 del cliente 11 no existe", "<none>"},
+      {"unknown customer", Objeto("T-C", "999"), "El cliente 999 no existe", "<none>"},
+      {"a code another customer holds", Objeto("5678DEF", "2"),
+       "El objeto de código 5678DEF ya existe en el cliente 1. No se ha guardado.", "1/4/NULL"},
+      {"apostrophe", Objeto("O'B-1", "2"), "", "2/NULL/"},
+      {"hostile code", Objeto("x' OR '1'='1", "2"), "", "2/NULL/"},
+      {"customer not a number", Objeto("T-X", "once"), "'once' is not a valid integer value", "<none>"},
+  };
+  bool conError = false;
+  for (const Caso& c : casos) {
+    LogCapture log;
+    conError = !conError;  // every other call sends a value for `error`
+    std::vector<json> cuerpo{c.objeto};
+    if (conError) cuerpo.push_back("lo que sea");
+    const TExportado r = taller_->Escribir("SaveObjetoReparacionJSON", {}, cuerpo);
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    const std::string codigo = c.objeto["objeto_"];
+    EXPECT_EQ(r.lista, c.error.empty() ? codigo : "") << c.nombre;
+    EXPECT_EQ(Dueno(*entorno_, codigo), c.dueno) << c.nombre;
+    if (c.error.empty())
+      EXPECT_EQ(log.Count("Guardado nuevo objeto " + codigo + " del cliente " + c.objeto["cliente_"].get<std::string>()),
+                1)
+          << c.nombre;
+    else
+      EXPECT_EQ(log.Count("Error guardando objeto de reparación: " + c.error), 1) << c.nombre;
+  }
+  // A code longer than the column fails cleanly and stores nothing.
+  const TExportado largo = taller_->Escribir("SaveObjetoReparacionJSON", {}, {Objeto(std::string(19, 'L'), "2")});
+  EXPECT_NE(largo.error, "");
+  EXPECT_EQ(largo.lista, "");
+  EXPECT_EQ(Dueno(*entorno_, std::string(19, 'L')), "<none>");
+}
+
+// The stored object is bound to the owner the record names; the columns the
+// record does not carry (COLOR) keep what the ERP stored.
+TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColumns) {
+  entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO, MODELO, COLOR) "
+                               "VALUES ('UPD-1', 11, 1, 'Viejo', 'Rojo')"});
+  struct Caso {
+    const char* nombre;
+    json objeto;
+    std::string dueno;
+    const char* linea;
+  } casos[] = {
+      {"to another sub-account", Objeto("UPD-1", "11", "3"), "11/3/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"to another customer alone", Objeto("UPD-1", "2"), "2/NULL/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"back to a sub-account", Objeto("UPD-1", "11", "1"), "11/1/Rojo", "Actualizado correctamente el objeto UPD-1"},
+      {"an unknown code is stored", Objeto("UPD-NUEVO", "2"), "2/NULL/", "Guardado nuevo objeto UPD-NUEVO"},
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TExportado r = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {c.objeto});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, "") << c.nombre;
+    EXPECT_EQ(r.lista, c.objeto["objeto_"]) << c.nombre;
+    EXPECT_EQ(Dueno(*entorno_, c.objeto["objeto_"]), c.dueno) << c.nombre;
+    EXPECT_EQ(log.Count(c.linea), 1) << c.nombre;
+  }
+  // An unknown sub-account refuses the update, nothing written.
+  const TExportado mal = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("UPD-1", "11", "9"), ""});
+  EXPECT_EQ(mal.error, "La subcuenta 9 del cliente 11 no existe");
+  EXPECT_EQ(Dueno(*entorno_, "UPD-1"), "11/1/Rojo");
+}
+
+// While another transaction holds the vehicle's row, the update fails at once
+// with the lock-conflict text and writes nothing.
+TEST_F(MetodosTallerTest, AnObjectUpdateMeetingALockedRowFailsCleanly) {
+  entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, MODELO, COLOR) "
+                               "VALUES ('LOCK-1', 2, 'Viejo', 'Azul')"});
+  TIBDatabase bd;
+  Abrir(bd, *entorno_, kTaller);
+  TIBTransaction t;
+  t.SetDefaultDatabase(&bd);
+  TIBSQL sql(&bd, &t);
+  t.StartTransaction();
+  sql.SQL().SetText("UPDATE AUTOMOVIL SET COLOR = 'Verde' WHERE MATRICULA_ = 'LOCK-1'");
+  sql.ExecQuery();
+  LogCapture log;
+  const TExportado r = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("LOCK-1", "11", "3")});
+  EXPECT_EQ(r.error, kTextoConflictoDeBloqueo);
+  EXPECT_EQ(r.lista, "");
+  EXPECT_EQ(log.Count("Error actualizando objeto de reparación: "), 1);
+  t.Rollback();
+  bd.Close();
+  EXPECT_EQ(Dueno(*entorno_, "LOCK-1"), "2/NULL/Azul");
+}
+
+// --- Repair-order save and update -----------------------------------------------------------
+
+// A value of the workshop company ("NULL" for NULL, "<none>" without a row).
+std::string Valor(TEntornoServicio& entorno, const std::string& select) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  q.SQL().SetText(select);
+  q.Open();
+  const std::string r = q.Eof() ? "<none>" : q.Fields(0).IsNull() ? "NULL" : q.Fields(0).AsString();
+  q.Close();
+  t.Commit();
+  bd.Close();
+  return r;
+}
+
+// The demo order 2/`numero` as the clients read it, with the save's flags.
+json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  TOrdenReparacion orden;
+  orden.GetSerie().Datos().Serie = 2;
+  orden.Datos().Numero = numero;
+  EXPECT_EQ(orden.Consultar(q), 1);
+  json j = OrdenReparacionToJSON(orden, q);
+  t.Commit();
+  bd.Close();
+  if (!j.contains("anticipos")) j["anticipos"] = json::array();  // left out when empty, required back
+  j["serie_definitiva"] = "false";
+  j["VALIDAR_ORDENES"] = "false";
+  return j;
+}
+
+std::string Contar(TEntornoServicio& entorno, const std::string& donde) {
+  return Valor(entorno, "SELECT COUNT(*) FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND " + donde);
+}
+
+TEST_F(MetodosTallerTest, AnOrderSaveChecksWhatItNamesNumbersAndBooks) {
+  const json base = OrdenDemo(*entorno_, 1);
+  const auto con = [&](std::initializer_list<std::pair<const char*, json>> cambios) {
+    json o = base;
+    for (const auto& [k, v] : cambios) {
+      if (v.is_null()) o.erase(k);  // a null leaves the key out
+      else o[k] = v;
+    }
+    return o;
+  };
+  const std::string antes = Contar(*entorno_, "SERIE_ = 2");
+  struct Caso {
+    const char* nombre;
+    json orden;
+    std::string error;
+  } refusals[] = {
+      {"customer", con({{"cliente_", "998"}}), "No se puede traspasar la orden de reparación. Cliente no existe."},
+      {"series", con({{"serie_", "97"}}), "No se puede traspasar la orden de reparación. Serie no existe."},
+      {"warehouse", con({{"almacen_", "ZZ"}}), "No se puede traspasar la orden de reparación. Almacen no existe."},
+      {"object", con({{"objeto_", "NO-EXISTE"}}), "No se puede traspasar la orden de reparación. Objeto no existe."},
+      {"sub-account", con({{"subcuenta_", "9"}}), "No se puede traspasar la orden de reparación. Subcuenta no existe."},
+      {"a flag missing", con({{"documento_", "0"}, {"serie_definitiva", nullptr}}),
+       "Falta la clave serie_definitiva en el JSON"},
+      {"a flag reading S", con({{"VALIDAR_ORDENES", "S"}, {"documento_", "0"}}), "'S' is not a valid boolean value"},
+  };
+  for (const Caso& c : refusals) {
+    LogCapture log;
+    const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {c.orden});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    EXPECT_EQ(r.lista, -1) << c.nombre;
+    EXPECT_EQ(log.Count("Error guardando orden de reparación: " + c.error), 1) << c.nombre;
+  }
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), antes);
+
+  // Numbered by the series (in the handheld's warehouse), then a number of the
+  // client's own that moves the counter, then one already stored: the duplicate
+  // text and nothing stored.
+  LogCapture log;
+  const TExportado nueva =
+      taller_->Escribir("SaveOrdenReparacionJSON", {}, {con({{"documento_", "0"}, {"almacen_", "TAB"}})});
+  EXPECT_EQ(nueva.error, "");
+  ASSERT_GT(nueva.lista.get<int>(), 0);
+  const std::string n = std::to_string(nueva.lista.get<int>());
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + n), "1");
+  EXPECT_EQ(log.Count("Guardada nueva orden de reparación del cliente 41 con el número 2/" + n), 1);
+
+  const TExportado propia = taller_->Escribir(
+      "SaveOrdenReparacionJSON", {},
+      {con({{"documento_", "157"}, {"serie_definitiva", "true"}, {"VALIDAR_ORDENES", "1"}})});
+  EXPECT_EQ(propia.error, "VALIDADO");
+  EXPECT_EQ(propia.lista, 157);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
+  EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=157"), "S");
+
+  const TExportado repetida = taller_->Escribir(
+      "SaveOrdenReparacionJSON", {}, {con({{"documento_", "1"}, {"serie_definitiva", "TRUE"}})});
+  EXPECT_EQ(repetida.error,
+            "La orden de reparación 2/1 no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie "
+            "el número en Tavenor y vuelva a exportarlo.");
+  EXPECT_EQ(repetida.lista, -1);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
+  EXPECT_EQ(log.Count("Error guardando orden de reparación: "), 1);
+
+  // Three jobs, the third's machine unknown: -1 and nothing stored, the counter
+  // included.
+  json tres = con({{"documento_", "0"}});
+  json trabajo = tres["ordenes_trabajo"][0];
+  ASSERT_TRUE(trabajo.contains("lineas_maquinaria"));
+  for (const char* codigo : {"2", "5"}) {
+    trabajo["trabajo_"] = codigo;
+    tres["ordenes_trabajo"].push_back(trabajo);
+  }
+  tres["ordenes_trabajo"][2]["lineas_maquinaria"][0]["id_"] = "NO-MAQ";
+  const std::string guardadas = Contar(*entorno_, "SERIE_ = 2");
+  const TExportado maquina = taller_->Escribir("SaveOrdenReparacionJSON", {}, {tres});
+  EXPECT_NE(maquina.error, "");
+  EXPECT_EQ(maquina.lista, -1);
+  EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), guardadas);
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "158");
+}
+
+TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
+  // Order 2/1 is booked; 2/2 finished; 2/3 invoiced.
+  json orden = OrdenDemo(*entorno_, 1);
+  orden.erase("timeupdate_erp");
+  orden["timeupdate"] = "06/05/2024 11:15:00";  // the stored TIMEUPDATE
+  struct Caso {
+    const char* nombre;
+    int modo;
+    json cambios;
+    std::string error;
+    int resultado;
+  } casos[] = {
+      {"mode 1, an edit before the ERP's change", 1, {{"timeupdate", "06/05/2024 11:14:59"}},
+       "Orden no sincronizada. Esta orden ha sido modificada en Holvane ERP (06/05/2024 11:15:00) con "
+       "posterioridad a su edición en Tavenor (06/05/2024 11:14:59).",
+       -1},
+      {"mode 3, imported before the ERP's change", 3,
+       {{"timeupdate", "07/05/2024 09:00:00"}, {"timeupdate_erp", "06/05/2024 11:00:00"}},
+       "Orden no sincronizada. Esta orden ha sido modificada en Holvane ERP (06/05/2024 11:15:00) después de su "
+       "importación en Tavenor (06/05/2024 11:00:00).",
+       -1},
+      {"unknown order", 2, {{"documento_", "9999"}},
+       "La orden de reparación 2/9999 no existe en Holvane ERP, no se puede actualizar.", -1},
+      {"finished", 2, {{"documento_", "2"}},
+       "Orden no sincronizada. La orden de reparación está FINALIZADA en Holvane ERP. No se puede actualizar.", -1},
+      {"invoiced", 7, {{"documento_", "3"}},
+       "Orden no sincronizada. La orden de reparación está FACTURADA en Holvane ERP. No se puede actualizar.", -1},
+      // Each success writes a new change time: the cases that test the times
+      // come first.
+      {"mode 1, equal seconds; a booked order stays booked", 1, {{"referencia", "Cita 119"}}, "VALIDADO", 1},
+      {"mode 3 without the import time, an edit after", 3,
+       {{"timeupdate", "01/01/2100 00:00:00"}, {"referencia", "Cita 119"}}, "VALIDADO", 1},
+      {"mode 2, whatever the times", 2, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
+       "VALIDADO", 1},
+      {"mode 0, whatever the times", 0, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
+       "VALIDADO", 1},
+  };
+  for (const Caso& c : casos) {
+    json o = orden;
+    for (const auto& [k, v] : c.cambios.items()) o[k] = v;
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {o, c.modo});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    EXPECT_EQ(r.lista, c.resultado) << c.nombre;
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"),
+            "Cita 119");
+  // An order that is not found: its text at level 1, no failure line.
+  LogCapture log;
+  json desconocida = orden;
+  desconocida["documento_"] = "9998";
+  taller_->Escribir("UpdateOrdenReparacionJSON", {}, {desconocida, 1});
+  const auto registros = log.Records();
+  ASSERT_EQ(registros.size(), 1u);
+  EXPECT_EQ(registros[0].nivel, 1);
+  EXPECT_EQ(registros[0].mensaje, "La orden de reparación 2/9998 no existe en Holvane ERP, no se puede actualizar.");
+  EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"), "S");
+}
+
+// Two calls at the same moment, each in its own session: never two orders with
+// one number, never an update silently lost, never two objects with one code.
+TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
+  const auto aLaVez = [&](const char* metodo, const std::vector<json>& a, const std::vector<json>& b) {
+    TClienteExportaciones ca(*entorno_, kTaller), cb(*entorno_, kTaller);
+    auto fa = std::async(std::launch::async, [&] { return ca.Escribir(metodo, {}, a); });
+    auto fb = std::async(std::launch::async, [&] { return cb.Escribir(metodo, {}, b); });
+    return std::pair{fa.get(), fb.get()};
+  };
+  json orden = OrdenDemo(*entorno_, 1);
+  orden["documento_"] = "0";
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    const auto [a, b] = aLaVez("SaveOrdenReparacionJSON", {orden}, {orden});
+    for (const TExportado* r : {&a, &b})
+      EXPECT_TRUE(r->error.empty() ? r->lista.get<int>() > 0 : r->lista == -1) << r->error;
+    if (a.error.empty() && b.error.empty()) EXPECT_NE(a.lista, b.lista);
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM (SELECT NUMERO_ FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
+                             "SERIE_ = 2 GROUP BY NUMERO_ HAVING COUNT(*) > 1)"),
+            "0");
+
+  // Two updates of one order: one fails with the lock-conflict text, or both
+  // apply, one after the other.
+  json cambio = OrdenDemo(*entorno_, 1);
+  cambio["timeupdate"] = "01/01/2100 00:00:00";
+  json otro = cambio;
+  cambio["referencia"] = "Primera";
+  otro["referencia"] = "Segunda";
+  const auto [u1, u2] = aLaVez("UpdateOrdenReparacionJSON", {cambio, 2}, {otro, 2});
+  std::vector<std::string> aplicadas;
+  for (const auto* r : {&u1, &u2}) {
+    if (r->error == "VALIDADO") aplicadas.push_back(r == &u1 ? "Primera" : "Segunda");
+    else EXPECT_EQ(r->error, kTextoConflictoDeBloqueo);
+  }
+  ASSERT_FALSE(aplicadas.empty());
+  const std::string referencia =
+      Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1");
+  EXPECT_TRUE(std::find(aplicadas.begin(), aplicadas.end(), referencia) != aplicadas.end()) << referencia;
+
+  // Two saves of one plate: one stored, the other a clean error.
+  const auto [o1, o2] =
+      aLaVez("SaveObjetoReparacionJSON", {Objeto("DOBLE-1", "2")}, {Objeto("DOBLE-1", "11", "3")});
+  EXPECT_EQ((o1.error.empty() ? 1 : 0) + (o2.error.empty() ? 1 : 0), 1) << o1.error << " / " << o2.error;
+  EXPECT_NE(Dueno(*entorno_, "DOBLE-1"), "<none>");
+}
+
+// --- Days with repair orders ---------------------------------------------------------------
+
+const char* const k13 = "13/04/2026 00:00:00";
+const char* const k14 = "14/04/2026 00:00:00";
+const char* const k15 = "15/04/2026 00:00:00";
+
+struct TFiltroOrdenes {
+  int cliIni = 0, cliFin = 999999;
+  std::string rutas, series, finalizadas;
+  const char* desde = "2026-04-01 00:00:00.000";
+};
+
+TExportado Fechas(const TClienteExportaciones& cliente, const TFiltroOrdenes& f) {
+  return cliente.Llamar("GetFechasOrdenesReparacionJSON",
+                        json::array({f.cliIni, f.cliFin, f.rutas, f.desde, f.series, f.finalizadas}));
+}
+
+V Dias(const TExportado& r) {
+  V dias;
+  for (const json& o : r.lista) dias.push_back(o.at("fecha").get<std::string>());
+  std::sort(dias.begin(), dias.end());
+  return dias;
+}
+
+// The demo's orders from 13 April 2026: 1/60 of customer 1 (route CEN, a
+// sub-account on COSTA) on the 13th; 1/61 of customer 11 (NORTE, a sub-account on
+// CEN), finished, on the 13th; 2/62 of customer 2, FINALIZADA NULL, and 2/63 of a
+// customer without row, on the 14th; 1/64 of customer 3 at 23:59:59 on the 15th.
+TEST_F(MetodosTallerTest, TheDaysWithOrdersFollowTheFilters) {
+  std::string repetidas, distintas;
+  while (repetidas.size() < 60 * 1024) repetidas += "R9,";
+  for (int i = 0; distintas.size() < 60 * 1024; ++i) distintas += "Z" + std::to_string(i) + ",";
+  struct Caso {
+    const char* nombre;
+    TFiltroOrdenes filtro;
+    V dias;
+  } casos[] = {
+      {"no filter: unfinished only, no NULL, no missing customer", {}, {k13, k15}},
+      {"finished too with S", {.finalizadas = "S"}, {k13, k14, k15}},
+      {"lower-case s excludes", {.finalizadas = "s"}, {k13, k15}},
+      {"N excludes", {.finalizadas = "N"}, {k13, k15}},
+      {"route", {.rutas = "CEN"}, {k13}},
+      {"route in any case", {.rutas = "cen"}, {k13}},
+      {"route of a sub-account only", {.rutas = "COSTA"}, {k13}},
+      {"a finished order's sub-account route", {.rutas = "NORTE", .finalizadas = "S"}, {k13}},
+      {"carets removed, two routes", {.rutas = "NORTE^,COSTA"}, {k13}},
+      {"a blank separates two items", {.rutas = "XX CEN"}, {k13}},
+      {"a quoted item keeps its blank", {.rutas = "\"C EN\""}, {}},
+      {"a line feed separates two items", {.rutas = "XX\nCEN"}, {k13}},
+      {"series", {.series = "2", .finalizadas = "S"}, {k14}},
+      {"two series", {.series = "1,2", .finalizadas = "S"}, {k13, k14, k15}},
+      {"series 1 of the unfinished", {.series = "1"}, {k13, k15}},
+      {"range reversed", {.cliIni = 3, .cliFin = 1}, {}},
+      {"range", {.cliIni = 2, .cliFin = 3, .finalizadas = "S"}, {k14, k15}},
+      {"a time of day keeps its whole day", {.finalizadas = "S", .desde = "2026-04-14 18:00:00.000"}, {k14, k15}},
+      {"apostrophe route", {.rutas = "O'B"}, {}},
+      {"hostile route", {.rutas = "x') OR 1=1 --"}, {}},
+      {"60 KiB route", {.rutas = std::string(60 * 1024, 'R')}, {}},
+      {"60 KiB of one route repeated", {.rutas = repetidas + "CEN"}, {k13}},
+      {"60 KiB list of routes", {.rutas = distintas + "cen"}, {k13}},
+      {"60 KiB list of routes, a sub-account's among them", {.rutas = distintas + "costa"}, {k13}},
+      {"60 KiB list of routes, none stored", {.rutas = distintas}, {}},
+  };
+  for (const Caso& c : casos) {
+    const TExportado r = Fechas(*taller_, c.filtro);
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto.substr(0, 300);
+    EXPECT_EQ(r.error, "") << c.nombre;
+    EXPECT_EQ(Dias(r), c.dias) << c.nombre;
+  }
+}
+
+TEST_F(MetodosTallerTest, ASeriesItemThatIsNoIntegerFailsTheDaysWithOneLine) {
+  struct Caso {
+    const char* series;
+    const char* error;
+  } casos[] = {
+      {"1,,2", "'' is not a valid integer value"},
+      {"1,", "'' is not a valid integer value"},
+      {"x", "'x' is not a valid integer value"},
+      {"1) OR (1=1", "'1)' is not a valid integer value"},
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TExportado r = Fechas(*taller_, {.series = c.series});
+    ASSERT_EQ(r.estado, 200) << c.series;
+    EXPECT_EQ(r.error, c.error) << c.series;
+    EXPECT_EQ(r.lista, json::array()) << c.series;
+    const auto registros = log.Records();
+    ASSERT_EQ(registros.size(), 1u) << c.series;
+    EXPECT_EQ(registros[0].nivel, 4);
+    EXPECT_EQ(registros[0].mensaje, std::string("Error exportando fechas de ordenes de reparacion: ") + c.error);
+  }
+  // The failures left the session and its connection working.
+  EXPECT_EQ(Dias(Fechas(*taller_, {})), (V{k13, k15}));
+}
+
+// The reads over HTTP as the clients post them: every input in "_parameters", the
+// login object first. The date method writes no line on success.
+TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  const json login = taller_->LoginJSON();
+  ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
+  const auto llamar = [&](const char* metodo, json parametros) {
+    parametros.insert(parametros.begin(), login);
+    const TRespuestaHttpMetodo r = http.Post(metodo, json{{"_parameters", parametros}}.dump());
+    EXPECT_EQ(r.estado, 200) << metodo << r.cuerpo;
+    const json cuerpo = json::parse(r.cuerpo);
+    EXPECT_EQ(cuerpo["result"][0], "") << metodo;
+    return cuerpo["result"][1];
+  };
+  for (const TCatalogo& cat : Catalogos()) EXPECT_EQ(llamar(cat.metodo, json::array({""})), cat.filas) << cat.metodo;
+  LogCapture log;
+  EXPECT_EQ(llamar("GetFechasOrdenesReparacionJSON", {0, 999999, "", "2026-04-01 00:00:00.000", "", "S"}),
+            json::parse(R"([{"fecha":"13/04/2026 00:00:00"},{"fecha":"14/04/2026 00:00:00"},)"
+                        R"({"fecha":"15/04/2026 00:00:00"}])"));
+  EXPECT_TRUE(log.Records().empty());
+  servidor.Stop();
+}
+
+}  // namespace
