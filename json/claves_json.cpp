@@ -34,6 +34,13 @@ void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
   Aplicar(json, clave, aplicar);
 }
 
+const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
+  Requerida(json, clave);
+  const nlohmann::ordered_json& valor = json.at(clave);
+  if (!valor.is_array()) throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + valor.dump());
+  return valor;
+}
+
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
   std::int32_t valor = 0;
   if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;

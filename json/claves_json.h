@@ -76,6 +76,10 @@ void Aplicar(const nlohmann::ordered_json& json, const char* clave,
 void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
                       const std::function<void(const std::string&)>& aplicar);
 
+// The array under `clave`, which the object must hold (EClaveJSON "Falta la
+// clave …"; anything but an array `Valor no válido en "<k>": <texto>`).
+const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave);
+
 // "S" or "N".
 inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 // True exactly for "S".

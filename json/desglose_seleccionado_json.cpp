@@ -88,12 +88,7 @@ const json* ObjetoDesgloseSeleccionado(const json& linea) {
   NoValido("desglose_seleccionado", *it);
 }
 
-const json& ValoresDesgloseSeleccionado(const json& desglose) {
-  Requerida(desglose, "valores");
-  const json& valores = desglose.at("valores");
-  if (!valores.is_array()) NoValido("valores", valores);
-  return valores;
-}
+const json& ValoresDesgloseSeleccionado(const json& desglose) { return claves_json::Arreglo(desglose, "valores"); }
 
 std::unique_ptr<TValorPropiedad> ValorDesgloseSeleccionado(const json& v) {
   if (!v.is_object()) NoValido("valores", v);

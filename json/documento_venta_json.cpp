@@ -88,7 +88,7 @@ void EscribirImportes(Json& json, const TAlbaranVenta& documento) {
   EscribirClaves(json, documento, {"imp_iva", "imp_rec", "por_dto", "imp_dto", "imp_tasas", "base", "subtotal", "total"});
 }
 
-std::string TieneFicheros(TAlbaranVenta& documento, TIBQuery& query, const char* texto) {
+std::string TieneFicheros(TDocumento& documento, TIBQuery& query, const char* texto) {
   try {
     TConjuntoFicherosDocumento* ficheros = documento.GetFicheros();
     if (ficheros == nullptr) return "N";
@@ -174,26 +174,33 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
   }
 }
 
-Json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo) {
+Json Anticipos(TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& datos, TIBQuery& query) {
   Json anticipos = Json::array();
-  const std::int32_t serie = documento.GetSerie().Datos().Serie;
-  const std::int32_t numero = documento.Datos().Numero;
-  for (int i = 0; i < documento.Anticipos().GetCount(); ++i) {
-    TVtoAnticipoCobro& anticipo = documento.Anticipos().GetItem(i);
+  const std::string serie = std::to_string(datos.serie);
+  const std::string numero = std::to_string(datos.numero);
+  for (int i = 0; i < lista.GetCount(); ++i) {
+    TVtoAnticipoCobro& anticipo = lista.GetItem(i);
     anticipo.CargarMovimientos(query);
     for (int m = 0; m < anticipo.Movimientos().GetCount(); ++m) {
       Json j = VencimientoToJSON(anticipo.Movimientos().GetItem(m));
       if (j.empty()) continue;
-      j["cliente_"] = std::to_string(documento.NumeroCliente());
-      j["subtipo"] = subtipo;
-      j["tipo_doc"] = std::to_string(documento.Datos().Tipo);
-      j["serie_"] = std::to_string(serie);
-      j["documento_"] = std::to_string(numero);
-      j["factura"] = ZeroFill(std::to_string(serie), 2) + "/" + ZeroFill(std::to_string(numero), 7);
+      j["cliente_"] = std::to_string(datos.cliente);
+      j["subtipo"] = datos.subtipo;
+      j["tipo_doc"] = std::to_string(datos.tipo);
+      j["serie_"] = serie;
+      j["documento_"] = numero;
+      j["factura"] = ZeroFill(serie, 2) + "/" + ZeroFill(numero, 7);
       anticipos.push_back(std::move(j));
     }
   }
   return anticipos;
+}
+
+Json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo) {
+  return Anticipos(documento.Anticipos(),
+                   {documento.NumeroCliente(), subtipo, documento.Datos().Tipo, documento.GetSerie().Datos().Serie,
+                    documento.Datos().Numero},
+                   query);
 }
 
 void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
@@ -206,7 +213,7 @@ void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
   }
 }
 
-void EscribirFirma(const TDocumento& documento, Json& json) {
+void EscribirFirma(const TDocumento& documento, Json& json, const char* texto) {
   const TPicture* firma = documento.GetFirma();
   if (firma == nullptr || firma->Empty()) return;
   try {
@@ -215,14 +222,14 @@ void EscribirFirma(const TDocumento& documento, Json& json) {
     json["firma"] = EncodeBase64(*png);
   } catch (const std::exception& e) {
     EscribirLog(static_cast<int>(TNivelLog::Error), "-", "-",
-                std::string("Error exportando imagen de firma de documento ") + e.what());
+                std::string("Error exportando imagen de firma de ") + texto + " " + e.what());
   }
   json["fecha_firma"] = Fecha(documento.GetFechaFirma());
   json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
   json["tipo_firma"] = 1;
 }
 
-void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto) {
+void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente, const TTextosFirma& textos) {
   std::optional<std::string> firma = TextoClaveJSON(json, "firma");
   if (!firma) return;
   std::erase_if(*firma, [](char c) { return c == '\r' || c == '\n'; });
@@ -232,24 +239,27 @@ void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto) {
     documento.SetFirma(imagen);
   } catch (const std::exception& e) {
     EscribirLog(static_cast<int>(TNivelLog::Correcto), "Sistema", "-",
-                std::string("No se ha podido obtener la firma del documento ") + e.what());
+                std::string("No se ha podido obtener la firma ") + textos.deDocumento + " " + e.what());
   }
   if (const std::optional<std::string> contacto = TextoClaveJSON(json, "contacto_firma")) {
     const std::int32_t numero = StrToInt(*contacto);
     documento.GetContacto().DatosContacto().NumeroCont = numero;
     if (numero > 0) {
-      const TCliente& cliente = documento.GetCliente();
       bool existe = false;
       for (int i = 0; i < cliente.Contactos().GetCount() && !existe; ++i)
         existe = cliente.Contactos().GetItem(i).DatosContacto().NumeroCont == numero;
       if (!existe)
         throw std::runtime_error("El contacto " + std::to_string(numero) + " del cliente " +
-                                 std::to_string(documento.NumeroCliente()) + " que ha firmado el " + texto +
+                                 std::to_string(cliente.Datos().Cliente) + " que ha firmado " + textos.firmado +
                                  " no existe en ERP.");
     }
   }
   if (const std::optional<std::string> fecha = TextoClaveJSON(json, "fecha_firma"))
     documento.SetFechaFirma(claves_json::FechaHora(*fecha));
+}
+
+void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto) {
+  LeerFirma(json, documento, documento.GetCliente(), {"del documento", "el " + std::string(texto)});
 }
 
 }  // namespace documento_venta_json

@@ -3,15 +3,19 @@
 // dates. Each document mapper adds its own header keys around them.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "business/core/lista_propia.h"
 #include "platform/rtl/datetime.h"
 
 class TAlbaranVenta;
+class TCliente;
 class TDocumento;
+class TVtoAnticipoCobro;
 class TIBQuery;
 class TIBSQL;
 
@@ -34,7 +38,7 @@ void EscribirImportes(nlohmann::ordered_json& json, const TAlbaranVenta& documen
 // "S" when the document holds attached files (loaded through `query` when not
 // yet); "N" with a level-0 line "Error consultando ficheros del <texto> …" when
 // they cannot be counted.
-std::string TieneFicheros(TAlbaranVenta& documento, TIBQuery& query, const char* texto);
+std::string TieneFicheros(TDocumento& documento, TIBQuery& query, const char* texto);
 
 // The header every sales document reads alike: "cliente_" and "vendedor_" (each
 // loaded at once on `query`), "serie_", "formapago_" (kept only above 0),
@@ -59,17 +63,35 @@ void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TI
 // (loaded through `query`), each with "cliente_", "subtipo" `subtipo`,
 // "tipo_doc", "serie_", "documento_" and "factura"; an empty array for none.
 nlohmann::ordered_json Anticipos(TAlbaranVenta& documento, TIBQuery& query, const char* subtipo);
+// The same of any document's advances: its customer, the advances' subtype, and
+// its kind, series and number.
+struct TDatosAnticipos {
+  std::int32_t cliente;
+  const char* subtipo;
+  std::int32_t tipo, serie, numero;
+};
+nlohmann::ordered_json Anticipos(TListaPropia<TVtoAnticipoCobro>& anticipos, const TDatosAnticipos& datos,
+                                 TIBQuery& query);
 // Replaces the advances by those of "anticipos" (required), each the document's.
 void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
 
 // "firma" (PNG in Base64), "fecha_firma", "contacto_firma" and "tipo_firma" 1 when
 // the document holds a signature; a picture that cannot become a PNG leaves
-// "firma" out with a level-0 line.
-void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json);
+// "firma" out with a level-0 line "Error exportando imagen de firma de <texto> …".
+void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json, const char* texto = "documento");
 // "firma" when present: a picture that cannot be read leaves the document
 // without one (level-3 line); then "contacto_firma", which must be 0 or one of
 // the customer's contacts (`texto` names the document in the refusal), and
 // "fecha_firma".
 void LeerFirma(const nlohmann::ordered_json& json, TAlbaranVenta& documento, const char* texto);
+// The same for any document signed by one of `cliente`'s contacts: the level-3
+// line "No se ha podido obtener la firma <deDocumento> …", the refusal "… que ha
+// firmado <firmado> no existe en ERP.".
+struct TTextosFirma {
+  std::string deDocumento;  // "de la orden"
+  std::string firmado;      // "la orden"
+};
+void LeerFirma(const nlohmann::ordered_json& json, TDocumento& documento, const TCliente& cliente,
+               const TTextosFirma& textos);
 
 }  // namespace documento_venta_json

@@ -103,6 +103,10 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   TListaPropia<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
   TListaPropia<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
   TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
+  const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
+  const TListaPropia<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
+  const TListaPropia<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
+  const TListaPropia<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
 
   // A new line of that kind, appended and owned: a raw material numbered
   // provisionally; a cost line with a copy of the article's VAT type.

@@ -1,0 +1,34 @@
+// The repair shop's records as the clients exchange them: the vehicle (repair
+// object) and the repair order with its jobs, their four kinds of lines, the
+// customer's advances and the signature. Values are strings but "kilometros",
+// "serie_fac", "documento_fac", "tipo_firma" and the cost lines' "num_linea_",
+// which are integers.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TAutomovil;
+class TIBQuery;
+class TOrdenReparacion;
+
+// "subcuenta_" only when the vehicle holds a sub-account; "cliente_" the
+// vehicle's customer, which the caller sets.
+nlohmann::ordered_json ObjetoReparacionToJSON(const TAutomovil& vehiculo);
+// Fills the vehicle (its plate, and its sub-account when the JSON carries one,
+// set by the caller): every key required, "subcuenta_" only when the vehicle
+// holds a sub-account. Dates are taken as sent.
+void JSONToObjetoReparacion(const nlohmann::ordered_json& json, TAutomovil& vehiculo);
+
+// The order as loaded with its jobs, lines, advances and attachments; the
+// advances' movements are loaded through `query`, and "fecha_fac" is the linked
+// delivery note's date (one query; the zero date without a note). Arrays without
+// elements are left out. A signature that cannot become a PNG leaves "firma" out
+// and a level-0 line; so does an attachment count that fails ("N").
+nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query);
+// Fills a new order or one just loaded: the header (series, customer,
+// sub-account, vehicle, seller and state loaded through `query`), the jobs and
+// advances replaced by those sent (every job's four line arrays required, each
+// line mapped and its amounts computed), the signature. A refused line or a
+// signing contact the customer lacks raises its text; a missing key or a value
+// that does not parse raises EClaveJSON. What was read stays in the order.
+void JSONToOrdenReparacion(const nlohmann::ordered_json& json, TOrdenReparacion& orden, TIBQuery& query);
