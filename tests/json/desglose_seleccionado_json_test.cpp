@@ -19,6 +19,7 @@
 #include "business/core/avisos.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/production/linea_producto_terminado.h"
+#include "business/production/parte_fabricacion.h"
 #include "platform/rtl/log.h"
 #include "tests/business/empresa_test.h"
 
@@ -269,6 +270,23 @@ TEST_F(DesgloseSeleccionadoJSONTest, MalformedBreakdownsAreRefusedWithTheirTexts
       EXPECT_EQ(e.what(), texto) << entrada.dump();
     }
   }
+}
+
+TEST_F(DesgloseSeleccionadoJSONTest, AFinishedProductsSaveGivesUpANumberAnotherSaveTook) {
+  ArticuloEnLotes("JS-PARTE");
+  TParteFabricacion parte;
+  parte.GetSerie().Datos().Serie = 1;
+  parte.Datos().Numero = 905;
+  auto linea = Linea("JS-PARTE");
+  linea->SetParte(&parte);
+  linea->Datos().NumLin = 0;
+  JSONToDesgloseSeleccionado(Objeto("-1", Lote("L51")), *linea, Query(), Sql());
+  ASSERT_EQ(Seleccionado(*linea)->Datos().Desglose, 8);
+  Exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('JS-PARTE', 8)");
+  linea->Insertar(Sql());
+  EXPECT_EQ(Seleccionado(*linea)->Datos().Desglose, 9);
+  EXPECT_EQ(Filas("SELECT DESGLOSE_, VALOR_ FROM VAL_PROP_LIN_ENT WHERE ARTICULO_='JS-PARTE'"), (TFilas{{"9", "L51"}}));
+  EXPECT_EQ(Filas("SELECT DESGLOSE_ FROM DESG_PROP_VAL WHERE ARTICULO_='JS-PARTE' AND VALOR_='L51'"), (TFilas{{"9"}}));
 }
 
 TEST_F(DesgloseSeleccionadoJSONTest, TwoSavesNumberingALotOfOneArticleAtOnceGetTwoNumbers) {
