@@ -22,6 +22,7 @@
 #include "business/parties/contacto.h"
 #include "json/cartera_json.h"
 #include "json/claves_json.h"
+#include "json/firma_json.h"
 #include "json/json_valores.h"
 #include "json/linea_venta_json.h"
 #include "platform/rtl/base64.h"
@@ -214,17 +215,8 @@ void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
 }
 
 void EscribirFirma(const TDocumento& documento, Json& json, const char* texto) {
-  const TPicture* firma = documento.GetFirma();
-  if (firma == nullptr || firma->Empty()) return;
-  try {
-    const std::optional<std::string> png = PictureToPng(*firma);
-    if (!png) throw std::runtime_error("la imagen no tiene puntos que convertir a PNG");
-    json["firma"] = EncodeBase64(*png);
-  } catch (const std::exception& e) {
-    EscribirLog(static_cast<int>(TNivelLog::Error), "-", "-",
-                std::string("Error exportando imagen de firma de ") + texto + " " + e.what());
-  }
-  json["fecha_firma"] = Fecha(documento.GetFechaFirma());
+  const std::string error = std::string("Error exportando imagen de firma de ") + texto + " ";
+  if (!EscribirFirmaPNG(documento, json, error.c_str())) return;
   json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
   json["tipo_firma"] = 1;
 }

@@ -36,7 +36,8 @@ constexpr std::size_t kLargoTexto = 99;
 
 std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 
-// "iva_" (the article's VAT type) to "imp_dto", as both raw materials write them.
+}  // namespace
+
 void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, json& j) {
   j["iva_"] = Entero(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0);
   j["por_iva"] = TextoDecimal(d.Iva);
@@ -51,6 +52,8 @@ void EscribirDesglose(const TArticulo& articulo, json& j) {
   if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
     j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
 }
+
+namespace {
 
 // The breakdown the client chose, with all its values: the article's own of
 // that number when it holds one, else the one sent, appended; -1, or 0 without

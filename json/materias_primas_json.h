@@ -6,9 +6,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class TArticulo;
 class TIBQuery;
+struct TDatosLineaVenta;
 class TLineaFormula;
 class TLineaMateriaPrima;
+
+// "iva_" (the article's VAT type), "por_iva", "imp_iva", "por_rec", "imp_rec",
+// "por_dto", "imp_dto" of a stock line, as every production stock line writes them.
+void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, nlohmann::ordered_json& j);
+// "desglose_seleccionado" (DesgloseToJSON) only when the article has a selected breakdown.
+void EscribirDesglose(const TArticulo& articulo, nlohmann::ordered_json& j);
 
 // "desglose_seleccionado" only when the article has a selected breakdown.
 nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea);

@@ -6,6 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "business/core/consulta.h"
+#include "business/documents/documento_declarado.h"
+#include "business/production/formula_fabricacion.h"
+#include "business/production/parte_fabricacion.h"
+#include "json/produccion_json.h"
 #include "methods/documentos_dia.h"
 #include "methods/exportacion.h"
 #include "methods/filtros_produccion.h"
@@ -44,6 +48,17 @@ void GetProcesosFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TSinFiltr
                                            : "Exportados " + std::to_string(lista.size()) + " procesos de fabricación.");
 }
 
+// Every formula dated after the day, each loaded in full with the page's others.
+void GetFormulasFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroFormulas> datos) {
+  TConsulta consulta(
+      "SELECT SERIE_, NUMERO_, FECHA, NUMLINEAS, REFERENCIA, COSTETOTAL, OBSERVACIONES FROM FORMULAFABRICACION FF ");
+  consulta.Linea("WHERE CAST(FF.FECHA AS DATE) > :? ", {TValorSQL::Fecha(datos.desde)});
+  for (const auto& formula : CargarDocumentos<TFormulaFabricacion>(c.Sesion().IBQuery, consulta))
+    lista.push_back(formula ? FormulaFabricacionToJSON(*formula) : nlohmann::ordered_json::object());
+  if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado fórmulas de fabricación.");
+  LogContados(c, lista.size(), "Exportada 1 fórmula de fabricación.", "Exportadas ", " fórmulas de fabricación.");
+}
+
 // The reports of the filter: `cabeza` (the select and "FROM PARTEALMACEN PA "),
 // then the filter's conditions; the date condition is the caller's.
 TConsulta ConsultaPartes(const TLlamada& c, const std::string& cabeza, const TFiltroPartes& filtro) {
@@ -61,6 +76,18 @@ void GetFechasPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFilt
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado fechas con partes de fabricación.");
   LogContados(c, lista.size(), "Exportada 1 fecha con partes de fabricación.", "Exportadas ",
               " fechas con partes de fabricación.");
+}
+
+// Every report of the day, each loaded in full with the day's others.
+void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPartes> datos) {
+  const TDateTime dia = datos.Dia();
+  TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
+  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
+  for (const auto& parte : CargarDocumentos<TParteFabricacion>(c.Sesion().IBQuery, consulta))
+    lista.push_back(parte ? ParteFabricacionToJSON(*parte) : nlohmann::ordered_json::object());
+  const std::string del = " del día " + DateToStr(dia);
+  if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado partes de fabricación" + del);
+  LogContados(c, lista.size(), "Exportado 1 parte de fabricación" + del, "Exportados ", " partes de fabricación" + del);
 }
 
 // The property values of the stock lines of one side (`tabla` VAL_PROP_LIN_SAL
@@ -253,6 +280,12 @@ void RegistrarMetodosProduccion(TRegistroMetodos& r) {
   r.Registrar<GetProcesosFabricacionJSON>(
       "GetProcesosFabricacionJSON", {"JSONDatos"},
       {.acceso = TAcceso::Lectura, .errorLog = "Error exportando procesos de fabricación: "});
+  r.Registrar<GetFormulasFabricacionJSON>(
+      "GetFormulasFabricacionJSON", {"JSONDatos"},
+      {.acceso = TAcceso::Lectura, .errorLog = "Error exportando fómulas de fabricacion: "});
+  r.Registrar<GetPartesFabricacionJSON>(
+      "GetPartesFabricacionJSON", {"JSONDatos"},
+      {.acceso = TAcceso::Lectura, .errorLog = "Error exportando partes de fabricación: "});
   r.Registrar<GetFechasPartesFabricacionJSON>(
       "GetFechasPartesFabricacionJSON", {"JSONDatos"},
       {.acceso = TAcceso::Lectura, .errorLog = "Error exportando fechas de partes de fabricación: "});

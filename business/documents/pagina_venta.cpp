@@ -1,6 +1,7 @@
 #include "business/documents/pagina_venta.h"
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_con_objetos.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 
@@ -19,6 +20,16 @@ const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   for (int i = 0; i < leido.Contactos().GetCount(); ++i)
     destino.Contactos().Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.Contactos().GetItem(i));
   return leido;
+}
+
+void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query) {
+  std::unique_ptr<TArticuloConObjetos>& leido = FCompletos[destino.Datos().Articulo];
+  if (!leido) {
+    leido = std::make_unique<TArticuloConObjetos>();
+    leido->Articulo().Datos().Articulo = destino.Datos().Articulo;
+    leido->Articulo().ConsultarCompleto(query, true);
+  }
+  destino.Copiar(leido->Articulo());
 }
 
 void TPaginaVenta::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {

@@ -14,6 +14,7 @@
 #include "business/documents/articulos_pagina.h"
 
 class TArticulo;
+class TArticuloConObjetos;
 class TCliente;
 class TIBQuery;
 class TObjetoGestion;
@@ -36,6 +37,9 @@ class TPaginaVenta {
   // The same for a customer; answers the page's copy, which keeps what a
   // customer's copy leaves out (its contacts among them).
   const TCliente& Cargar(TCliente& destino, TIBQuery& query);
+  // `destino` (holding its code) as ConsultarCompleto(query, true) leaves it,
+  // its classification objects (VAT type among them) copied too.
+  void ArticuloCompleto(TArticulo& destino, TIBQuery& query);
   // The article's properties and, when it has some, its stored breakdowns
   // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
   // them, read once per page for each code.
@@ -61,4 +65,5 @@ class TPaginaVenta {
   TArticulosPagina FArticulos;
   std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
   std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
+  std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
 };

@@ -115,7 +115,7 @@ int TLineaProductoTerminado::ActualizarCoste(TIBSQL& sql) {
 void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   Declaracion().Leer(*this, fila, {}, static_cast<int>(TFilaProducto::Entrada));
   if (pagina != nullptr)
-    pagina->Cargar(GetArticulo(), auxiliar);
+    pagina->ArticuloCompleto(GetArticulo(), auxiliar);
   else
     GetArticulo().ConsultarCompleto(auxiliar, true);
   GetArticulo().Datos().PrecioCoste = Fabricacion().CosteUd;

@@ -100,6 +100,9 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
   const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
   const TListaPropia<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
+  const TListaPropia<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
+  const TListaPropia<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
+  const TListaPropia<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
 
   // A new line of that kind, appended and owned, pointing to this process; a
   // raw material (with the process's report) or a formula line numbered.

@@ -61,7 +61,7 @@ class MetodosFabricacionTest : public ::testing::Test {
             {"desglose_seleccionado",
              {{"desglose_", desglose}, {"valores", json::array({{{"propiedad_", "LOTE"}, {"valor", lote}}})}}}};
   }
-  // Report 6/`numero` of 10/06/2024 from 01 into 01, one process, one product.
+  // Report 6/`numero` of 10/04/2024 from 01 into 01, one process, one product.
   static json Parte(int numero, json mas = json::object()) {
     json p = {{"serie_", "6"},
               {"documento_", std::to_string(numero)},
@@ -69,14 +69,14 @@ class MetodosFabricacionTest : public ::testing::Test {
               {"vendedor_", "02"},
               {"almacen_origen_", "01"},
               {"almacen_destino_", "01"},
-              {"fecha", "10/06/2024 09:00:00"},
+              {"fecha", "10/04/2024 09:00:00"},
               {"referencia", "REF"},
               {"observaciones", ""},
               {"coste", "10"},
               {"doc_serie_", "-1"},
               {"partes_proceso", json::array({Proceso()})},
               {"lineas_producto_terminado", json::array({Producto()})},
-              {"timeupdate", "10/06/2024 12:00:00"},
+              {"timeupdate", "10/04/2024 12:00:00"},
               {"serie_definitiva", "false"},
               {"VALIDAR_FABRICACIONES", "false"}};
     for (const auto& [k, v] : mas.items()) p[k] = v;
@@ -102,7 +102,7 @@ TEST_F(MetodosFabricacionTest, ASavedReportIsStoredAsSent) {
   EXPECT_EQ(r.lista.get<int>(), 100);
   EXPECT_EQ(Cabecera(6, 100, "FECHA || '|' || ALMACENORIGEN_ || ALMACENDESTINO_ || '|' || COSTETOTAL || '|' || "
                              "OBSERVACIONES || '|' || COALESCE(STOCK, 'N')"),
-            "2024-06-10 09:00:00.0000|0101|10.00000000000000|Obs x') OR 1=1 --|N");
+            "2024-04-10 09:00:00.0000|0101|10.00000000000000|Obs x') OR 1=1 --|N");
   EXPECT_EQ(Contar("FROM PARTE_PROCESO WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 100"), "1");
   EXPECT_EQ(Uno("SELECT NUM_LIN || ' ' || ARTICULO_ FROM LINEASALIDA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 100"),
             "101 TLR-FILTRO");
@@ -274,7 +274,7 @@ TEST_F(MetodosFabricacionTest, NumberingValidationAndDuplicates) {
   const std::string texto = "El parte de fabricación 6/700 no puede guardarse en Holvane ERP porque el número ya "
                             "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
   const std::string sig = Uno("SELECT SIGPARTEFABRICACION FROM SERIE WHERE SERIE_ = 6");
-  for (const json& mas : {json{{"fecha", "10/06/2024 09:00:01"}}, json{{"almacen_origen_", "02"}},
+  for (const json& mas : {json{{"fecha", "10/04/2024 09:00:01"}}, json{{"almacen_origen_", "02"}},
                           json{{"coste", "10.000001"}}, json{{"partes_proceso", json::array()}},
                           json{{"lineas_producto_terminado", json::array()}},
                           json{{"serie_definitiva", "true"}, {"coste", "11"}}}) {
@@ -315,10 +315,10 @@ TEST_F(MetodosFabricacionTest, UpdateNotFoundAndRefusals) {
   EXPECT_EQ(Cabecera(6, 1, "REFERENCIA"), "LOTE-1");
 }
 
-// The stored 6/2 changed at 10/06/2024 12:00:00.
+// The stored 6/2 changed at 10/04/2024 12:00:00.
 TEST_F(MetodosFabricacionTest, TheSynchronisationTest) {
   const std::string enErp = "Parte de fabricación no sincronizado. Este parte ha sido modificado en Holvane ERP "
-                            "(10/06/2024 12:00:00) ";
+                            "(10/04/2024 12:00:00) ";
   struct TCaso {
     int modo;
     const char* tmob;
@@ -326,12 +326,12 @@ TEST_F(MetodosFabricacionTest, TheSynchronisationTest) {
     std::string error;
   };
   const std::vector<TCaso> casos = {
-      {1, "10/06/2024 11:59:59", nullptr, enErp + "con posterioridad a su edición en Tavenor (10/06/2024 11:59:59)."},
-      {1, "10/06/2024 12:00:00", nullptr, ""},
-      {3, "10/06/2024 11:00:00", nullptr, enErp + "con posterioridad a su edición en Tavenor (10/06/2024 11:00:00)."},
-      {3, "10/06/2024 13:00:00", "10/06/2024 11:00:00",
-       enErp + "después de su importación en Tavenor (10/06/2024 11:00:00)."},
-      {3, "10/06/2024 13:00:00", nullptr, ""},
+      {1, "10/04/2024 11:59:59", nullptr, enErp + "con posterioridad a su edición en Tavenor (10/04/2024 11:59:59)."},
+      {1, "10/04/2024 12:00:00", nullptr, ""},
+      {3, "10/04/2024 11:00:00", nullptr, enErp + "con posterioridad a su edición en Tavenor (10/04/2024 11:00:00)."},
+      {3, "10/04/2024 13:00:00", "10/04/2024 11:00:00",
+       enErp + "después de su importación en Tavenor (10/04/2024 11:00:00)."},
+      {3, "10/04/2024 13:00:00", nullptr, ""},
       {2, "01/01/2020 00:00:00", nullptr, ""},
       {0, "01/01/2020 00:00:00", "01/01/2020 00:00:00", ""},
       {4, "01/01/2020 00:00:00", nullptr, ""},
@@ -339,7 +339,7 @@ TEST_F(MetodosFabricacionTest, TheSynchronisationTest) {
   for (const TCaso& c : casos) {
     SCOPED_TRACE(std::to_string(c.modo) + " " + c.tmob);
     // Each success stamps the report's TIMEUPDATE with the client's: put it back.
-    entorno_->Ejecutar("FAB", {"UPDATE PARTEALMACEN SET TIMEUPDATE = '2024-06-10 12:00:00.400' WHERE TIPO_ = 22 AND "
+    entorno_->Ejecutar("FAB", {"UPDATE PARTEALMACEN SET TIMEUPDATE = '2024-04-10 12:00:00.400' WHERE TIPO_ = 22 AND "
                           "SERIE_ = 6 AND NUMERO_ = 2"});
     json p = Parte(2, {{"timeupdate", c.tmob}, {"referencia", std::string("M") + std::to_string(c.modo)}});
     if (c.timp != nullptr) p["timeupdate_erp"] = c.timp;

@@ -12,12 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "business/production/formula_fabricacion.h"
+#include "business/production/parte_fabricacion.h"
 #include "erp/erp_databases.h"
+#include "json/produccion_json.h"
+#include "platform/db/ibx.h"
 #include "methods/server_methods.h"
 #include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/company_database.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
@@ -204,7 +209,7 @@ TEST_F(MetodosProduccionTest, HostileListItems) {
 // A date that is no "dd/mm/yyyy" is the framework's error reply, before any
 // session or log line.
 TEST_F(MetodosProduccionTest, UnreadableDateIsTheFrameworksReply) {
-  for (const char* metodo : {"GetFechasPartesFabricacionJSON", "GetValPropLinFabricacion"})
+  for (const char* metodo : {"GetFechasPartesFabricacionJSON", "GetPartesFabricacionJSON", "GetValPropLinFabricacion"})
     for (const char* fecha : {"2024-05-20", "31/02/2024", "hoy", ""}) {
       LogCapture log;
       const TExportado r = Llamar(metodo, {{"FIELD_FECHA", fecha}});
@@ -274,6 +279,203 @@ TEST_F(MetodosProduccionTest, ValuesFirstStatementFailsTheSecondRuns) {
   EXPECT_EQ(lineas[1].mensaje, "Exportado 1 valor de propiedad de entrada de los partes de fabricación del día 20/05/2024");
 }
 
+// The reports of a day as the page load gives them, key by key.
+TEST_F(MetodosProduccionTest, ReportsOfTheDay) {
+  LogCapture log;
+  const TExportado r = Llamar("GetPartesFabricacionJSON", json::object());
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  ASSERT_EQ(r.lista.size(), 1u);
+  EXPECT_EQ(log.Count("Exportado 1 parte de fabricación del día 20/05/2024"), 1);
+  const json& p = r.lista[0];
+  V claves;
+  for (const auto& [k, v] : p.items()) claves.push_back(k);
+  EXPECT_EQ(claves, (V{"tipo_", "serie_", "documento_", "vendedor_", "almacen_origen_", "almacen_destino_", "validado",
+                       "fecha", "referencia", "observaciones", "coste", "doc_tipo_", "doc_serie_", "doc_numero_",
+                       "partes_proceso", "lineas_producto_terminado", "timeupdate", "timeupdate_erp", "id_terminal"}));
+  EXPECT_EQ(p["tipo_"], "22");
+  EXPECT_EQ(p["vendedor_"], "03");
+  EXPECT_EQ(p["almacen_origen_"], "02");
+  EXPECT_EQ(p["almacen_destino_"], "04");
+  EXPECT_EQ(p["validado"], "N");
+  EXPECT_EQ(p["fecha"], "20/05/2024 11:00:00");
+  EXPECT_EQ(p["coste"], "1250.5");
+  EXPECT_EQ(p["doc_tipo_"], "10");
+  EXPECT_EQ(p["doc_serie_"], "0");
+  EXPECT_EQ(p["doc_numero_"], "0");
+  EXPECT_EQ(p["timeupdate"], "20/05/2024 12:30:00");
+  EXPECT_EQ(p["timeupdate_erp"], p["timeupdate"]);
+  EXPECT_EQ(p["id_terminal"], "TAB-0002");
+  ASSERT_EQ(p["partes_proceso"].size(), 1u);
+  const json& paso = p["partes_proceso"][0];
+  EXPECT_EQ(paso["tipo_"], "22");
+  EXPECT_EQ(paso["proceso_"], "1");
+  EXPECT_EQ(paso["observaciones"], "Bobina entera");
+  EXPECT_FALSE(paso.contains("lineas_maquinaria"));
+  EXPECT_FALSE(paso.contains("lineas_otros_items"));
+  ASSERT_EQ(paso["lineas_materia_prima"].size(), 1u);
+  EXPECT_EQ(paso["lineas_materia_prima"][0]["desglose_seleccionado"]["valores"].size(), 2u)
+      << paso["lineas_materia_prima"][0].dump();
+  ASSERT_EQ(paso["lineas_mano_obra"].size(), 2u);
+  EXPECT_EQ(paso["lineas_mano_obra"][0]["num_linea_"], 0);
+  EXPECT_EQ(paso["lineas_mano_obra"][1]["num_linea_"], 1);
+  const json& productos = p["lineas_producto_terminado"];
+  ASSERT_EQ(productos.size(), 3u);
+  EXPECT_EQ(productos[2]["num_linea_"], "2");
+  EXPECT_EQ(productos[2]["observaciones"], "Repuesto");
+  EXPECT_EQ(productos[0]["desglose_seleccionado"]["desglose_"], "1") << productos[0].dump();
+  EXPECT_FALSE(productos[1].contains("desglose_seleccionado"));
+  EXPECT_EQ(productos[0]["imputacion_coste"], "50");
+  EXPECT_EQ(productos[0]["tipo_"], "22");
+  EXPECT_EQ(productos[0]["documento_"], "1");
+
+  // A day without reports.
+  LogCapture otro;
+  EXPECT_EQ(Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", "21/05/2024"}}).lista, json::array());
+  EXPECT_EQ(otro.Count("No se han exportado partes de fabricación del día 21/05/2024"), 1);
+}
+
+// The validated report: customer, seller, delivery note, signature as PNG.
+TEST_F(MetodosProduccionTest, ValidatedSignedReport) {
+  const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_VALIDADO", "S"}, {"FIELD_ALMACEN", "T1"}});
+  ASSERT_EQ(r.lista.size(), 1u) << r.cuerpo.dump();
+  const json& p = r.lista[0];
+  EXPECT_EQ(p["validado"], "S");
+  EXPECT_EQ(p["cliente_"], "41");
+  EXPECT_EQ(p["vendedor_"], "01");
+  EXPECT_EQ(p["doc_serie_"], "1");
+  EXPECT_EQ(p["doc_numero_"], "801");
+  EXPECT_EQ(p["coste"], "0");
+  EXPECT_EQ(p["firma"].get<std::string>().rfind("iVBORw0KGgo", 0), 0u);
+  EXPECT_EQ(p["fecha_firma"], "20/05/2024 15:10:00");
+  EXPECT_EQ(p["tipo_firma"], 1);
+}
+
+// What leaves keys out or changes them, each on a report changed by a statement.
+TEST_F(MetodosProduccionTest, ReportOutputEdgeCases) {
+  struct Caso {
+    std::string sql;
+    const char* clave;
+    json esperado;  // null: the key is absent
+  };
+  const std::vector<Caso> casos = {
+      {"UPDATE PARTEALMACEN SET VENDEDOR_ = '0' WHERE SERIE_ = 3 AND NUMERO_ = 2", "vendedor_", nullptr},
+      {"UPDATE PARTEALMACEN SET VENDEDOR_ = '' WHERE SERIE_ = 3 AND NUMERO_ = 2", "vendedor_", nullptr},
+      {"UPDATE PARTEALMACEN SET CLIENTE_ = 0 WHERE SERIE_ = 3 AND NUMERO_ = 2", "cliente_", nullptr},
+      {"UPDATE PARTEALMACEN SET COSTETOTAL = 3 WHERE SERIE_ = 3 AND NUMERO_ = 2", "coste", "3"},
+      {"UPDATE PARTEALMACEN SET STOCK = NULL WHERE SERIE_ = 3 AND NUMERO_ = 2", "validado", "N"},
+  };
+  for (const Caso& c : casos) {
+    entorno_->Ejecutar("PROD", {c.sql});
+    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_VALIDADO", "S"}, {"FIELD_ALMACEN", "T1"}});
+    ASSERT_EQ(r.lista.size(), 1u) << c.sql;
+    if (c.esperado.is_null())
+      EXPECT_FALSE(r.lista[0].contains(c.clave)) << c.sql;
+    else
+      EXPECT_EQ(r.lista[0][c.clave], c.esperado) << c.sql;
+  }
+  // A stored signature that is no picture reads as none: the report still goes.
+  entorno_->Ejecutar("PROD", {"UPDATE PARTEALMACEN SET PA_FIRMA = X'00010203' WHERE SERIE_ = 3 AND NUMERO_ = 2"});
+  const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_VALIDADO", "S"}, {"FIELD_ALMACEN", "T1"}});
+  ASSERT_EQ(r.lista.size(), 1u);
+  EXPECT_FALSE(r.lista[0].contains("firma") || r.lista[0].contains("tipo_firma")) << r.lista[0].dump();
+}
+
+// Formulas after a day: a formula of that very day is left out, the next day's
+// kept; the three lines; the formula's own output.
+TEST_F(MetodosProduccionTest, FormulasAfterADay) {
+  struct Caso {
+    json datos;
+    V formulas;
+    const char* linea;
+  };
+  for (const Caso& c : {Caso{json::object(), {"2/1", "3/1", "3/2"}, "Exportadas 3 fórmulas de fabricación."},
+                        Caso{nullptr, {"2/1", "3/1", "3/2"}, "Exportadas 3 fórmulas de fabricación."},
+                        Caso{{{"FIELD_FECHA", "02/05/2024"}}, {"3/1", "3/2"}, "Exportadas 2 fórmulas de fabricación."},
+                        Caso{{{"FIELD_FECHA", "03/05/2024"}}, {"3/2"}, "Exportada 1 fórmula de fabricación."},
+                        Caso{{{"FIELD_FECHA", "21/05/2024"}}, {}, "No se han exportado fórmulas de fabricación."}}) {
+    LogCapture log;
+    const TExportado r = Llamar("GetFormulasFabricacionJSON", c.datos);
+    ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+    EXPECT_EQ(Documentos(r.lista), c.formulas) << c.datos.dump();
+    EXPECT_EQ(log.Count(c.linea), 1) << c.datos.dump();
+  }
+  const TExportado r = Llamar("GetFormulasFabricacionJSON", {{"FIELD_FECHA", "02/05/2024"}});
+  const json* f = nullptr;
+  for (const json& o : r.lista)
+    if (o["documento_"] == "1") f = &o;
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->contains("tipo_"));
+  EXPECT_FALSE(f->contains("validado"));
+  EXPECT_FALSE(f->contains("firma") || f->contains("tipo_firma") || f->contains("fecha_firma"));
+  EXPECT_EQ((*f)["coste"], "16.5");
+  const json& paso = (*f)["partes_proceso"][0];
+  EXPECT_EQ(paso["tipo_"], "26");
+  ASSERT_EQ(paso["lineas_maquinaria"].size(), 2u);
+  EXPECT_EQ(paso["lineas_maquinaria"][1]["num_linea_"], "1");
+  ASSERT_EQ((*f)["lineas_producto_terminado"].size(), 3u);
+  EXPECT_EQ((*f)["lineas_producto_terminado"][2]["num_linea_"], "2");
+  EXPECT_EQ((*f)["lineas_producto_terminado"][2]["tipo_"], "26");
+  EXPECT_FALSE((*f)["lineas_producto_terminado"][0].contains("tipo_formula_"));
+
+  LogCapture log;
+  EXPECT_EQ(Llamar("GetFormulasFabricacionJSON", {{"FIELD_FECHA", "2024-05-02"}}).estado, 500);
+  EXPECT_TRUE(Lineas(log).empty());
+}
+
+// The page load gives what each document's own load gives, in a number of
+// statements that does not grow with the reports of the day.
+TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD"));
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  TIBSQL sql(&bd, &t);
+  // Copies of report 3/1 on 01/06/2024, numbers 10 on.
+  const auto copiar = [&](int desde, int hasta) {
+    t.StartTransaction();
+    for (int n = desde; n < hasta; ++n) {
+      TParteFabricacion parte;
+      parte.GetSerie().Datos().Serie = 3;
+      parte.Datos().Numero = 1;
+      ASSERT_EQ(parte.Consultar(q), 1);
+      parte.Datos().Numero = n;
+      parte.Datos().Fecha = EncodeDateTime({2024, 6, 1, 10, 0, 0, 0});
+      ASSERT_EQ(parte.Insertar(sql), 1);
+    }
+    t.Commit();
+  };
+  const auto sentencias = [&]() {
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", "01/06/2024"}});
+    EXPECT_EQ(r.error, "");
+    return std::make_pair(SentenciasEjecutadas() - antes, r.lista);
+  };
+  copiar(10, 12);
+  const auto dos = sentencias();
+  copiar(12, 30);
+  const auto veinte = sentencias();
+  ASSERT_EQ(dos.second.size(), 2u);
+  ASSERT_EQ(veinte.second.size(), 20u);
+  EXPECT_EQ(veinte.first, dos.first);
+
+  t.StartTransaction();
+  for (const json& elemento : veinte.second) {
+    TParteFabricacion parte;
+    parte.GetSerie().Datos().Serie = 3;
+    parte.Datos().Numero = std::stoi(elemento["documento_"].get<std::string>());
+    ASSERT_EQ(parte.Consultar(q), 1);
+    EXPECT_EQ(elemento, ParteFabricacionToJSON(parte));
+  }
+  TFormulaFabricacion formula;
+  formula.GetSerie().Datos().Serie = 3;
+  formula.Datos().Numero = 1;
+  ASSERT_EQ(formula.Consultar(q), 1);
+  const TExportado formulas = Llamar("GetFormulasFabricacionJSON", {{"FIELD_FECHA", "02/05/2024"}});
+  for (const json& o : formulas.lista)
+    if (o["documento_"] == "1") EXPECT_EQ(o, FormulaFabricacionToJSON(formula));
+  t.Commit();
+}
+
 // Each method's success over HTTP, as the clients call it.
 TEST_F(MetodosProduccionTest, EveryMethodOverHttp) {
   RemoteServerSettings ajustes;
@@ -283,9 +485,11 @@ TEST_F(MetodosProduccionTest, EveryMethodOverHttp) {
   servidor.Start();
   TClienteHttp http(servidor.Port());
   const json& login = cliente_->LoginJSON();
-  for (const char* metodo : {"GetProcesosFabricacionJSON", "GetFechasPartesFabricacionJSON", "GetValPropLinFabricacion"}) {
+  for (const char* metodo : {"GetProcesosFabricacionJSON", "GetFormulasFabricacionJSON", "GetFechasPartesFabricacionJSON",
+                             "GetPartesFabricacionJSON", "GetValPropLinFabricacion"}) {
     const TRespuestaHttpMetodo r =
         http.Post(metodo, json{{"_parameters", json::array({login, {{"FIELD_FECHA", "20/05/2024"}}})}}.dump());
+    // (formulas after the 20th: 3/2 of the 21st)
     ASSERT_EQ(r.estado, 200) << metodo << r.cuerpo;
     const json cuerpo = json::parse(r.cuerpo);
     EXPECT_EQ(cuerpo["result"][0], "") << metodo;

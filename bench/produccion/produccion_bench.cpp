@@ -1,0 +1,210 @@
+// The production reads as the clients call them, over HTTP, beside the raw SQL of
+// the same loads through Firebird's API (TConexionCruda), each step running the
+// call and then its baseline so that both meet the same load:
+//
+//   Partes    GetPartesFabricacionJSON for a day of 200 reports, each of 5
+//             processes x 10 raw materials (every other one a two-value
+//             breakdown) with a labour line, and 3 finished products;
+//   Formulas  GetFormulasFabricacionJSON over 500 formulas, each a product line
+//             and a step of 2 raw materials.
+//
+// The baseline reads the rows the page load reads, set-based as it is: the day's
+// list, the headers, the products or product lines, the steps, their raw
+// materials, their three cost-line tables and the attachments, each one SELECT
+// bound by the day. Each reports, per page (a day, or the formula list), its
+// time and its baseline's, their ratio, the statements of each and the
+// process's private memory from call to call.
+//
+// Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
+// TAVENOR_TEST_DB_DIR): bench/support/tres_pasadas.sh runs it three times.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/banco_servicio.h"
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
+#include "business/production/formula_fabricacion.h"
+#include "business/production/parte_fabricacion.h"
+#include "platform/db/ibx.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+constexpr const char* kEmpresa = "PRODUCCION";
+constexpr int kPartes = 200;
+constexpr int kProcesos = 5;
+constexpr int kPorProceso = 10;
+constexpr int kProductos = 3;
+constexpr int kFormulas = 500;
+
+TBancoServicio& Entorno() {
+  static TBancoServicio banco("bench_produccion", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa,
+               {"INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Origen')",
+                "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('02', 'Destino')",
+                "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
+                "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
+                "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('COLOR', 'ROJO', 'ROJO', 1)",
+                "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('COLOR', 'AZUL', 'AZUL', 2)",
+                "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'S', 'S', 1)",
+                "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('TALLA', 'M', 'M', 2)",
+                "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_) "
+                "SELECT A, A, 'UD' FROM (SELECT 'SIMPLE' AS A FROM RDB$DATABASE UNION ALL SELECT 'CAMISA' FROM "
+                "RDB$DATABASE UNION ALL SELECT 'PRODUCTO' FROM RDB$DATABASE) T",
+                "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'COLOR')",
+                "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'TALLA')",
+                "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 1)",
+                "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 2)",
+                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'COLOR', "
+                "'ROJO')",
+                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'TALLA', 'S')",
+                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'COLOR', "
+                "'AZUL')",
+                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'TALLA', 'M')",
+                "INSERT INTO PROCESOFABRICACION (PROCESOFABRICACION_, DESCRIPCION) "
+                "SELECT FIRST 5 ROW_NUMBER() OVER (), 'Paso' FROM RDB$RELATIONS"});
+  });
+  return banco;
+}
+
+const TDateTime kDia = EncodeDateTime({2024, 6, 1, 10, 0, 0, 0});
+
+// The reports and formulas, written once through the business objects.
+void Documentos() {
+  static const bool hecho = [] {
+    TConexionEmpresa c(Entorno());
+    c.t.StartTransaction();
+    for (int n = 1; n <= kPartes; ++n) {
+      TParteFabricacion p;
+      p.GetSerie().Datos().Serie = 1;
+      p.Datos().Numero = n;
+      p.Datos().Fecha = kDia;
+      p.GetVendedor().DatosUsuario().Vendedor = "01";
+      p.GetAlmacen().Datos().Almacen = "01";
+      p.GetAlmacenDestino().Datos().Almacen = "02";
+      for (int k = 0; k < kProductos; ++k) {
+        TLineaProductoTerminado& producto = p.NuevoProducto();
+        producto.GetArticulo().Datos().Articulo = "PRODUCTO";
+        producto.Datos().Cantidad = 10;
+        producto.Datos().ImputacionCoste = 100.0 / kProductos;
+      }
+      for (int s = 1; s <= kProcesos; ++s) {
+        TProceso& proceso = p.NuevoProceso();
+        proceso.SetProcesoFabricacion(s);
+        for (int i = 0; i < kPorProceso; ++i) {
+          TLineaMateriaPrima& l = proceso.NuevaLineaMateriaPrima();
+          l.GetArticulo().Datos().Articulo = i % 2 == 1 ? "CAMISA" : "SIMPLE";
+          l.Datos().Cantidad = 1 + i % 5;
+          l.Datos().Precio = 3.5;
+          if (i % 2 == 1) l.GetArticulo().GetDesgloses().Agregar(DesgloseColorTalla(1 + (i / 2) % 2));
+        }
+        TLineaManoObra& mo = proceso.NuevaLineaManoObra();
+        mo.Datos().Cantidad = 2;
+        mo.GetOperario().DatosUsuario().Vendedor = "01";
+      }
+      p.Guardar(c.sql);
+    }
+    for (int n = 1; n <= kFormulas; ++n) {
+      TFormulaFabricacion f;
+      f.GetSerie().Datos().Serie = 1;
+      f.Datos().Numero = n;
+      f.Datos().Fecha = kDia;
+      TLineaFormula& producto = f.NuevaLinea();
+      producto.GetArticulo().Datos().Articulo = "PRODUCTO";
+      producto.Datos().Cantidad = 1;
+      producto.Datos().ImputacionCoste = 100;
+      TProceso& proceso = f.NuevoProceso();
+      proceso.SetProcesoFabricacion(1);
+      for (int i = 0; i < 2; ++i) {
+        TLineaFormula& l = proceso.NuevaLineaFormula();
+        l.GetArticulo().Datos().Articulo = "SIMPLE";
+        l.Datos().Cantidad = 2;
+      }
+      f.Guardar(c.sql);
+    }
+    c.t.Commit();
+    return true;
+  }();
+  (void)hecho;
+}
+
+// The rows the report page reads, each table once for the day.
+int PartesCrudo(TConexionCruda& crudo) {
+  const std::string dia = " PA.TIPO_ = 22 AND PA.STOCK != 'S' AND CAST(PA.FECHA AS DATE) = '2024-06-01'";
+  const std::string de = " JOIN PARTEALMACEN PA ON PA.TIPO_ = L.TIPO_ AND PA.SERIE_ = L.SERIE_ AND PA.NUMERO_ = L.NUMERO_ ";
+  const std::vector<std::string> sentencias = {
+      "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA WHERE" + dia,
+      "SELECT * FROM PARTEALMACEN PA WHERE" + dia,
+      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN FROM LINEAENTRADA L" + de +
+          "LEFT JOIN VAL_PROP_LIN_ENT V ON L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+          "L.NUM_LIN=V.NUM_LIN WHERE" + dia + " ORDER BY L.SERIE_, L.NUMERO_, L.NUM_LIN",
+      "SELECT L.*, P.DESCRIPCION FROM PARTE_PROCESO L" + de +
+          "LEFT JOIN PROCESOFABRICACION P ON P.PROCESOFABRICACION_ = L.PROCESOFABRICACION_ WHERE" + dia,
+      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, A.FACTORCOMPRA FROM LINEASALIDA L" + de +
+          "LEFT JOIN ARTICULO A ON A.ARTICULO_ = L.ARTICULO_ "
+          "LEFT JOIN VAL_PROP_LIN_SAL V ON L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+          "L.NUM_LIN=V.NUM_LIN WHERE" + dia + " ORDER BY L.SERIE_, L.NUMERO_, L.NUM_LIN",
+      "SELECT L.*, V.NOMBRE FROM PARTE_PROCESO_MO L" + de + "LEFT JOIN VENDEDOR V ON V.VENDEDOR_ = L.VENDEDOR_ WHERE" +
+          dia,
+      "SELECT L.* FROM PARTE_PROCESO_MA L" + de + "WHERE" + dia,
+      "SELECT L.* FROM PARTE_PROCESO_OT L" + de + "WHERE" + dia,
+      "SELECT L.* FROM FICHERO_PARTEALMACEN L" + de + "WHERE" + dia,
+  };
+  for (const std::string& s : sentencias) crudo.Pagina(s);
+  return static_cast<int>(sentencias.size());
+}
+
+int FormulasCrudo(TConexionCruda& crudo) {
+  const std::string dia = " CAST(FF.FECHA AS DATE) > '1899-01-01'";
+  const std::string de = " JOIN FORMULAFABRICACION FF ON FF.SERIE_ = L.SERIE_ AND FF.NUMERO_ = L.NUMERO_ ";
+  const std::vector<std::string> sentencias = {
+      "SELECT SERIE_, NUMERO_, FECHA FROM FORMULAFABRICACION FF WHERE" + dia,
+      "SELECT * FROM FORMULAFABRICACION FF WHERE" + dia,
+      "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN FROM LINEAFORMULA L" + de +
+          "LEFT JOIN VAL_PROP_LIN_FRM V ON L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+          "L.NUM_LIN=V.NUM_LIN WHERE" + dia + " ORDER BY L.SERIE_, L.NUMERO_, L.NUM_LIN",
+      "SELECT L.*, P.DESCRIPCION FROM FORMULA_PROCESO L" + de +
+          "LEFT JOIN PROCESOFABRICACION P ON P.PROCESOFABRICACION_ = L.PROCESOFABRICACION_ WHERE" + dia,
+      "SELECT L.* FROM FORMULA_PROCESO_MO L" + de + "WHERE" + dia,
+      "SELECT L.* FROM FORMULA_PROCESO_MA L" + de + "WHERE" + dia,
+      "SELECT L.* FROM FORMULA_PROCESO_OT L" + de + "WHERE" + dia,
+  };
+  for (const std::string& s : sentencias) crudo.Pagina(s);
+  return static_cast<int>(sentencias.size());
+}
+
+void Medir(benchmark::State& state, const char* nombre, const char* metodo, const nlohmann::ordered_json& datos,
+           std::size_t elementos, const std::function<int(TConexionCruda&)>& base) {
+  Documentos();
+  TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  MedirIntercalado(state, nombre, 1, "page", [&](TMedidaIntercalada& medida) {
+    medida.Servicio([&] {
+      const auto r = nlohmann::ordered_json::parse(Entorno().Llamar(metodo, nlohmann::ordered_json::array({datos})));
+      if (r.at("result").at(0) != "" || r["result"][1].size() != elementos) state.SkipWithError(r.dump().substr(0, 300).c_str());
+    });
+    medida.Base([&] { return base(crudo); });
+  });
+}
+
+void BM_Partes(benchmark::State& state) {
+  Medir(state, "GetPartesFabricacionJSON, a day of 200 reports", "GetPartesFabricacionJSON",
+        {{"FIELD_FECHA", "01/06/2024"}}, kPartes, PartesCrudo);
+}
+
+void BM_Formulas(benchmark::State& state) {
+  Medir(state, "GetFormulasFabricacionJSON over 500 formulas", "GetFormulasFabricacionJSON", nlohmann::ordered_json::object(),
+        kFormulas, FormulasCrudo);
+}
+
+BENCHMARK(BM_Partes)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Formulas)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return EjecutarBancos(argc, argv, "bench_produccion", {}, [] { Documentos(); });
+}

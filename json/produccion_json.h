@@ -1,0 +1,20 @@
+// Production reports and formulas as the clients read them: the header, the
+// steps in "partes_proceso" with their four line arrays, the finished products
+// in "lineas_producto_terminado", the signature and the update times. Values
+// are texts but "tipo_firma" and a report's cost lines' "num_linea_", numbers.
+// The document comes loaded in full (header, steps with their lines, products).
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class TFormulaFabricacion;
+class TLineaFormula;
+class TLineaProductoTerminado;
+class TParteFabricacion;
+
+nlohmann::ordered_json ParteFabricacionToJSON(const TParteFabricacion& parte);
+// Without kind, customer, seller, warehouses, validation or delivery note.
+nlohmann::ordered_json FormulaFabricacionToJSON(const TFormulaFabricacion& formula);
+
+nlohmann::ordered_json LineaProductoTerminadoToJSON(const TLineaProductoTerminado& linea);
+nlohmann::ordered_json LineaFormulaProductoToJSON(const TLineaFormula& linea);
