@@ -5,6 +5,8 @@
 // turned into a delivery note). Saves use series 6 from number 100 upward.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -396,6 +398,85 @@ TEST_F(MetodosFabricacionTest, ConcurrentSavesOfOneReport) {
     EXPECT_GE(guardados, 1);
     EXPECT_EQ(Contar("FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = " + std::to_string(numero)), "1");
     EXPECT_EQ(Contar("FROM LINEAENTRADA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = " + std::to_string(numero)), "1");
+  }
+}
+
+// Every array the read leaves out when empty, added back empty.
+json ComoEnviado(json parte) {
+  for (const char* clave : {"partes_proceso", "lineas_producto_terminado"})
+    if (!parte.contains(clave)) parte[clave] = json::array();
+  for (json& proceso : parte["partes_proceso"])
+    for (const char* clave : {"lineas_materia_prima", "lineas_mano_obra", "lineas_maquinaria", "lineas_otros_items"})
+      if (!proceso.contains(clave)) proceso[clave] = json::array();
+  return parte;
+}
+// Without what names the report ("documento_" at any depth) and what the input
+// never reads: the ERP's time and a finished product's price and total.
+json SinClave(json j) {
+  if (j.is_object()) {
+    j.erase("documento_");
+    j.erase("timeupdate_erp");
+    if (j.contains("articulo_")) {
+      j.erase("precio");
+      j.erase("total");
+    }
+    for (auto& [k, v] : j.items()) v = SinClave(v);
+  } else if (j.is_array()) {
+    for (json& v : j) v = SinClave(v);
+  }
+  return j;
+}
+
+// A report read back, given the arrays the read leaves out, saves under another
+// number as the same report.
+TEST_F(MetodosFabricacionTest, AReportReadBackSavesAsTheSameReport) {
+  const auto delDia = [] {
+    const TExportado r = cliente_->Llamar("GetPartesFabricacionJSON", json::array({{{"FIELD_FECHA", "10/04/2024"}}}));
+    EXPECT_EQ(r.error, "") << r.cuerpo.dump();
+    std::map<std::string, json> partes;
+    for (const json& p : r.lista) partes[p.value("serie_", "") + "/" + p.value("documento_", "")] = p;
+    return partes;
+  };
+  const json leido = delDia().at("6/2");
+  json enviado = ComoEnviado(leido);
+  enviado["documento_"] = "900";
+  enviado["serie_definitiva"] = "false";
+  enviado["VALIDAR_FABRICACIONES"] = "false";
+  const TExportado r = Guardar(enviado);
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  ASSERT_EQ(r.lista.get<int>(), 900);
+  EXPECT_EQ(SinClave(delDia().at("6/900")), SinClave(leido));
+}
+
+// Two updates of one report at the same moment: each applies whole or fails
+// cleanly; the stored report is the last one applied, never a mix.
+TEST_F(MetodosFabricacionTest, ConcurrentUpdatesOfOneReport) {
+  for (int vuelta = 0; vuelta < 4; ++vuelta) {
+    std::vector<TExportado> r(2);
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < 2; ++i)
+      hilos.emplace_back([&, i] {
+        TClienteExportaciones cliente(*entorno_, "FAB");
+        const std::string cantidad = std::to_string(i + 2);
+        json p = Parte(2, {{"referencia", "R" + cantidad}, {"partes_proceso", json::array({Proceso(cantidad)})}});
+        r[i] = cliente.Escribir("UpdateParteFabricacionJSON", {}, {p, 0});
+      });
+    for (std::thread& h : hilos) h.join();
+    std::vector<std::string> aplicadas;
+    for (int i = 0; i < 2; ++i) {
+      if (r[i].error.empty()) {
+        EXPECT_EQ(r[i].lista.get<int>(), 2);
+        aplicadas.push_back(std::to_string(i + 2));
+      } else {
+        EXPECT_EQ(r[i].lista.get<int>(), -1) << r[i].cuerpo.dump();
+      }
+    }
+    ASSERT_FALSE(aplicadas.empty());
+    const std::string referencia = Cabecera(6, 2, "REFERENCIA");
+    const std::string cantidad = Uno("SELECT CANTIDAD FROM LINEASALIDA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 2");
+    EXPECT_EQ(referencia, "R" + cantidad);
+    EXPECT_NE(std::find(aplicadas.begin(), aplicadas.end(), cantidad), aplicadas.end());
+    EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 2"), "1");
   }
 }
 
