@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -83,6 +84,19 @@ class MetodosFabricacionTest : public ::testing::Test {
               {"VALIDAR_FABRICACIONES", "false"}};
     for (const auto& [k, v] : mas.items()) p[k] = v;
     return p;
+  }
+  // Two calls at the same moment, each in a session of its own: llamada(cliente, i).
+  static std::vector<TExportado> DosALaVez(
+      const std::function<TExportado(const TClienteExportaciones&, int)>& llamada) {
+    std::vector<TExportado> r(2);
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < 2; ++i)
+      hilos.emplace_back([&, i] {
+        const TClienteExportaciones cliente(*entorno_, "FAB");
+        r[i] = llamada(cliente, i);
+      });
+    for (std::thread& h : hilos) h.join();
+    return r;
   }
   static std::string Stock(const std::string& articulo, const std::string& almacen = "01") {
     return Uno("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = '" + articulo + "' AND ALMACEN_ = '" + almacen + "'");
@@ -382,14 +396,8 @@ TEST_F(MetodosFabricacionTest, AValidatedReportIsBookedAgain) {
 // stored number or a clean error; never two reports.
 TEST_F(MetodosFabricacionTest, ConcurrentSavesOfOneReport) {
   for (int numero = 800; numero < 805; ++numero) {
-    std::vector<TExportado> r(2);
-    std::vector<std::thread> hilos;
-    for (int i = 0; i < 2; ++i)
-      hilos.emplace_back([&, i] {
-        TClienteExportaciones cliente(*entorno_, "FAB");
-        r[i] = Guardar(Parte(numero), cliente);
-      });
-    for (std::thread& h : hilos) h.join();
+    const std::vector<TExportado> r =
+        DosALaVez([&](const TClienteExportaciones& cliente, int) { return Guardar(Parte(numero), cliente); });
     int guardados = 0;
     for (const TExportado& e : r) {
       if (e.lista.is_number() && e.lista.get<int>() == numero && e.error.empty()) ++guardados;
@@ -452,16 +460,11 @@ TEST_F(MetodosFabricacionTest, AReportReadBackSavesAsTheSameReport) {
 // cleanly; the stored report is the last one applied, never a mix.
 TEST_F(MetodosFabricacionTest, ConcurrentUpdatesOfOneReport) {
   for (int vuelta = 0; vuelta < 4; ++vuelta) {
-    std::vector<TExportado> r(2);
-    std::vector<std::thread> hilos;
-    for (int i = 0; i < 2; ++i)
-      hilos.emplace_back([&, i] {
-        TClienteExportaciones cliente(*entorno_, "FAB");
-        const std::string cantidad = std::to_string(i + 2);
-        json p = Parte(2, {{"referencia", "R" + cantidad}, {"partes_proceso", json::array({Proceso(cantidad)})}});
-        r[i] = cliente.Escribir("UpdateParteFabricacionJSON", {}, {p, 0});
-      });
-    for (std::thread& h : hilos) h.join();
+    const std::vector<TExportado> r = DosALaVez([](const TClienteExportaciones& cliente, int i) {
+      const std::string cantidad = std::to_string(i + 2);
+      json p = Parte(2, {{"referencia", "R" + cantidad}, {"partes_proceso", json::array({Proceso(cantidad)})}});
+      return cliente.Escribir("UpdateParteFabricacionJSON", {}, {p, 0});
+    });
     std::vector<std::string> aplicadas;
     for (int i = 0; i < 2; ++i) {
       if (r[i].error.empty()) {
