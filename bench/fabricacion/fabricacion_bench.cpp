@@ -44,26 +44,10 @@ constexpr int kSerie = 5;
 
 TBancoServicio& Entorno() {
   static TBancoServicio banco("bench_fabricacion", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    e.Ejecutar(empresa, {"INSERT INTO SERIE (SERIE_, SIGPARTEFABRICACION) VALUES (5, 1)"});
+    for (const std::string& sentencia : SentenciasFabricacion()) e.Ejecutar(empresa, {sentencia});
     e.Ejecutar(empresa,
-               {"INSERT INTO SERIE (SERIE_, SIGPARTEFABRICACION) VALUES (5, 1)",
-                "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Origen')",
-                "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('02', 'Destino')",
-                "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
-                "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
-                "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_) "
-                "SELECT A, A, 'UD' FROM (SELECT 'SIMPLE' AS A FROM RDB$DATABASE UNION ALL SELECT 'CAMISA' FROM "
-                "RDB$DATABASE UNION ALL SELECT 'PRODUCTO' FROM RDB$DATABASE) T",
-                "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'COLOR')",
-                "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'TALLA')",
-                "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 1)",
-                "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 2)",
-                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'COLOR', "
-                "'ROJO')",
-                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'TALLA', 'S')",
-                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'COLOR', "
-                "'AZUL')",
-                "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'TALLA', 'M')",
-                "INSERT INTO PROCESOFABRICACION (PROCESOFABRICACION_, DESCRIPCION) "
+               {"INSERT INTO PROCESOFABRICACION (PROCESOFABRICACION_, DESCRIPCION) "
                 "SELECT FIRST 20 ROW_NUMBER() OVER (), 'Paso' FROM RDB$RELATIONS",
                 "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) SELECT ARTICULO_, ALMACEN_, 1000000 FROM "
                 "ARTICULO CROSS JOIN ALMACEN",

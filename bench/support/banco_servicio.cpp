@@ -407,6 +407,29 @@ void MedirIntercalado(benchmark::State& state, const std::string& nombre, double
   medida.Informar(state, nombre, static_cast<double>(pasos) * unidadesPorPaso, unidad);
 }
 
+const std::vector<std::string>& SentenciasFabricacion() {
+  static const std::vector<std::string> sentencias = {
+      "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Origen')",
+      "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('02', 'Destino')",
+      "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
+      "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')",
+      "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_) "
+      "SELECT A, A, 'UD' FROM (SELECT 'SIMPLE' AS A FROM RDB$DATABASE UNION ALL SELECT 'CAMISA' FROM "
+      "RDB$DATABASE UNION ALL SELECT 'PRODUCTO' FROM RDB$DATABASE) T",
+      "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'COLOR')",
+      "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAMISA', 'TALLA')",
+      "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 1)",
+      "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('CAMISA', 2)",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'COLOR', "
+      "'ROJO')",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 1, 'TALLA', 'S')",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'COLOR', "
+      "'AZUL')",
+      "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('CAMISA', 2, 'TALLA', 'M')",
+  };
+  return sentencias;
+}
+
 std::unique_ptr<TDesglose> DesgloseColorTalla(int numero) {
   auto d = std::make_unique<TDesglose>();
   d->Datos().Desglose = numero;

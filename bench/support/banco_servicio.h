@@ -176,6 +176,11 @@ class TMedidaIntercalada {
 void MedirIntercalado(benchmark::State& state, const std::string& nombre, double unidadesPorPaso, const char* unidad,
                       const std::function<void(TMedidaIntercalada&)>& paso);
 
+// The production benchmarks' company: warehouses 01 and 02, the articles SIMPLE,
+// PRODUCTO and CAMISA (properties COLOR and TALLA, breakdowns 1 ROJO/S and 2
+// AZUL/M), as statements.
+const std::vector<std::string>& SentenciasFabricacion();
+
 // Breakdown `numero` (1 or 2) of an article with the properties COLOR and TALLA
 // (ROJO and S, AZUL and M), selected and stored: what the stock benchmarks'
 // lines carry.

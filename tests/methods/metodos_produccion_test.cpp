@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "business/core/consulta.h"
+#include "business/documents/documento_declarado.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "erp/erp_databases.h"
@@ -466,6 +468,20 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
     ASSERT_EQ(parte.Consultar(q), 1);
     EXPECT_EQ(elemento, ParteFabricacionToJSON(parte));
   }
+  // A document the list names but whose header the page does not find has no
+  // place filled (the methods answer {} there), the others load.
+  const auto partes = CargarDocumentos<TParteFabricacion>(
+      q, TConsulta("SELECT TIPO_, SERIE_, NUMERO_ FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 3 AND NUMERO_ = 1 "
+                   "UNION ALL SELECT 22, 3, 99 FROM RDB$DATABASE "
+                   "UNION ALL SELECT TIPO_, SERIE_, NUMERO_ FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 3 AND NUMERO_ = 2"));
+  ASSERT_EQ(partes.size(), 3u);
+  EXPECT_TRUE(partes[0] && partes[2] && !partes[1]);
+  EXPECT_EQ(partes[2]->GetAlmacen().Datos().Almacen, "T1");
+  const auto formulas99 = CargarDocumentos<TFormulaFabricacion>(
+      q, TConsulta("SELECT 3 AS SERIE_, 99 AS NUMERO_ FROM RDB$DATABASE UNION ALL SELECT 3, 1 FROM RDB$DATABASE"));
+  ASSERT_EQ(formulas99.size(), 2u);
+  EXPECT_TRUE(!formulas99[0] && formulas99[1]);
+
   TFormulaFabricacion formula;
   formula.GetSerie().Datos().Serie = 3;
   formula.Datos().Numero = 1;
