@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
+#include "methods/server_methods.h"
+#include "platform/remote/remote_server.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
 
@@ -481,6 +484,27 @@ TEST_F(MetodosFabricacionTest, ConcurrentUpdatesOfOneReport) {
     EXPECT_NE(std::find(aplicadas.begin(), aplicadas.end(), cantidad), aplicadas.end());
     EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 2"), "1");
   }
+}
+
+// Both methods' success over HTTP, in the session of a login, as the clients call.
+TEST_F(MetodosFabricacionTest, SaveAndUpdateOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  ASSERT_EQ(http.Post("LoginBDJSON", cliente_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo guardado =
+      http.Post("SaveParteFabricacionJSON", json{{"_parameters", json::array({Parte(950)})}}.dump());
+  EXPECT_EQ(guardado.cuerpo, R"({"result":["",950]})");
+  const TRespuestaHttpMetodo actualizado = http.Post(
+      "UpdateParteFabricacionJSON",
+      json{{"_parameters", json::array({Parte(950, {{"referencia", "HTTP"}, {"timeupdate", "10/04/2024 13:00:00"}}), 1})}}
+          .dump());
+  EXPECT_EQ(actualizado.cuerpo, R"({"result":["",950]})");
+  EXPECT_EQ(Cabecera(6, 950, "REFERENCIA"), "HTTP");
+  servidor.Stop();
 }
 
 }  // namespace
