@@ -507,4 +507,30 @@ TEST_F(MetodosFabricacionTest, SaveAndUpdateOverHttp) {
   servidor.Stop();
 }
 
+// The reload answer: a breakdown the client created asks it to load the report
+// again, also when its lot was already the article's (stored under that one).
+TEST_F(MetodosFabricacionTest, ReloadOnlyForACreatedBreakdown) {
+  struct TCaso {
+    const char* nombre;
+    json producto;
+    std::string error;
+    std::string desglose;
+  };
+  const std::vector<TCaso> casos = {
+      {"created", Producto("-1", "L-00970"), "RECARGAR", "2"},
+      {"redirected to the lot's breakdown", Producto("-1", "L-00101"), "RECARGAR", "1"},
+      {"an existing breakdown", Producto("1", "L-00101"), "", "1"},
+  };
+  int numero = 970;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const TExportado r = Guardar(Parte(++numero, {{"lineas_producto_terminado", json::array({c.producto})}}));
+    EXPECT_EQ(r.error, c.error) << r.cuerpo.dump();
+    EXPECT_EQ(r.lista.get<int>(), numero);
+    EXPECT_EQ(Uno("SELECT DESGLOSE_ FROM VAL_PROP_LIN_ENT WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = " +
+                  std::to_string(numero)),
+              c.desglose);
+  }
+}
+
 }  // namespace
