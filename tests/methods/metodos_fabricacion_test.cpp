@@ -533,4 +533,28 @@ TEST_F(MetodosFabricacionTest, ReloadOnlyForACreatedBreakdown) {
   }
 }
 
+// Hostile texts in the header, a product and a lot code are stored literally (cut
+// where the input cuts), and the line that names the lot is one record.
+TEST_F(MetodosFabricacionTest, HostileTextsAreStoredLiterally) {
+  LogCapture log;
+  const std::string hostil = "a'b\nx') OR 1=1 --";
+  json producto = Producto("-1", "L'" + hostil.substr(0, 10));
+  producto["concepto"] = hostil + std::string(120, 'c');
+  const std::string grande(60 * 1024, 'r');
+  ASSERT_EQ(Guardar(Parte(990, {{"referencia", hostil}, {"observaciones", grande},
+                                {"lineas_producto_terminado", json::array({producto})}}))
+                .error,
+            "RECARGAR");
+  EXPECT_EQ(Cabecera(6, 990, "REFERENCIA"), hostil);
+  EXPECT_EQ(Cabecera(6, 990, "CHAR_LENGTH(OBSERVACIONES)"), std::to_string(grande.size()));
+  EXPECT_EQ(Uno("SELECT CONCEPTO FROM LINEAENTRADA WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 990"),
+            (hostil + std::string(120, 'c')).substr(0, 99));
+  EXPECT_EQ(Uno("SELECT VALOR_ FROM VAL_PROP_LIN_ENT WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 990"),
+            "L'" + hostil.substr(0, 10));
+  // The same lot again: stored under its breakdown, one level-1 record naming it.
+  ASSERT_EQ(Guardar(Parte(991, {{"lineas_producto_terminado", json::array({producto})}})).error, "RECARGAR");
+  EXPECT_EQ(log.Count("El valor L'" + hostil.substr(0, 10) + " para el artículo FAB-LOTE ya existe en el desglose"), 1);
+  EXPECT_EQ(Contar("FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ IN (990, 991)"), "2");
+}
+
 }  // namespace
