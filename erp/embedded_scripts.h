@@ -14,5 +14,6 @@ std::string_view CompanyPurchaseDemoScript();  // purchase-document demo rows, a
 std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows beside the catalogue
 std::string_view CompanyWorkshopDemoScript();  // production and workshop demo rows
 std::string_view CompanyProductionDemoScript();  // production reports and formulas for the clients' reads
+std::string_view CompanyManufacturingDemoScript();  // production reports the clients send back
 std::string_view CompanyReceivablesDemoScript();  // invoice instalments, collections and advances
 std::string_view CompanyInvoicesDemoScript();  // the handheld clients' invoice, count and transfer saves

@@ -238,6 +238,7 @@ void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file
   AddScript(server, file, CompanySalesDemoScript());
   AddScript(server, file, CompanyWorkshopDemoScript());
   AddScript(server, file, CompanyProductionDemoScript());
+  AddScript(server, file, CompanyManufacturingDemoScript());
 }
 
 void FillInvoicesDemo(const TErpServer& server, const fs::path& file) {

@@ -16,6 +16,20 @@
 #include "methods/marco.h"
 #include "methods/server_methods.h"
 #include "platform/db/ibx.h"
+#include "business/documents/albaran_venta.h"
+#include "business/documents/numeracion.h"
+#include "business/documents/serie.h"
+#include "business/catalogue/almacen.h"
+#include "business/config/config_almacen.h"
+#include "business/parties/cliente.h"
+#include "business/production/parte_fabricacion.h"
+#include "json/claves_json.h"
+#include "json/parte_fabricacion_json.h"
+#include "methods/partes_comun.h"
+#include "methods/sincronizacion.h"
+#include "platform/db/ambito_punto_guardado.h"
+#include "platform/db/ib_error.h"
+#include "platform/rtl/number_text.h"
 #include "platform/rtl/datetime_text.h"
 #include "service/session_data.h"
 
@@ -114,6 +128,152 @@ void GetValPropLinFabricacion(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPart
               "Exportados ", " valores de propiedades de entrada de los partes de fabricación del día " + dia);
 }
 
+
+// --- Saving and updating reports ---
+
+constexpr TSujetoSincronizacion kSincronizacionParte{"Parte de fabricación no sincronizado. Este parte ha sido modificado"};
+
+std::string ClaveParte(const TParteFabricacion& parte) {
+  return std::to_string(parte.GetSerie().Datos().Serie) + "/" + std::to_string(parte.Datos().Numero);
+}
+
+bool Booleana(const nlohmann::ordered_json& objeto, const char* clave) {
+  return claves_json::Booleano(claves_json::Requerida(objeto, clave));
+}
+
+// Another report's insert took the key: decided on the engine's code and the
+// primary key's name, whatever the database calls it beyond its stem.
+bool ParteDuplicado(const EIBError& e) {
+  return (e.HasGdsCode(kGdsClaveUnicaViolada) || e.HasGdsCode(kGdsIndiceUnicoDuplicado)) &&
+         e.ConstraintName().find("PK_PARTEALM") != std::string::npos;
+}
+
+// The customer, the series and both warehouses must exist; raises the refusal.
+void ComprobarParte(TParteFabricacion& parte, TIBQuery& query) {
+  const std::string no = "No se puede traspasar el parte de fabricación. ";
+  TCliente& cliente = parte.GetCliente();
+  if (cliente.Datos().Cliente > 0 && cliente.Consultar(query) == 0)
+    throw std::runtime_error(no + "Cliente no existe.");
+  if (parte.GetSerie().Consultar(query) == 0) throw std::runtime_error(no + "Serie no existe.");
+  if (parte.GetAlmacen().ConsultarAlmacen(query, true) == 0 ||
+      parte.GetAlmacenDestino().ConsultarAlmacen(query, true) == 0)
+    throw std::runtime_error(no + "Almacen no existe.");
+}
+
+// Whether the report stored under the sent one's key is the same report: date
+// to the second, warehouses, exact cost and the counts of processes and products.
+bool MismoParte(TLlamada& c, const TParteFabricacion& enviado) {
+  TParteFabricacion guardado;
+  guardado.GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
+  guardado.Datos().Numero = enviado.Datos().Numero;
+  if (guardado.Consultar(c.Sesion().IBQuery) == 0) return false;
+  const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
+  return segundo(guardado.GetFecha()) == segundo(enviado.GetFecha()) &&
+         guardado.GetAlmacen().Datos().Almacen == enviado.GetAlmacen().Datos().Almacen &&
+         guardado.GetAlmacenDestino().Datos().Almacen == enviado.GetAlmacenDestino().Datos().Almacen &&
+         guardado.GetCosteTotal() == enviado.GetCosteTotal() &&
+         guardado.Procesos().GetCount() == enviado.Procesos().GetCount() &&
+         guardado.Productos().GetCount() == enviado.Productos().GetCount();
+}
+
+// Books the report's stock from its content; the mark the report may carry
+// would make the booking skip it.
+void ValidarParte(TLlamada& c, TParteFabricacion& parte) {
+  parte.Datos().Stock = false;
+  parte.ValidarStock(c.Sesion().IBSQL, 0);
+  c.SetError("VALIDADO");
+}
+
+// Everything the save writes (the mapping's breakdowns and property values, the
+// counter, the report, its stock) runs in one savepoint, so that a report whose
+// key is taken leaves nothing behind and is answered by the stored one.
+void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
+  TTavenorSessionData& s = c.Sesion();
+  const TConfigAlmacen& config = *s.ConfigAlmacen;
+  TParteFabricacion parte;
+  parte.Datos().Decimales = static_cast<std::uint16_t>(config.NDecimales);
+  TOpcionesParteFabricacion& opciones = parte.OpcionesParte();
+  opciones.IvaIncPrecios = config.IvaIncPrecios;
+  opciones.IvaIncPreciosCompras = config.IvaIncPreciosCompras;
+  opciones.RecIncPrecios = config.RecIncPrecios;
+  opciones.ActualizarPrecioCoste = config.ActualizarPrecioCoste;
+  {
+    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    try {
+      JSONToParteFabricacion(*objeto, parte, s.IBQuery, s.IBSQL);
+      ComprobarParte(parte, s.IBQuery);
+      if (Booleana(*objeto, "serie_definitiva"))
+        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, s.IBSQL);
+      parte.Insertar(s.IBSQL);
+      if (Booleana(*objeto, "VALIDAR_FABRICACIONES")) ValidarParte(c, parte);
+      if (parte.GetRecargar() == 1) c.SetError("RECARGAR");
+      punto.Liberar();
+      numero.valor = parte.Datos().Numero;
+      const std::string clave = ClaveParte(parte);
+      TrasGuardar(c, "Guardado nuevo parte de fabricación con el número " + clave,
+                  "Guardado nuevo parte de fabricación con número " + clave);
+      return;
+    } catch (const EIBError& e) {
+      if (!ParteDuplicado(e)) throw;
+    }
+  }
+  // The savepoint is rolled back: only the stored report answers now.
+  c.SetError("");
+  c.SetPrefijoError("Error generando parte de fabricación: ");
+  const std::string clave = ClaveParte(parte);
+  if (MismoParte(c, parte)) {
+    numero.valor = parte.Datos().Numero;
+    c.Log(TNivelLog::Sincronizacion,
+          "Parte de fabricación ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");
+    return;
+  }
+  const std::string texto = "El parte de fabricación " + clave +
+                            " no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie el "
+                            "número en Tavenor y vuelva a exportarlo.";
+  c.SetError(texto);
+  c.Log(TNivelLog::Excepcion, texto);
+}
+
+// The stored report is locked before it is loaded, so that two updates of one
+// report apply one after the other or the second fails at once.
+void UpdateParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, std::int32_t modoSync) {
+  TTavenorSessionData& s = c.Sesion();
+  TParteFabricacion parte;
+  parte.GetSerie().Datos().Serie = StrToInt(claves_json::Requerida(*objeto, "serie_"));
+  parte.Datos().Numero = StrToInt(claves_json::Requerida(*objeto, "documento_"));
+  const std::string clave = ClaveParte(parte);
+  if (parte.Bloquear(s.IBQuery) == 0) {
+    const std::string texto =
+        "El parte de fabricación " + clave + " no existe en Holvane ERP, no se puede actualizar.";
+    c.SetError(texto);
+    c.Log(TNivelLog::Sincronizacion, texto);
+    return;
+  }
+  parte.ExigirLecturaCompleta();
+  ComprobarSincronizacion(c, modoSync, parte.Datos().TimeUpdate, *objeto, kSincronizacionParte);
+  if (modoSync == 2) {
+    c.Log(TNivelLog::Sincronizacion, "Modo sincronización PREVALECER DATOS Tavenor");
+    if (parte.Datos().Stock) {
+      const std::string texto =
+          "Parte de fabricación no sincronizado. Este parte está validado en Holvane ERP y no se puede modificar.";
+      c.Log(TNivelLog::Error, texto);
+      throw ESincronizacion(texto);
+    }
+  }
+  const TAlbaranVenta& albaran = parte.GetAlbaran();
+  if (albaran.GetSerie().Datos().Serie > 0 && albaran.Datos().Numero > 0)
+    throw ESincronizacion(
+        "Parte de fabricación no sincronizado. El parte está ALBARANADO en Holvane ERP. No se puede actualizar.");
+  const bool validado = parte.Datos().Stock;
+  if (validado) parte.DeshacerStock(s.IBSQL);
+  JSONToParteFabricacion(*objeto, parte, s.IBQuery, s.IBSQL);
+  parte.Modificar(s.IBSQL);
+  if (Booleana(*objeto, "VALIDAR_FABRICACIONES") || validado) ValidarParte(c, parte);
+  numero.valor = parte.Datos().Numero;
+  TrasGuardar(c, "Actualizado correctamente el parte de fabricación " + clave,
+              "Actualizado el parte de fabricación con número " + clave);
+}
+
 }  // namespace
 
 void RegistrarMetodosProduccion(TRegistroMetodos& r) {
@@ -133,4 +293,10 @@ void RegistrarMetodosProduccion(TRegistroMetodos& r) {
       "GetValPropLinFabricacion", {"JSONDatos"},
       {.acceso = TAcceso::Lectura,
        .errorLog = "Error exportando valores de propiedades de entrada de los partes de fabricación: "});
+  r.Registrar<SaveParteFabricacionJSON>(
+      "SaveParteFabricacionJSON", {"JSONParteFabricacion"},
+      {.acceso = TAcceso::Escritura, .configAlmacen = true, .errorLog = "Error guardando parte de fabricación: "});
+  r.Registrar<UpdateParteFabricacionJSON>(
+      "UpdateParteFabricacionJSON", {"JSONParteFabricacion", "modo_sync"},
+      {.acceso = TAcceso::Escritura, .errorLog = "Error actualizando parte de fabricación: "});
 }

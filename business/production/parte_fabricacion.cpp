@@ -100,6 +100,13 @@ TLineaProductoTerminado& TParteFabricacion::NuevoProducto() {
   return FProductos.Agregar(std::move(linea));
 }
 
+void TParteFabricacion::EnlazarAlbaran(std::int32_t serie, std::int32_t numero) {
+  auto albaran = std::make_unique<TAlbaranVenta>();
+  albaran->GetSerie().Datos().Serie = serie;
+  albaran->Datos().Numero = numero;
+  FAlbaran = std::move(albaran);
+}
+
 // --- Loading -------------------------------------------------------------------------------
 
 void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) { LeerCabeceraCon(dataset, nullptr); }

@@ -79,6 +79,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   TAlmacen* AlmacenDestino() const override { return FAlmacenDestino.get(); }
   TCliente& GetCliente() const { return *FCliente; }
   TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
+  // The link replaced by a new delivery-note object of that series and number.
+  void EnlazarAlbaran(std::int32_t serie, std::int32_t numero);
   TPresupuesto& GetPresupuesto() const { return *FPresupuesto; }
 
   TListaPropia<TLineaProductoTerminado>& Productos() { return FProductos; }
