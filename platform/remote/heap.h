@@ -6,7 +6,10 @@
 //    large free and keep later large blocks in its heaps); the pages of such a
 //    block that were never written cost no memory;
 //  - smaller blocks come from per-thread heaps, which keep what is freed: after
-//    a large request ReturnFreeMemory hands those pages back.
+//    a large request ReturnFreeMemory hands those pages back;
+//  - the worker threads share kArenas heaps: with glibc's default (eight per
+//    core) each new worker that serves a large day list grows a heap of its
+//    own, and the process keeps the high-water mark of every one of them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +18,7 @@ namespace heap {
 
 inline constexpr std::size_t kMapThreshold = 128 << 10;
 inline constexpr std::size_t kPage = 4096;
+inline constexpr std::size_t kArenas = 4;
 
 // Sets the allocator's policy above; idempotent, for the whole process.
 void UseServerPolicy();
