@@ -77,10 +77,11 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta) 
 
 TIBQuery& QueryDia(const TLlamada& c) { return c.Sesion().IBQuery; }
 
-void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia) {
+void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia,
+                   const char* exportados) {
   if (!lista.empty())
-    c.Log(TNivelLog::Correcto,
-          "Exportados " + std::to_string(lista.size()) + " " + nombre + " del día " + DateToStr(dia));
+    c.Log(TNivelLog::Correcto, std::string(exportados) + " " + std::to_string(lista.size()) + " " + nombre +
+                                   " del día " + DateToStr(dia));
 }
 
 nlohmann::ordered_json ValorPropiedadLinea(TIBCustomStatement& fila, std::int32_t desplazamientoTipo) {

@@ -84,16 +84,18 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 constexpr std::size_t kDocumentosPorTramo = 64;
 // The query a day's page loads on.
 TIBQuery& QueryDia(const TLlamada& c);
-// "Exportados <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
-void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia);
+// "<exportados> <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
+void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia,
+                   const char* exportados = "Exportados");
 
 // The day method's answer: per row of `consulta` (a Documentos statement), the
 // object `elemento` makes of that document, the page loaded set-based
 // (CargarDocumentosPorTramos; {} for a document that does not load); then "Exportados
-// <n> <nombre> del día <dd/mm/yyyy>" when any.
+// <n> <nombre> del día <dd/mm/yyyy>" when any ("Exportadas" for a feminine name).
 template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
-                   const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia) {
+                   const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia,
+                   const char* exportados = "Exportados") {
   CargarDocumentosPorTramos<T>(
       QueryDia(c), consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
@@ -101,7 +103,7 @@ void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consul
           lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
       },
       kDocumentosPorTramo);
-  ExportadosDia(c, lista, nombre, dia);
+  ExportadosDia(c, lista, nombre, dia, exportados);
 }
 
 // One stored property value of a document line as the clients read it, from a

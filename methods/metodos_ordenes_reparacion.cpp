@@ -45,6 +45,20 @@ void GetFechasOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t
                         filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion));
 }
 
+// The orders of one day under the same filters, each as OrdenReparacionToJSON
+// makes it ({} for a row whose order does not load).
+void GetOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
+                              TTextoPlano rutas, TFechaHoraEntrada dia, TTextoPlano series, std::string finalizadas) {
+  TFiltroDia filtro{cliIni, cliFin, std::move(rutas), TTextoPlano(""), dia.valor, std::move(series), TTextoPlano("")};
+  TTavenorSessionData& s = c.Sesion();
+  DocumentosDia<TOrdenReparacion>(
+      c, lista,
+      ConsultaDia(c, TLecturaDia::Documentos, TOrdenReparacion::kTipoDocumento, CondicionFinalizadas(finalizadas),
+                  filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion),
+      "ordenes de reparación", [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, s.IBQueryAux); },
+      dia.valor, "Exportadas");
+}
+
 
 // --- Save and update ------------------------------------------------------------------------
 
@@ -182,6 +196,9 @@ void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& r) {
   r.Registrar<GetFechasOrdenesReparacionJSON>(
       "GetFechasOrdenesReparacionJSON", {"cli_ini", "cli_fin", "rutas", "fecha_desde", "series", "finalizadas"},
       {.acceso = TAcceso::Lectura, .errorLog = "Error exportando fechas de ordenes de reparacion: "});
+  r.Registrar<GetOrdenesReparacionJSON>(
+      "GetOrdenesReparacionJSON", {"cli_ini", "cli_fin", "rutas", "docs_del_dia", "series", "finalizadas"},
+      {.acceso = TAcceso::Lectura, .errorLog = "Error exportando ordenes de reparación: "});
   r.Registrar<SaveOrdenReparacionJSON>("SaveOrdenReparacionJSON", {"JSONOrdenReparacion"},
                                        {.acceso = TAcceso::Escritura, .errorLog = "Error guardando orden de reparación: "});
   r.Registrar<UpdateOrdenReparacionJSON>(

@@ -28,7 +28,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
@@ -128,6 +130,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // headers found (0: nothing read, no jobs).
   int Consultar(TIBQuery& query) override;
   void LeerCabecera(TIBCustomStatement& dataset) override;
+  // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); CargarPagina
+  // then loads each order as Consultar does, on its own statements per order.
+  void LeerFilaPagina(TIBCustomStatement& fila) override;
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina);
 
   // The order's jobs replaced by the stored ones, each with its lines, in NUMLIN
   // order (rows without one last, in storage order); a job whose catalogue row is

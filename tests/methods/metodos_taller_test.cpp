@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <utility>
 #include <optional>
 #include <string>
@@ -78,6 +79,7 @@ class MetodosTallerTest : public ::testing::Test {
 
   static TEntornoServicio* entorno_;
   static TClienteExportaciones* taller_;
+
   static TClienteExportaciones* vacia_;
 };
 TEntornoServicio* MetodosTallerTest::entorno_ = nullptr;
@@ -337,19 +339,25 @@ std::string Valor(TEntornoServicio& entorno, const std::string& select) {
   return r;
 }
 
-// The demo order 2/`numero` as the clients read it, with the save's flags.
-json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
+// The order series/numero as its own load and the mapper answer it.
+json OrdenCargada(TEntornoServicio& entorno, std::int32_t serie, std::int32_t numero) {
   TIBDatabase bd;
   Abrir(bd, entorno, kTaller);
   TIBTransaction t(&bd);
   TIBQuery q(&bd, &t);
   TOrdenReparacion orden;
-  orden.GetSerie().Datos().Serie = 2;
+  orden.GetSerie().Datos().Serie = serie;
   orden.Datos().Numero = numero;
-  EXPECT_EQ(orden.Consultar(q), 1);
+  EXPECT_EQ(orden.Consultar(q), 1) << serie << "/" << numero;
   json j = OrdenReparacionToJSON(orden, q);
   t.Commit();
   bd.Close();
+  return j;
+}
+
+// The demo order 2/`numero` as the clients read it, with the save's flags.
+json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
+  json j = OrdenCargada(entorno, 2, numero);
   if (!j.contains("anticipos")) j["anticipos"] = json::array();  // left out when empty, required back
   j["serie_definitiva"] = "false";
   j["VALIDAR_ORDENES"] = "false";
@@ -643,6 +651,79 @@ TEST_F(MetodosTallerTest, ASeriesItemThatIsNoIntegerFailsTheDaysWithOneLine) {
   EXPECT_EQ(Dias(Fechas(*taller_, {})), (V{k13, k15}));
 }
 
+// --- Orders of one day ------------------------------------------------------------------------
+
+TExportado Ordenes(const TClienteExportaciones& cliente, const char* dia, const TFiltroOrdenes& f = {}) {
+  return cliente.Llamar("GetOrdenesReparacionJSON",
+                        json::array({f.cliIni, f.cliFin, f.rutas, dia, f.series, f.finalizadas}));
+}
+
+// The answer keyed "serie/numero", in the order the database gave it.
+std::map<std::string, json> PorClave(const json& lista) {
+  std::map<std::string, json> r;
+  for (const json& o : lista)
+    r[o.at("serie_").get<std::string>() + "/" + o.at("documento_").get<std::string>()] = o;
+  return r;
+}
+
+TEST_F(MetodosTallerTest, TheOrdersOfADayAreThoseOfTheirOwnLoadUnderTheDaysFilters) {
+  struct Caso {
+    const char* nombre;
+    const char* dia;
+    TFiltroOrdenes filtro;
+    std::vector<std::pair<int, int>> ordenes;
+  } casos[] = {
+      {"unfinished only", "2026-04-13 00:00:00.000", {}, {{1, 60}}},
+      {"finished too", "2026-04-13 00:00:00.000", {.finalizadas = "S"}, {{1, 60}, {1, 61}}},
+      {"a time of day keeps its whole day", "2026-04-13 18:30:00.000", {.finalizadas = "S"}, {{1, 60}, {1, 61}}},
+      {"route of a sub-account only", "2026-04-13 00:00:00.000", {.rutas = "costa", .finalizadas = "S"}, {{1, 60}}},
+      {"FINALIZADA NULL with S; a customer without row never", "2026-04-14 00:00:00.000", {.finalizadas = "S"},
+       {{2, 62}}},
+      {"FINALIZADA NULL left out otherwise", "2026-04-14 00:00:00.000", {}, {}},
+      {"an order at 23:59:59", "2026-04-15 00:00:00.000", {.series = "1,2"}, {{1, 64}}},
+      {"another series", "2026-04-15 00:00:00.000", {.series = "2"}, {}},
+      {"range reversed", "2026-04-13 00:00:00.000", {.cliIni = 3, .cliFin = 1}, {}},
+      {"a day without orders", "2026-04-16 00:00:00.000", {.finalizadas = "S"}, {}},
+  };
+  for (const Caso& c : casos) {
+    LogCapture log;
+    const TExportado r = Ordenes(*taller_, c.dia, c.filtro);
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto.substr(0, 300);
+    EXPECT_EQ(r.error, "") << c.nombre;
+    std::map<std::string, json> esperadas;
+    for (const auto& [serie, numero] : c.ordenes)
+      esperadas[std::to_string(serie) + "/" + std::to_string(numero)] = OrdenCargada(*entorno_, serie, numero);
+    EXPECT_EQ(r.lista.size(), c.ordenes.size()) << c.nombre;
+    EXPECT_EQ(PorClave(r.lista), esperadas) << c.nombre;
+    const auto registros = log.Records();
+    if (c.ordenes.empty()) {
+      EXPECT_TRUE(registros.empty()) << c.nombre;
+      continue;
+    }
+    ASSERT_EQ(registros.size(), 1u) << c.nombre;
+    EXPECT_EQ(registros[0].nivel, 3);
+    EXPECT_EQ(registros[0].mensaje, "Exportadas " + std::to_string(c.ordenes.size()) +
+                                        " ordenes de reparación del día " + std::string(c.dia + 8, 2) +
+                                        "/04/2026")
+        << c.nombre;
+  }
+}
+
+TEST_F(MetodosTallerTest, ASeriesItemThatIsNoIntegerFailsTheOrdersOfADay) {
+  for (const char* series : {"x", "1,,2"}) {
+    LogCapture log;
+    const TExportado r = Ordenes(*taller_, "2026-04-13 00:00:00.000", {.series = series, .finalizadas = "S"});
+    ASSERT_EQ(r.estado, 200) << series;
+    const std::string error = std::string("'") + (series[0] == 'x' ? "x" : "") + "' is not a valid integer value";
+    EXPECT_EQ(r.error, error) << series;
+    EXPECT_EQ(r.lista, json::array()) << series;
+    const auto registros = log.Records();
+    ASSERT_EQ(registros.size(), 1u) << series;
+    EXPECT_EQ(registros[0].nivel, 4);
+    EXPECT_EQ(registros[0].mensaje, "Error exportando ordenes de reparación: " + error);
+  }
+}
+
 // The reads over HTTP as the clients post them: every input in "_parameters", the
 // login object first. The date method writes no line on success.
 TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
@@ -668,6 +749,8 @@ TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
             json::parse(R"([{"fecha":"13/04/2026 00:00:00"},{"fecha":"14/04/2026 00:00:00"},)"
                         R"({"fecha":"15/04/2026 00:00:00"}])"));
   EXPECT_TRUE(log.Records().empty());
+  EXPECT_EQ(llamar("GetOrdenesReparacionJSON", {0, 999999, "", "2026-04-15 00:00:00.000", "", ""}),
+            json::array({OrdenCargada(*entorno_, 1, 64)}));
   servidor.Stop();
 }
 
