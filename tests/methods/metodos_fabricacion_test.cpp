@@ -104,6 +104,14 @@ class MetodosFabricacionTest : public ::testing::Test {
   static std::string Stock(const std::string& articulo, const std::string& almacen = "01") {
     return Uno("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = '" + articulo + "' AND ALMACEN_ = '" + almacen + "'");
   }
+  // Every stock figure of the company, by article, breakdown and warehouse.
+  static std::vector<std::vector<std::string>> Existencias() {
+    auto filas = Filas(*entorno_, "FAB", "SELECT 'A', ARTICULO_, 0, ALMACEN_, STOCK FROM ARTALMACEN");
+    for (auto& f : Filas(*entorno_, "FAB", "SELECT 'D', ARTICULO_, DESGLOSE_, ALMACEN_, STOCK FROM DESG_ALMACEN"))
+      filas.push_back(std::move(f));
+    std::sort(filas.begin(), filas.end());
+    return filas;
+  }
   static std::string Cabecera(int serie, int numero, const std::string& columnas) {
     return Uno("SELECT " + columnas + " FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = " + std::to_string(serie) +
                " AND NUMERO_ = " + std::to_string(numero));
@@ -233,6 +241,7 @@ TEST_F(MetodosFabricacionTest, TheChecksRefuseAndLeaveNothing) {
   };
   const std::string sig = Uno("SELECT SIGPARTEFABRICACION FROM SERIE WHERE SERIE_ = 6");
   const std::string contador = Uno("SELECT CONTADOR_GA FROM PROPIEDAD WHERE PROPIEDAD_ = 'LOTE'");
+  const auto existencias = Existencias();
   json producto = Producto("-1", "L-00900");
   producto["desglose_seleccionado"]["contador"] = "900";
   for (const TCaso& c : casos) {
@@ -240,6 +249,7 @@ TEST_F(MetodosFabricacionTest, TheChecksRefuseAndLeaveNothing) {
     LogCapture log;
     json mas = c.mas;
     mas["serie_definitiva"] = "true";
+    mas["VALIDAR_FABRICACIONES"] = "true";
     mas["lineas_producto_terminado"] = json::array({producto});
     if (!mas.contains("almacen_destino_")) mas["almacen_destino_"] = "03";
     const TExportado r = Guardar(Parte(500, mas));
@@ -252,15 +262,18 @@ TEST_F(MetodosFabricacionTest, TheChecksRefuseAndLeaveNothing) {
     EXPECT_EQ(Contar("FROM VALOR_PROP WHERE PROPIEDAD_ = 'LOTE' AND VALOR = 'L-00900'"), "0");
     EXPECT_EQ(Contar("FROM ARTALMACEN WHERE ARTICULO_ = 'FAB-LOTE' AND ALMACEN_ = '03'"), "0");
     EXPECT_EQ(Contar("FROM DESGLOSE WHERE ARTICULO_ = 'FAB-LOTE'"), "1");
+    EXPECT_EQ(Existencias(), existencias);
   }
-  // The same report with every check passed: all of it stored.
+  // The same report with every check passed: all of it stored and booked.
   const TExportado r = Guardar(Parte(500, {{"serie_definitiva", "true"},
+                                           {"VALIDAR_FABRICACIONES", "true"},
                                            {"almacen_destino_", "03"},
                                            {"lineas_producto_terminado", json::array({producto})}}));
   ASSERT_EQ(r.error, "RECARGAR") << r.cuerpo.dump();
   EXPECT_EQ(Contar("FROM VALOR_PROP WHERE PROPIEDAD_ = 'LOTE' AND VALOR = 'L-00900'"), "1");
   EXPECT_EQ(Contar("FROM DESGLOSE WHERE ARTICULO_ = 'FAB-LOTE'"), "2");
   EXPECT_EQ(Uno("SELECT SIGPARTEFABRICACION FROM SERIE WHERE SERIE_ = 6"), "501");
+  EXPECT_NE(Existencias(), existencias) << "the passing save moves the stock the refused ones left";
 }
 
 TEST_F(MetodosFabricacionTest, NumberingValidationAndDuplicates) {
@@ -555,6 +568,56 @@ TEST_F(MetodosFabricacionTest, HostileTextsAreStoredLiterally) {
   ASSERT_EQ(Guardar(Parte(991, {{"lineas_producto_terminado", json::array({producto})}})).error, "RECARGAR");
   EXPECT_EQ(log.Count("El valor L'" + hostil.substr(0, 10) + " para el artículo FAB-LOTE ya existe en el desglose"), 1);
   EXPECT_EQ(Contar("FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ IN (990, 991)"), "2");
+}
+
+// Two saves numbering a new breakdown of one article at the same moment: both
+// stored, under two numbers, each report's line naming the breakdown of its lot.
+TEST_F(MetodosFabricacionTest, ConcurrentSavesCreatingBreakdownsOfOneArticle) {
+  for (int numero = 1000; numero < 1010; numero += 2) {
+    const std::string desgloses = Contar("FROM DESGLOSE WHERE ARTICULO_ = 'FAB-LOTE'");
+    const std::vector<TExportado> r = DosALaVez([&](const TClienteExportaciones& cliente, int i) {
+      const std::string n = std::to_string(numero + i);
+      return Guardar(Parte(numero + i, {{"lineas_producto_terminado", json::array({Producto("-1", "L-" + n)})}}),
+                     cliente);
+    });
+    for (const TExportado& e : r) EXPECT_EQ(e.error, "RECARGAR") << e.cuerpo.dump();
+    EXPECT_EQ(std::stoi(Contar("FROM DESGLOSE WHERE ARTICULO_ = 'FAB-LOTE'")), std::stoi(desgloses) + 2);
+    const std::string enUno = "FROM VAL_PROP_LIN_ENT WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ IN (" +
+                              std::to_string(numero) + ", " + std::to_string(numero + 1) + ")";
+    EXPECT_EQ(Uno("SELECT COUNT(DISTINCT DESGLOSE_) " + enUno), "2");
+    EXPECT_EQ(Uno("SELECT COUNT(*) FROM VAL_PROP_LIN_ENT v JOIN DESG_PROP_VAL d ON d.ARTICULO_ = 'FAB-LOTE' AND "
+                  "d.DESGLOSE_ = v.DESGLOSE_ AND d.VALOR_ = v.VALOR_ WHERE v.TIPO_ = 22 AND v.SERIE_ = 6 AND "
+                  "v.NUMERO_ IN (" + std::to_string(numero) + ", " + std::to_string(numero + 1) + ")"),
+              "2");
+  }
+}
+
+// An update of a report whose header is read only in part (a column the
+// company's table lacks) fails and writes nothing: lines, flag, stock as before.
+TEST_F(MetodosFabricacionTest, AnUpdateOfAReportReadInPartWritesNothing) {
+  entorno_->AnadirEmpresa("FABP");
+  FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("FABP"));
+  entorno_->Ejecutar("FABP", {"ALTER TABLE PARTEALMACEN DROP REFERENCIA"});
+  const TClienteExportaciones cliente(*entorno_, "FABP");
+  const auto estado = [&] {
+    return Filas(*entorno_, "FABP",
+                 "SELECT p.NUMERO_, p.STOCK, p.TIMEUPDATE, p.COSTETOTAL, (SELECT LIST(ARTICULO_ || ':' || CANTIDAD) "
+                 "FROM LINEASALIDA l WHERE l.TIPO_ = 22 AND l.SERIE_ = 6 AND l.NUMERO_ = p.NUMERO_), "
+                 "(SELECT LIST(ARTICULO_ || ':' || STOCK) FROM ARTALMACEN) FROM PARTEALMACEN p "
+                 "WHERE p.TIPO_ = 22 AND p.SERIE_ = 6 ORDER BY p.NUMERO_");
+  };
+  const auto antes = estado();
+  ASSERT_EQ(antes.size(), 2u);
+  for (int numero : {1, 2}) {
+    SCOPED_TRACE(numero);
+    const TExportado r = cliente.Escribir(
+        "UpdateParteFabricacionJSON", {},
+        {Parte(numero, {{"coste", "99"}, {"VALIDAR_FABRICACIONES", "true"},
+                        {"partes_proceso", json::array({Proceso("3")})}}),
+         1});
+    EXPECT_NE(r.error.find("REFERENCIA"), std::string::npos) << r.cuerpo.dump();
+    EXPECT_EQ(estado(), antes);
+  }
 }
 
 }  // namespace
