@@ -595,12 +595,15 @@ TEST_F(MetodosFabricacionTest, ConcurrentSavesCreatingBreakdownsOfOneArticle) {
 // An update of a report whose header is read only in part (a column the
 // company's table lacks) fails and writes nothing: lines, flag, stock as before.
 TEST_F(MetodosFabricacionTest, AnUpdateOfAReportReadInPartWritesNothing) {
-  entorno_->AnadirEmpresa("FABP");
-  FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("FABP"));
-  entorno_->Ejecutar("FABP", {"ALTER TABLE PARTEALMACEN DROP REFERENCIA"});
-  const TClienteExportaciones cliente(*entorno_, "FABP");
+  // A service of its own: the suite's has read the company list already, and
+  // rereads it only once its copy is a second old.
+  TEntornoServicio entorno("metodos_fabricacion_parcial");
+  entorno.AnadirEmpresa("FABP");
+  FillDemoCompany(entorno.Servidor(), entorno.FicheroEmpresa("FABP"));
+  entorno.Ejecutar("FABP", {"ALTER TABLE PARTEALMACEN DROP REFERENCIA"});
+  const TClienteExportaciones cliente(entorno, "FABP");
   const auto estado = [&] {
-    return Filas(*entorno_, "FABP",
+    return Filas(entorno, "FABP",
                  "SELECT p.NUMERO_, p.STOCK, p.TIMEUPDATE, p.COSTETOTAL, (SELECT LIST(ARTICULO_ || ':' || CANTIDAD) "
                  "FROM LINEASALIDA l WHERE l.TIPO_ = 22 AND l.SERIE_ = 6 AND l.NUMERO_ = p.NUMERO_), "
                  "(SELECT LIST(ARTICULO_ || ':' || STOCK) FROM ARTALMACEN) FROM PARTEALMACEN p "
