@@ -131,7 +131,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   int Consultar(TIBQuery& query) override;
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); CargarPagina
-  // then loads each order as Consultar does, on its own statements per order.
+  // then reads the page's headers in one statement per slice of keys and loads
+  // the rest of each order as Consultar does.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina);
 
