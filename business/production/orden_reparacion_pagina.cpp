@@ -1,7 +1,7 @@
-// TOrdenReparacion's page load (CargarDocumentos): the headers of a page in one
-// statement per slice of keys; what each header names, the jobs and the
-// attachments still loaded order by order, on a query of their own so that the
-// caller's stays free.
+// TOrdenReparacion's page load (CargarDocumentos): the headers and the jobs
+// (ORDEN_TRABAJO) of a page in one statement per slice of keys each; what each
+// header names, the jobs' lines and articles and the attachments still loaded
+// order by order, on a query of their own so that the caller's stays free.
 #include <vector>
 
 #include "business/core/ficheros.h"
@@ -41,9 +41,18 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
     query.Close();
   }
 
+  std::vector<TOrdenReparacion*> leidas;
+  std::vector<std::vector<TValorSQL>> clavesLeidas;
+  for (std::size_t i = 0; i < ordenes.size(); ++i)
+    if (encontrados[i]) {
+      leidas.push_back(ordenes[i]);
+      clavesLeidas.push_back(claves[i]);
+    }
+  CargarTrabajosPagina(query, leidas, clavesLeidas);
+
   TIBQuery privada(query.Database(), query.Transaction());
   for (std::size_t i = 0; i < ordenes.size(); ++i) {
-    if (encontrados[i]) ordenes[i]->CargarTrabajos(privada);
+    if (encontrados[i]) ordenes[i]->CompletarTrabajos(privada);
     ordenes[i]->GetFicheros()->Cargar(privada);
     ordenes[i]->SetNuevo(false);
     ordenes[i]->SetModificado(false);
