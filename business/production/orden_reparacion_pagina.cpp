@@ -1,7 +1,7 @@
-// TOrdenReparacion's page load (CargarDocumentos): the headers and the jobs
-// (ORDEN_TRABAJO) of a page in one statement per slice of keys each; what each
-// header names, the jobs' lines and articles and the attachments still loaded
-// order by order, on a query of their own so that the caller's stays free.
+// TOrdenReparacion's page load (CargarDocumentos): the headers, the jobs
+// (ORDEN_TRABAJO) and the attachments of a page in statements bound by the
+// page's keys; what each header names and the jobs' lines and articles still
+// loaded order by order, on a query of their own so that the caller's stays free.
 #include <vector>
 
 #include "business/core/ficheros.h"
@@ -53,9 +53,11 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
   TIBQuery privada(query.Database(), query.Transaction());
   for (std::size_t i = 0; i < ordenes.size(); ++i) {
     if (encontrados[i]) ordenes[i]->CompletarTrabajos(privada);
-    ordenes[i]->GetFicheros()->Cargar(privada);
     ordenes[i]->SetNuevo(false);
     ordenes[i]->SetModificado(false);
   }
+  std::vector<TConjuntoFicherosAdjuntos*> ficheros;
+  for (TOrdenReparacion* orden : ordenes) ficheros.push_back(orden->GetFicheros());
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
   return encontrados;
 }
