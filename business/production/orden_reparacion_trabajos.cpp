@@ -77,6 +77,11 @@ int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
   query.Open();
   for (; !query.Eof(); query.Next()) LeerTrabajo(query);
   query.Close();
+  for (const auto& trabajo : Trabajos()) {
+    trabajo->CargarLineasManoObra(query);
+    trabajo->CargarLineasMaquinaria(query);
+    trabajo->CargarLineasOtros(query);
+  }
   CompletarTrabajos(query);
   return Trabajos().GetCount();
 }
@@ -93,6 +98,10 @@ void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<T
       for (const int i : trabajos.Duenos(query)) ordenes[static_cast<std::size_t>(i)]->LeerTrabajo(query);
     query.Close();
   }
+  std::vector<TTrabajoReparacion*> todos;
+  for (TOrdenReparacion* orden : ordenes)
+    for (const auto& trabajo : orden->Trabajos()) todos.push_back(trabajo.get());
+  TTrabajoReparacion::CargarLineasCostePagina(query, todos);
 }
 
 void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
@@ -104,9 +113,6 @@ void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
 void TOrdenReparacion::CompletarTrabajos(TIBQuery& query) {
   for (const auto& trabajo : Trabajos()) {
     trabajo->CargarLineasMateriaPrima(query);
-    trabajo->CargarLineasManoObra(query);
-    trabajo->CargarLineasMaquinaria(query);
-    trabajo->CargarLineasOtros(query);
     TArticulo& articulo = trabajo->GetArticulo();
     if (!articulo.Datos().Articulo.empty()) articulo.Consultar(query);
     trabajo->CalcularTotales();

@@ -4,9 +4,12 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/core/nuevo_codigo.h"
+#include "business/core/pagina_claves.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -251,6 +254,43 @@ int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& list
         q.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
       },
       [&]() -> L& { return (this->*nueva)(); });
+}
+
+namespace {
+
+template <class L>
+void CargarCostePagina(TIBQuery& query, const TPaginaClaves& ordenes, const TPaginaClaves& duenos,
+                       std::span<TTrabajoReparacion* const> trabajos, L& (TTrabajoReparacion::*nueva)()) {
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  const std::string cabeza =
+      "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(TTablaCoste::Trabajo)) + " T " + L::UnionMaestro();
+  for (const TConsulta& consulta :
+       ordenes.Consultas(cabeza, "WHERE", std::string(" ORDER BY T.TIPO_, T.SERIE_, T.NUMERO_, T.TRABAJO_, ") + kOrdenCoste)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : duenos.Duenos(query))
+        (trabajos[static_cast<std::size_t>(i)]->*nueva)().LeerFila(query, TTablaCoste::Trabajo, auxiliar);
+    query.Close();
+  }
+}
+
+}  // namespace
+
+void TTrabajoReparacion::CargarLineasCostePagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos) {
+  std::vector<std::vector<TValorSQL>> ordenes;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TTrabajoReparacion* trabajo : trabajos) {
+    const TOrdenReparacion& orden = *trabajo->FOrden;
+    ordenes.push_back({TValorSQL::Entero(orden.ClaveTipo()), TValorSQL::Entero(orden.ClaveSerie()),
+                       TValorSQL::Entero(orden.ClaveNumero())});
+    claves.push_back(ordenes.back());
+    claves.back().push_back(TValorSQL::Entero(trabajo->Datos().Trabajo));
+  }
+  const TPaginaClaves porOrden({"T.TIPO_", "T.SERIE_", "T.NUMERO_"}, std::move(ordenes));
+  const TPaginaClaves porTrabajo({"T.TIPO_", "T.SERIE_", "T.NUMERO_", "T.TRABAJO_"}, std::move(claves));
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaManoObra);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaMaquinaria);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaOtros);
 }
 
 int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "business/catalogue/articulo_con_objetos.h"
@@ -135,6 +136,9 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   virtual int CargarLineasManoObra(TIBQuery& query);
   virtual int CargarLineasMaquinaria(TIBQuery& query);
   virtual int CargarLineasOtros(TIBQuery& query);
+  // The labour, machinery and other lines of `trabajos` (each with its order
+  // set), appended, in one statement per table and slice of their orders' keys.
+  static void CargarLineasCostePagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos);
 
  protected:
   void TrasLeer(TIBCustomStatement& dataset) override;
