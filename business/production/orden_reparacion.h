@@ -183,13 +183,13 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The objects the header names, loaded in order with `query`.
   void CargarObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& query);
   // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
-  // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their cost lines read
-  // the same way; their raw materials, articles and totals are CompletarTrabajos'.
+  // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
+  // lines read the same way; their articles and totals are CompletarTrabajos'.
   static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                    const std::vector<std::vector<TValorSQL>>& claves);
   // A job from the current ORDEN_TRABAJO row, appended.
   void LeerTrabajo(TIBQuery& fila);
-  // Each job's raw materials, article and totals (its cost lines already read).
+  // Each job's article and totals (its lines already read).
   void CompletarTrabajos(TIBQuery& query);
   // Books (+1) or undoes (-1) the raw materials' stock, then rewrites the order.
   void MoverStockTrabajos(TIBSQL& sql, int signo);

@@ -78,6 +78,7 @@ int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
   for (; !query.Eof(); query.Next()) LeerTrabajo(query);
   query.Close();
   for (const auto& trabajo : Trabajos()) {
+    trabajo->CargarLineasMateriaPrima(query);
     trabajo->CargarLineasManoObra(query);
     trabajo->CargarLineasMaquinaria(query);
     trabajo->CargarLineasOtros(query);
@@ -101,7 +102,7 @@ void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<T
   std::vector<TTrabajoReparacion*> todos;
   for (TOrdenReparacion* orden : ordenes)
     for (const auto& trabajo : orden->Trabajos()) todos.push_back(trabajo.get());
-  TTrabajoReparacion::CargarLineasCostePagina(query, todos);
+  TTrabajoReparacion::CargarLineasPagina(query, todos);
 }
 
 void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
@@ -112,7 +113,6 @@ void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
 
 void TOrdenReparacion::CompletarTrabajos(TIBQuery& query) {
   for (const auto& trabajo : Trabajos()) {
-    trabajo->CargarLineasMateriaPrima(query);
     TArticulo& articulo = trabajo->GetArticulo();
     if (!articulo.Datos().Articulo.empty()) articulo.Consultar(query);
     trabajo->CalcularTotales();
