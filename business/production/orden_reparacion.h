@@ -187,6 +187,17 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // lines read the same way; their articles and totals are CompletarTrabajos'.
   static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                    const std::vector<std::vector<TValorSQL>>& claves);
+  // The page's advances in one statement per slice of `claves`, for orders whose
+  // header loaded (LeerCabecera skips them while FAnticiposDePagina).
+  static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                    const std::vector<std::vector<TValorSQL>>& claves);
+  // Reading the advances' rows in order: the advance of the current due date.
+  struct TLecturaAnticipos {
+    TVtoAnticipoCobro* actual = nullptr;
+    bool conConcepto = false;
+    int leidos = 0;
+  };
+  void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
   // A job from the current ORDEN_TRABAJO row, appended.
   void LeerTrabajo(TIBQuery& fila);
   // Each job's article and totals (its lines already read).
@@ -206,4 +217,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
   bool FAlbaranExiste = false;
+  // Set by CargarPagina while it reads the headers: the advances load after, by page.
+  bool FAnticiposDePagina = false;
 };

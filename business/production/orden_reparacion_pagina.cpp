@@ -1,7 +1,8 @@
-// TOrdenReparacion's page load (CargarDocumentos): the headers, the jobs
-// (ORDEN_TRABAJO) and the attachments of a page in statements bound by the
-// page's keys; what each header names and the jobs' lines and articles still
-// loaded order by order, on a query of their own so that the caller's stays free.
+// TOrdenReparacion's page load (CargarDocumentos): the headers, the advances,
+// the jobs with their four kinds of lines and the attachments of a page in
+// statements bound by the page's keys; what each header names, the jobs'
+// articles and what each line names still loaded order by order or line by
+// line, on a query of their own so that the caller's stays free.
 #include <vector>
 
 #include "business/core/ficheros.h"
@@ -36,7 +37,10 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       const int i = cabeceras.Dueno(query);
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
-      ordenes[static_cast<std::size_t>(i)]->LeerCabecera(query);
+      TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
+      orden.FAnticiposDePagina = true;
+      orden.LeerCabecera(query);
+      orden.FAnticiposDePagina = false;
     }
     query.Close();
   }
@@ -48,6 +52,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       leidas.push_back(ordenes[i]);
       clavesLeidas.push_back(claves[i]);
     }
+  CargarAnticiposPagina(query, leidas, clavesLeidas);
   CargarTrabajosPagina(query, leidas, clavesLeidas);
 
   TIBQuery privada(query.Database(), query.Transaction());
