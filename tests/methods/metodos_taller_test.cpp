@@ -684,8 +684,9 @@ TEST_F(MetodosTallerTest, TheOrdersOfADayAreThoseOfTheirOwnLoadUnderTheDaysFilte
       {"another series", "2026-04-15 00:00:00.000", {.series = "2"}, {}},
       {"range reversed", "2026-04-13 00:00:00.000", {.cliIni = 3, .cliFin = 1}, {}},
       {"a day without orders", "2026-04-16 00:00:00.000", {.finalizadas = "S"}, {}},
-      {"jobs with their four kinds of lines", "2024-05-06 00:00:00.000", {.finalizadas = "S"}, {{2, 1}}},
-      {"advances, a raw material and an attachment", "2024-05-13 00:00:00.000", {.finalizadas = "S"}, {{5, 1}}},
+      {"raw materials with property values, labour, machinery and other lines", "2024-05-06 00:00:00.000",
+       {.finalizadas = "S"}, {{2, 1}}},
+      {"advances and an attachment", "2024-05-13 00:00:00.000", {.finalizadas = "S"}, {{5, 1}}},
   };
   for (const Caso& c : casos) {
     LogCapture log;
