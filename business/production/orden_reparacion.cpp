@@ -232,7 +232,7 @@ void TOrdenReparacion::CargarObjetosCabecera(TIBCustomStatement&, TIBQuery& quer
   if (!FAlmacen->Datos().Almacen.empty()) FAlmacen->Consultar(query);
   if (!FVendedor->DatosUsuario().Vendedor.empty()) FVendedor->Consultar(query);
   if (FFormaPago->Datos().FormaPago != 0) FFormaPago->Consultar(query);
-  CargarAnticipos(query);
+  if (!FAnticiposDePagina) CargarAnticipos(query);
   if (!FEstado->Datos().Estado.empty()) FEstado->Consultar(query);
 }
 

@@ -131,7 +131,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   int Consultar(TIBQuery& query) override;
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); CargarPagina
-  // then loads each order as Consultar does, on its own statements per order.
+  // then reads the page's headers in one statement per slice of keys and loads
+  // the rest of each order as Consultar does.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina);
 
@@ -181,6 +182,26 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
  private:
   // The objects the header names, loaded in order with `query`.
   void CargarObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& query);
+  // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
+  // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
+  // lines read the same way; their articles and totals are CompletarTrabajos'.
+  static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                   const std::vector<std::vector<TValorSQL>>& claves);
+  // The page's advances in one statement per slice of `claves`, for orders whose
+  // header loaded (LeerCabecera skips them while FAnticiposDePagina).
+  static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                    const std::vector<std::vector<TValorSQL>>& claves);
+  // Reading the advances' rows in order: the advance of the current due date.
+  struct TLecturaAnticipos {
+    TVtoAnticipoCobro* actual = nullptr;
+    bool conConcepto = false;
+    int leidos = 0;
+  };
+  void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
+  // A job from the current ORDEN_TRABAJO row, appended.
+  void LeerTrabajo(TIBQuery& fila);
+  // Each job's article and totals (its lines already read).
+  void CompletarTrabajos(TIBQuery& query);
   // Books (+1) or undoes (-1) the raw materials' stock, then rewrites the order.
   void MoverStockTrabajos(TIBSQL& sql, int signo);
 
@@ -196,4 +217,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
   bool FAlbaranExiste = false;
+  // Set by CargarPagina while it reads the headers: the advances load after, by page.
+  bool FAnticiposDePagina = false;
 };

@@ -1,16 +1,25 @@
 // The advances of a repair order: customer advances (VTOANTICOBRO of kind 24)
 // loaded one per due date, and written whole, each with its receipt, on every
 // save of the order.
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "business/core/consulta.h"
+#include "business/core/pagina_claves.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/movimiento_cartera.h"
 #include "business/production/orden_reparacion.h"
 #include "business/ledger/vencimiento.h"
 
 namespace {
+
+const char* const kSelectAnticipos =
+    "SELECT V.*, C.*, R.TIPO_REF, R.SERIE_REF, R.NUMDOC_REF, R.FACTURA_REF, R.IMPORTE_REF, M.CONCEPTO_ AS CON_CARTERA\n"
+    "FROM VENCIMIENTO V\n"
+    "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
+    "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
+    "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1\n";
 
 void Ejecutar(TIBSQL& sql) {
   sql.ExecQuery();
@@ -24,41 +33,59 @@ std::string TOrdenReparacion::ConceptoAnticipo() const {
 }
 
 int TOrdenReparacion::CargarAnticipos(TIBQuery& query) {
-  // One row per application and per later movement of a due date: the advance
-  // starts at its first row, which gives its application, and takes the concept
-  // of its first later movement that has one.
   query.Close();
-  query.SQL().SetText(
-      "SELECT V.*, C.*, R.TIPO_REF, R.SERIE_REF, R.NUMDOC_REF, R.FACTURA_REF, R.IMPORTE_REF, M.CONCEPTO_ AS CON_CARTERA\n"
-      "FROM VENCIMIENTO V\n"
-      "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
-      "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
-      "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1\n"
-      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_\n"
-      "ORDER BY C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO");
+  query.SQL().SetText(std::string(kSelectAnticipos) +
+                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_\n"
+                      "ORDER BY C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO");
   query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
   query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
   query.ParamByName("NUMEROSALIDA_").SetAsInteger(ClaveNumero());
   query.Open();
-  int leidos = 0;
-  TVtoAnticipoCobro* actual = nullptr;
-  bool conConcepto = false;
-  for (; !query.Eof(); query.Next()) {
-    const std::int32_t vencimiento = query.FieldByName("VENCIMIENTO_").AsInteger();
-    if (actual == nullptr || actual->Datos().Vencimiento != vencimiento) {
-      actual = &NuevoAnticipo();
-      actual->LeerDeDataSet(query);
-      actual->SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
-      conConcepto = false;
-      ++leidos;
-    }
-    if (const TField& concepto = query.FieldByName("CON_CARTERA"); !conConcepto && !concepto.IsNull()) {
-      actual->SetConcepto(concepto.AsInteger());
-      conConcepto = true;
-    }
-  }
+  TLecturaAnticipos lectura;
+  for (; !query.Eof(); query.Next()) LeerFilaAnticipo(query, lectura);
   query.Close();
-  return leidos;
+  return lectura.leidos;
+}
+
+void TOrdenReparacion::CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                             const std::vector<std::vector<TValorSQL>>& claves) {
+  std::vector<TLecturaAnticipos> lecturas(ordenes.size());
+  const TPaginaClaves anticipos({"C.TIPO_", "C.SERIE_", "C.NUMEROSALIDA_"}, claves);
+  for (const TConsulta& consulta :
+       anticipos.Consultas(kSelectAnticipos, "WHERE",
+                           "ORDER BY C.TIPO_, C.SERIE_, C.NUMEROSALIDA_, C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      const int i = anticipos.Dueno(query);
+      if (i < 0) continue;
+      TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
+      // As in the order's own load, a row that fails marks the order read in part.
+      try {
+        if (orden.GetErrorLectura().empty()) orden.LeerFilaAnticipo(query, lecturas[static_cast<std::size_t>(i)]);
+      } catch (const std::exception& e) {
+        orden.MarcarErrorLectura(orden.GetDescripcion() + ": " + e.what());
+      }
+    }
+    query.Close();
+  }
+}
+
+void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura) {
+  // One row per application and per later movement of a due date: the advance
+  // starts at its first row, which gives its application, and takes the concept
+  // of its first later movement that has one.
+  const std::int32_t vencimiento = fila.FieldByName("VENCIMIENTO_").AsInteger();
+  if (lectura.actual == nullptr || lectura.actual->Datos().Vencimiento != vencimiento) {
+    lectura.actual = &NuevoAnticipo();
+    lectura.actual->LeerDeDataSet(fila);
+    lectura.actual->SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
+    lectura.conConcepto = false;
+    ++lectura.leidos;
+  }
+  if (const TField& concepto = fila.FieldByName("CON_CARTERA"); !lectura.conConcepto && !concepto.IsNull()) {
+    lectura.actual->SetConcepto(concepto.AsInteger());
+    lectura.conConcepto = true;
+  }
 }
 
 int TOrdenReparacion::InsertarAnticipos(TIBSQL& sql) {

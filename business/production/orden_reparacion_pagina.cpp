@@ -1,7 +1,12 @@
-// TOrdenReparacion's page load (CargarDocumentos): every order of the page loaded
-// by its own Consultar, on a query of its own so that the caller's stays free.
+// TOrdenReparacion's page load (CargarDocumentos): the headers, the advances,
+// the jobs with their four kinds of lines and the attachments of a page in
+// statements bound by the page's keys; what each header names, the jobs'
+// articles and what each line names still loaded order by order or line by
+// line, on a query of their own so that the caller's stays free.
 #include <vector>
 
+#include "business/core/ficheros.h"
+#include "business/core/pagina_claves.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
 
@@ -13,8 +18,51 @@ void TOrdenReparacion::LeerFilaPagina(TIBCustomStatement& fila) {
 
 std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina) {
   std::vector<bool> encontrados(pagina.size(), false);
+  if (pagina.empty()) return encontrados;
+  std::vector<TOrdenReparacion*> ordenes;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TDocumento* d : pagina) {
+    auto* orden = static_cast<TOrdenReparacion*>(d);
+    orden->LimpiarTrabajos();
+    orden->LimpiarAnticipos();
+    ordenes.push_back(orden);
+    claves.push_back({TValorSQL::Entero(orden->ClaveTipo()), TValorSQL::Entero(orden->ClaveSerie()),
+                      TValorSQL::Entero(orden->ClaveNumero())});
+  }
+
+  const TPaginaClaves cabeceras({"H.TIPO_", "H.SERIE_", "H.NUMERO_"}, claves);
+  for (const TConsulta& consulta : cabeceras.Consultas("SELECT * FROM ORDEN_REPARACION H", "WHERE", "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      const int i = cabeceras.Dueno(query);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
+      encontrados[static_cast<std::size_t>(i)] = true;
+      TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
+      orden.FAnticiposDePagina = true;
+      orden.LeerCabecera(query);
+      orden.FAnticiposDePagina = false;
+    }
+    query.Close();
+  }
+
+  std::vector<TOrdenReparacion*> leidas;
+  std::vector<std::vector<TValorSQL>> clavesLeidas;
+  for (std::size_t i = 0; i < ordenes.size(); ++i)
+    if (encontrados[i]) {
+      leidas.push_back(ordenes[i]);
+      clavesLeidas.push_back(claves[i]);
+    }
+  CargarAnticiposPagina(query, leidas, clavesLeidas);
+  CargarTrabajosPagina(query, leidas, clavesLeidas);
+
   TIBQuery privada(query.Database(), query.Transaction());
-  for (std::size_t i = 0; i < pagina.size(); ++i)
-    encontrados[i] = static_cast<TOrdenReparacion*>(pagina[i])->Consultar(privada) > 0;
+  for (std::size_t i = 0; i < ordenes.size(); ++i) {
+    if (encontrados[i]) ordenes[i]->CompletarTrabajos(privada);
+    ordenes[i]->SetNuevo(false);
+    ordenes[i]->SetModificado(false);
+  }
+  std::vector<TConjuntoFicherosAdjuntos*> ficheros;
+  for (TOrdenReparacion* orden : ordenes) ficheros.push_back(orden->GetFicheros());
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
   return encontrados;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "business/catalogue/articulo.h"
+#include "business/core/pagina_claves.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/linea_mano_obra.h"
@@ -34,6 +35,12 @@ const TRegistro<J>& DeclaracionFila() {
   return d;
 }
 
+// The jobs with their catalogue row joined from the left: a job whose catalogue
+// row is gone keeps its code. Ordered by NUMLIN as a number, rows without one last.
+constexpr const char* kSelectTrabajos =
+    "SELECT TOR.*, T.DESCRIPCION, T.ARTICULO_, T.ACTIVO\n"
+    "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n";
+
 const std::string& SqlInsertarFila() {
   static const std::string texto = DeclaracionFila().TextoInsertar(kVariantePrincipal, {"NUMLIN"});
   return texto;
@@ -62,32 +69,54 @@ void EnlazarClave(TIBCustomStatement& s, const TOrdenReparacion& orden) {
 
 int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
   LimpiarTrabajos();
-  // The catalogue joined from the left: a job whose catalogue row is gone keeps
-  // its code. NUMLIN compared as a number, rows without one last.
   query.Close();
-  query.SQL().SetText(
-      "SELECT TOR.*, T.DESCRIPCION, T.ARTICULO_, T.ACTIVO\n"
-      "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n"
-      "WHERE TOR.TIPO_=:TIPO_ AND TOR.SERIE_=:SERIE_ AND TOR.NUMERO_=:NUMERO_\n"
-      "ORDER BY TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY");
+  query.SQL().SetText(std::string(kSelectTrabajos) +
+                      "WHERE TOR.TIPO_=:TIPO_ AND TOR.SERIE_=:SERIE_ AND TOR.NUMERO_=:NUMERO_\n"
+                      "ORDER BY TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY");
   EnlazarClave(query, *this);
   query.Open();
-  for (; !query.Eof(); query.Next()) {
-    TTrabajoReparacion& trabajo = NuevoTrabajo();
-    trabajo.LeerDeDataSet(query);
-    DeclaracionFila().Leer(trabajo, query);
-  }
+  for (; !query.Eof(); query.Next()) LeerTrabajo(query);
   query.Close();
   for (const auto& trabajo : Trabajos()) {
     trabajo->CargarLineasMateriaPrima(query);
     trabajo->CargarLineasManoObra(query);
     trabajo->CargarLineasMaquinaria(query);
     trabajo->CargarLineasOtros(query);
+  }
+  CompletarTrabajos(query);
+  return Trabajos().GetCount();
+}
+
+void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                            const std::vector<std::vector<TValorSQL>>& claves) {
+  for (TOrdenReparacion* orden : ordenes) orden->LimpiarTrabajos();
+  const TPaginaClaves trabajos({"TOR.TIPO_", "TOR.SERIE_", "TOR.NUMERO_"}, claves);
+  for (const TConsulta& consulta :
+       trabajos.Consultas(kSelectTrabajos, "WHERE",
+                          "ORDER BY TOR.TIPO_, TOR.SERIE_, TOR.NUMERO_, TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : trabajos.Duenos(query)) ordenes[static_cast<std::size_t>(i)]->LeerTrabajo(query);
+    query.Close();
+  }
+  std::vector<TTrabajoReparacion*> todos;
+  for (TOrdenReparacion* orden : ordenes)
+    for (const auto& trabajo : orden->Trabajos()) todos.push_back(trabajo.get());
+  TTrabajoReparacion::CargarLineasPagina(query, todos);
+}
+
+void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
+  TTrabajoReparacion& trabajo = NuevoTrabajo();
+  trabajo.LeerDeDataSet(fila);
+  DeclaracionFila().Leer(trabajo, fila);
+}
+
+void TOrdenReparacion::CompletarTrabajos(TIBQuery& query) {
+  for (const auto& trabajo : Trabajos()) {
     TArticulo& articulo = trabajo->GetArticulo();
     if (!articulo.Datos().Articulo.empty()) articulo.Consultar(query);
     trabajo->CalcularTotales();
   }
-  return Trabajos().GetCount();
 }
 
 int TOrdenReparacion::InsertarTrabajos(TIBSQL& sql) {

@@ -4,9 +4,12 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/core/nuevo_codigo.h"
+#include "business/core/pagina_claves.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -26,6 +29,12 @@ double SumaRedondeada(std::initializer_list<double> subtotales, RoundingDirectio
 }
 
 const char* kOrdenCoste = "T.NUMLIN NULLS LAST, T.RDB$DB_KEY";
+// A job's raw materials: one row per property value of each line.
+const char* kSelectMateriaPrima =
+    "SELECT * FROM LINEASALIDA L "
+    "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+    "L.NUM_LIN=V.NUM_LIN) "
+    "LEFT OUTER JOIN ALMACEN A ON A.ALMACEN_=L.ALMACEN_ ";
 
 }  // namespace
 
@@ -201,13 +210,9 @@ int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
   LimpiarLineasMateriaPrima();
   if (FOrden == nullptr) return 0;
   query.Close();
-  query.SQL().SetText(
-      "SELECT * FROM LINEASALIDA L "
-      "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
-      "L.NUM_LIN=V.NUM_LIN) "
-      "LEFT OUTER JOIN ALMACEN A ON A.ALMACEN_=L.ALMACEN_ "
-      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND L.TRABAJO_ = :TRABAJO_ "
-      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
+  query.SQL().SetText(std::string(kSelectMateriaPrima) +
+                      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND L.TRABAJO_ = :TRABAJO_ "
+                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
   query.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
   query.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
   query.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
@@ -215,25 +220,27 @@ int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
   query.Open();
   const int filas = query.RecordCount();
   TIBQuery auxiliar(query.Database(), query.Transaction());
-  while (!query.Eof()) {
-    TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
-    TLineaMateriaPrima::Declaracion().Leer(linea, query, {}, static_cast<int>(TFilaMateriaPrima::Trabajo));
-    TArticulo& articulo = linea.GetArticulo();
-    articulo.ConsultarCompleto(auxiliar, true);
-    // The VAT the line was saved with.
-    TDatosIva& iva = articulo.GetIva()->Datos();
-    iva.Iva = query.FieldByName("IVA_").AsInteger();
-    iva.PorIva = linea.Datos().Iva;
-    iva.PorRec = linea.Datos().Recargo;
-    linea.GetVendedor().DatosUsuario().Vendedor = "0";
-    linea.GetAlmacen().LeerDeDataSet(query);
-    linea.Fabricacion().CosteUd = linea.Datos().Precio;
-    linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
-    LeerPackLinea(linea, auxiliar);
-    LeerDesgloseLinea(query, articulo, auxiliar);
-  }
+  while (!query.Eof()) LeerLineaMateriaPrima(query, auxiliar);
   query.Close();
   return filas;
+}
+
+void TTrabajoReparacion::LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar) {
+  TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
+  TLineaMateriaPrima::Declaracion().Leer(linea, query, {}, static_cast<int>(TFilaMateriaPrima::Trabajo));
+  TArticulo& articulo = linea.GetArticulo();
+  articulo.ConsultarCompleto(auxiliar, true);
+  // The VAT the line was saved with.
+  TDatosIva& iva = articulo.GetIva()->Datos();
+  iva.Iva = query.FieldByName("IVA_").AsInteger();
+  iva.PorIva = linea.Datos().Iva;
+  iva.PorRec = linea.Datos().Recargo;
+  linea.GetVendedor().DatosUsuario().Vendedor = "0";
+  linea.GetAlmacen().LeerDeDataSet(query);
+  linea.Fabricacion().CosteUd = linea.Datos().Precio;
+  linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
+  LeerPackLinea(linea, auxiliar);
+  LeerDesgloseLinea(query, articulo, auxiliar);
 }
 
 template <class L>
@@ -251,6 +258,58 @@ int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& list
         q.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
       },
       [&]() -> L& { return (this->*nueva)(); });
+}
+
+namespace {
+
+template <class L>
+void CargarCostePagina(TIBQuery& query, const TPaginaClaves& ordenes, const TPaginaClaves& duenos,
+                       std::span<TTrabajoReparacion* const> trabajos, L& (TTrabajoReparacion::*nueva)()) {
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  const std::string cabeza =
+      "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(TTablaCoste::Trabajo)) + " T " + L::UnionMaestro();
+  for (const TConsulta& consulta :
+       ordenes.Consultas(cabeza, "WHERE", std::string(" ORDER BY T.TIPO_, T.SERIE_, T.NUMERO_, T.TRABAJO_, ") + kOrdenCoste)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : duenos.Duenos(query))
+        (trabajos[static_cast<std::size_t>(i)]->*nueva)().LeerFila(query, TTablaCoste::Trabajo, auxiliar);
+    query.Close();
+  }
+}
+
+}  // namespace
+
+void TTrabajoReparacion::CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos) {
+  std::vector<std::vector<TValorSQL>> ordenes;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TTrabajoReparacion* trabajo : trabajos) {
+    const TOrdenReparacion& orden = *trabajo->FOrden;
+    ordenes.push_back({TValorSQL::Entero(orden.ClaveTipo()), TValorSQL::Entero(orden.ClaveSerie()),
+                       TValorSQL::Entero(orden.ClaveNumero())});
+    claves.push_back(ordenes.back());
+    claves.back().push_back(TValorSQL::Entero(trabajo->Datos().Trabajo));
+  }
+  const TPaginaClaves materias({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, ordenes);
+  const TPaginaClaves porOrden({"T.TIPO_", "T.SERIE_", "T.NUMERO_"}, std::move(ordenes));
+  const TPaginaClaves porTrabajo({"T.TIPO_", "T.SERIE_", "T.NUMERO_", "T.TRABAJO_"}, std::move(claves));
+  // A line's rows are one after the other (LeerDesgloseLinea reads them all);
+  // job codes are unique within an order, so a row has one owner.
+  TIBQuery auxiliar(query.Database(), query.Transaction());
+  for (const TConsulta& consulta : materias.Consultas(
+           kSelectMateriaPrima, "WHERE", "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY")) {
+    consulta.Abrir(query);
+    while (!query.Eof()) {
+      if (const int i = porTrabajo.Dueno(query); i >= 0)
+        trabajos[static_cast<std::size_t>(i)]->LeerLineaMateriaPrima(query, auxiliar);
+      else
+        query.Next();
+    }
+    query.Close();
+  }
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaManoObra);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaMaquinaria);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaOtros);
 }
 
 int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {

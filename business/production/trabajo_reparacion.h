@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "business/catalogue/articulo_con_objetos.h"
@@ -135,12 +136,18 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   virtual int CargarLineasManoObra(TIBQuery& query);
   virtual int CargarLineasMaquinaria(TIBQuery& query);
   virtual int CargarLineasOtros(TIBQuery& query);
+  // The four kinds of lines of `trabajos` (each with its order set), appended,
+  // in one statement per table and slice of their orders' keys.
+  static void CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos);
 
  protected:
   void TrasLeer(TIBCustomStatement& dataset) override;
   void TrasLimpiar() override;
 
  private:
+  // A raw-material line from the current row on, its rows read (the query left
+  // on the next line's first row).
+  void LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar);
   // "El trabajo N no es válido." unless `trabajo` numbers its lines within 32 bits.
   static void ComprobarCodigo(std::int64_t trabajo);
   template <class L>

@@ -684,6 +684,9 @@ TEST_F(MetodosTallerTest, TheOrdersOfADayAreThoseOfTheirOwnLoadUnderTheDaysFilte
       {"another series", "2026-04-15 00:00:00.000", {.series = "2"}, {}},
       {"range reversed", "2026-04-13 00:00:00.000", {.cliIni = 3, .cliFin = 1}, {}},
       {"a day without orders", "2026-04-16 00:00:00.000", {.finalizadas = "S"}, {}},
+      {"raw materials with property values, labour, machinery and other lines", "2024-05-06 00:00:00.000",
+       {.finalizadas = "S"}, {{2, 1}}},
+      {"advances and an attachment", "2024-05-13 00:00:00.000", {.finalizadas = "S"}, {{5, 1}}},
   };
   for (const Caso& c : casos) {
     LogCapture log;
@@ -703,8 +706,8 @@ TEST_F(MetodosTallerTest, TheOrdersOfADayAreThoseOfTheirOwnLoadUnderTheDaysFilte
     ASSERT_EQ(registros.size(), 1u) << c.nombre;
     EXPECT_EQ(registros[0].nivel, 3);
     EXPECT_EQ(registros[0].mensaje, "Exportadas " + std::to_string(c.ordenes.size()) +
-                                        " ordenes de reparación del día " + std::string(c.dia + 8, 2) +
-                                        "/04/2026")
+                                        " ordenes de reparación del día " + std::string(c.dia + 8, 2) + "/" +
+                                        std::string(c.dia + 5, 2) + "/" + std::string(c.dia, 4))
         << c.nombre;
   }
 }
