@@ -206,19 +206,21 @@ int TOrdenReparacion::Consultar(TIBQuery& query) {
   return encontrados;
 }
 
-void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) {
+void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerCabeceraCon(fila, true); }
+
+void TOrdenReparacion::LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos) {
   // A column or a load that fails stops the read: what was read is served, and
   // the mark keeps the order from being written back.
   try {
     TDocumento::LeerCabecera(fila);
     TIBQuery privada(fila.Database(), fila.Transaction());
-    CargarObjetosCabecera(fila, privada);
+    CargarObjetosCabecera(privada, anticipos);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
 }
 
-void TOrdenReparacion::CargarObjetosCabecera(TIBCustomStatement&, TIBQuery& query) {
+void TOrdenReparacion::CargarObjetosCabecera(TIBQuery& query, bool anticipos) {
   GetSerie().Consultar(query);
   if (NumeroCliente() > 0) FCliente->Consultar(query);
   if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
@@ -232,7 +234,7 @@ void TOrdenReparacion::CargarObjetosCabecera(TIBCustomStatement&, TIBQuery& quer
   if (!FAlmacen->Datos().Almacen.empty()) FAlmacen->Consultar(query);
   if (!FVendedor->DatosUsuario().Vendedor.empty()) FVendedor->Consultar(query);
   if (FFormaPago->Datos().FormaPago != 0) FFormaPago->Consultar(query);
-  if (!FAnticiposDePagina) CargarAnticipos(query);
+  if (anticipos) CargarAnticipos(query);
   if (!FEstado->Datos().Estado.empty()) FEstado->Consultar(query);
 }
 

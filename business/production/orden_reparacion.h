@@ -147,7 +147,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // the ORDEN_TRABAJO rows deleted.
   int EliminarTrabajos(TIBSQL& sql);
 
-  // The stored advances, one per due date, appended to the list; returns how many.
+  // The stored advances, one per due date, appended to the list (the page of one
+  // order; a row that fails marks the order read in part); returns how many.
   int CargarAnticipos(TIBQuery& query);
   // Every advance with its settlement movement; returns the rows the advances'
   // inserts report.
@@ -180,22 +181,23 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
+  // LeerCabecera, with the advances or without them (the page loads them after).
+  void LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos);
   // The objects the header names, loaded in order with `query`.
-  void CargarObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& query);
+  void CargarObjetosCabecera(TIBQuery& query, bool anticipos);
   // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
   // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
   // lines read the same way; their articles and totals are CompletarTrabajos'.
   static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                    const std::vector<std::vector<TValorSQL>>& claves);
-  // The page's advances in one statement per slice of `claves`, for orders whose
-  // header loaded (LeerCabecera skips them while FAnticiposDePagina).
+  // The advances of `ordenes` in one statement per slice of `claves`; a row that
+  // fails marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                     const std::vector<std::vector<TValorSQL>>& claves);
   // Reading the advances' rows in order: the advance of the current due date.
   struct TLecturaAnticipos {
     TVtoAnticipoCobro* actual = nullptr;
     bool conConcepto = false;
-    int leidos = 0;
   };
   void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
   // A job from the current ORDEN_TRABAJO row, appended.
@@ -217,6 +219,4 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
   bool FAlbaranExiste = false;
-  // Set by CargarPagina while it reads the headers: the advances load after, by page.
-  bool FAnticiposDePagina = false;
 };

@@ -33,18 +33,11 @@ std::string TOrdenReparacion::ConceptoAnticipo() const {
 }
 
 int TOrdenReparacion::CargarAnticipos(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText(std::string(kSelectAnticipos) +
-                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_\n"
-                      "ORDER BY C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO");
-  query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
-  query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
-  query.ParamByName("NUMEROSALIDA_").SetAsInteger(ClaveNumero());
-  query.Open();
-  TLecturaAnticipos lectura;
-  for (; !query.Eof(); query.Next()) LeerFilaAnticipo(query, lectura);
-  query.Close();
-  return lectura.leidos;
+  const int antes = FAnticipos.GetCount();
+  CargarAnticiposPagina(query, {this},
+                        {{TValorSQL::Entero(ClaveTipo()), TValorSQL::Entero(ClaveSerie()),
+                          TValorSQL::Entero(ClaveNumero())}});
+  return FAnticipos.GetCount() - antes;
 }
 
 void TOrdenReparacion::CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
@@ -80,7 +73,6 @@ void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectu
     lectura.actual->LeerDeDataSet(fila);
     lectura.actual->SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
     lectura.conConcepto = false;
-    ++lectura.leidos;
   }
   if (const TField& concepto = fila.FieldByName("CON_CARTERA"); !lectura.conConcepto && !concepto.IsNull()) {
     lectura.actual->SetConcepto(concepto.AsInteger());

@@ -38,9 +38,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
       TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
-      orden.FAnticiposDePagina = true;
-      orden.LeerCabecera(query);
-      orden.FAnticiposDePagina = false;
+      orden.LeerCabeceraCon(query, false);
     }
     query.Close();
   }
