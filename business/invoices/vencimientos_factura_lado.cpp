@@ -90,8 +90,8 @@ int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TCla
 
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
   sql.Close();
-  sql.SQL().SetText(std::string("DELETE FROM REFERENCIASVTO WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='") +
-                    lado.es + "'");
+  sql.SQL().SetText("DELETE FROM REFERENCIASVTO WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES=:es");
+  sql.ParamByName("es").SetAsString(lado.es);
   sql.ParamByName("serie").SetAsInteger(factura.serie);
   sql.ParamByName("doc").SetAsInteger(factura.numero);
   return EjecutarSentencia(sql);
