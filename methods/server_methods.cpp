@@ -36,5 +36,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosFicheros(registro);
   RegistrarMetodosTaller(registro);
   RegistrarMetodosOrdenesReparacion(registro);
+  RegistrarMetodosDocumentoTipo(registro);
+  RegistrarMetodosReferenciasSalida(registro);
   return tabla;
 }

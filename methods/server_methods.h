@@ -46,3 +46,5 @@ void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures,
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
 void RegistrarMetodosTaller(TRegistroMetodos& registro);            // repair objects and workshop catalogues
 void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& registro); // repair orders
+void RegistrarMetodosDocumentoTipo(TRegistroMetodos& registro);     // one document by kind, series and number
+void RegistrarMetodosReferenciasSalida(TRegistroMetodos& registro);  // outgoing-line references of a day
