@@ -83,16 +83,13 @@ TDateTime FechaAlbaran(const TOrdenReparacion& orden, TIBQuery& query) {
   return fecha;
 }
 
-// The cost lines of one kind, each followed by its position in the list.
+// The cost lines of one kind, each with its position in the list.
 template <class L>
-void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&), const char* clave, json& trabajo) {
+void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
+                 const char* clave, json& trabajo) {
   if (lineas.GetCount() == 0) return;
   json arreglo = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i) {
-    json j = mapear(lineas.GetItem(i));
-    j["num_linea_"] = i;
-    arreglo.push_back(std::move(j));
-  }
+  for (int i = 0; i < lineas.GetCount(); ++i) arreglo.push_back(mapear(lineas.GetItem(i), TNumLineaJSON{i}));
   trabajo[clave] = std::move(arreglo);
 }
 
