@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@
 #include "json/json_valores.h"
 #include "json/lineas_produccion_json.h"
 #include "json/materias_primas_json.h"
+#include "json/registro_json.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/number_text.h"
@@ -66,6 +68,32 @@ constexpr TImporteOrden kImportes[] = {
     {"imp_dto_maq", &D::ImpDtoMaq},   {"por_dto_item", &D::PorDtoItems}, {"imp_dto_item", &D::ImpDtoItems},
     {"imp_tasas", &D::TotalTasas},    {"base", &D::Base},              {"total", &D::VentaTotal},
     {"coste", &D::CosteTotal}};
+
+// The vehicle's keys: its declaration's, with the customer it is shown for and
+// its sub-account's number (only when it holds one) at their place.
+const std::vector<std::string_view> kClavesVehiculo{
+    "objeto_",            "modelo",          "nserie",          "fecha_compra",   "fecha_garantia_ini",
+    "fecha_garantia_fin", "texto_garantia",  "cliente_",        "subcuenta_",     "aseguradora_nombre",
+    "aseguradora_agente", "aseguradora_tfn", "aseguradora_fax", "aseguradora_email"};
+
+const TFormatoJSON& SalidaVehiculo() {
+  static const TFormatoJSON f = TFormatoJSON::De(TAutomovil::Declaracion(), kClavesVehiculo);
+  return f;
+}
+
+// The same keys but the plate, which is the caller's to set; all required but
+// "subcuenta_", which only a vehicle with a sub-account reads.
+const TFormatoJSON& EntradaVehiculo() {
+  static const TFormatoJSON f = [] {
+    const std::vector<std::string_view> leidas(kClavesVehiculo.begin() + 1, kClavesVehiculo.end());
+    TFormatoJSON e = TFormatoJSON::De(TAutomovil::Declaracion(), leidas);
+    std::vector<std::string_view> requeridas = leidas;
+    std::erase(requeridas, "subcuenta_");
+    e.Requeridas(requeridas);
+    return e;
+  }();
+  return f;
+}
 
 // The date of the delivery note the order is linked to, by one query; the zero
 // date without a link or a note.
@@ -155,43 +183,24 @@ void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
 }  // namespace
 
 json ObjetoReparacionToJSON(const TAutomovil& vehiculo) {
-  const TDatosAutomovil& d = vehiculo.Datos();
-  json j = json::object();
-  j["objeto_"] = d.Matricula;
-  j["modelo"] = d.Modelo;
-  j["nserie"] = d.Bastidor;
-  j["fecha_compra"] = Fecha(d.FechaCompra);
-  j["fecha_garantia_ini"] = Fecha(d.FechaIniGarantia);
-  j["fecha_garantia_fin"] = Fecha(d.FechaFinGarantia);
-  j["texto_garantia"] = d.TextoGarantia;
-  j["cliente_"] = Entero(vehiculo.NumeroCliente());
-  if (const TSubcuenta* subcuenta = vehiculo.GetSubcuenta()) j["subcuenta_"] = Entero(subcuenta->Datos().Numero);
-  j["aseguradora_nombre"] = d.Aseguradora;
-  j["aseguradora_agente"] = d.AgenteSeg;
-  j["aseguradora_tfn"] = d.TlfSeg;
-  j["aseguradora_fax"] = d.FaxSeg;
-  j["aseguradora_email"] = d.EmailSeg;
-  return j;
+  return SalidaVehiculo().DeObjeto(vehiculo, [&](std::string_view clave, json& j) {
+    if (clave == "cliente_") {
+      j["cliente_"] = Entero(vehiculo.NumeroCliente());
+    } else if (const TSubcuenta* subcuenta = vehiculo.GetSubcuenta()) {
+      j["subcuenta_"] = Entero(subcuenta->Datos().Numero);
+    }
+  });
 }
 
 void JSONToObjetoReparacion(const json& j, TAutomovil& vehiculo) {
-  TDatosAutomovil& d = vehiculo.Datos();
-  const auto fecha = [](TDateTime& campo) { return [&campo](const std::string& t) { campo = claves_json::FechaHora(t); }; };
-  const auto texto = [](std::string& campo) { return [&campo](const std::string& t) { campo = t; }; };
-  AplicarRequerida(j, "modelo", texto(d.Modelo));
-  AplicarRequerida(j, "nserie", texto(d.Bastidor));
-  AplicarRequerida(j, "fecha_compra", fecha(d.FechaCompra));
-  AplicarRequerida(j, "fecha_garantia_ini", fecha(d.FechaIniGarantia));
-  AplicarRequerida(j, "fecha_garantia_fin", fecha(d.FechaFinGarantia));
-  AplicarRequerida(j, "texto_garantia", texto(d.TextoGarantia));
-  AplicarRequerida(j, "cliente_", [&](const std::string& t) { vehiculo.NumeroCliente() = Int(t); });
-  if (TSubcuenta* subcuenta = vehiculo.GetSubcuenta())
-    AplicarRequerida(j, "subcuenta_", [&](const std::string& t) { subcuenta->Datos().Numero = Int(t); });
-  AplicarRequerida(j, "aseguradora_nombre", texto(d.Aseguradora));
-  AplicarRequerida(j, "aseguradora_agente", texto(d.AgenteSeg));
-  AplicarRequerida(j, "aseguradora_tfn", texto(d.TlfSeg));
-  AplicarRequerida(j, "aseguradora_fax", texto(d.FaxSeg));
-  AplicarRequerida(j, "aseguradora_email", texto(d.EmailSeg));
+  // The own keys converted first, so that a refused vehicle keeps its values.
+  std::int32_t cliente = 0, numero = 0;
+  AplicarRequerida(j, "cliente_", [&](const std::string& t) { cliente = Int(t); });
+  TSubcuenta* subcuenta = vehiculo.GetSubcuenta();
+  if (subcuenta != nullptr) AplicarRequerida(j, "subcuenta_", [&](const std::string& t) { numero = Int(t); });
+  EntradaVehiculo().AObjeto(j, vehiculo);
+  vehiculo.NumeroCliente() = cliente;
+  if (subcuenta != nullptr) subcuenta->Datos().Numero = numero;
 }
 
 json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
