@@ -198,7 +198,7 @@ void EscribirFirma(const TDocumento& documento, Json& json, const char* texto) {
   const std::string error = std::string("Error exportando imagen de firma de ") + texto + " ";
   if (!EscribirFirmaPNG(documento, json, error.c_str())) return;
   json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
-  json["tipo_firma"] = 1;
+  json["tipo_firma"] = ValorJSON(std::int64_t{1}, TTipoValorJSON::Entero);
 }
 
 void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente, const TTextosFirma& textos) {

@@ -1,5 +1,6 @@
 #include "json/json_valores.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -15,12 +16,22 @@ std::int32_t ColorRGB(std::int64_t color) {
   return static_cast<std::int32_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
 }
 
+namespace {
+
+// A whole number of a stored value; a decimal one rounded to the nearest.
+std::int64_t Entero(const TValorCampo& valor) {
+  if (const auto* d = std::get_if<double>(&valor)) return std::llround(*d);
+  return EnteroDeValor(valor);
+}
+
+}  // namespace
+
 nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
   switch (tipo) {
     case TTipoValorJSON::Texto: return TextoDeValor(valor);
     case TTipoValorJSON::Decimal: return TextoDecimal(DobleDeValor(valor));
-    case TTipoValorJSON::EnteroTexto: return IntToStr(EnteroDeValor(valor));
-    case TTipoValorJSON::Entero: return EnteroDeValor(valor);
+    case TTipoValorJSON::EnteroTexto: return IntToStr(Entero(valor));
+    case TTipoValorJSON::Entero: return Entero(valor);
     case TTipoValorJSON::Cifrado:
       if (!cifrar) throw std::logic_error("ValorJSON: a password key without a scrambler");
       return cifrar(TextoDeValor(valor));

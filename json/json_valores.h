@@ -30,8 +30,9 @@ std::int32_t ColorRGB(std::int64_t color);
 using TCifrarJSON = std::function<std::string(std::string_view)>;
 
 // The value of a key of kind `tipo` from a stored value, or from a field read as
-// that kind stores it. NULL reads as the kind's empty value; Cifrado needs
-// `cifrar` (std::logic_error without it).
+// that kind stores it. NULL reads as the kind's empty value; a decimal value of
+// an integer kind is rounded to the nearest; Cifrado needs `cifrar`
+// (std::logic_error without it).
 nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
 nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include "business/production/trabajo_reparacion.h"
 #include "json/claves_json.h"
 #include "json/json_valores.h"
+#include "json/registro_json.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
@@ -26,88 +29,120 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using claves_json::Requerida;
-using claves_json::Aplicar;
-using claves_json::AplicarRequerida;
 
 std::string Entero(std::int64_t valor) { return std::to_string(valor); }
-std::string Dia(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy", fecha); }
-std::string Hora(TDateTime fecha) { return FormatDateTime("hh:nn:ss", fecha); }
 
-double Decimal(const std::string& t) { return claves_json::Decimal(t); }
+// The keys the three kinds share after their own, in output order.
+const std::vector<std::string_view> kComunes{
+    "cantidad",      "coste_ud", "coste_total", "venta_ud", "venta_total", "fecha_consumo", "comentario",
+    "observaciones", "por_iva",  "imp_iva",     "por_rec",  "imp_rec",     "por_dto",       "base",
+    "facturable"};
+
+// The line's keys on the way out: the owner's ("tipo_" stands for them all),
+// the kind's, `propias` (the kind's declared ones), the shared ones, and
+// "num_linea_" where the order gives the line's position.
+TFormatoJSON Salida(const TDeclaracion& declaracion, std::vector<std::string_view> propias) {
+  std::vector<std::string_view> claves{"tipo_", "tipo_linea_", "id_", "concepto"};
+  claves.insert(claves.end(), propias.begin(), propias.end());
+  claves.insert(claves.end(), kComunes.begin(), kComunes.end());
+  claves.push_back("num_linea_");
+  return TFormatoJSON::De(declaracion, claves);
+}
+
 // A VAT code sent as a decimal, cut toward zero.
-std::int32_t CodigoIva(const std::string& t) { return static_cast<std::int32_t>(claves_json::Decimal(t)); }
+TValorCampo CodigoIva(const std::string& t) { return static_cast<std::int64_t>(claves_json::Decimal(t)); }
 // "hh:nn:ss" or "hh:nn" alone, as written out, is a time on day 0.
-TDateTime HoraOFecha(const std::string& t) {
+TValorCampo HoraOFecha(const std::string& t) {
   TDateTime valor = 0;
   if (t.find('/') == std::string::npos && TryStrToTime(t, valor)) return valor;
   return claves_json::FechaHora(t);
 }
 
-// The keys the three kinds share after their own, in output order.
-void EscribirComunes(const TLineaCoste& l, json& j) {
-  const TDatosLineaCoste& d = l.Datos();
-  j["cantidad"] = TextoDecimal(d.Cantidad);
-  j["coste_ud"] = TextoDecimal(l.Fabricacion().CosteUd);
-  j["coste_total"] = TextoDecimal(l.Fabricacion().CosteTotal);
-  j["venta_ud"] = TextoDecimal(d.VentaUd);
-  j["venta_total"] = TextoDecimal(d.VentaTotal);
-  j["fecha_consumo"] = Dia(d.FechaConsumo);
-  j["comentario"] = d.Comentario;
-  j["observaciones"] = d.Observaciones;
-  j["por_iva"] = TextoDecimal(d.Iva);
-  j["imp_iva"] = TextoDecimal(d.ImporteIva);
-  j["por_rec"] = TextoDecimal(d.Recargo);
-  j["imp_rec"] = TextoDecimal(d.ImporteRecargo);
-  j["por_dto"] = TextoDecimal(d.PorDto);
-  j["base"] = TextoDecimal(d.Base);
-  j["facturable"] = claves_json::SN(d.Facturable);
+// The line's keys on the way in after "id_", which the mapper looks up first:
+// `propias`, then the shared ones and "iva_"; a comment keeps `corte`
+// characters.
+TFormatoJSON Entrada(const TDeclaracion& declaracion, std::vector<std::string_view> propias, std::size_t corte) {
+  std::vector<std::string_view> claves = std::move(propias);
+  claves.insert(claves.end(), kComunes.begin(), kComunes.end());
+  claves.push_back("iva_");
+  TFormatoJSON f = TFormatoJSON::De(declaracion, claves);
+  f.Lectura("fecha_consumo", [](const std::string& t) -> TValorCampo { return claves_json::FechaHoraPosteriorA1900(t); })
+      .Lectura("comentario", [corte](const std::string& t) -> TValorCampo { return LeftStr(t, corte); })
+      .Lectura("iva_", CodigoIva);
+  return f;
 }
 
-// The keys after "id_" that the three kinds read alike, each when present;
-// `cantidad` is read here only where it is optional, `corte` the characters a
-// comment keeps.
-void LeerComunes(const json& j, TLineaCoste& l, bool cantidad, std::size_t corte) {
-  TDatosLineaCoste& d = l.Datos();
-  if (cantidad) Aplicar(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });
-  Aplicar(j, "coste_ud", [&](const std::string& t) { l.Fabricacion().CosteUd = Decimal(t); });
-  Aplicar(j, "coste_total", [&](const std::string& t) { l.Fabricacion().CosteTotal = Decimal(t); });
-  Aplicar(j, "venta_ud", [&](const std::string& t) { d.VentaUd = Decimal(t); });
-  Aplicar(j, "venta_total", [&](const std::string& t) { d.VentaTotal = Decimal(t); });
-  Aplicar(j, "fecha_consumo", [&](const std::string& t) { d.FechaConsumo = claves_json::FechaHoraPosteriorA1900(t); });
-  Aplicar(j, "comentario", [&](const std::string& t) { d.Comentario = LeftStr(t, corte); });
-  Aplicar(j, "observaciones", [&](const std::string& t) { d.Observaciones = t; });
-  Aplicar(j, "iva_", [&](const std::string& t) { l.GetIva().Datos().Iva = CodigoIva(t); });
-  Aplicar(j, "por_iva", [&](const std::string& t) { d.Iva = l.GetIva().Datos().PorIva = Decimal(t); });
-  Aplicar(j, "imp_iva", [&](const std::string& t) { d.ImporteIva = Decimal(t); });
-  Aplicar(j, "por_rec", [&](const std::string& t) { d.Recargo = l.GetIva().Datos().PorRec = Decimal(t); });
-  Aplicar(j, "imp_rec", [&](const std::string& t) { d.ImporteRecargo = Decimal(t); });
-  Aplicar(j, "por_dto", [&](const std::string& t) { d.PorDto = Decimal(t); });
-  Aplicar(j, "base", [&](const std::string& t) { d.Base = Decimal(t); });
-  Aplicar(j, "facturable", [&](const std::string& t) { d.Facturable = claves_json::EsS(t); });
-  if (!d.Facturable) d.VentaUd = 0;
+// The object of a line through its kind's format: the owner's keys, the kind's
+// number, its operator's, machine's or item's `concepto`, and its position.
+json Escribir(const TFormatoJSON& formato, const TLineaCoste& linea, const char* tipo, const std::string& concepto,
+              std::optional<TNumLineaJSON> numLinea) {
+  return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
+    if (clave == "tipo_") {
+      EscribirPropietario(linea, true, j);
+    } else if (clave == "tipo_linea_") {
+      j["tipo_linea_"] = tipo;
+    } else if (clave == "concepto") {
+      j["concepto"] = concepto;
+    } else if (clave == "num_linea_") {
+      if (numLinea) j["num_linea_"] = ValorJSON(std::int64_t{numLinea->valor}, numLinea->tipo);
+    } else {
+      throw std::logic_error("clave de línea sin valor: " + std::string(clave));
+    }
+  });
+}
+
+// Every key after the look-up, converted before any is set; a line that is
+// not billable sells at 0.
+void Leer(const TFormatoJSON& formato, const json& j, TLineaCoste& linea) {
+  formato.AObjeto(j, linea);
+  if (!linea.Datos().Facturable) linea.Datos().VentaUd = 0;
+}
+
+const TFormatoJSON& SalidaManoObra() {
+  static const TFormatoJSON f = Salida(TLineaManoObra::Declaracion(), {"magnitud_", "fecha_ini", "fecha_fin"});
+  return f;
+}
+
+const TFormatoJSON& EntradaManoObra() {
+  static const TFormatoJSON f = [] {
+    TFormatoJSON e = Entrada(TLineaManoObra::Declaracion(), {"magnitud_", "fecha_ini", "fecha_fin"}, 49);
+    e.Lectura("fecha_ini", HoraOFecha).Lectura("fecha_fin", HoraOFecha);
+    return e;
+  }();
+  return f;
+}
+
+template <class L>
+const TFormatoJSON& SalidaItem() {
+  static const TFormatoJSON f = Salida(L::Declaracion(), {});
+  return f;
+}
+
+// "cantidad" is required of a machine's or an item's line.
+template <class L>
+const TFormatoJSON& EntradaItem() {
+  static const TFormatoJSON f = [] {
+    TFormatoJSON e = Entrada(L::Declaracion(), {}, 50);
+    e.Requeridas({"cantidad"});
+    return e;
+  }();
+  return f;
 }
 
 // A machine's or an item's line: "id_" its key, looked up (`nombre` begins the
-// refusal), "cantidad" required, then the shared keys with comments of 50.
+// refusal), then the other keys.
 template <class L>
 void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre) {
   const std::string id = Requerida(j, "id_");
-  Aplicar(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
+  claves_json::Aplicar(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
   if (linea.GetItem().Consultar(query) == 0)
     throw std::runtime_error(std::string(nombre) + id + " no existe en la BBDD. No se puede guardar el documento");
-  AplicarRequerida(j, "cantidad", [&](const std::string& t) { linea.Datos().Cantidad = Decimal(t); });
-  LeerComunes(j, linea, false, 50);
+  Leer(EntradaItem<L>(), j, linea);
 }
 
 template <class L>
-json ItemToJSON(const L& linea, const char* tipo) {
-  json j = json::object();
-  EscribirPropietario(linea, true, j);
-  j["tipo_linea_"] = tipo;
-  j["id_"] = linea.GetItem().GetClave();
-  j["concepto"] = linea.GetItem().GetDescripcionItem();
-  EscribirComunes(linea, j);
-  return j;
+json ItemToJSON(const L& linea, const char* tipo, std::optional<TNumLineaJSON> numLinea) {
+  return Escribir(SalidaItem<L>(), linea, tipo, linea.GetItem().GetDescripcionItem(), numLinea);
 }
 
 }  // namespace
@@ -140,32 +175,21 @@ void EscribirPropietario(const TLineaCoste& linea, bool conIva, json& j) {
   if (conIva && j.contains("trabajo_")) j["iva_"] = Entero(linea.GetIva().Datos().Iva);
 }
 
-json LineaManoObraToJSON(const TLineaManoObra& linea) {
-  json j = json::object();
-  EscribirPropietario(linea, true, j);
-  j["tipo_linea_"] = "2";
-  j["id_"] = linea.GetOperario().DatosUsuario().Vendedor;
-  j["concepto"] = linea.GetOperario().Datos().Nombre;
-  j["magnitud_"] = Entero(linea.Datos().MagOperario);
-  j["fecha_ini"] = Hora(linea.Datos().Inicio);
-  j["fecha_fin"] = Hora(linea.Datos().Fin);
-  EscribirComunes(linea, j);
-  return j;
+json LineaManoObraToJSON(const TLineaManoObra& linea, std::optional<TNumLineaJSON> numLinea) {
+  return Escribir(SalidaManoObra(), linea, "2", linea.GetOperario().Datos().Nombre, numLinea);
 }
 
-json LineaMaquinariaToJSON(const TLineaMaquinaria& linea) { return ItemToJSON(linea, "3"); }
-json LineaOtrosToJSON(const TLineaOtros& linea) { return ItemToJSON(linea, "4"); }
+json LineaMaquinariaToJSON(const TLineaMaquinaria& linea, std::optional<TNumLineaJSON> numLinea) {
+  return ItemToJSON(linea, "3", numLinea);
+}
+json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<TNumLineaJSON> numLinea) { return ItemToJSON(linea, "4", numLinea); }
 
 void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query) {
   const std::string id = Requerida(j, "id_");
   linea.GetOperario().DatosUsuario().Vendedor = id;
   if (linea.GetOperario().Consultar(query) == 0)
     throw std::runtime_error("El operario " + id + " no existe en la BBDD. No se puede guardar el documento");
-  TDatosManoObra& d = linea.Datos();
-  Aplicar(j, "magnitud_", [&](const std::string& t) { d.MagOperario = StrToInt(t); });
-  Aplicar(j, "fecha_ini", [&](const std::string& t) { d.Inicio = HoraOFecha(t); });
-  Aplicar(j, "fecha_fin", [&](const std::string& t) { d.Fin = HoraOFecha(t); });
-  LeerComunes(j, linea, true, 49);
+  Leer(EntradaManoObra(), j, linea);
 }
 
 void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query) {

@@ -1,10 +1,15 @@
 // The cost lines of production processes and repair jobs as the clients read and
 // send them (labour, machine and other items, "tipo_linea_" 2, 3 and 4): the
-// keys of the line's owner, then the line's own. Every outgoing value is a
-// string; incoming values are read as their text.
+// keys of the line's owner, then the line's own, through its declaration. Every
+// outgoing value is a string but "num_linea_"; incoming values are read as
+// their text.
 #pragma once
 
+#include <optional>
+
 #include <nlohmann/json_fwd.hpp>
+
+#include "business/core/tipo_json.h"
 
 class TIBQuery;
 class TLineaCoste;
@@ -24,16 +29,27 @@ void EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proc
 // none for a line without owner.
 void EscribirPropietario(const TLineaCoste& linea, bool conIva, nlohmann::ordered_json& json);
 
-nlohmann::ordered_json LineaManoObraToJSON(const TLineaManoObra& linea);
-nlohmann::ordered_json LineaMaquinariaToJSON(const TLineaMaquinaria& linea);
-nlohmann::ordered_json LineaOtrosToJSON(const TLineaOtros& linea);
+// A cost line's position in its owner's list as "num_linea_": a JSON number,
+// or its text where the owner sends it so (a formula's).
+struct TNumLineaJSON {
+  int valor;
+  TTipoValorJSON tipo = TTipoValorJSON::Entero;
+};
+// The keys of the line's declaration, after the owner's and the kind's, and
+// last "num_linea_" where the owner gives the line's position.
+nlohmann::ordered_json LineaManoObraToJSON(const TLineaManoObra& linea,
+                                           std::optional<TNumLineaJSON> numLinea = std::nullopt);
+nlohmann::ordered_json LineaMaquinariaToJSON(const TLineaMaquinaria& linea,
+                                             std::optional<TNumLineaJSON> numLinea = std::nullopt);
+nlohmann::ordered_json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<TNumLineaJSON> numLinea = std::nullopt);
 
 // Fill the line from the client's object, its operator, machine or item looked
 // up through `query` ("El operario|La máquina|El item <id> no existe en la BBDD.
 // No se puede guardar el documento" when absent). A missing required key raises
 // EClaveJSON "Falta la clave <k> en el JSON", a value that does not parse
-// EClaveJSON "Valor no válido para la clave <k>: '<texto>'", with the keys
-// before it applied. The caller computes the amounts.
+// EClaveJSON "Valor no válido para la clave <k>: '<texto>'", an object or array
+// where a value belongs EClaveJSON `Valor no válido en "<k>": <json>`; all
+// before any key after "id_" is set. The caller computes the amounts.
 void JSONToLineaManoObra(const nlohmann::ordered_json& json, TLineaManoObra& linea, TIBQuery& query);
 void JSONToLineaMaquinaria(const nlohmann::ordered_json& json, TLineaMaquinaria& linea, TIBQuery& query);
 void JSONToLineaOtros(const nlohmann::ordered_json& json, TLineaOtros& linea, TIBQuery& query);

@@ -1,7 +1,9 @@
 #include "json/orden_reparacion_json.h"
 
-#include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,16 +31,13 @@
 #include "json/json_valores.h"
 #include "json/lineas_produccion_json.h"
 #include "json/materias_primas_json.h"
+#include "json/registro_json.h"
 #include "platform/db/ibx.h"
-#include "platform/rtl/clock.h"
 #include "platform/rtl/number_text.h"
 
 using json = nlohmann::ordered_json;
-using claves_json::Aplicar;
 using claves_json::AplicarRequerida;
 using claves_json::Arreglo;
-using claves_json::Decimal;
-using documento_venta_json::Fecha;
 
 namespace {
 
@@ -47,25 +46,93 @@ using D = TDatosOrdenReparacion;
 std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 std::int32_t Int(const std::string& t) { return StrToInt(t); }
 
-// The header's dates and amounts, in output order, each both ways.
-struct TFechaOrden {
-  const char* clave;
-  TDateTime D::* campo;
-};
-constexpr TFechaOrden kFechas[] = {
-    {"fecha", &D::Fecha}, {"fecha_prevista", &D::FechaPrevista}, {"fecha_entrega", &D::FechaEntrega}};
+// The vehicle's keys: its declaration's, with the customer it is shown for and
+// its sub-account's number (only when it holds one) at their place.
+const std::vector<std::string_view> kClavesVehiculo{
+    "objeto_",            "modelo",          "nserie",          "fecha_compra",   "fecha_garantia_ini",
+    "fecha_garantia_fin", "texto_garantia",  "cliente_",        "subcuenta_",     "aseguradora_nombre",
+    "aseguradora_agente", "aseguradora_tfn", "aseguradora_fax", "aseguradora_email"};
 
-struct TImporteOrden {
-  const char* clave;
-  double D::* campo;
-};
-constexpr TImporteOrden kImportes[] = {
-    {"imp_iva", &D::TotalIva},        {"imp_rec", &D::TotalRecargo},   {"por_dto", &D::PorDto},
-    {"imp_dto", &D::ImpDto},          {"por_dto_mat", &D::PorDtoMat},  {"imp_dto_mat", &D::ImpDtoMat},
-    {"por_dto_mo", &D::PorDtoMo},     {"imp_dto_mo", &D::ImpDtoMo},    {"por_dto_maq", &D::PorDtoMaq},
-    {"imp_dto_maq", &D::ImpDtoMaq},   {"por_dto_item", &D::PorDtoItems}, {"imp_dto_item", &D::ImpDtoItems},
-    {"imp_tasas", &D::TotalTasas},    {"base", &D::Base},              {"total", &D::VentaTotal},
-    {"coste", &D::CosteTotal}};
+const TFormatoJSON& SalidaVehiculo() {
+  static const TFormatoJSON f = TFormatoJSON::De(TAutomovil::Declaracion(), kClavesVehiculo);
+  return f;
+}
+
+// The same keys but the plate, which is the caller's to set; all required but
+// "subcuenta_", which only a vehicle with a sub-account reads.
+const TFormatoJSON& EntradaVehiculo() {
+  static const TFormatoJSON f = [] {
+    const std::vector<std::string_view> leidas(kClavesVehiculo.begin() + 1, kClavesVehiculo.end());
+    TFormatoJSON e = TFormatoJSON::De(TAutomovil::Declaracion(), leidas);
+    std::vector<std::string_view> requeridas = leidas;
+    std::erase(requeridas, "subcuenta_");
+    e.Requeridas(requeridas);
+    return e;
+  }();
+  return f;
+}
+
+// The order's keys in the clients' order: its declaration's, and at their
+// place those no column holds.
+const TFormatoJSON& SalidaOrden() {
+  static const TFormatoJSON f = TFormatoJSON::De(
+      TOrdenReparacion::Declaracion(),
+      {"tipo_",        "serie_",       "documento_",  "cliente_",     "objeto_",       "subcuenta_",
+       "vendedor_",    "formapago_",   "almacen_",    "fecha",        "fecha_prevista", "fecha_entrega",
+       "referencia",   "observaciones", "imp_iva",    "imp_rec",      "por_dto",       "imp_dto",
+       "por_dto_mat",  "imp_dto_mat",  "por_dto_mo",  "imp_dto_mo",   "por_dto_maq",   "imp_dto_maq",
+       "por_dto_item", "imp_dto_item", "imp_tasas",   "base",         "total",         "coste",
+       "facturado",    "finalizado",   "validado",    "kilometros",   "combustible",   "serie_fac",
+       "documento_fac", "fecha_fac",   "anticipo",    "estado",       "tiene_ficheros", "ordenes_trabajo",
+       "anticipos",    "firma",        "timeupdate",  "timeupdate_erp", "id_terminal"});
+  return f;
+}
+
+// What the clients send of the order, in the order it is checked; all required
+// but the sub-account, the vehicle, the state and the terminal.
+const TFormatoJSON& EntradaOrden() {
+  static const TFormatoJSON f = [] {
+    const std::vector<std::string_view> requeridas{
+        "serie_",       "documento_",  "cliente_",   "vendedor_",    "formapago_",   "almacen_",      "fecha",
+        "fecha_prevista", "fecha_entrega", "referencia", "observaciones", "imp_iva",   "imp_rec",       "por_dto",
+        "imp_dto",      "por_dto_mat", "imp_dto_mat", "por_dto_mo",  "imp_dto_mo",   "por_dto_maq",   "imp_dto_maq",
+        "por_dto_item", "imp_dto_item", "imp_tasas",  "base",        "total",        "coste",         "facturado",
+        "finalizado",   "kilometros",  "combustible", "serie_fac",   "anticipo",     "ordenes_trabajo", "anticipos",
+        "timeupdate"};
+    std::vector<std::string_view> claves = requeridas;
+    claves.insert(claves.end(), {"subcuenta_", "objeto_", "estado", "id_terminal"});
+    TFormatoJSON e = TFormatoJSON::De(TOrdenReparacion::Declaracion(), claves);
+    e.Requeridas(requeridas).Lectura("kilometros", [](const std::string& t) -> TValorCampo {
+      return claves_json::Decimal(t);
+    });
+    return e;
+  }();
+  return f;
+}
+
+// A job's keys: its row's in the order, then its four kinds of lines.
+const TFormatoJSON& SalidaTrabajo() {
+  static const TFormatoJSON f = TFormatoJSON::De(
+      TTrabajoReparacion::DeclaracionEnOrden(),
+      {"tipo_", "serie_", "documento_", "trabajo_", "coste", "venta", "observaciones", "concepto_factura",
+       "comentario_factura", "texto_ampliado_factura", "lineas_materia_prima", "lineas_maquinaria",
+       "lineas_mano_obra", "lineas_otros_items"});
+  return f;
+}
+
+// Everything a job sends but its order's key is required.
+const TFormatoJSON& EntradaTrabajo() {
+  static const TFormatoJSON f = [] {
+    const std::vector<std::string_view> claves{
+        "trabajo_",          "coste",           "venta",          "observaciones",    "concepto_factura",
+        "comentario_factura", "texto_ampliado_factura", "lineas_materia_prima", "lineas_mano_obra",
+        "lineas_maquinaria", "lineas_otros_items"};
+    TFormatoJSON e = TFormatoJSON::De(TTrabajoReparacion::DeclaracionEnOrden(), claves);
+    e.Requeridas(claves);
+    return e;
+  }();
+  return f;
+}
 
 // The date of the delivery note the order is linked to, by one query; the zero
 // date without a link or a note.
@@ -83,41 +150,31 @@ TDateTime FechaAlbaran(const TOrdenReparacion& orden, TIBQuery& query) {
   return fecha;
 }
 
-// The cost lines of one kind, each followed by its position in the list.
+// The cost lines of one kind, each with its position in the list; none, no key.
 template <class L>
-void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&), const char* clave, json& trabajo) {
+void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
+                 std::string_view clave, json& trabajo) {
   if (lineas.GetCount() == 0) return;
   json arreglo = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i) {
-    json j = mapear(lineas.GetItem(i));
-    j["num_linea_"] = i;
-    arreglo.push_back(std::move(j));
-  }
+  for (int i = 0; i < lineas.GetCount(); ++i) arreglo.push_back(mapear(lineas.GetItem(i), TNumLineaJSON{i}));
   trabajo[clave] = std::move(arreglo);
 }
 
-json TrabajoToJSON(const TOrdenReparacion& orden, const TTrabajoReparacion& trabajo) {
-  const TDatosTrabajoReparacion& t = trabajo.Datos();
-  json j = json::object();
-  j["tipo_"] = Entero(TOrdenReparacion::kTipoDocumento);
-  j["serie_"] = Entero(orden.GetSerie().Datos().Serie);
-  j["documento_"] = Entero(orden.Datos().Numero);
-  j["trabajo_"] = Entero(t.Trabajo);
-  j["coste"] = TextoDecimal(t.CosteTotal);
-  j["venta"] = TextoDecimal(t.VentaTotal);
-  j["observaciones"] = t.Observaciones;
-  j["concepto_factura"] = t.ConceptoFactura;
-  j["comentario_factura"] = t.ComentarioFactura;
-  j["texto_ampliado_factura"] = t.TextoAmpFactura;
-  if (trabajo.LineasMateriaPrima().GetCount() > 0) {
-    json materias = json::array();
-    for (const auto& linea : trabajo.LineasMateriaPrima()) materias.push_back(LineaMateriaPrimaToJSON(*linea));
-    j["lineas_materia_prima"] = std::move(materias);
-  }
-  LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, "lineas_maquinaria", j);
-  LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, "lineas_mano_obra", j);
-  LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, "lineas_otros_items", j);
-  return j;
+json TrabajoToJSON(const TTrabajoReparacion& trabajo) {
+  return SalidaTrabajo().DeObjeto(trabajo, [&](std::string_view clave, json& j) {
+    if (clave == "lineas_materia_prima") {
+      if (trabajo.LineasMateriaPrima().GetCount() == 0) return;
+      json materias = json::array();
+      for (const auto& linea : trabajo.LineasMateriaPrima()) materias.push_back(LineaMateriaPrimaToJSON(*linea));
+      j[clave] = std::move(materias);
+    } else if (clave == "lineas_maquinaria") {
+      LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, clave, j);
+    } else if (clave == "lineas_mano_obra") {
+      LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, clave, j);
+    } else if (clave == "lineas_otros_items") {
+      LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, clave, j);
+    }
+  });
 }
 
 // Each element of `clave` becomes a new line of the job (owner and number from
@@ -139,14 +196,8 @@ void LeerLineas(const json& j, const char* clave, L& (TTrabajoReparacion::*nueva
 
 void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
   TTrabajoReparacion& trabajo = orden.NuevoTrabajo();
-  TDatosTrabajoReparacion& t = trabajo.Datos();
-  AplicarRequerida(j, "trabajo_", [&](const std::string& v) { trabajo.SetTrabajo(Int(v)); });
-  AplicarRequerida(j, "coste", [&](const std::string& v) { t.CosteTotal = Decimal(v); });
-  AplicarRequerida(j, "venta", [&](const std::string& v) { t.VentaTotal = Decimal(v); });
-  AplicarRequerida(j, "observaciones", [&](const std::string& v) { t.Observaciones = v; });
-  AplicarRequerida(j, "concepto_factura", [&](const std::string& v) { t.ConceptoFactura = v; });
-  AplicarRequerida(j, "comentario_factura", [&](const std::string& v) { t.ComentarioFactura = v; });
-  AplicarRequerida(j, "texto_ampliado_factura", [&](const std::string& v) { t.TextoAmpFactura = v; });
+  EntradaTrabajo().AObjeto(j, trabajo);
+  trabajo.SetTrabajo(trabajo.Datos().Trabajo);
   LeerLineas(j, "lineas_materia_prima", &TTrabajoReparacion::NuevaLineaMateriaPrima, &JSONToLineaMateriaPrima,
              trabajo, query, &orden.GetAlmacen());
   LeerLineas(j, "lineas_mano_obra", &TTrabajoReparacion::NuevaLineaManoObra, &JSONToLineaManoObra, trabajo, query);
@@ -155,136 +206,9 @@ void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
   LeerLineas(j, "lineas_otros_items", &TTrabajoReparacion::NuevaLineaOtros, &JSONToLineaOtros, trabajo, query);
 }
 
-}  // namespace
-
-json ObjetoReparacionToJSON(const TAutomovil& vehiculo) {
-  const TDatosAutomovil& d = vehiculo.Datos();
-  json j = json::object();
-  j["objeto_"] = d.Matricula;
-  j["modelo"] = d.Modelo;
-  j["nserie"] = d.Bastidor;
-  j["fecha_compra"] = Fecha(d.FechaCompra);
-  j["fecha_garantia_ini"] = Fecha(d.FechaIniGarantia);
-  j["fecha_garantia_fin"] = Fecha(d.FechaFinGarantia);
-  j["texto_garantia"] = d.TextoGarantia;
-  j["cliente_"] = Entero(vehiculo.NumeroCliente());
-  if (const TSubcuenta* subcuenta = vehiculo.GetSubcuenta()) j["subcuenta_"] = Entero(subcuenta->Datos().Numero);
-  j["aseguradora_nombre"] = d.Aseguradora;
-  j["aseguradora_agente"] = d.AgenteSeg;
-  j["aseguradora_tfn"] = d.TlfSeg;
-  j["aseguradora_fax"] = d.FaxSeg;
-  j["aseguradora_email"] = d.EmailSeg;
-  return j;
-}
-
-void JSONToObjetoReparacion(const json& j, TAutomovil& vehiculo) {
-  TDatosAutomovil& d = vehiculo.Datos();
-  const auto fecha = [](TDateTime& campo) { return [&campo](const std::string& t) { campo = claves_json::FechaHora(t); }; };
-  const auto texto = [](std::string& campo) { return [&campo](const std::string& t) { campo = t; }; };
-  AplicarRequerida(j, "modelo", texto(d.Modelo));
-  AplicarRequerida(j, "nserie", texto(d.Bastidor));
-  AplicarRequerida(j, "fecha_compra", fecha(d.FechaCompra));
-  AplicarRequerida(j, "fecha_garantia_ini", fecha(d.FechaIniGarantia));
-  AplicarRequerida(j, "fecha_garantia_fin", fecha(d.FechaFinGarantia));
-  AplicarRequerida(j, "texto_garantia", texto(d.TextoGarantia));
-  AplicarRequerida(j, "cliente_", [&](const std::string& t) { vehiculo.NumeroCliente() = Int(t); });
-  if (TSubcuenta* subcuenta = vehiculo.GetSubcuenta())
-    AplicarRequerida(j, "subcuenta_", [&](const std::string& t) { subcuenta->Datos().Numero = Int(t); });
-  AplicarRequerida(j, "aseguradora_nombre", texto(d.Aseguradora));
-  AplicarRequerida(j, "aseguradora_agente", texto(d.AgenteSeg));
-  AplicarRequerida(j, "aseguradora_tfn", texto(d.TlfSeg));
-  AplicarRequerida(j, "aseguradora_fax", texto(d.FaxSeg));
-  AplicarRequerida(j, "aseguradora_email", texto(d.EmailSeg));
-}
-
-json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
-  const D& d = orden.Datos();
-  const std::int32_t serie = orden.GetSerie().Datos().Serie;
-  json j = json::object();
-  j["tipo_"] = Entero(TOrdenReparacion::kTipoDocumento);
-  j["serie_"] = Entero(serie);
-  j["documento_"] = Entero(d.Numero);
-  j["cliente_"] = Entero(orden.NumeroCliente());
-  j["objeto_"] = orden.GetAutomovil().Datos().Matricula;
-  j["subcuenta_"] = Entero(orden.GetSubcuenta().Datos().Numero);
-  j["vendedor_"] = orden.GetVendedor().DatosUsuario().Vendedor;
-  j["formapago_"] = Entero(orden.GetFormaPago().Datos().FormaPago);
-  j["almacen_"] = orden.GetAlmacen().Datos().Almacen;
-  for (const TFechaOrden& f : kFechas) j[f.clave] = Fecha(d.*f.campo);
-  j["referencia"] = d.Referencia;
-  j["observaciones"] = d.Observaciones;
-  for (const TImporteOrden& i : kImportes) j[i.clave] = TextoDecimal(d.*i.campo);
-  j["facturado"] = claves_json::SN(d.Facturado);
-  j["finalizado"] = claves_json::SN(d.Finalizada);
-  j["validado"] = claves_json::SN(d.Stock);
-  j["kilometros"] = std::llround(d.Kilometros);
-  j["combustible"] = d.CargaCombustible;
-  j["serie_fac"] = orden.GetAlbaran().GetSerie().Datos().Serie;
-  j["documento_fac"] = orden.GetAlbaran().Datos().Numero;
-  j["fecha_fac"] = Fecha(FechaAlbaran(orden, query));
-  j["anticipo"] = TextoDecimal(d.AnticipoTotal);
-  j["estado"] = orden.GetEstado().Datos().Estado;
-  j["tiene_ficheros"] = documento_venta_json::TieneFicheros(orden, query, "albarán");
-  if (orden.Trabajos().GetCount() > 0) {
-    json trabajos = json::array();
-    for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(orden, *trabajo));
-    j["ordenes_trabajo"] = std::move(trabajos);
-  }
-  std::vector<TVencimiento*> vencimientos;
-  for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
-  TVencimiento::CargarMovimientosPagina(query, vencimientos);
-  json anticipos = documento_venta_json::Anticipos(
-      orden.Anticipos(),
-      {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero});
-  if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
-  documento_venta_json::EscribirFirma(orden, j, "orden");
-  std::string timeupdate;
-  try {
-    timeupdate = Fecha(d.TimeUpdate);
-  } catch (const std::exception&) {
-    timeupdate = Fecha(RelojActual().Now());
-  }
-  j["timeupdate"] = timeupdate;
-  j["timeupdate_erp"] = timeupdate;
-  j["id_terminal"] = d.IdTerminal;
-  return j;
-}
-
-void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
-  D& d = orden.Datos();
-  const auto texto = [](std::string& campo) { return [&campo](const std::string& t) { campo = t; }; };
-  AplicarRequerida(j, "serie_", [&](const std::string& t) { orden.GetSerie().Datos().Serie = Int(t); });
-  orden.GetSerie().Consultar(query);
-  AplicarRequerida(j, "documento_", [&](const std::string& t) { d.Numero = Int(t); });
-  AplicarRequerida(j, "cliente_", [&](const std::string& t) { orden.NumeroCliente() = Int(t); });
-  orden.GetCliente().Consultar(query);
-  Aplicar(j, "subcuenta_", [&](const std::string& t) {
-    TSubcuenta& subcuenta = orden.GetSubcuenta();
-    subcuenta.Datos().Numero = Int(t);
-    subcuenta.NumeroCliente() = orden.NumeroCliente();
-    subcuenta.Consultar(query);
-  });
-  Aplicar(j, "objeto_", [&](const std::string& t) {
-    orden.GetAutomovil().Datos().Matricula = t;
-    orden.GetAutomovil().Consultar(query);
-  });
-  AplicarRequerida(j, "vendedor_", [&](const std::string& t) { orden.GetVendedor().DatosUsuario().Vendedor = t; });
-  orden.GetVendedor().Consultar(query);
-  AplicarRequerida(j, "formapago_", [&](const std::string& t) {
-    const std::int32_t forma = Int(t);
-    if (forma > 0) orden.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(forma);
-  });
-  AplicarRequerida(j, "almacen_", texto(orden.GetAlmacen().Datos().Almacen));
-  for (const TFechaOrden& f : kFechas)
-    AplicarRequerida(j, f.clave, [&](const std::string& t) { d.*f.campo = claves_json::FechaHoraPosteriorA1900(t); });
-  AplicarRequerida(j, "referencia", texto(d.Referencia));
-  AplicarRequerida(j, "observaciones", texto(d.Observaciones));
-  for (const TImporteOrden& i : kImportes)
-    AplicarRequerida(j, i.clave, [&](const std::string& t) { d.*i.campo = Decimal(t); });
-  AplicarRequerida(j, "facturado", [&](const std::string& t) { d.Facturado = claves_json::EsS(t); });
-  AplicarRequerida(j, "finalizado", [&](const std::string& t) { d.Finalizada = claves_json::EsS(t); });
-  AplicarRequerida(j, "kilometros", [&](const std::string& t) { d.Kilometros = Decimal(t); });
-  AplicarRequerida(j, "combustible", texto(d.CargaCombustible));
+// The delivery-note link: "serie_fac" below 0 keeps it; otherwise
+// "documento_fac" and "fecha_fac" are required with it.
+void LeerEnlace(const json& j, TOrdenReparacion& orden) {
   AplicarRequerida(j, "serie_fac", [&](const std::string& t) {
     const std::int32_t serieFac = Int(t);
     if (serieFac < 0) return;
@@ -297,11 +221,85 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
     albaran.Datos().Numero = numero;
     albaran.Datos().Fecha = fecha;
   });
-  AplicarRequerida(j, "anticipo", [&](const std::string& t) { d.AnticipoTotal = Decimal(t); });
-  Aplicar(j, "estado", [&](const std::string& t) {
-    orden.GetEstado().Datos().Estado = t;
-    orden.GetEstado().Consultar(query);
+}
+
+}  // namespace
+
+json ObjetoReparacionToJSON(const TAutomovil& vehiculo) {
+  return SalidaVehiculo().DeObjeto(vehiculo, [&](std::string_view clave, json& j) {
+    if (clave == "cliente_") {
+      j["cliente_"] = Entero(vehiculo.NumeroCliente());
+    } else if (const TSubcuenta* subcuenta = vehiculo.GetSubcuenta()) {
+      j["subcuenta_"] = Entero(subcuenta->Datos().Numero);
+    }
   });
+}
+
+void JSONToObjetoReparacion(const json& j, TAutomovil& vehiculo) {
+  // The own keys converted first, so that a refused vehicle keeps its values.
+  std::int32_t cliente = 0, numero = 0;
+  AplicarRequerida(j, "cliente_", [&](const std::string& t) { cliente = Int(t); });
+  TSubcuenta* subcuenta = vehiculo.GetSubcuenta();
+  if (subcuenta != nullptr) AplicarRequerida(j, "subcuenta_", [&](const std::string& t) { numero = Int(t); });
+  EntradaVehiculo().AObjeto(j, vehiculo);
+  vehiculo.NumeroCliente() = cliente;
+  if (subcuenta != nullptr) subcuenta->Datos().Numero = numero;
+}
+
+json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
+  const D& d = orden.Datos();
+  const std::int32_t serie = orden.GetSerie().Datos().Serie;
+  return SalidaOrden().DeObjeto(orden, [&](std::string_view clave, json& j) {
+    if (clave == "serie_fac") {
+      j["serie_fac"] = ValorJSON(std::int64_t{orden.GetAlbaran().GetSerie().Datos().Serie}, TTipoValorJSON::Entero);
+    } else if (clave == "documento_fac") {
+      j["documento_fac"] = ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero);
+    } else if (clave == "fecha_fac") {
+      j["fecha_fac"] = ValorJSON(FechaAlbaran(orden, query), TTipoValorJSON::FechaHora);
+    } else if (clave == "tiene_ficheros") {
+      j["tiene_ficheros"] = documento_venta_json::TieneFicheros(orden, query, "albarán");
+    } else if (clave == "ordenes_trabajo") {
+      if (orden.Trabajos().GetCount() == 0) return;
+      json trabajos = json::array();
+      for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(*trabajo));
+      j["ordenes_trabajo"] = std::move(trabajos);
+    } else if (clave == "anticipos") {
+      std::vector<TVencimiento*> vencimientos;
+      for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
+      TVencimiento::CargarMovimientosPagina(query, vencimientos);
+      json anticipos = documento_venta_json::Anticipos(
+          orden.Anticipos(),
+          {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero});
+      if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
+    } else if (clave == "firma") {
+      documento_venta_json::EscribirFirma(orden, j, "orden");
+    } else if (clave == "timeupdate_erp") {
+      j["timeupdate_erp"] = j["timeupdate"];
+    } else {
+      throw std::logic_error("clave de orden sin valor: " + std::string(clave));
+    }
+  });
+}
+
+void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
+  D& d = orden.Datos();
+  const std::int16_t formaPago = orden.GetFormaPago().Datos().FormaPago;
+  EntradaOrden().AObjeto(j, orden);
+  // What no column reads: the objects named loaded, a payment form of 0 or less
+  // keeping the order's, no date of 1900 or before.
+  orden.GetSerie().Consultar(query);
+  orden.GetCliente().Consultar(query);
+  if (j.contains("subcuenta_")) {
+    TSubcuenta& subcuenta = orden.GetSubcuenta();
+    subcuenta.NumeroCliente() = orden.NumeroCliente();
+    subcuenta.Consultar(query);
+  }
+  if (j.contains("objeto_")) orden.GetAutomovil().Consultar(query);
+  orden.GetVendedor().Consultar(query);
+  if (orden.GetFormaPago().Datos().FormaPago <= 0) orden.GetFormaPago().Datos().FormaPago = formaPago;
+  for (TDateTime* fecha : {&d.Fecha, &d.FechaPrevista, &d.FechaEntrega}) *fecha = claves_json::PosteriorA1900(*fecha);
+  LeerEnlace(j, orden);
+  if (j.contains("estado")) orden.GetEstado().Consultar(query);
 
   orden.LimpiarTrabajos();
   for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query);
@@ -309,6 +307,4 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
   for (const json& anticipo : Arreglo(j, "anticipos")) JSONToVtoAnticipoCobro(anticipo, orden.NuevoAnticipo());
 
   documento_venta_json::LeerFirma(j, orden, orden.GetCliente(), {"de la orden", "la orden"});
-  Aplicar(j, "id_terminal", texto(d.IdTerminal));
-  AplicarRequerida(j, "timeupdate", [&](const std::string& t) { d.TimeUpdate = claves_json::FechaHora(t); });
 }

@@ -30,5 +30,7 @@ nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& 
 // advances replaced by those sent (every job's four line arrays required, each
 // line mapped and its amounts computed), the signature. A refused line or a
 // signing contact the customer lacks raises its text; a missing key or a value
-// that does not parse raises EClaveJSON. What was read stays in the order.
+// that does not parse raises EClaveJSON. The header's declared keys are all
+// converted before any is set; what was read before a later refusal (jobs,
+// lines) stays in the order.
 void JSONToOrdenReparacion(const nlohmann::ordered_json& json, TOrdenReparacion& orden, TIBQuery& query);

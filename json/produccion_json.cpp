@@ -34,15 +34,12 @@ struct TDocumentoPasosJSON {
   const char* errorFirma;
 };
 
-// The cost lines of one kind, each with "num_linea_" its position, added last.
+// The cost lines of one kind, each with "num_linea_" its position, last.
 template <class L, class F>
 json LineasCoste(const TListaPropia<L>& lineas, F aJSON, bool texto) {
   json a = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i) {
-    json j = aJSON(lineas.GetItem(i));
-    j["num_linea_"] = texto ? json(std::to_string(i)) : json(i);
-    a.push_back(std::move(j));
-  }
+  for (int i = 0; i < lineas.GetCount(); ++i)
+    a.push_back(aJSON(lineas.GetItem(i), TNumLineaJSON{i, texto ? TTipoValorJSON::EnteroTexto : TTipoValorJSON::Entero}));
   return a;
 }
 

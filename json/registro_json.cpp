@@ -20,10 +20,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // A client's value of a key of kind `tipo`, read by the one reader of the form
-// that kind writes; null is the kind's empty value.
-TValorCampo LeerValor(const Json& v, TTipoValorJSON tipo, const std::string& clave) {
+// that kind writes, or its text by `convertir` where the mapper gives one; null
+// is the kind's empty value (an empty text). An object or an array is no value.
+TValorCampo LeerValor(const Json& v, TTipoValorJSON tipo, const std::string& clave,
+                      const TFormatoJSON::TConvertirTexto& convertir) {
+  if (v.is_object() || v.is_array()) throw EClaveJSON("Valor no válido en \"" + clave + "\": " + v.dump());
   const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
   try {
+    if (convertir) return convertir(texto);
     switch (tipo) {
       case TTipoValorJSON::Texto: return texto;
       case TTipoValorJSON::Decimal:
@@ -124,6 +128,14 @@ TFormatoJSON& TFormatoJSON::Requeridas(const std::vector<std::string_view>& clav
   return *this;
 }
 
+TFormatoJSON& TFormatoJSON::Lectura(std::string_view clave, TConvertirTexto convertir) {
+  const auto e = std::find_if(FObjeto.begin(), FObjeto.end(), [&](const TEntradaObjeto& t) { return t.clave == clave; });
+  if (e == FObjeto.end() || e->columna == nullptr)
+    throw std::logic_error("TFormatoJSON: no declared key " + std::string(clave));
+  e->convertir = std::move(convertir);
+  return *this;
+}
+
 const std::string& TFormatoJSON::ClaveEntrada(const TEntradaObjeto& e) {
   return e.columna != nullptr ? e.columna->ClaveEntradaJSON() : e.clave;
 }
@@ -194,17 +206,18 @@ Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifra
 }
 
 void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendiente& pendiente) const {
-  if (!json.is_object()) throw EClaveJSON("Se esperaba un objeto JSON");
+  // Anything but an object lacks every key.
   for (const TEntradaObjeto& e : FObjeto)
-    if (e.requerida && !json.contains(ClaveEntrada(e)))
+    if (e.requerida && !(json.is_object() && json.contains(ClaveEntrada(e))))
       throw EClaveJSON("Falta la clave " + ClaveEntrada(e) + " en el JSON");
+  if (!json.is_object()) throw EClaveJSON("Se esperaba un objeto JSON");
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
       if (e.columna->tipoJSON == TTipoValorJSON::Cifrado || e.columna->tipoJSON == TTipoValorJSON::ColorRGB)
         continue;  // goes out only
       const std::string& clave = e.columna->ClaveEntradaJSON();
       if (const auto it = json.find(clave); it != json.end())
-        pendiente.valores.emplace_back(e.columna, LeerValor(*it, e.columna->tipoJSON, clave));
+        pendiente.valores.emplace_back(e.columna, LeerValor(*it, e.columna->tipoJSON, clave, e.convertir));
     } else if (e.detalle != nullptr) {
       const auto it = json.find(e.clave);
       if (it == json.end()) continue;

@@ -16,9 +16,11 @@
 // FechaHora and Hora "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss" and "hh:nn:ss" (the
 // zero date "30/12/1899" is 0). Cifrado and ColorRGB go out only. A column with
 // an incoming key of its own is read from that key alone. A missing required key raises
-// EClaveJSON "Falta la clave <k> en el JSON", a value that does not convert
-// EClaveJSON naming the key and its text; both before anything is set, so a
-// refused record leaves the object as it was.
+// EClaveJSON "Falta la clave <k> en el JSON" (anything but an object lacks every
+// key), a value that does not convert EClaveJSON "Valor no válido para la clave
+// <k>: '<texto>'", an object or an array where a value belongs EClaveJSON
+// `Valor no válido en "<k>": <json>`; all before anything is set, so a refused
+// record leaves the object as it was.
 #pragma once
 
 #include <functional>
@@ -99,6 +101,13 @@ class TFormatoJSON {
   TFormatoJSON& Propia(std::string clave, TEscribirPropia escribir, TLeerPropia leer = {},
                        std::string_view tras = {});
 
+  // The incoming text of the declared key `clave` converted by `convertir`
+  // instead of its kind's reader: a rule of the mapper's (a cut, another form
+  // of date). An EConvertError it raises refuses the key as a kind's reader
+  // does (std::logic_error for a key no column of the format holds).
+  using TConvertirTexto = std::function<TValorCampo(const std::string& texto)>;
+  TFormatoJSON& Lectura(std::string_view clave, TConvertirTexto convertir);
+
   // Marks the keys `claves` as required on input: a record without one of them
   // is refused (std::logic_error for a key the format lacks).
   TFormatoJSON& Requeridas(const std::vector<std::string_view>& claves);
@@ -136,6 +145,7 @@ class TFormatoJSON {
     std::shared_ptr<const TFormatoJSON> items{};  // a detail's item records
     TEscribirPropia escribir{};
     TLeerPropia leer{};
+    TConvertirTexto convertir{};  // a declared key's reader of the mapper's
     bool requerida = false;
   };
   struct TPendiente;

@@ -21,23 +21,24 @@ TValorCampo NumeroDueno(const TAutomovil& a) {
 const TRegistro<TAutomovil>& TAutomovil::Declaracion() {
   using D = TDatosAutomovil;
   using A = TAutomovil;
+  using J = TTipoValorJSON;
   static const auto d = [] {
     TRegistro<A> r({.nombre = "Automóvil", .codigoEntidad = "AUTOM", .longitudCodigo = 18}, "AUTOMOVIL");
     r.Propia("CLIENTE_", TTipoColumna::Entero, SinLectura, ClienteDueno).SoloEscritura()
         .Propia("NUMERO", TTipoColumna::Entero, SinLectura, NumeroDueno).SoloEscritura()
-        .Clave("MATRICULA_", &D::Matricula).Opcional()
-        .Texto("MODELO", &D::Modelo).Opcional().EsDescripcion()
-        .Texto("BASTIDOR", &D::Bastidor).Opcional();
+        .Clave("MATRICULA_", &D::Matricula).Opcional().Json("objeto_", J::Texto)
+        .Texto("MODELO", &D::Modelo).Opcional().EsDescripcion().Json("modelo", J::Texto)
+        .Texto("BASTIDOR", &D::Bastidor).Opcional().Json("nserie", J::Texto);
     // A date without its day part is written NULL.
-    r.Fecha("FECHACOMPRA", &D::FechaCompra).Opcional()
-        .Fecha("FECHA_INI_GARANTIA", &D::FechaIniGarantia).Opcional()
-        .Fecha("FECHA_FIN_GARANTIA", &D::FechaFinGarantia).Opcional()
-        .Texto("TEXTO_GARANTIA", &D::TextoGarantia).Opcional()
-        .Texto("ASEGURADORA", &D::Aseguradora).Opcional()
-        .Texto("AGENTE_SEG", &D::AgenteSeg).Opcional()
-        .Texto("TLF_SEG", &D::TlfSeg).Opcional()
-        .Texto("FAX_SEG", &D::FaxSeg).Opcional()
-        .Texto("EMAIL_SEG", &D::EmailSeg).Opcional()
+    r.Fecha("FECHACOMPRA", &D::FechaCompra).Opcional().Json("fecha_compra", J::FechaHora)
+        .Fecha("FECHA_INI_GARANTIA", &D::FechaIniGarantia).Opcional().Json("fecha_garantia_ini", J::FechaHora)
+        .Fecha("FECHA_FIN_GARANTIA", &D::FechaFinGarantia).Opcional().Json("fecha_garantia_fin", J::FechaHora)
+        .Texto("TEXTO_GARANTIA", &D::TextoGarantia).Opcional().Json("texto_garantia", J::Texto)
+        .Texto("ASEGURADORA", &D::Aseguradora).Opcional().Json("aseguradora_nombre", J::Texto)
+        .Texto("AGENTE_SEG", &D::AgenteSeg).Opcional().Json("aseguradora_agente", J::Texto)
+        .Texto("TLF_SEG", &D::TlfSeg).Opcional().Json("aseguradora_tfn", J::Texto)
+        .Texto("FAX_SEG", &D::FaxSeg).Opcional().Json("aseguradora_fax", J::Texto)
+        .Texto("EMAIL_SEG", &D::EmailSeg).Opcional().Json("aseguradora_email", J::Texto)
         .Texto("MARCA", &D::Marca).Opcional()
         .Texto("CILINDRADA", &D::Cilindrada).Opcional()
         .Texto("COLOR", &D::Color).Opcional()

@@ -33,6 +33,7 @@ auto Tasa(double TDatosLineaCoste::*linea, double TDatosIva::*iva) {
 
 const TRegistro<TLineaCoste>& TLineaCoste::Columnas() {
   using C = TTipoColumna;
+  using J = TTipoValorJSON;
   static const auto f =
       TRegistro<L>::Fragmento()
           .Calculada("TIPO_", C::Entero, [](const L& l) { return l.ValorClave(2); }).Solo(P, T)
@@ -52,17 +53,17 @@ const TRegistro<TLineaCoste>& TLineaCoste::Columnas() {
                      })
           .Solo(T)
           .Entero("NUMLIN", Fab(&TDatosFabricacion::NumLinFormula)).Solo(T)
-          .Doble("CANTIDAD", &D::Cantidad)
-          .Doble("COSTEUD", Fab(&TDatosFabricacion::CosteUd))
-          .Doble("COSTETOTAL", Fab(&TDatosFabricacion::CosteTotal))
-          .Texto("COMENTARIO", &D::Comentario)
-          .FechaHoraCero("FECHA_CONSUMO", &D::FechaConsumo).Solo(T)
-          .Doble("VENTAUD", &D::VentaUd).Solo(T)
-          .Doble("VENTATOTAL", &D::VentaTotal).Solo(T)
-          .FlagSN("FACTURABLE", &D::Facturable).Solo(T)
-          .Texto("OBSERVACIONES", &D::Observaciones).Solo(T)
-          .Doble("PORDTO", &D::PorDto).Solo(T)
-          .Doble("BASE", &D::Base).Solo(T)
+          .Doble("CANTIDAD", &D::Cantidad).Json("cantidad", J::Decimal)
+          .Doble("COSTEUD", Fab(&TDatosFabricacion::CosteUd)).Json("coste_ud", J::Decimal)
+          .Doble("COSTETOTAL", Fab(&TDatosFabricacion::CosteTotal)).Json("coste_total", J::Decimal)
+          .Texto("COMENTARIO", &D::Comentario).Json("comentario", J::Texto)
+          .FechaHoraCero("FECHA_CONSUMO", &D::FechaConsumo).Solo(T).Json("fecha_consumo", J::Fecha)
+          .Doble("VENTAUD", &D::VentaUd).Solo(T).Json("venta_ud", J::Decimal)
+          .Doble("VENTATOTAL", &D::VentaTotal).Solo(T).Json("venta_total", J::Decimal)
+          .FlagSN("FACTURABLE", &D::Facturable).Solo(T).Json("facturable", J::Texto)
+          .Texto("OBSERVACIONES", &D::Observaciones).Solo(T).Json("observaciones", J::Texto)
+          .Doble("PORDTO", &D::PorDto).Solo(T).Json("por_dto", J::Decimal)
+          .Doble("BASE", &D::Base).Solo(T).Json("base", J::Decimal)
           // The VAT type the line was saved with: its code (NULL when 0) and rates.
           .Propia("IVA_", C::Entero,
                   [](L& l, const TValorCampo& v) { l.GetIva().Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v)); },
@@ -71,14 +72,17 @@ const TRegistro<TLineaCoste>& TLineaCoste::Columnas() {
                     return iva == 0 ? TValorCampo() : TValorCampo(std::int64_t{iva});
                   })
           .Solo(T)
+          .Json("iva_", J::EnteroTexto)
           .Propia("IVA", C::Doble, Tasa<L>(&D::Iva, &TDatosIva::PorIva),
                   [](const L& l) -> TValorCampo { return l.Datos().Iva; })
           .Solo(T)
-          .Doble("IMPORTEIVA", &D::ImporteIva).Solo(T)
+          .Json("por_iva", J::Decimal)
+          .Doble("IMPORTEIVA", &D::ImporteIva).Solo(T).Json("imp_iva", J::Decimal)
           .Propia("RECARGO", C::Doble, Tasa<L>(&D::Recargo, &TDatosIva::PorRec),
                   [](const L& l) -> TValorCampo { return l.Datos().Recargo; })
           .Solo(T)
-          .Doble("IMPORTERECARGO", &D::ImporteRecargo).Solo(T);
+          .Json("por_rec", J::Decimal)
+          .Doble("IMPORTERECARGO", &D::ImporteRecargo).Solo(T).Json("imp_rec", J::Decimal);
   return f;
 }
 

@@ -134,13 +134,14 @@ int CargarLineasCoste(TIBQuery& query, TTablaCoste tabla, const char* filtro, co
 }
 
 // The declaration of cost-line kind L over its three tables, with its item
-// column written from `item`.
+// column written from `item` (the clients' "id_").
 template <class L, class F>
 TRegistro<L> DeclararLineaCoste(std::string nombre, const char* parte, const char* formula, const char* trabajo,
                                 std::string columnaItem, F item) {
   TRegistro<L> r({.nombre = std::move(nombre)},
                  {{TTablaCoste::Parte, parte}, {TTablaCoste::Formula, formula}, {TTablaCoste::Trabajo, trabajo}});
   r.Incluir(TLineaCoste::Columnas())
-      .Calculada(std::move(columnaItem), TTipoColumna::Texto, [item](const L& l) { return item(l); });
+      .Calculada(std::move(columnaItem), TTipoColumna::Texto, [item](const L& l) { return item(l); })
+      .Json("id_", TTipoValorJSON::Texto);
   return r;
 }

@@ -21,12 +21,15 @@ auto LeerMomento(TDateTime TDatosManoObra::*m) {
 const TRegistro<TLineaManoObra>& TLineaManoObra::Declaracion() {
   using D = TDatosManoObra;
   using C = TTipoColumna;
+  using J = TTipoValorJSON;
   static const auto d = [] {
     auto r = DeclararLineaCoste<L>("Línea de mano de obra", "PARTE_PROCESO_MO", "FORMULA_PROCESO_MO", "ORDEN_TRABAJO_MO",
                                    "VENDEDOR_", [](const L& l) { return l.GetOperario().DatosUsuario().Vendedor; });
-    r.Entero("MAG_OPERARIO", &D::MagOperario).Solo(T)
+    r.Entero("MAG_OPERARIO", &D::MagOperario).Solo(T).Json("magnitud_", J::EnteroTexto)
         .Propia("INICIO", C::FechaHoraCero, LeerMomento(&D::Inicio), Momento(&D::Inicio)).Solo(T)
-        .Propia("FIN", C::FechaHoraCero, LeerMomento(&D::Fin), Momento(&D::Fin)).Solo(T);
+        .Json("fecha_ini", J::Hora)
+        .Propia("FIN", C::FechaHoraCero, LeerMomento(&D::Fin), Momento(&D::Fin)).Solo(T)
+        .Json("fecha_fin", J::Hora);
     return r;
   }();
   return d;

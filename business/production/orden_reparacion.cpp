@@ -26,6 +26,7 @@ namespace {
 using O = TOrdenReparacion;
 using D = TDatosOrdenReparacion;
 using T = TTipoColumna;
+using J = TTipoValorJSON;
 
 std::int32_t Entero32(const TValorCampo& v) { return static_cast<std::int32_t>(EnteroDeValor(v)); }
 
@@ -68,82 +69,91 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
   static const auto d = [] {
     TRegistroDocumento<O> r({.nombre = "Orden reparación", .codigoEntidad = "ORDENR"}, "ORDEN_REPARACION");
     r.Numerada(TClaseNumeracion::OrdenReparacion)
-        .ClaveEntera("TIPO_", &D::Tipo)
+        .ClaveEntera("TIPO_", &D::Tipo).Json("tipo_", J::EnteroTexto)
         .Propia("SERIE_", T::Entero, [](O& o, const TValorCampo& v) { o.GetSerie().Datos().Serie = Entero32(v); },
                 [](const O& o) -> TValorCampo { return std::int64_t{o.GetSerie().Datos().Serie}; })
         .EsClave()
-        .ClaveEntera("NUMERO_", &D::Numero)
+        .Json("serie_", J::EnteroTexto)
+        .ClaveEntera("NUMERO_", &D::Numero).Json("documento_", J::EnteroTexto)
         .Propia("CLIENTE_", T::CodigoEntero, [](O& o, const TValorCampo& v) { o.NumeroCliente() = Entero32(v); },
                 [](const O& o) { return declaracion_detail::EnteroAValor(o.GetCliente().Datos().Cliente, T::CodigoEntero); })
+        .Json("cliente_", J::EnteroTexto)
         .Propia("SUBCUENTA", T::CodigoEntero,
                 [](O& o, const TValorCampo& v) { o.GetSubcuenta().Datos().Numero = Entero32(v); },
                 [](const O& o) { return declaracion_detail::EnteroAValor(o.GetSubcuenta().Datos().Numero, T::CodigoEntero); })
-        .FechaHora("FECHA", &D::Fecha)
-        .FechaHora("FECHA_PREVISTA", &D::FechaPrevista)
-        .FechaHora("FECHA_ENTREGA", &D::FechaEntrega)
+        .Json("subcuenta_", J::EnteroTexto)
+        .FechaHora("FECHA", &D::Fecha).Json("fecha", J::FechaHora)
+        .FechaHora("FECHA_PREVISTA", &D::FechaPrevista).Json("fecha_prevista", J::FechaHora)
+        .FechaHora("FECHA_ENTREGA", &D::FechaEntrega).Json("fecha_entrega", J::FechaHora)
         .Propia("ALMACENDESTINO_", T::Texto, [](O& o, const TValorCampo& v) { o.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
                 [](const O& o) -> TValorCampo { return o.GetAlmacen().Datos().Almacen; })
+        .Json("almacen_", J::Texto)
         .Propia("NUMLINEAS", T::Entero, [](O& o, const TValorCampo& v) { o.Datos().NumLineas = Entero32(v); },
                 [](const O& o) -> TValorCampo { return std::int64_t{o.Trabajos().GetCount()}; })
-        .Texto("REFERENCIA", &D::Referencia)
+        .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto)
         .Propia("VENDEDOR_", T::Codigo,
                 [](O& o, const TValorCampo& v) { o.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetVendedor().DatosUsuario().Vendedor, T::Codigo); })
+        .Json("vendedor_", J::Texto)
         .Propia("FORMAPAGO_", T::CodigoEntero,
                 [](O& o, const TValorCampo& v) { o.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(EnteroDeValor(v)); },
                 [](const O& o) { return declaracion_detail::EnteroAValor(o.GetFormaPago().Datos().FormaPago, T::CodigoEntero); })
-        .Doble("KILOMETROS", &D::Kilometros)
-        .Doble("PORDTO", &D::PorDto)
-        .Doble("IMPDTO", &D::ImpDto)
-        .Doble("PORDTO_MAT", &D::PorDtoMat)
-        .Doble("IMPDTO_MAT", &D::ImpDtoMat)
-        .Doble("PORDTO_MAQ", &D::PorDtoMaq)
-        .Doble("IMPDTO_MAQ", &D::ImpDtoMaq)
-        .Doble("PORDTO_MO", &D::PorDtoMo)
-        .Doble("IMPDTO_MO", &D::ImpDtoMo)
-        .Doble("PORDTO_ITEMS", &D::PorDtoItems)
-        .Doble("IMPDTO_ITEMS", &D::ImpDtoItems);
-    TextoNulo<&D::Observaciones>(r, "OBSERVACIONES");
-    r.FlagSN("FINALIZADA", &D::Finalizada);
+        .Json("formapago_", J::EnteroTexto)
+        .Doble("KILOMETROS", &D::Kilometros).Json("kilometros", J::Entero)
+        .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal)
+        .Doble("IMPDTO", &D::ImpDto).Json("imp_dto", J::Decimal)
+        .Doble("PORDTO_MAT", &D::PorDtoMat).Json("por_dto_mat", J::Decimal)
+        .Doble("IMPDTO_MAT", &D::ImpDtoMat).Json("imp_dto_mat", J::Decimal)
+        .Doble("PORDTO_MAQ", &D::PorDtoMaq).Json("por_dto_maq", J::Decimal)
+        .Doble("IMPDTO_MAQ", &D::ImpDtoMaq).Json("imp_dto_maq", J::Decimal)
+        .Doble("PORDTO_MO", &D::PorDtoMo).Json("por_dto_mo", J::Decimal)
+        .Doble("IMPDTO_MO", &D::ImpDtoMo).Json("imp_dto_mo", J::Decimal)
+        .Doble("PORDTO_ITEMS", &D::PorDtoItems).Json("por_dto_item", J::Decimal)
+        .Doble("IMPDTO_ITEMS", &D::ImpDtoItems).Json("imp_dto_item", J::Decimal);
+    TextoNulo<&D::Observaciones>(r, "OBSERVACIONES").Json("observaciones", J::Texto);
+    r.FlagSN("FINALIZADA", &D::Finalizada).Json("finalizado", J::Texto);
     // The note keeps its own type code; only its series and number are read.
     Enlace(r, "TIPO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Tipo; }, nullptr);
     Enlace(r, "SERIE_ALB_", [](const O& o) { return o.GetAlbaran().GetSerie().Datos().Serie; },
            [](O& o, std::int32_t v) { o.GetAlbaran().GetSerie().Datos().Serie = v; });
     Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Numero; },
            [](O& o, std::int32_t v) { o.GetAlbaran().Datos().Numero = v; });
-    r.Doble("COSTETOTAL", &D::CosteTotal)
+    r.Doble("COSTETOTAL", &D::CosteTotal).Json("coste", J::Decimal)
         .Propia("VENTATOTAL", T::Doble,
                 [](O& o, const TValorCampo& v) { o.Datos().VentaTotal = o.Datos().ImporteTotal = DobleDeValor(v); },
                 [](const O& o) -> TValorCampo { return o.Datos().VentaTotal; })
+        .Json("total", J::Decimal)
         .FlagSN("PERITADA", &D::Peritada)
         .Texto("NOMPERITO", &D::NomPerito)
         .Texto("TLFPERITO", &D::TlfPerito)
         .Texto("COMPAPERITO", &D::CompaPerito)
         .Texto("TLFCOMPAPERITO", &D::TlfCompaPerito);
     TextoNulo<&D::ObsPerito>(r, "OBSPERITO");
-    r.FlagSN("STOCK", &D::Stock)
+    r.FlagSN("STOCK", &D::Stock).Json("validado", J::Texto)
         .Propia("MATRICULA_", T::Codigo, [](O& o, const TValorCampo& v) { o.GetAutomovil().Datos().Matricula = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetAutomovil().Datos().Matricula, T::Codigo); })
-        .FlagSN("FACTURADA", &D::Facturado)
-        .Doble("BASE", &D::Base)
-        .Doble("TOTALIVA", &D::TotalIva)
-        .Doble("TOTALRECARGO", &D::TotalRecargo)
-        .Texto("CARGACOMBUSTIBLE", &D::CargaCombustible)
+        .Json("objeto_", J::Texto)
+        .FlagSN("FACTURADA", &D::Facturado).Json("facturado", J::Texto)
+        .Doble("BASE", &D::Base).Json("base", J::Decimal)
+        .Doble("TOTALIVA", &D::TotalIva).Json("imp_iva", J::Decimal)
+        .Doble("TOTALRECARGO", &D::TotalRecargo).Json("imp_rec", J::Decimal)
+        .Texto("CARGACOMBUSTIBLE", &D::CargaCombustible).Json("combustible", J::Texto)
         .Doble("ANTICIPO", &D::Anticipo)
         // Named by the ERP's statement; the order holds no value for it.
         .Constante("CCARTANTICIPO", "NULL")
-        .Doble("ANTICIPOTOTAL", &D::AnticipoTotal)
+        .Doble("ANTICIPOTOTAL", &D::AnticipoTotal).Json("anticipo", J::Decimal)
         .Propia("ESTADO_", T::Codigo, [](O& o, const TValorCampo& v) { o.GetEstado().Datos().Estado = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetEstado().Datos().Estado, T::Codigo); })
-        .FechaHora("TIMEUPDATE", &D::TimeUpdate)
+        .Json("estado", J::Texto)
+        .FechaHora("TIMEUPDATE", &D::TimeUpdate).Json("timeupdate", J::FechaHora)
         .Firma("OR_FIRMA", "OR_FECHAFIRMA")
         .Propia("NUMEROCONT_", T::CodigoEntero,
                 [](O& o, const TValorCampo& v) { o.GetContacto().DatosContacto().NumeroCont = Entero32(v); },
                 [](const O& o) {
                   return declaracion_detail::EnteroAValor(o.GetContacto().DatosContacto().NumeroCont, T::CodigoEntero);
                 });
-    TextoNulo<&D::IdTerminal>(r, "ID_TERMINAL");
-    r.Doble("TOTALTASAS", &D::TotalTasas)
+    TextoNulo<&D::IdTerminal>(r, "ID_TERMINAL").Json("id_terminal", J::Texto);
+    r.Doble("TOTALTASAS", &D::TotalTasas).Json("imp_tasas", J::Decimal)
         .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
         .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas);
     return r;

@@ -18,20 +18,24 @@ namespace {
 using J = TTrabajoReparacion;
 using DJ = TDatosTrabajoReparacion;
 using T = TTipoColumna;
+using V = TTipoValorJSON;
 
 // The job as a row of its order; NUMLIN, its position, is bound by the order.
 const TRegistro<J>& DeclaracionFila() {
   static const auto d = TRegistro<J>({.nombre = "Trabajo de la orden"}, "ORDEN_TRABAJO")
                             .Calculada("TIPO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveTipo(); })
+                            .Json("tipo_", V::EnteroTexto)
                             .Calculada("SERIE_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveSerie(); })
+                            .Json("serie_", V::EnteroTexto)
                             .Calculada("NUMERO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveNumero(); })
-                            .Entero("TRABAJO_", &DJ::Trabajo)
-                            .Doble("COSTETOTAL", &DJ::CosteTotal)
-                            .Doble("VENTATOTAL", &DJ::VentaTotal)
-                            .Texto("OBSERVACIONES", &DJ::Observaciones)
-                            .Texto("CONCEPTO_FACTURA", &DJ::ConceptoFactura)
-                            .Texto("COMENTARIO_FACTURA", &DJ::ComentarioFactura)
-                            .Texto("TEXTOAMP_FACTURA", &DJ::TextoAmpFactura);
+                            .Json("documento_", V::EnteroTexto)
+                            .Entero("TRABAJO_", &DJ::Trabajo).Json("trabajo_", V::EnteroTexto)
+                            .Doble("COSTETOTAL", &DJ::CosteTotal).Json("coste", V::Decimal)
+                            .Doble("VENTATOTAL", &DJ::VentaTotal).Json("venta", V::Decimal)
+                            .Texto("OBSERVACIONES", &DJ::Observaciones).Json("observaciones", V::Texto)
+                            .Texto("CONCEPTO_FACTURA", &DJ::ConceptoFactura).Json("concepto_factura", V::Texto)
+                            .Texto("COMENTARIO_FACTURA", &DJ::ComentarioFactura).Json("comentario_factura", V::Texto)
+                            .Texto("TEXTOAMP_FACTURA", &DJ::TextoAmpFactura).Json("texto_ampliado_factura", V::Texto);
   return d;
 }
 
@@ -66,6 +70,8 @@ void EnlazarClave(TIBCustomStatement& s, const TOrdenReparacion& orden) {
 }
 
 }  // namespace
+
+const TRegistro<TTrabajoReparacion>& TTrabajoReparacion::DeclaracionEnOrden() { return DeclaracionFila(); }
 
 int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
   LimpiarTrabajos();

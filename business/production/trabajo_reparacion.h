@@ -78,6 +78,8 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   static constexpr std::int32_t kCodigoMaximo = 9999;
 
   static const TRegistro<TTrabajoReparacion>& Declaracion();
+  // The job as a row of its repair order (ORDEN_TRABAJO), with the clients' keys.
+  static const TRegistro<TTrabajoReparacion>& DeclaracionEnOrden();
 
   TTrabajoReparacion();
   ~TTrabajoReparacion() override;

@@ -199,6 +199,19 @@ TEST_F(LineasProduccionJSONTest, RefusalsAndMalformedValuesEndTheMappingWithThei
       EXPECT_EQ(std::string(e.what()), c.texto) << c.entrada.dump();
     }
   }
+
+  // After the look-up, a refused value leaves every other key of the line unset.
+  TLineaManoObra mo;
+  const std::int32_t iva = mo.GetIva().Datos().Iva;
+  EXPECT_THROW(JSONToLineaManoObra(json{{"id_", "02"}, {"comentario", "nuevo"}, {"iva_", "21"}, {"base", "1,5"}}, mo,
+                                   Query()),
+               EClaveJSON);
+  EXPECT_EQ(mo.Datos().Comentario, "");
+  EXPECT_EQ(mo.GetIva().Datos().Iva, iva);
+  TLineaOtros ot;
+  EXPECT_THROW(JSONToLineaOtros(json{{"id_", "GRUA"}, {"cantidad", "2"}, {"fecha_consumo", "32/01/2026"}}, ot, Query()),
+               EClaveJSON);
+  EXPECT_EQ(ot.Datos().Cantidad, 0);
 }
 
 }  // namespace

@@ -309,6 +309,51 @@ TEST_F(OrdenReparacionJSONTest, IncomingHeaderValuesFollowTheirRules) {
   EXPECT_NE(log.Con("3|Sistema|-|No se ha podido obtener la firma de la orden "), "");
 }
 
+// The header's values are converted before any is set: a refused one leaves
+// the header as it was; the kilometres come in as a decimal and go out as the
+// nearest whole number.
+TEST_F(OrdenReparacionJSONTest, AHeaderRefusedWholeLeavesItAsItWasAndKilometresRoundOnTheWayOut) {
+  const json base = ComoLoEnvia(OrdenReparacionToJSON(*Cargar(5, 1, Query()), Query()));
+  struct TCaso {
+    const char* clave;
+    json valor;
+    std::string texto;
+  };
+  const std::vector<TCaso> casos{
+      {"kilometros", "12,5", "Valor no válido para la clave kilometros: '12,5'"},
+      {"fecha_entrega", "2026-03-01", "Valor no válido para la clave fecha_entrega: '2026-03-01'"},
+      {"cliente_", json::array({41}), "Valor no válido en \"cliente_\": [41]"},
+      {"timeupdate", "ayer", "Valor no válido para la clave timeupdate: 'ayer'"},
+  };
+  for (const TCaso& c : casos) {
+    json j = base;
+    j["referencia"] = "cambiada";
+    j["imp_iva"] = "99";
+    j[c.clave] = c.valor;
+    auto orden = Cargar(5, 1, Query());
+    try {
+      JSONToOrdenReparacion(j, *orden, Query());
+      ADD_FAILURE() << "accepted " << c.clave;
+    } catch (const EClaveJSON& e) {
+      EXPECT_EQ(e.what(), c.texto);
+    }
+    EXPECT_EQ(orden->Datos().Referencia, "Siniestro 2024/77") << c.clave;
+    EXPECT_NE(orden->Datos().TotalIva, 99) << c.clave;
+  }
+
+  for (const auto& [enviados, guardados, salida] :
+       std::vector<std::tuple<json, double, int>>{{"1234.5", 1234.5, 1235}, {87654.4, 87654.4, 87654}, {"12", 12, 12}}) {
+    json j = base;
+    j["kilometros"] = enviados;
+    auto orden = Cargar(5, 1, Query());
+    JSONToOrdenReparacion(j, *orden, Query());
+    EXPECT_DOUBLE_EQ(orden->Datos().Kilometros, guardados) << enviados.dump();
+    const json fuera = OrdenReparacionToJSON(*orden, Query());
+    EXPECT_TRUE(fuera["kilometros"].is_number_integer());
+    EXPECT_EQ(fuera["kilometros"], salida) << enviados.dump();
+  }
+}
+
 TEST_F(OrdenReparacionJSONTest, RefusalsAndMalformedOrdersEndTheMappingWithTheirTexts) {
   const json base = ComoLoEnvia(OrdenReparacionToJSON(*Cargar(5, 1, Query()), Query()));
   const auto con = [&](const std::function<void(json&)>& cambiar) {

@@ -9,6 +9,7 @@
 #include "business/users/vendedor.h"
 #include "json/claves_json.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_text.h"
 #include "tests/business/documents/documento_muestra.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
@@ -315,6 +316,59 @@ TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
   EXPECT_EQ(std::next(j.begin())->get<std::string>(), "abierto");
   formato.AObjeto(json{{"nombre_cliente", "x"}, {"estado", "cerrado"}}, t);
   EXPECT_EQ(leido, "cerrado");
+}
+
+// A mapper's own reading of a declared key, values of the wrong shape refused by
+// name, and a record that is no object refused for the key it lacks.
+TEST(RegistroJSON, AMappersReaderTakesADeclaredKeysTextAndWrongShapesAreRefusedByName) {
+  TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  formato.Lectura("texto", [](const std::string& t) -> TValorCampo { return t.substr(0, 3); })
+      .Lectura("hora", [](const std::string& t) -> TValorCampo {
+        TDateTime hora = 0;
+        if (TryStrToTime(t, hora)) return hora;
+        return claves_json::FechaHora(t);
+      });
+  TTipos t;
+  formato.AObjeto(json{{"nombre_cliente", "x"}, {"texto", "abcdef"}, {"hora", "08:30"}}, t);
+  EXPECT_EQ(t.Datos().Texto, "abc");
+  EXPECT_DOUBLE_EQ(t.Datos().Hora, EncodeTime(8, 30, 0, 0));
+  formato.AObjeto(json{{"nombre_cliente", "x"}, {"hora", "02/01/1900 10:00:00"}}, t);
+  EXPECT_DOUBLE_EQ(t.Datos().Hora, EncodeDate(1900, 1, 2) + EncodeTime(10, 0, 0, 0)) << "the mapper's other form";
+  EXPECT_EQ(formato.DeObjeto(t, kCifrar)["texto"], "abc") << "the way out stays the kind's";
+  EXPECT_THROW(TFormatoJSON(formato).Lectura("nada", {}), std::logic_error);
+  EXPECT_THROW(TFormatoJSON(formato).Propia("propia", {}).Lectura("propia", {}), std::logic_error)
+      << "a key no column holds has its own reader";
+
+  struct TCaso {
+    json entrada;
+    const char* mensaje;
+  };
+  const TCaso casos[] = {
+      {{{"nombre_cliente", "n"}, {"hora", "25:00"}}, "Valor no válido para la clave hora: '25:00'"},
+      {{{"nombre_cliente", "n"}, {"texto", {{"a", 1}}}}, "Valor no válido en \"texto\": {\"a\":1}"},
+      {{{"nombre_cliente", "n"}, {"decimal", json::array({1})}}, "Valor no válido en \"decimal\": [1]"},
+      {{{"nombre_cliente", json::object()}}, "Valor no válido en \"nombre_cliente\": {}"},
+      {json::array({{{"nombre_cliente", "n"}}}), "Falta la clave nombre_cliente en el JSON"},
+      {"nombre_cliente", "Falta la clave nombre_cliente en el JSON"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.entrada.dump());
+    TTipos intacto;
+    try {
+      formato.AObjeto(c.entrada, intacto);
+      ADD_FAILURE() << "accepted";
+    } catch (const EClaveJSON& e) {
+      EXPECT_STREQ(e.what(), c.mensaje);
+    }
+    EXPECT_EQ(intacto.Datos().Nombre, "") << "nothing was set";
+  }
+  EXPECT_THROW(TFormatoJSON({{"a", "A"}}).AObjeto(json::array(), t), EClaveJSON) << "no object, no record";
+
+  // A decimal value of an integer kind goes out rounded to the nearest.
+  EXPECT_EQ(ValorJSON(TValorCampo(12.5), TTipoValorJSON::Entero), 13);
+  EXPECT_EQ(ValorJSON(TValorCampo(-2.6), TTipoValorJSON::Entero), -3);
+  EXPECT_EQ(ValorJSON(TValorCampo(7.4), TTipoValorJSON::EnteroTexto), "7");
+  EXPECT_EQ(ValorJSON(TValorCampo(std::int64_t{9}), TTipoValorJSON::Entero), 9);
 }
 
 }  // namespace
