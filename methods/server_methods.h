@@ -44,5 +44,6 @@ void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property 
 void RegistrarMetodosProduccion(TRegistroMetodos& registro);        // processes, formulas, production reports
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
+void RegistrarMetodosFirmas(TRegistroMetodos& registro);            // signatures of stored documents
 void RegistrarMetodosTaller(TRegistroMetodos& registro);            // repair objects and workshop catalogues
 void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& registro); // repair orders
