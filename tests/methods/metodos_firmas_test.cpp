@@ -174,8 +174,9 @@ TEST_F(MetodosFirmasTest, RefusalsAndFailuresAnswerTheirTextAndWriteNothing) {
 
 // A signature is stored with its date and contact, and the rest of the document
 // is written back as it was: documents without lines are not refused, a signed
-// one takes the new picture with tipo_firma 3, and a picture broken into lines
-// of 76 characters (CR LF) is the same picture.
+// one takes the new picture with tipo_firma 3 (keeping its date when none is
+// sent), and a picture broken into lines of 76 characters (CR LF) is the same
+// picture.
 TEST_F(MetodosFirmasTest, ASignatureIsStoredAndTheRestOfTheDocumentKept) {
   std::string partida;
   const std::string entera = EncodeBase64(kFirmaPNG);
@@ -186,13 +187,15 @@ TEST_F(MetodosFirmasTest, ASignatureIsStoredAndTheRestOfTheDocumentKept) {
     json peticion;
     std::string contacto;  // NUMEROCONT_ stored
     std::string linea;
+    std::string fecha = "07/04/2026 11:15:00";
   };
   const Caso casos[] = {
       {8, 6601, Peticion(8, 6601, 1), "1", "Almacenada firma del presupuesto número 1/6601"},
       {8, 6605, Peticion(8, 6605, 1, {{"contacto_firma", 2}}), "2", "Almacenada firma del presupuesto número 1/6605"},
       {9, 6611, Peticion(9, 6611, 1, {{"firma", partida}}), "1", "Almacenada firma del pedido número 1/6611"},
       {9, 6615, Peticion(9, 6615, 1), "1", "Almacenada firma del pedido número 1/6615"},
-      {10, 6622, Peticion(10, 6622, 3, {{"contacto_firma", "2"}}), "2", "Almacenada firma del albarán número 1/6622"},
+      {10, 6622, Peticion(10, 6622, 3, {{"contacto_firma", "2"}, {"fecha_firma", nullptr}}), "2",
+       "Almacenada firma del albarán número 1/6622", "05/06/2023 09:30:00"},
       {24, 6635, Peticion(24, 6635, "1", {{"tipo_", 24}, {"serie_", 2}, {"documento_", 6635}}), "1",
        "Almacenada firma de la orden de reparación número 2/6635"},
       {24, 6632, Peticion(24, 6632, "3", {{"contacto_firma", "2"}}), "2",
@@ -214,7 +217,7 @@ TEST_F(MetodosFirmasTest, ASignatureIsStoredAndTheRestOfTheDocumentKept) {
     const V despues = Documento(c.tipo, c.numero);
     ASSERT_EQ(despues.size(), antes.size());
     EXPECT_TRUE(despues[0] == kFirmaPNG) << "the picture stored is the one sent";
-    EXPECT_EQ(despues[1], "07/04/2026 11:15:00");
+    EXPECT_EQ(despues[1], c.fecha);
     EXPECT_EQ(despues[2], c.contacto);
     EXPECT_EQ(V(despues.begin() + 3, despues.end()), V(antes.begin() + 3, antes.end()));
   }
