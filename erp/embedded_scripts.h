@@ -15,5 +15,6 @@ std::string_view CompanySalesDemoScript();  // sales delivery-note demo rows bes
 std::string_view CompanyWorkshopDemoScript();  // production and workshop demo rows
 std::string_view CompanyProductionDemoScript();  // production reports and formulas for the clients' reads
 std::string_view CompanyManufacturingDemoScript();  // production reports the clients send back
+std::string_view CompanySignaturesDemoScript();  // documents to sign, after the sales and workshop rows
 std::string_view CompanyReceivablesDemoScript();  // invoice instalments, collections and advances
 std::string_view CompanyInvoicesDemoScript();  // the handheld clients' invoice, count and transfer saves

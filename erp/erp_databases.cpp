@@ -239,6 +239,7 @@ void FillDemoCompany(const TErpServer& server, const std::filesystem::path& file
   AddScript(server, file, CompanyWorkshopDemoScript());
   AddScript(server, file, CompanyProductionDemoScript());
   AddScript(server, file, CompanyManufacturingDemoScript());
+  AddScript(server, file, CompanySignaturesDemoScript());
 }
 
 void FillInvoicesDemo(const TErpServer& server, const fs::path& file) {

@@ -201,7 +201,7 @@ void EscribirFirma(const TDocumento& documento, Json& json, const char* texto) {
   json["tipo_firma"] = ValorJSON(std::int64_t{1}, TTipoValorJSON::Entero);
 }
 
-void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente, const TTextosFirma& textos) {
+void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente, const TLecturaFirma& lectura) {
   std::optional<std::string> firma = TextoClaveJSON(json, "firma");
   if (!firma) return;
   std::erase_if(*firma, [](char c) { return c == '\r' || c == '\n'; });
@@ -211,18 +211,19 @@ void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente,
     documento.SetFirma(imagen);
   } catch (const std::exception& e) {
     EscribirLog(static_cast<int>(TNivelLog::Correcto), "Sistema", "-",
-                std::string("No se ha podido obtener la firma ") + textos.deDocumento + " " + e.what());
+                std::string("No se ha podido obtener la firma ") + lectura.deDocumento + " " + e.what());
+    if (lectura.exigirImagen) throw;
   }
   if (const std::optional<std::string> contacto = TextoClaveJSON(json, "contacto_firma")) {
     const std::int32_t numero = StrToInt(*contacto);
-    documento.GetContacto().DatosContacto().NumeroCont = numero;
+    if (numero > 0 || !lectura.soloContactoPositivo) documento.GetContacto().DatosContacto().NumeroCont = numero;
     if (numero > 0) {
       bool existe = false;
       for (int i = 0; i < cliente.Contactos().GetCount() && !existe; ++i)
         existe = cliente.Contactos().GetItem(i).DatosContacto().NumeroCont == numero;
       if (!existe)
         throw std::runtime_error("El contacto " + std::to_string(numero) + " del cliente " +
-                                 std::to_string(cliente.Datos().Cliente) + " que ha firmado " + textos.firmado +
+                                 std::to_string(cliente.Datos().Cliente) + " que ha firmado " + lectura.firmado +
                                  " no existe en ERP.");
     }
   }

@@ -106,11 +106,16 @@ void LeerFirma(const nlohmann::ordered_json& json, TAlbaranVenta& documento, con
 // The same for any document signed by one of `cliente`'s contacts: the level-3
 // line "No se ha podido obtener la firma <deDocumento> …", the refusal "… que ha
 // firmado <firmado> no existe en ERP.".
-struct TTextosFirma {
+struct TLecturaFirma {
   std::string deDocumento;  // "de la orden"
   std::string firmado;      // "la orden"
+  // A picture that cannot be read fails the read after its level-3 line (the
+  // document keeps the picture it had).
+  bool exigirImagen = false;
+  // A "contacto_firma" of 0 or below leaves the signing contact as it was.
+  bool soloContactoPositivo = false;
 };
 void LeerFirma(const nlohmann::ordered_json& json, TDocumento& documento, const TCliente& cliente,
-               const TTextosFirma& textos);
+               const TLecturaFirma& lectura);
 
 }  // namespace documento_venta_json

@@ -34,6 +34,7 @@ std::shared_ptr<MethodTable> CrearTablaMetodos(TTavenorServerData& datos) {
   RegistrarMetodosProduccion(registro);
   RegistrarMetodosImagenes(registro);
   RegistrarMetodosFicheros(registro);
+  RegistrarMetodosFirmas(registro);
   RegistrarMetodosTaller(registro);
   RegistrarMetodosOrdenesReparacion(registro);
   RegistrarMetodosDocumentoTipo(registro);

@@ -44,6 +44,7 @@ void RegistrarMetodosPropiedadesLineas(TRegistroMetodos& registro); // property 
 void RegistrarMetodosProduccion(TRegistroMetodos& registro);        // processes, formulas, production reports
 void RegistrarMetodosImagenes(TRegistroMetodos& registro);          // pictures, no session
 void RegistrarMetodosFicheros(TRegistroMetodos& registro);          // article and document files
+void RegistrarMetodosFirmas(TRegistroMetodos& registro);            // signatures of stored documents
 void RegistrarMetodosTaller(TRegistroMetodos& registro);            // repair objects and workshop catalogues
 void RegistrarMetodosOrdenesReparacion(TRegistroMetodos& registro); // repair orders
 void RegistrarMetodosDocumentoTipo(TRegistroMetodos& registro);     // one document by kind, series and number
