@@ -291,6 +291,12 @@ TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColu
       {"to another customer alone", Objeto("UPD-1", "2"), "2/NULL/Rojo", "Actualizado correctamente el objeto UPD-1"},
       {"back to a sub-account", Objeto("UPD-1", "11", "1"), "11/1/Rojo", "Actualizado correctamente el objeto UPD-1"},
       {"an unknown code is stored", Objeto("UPD-NUEVO", "2"), "2/NULL/", "Guardado nuevo objeto UPD-NUEVO"},
+      // Codes match literally: a new one is stored, then found; no other row moves.
+      {"apostrophe, new", Objeto("O'B-1", "2"), "2/NULL/", "Guardado nuevo objeto O'B-1"},
+      {"apostrophe, found", Objeto("O'B-1", "11", "3"), "11/3/", "Actualizado correctamente el objeto O'B-1"},
+      {"hostile code, new", Objeto("x' OR '1'='1", "2"), "2/NULL/", "Guardado nuevo objeto x' OR '1'='1"},
+      {"hostile code, found", Objeto("x' OR '1'='1", "11"), "11/NULL/",
+       "Actualizado correctamente el objeto x' OR '1'='1"},
   };
   for (const Caso& c : casos) {
     LogCapture log;
@@ -305,6 +311,12 @@ TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColu
   const TExportado mal = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("UPD-1", "11", "9"), ""});
   EXPECT_EQ(mal.error, "La subcuenta 9 del cliente 11 no existe");
   EXPECT_EQ(Dueno(*entorno_, "UPD-1"), "11/1/Rojo");
+  EXPECT_EQ(Dueno(*entorno_, "UPD-NUEVO"), "2/NULL/");
+  // A code longer than the column fails cleanly and stores nothing.
+  const TExportado largo = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto(std::string(19, 'L'), "2")});
+  EXPECT_NE(largo.error, "");
+  EXPECT_EQ(largo.lista, "");
+  EXPECT_EQ(Dueno(*entorno_, std::string(19, 'L')), "<none>");
 }
 
 // `llamada` while another transaction holds what `sentencia` writes, rolled back
