@@ -1104,6 +1104,39 @@ TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
   EXPECT_TRUE(log.Records().empty());
   EXPECT_EQ(llamar("GetOrdenesReparacionJSON", {0, 999999, "", "2026-04-15 00:00:00.000", "", ""}),
             json::array({OrdenCargada(*entorno_, 1, 64)}));
+  EXPECT_EQ(llamar("GetObjetosReparacionClienteJSON", {1}).size(), 2u);
+  servidor.Stop();
+}
+
+// The writes as the clients post them: one record alone as the body, a record and
+// a mode in "_parameters", on the session of the login.
+TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
+  servidor.Start();
+  TClienteHttp http(servidor.Port());
+  ASSERT_EQ(http.Post("LoginBDJSON", taller_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
+  const auto escribir = [&](const char* metodo, const std::string& cuerpo) {
+    const TRespuestaHttpMetodo r = http.Post(metodo, cuerpo);
+    EXPECT_EQ(r.estado, 200) << metodo << r.cuerpo;
+    return json::parse(r.cuerpo)["result"];
+  };
+  EXPECT_EQ(escribir("SaveObjetoReparacionJSON", Objeto("HTTP-1", "2").dump()), json::array({"", "HTTP-1"}));
+  EXPECT_EQ(escribir("UpdateObjetoReparacionJSON", Objeto("HTTP-1", "11", "3").dump()), json::array({"", "HTTP-1"}));
+  EXPECT_EQ(Dueno(*entorno_, "HTTP-1"), "11/3/");
+  json orden = OrdenDemo(*entorno_, 1);
+  orden["documento_"] = "0";
+  const json guardada = escribir("SaveOrdenReparacionJSON", orden.dump());
+  ASSERT_EQ(guardada.size(), 2u) << guardada;
+  EXPECT_EQ(guardada[0], "");
+  orden["documento_"] = std::to_string(guardada[1].get<int>());
+  orden["referencia"] = "Por HTTP";
+  orden["timeupdate"] = "01/01/2100 00:00:00";
+  EXPECT_EQ(escribir("UpdateOrdenReparacionJSON", json{{"_parameters", {orden, 1}}}.dump()),
+            json::array({"", guardada[1]}));
+  EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION" + Donde(orden)), "Por HTTP");
   servidor.Stop();
 }
 
