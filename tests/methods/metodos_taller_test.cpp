@@ -1111,12 +1111,8 @@ TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
 // The writes as the clients post them: one record alone as the body, a record and
 // a mode in "_parameters", on the session of the login.
 TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  const TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   ASSERT_EQ(http.Post("LoginBDJSON", taller_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
   const auto escribir = [&](const char* metodo, const std::string& cuerpo) {
     const TRespuestaHttpMetodo r = http.Post(metodo, cuerpo);
@@ -1137,7 +1133,6 @@ TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
   EXPECT_EQ(escribir("UpdateOrdenReparacionJSON", json{{"_parameters", {orden, 1}}}.dump()),
             json::array({"", guardada[1]}));
   EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION" + Donde(orden)), "Por HTTP");
-  servidor.Stop();
 }
 
 }  // namespace
