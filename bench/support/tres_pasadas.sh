@@ -41,11 +41,12 @@ for run in 1 2 3; do
 done
 rm -f "$SALIDA"
 
-# "<name>: per <unit> servicio S ms, sql Q ms, servicio/sql = R"
-tres() {  # field number: "min / median / max" of that field over the three lines
-  awk -F': per ' '{ split($2, w, " "); print w['"$1"'] }' "$RESUMEN" | sort -g | paste -sd' ' |
-    awk '{ printf "%s / %s / %s", $1, $2, $3 }'
+# "<name>: per <unit> servicio S ms, sql Q ms, servicio/sql = R"; the unit may be
+# several words ("1,000 lines").
+tres() {  # 1 servicio, 2 sql, 3 ratio: "min / median / max" of that value over the three lines
+  sed -E 's/.*: per .* servicio ([0-9.]+) ms, sql ([0-9.]+) ms, servicio\/sql = ([0-9.]+).*/\1 \2 \3/' "$RESUMEN" |
+    awk '{ print $'"$1"' }' | sort -g | paste -sd' ' | awk '{ printf "%s / %s / %s", $1, $2, $3 }'
 }
-echo "$(head -1 "$RESUMEN" | sed 's/: per \([a-z]*\).*/, per \1/') (min / median / max of 3 runs):" \
-  "servicio/sql $(tres 10); servicio $(tres 3) ms; sql $(tres 6) ms"
+echo "$(head -1 "$RESUMEN" | sed -E 's/: per (.*) servicio [0-9.]+ ms.*/, per \1/') (min / median / max of 3 runs):" \
+  "servicio/sql $(tres 3); servicio $(tres 1) ms; sql $(tres 2) ms"
 rm -f "$RESUMEN"

@@ -25,9 +25,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
-#include "business/catalogue/almacen.h"
-#include "business/production/item_maquinaria.h"
-#include "business/production/item_proceso_varios.h"
+#include "bench/taller/orden_banco.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
 #include "platform/db/ibx.h"
@@ -35,26 +33,13 @@
 namespace {
 
 constexpr const char* kEmpresa = "TALLER";
-constexpr int kTrabajos = 20;
-constexpr int kPorTipo = 10;
-constexpr int kLineas = kTrabajos * kPorTipo * 4;
+using orden_banco::kLineas;
+using orden_banco::kTrabajos;
 constexpr int kSerie = 5;
 
 TBancoServicio& Entorno() {
   static TBancoServicio banco("bench_taller", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
-    std::vector<std::string> filas = {
-        "INSERT INTO SERIE (SERIE_, SIGORDENREPARACION) VALUES (5, 1)",
-        "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Taller')",
-        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (901, 'Cliente del taller')",
-        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, AFECTA_STOCK) VALUES ('MAT', 'Recambio', 'UD', 'S')",
-        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, AFECTA_STOCK) VALUES ('MO', 'Mano de obra', 'UD', 'N')",
-        "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('MAT', '01', 1000000)",
-        "INSERT INTO MAQUINA (MAQUINA_, DESCRIPCION, COSTE, TARIFA) VALUES ('MAQ', 'Elevador', 10, 20)",
-        "INSERT INTO ITEMPROCESOVARIOS (ITEMPROCESOVARIOS_, DESCRIPCION, COSTE, TARIFA) VALUES ('ITEM', 'Varios', 1, 2)"};
-    for (int t = 1; t <= kTrabajos; ++t)
-      filas.push_back("INSERT INTO TRABAJO_REPARACION (TRABAJO_, DESCRIPCION, ARTICULO_, ACTIVO) VALUES (" +
-                      std::to_string(t) + ", 'Trabajo', 'MO', 'S')");
-    for (const std::string& fila : filas) e.Ejecutar(empresa, {fila});
+    for (const std::string& fila : orden_banco::SentenciasTaller()) e.Ejecutar(empresa, {fila});
   });
   return banco;
 }
@@ -74,33 +59,7 @@ std::unique_ptr<TOrdenReparacion> Clave() {
 void Orden() {
   static const bool hecha = [] {
     TConexion c;
-    c.t.StartTransaction();
-    auto o = Clave();
-    o->NumeroCliente() = 901;
-    o->GetAlmacen().Datos().Almacen = "01";
-    for (int codigo = 1; codigo <= kTrabajos; ++codigo) {
-      TTrabajoReparacion& t = o->NuevoTrabajo();
-      t.SetTrabajo(codigo);
-      t.GetArticulo().Datos().Articulo = "MO";
-      for (int i = 0; i < kPorTipo; ++i) {
-        TLineaMateriaPrima& m = t.NuevaLineaMateriaPrima();
-        m.GetArticulo().Datos().Articulo = "MAT";
-        m.GetArticulo().ConsultarCompleto(c.query, true);
-        m.GetAlmacen().Datos().Almacen = "01";
-        m.Datos().Cantidad = 1 + i;
-        m.Datos().PrecioVenta = 2.5;
-        TLineaMaquinaria& q = t.NuevaLineaMaquinaria();
-        q.GetItem().SetClave("MAQ");
-        q.Datos().Cantidad = 1;
-        q.Datos().VentaUd = 20;
-        t.NuevaLineaManoObra().Datos().Cantidad = 2;
-        TLineaOtros& v = t.NuevaLineaOtros();
-        v.GetItem().SetClave("ITEM");
-        v.Datos().Cantidad = 3;
-      }
-    }
-    o->Guardar(c.sql);
-    c.t.Commit();
+    orden_banco::GuardarOrden(c, kSerie, 1);
     return true;
   }();
   (void)hecha;
@@ -213,33 +172,7 @@ int ModificarCrudo(TConexionCruda& crudo, Firebird::ITransaction* tra) {
   crudo.Preparada("UPDATE ORDEN_REPARACION SET NUMLINEAS = ?, VENTATOTAL = ?, TIMEUPDATE = CURRENT_TIMESTAMP "
                   "WHERE TIPO_=? AND SERIE_=? AND NUMERO_=?")
       .Escribir(tra, {std::to_string(kTrabajos), "1", clave[0], clave[1], clave[2]});
-  ++sentencias;
-  auto& trabajo = crudo.Preparada(
-      "INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, COSTETOTAL, VENTATOTAL, OBSERVACIONES, "
-      "CONCEPTO_FACTURA, COMENTARIO_FACTURA, TEXTOAMP_FACTURA) VALUES (?, ?, ?, ?, ?, 0, 0, '', '', '', '')");
-  auto& materia = crudo.Preparada(
-      "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, ALMACEN_, CANTIDAD, PRECIOVENTA, "
-      "TRABAJO_) VALUES (?, ?, ?, ?, 'MAT', '01', ?, 2.5, ?)");
-  std::vector<TConexionCruda::TSentencia*> costes;
-  for (const char* texto :
-       {"INSERT INTO ORDEN_TRABAJO_MAQ (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, MAQUINA_, CANTIDAD, VENTAUD) "
-        "VALUES (?, ?, ?, ?, ?, 'MAQ', 1, 20)",
-        "INSERT INTO ORDEN_TRABAJO_MO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, CANTIDAD) VALUES (?, ?, ?, ?, ?, 2)",
-        "INSERT INTO ORDEN_TRABAJO_OT (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, ITEMPROCESOVARIOS_, CANTIDAD) "
-        "VALUES (?, ?, ?, ?, ?, 'ITEM', 3)"})
-    costes.push_back(&crudo.Preparada(texto));
-  for (int t = 1; t <= kTrabajos; ++t) {
-    const std::string codigo = std::to_string(t);
-    trabajo.Escribir(tra, {clave[0], clave[1], clave[2], codigo, codigo});
-    ++sentencias;
-    for (int i = 1; i <= kPorTipo; ++i) {
-      const std::string numLin = std::to_string(t * 1000 + i);
-      materia.Escribir(tra, {clave[0], clave[1], clave[2], numLin, std::to_string(i), codigo});
-      for (auto* coste : costes) coste->Escribir(tra, {clave[0], clave[1], clave[2], codigo, numLin});
-      sentencias += 4;
-    }
-  }
-  return sentencias;
+  return sentencias + 1 + orden_banco::InsertarTrabajos(crudo, tra, clave, false);
 }
 
 void BM_Modificar(benchmark::State& state) {

@@ -1,14 +1,20 @@
-// The workshop's reads as the handheld clients call them, against the demo company
-// with its workshop rows: the job, machine, item and state catalogues (whole
-// answers, empty lists, a failing list), and the days with repair orders by the
-// clients' filters (routes, series, finished orders, hostile lists).
+// The workshop's methods as the handheld clients call them, against the demo
+// company with its workshop rows: the job, machine, item and state catalogues
+// (whole answers, empty lists, a failing list), the repair objects and their
+// writes, the repair-order save and update (checks, numbering, booking,
+// synchronisation, notices, writers meeting each other), and the days with repair
+// orders by the clients' filters (routes, series, finished orders, hostile lists).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <utility>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,8 @@
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
 #include "platform/remote/remote_server.h"
+#include "platform/rtl/win1252.h"
+#include "service/aviso_mail.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
@@ -283,6 +291,12 @@ TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColu
       {"to another customer alone", Objeto("UPD-1", "2"), "2/NULL/Rojo", "Actualizado correctamente el objeto UPD-1"},
       {"back to a sub-account", Objeto("UPD-1", "11", "1"), "11/1/Rojo", "Actualizado correctamente el objeto UPD-1"},
       {"an unknown code is stored", Objeto("UPD-NUEVO", "2"), "2/NULL/", "Guardado nuevo objeto UPD-NUEVO"},
+      // Codes match literally: a new one is stored, then found; no other row moves.
+      {"apostrophe, new", Objeto("O'B-1", "2"), "2/NULL/", "Guardado nuevo objeto O'B-1"},
+      {"apostrophe, found", Objeto("O'B-1", "11", "3"), "11/3/", "Actualizado correctamente el objeto O'B-1"},
+      {"hostile code, new", Objeto("x' OR '1'='1", "2"), "2/NULL/", "Guardado nuevo objeto x' OR '1'='1"},
+      {"hostile code, found", Objeto("x' OR '1'='1", "11"), "11/NULL/",
+       "Actualizado correctamente el objeto x' OR '1'='1"},
   };
   for (const Caso& c : casos) {
     LogCapture log;
@@ -297,6 +311,30 @@ TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColu
   const TExportado mal = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("UPD-1", "11", "9"), ""});
   EXPECT_EQ(mal.error, "La subcuenta 9 del cliente 11 no existe");
   EXPECT_EQ(Dueno(*entorno_, "UPD-1"), "11/1/Rojo");
+  EXPECT_EQ(Dueno(*entorno_, "UPD-NUEVO"), "2/NULL/");
+  // A code longer than the column fails cleanly and stores nothing.
+  const TExportado largo = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto(std::string(19, 'L'), "2")});
+  EXPECT_NE(largo.error, "");
+  EXPECT_EQ(largo.lista, "");
+  EXPECT_EQ(Dueno(*entorno_, std::string(19, 'L')), "<none>");
+}
+
+// `llamada` while another transaction holds what `sentencia` writes, rolled back
+// afterwards.
+template <class F>
+TExportado MientrasRetiene(TEntornoServicio& entorno, const std::string& sentencia, F llamada) {
+  TIBDatabase bd;
+  Abrir(bd, entorno, kTaller);
+  TIBTransaction t;
+  t.SetDefaultDatabase(&bd);
+  TIBSQL sql(&bd, &t);
+  t.StartTransaction();
+  sql.SQL().SetText(sentencia);
+  sql.ExecQuery();
+  TExportado r = llamada();
+  t.Rollback();
+  bd.Close();
+  return r;
 }
 
 // While another transaction holds the vehicle's row, the update fails at once
@@ -304,21 +342,13 @@ TEST_F(MetodosTallerTest, AnObjectUpdateBindsTheCheckedOwnerAndKeepsTheOtherColu
 TEST_F(MetodosTallerTest, AnObjectUpdateMeetingALockedRowFailsCleanly) {
   entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, MODELO, COLOR) "
                                "VALUES ('LOCK-1', 2, 'Viejo', 'Azul')"});
-  TIBDatabase bd;
-  Abrir(bd, *entorno_, kTaller);
-  TIBTransaction t;
-  t.SetDefaultDatabase(&bd);
-  TIBSQL sql(&bd, &t);
-  t.StartTransaction();
-  sql.SQL().SetText("UPDATE AUTOMOVIL SET COLOR = 'Verde' WHERE MATRICULA_ = 'LOCK-1'");
-  sql.ExecQuery();
   LogCapture log;
-  const TExportado r = taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("LOCK-1", "11", "3")});
+  const TExportado r =
+      MientrasRetiene(*entorno_, "UPDATE AUTOMOVIL SET COLOR = 'Verde' WHERE MATRICULA_ = 'LOCK-1'",
+                      [] { return taller_->Escribir("UpdateObjetoReparacionJSON", {}, {Objeto("LOCK-1", "11", "3")}); });
   EXPECT_EQ(r.error, kTextoConflictoDeBloqueo);
   EXPECT_EQ(r.lista, "");
   EXPECT_EQ(log.Count("Error actualizando objeto de reparación: "), 1);
-  t.Rollback();
-  bd.Close();
   EXPECT_EQ(Dueno(*entorno_, "LOCK-1"), "2/NULL/Azul");
 }
 
@@ -509,22 +539,245 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
   EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION WHERE TIPO_=24 AND SERIE_=2 AND NUMERO_=1"), "S");
 }
 
+// A new order, a copy of the demo order 2/1 numbered by the series and booked
+// when `validar`, as a client then sends it back: its number in "documento_".
+json OrdenNueva(TEntornoServicio& entorno, const TClienteExportaciones& cliente, bool validar) {
+  json orden = OrdenDemo(entorno, 1);
+  orden["documento_"] = "0";
+  orden["VALIDAR_ORDENES"] = validar ? "true" : "false";
+  const TExportado r = cliente.Escribir("SaveOrdenReparacionJSON", {}, {orden});
+  EXPECT_EQ(r.error, validar ? "VALIDADO" : "") << r.bruto;
+  orden["documento_"] = std::to_string(r.lista.get<int>());
+  orden["VALIDAR_ORDENES"] = "false";
+  return orden;
+}
+
+std::string Donde(const json& orden) {
+  return " WHERE TIPO_ = 24 AND SERIE_ = " + orden["serie_"].get<std::string>() +
+         " AND NUMERO_ = " + orden["documento_"].get<std::string>();
+}
+
+// The number the series' counter and the flag give an order; the counter after it.
+TEST_F(MetodosTallerTest, AnOrdersOwnNumberMovesTheCounterOnlyWhenFinal) {
+  const json base = OrdenDemo(*entorno_, 1);
+  const auto contador = [&] {
+    return std::stoi(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"));
+  };
+  struct Caso {
+    const char* nombre;
+    const char* definitiva;
+    int numero;  // sent; 0: the series'
+    int adelante;  // how far past the counter a stored number moves it (0: left alone)
+  } casos[] = {
+      {"0, not final: numbered", "false", 0, 1},
+      {"0, final: numbered all the same", "true", 0, 1},
+      {"a number of its own, final", "true", 900, 1},
+      {"a number of its own, not final", "false", 950, 0},
+      {"a number of its own below the counter, final", "TRUE", 420, 1},
+  };
+  for (const Caso& c : casos) {
+    const int antes = contador();
+    json o = base;
+    o["documento_"] = std::to_string(c.numero);
+    o["serie_definitiva"] = c.definitiva;
+    const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {o});
+    ASSERT_EQ(r.error, "") << c.nombre << r.bruto;
+    const int numero = r.lista.get<int>();
+    if (c.numero == 0) {
+      // The first free number from the counter on, and the counter past it.
+      EXPECT_GE(numero, antes) << c.nombre;
+      EXPECT_EQ(contador(), numero + 1) << c.nombre;
+    } else {
+      EXPECT_EQ(numero, c.numero) << c.nombre;
+      EXPECT_EQ(contador(), c.adelante ? c.numero + 1 : antes) << c.nombre;
+    }
+    EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero)), "1") << c.nombre;
+  }
+  // The checks come in their order: of several missing records the first is named;
+  // an empty object and a sub-account of 0 or less are not checked.
+  struct Orden {
+    const char* nombre;
+    std::vector<std::pair<const char*, const char*>> cambios;
+    std::string error;
+  } orden[] = {
+      {"customer before series", {{"cliente_", "998"}, {"serie_", "97"}}, "Cliente no existe."},
+      {"series before warehouse", {{"serie_", "97"}, {"almacen_", "ZZ"}}, "Serie no existe."},
+      {"warehouse before object", {{"almacen_", "ZZ"}, {"objeto_", "NO-EXISTE"}}, "Almacen no existe."},
+      {"object before sub-account", {{"objeto_", "NO-EXISTE"}, {"subcuenta_", "9"}}, "Objeto no existe."},
+      {"no object, sub-account 0", {{"objeto_", ""}, {"subcuenta_", "0"}}, ""},
+      {"no object, sub-account -1", {{"objeto_", ""}, {"subcuenta_", "-1"}}, ""},
+  };
+  for (const Orden& c : orden) {
+    json o = base;
+    o["documento_"] = "0";
+    for (const auto& [k, v] : c.cambios) o[k] = v;
+    const std::string guardadas = Contar(*entorno_, "SERIE_ = 2");
+    const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {o});
+    if (c.error.empty()) {
+      EXPECT_EQ(r.error, "") << c.nombre;
+      EXPECT_GT(r.lista.get<int>(), 0) << c.nombre;
+    } else {
+      EXPECT_EQ(r.error, "No se puede traspasar la orden de reparación. " + c.error) << c.nombre;
+      EXPECT_EQ(r.lista, -1) << c.nombre;
+      EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), guardadas) << c.nombre;
+    }
+  }
+}
+
+// The stored change time against the client's, each to the whole second: the
+// answer of each mode, its lines, and the stored order untouched on a refusal.
+TEST_F(MetodosTallerTest, AnOrderUpdateFacesTheSynchronisationTestToTheWholeSecond) {
+  json orden = OrdenNueva(*entorno_, *taller_, false);
+  const std::string donde = Donde(orden);
+  const std::string numero = orden["documento_"];
+  const std::string ultima = "Modo sincronización FECHA ULTIMA MODIFICACION";
+  const std::string prevalecer = "Modo sincronización PREVALECER DATOS HOLVANE ERP";
+  const std::string enErp = "Orden no sincronizada. Esta orden ha sido modificada en Holvane ERP (03/06/2024 10:00:00) ";
+  const std::string posterior = enErp + "con posterioridad a su edición en Tavenor (03/06/2024 09:59:59).";
+  struct Caso {
+    const char* nombre;
+    const char* guardada;  // TIMEUPDATE stored before the call
+    int modo;
+    const char* edicion;     // "timeupdate"
+    const char* importacion; // "timeupdate_erp", nullptr: absent
+    std::string error;       // "": applied
+    std::string lineaModo;   // the level-1 line of a refusal
+  } casos[] = {
+      {"mode 1, equal seconds", "2024-06-03 10:00:00", 1, "03/06/2024 10:00:00", nullptr, "", ""},
+      {"mode 1, a fraction within the second", "2024-06-03 10:00:00.700", 1, "03/06/2024 10:00:00", nullptr, "", ""},
+      {"mode 1, the last fraction of the second", "2024-06-03 10:00:00.999", 1, "03/06/2024 10:00:00", nullptr, "",
+       ""},
+      {"mode 1, 09:59:59 against 10:00:00", "2024-06-03 10:00:00", 1, "03/06/2024 09:59:59", nullptr, posterior,
+       ultima},
+      {"mode 1, 09:59:59 against a fraction after 10:00:00", "2024-06-03 10:00:00.300", 1, "03/06/2024 09:59:59",
+       nullptr, posterior, ultima},
+      {"mode 3, imported within the second", "2024-06-03 10:00:00.700", 3, "03/06/2024 10:00:05",
+       "03/06/2024 10:00:00", "", ""},
+      {"mode 3, imported before the change", "2024-06-03 10:00:00", 3, "03/06/2024 10:00:05", "03/06/2024 09:59:59",
+       enErp + "después de su importación en Tavenor (03/06/2024 09:59:59).", prevalecer},
+      {"mode 3, edited before the change", "2024-06-03 10:00:00", 3, "03/06/2024 09:59:59", "03/06/2024 10:00:00",
+       posterior, prevalecer},
+      {"mode 3 without the import time, edited before", "2024-06-03 10:00:00", 3, "03/06/2024 09:59:59", nullptr,
+       posterior, prevalecer},
+      {"mode 3 without the import time, equal seconds", "2024-06-03 10:00:00.500", 3, "03/06/2024 10:00:00", nullptr,
+       "", ""},
+      {"mode 2, whatever the times", "2024-06-03 10:00:00", 2, "03/06/2024 09:59:59", "01/01/2000 00:00:00", "", ""},
+      {"mode 0, whatever the times", "2024-06-03 10:00:00", 0, "03/06/2024 09:59:59", nullptr, "", ""},
+      {"mode 7, whatever the times", "2024-06-03 10:00:00", 7, "03/06/2024 09:59:59", nullptr, "", ""},
+  };
+  int version = 0;
+  for (const Caso& c : casos) {
+    const std::string referencia = "Versión " + std::to_string(++version);
+    entorno_->Ejecutar(kTaller, {std::string("UPDATE ORDEN_REPARACION SET TIMEUPDATE = '") + c.guardada + "'" + donde});
+    const std::string antes = Valor(*entorno_, "SELECT REFERENCIA || '|' || TIMEUPDATE FROM ORDEN_REPARACION" + donde);
+    json o = orden;
+    o["referencia"] = referencia;
+    o["timeupdate"] = c.edicion;
+    o.erase("timeupdate_erp");
+    if (c.importacion) o["timeupdate_erp"] = c.importacion;
+    LogCapture log;
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {o, c.modo});
+    ASSERT_EQ(r.estado, 200) << c.nombre << r.bruto;
+    EXPECT_EQ(r.error, c.error) << c.nombre;
+    std::vector<std::pair<int, std::string>> lineas;
+    for (const TLogRecord& l : log.Records()) lineas.emplace_back(l.nivel, l.mensaje);
+    if (c.error.empty()) {
+      EXPECT_EQ(r.lista, std::stoi(numero)) << c.nombre;
+      EXPECT_EQ(lineas, (std::vector<std::pair<int, std::string>>{
+                            {3, "Actualizada correctamente la orden de reparación 2/" + numero}}))
+          << c.nombre;
+      EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION" + donde), referencia) << c.nombre;
+    } else {
+      EXPECT_EQ(r.lista, -1) << c.nombre;
+      EXPECT_EQ(lineas, (std::vector<std::pair<int, std::string>>{
+                            {1, c.lineaModo}, {4, "Error actualizando orden de reparación: " + c.error}}))
+          << c.nombre;
+      EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA || '|' || TIMEUPDATE FROM ORDEN_REPARACION" + donde), antes)
+          << c.nombre;
+    }
+  }
+}
+
+// A booked order stays booked through an update that does not ask for it, with
+// the stock moved by the new quantities only.
+TEST_F(MetodosTallerTest, ABookedOrderIsRebookedWithItsNewQuantities) {
+  const std::string existencias =
+      "SELECT COALESCE(SUM(STOCK), 0) FROM ARTALMACEN WHERE ARTICULO_ = 'TLR-NEUMATICO' AND ALMACEN_ = '01'";
+  const double inicial = std::stod(Valor(*entorno_, existencias));
+  json orden = OrdenNueva(*entorno_, *taller_, true);
+  json& linea = orden["ordenes_trabajo"][0]["lineas_materia_prima"][0];
+  ASSERT_EQ(linea["id_"], "TLR-NEUMATICO");
+  const double cantidad = std::stod(linea["cantidad"].get<std::string>());
+  EXPECT_DOUBLE_EQ(std::stod(Valor(*entorno_, existencias)), inicial - cantidad);
+  for (const char* nueva : {"6", "1"}) {
+    linea["cantidad"] = nueva;
+    orden["timeupdate"] = "01/01/2100 00:00:00";
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
+    EXPECT_EQ(r.error, "VALIDADO") << nueva;
+    EXPECT_DOUBLE_EQ(std::stod(Valor(*entorno_, existencias)), inicial - std::stod(nueva)) << nueva;
+    EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION" + Donde(orden)), "S") << nueva;
+  }
+}
+
+// The notices name the customer the record names, also after an update that moves
+// the order to another customer: its name, or its trade name while
+// "MostrarNombreComercial" is set.
+TEST_F(MetodosTallerTest, TheOrderNoticesNameTheCustomerOfTheRecord) {
+  entorno_->Ejecutar(kTaller, {"UPDATE CLIENTE SET NOMCOMERCIAL = 'Atlántica' WHERE CLIENTE_ = 40"});
+  const std::filesystem::path cola = entorno_->Raiz() / "avisos_ordenes.eml";
+  std::filesystem::remove(cola);
+  TEnvioAvisos avisos(cola.string(), [] { return TAjustesMailAvisos{}; });
+  SetEnvioAvisos(&avisos);
+  json orden = OrdenNueva(*entorno_, *taller_, false);
+  const std::string clave = "2/" + orden["documento_"].get<std::string>();
+  struct Caso {
+    const char* cliente;
+    bool comercial;
+  } casos[] = {{"40", true}, {"40", false}, {"41", true}};
+  for (const Caso& c : casos) {
+    entorno_->Datos().IniServicio().WriteBool("Email avisos", "MostrarNombreComercial", c.comercial);
+    orden["cliente_"] = c.cliente;
+    orden["timeupdate"] = "01/01/2100 00:00:00";
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
+    EXPECT_EQ(r.error, "") << c.cliente << r.bruto;
+  }
+  entorno_->Datos().IniServicio().WriteBool("Email avisos", "MostrarNombreComercial", false);
+  SetEnvioAvisos(nullptr);
+  std::ifstream fichero(cola, std::ios::binary);
+  std::stringstream texto;
+  texto << fichero.rdbuf();
+  const std::string cola8 = Win1252ToUtf8(texto.str());  // the queue file is in the mail's code page
+  const std::string hora = "\\d\\d:\\d\\d:\\d\\d - ";
+  const std::string actualizada = hora + "Actualizada la orden de reparación del cliente ";
+  EXPECT_TRUE(std::regex_match(
+      cola8, std::regex(hora + "Guardada nueva orden de reparación del cliente 41-Ferretería López con número " +
+                              clave + "\r\n" + actualizada + "40-Atlántica con número " + clave + "\r\n" +
+                              actualizada + "40-Transportes Atlánticos con número " + clave + "\r\n" + actualizada +
+                              "41- con número " + clave + "\r\n")))
+      << texto.str();
+}
+
+// Two calls of `metodo` at the same moment, each in a session of its own.
+std::pair<TExportado, TExportado> ALaVez(TEntornoServicio& entorno, const char* metodo, const std::vector<json>& a,
+                                         const std::vector<json>& b) {
+  TClienteExportaciones ca(entorno, kTaller), cb(entorno, kTaller);
+  auto fa = std::async(std::launch::async, [&] { return ca.Escribir(metodo, {}, a); });
+  auto fb = std::async(std::launch::async, [&] { return cb.Escribir(metodo, {}, b); });
+  return std::pair{fa.get(), fb.get()};
+}
+
 // Two calls at the same moment, each in its own session: never two orders with
 // one number, never an update silently lost, never two objects with one code.
 TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
-  const auto aLaVez = [&](const char* metodo, const std::vector<json>& a, const std::vector<json>& b) {
-    TClienteExportaciones ca(*entorno_, kTaller), cb(*entorno_, kTaller);
-    auto fa = std::async(std::launch::async, [&] { return ca.Escribir(metodo, {}, a); });
-    auto fb = std::async(std::launch::async, [&] { return cb.Escribir(metodo, {}, b); });
-    return std::pair{fa.get(), fb.get()};
-  };
   json orden = OrdenDemo(*entorno_, 1);
   orden["documento_"] = "0";
   for (int vuelta = 0; vuelta < 3; ++vuelta) {
-    const auto [a, b] = aLaVez("SaveOrdenReparacionJSON", {orden}, {orden});
+    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {orden});
     for (const TExportado* r : {&a, &b})
       EXPECT_TRUE(r->error.empty() ? r->lista.get<int>() > 0 : r->lista == -1) << r->error;
-    if (a.error.empty() && b.error.empty()) EXPECT_NE(a.lista, b.lista);
+    if (a.error.empty() && b.error.empty()) {
+      EXPECT_NE(a.lista, b.lista);
+    }
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM (SELECT NUMERO_ FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
                              "SERIE_ = 2 GROUP BY NUMERO_ HAVING COUNT(*) > 1)"),
@@ -537,7 +790,7 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
   json otro = cambio;
   cambio["referencia"] = "Primera";
   otro["referencia"] = "Segunda";
-  const auto [u1, u2] = aLaVez("UpdateOrdenReparacionJSON", {cambio, 2}, {otro, 2});
+  const auto [u1, u2] = ALaVez(*entorno_, "UpdateOrdenReparacionJSON", {cambio, 2}, {otro, 2});
   std::vector<std::string> aplicadas;
   for (const auto* r : {&u1, &u2}) {
     if (r->error == "VALIDADO") aplicadas.push_back(r == &u1 ? "Primera" : "Segunda");
@@ -550,9 +803,106 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
 
   // Two saves of one plate: one stored, the other a clean error.
   const auto [o1, o2] =
-      aLaVez("SaveObjetoReparacionJSON", {Objeto("DOBLE-1", "2")}, {Objeto("DOBLE-1", "11", "3")});
+      ALaVez(*entorno_, "SaveObjetoReparacionJSON", {Objeto("DOBLE-1", "2")}, {Objeto("DOBLE-1", "11", "3")});
   EXPECT_EQ((o1.error.empty() ? 1 : 0) + (o2.error.empty() ? 1 : 0), 1) << o1.error << " / " << o2.error;
   EXPECT_NE(Dueno(*entorno_, "DOBLE-1"), "<none>");
+}
+
+// A save of an order whose number or series another writer holds and has not
+// committed: a clean error at once, nothing stored, the counter unchanged; and
+// once the holder is gone the same save goes through.
+TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
+  json orden = OrdenDemo(*entorno_, 1);
+  const std::string duplicado = "La orden de reparación 2/310 no puede guardarse en Holvane ERP porque el número ya "
+                                "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
+  const std::string serieOcupada = "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo.";
+  struct Caso {
+    const char* nombre;
+    const char* retenida;  // what the other transaction writes and holds
+    const char* numero;
+    const char* definitiva;
+    std::vector<std::string> errores;  // the clean answers
+  } casos[] = {
+      {"its own number, stored by another writer", "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_) "
+       "VALUES (24, 2, 310, 41)", "310", "false", {duplicado, kTextoConflictoDeBloqueo}},
+      {"its own number, final, the series held",
+       "UPDATE SERIE SET SIGORDENREPARACION = SIGORDENREPARACION WHERE SERIE_ = 2", "310", "true", {serieOcupada}},
+      {"numbered, the series held", "UPDATE SERIE SET SIGORDENREPARACION = SIGORDENREPARACION WHERE SERIE_ = 2", "0",
+       "false", {serieOcupada}},
+  };
+  for (const Caso& c : casos) {
+    const std::string contador = Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2");
+    const std::string guardadas = Contar(*entorno_, "SERIE_ = 2");
+    orden["documento_"] = c.numero;
+    orden["serie_definitiva"] = c.definitiva;
+    LogCapture log;
+    const TExportado r =
+        MientrasRetiene(*entorno_, c.retenida, [&] { return taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden}); });
+    EXPECT_TRUE(std::find(c.errores.begin(), c.errores.end(), r.error) != c.errores.end())
+        << c.nombre << ": " << r.error;
+    EXPECT_EQ(r.lista, -1) << c.nombre;
+    EXPECT_EQ(log.Count("Error guardando orden de reparación: "), 1) << c.nombre;
+    EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2"), guardadas) << c.nombre;
+    EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), contador) << c.nombre;
+  }
+  const TExportado libre = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
+  EXPECT_EQ(libre.error, "");
+  EXPECT_GT(libre.lista.get<int>(), 0);
+}
+
+// Saves of one number of their own, and updates of one plate, at the same moment:
+// one applied; the other a clean error, or applied after the first; never two
+// orders with one number nor an edit lost, and the plate's columns the record
+// does not carry keep what the ERP stored.
+TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
+  json orden = OrdenDemo(*entorno_, 1);
+  orden["serie_definitiva"] = "true";
+  for (int numero = 500; numero < 503; ++numero) {
+    orden["documento_"] = std::to_string(numero);
+    json otra = orden;
+    otra["referencia"] = "Otra";
+    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
+    const std::vector<std::string> limpios = {
+        "",
+        "La orden de reparación 2/" + std::to_string(numero) + " no puede guardarse en Holvane ERP porque el número "
+        "ya existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.",
+        kTextoConflictoDeBloqueo, "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo."};
+    int guardadas = 0;
+    for (const TExportado* r : {&a, &b}) {
+      EXPECT_TRUE(std::find(limpios.begin(), limpios.end(), r->error) != limpios.end()) << numero << ": " << r->error;
+      EXPECT_EQ(r->lista, r->error.empty() ? json(numero) : json(-1)) << numero;
+      guardadas += r->error.empty() ? 1 : 0;
+    }
+    EXPECT_EQ(guardadas, 1) << numero << ": " << a.error << " / " << b.error;
+    EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero)), "1") << numero;
+    EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 AND "
+                               "NUMERO_ = " + std::to_string(numero)),
+              a.error.empty() ? orden["referencia"].get<std::string>() : "Otra")
+        << numero;
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "503");
+
+  entorno_->Ejecutar(kTaller, {"INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, MODELO, COLOR) "
+                               "VALUES ('PAR-1', 2, 'Viejo', 'Gris')"});
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    const auto [a, b] =
+        ALaVez(*entorno_, "UpdateObjetoReparacionJSON", {Objeto("PAR-1", "11", "3")}, {Objeto("PAR-1", "11", "1")});
+    std::vector<std::string> aplicados;
+    for (const TExportado* r : {&a, &b}) {
+      if (r->error.empty()) {
+        EXPECT_EQ(r->lista, "PAR-1");
+        aplicados.push_back(r == &a ? "11/3/Gris" : "11/1/Gris");
+      } else {
+        EXPECT_EQ(r->error, kTextoConflictoDeBloqueo);
+        EXPECT_EQ(r->lista, "");
+      }
+    }
+    ASSERT_FALSE(aplicados.empty()) << vuelta;
+    // The later of two applied updates, or the one applied.
+    const std::string dueno = Dueno(*entorno_, "PAR-1");
+    EXPECT_TRUE(std::find(aplicados.begin(), aplicados.end(), dueno) != aplicados.end()) << vuelta << ": " << dueno;
+  }
+  EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM AUTOMOVIL WHERE MATRICULA_ = 'PAR-1'"), "1");
 }
 
 // --- Days with repair orders ---------------------------------------------------------------
@@ -563,7 +913,7 @@ const char* const k15 = "15/04/2026 00:00:00";
 
 struct TFiltroOrdenes {
   int cliIni = 0, cliFin = 999999;
-  std::string rutas, series, finalizadas;
+  std::string rutas{}, series{}, finalizadas{};
   const char* desde = "2026-04-01 00:00:00.000";
 };
 
@@ -754,7 +1104,35 @@ TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
   EXPECT_TRUE(log.Records().empty());
   EXPECT_EQ(llamar("GetOrdenesReparacionJSON", {0, 999999, "", "2026-04-15 00:00:00.000", "", ""}),
             json::array({OrdenCargada(*entorno_, 1, 64)}));
+  EXPECT_EQ(llamar("GetObjetosReparacionClienteJSON", {1}).size(), 2u);
   servidor.Stop();
+}
+
+// The writes as the clients post them: one record alone as the body, a record and
+// a mode in "_parameters", on the session of the login.
+TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
+  const TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
+  ASSERT_EQ(http.Post("LoginBDJSON", taller_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
+  const auto escribir = [&](const char* metodo, const std::string& cuerpo) {
+    const TRespuestaHttpMetodo r = http.Post(metodo, cuerpo);
+    EXPECT_EQ(r.estado, 200) << metodo << r.cuerpo;
+    return json::parse(r.cuerpo)["result"];
+  };
+  EXPECT_EQ(escribir("SaveObjetoReparacionJSON", Objeto("HTTP-1", "2").dump()), json::array({"", "HTTP-1"}));
+  EXPECT_EQ(escribir("UpdateObjetoReparacionJSON", Objeto("HTTP-1", "11", "3").dump()), json::array({"", "HTTP-1"}));
+  EXPECT_EQ(Dueno(*entorno_, "HTTP-1"), "11/3/");
+  json orden = OrdenDemo(*entorno_, 1);
+  orden["documento_"] = "0";
+  const json guardada = escribir("SaveOrdenReparacionJSON", orden.dump());
+  ASSERT_EQ(guardada.size(), 2u) << guardada;
+  EXPECT_EQ(guardada[0], "");
+  orden["documento_"] = std::to_string(guardada[1].get<int>());
+  orden["referencia"] = "Por HTTP";
+  orden["timeupdate"] = "01/01/2100 00:00:00";
+  EXPECT_EQ(escribir("UpdateOrdenReparacionJSON", json{{"_parameters", {orden, 1}}}.dump()),
+            json::array({"", guardada[1]}));
+  EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION" + Donde(orden)), "Por HTTP");
 }
 
 }  // namespace
