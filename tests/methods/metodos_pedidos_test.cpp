@@ -118,7 +118,7 @@ class MetodosPedidosTest : public ::testing::Test {
   // The pair's inputs after the login object, `error` sent last unless `sinError`.
   struct TFiltro {
     int cliIni = 0, cliFin = 999999;
-    std::string rutas, vendedores, series, almacenes;
+    std::string rutas{}, vendedores{}, series{}, almacenes{};
     json datos = json::object();
   };
   static json Entradas(const TFiltro& f, const char* fecha, bool sinError = false) {
@@ -398,13 +398,13 @@ TEST_F(GuardarPedidoTest, ConcurrentSavesNeverMakeTwoOrdersOfOne) {
   EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1);
   for (const TExportado& r : {a, b})
     EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
-  if (a.error.empty() && b.error.empty()) EXPECT_EQ(a.lista, b.lista);
+  if (a.error.empty() && b.error.empty()) { EXPECT_EQ(a.lista, b.lista); }
 
   // Two orders in one series at once: two numbers, or one clean error.
   const auto [c, d] = aLaVez(Pedido("14/03/2024 11:00:00"), Pedido("14/03/2024 12:00:00"));
   for (const TExportado& r : {c, d})
     EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
-  if (c.error.empty() && d.error.empty()) EXPECT_NE(c.lista, d.lista);
+  if (c.error.empty() && d.error.empty()) { EXPECT_NE(c.lista, d.lista); }
   const int guardados = (c.error.empty() ? 1 : 0) + (d.error.empty() ? 1 : 0);
   EXPECT_GE(guardados, 1);
   EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1 + guardados);
@@ -577,12 +577,12 @@ TEST_F(GuardarPedidoTest, SignaturesValidityDatesAndSubAccountsBothWays) {
       EXPECT_FALSE(leido->contains("firma")) << c.nombre;
     } else {
       ASSERT_TRUE(leido->contains("firma")) << c.nombre;
-      if (firma == "png") EXPECT_EQ((*leido)["firma"], png) << c.nombre;
+      if (firma == "png") { EXPECT_EQ((*leido)["firma"], png) << c.nombre; }
       EXPECT_EQ(DecodeBase64((*leido)["firma"].get<std::string>()).substr(1, 3), "PNG") << c.nombre;
       EXPECT_EQ((*leido)["tipo_firma"], 1);
     }
     EXPECT_EQ((*leido)["fecha_vigencia"], c.vigencia) << c.nombre;
-    if (c.cambios.contains("subcuenta_")) EXPECT_EQ((*leido)["subcuenta_"], 1) << c.nombre;
+    if (c.cambios.contains("subcuenta_")) { EXPECT_EQ((*leido)["subcuenta_"], 1) << c.nombre; }
   }
   EXPECT_TRUE(log.Contains("No se ha podido obtener la firma del documento "));
 
