@@ -1,5 +1,7 @@
 #include "json/claves_json.h"
 
+#include <cmath>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
@@ -49,6 +51,13 @@ void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
 double Decimal(const std::string& texto) {
   if (texto.find(',') != std::string::npos) throw EConvertError("'" + texto + "' is not a valid floating point value");
   return StrToFloat(texto);
+}
+
+std::int64_t EnteroCortado(const std::string& texto) {
+  const double valor = std::trunc(Decimal(texto));
+  // Beyond an integer column's range the cut has no value.
+  if (!(valor >= -2147483648.0 && valor <= 2147483647.0)) throw EConvertError("'" + texto + "' is not a valid integer value");
+  return static_cast<std::int64_t>(valor);
 }
 
 TDateTime FechaHora(const std::string& texto) { return StrToDateTime(texto); }

@@ -88,6 +88,9 @@ inline bool EsS(const std::string& texto) { return texto == "S"; }
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo);
 // A decimal with "." as separator ("" and "1,5" raise EConvertError).
 double Decimal(const std::string& texto);
+// A whole number sent as a decimal, cut toward zero ("21.7" is 21; EConvertError
+// as Decimal, and for a number beyond 32 bits).
+std::int64_t EnteroCortado(const std::string& texto);
 // "dd/mm/yyyy" with an optional " hh:nn:ss", parsed without the locale
 // (EConvertError otherwise).
 TDateTime FechaHora(const std::string& texto);

@@ -125,21 +125,33 @@ void LeerSubcuenta(const Json& json, TAlbaranVenta& documento) {
     documento.GetSubcuenta().Datos().Numero = StrToInt(*v);
 }
 
+namespace {
+
+// The line objects of a kind: the line's keys, its document's, then
+// "cantidad_aux" where the kind has it.
+const TFormatoJSON& FormatoLineas(TCantidadAux aux) {
+  const auto formato = [](bool conAux) {
+    std::vector<std::string_view> claves = ClavesLineaVenta();
+    claves.insert(claves.end(), {"tipo_", "serie_", "documento_"});
+    if (conAux) claves.push_back("cantidad_aux");
+    return TFormatoJSON::De(TLineaAlmacen::Declaracion(), claves);
+  };
+  static const TFormatoJSON conAux = formato(true);
+  static const TFormatoJSON sinAux = formato(false);
+  return aux == TCantidadAux::Ninguna ? sinAux : conAux;
+}
+
+}  // namespace
+
 Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux) {
   Json lineas = Json::array();
-  const std::string tipo = std::to_string(documento.Datos().Tipo);
-  const std::string serie = std::to_string(documento.GetSerie().Datos().Serie);
-  const std::string numero = std::to_string(documento.Datos().Numero);
+  const TFormatoJSON& formato = FormatoLineas(aux);
   for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
     const TLineaAlmacen& linea = documento.Lineas().GetItem(i);
-    Json j = LineaVentaToJSON(linea);
-    j["tipo_"] = tipo;
-    j["serie_"] = serie;
-    j["documento_"] = numero;
-    if (aux != TCantidadAux::Ninguna)
-      j["cantidad_aux"] =
-          TextoDecimal(aux == TCantidadAux::Servida ? linea.Datos().CantServida : linea.Datos().CantPedida);
-    lineas.push_back(std::move(j));
+    lineas.push_back(LineaVentaToJSON(formato, linea, [&](std::string_view, Json& j) {
+      const TDatosLineaAlmacen& d = linea.Datos();
+      j["cantidad_aux"] = TextoDecimal(aux == TCantidadAux::Servida ? d.CantServida : d.CantPedida);
+    }));
   }
   return lineas;
 }

@@ -27,6 +27,8 @@
 #include "business/pricing/tasa.h"
 #include "json/claves_json.h"
 #include "json/desgloses_json.h"
+#include "json/json_valores.h"
+#include "json/registro_json.h"
 #include "platform/db/ambito_transaccion.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
@@ -172,38 +174,45 @@ void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQ
   ExigirSinFormulaStock(articulo);
 }
 
-Json LineaVentaToJSON(const TLineaAlmacen& linea) {
-  const TDatosLineaAlmacen& d = linea.Datos();
+const std::vector<std::string_view>& ClavesLineaVenta() {
+  static const std::vector<std::string_view> claves = {
+      "num_linea_", "articulo_", "concepto",      "cantidad", "precio",         "iva_",
+      "por_iva",    "imp_iva",   "por_rec",       "imp_rec",  "por_dto",        "imp_dto",
+      "imp_tasas",  "tasa_ud",   "base",          "total",    "observaciones",  "magnitud_cajas",
+      "articulo_factorventa",    "texto_ampliado", "bultos",  "oferta_",        "tarifa_",
+      "desglose_seleccionado"};
+  return claves;
+}
+
+Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
+                      const TFormatoJSON::TEscribirEnSitio& propias) {
   const TArticulo& articulo = linea.GetArticulo();
-  const TMagnitud* magnitud = articulo.GetMagnitud();
-  Json j = {
-      {"num_linea_", std::to_string(d.NumLin)},
-      {"articulo_", articulo.Datos().Articulo},
-      {"concepto", d.Concepto},
-      {"cantidad", TextoDecimal(d.Cantidad)},
-      {"precio", TextoDecimal(d.Precio)},
-      {"iva_", std::to_string(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0)},
-      {"por_iva", TextoDecimal(d.Iva)},
-      {"imp_iva", TextoDecimal(d.ImporteIva)},
-      {"por_rec", TextoDecimal(d.Recargo)},
-      {"imp_rec", TextoDecimal(d.ImporteRecargo)},
-      {"por_dto", TextoDecimal(d.Dto)},
-      {"imp_dto", TextoDecimal(d.ImpDto)},
-      {"imp_tasas", TextoDecimal(d.ImporteTasas)},
-      {"tasa_ud", TextoDecimal(articulo.Datos().ImpTasa)},
-      {"base", TextoDecimal(d.Base)},
-      {"total", TextoDecimal(d.ImporteTotal)},
-      {"observaciones", d.Comentario},
-      {"magnitud_cajas", claves_json::SN(magnitud != nullptr && magnitud->Datos().PorCajas)},
-      {"articulo_factorventa", TextoDecimal(articulo.Datos().Factor)},
-      {"texto_ampliado", Unidos(linea.TextoAmpliado())},
-      {"bultos", std::to_string(d.BultosLin)},
-  };
-  if (linea.GetOferta() != nullptr) j["oferta_"] = std::to_string(linea.GetOferta()->NumeroOferta());
-  j["tarifa_"] = d.Tarifa;
-  if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
-    j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
-  return j;
+  return formato.DeObjeto(linea, [&](std::string_view clave, Json& j) {
+    if (clave == "tasa_ud") {
+      j["tasa_ud"] = TextoDecimal(articulo.Datos().ImpTasa);
+    } else if (clave == "magnitud_cajas") {
+      const TMagnitud* magnitud = articulo.GetMagnitud();
+      j["magnitud_cajas"] = claves_json::SN(magnitud != nullptr && magnitud->Datos().PorCajas);
+    } else if (clave == "articulo_factorventa") {
+      j["articulo_factorventa"] = TextoDecimal(articulo.Datos().Factor);
+    } else if (clave == "texto_ampliado") {
+      j["texto_ampliado"] = Unidos(linea.TextoAmpliado());
+    } else if (clave == "oferta_") {
+      if (linea.GetOferta() != nullptr) j["oferta_"] = std::to_string(linea.GetOferta()->NumeroOferta());
+    } else if (clave == "desglose_seleccionado") {
+      if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
+        j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
+    } else if (propias) {
+      propias(clave, j);
+    } else {
+      throw std::logic_error("clave de línea sin valor: " + std::string(clave));
+    }
+  });
+}
+
+Json LineaVentaToJSON(const TLineaAlmacen& linea) {
+  static const TFormatoJSON formato = TFormatoJSON::De(TLineaAlmacen::Declaracion(), ClavesLineaVenta());
+  return LineaVentaToJSON(formato, linea);
 }
 
 std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query) {
@@ -213,6 +222,28 @@ std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& que
   return codigo;
 }
 
+namespace {
+
+// The declared keys a line brings, in the order they are checked; the texts of
+// the converters are the clients' refusals.
+const TFormatoJSON& EntradaLinea() {
+  static const TFormatoJSON f = [] {
+    const std::vector<std::string_view> requeridas = {
+        "concepto", "cantidad", "precio",    "iva_",      "por_iva", "por_rec", "imp_iva",      "por_dto",
+        "imp_dto",  "imp_rec",  "imp_tasas", "base",      "total",   "observaciones", "tipo_"};
+    std::vector<std::string_view> claves = requeridas;
+    claves.insert(claves.end(), {"bultos", "tarifa_"});
+    TFormatoJSON e = TFormatoJSON::De(TLineaAlmacen::Declaracion(), claves);
+    e.Lectura(TLecturaJSON::Texto).Requeridas(requeridas).Convertir("iva_", [](const std::string& t) -> TValorCampo {
+      return claves_json::EnteroCortado(t);
+    });
+    return e;
+  }();
+  return f;
+}
+
+}  // namespace
+
 void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
                       TIBSQL& registro) {
   TArticulo& articulo = linea.GetArticulo();
@@ -221,32 +252,13 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
   ExigirSinFormulaStock(articulo);
   d.PorComision = linea.GetComisionVendedor(query);
 
-  d.Concepto = LeftStr(Requerida(json, "concepto"), kLargoTexto);
-  d.Cantidad = Decimal(Requerida(json, "cantidad"));
-  d.Precio = Decimal(Requerida(json, "precio"));
-  const double iva = std::trunc(Decimal(Requerida(json, "iva_")));
-  const double porIva = Decimal(Requerida(json, "por_iva"));
-  const double porRec = Decimal(Requerida(json, "por_rec"));
-  if (TIva* tipo = articulo.GetIva()) {
-    tipo->Datos().Iva = static_cast<std::int32_t>(iva);
-    tipo->Datos().PorIva = porIva;
-    tipo->Datos().PorRec = porRec;
-  }
+  EntradaLinea().AObjeto(json, linea);
+  d.Concepto = LeftStr(d.Concepto, kLargoTexto);
+  d.Comentario = LeftStr(d.Comentario, kLargoTexto);
 
   if (const auto desglose = json.find("desglose_seleccionado"); desglose != json.end() && desglose->is_object())
     LeerDesglose(*desglose, linea, documento, query, registro);
-
-  d.Iva = porIva;
-  d.ImporteIva = Decimal(Requerida(json, "imp_iva"));
-  d.Dto = Decimal(Requerida(json, "por_dto"));
-  d.ImpDto = Decimal(Requerida(json, "imp_dto"));
-  d.Recargo = porRec;
-  d.ImporteRecargo = Decimal(Requerida(json, "imp_rec"));
-  d.ImporteTasas = Decimal(Requerida(json, "imp_tasas"));
-  LeerTasa(linea, documento, query, porIva, porRec);
-  d.Base = Decimal(Requerida(json, "base"));
-  d.ImporteTotal = Decimal(Requerida(json, "total"));
-  d.Comentario = LeftStr(Requerida(json, "observaciones"), kLargoTexto);
+  LeerTasa(linea, documento, query, d.Iva, d.Recargo);
 
   if (StrToInt(Requerida(json, "tipo_")) == kTipoDesdePresupuesto) LeerReferenciaPresupuesto(json, linea);
   if (const std::optional<std::string> texto = TextoClaveJSON(json, "texto_ampliado")) {
@@ -258,7 +270,6 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
   }
   if (const std::optional<std::string> factor = TextoClaveJSON(json, "articulo_factorventa"))
     articulo.Datos().Factor = Decimal(*factor);
-  if (const std::optional<std::string> bultos = TextoClaveJSON(json, "bultos")) d.BultosLin = StrToInt(*bultos);
   if (const std::optional<std::string> oferta = TextoClaveJSON(json, "oferta_")) {
     const std::int32_t numero = StrToInt(*oferta);
     if (numero > 0) {
@@ -268,5 +279,4 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
       linea.SetOferta(CargarOfertaLinea(consulta->ConsultarTipo(query), numero, query));
     }
   }
-  if (const std::optional<std::string> tarifa = TextoClaveJSON(json, "tarifa_")) d.Tarifa = *tarifa;
 }

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "json/registro_json.h"
 
 class TArticulo;
 class TDocumentoAlmacen;
@@ -19,13 +23,25 @@ class TLineaAlmacen;
 // formula.
 void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
 
-// The line's object; "oferta_" only with an offer, "desglose_seleccionado" only
-// with a selected breakdown.
+// The keys of a line's object in the clients' order, each a key of the line's
+// declaration (TLineaAlmacen) or one written here: "tasa_ud", "magnitud_cajas",
+// "articulo_factorventa", "texto_ampliado" (its lines joined by "\n"), "oferta_"
+// and "desglose_seleccionado".
+const std::vector<std::string_view>& ClavesLineaVenta();
+// The line's object through `formato`, a key table over the line's declaration
+// holding ClavesLineaVenta's keys; "oferta_" only with an offer,
+// "desglose_seleccionado" only with a selected breakdown; another open key of
+// the table is written by `propias`.
+nlohmann::ordered_json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
+                                        const TFormatoJSON::TEscribirEnSitio& propias = {});
+// The same through the table of ClavesLineaVenta's keys alone.
 nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 
 // Fills the new `linea` of `documento` (a sales document whose customer, seller,
 // series and warehouse are set) from the client's object, on `query` for the
-// look-ups. Refuses (std::runtime_error with the client's text) an empty or
+// look-ups: the article first, then the declared keys (each value read as its
+// text, "iva_" cut toward zero, texts cut to 99 characters), then the keys no
+// column reads. Refuses (std::runtime_error with the client's text) an empty or
 // unknown article, one of a subfamily with a stock formula, and a delivery
 // note's breakdown its warehouse lacks; an order's or quote's such breakdown is
 // registered in the warehouse through `registro` (a statement whose transaction

@@ -49,8 +49,6 @@ TFormatoJSON Salida(const TDeclaracion& declaracion, std::vector<std::string_vie
   return TFormatoJSON::De(declaracion, claves);
 }
 
-// A VAT code sent as a decimal, cut toward zero.
-TValorCampo CodigoIva(const std::string& t) { return static_cast<std::int64_t>(claves_json::Decimal(t)); }
 // "hh:nn:ss" or "hh:nn" alone, as written out, is a time on day 0.
 TValorCampo HoraOFecha(const std::string& t) {
   TDateTime valor = 0;
@@ -66,9 +64,9 @@ TFormatoJSON Entrada(const TDeclaracion& declaracion, std::vector<std::string_vi
   claves.insert(claves.end(), kComunes.begin(), kComunes.end());
   claves.push_back("iva_");
   TFormatoJSON f = TFormatoJSON::De(declaracion, claves);
-  f.Lectura("fecha_consumo", [](const std::string& t) -> TValorCampo { return claves_json::FechaHoraPosteriorA1900(t); })
-      .Lectura("comentario", [corte](const std::string& t) -> TValorCampo { return LeftStr(t, corte); })
-      .Lectura("iva_", CodigoIva);
+  f.Convertir("fecha_consumo", [](const std::string& t) -> TValorCampo { return claves_json::FechaHoraPosteriorA1900(t); })
+      .Convertir("comentario", [corte](const std::string& t) -> TValorCampo { return LeftStr(t, corte); })
+      .Convertir("iva_", [](const std::string& t) -> TValorCampo { return claves_json::EnteroCortado(t); });
   return f;
 }
 
@@ -106,7 +104,7 @@ const TFormatoJSON& SalidaManoObra() {
 const TFormatoJSON& EntradaManoObra() {
   static const TFormatoJSON f = [] {
     TFormatoJSON e = Entrada(TLineaManoObra::Declaracion(), {"magnitud_", "fecha_ini", "fecha_fin"}, 49);
-    e.Lectura("fecha_ini", HoraOFecha).Lectura("fecha_fin", HoraOFecha);
+    e.Convertir("fecha_ini", HoraOFecha).Convertir("fecha_fin", HoraOFecha);
     return e;
   }();
   return f;

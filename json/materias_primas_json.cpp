@@ -1,7 +1,14 @@
 #include "json/materias_primas_json.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +28,7 @@
 #include "json/json_valores.h"
 #include "json/linea_venta_json.h"
 #include "json/lineas_produccion_json.h"
-#include "platform/rtl/datetime_text.h"
+#include "json/registro_json.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -78,80 +85,125 @@ void SeleccionarDesglose(const json& linea, TArticulo& articulo) {
 
 }  // namespace
 
+namespace {
+
+// The keys a production stock line's object holds in the clients' order: the
+// owner's (written at "tipo_"), the line's kind and its keys from its number
+// to its discount, then the kind's own.
+std::vector<std::string_view> ClavesLinea(std::initializer_list<std::string_view> tras,
+                                          std::initializer_list<std::string_view> tras_cantidad) {
+  std::vector<std::string_view> claves = {"tipo_", "tipo_linea_", "num_linea_", "id_", "concepto"};
+  claves.insert(claves.end(), tras_cantidad);
+  claves.insert(claves.end(), {"cantidad", "iva_", "por_iva", "imp_iva", "por_rec", "imp_rec", "por_dto", "imp_dto"});
+  claves.insert(claves.end(), tras);
+  claves.push_back("desglose_seleccionado");
+  return claves;
+}
+
+// The link to the formula line a report's raw material came from.
+constexpr std::pair<std::string_view, std::int32_t TDatosFabricacion::*> kEnlaceFormula[] = {
+    {"tipo_formula_", &TDatosFabricacion::TipoFormula},
+    {"serie_formula_", &TDatosFabricacion::SerieFormula},
+    {"numero_formula_", &TDatosFabricacion::NumeroFormula},
+    {"numlin_formula_", &TDatosFabricacion::NumLinFormula},
+};
+
+// The keys no column holds that both kinds write alike.
+void EscribirComun(std::string_view clave, const TArticulo& articulo, json& j) {
+  if (clave == "tipo_linea_") {
+    j["tipo_linea_"] = "1";
+  } else if (clave == "desglose_seleccionado") {
+    EscribirDesglose(articulo, j);
+  } else {
+    throw std::logic_error("clave de materia prima sin valor: " + std::string(clave));
+  }
+}
+
+}  // namespace
+
 json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea) {
-  const TDatosMateriaPrima& d = linea.Datos();
+  static const TFormatoJSON formato = TFormatoJSON::De(
+      TLineaMateriaPrima::Declaracion(),
+      ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "tasa_ud", "base", "comentario", "observaciones",
+                   "fecha_consumo", "venta_ud", "venta_total", "facturable", "tipo_formula_", "serie_formula_",
+                   "numero_formula_", "numlin_formula_"},
+                  {"almacen_"}));
   const TDatosFabricacion& f = linea.Fabricacion();
-  const TArticulo& articulo = linea.GetArticulo();
-  json j = json::object();
-  EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), j);
-  j["tipo_linea_"] = "1";
-  j["num_linea_"] = Entero(d.NumLin);
-  j["id_"] = articulo.Datos().Articulo;
-  j["concepto"] = d.Concepto;
-  j["almacen_"] = linea.GetAlmacen().Datos().Almacen;
-  j["cantidad"] = TextoDecimal(d.Cantidad);
-  EscribirImpuestos(d, articulo, j);
-  j["coste_ud"] = TextoDecimal(f.CosteUd);
-  j["coste_total"] = TextoDecimal(f.CosteTotal);
-  j["imp_tasas"] = TextoDecimal(d.ImporteTasas);
-  j["tasa_ud"] = TextoDecimal(d.ImporteTasa);
-  j["base"] = TextoDecimal(d.Base);
-  j["comentario"] = d.Comentario;
-  j["observaciones"] = d.Observaciones;
-  j["fecha_consumo"] = FormatDateTime("dd/mm/yyyy", d.FechaConsumo);
-  j["venta_ud"] = TextoDecimal(d.PrecioVenta);
-  j["venta_total"] = TextoDecimal(d.TotalVenta);
-  j["facturable"] = claves_json::SN(d.Facturable);
-  j["tipo_formula_"] = Entero(f.TipoFormula);
-  j["serie_formula_"] = Entero(f.SerieFormula);
-  j["numero_formula_"] = Entero(f.NumeroFormula);
-  j["numlin_formula_"] = Entero(f.NumLinFormula);
-  EscribirDesglose(articulo, j);
-  return j;
+  return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
+    if (clave == "tipo_") {
+      EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), j);
+    } else if (clave == "coste_ud") {
+      j["coste_ud"] = TextoDecimal(f.CosteUd);
+    } else if (clave == "coste_total") {
+      j["coste_total"] = TextoDecimal(f.CosteTotal);
+    } else if (const auto e = std::find_if(std::begin(kEnlaceFormula), std::end(kEnlaceFormula),
+                                           [&](const auto& k) { return k.first == clave; });
+               e != std::end(kEnlaceFormula)) {
+      j[e->first] = Entero(f.*(e->second));
+    } else {
+      EscribirComun(clave, linea.GetArticulo(), j);
+    }
+  });
 }
 
 json LineaFormulaToJSON(const TLineaFormula& linea) {
+  static const TFormatoJSON formato = TFormatoJSON::De(
+      TLineaFormula::Declaracion(), ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "base", "comentario"}, {}));
   const TDatosLineaFormula& d = linea.Datos();
   const TProceso* proceso = linea.GetProceso();
   const TFormulaFabricacion* formula = proceso != nullptr ? proceso->GetFormula() : linea.GetFormula();
-  json j = json::object();
-  j["tipo_"] = Entero(TFormulaFabricacion::kTipoDocumento);
-  j["serie_"] = Entero(formula != nullptr ? formula->GetSerie().Datos().Serie : 0);
-  j["documento_"] = Entero(formula != nullptr ? formula->Datos().Numero : 0);
-  j["proceso_"] = Entero(proceso != nullptr ? proceso->GetProcesoFabricacion() : 0);
-  j["tipo_linea_"] = "1";
-  j["num_linea_"] = Entero(d.NumLin);
-  j["id_"] = linea.GetArticulo().Datos().Articulo;
-  j["concepto"] = d.Concepto;
-  j["cantidad"] = TextoDecimal(d.Cantidad);
-  EscribirImpuestos(d, linea.GetArticulo(), j);
-  j["coste_ud"] = TextoDecimal(d.PrecioCoste);
-  j["coste_total"] = TextoDecimal(d.CosteTotal);
-  j["imp_tasas"] = TextoDecimal(d.ImporteTasas);
-  j["base"] = TextoDecimal(d.Base);
-  j["comentario"] = d.Comentario;
-  EscribirDesglose(linea.GetArticulo(), j);
-  return j;
+  return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
+    if (clave == "tipo_") {
+      j["tipo_"] = Entero(TFormulaFabricacion::kTipoDocumento);
+      j["serie_"] = Entero(formula != nullptr ? formula->GetSerie().Datos().Serie : 0);
+      j["documento_"] = Entero(formula != nullptr ? formula->Datos().Numero : 0);
+      j["proceso_"] = Entero(proceso != nullptr ? proceso->GetProcesoFabricacion() : 0);
+    } else if (clave == "coste_ud") {
+      // The line's own cost, which the row stores only once a formula holds it.
+      j["coste_ud"] = TextoDecimal(d.PrecioCoste);
+    } else if (clave == "coste_total") {
+      j["coste_total"] = TextoDecimal(d.CosteTotal);
+    } else {
+      EscribirComun(clave, linea.GetArticulo(), j);
+    }
+  });
 }
+
+namespace {
+
+// The declared keys a raw material brings, in the order they are checked.
+// "por_iva" and "por_rec" are read apart: their columns' reads set the article's
+// VAT rates too, which a job's line takes as loaded.
+const TFormatoJSON& EntradaMateriaPrima() {
+  static const TFormatoJSON f = [] {
+    TFormatoJSON e = TFormatoJSON::De(
+        TLineaMateriaPrima::Declaracion(),
+        {"concepto", "almacen_", "cantidad", "iva_", "imp_iva", "imp_rec", "por_dto", "imp_dto", "tasa_ud",
+         "imp_tasas", "base", "total", "comentario", "observaciones", "fecha_consumo", "venta_ud", "venta_total",
+         "facturable"});
+    e.Lectura(TLecturaJSON::TextoSimple)
+        .Requeridas({"concepto", "almacen_", "cantidad"})
+        .Convertir("iva_", [](const std::string& t) -> TValorCampo { return claves_json::EnteroCortado(t); })
+        .Convertir("fecha_consumo",
+                   [](const std::string& t) -> TValorCampo { return claves_json::FechaHoraPosteriorA1900(t); });
+    return e;
+  }();
+  return f;
+}
+
+}  // namespace
 
 void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query) {
   TArticulo& articulo = linea.GetArticulo();
   TDatosMateriaPrima& d = linea.Datos();
   TDatosFabricacion& f = linea.Fabricacion();
   ConsultarArticuloLinea(articulo, claves_json::Requerida(j, "id_"), query);
-  AplicarRequerida(j, "concepto", [&](const std::string& t) { d.Concepto = LeftStr(t, kLargoTexto); });
-  AplicarRequerida(j, "almacen_", [&](const std::string& t) { linea.GetAlmacen().Datos().Almacen = t; });
-  AplicarRequerida(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });
-  Aplicar(j, "iva_", [&](const std::string& t) {
-    const auto codigo = static_cast<std::int32_t>(Decimal(t));
-    if (TIva* iva = articulo.GetIva()) iva->Datos().Iva = codigo;
-  });
+  EntradaMateriaPrima().AObjeto(j, linea);
+  d.Concepto = LeftStr(d.Concepto, kLargoTexto);
+  d.Comentario = LeftStr(d.Comentario, kLargoTexto);
+  d.Observaciones = LeftStr(d.Observaciones, kLargoTexto);
   Aplicar(j, "por_iva", [&](const std::string& t) { d.Iva = Decimal(t); });
-  Aplicar(j, "imp_iva", [&](const std::string& t) { d.ImporteIva = Decimal(t); });
   Aplicar(j, "por_rec", [&](const std::string& t) { d.Recargo = Decimal(t); });
-  Aplicar(j, "imp_rec", [&](const std::string& t) { d.ImporteRecargo = Decimal(t); });
-  Aplicar(j, "por_dto", [&](const std::string& t) { d.Dto = Decimal(t); });
-  Aplicar(j, "imp_dto", [&](const std::string& t) { d.ImporteDto = Decimal(t); });
   // The unit price is what the line's row stores and its loaders read back as
   // the unit cost, for a job's line as for a report's.
   const bool conPrecio = linea.GetParte() != nullptr || linea.GetTrabajo() != nullptr;
@@ -160,21 +212,8 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
     if (conPrecio) d.Precio = f.CosteUd;
   });
   Aplicar(j, "coste_total", [&](const std::string& t) { f.CosteTotal = Decimal(t); });
-  Aplicar(j, "tasa_ud", [&](const std::string& t) { d.ImporteTasa = Decimal(t); });
-  Aplicar(j, "imp_tasas", [&](const std::string& t) { d.ImporteTasas = Decimal(t); });
-  Aplicar(j, "base", [&](const std::string& t) { d.Base = Decimal(t); });
-  Aplicar(j, "total", [&](const std::string& t) { d.ImporteTotal = Decimal(t); });
-  Aplicar(j, "comentario", [&](const std::string& t) { d.Comentario = LeftStr(t, kLargoTexto); });
-  Aplicar(j, "observaciones", [&](const std::string& t) { d.Observaciones = LeftStr(t, kLargoTexto); });
-  Aplicar(j, "fecha_consumo",
-          [&](const std::string& t) { d.FechaConsumo = claves_json::FechaHoraPosteriorA1900(t); });
-  Aplicar(j, "venta_ud", [&](const std::string& t) { d.PrecioVenta = Decimal(t); });
-  Aplicar(j, "venta_total", [&](const std::string& t) { d.TotalVenta = Decimal(t); });
-  Aplicar(j, "facturable", [&](const std::string& t) { d.Facturable = claves_json::EsS(t); });
   if (!d.Facturable) d.PrecioVenta = 0;
-  Aplicar(j, "tipo_formula_", [&](const std::string& t) { f.TipoFormula = StrToInt(t); });
-  Aplicar(j, "serie_formula_", [&](const std::string& t) { f.SerieFormula = StrToInt(t); });
-  Aplicar(j, "numero_formula_", [&](const std::string& t) { f.NumeroFormula = StrToInt(t); });
-  Aplicar(j, "numlin_formula_", [&](const std::string& t) { f.NumLinFormula = StrToInt(t); });
+  for (const auto& [clave, campo] : kEnlaceFormula)  // keys of literals: their data ends in NUL
+    Aplicar(j, clave.data(), [&, campo = campo](const std::string& t) { f.*campo = StrToInt(t); });
   SeleccionarDesglose(j, articulo);
 }

@@ -13,20 +13,27 @@ class TLineaFormula;
 class TLineaMateriaPrima;
 
 // "iva_" (the article's VAT type), "por_iva", "imp_iva", "por_rec", "imp_rec",
-// "por_dto", "imp_dto" of a stock line, as every production stock line writes them.
+// "por_dto", "imp_dto" of a stock line, as the product lines of reports and
+// formulas write them (the raw materials take them from their declaration).
 void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, nlohmann::ordered_json& j);
 // "desglose_seleccionado" (DesgloseToJSON) only when the article has a selected breakdown.
 void EscribirDesglose(const TArticulo& articulo, nlohmann::ordered_json& j);
 
-// "desglose_seleccionado" only when the article has a selected breakdown.
+// The owner's keys, "tipo_linea_", the keys of the line's declaration and the
+// line's costs and formula link; "desglose_seleccionado" only when the article
+// has a selected breakdown.
 nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea);
 // The owner's keys always from the line's process and its formula.
 nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea);
 
 // Fills the line from the client's object: its article loaded whole through
-// `query` (refused when missing or with a stock formula), texts cut to 99
-// characters, "coste_ud" also the unit price of a job's or a report's line, and
-// the breakdown the client chose selected in the article (the article's own when
-// it holds that number, else the one sent, appended). Errors as the cost lines'
-// (lineas_produccion_json.h). The caller computes the amounts.
+// `query` (refused when missing or with a stock formula); then the keys its
+// declaration holds, each converted before any is set ("iva_" cut toward zero,
+// "fecha_consumo" of 1900 or earlier none), texts cut to 99 characters; then
+// "por_iva", "por_rec", the costs ("coste_ud" also the unit price of a job's or
+// a report's line) and the formula link; and the breakdown the client chose
+// selected in the article (the article's own when it holds that number, else the
+// one sent, appended). Errors as the cost lines' (lineas_produccion_json.h), an
+// object or array sent for a value refused with "Valor no válido en "<k>": <json>".
+// The caller computes the amounts.
 void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query);

@@ -102,7 +102,7 @@ const TFormatoJSON& EntradaOrden() {
     std::vector<std::string_view> claves = requeridas;
     claves.insert(claves.end(), {"subcuenta_", "objeto_", "estado", "id_terminal"});
     TFormatoJSON e = TFormatoJSON::De(TOrdenReparacion::Declaracion(), claves);
-    e.Requeridas(requeridas).Lectura("kilometros", [](const std::string& t) -> TValorCampo {
+    e.Requeridas(requeridas).Convertir("kilometros", [](const std::string& t) -> TValorCampo {
       return claves_json::Decimal(t);
     });
     return e;

@@ -20,35 +20,28 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // A client's value of a key of kind `tipo`, read by the one reader of the form
-// that kind writes, or its text by `convertir` where the mapper gives one; null
-// is the kind's empty value (an empty text). An object or an array is no value.
-TValorCampo LeerValor(const Json& v, TTipoValorJSON tipo, const std::string& clave,
-                      const TFormatoJSON::TConvertirTexto& convertir) {
-  if (v.is_object() || v.is_array()) throw EClaveJSON("Valor no válido en \"" + clave + "\": " + v.dump());
-  const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
-  try {
-    if (convertir) return convertir(texto);
-    switch (tipo) {
-      case TTipoValorJSON::Texto: return texto;
-      case TTipoValorJSON::Decimal:
-        if (v.is_null()) return 0.0;
-        return v.is_number() ? v.get<double>() : claves_json::Decimal(texto);
-      case TTipoValorJSON::Entero:
-      case TTipoValorJSON::EnteroTexto:
-        if (v.is_null()) return std::int64_t{0};
-        if (v.is_number_integer()) return v.get<std::int64_t>();
-        if (v.is_string()) return StrToInt64(texto);
-        break;
-      case TTipoValorJSON::FechaHora: return v.is_null() ? 0.0 : claves_json::FechaHora(texto);
-      case TTipoValorJSON::Fecha: return v.is_null() ? 0.0 : StrToDate(texto);
-      case TTipoValorJSON::Hora: return v.is_null() ? 0.0 : StrToTime(texto);
-      case TTipoValorJSON::Cifrado:
-      case TTipoValorJSON::ColorRGB:
-      case TTipoValorJSON::Ninguno: break;
-    }
-  } catch (const EConvertError&) {
+// that kind writes from `texto`, the value's text; `v` null is the kind's empty
+// value.
+TValorCampo LeerTipo(const Json& v, const std::string& texto, TTipoValorJSON tipo) {
+  switch (tipo) {
+    case TTipoValorJSON::Texto: return texto;
+    case TTipoValorJSON::Decimal:
+      if (v.is_null()) return 0.0;
+      return v.is_number() ? v.get<double>() : claves_json::Decimal(texto);
+    case TTipoValorJSON::Entero:
+    case TTipoValorJSON::EnteroTexto:
+      if (v.is_null()) return std::int64_t{0};
+      if (v.is_number_integer()) return v.get<std::int64_t>();
+      if (v.is_string()) return StrToInt64(texto);
+      break;
+    case TTipoValorJSON::FechaHora: return v.is_null() ? 0.0 : claves_json::FechaHora(texto);
+    case TTipoValorJSON::Fecha: return v.is_null() ? 0.0 : StrToDate(texto);
+    case TTipoValorJSON::Hora: return v.is_null() ? 0.0 : StrToTime(texto);
+    case TTipoValorJSON::Cifrado:
+    case TTipoValorJSON::ColorRGB:
+    case TTipoValorJSON::Ninguno: break;
   }
-  throw EClaveJSON("Valor no válido para la clave " + clave + ": '" + texto + "'");
+  throw EConvertError("'" + texto + "' is not a valid value");
 }
 
 }  // namespace
@@ -120,20 +113,41 @@ TFormatoJSON& TFormatoJSON::Propia(std::string clave, TEscribirPropia escribir, 
 }
 
 TFormatoJSON& TFormatoJSON::Requeridas(const std::vector<std::string_view>& claves) {
-  for (const std::string_view clave : claves) {
-    const auto e = std::find_if(FObjeto.begin(), FObjeto.end(), [&](const TEntradaObjeto& t) { return t.clave == clave; });
-    if (e == FObjeto.end()) throw std::logic_error("TFormatoJSON: no key " + std::string(clave));
-    e->requerida = true;
-  }
+  for (const std::string_view clave : claves) Entrada(clave).requerida = true;
   return *this;
 }
 
-TFormatoJSON& TFormatoJSON::Lectura(std::string_view clave, TConvertirTexto convertir) {
+TFormatoJSON::TEntradaObjeto& TFormatoJSON::Entrada(std::string_view clave) {
   const auto e = std::find_if(FObjeto.begin(), FObjeto.end(), [&](const TEntradaObjeto& t) { return t.clave == clave; });
-  if (e == FObjeto.end() || e->columna == nullptr)
-    throw std::logic_error("TFormatoJSON: no declared key " + std::string(clave));
-  e->convertir = std::move(convertir);
+  if (e == FObjeto.end()) throw std::logic_error("TFormatoJSON: no key " + std::string(clave));
+  return *e;
+}
+
+TFormatoJSON& TFormatoJSON::Convertir(std::string_view clave, TConvertirValor convertir) {
+  TEntradaObjeto& e = Entrada(clave);
+  if (e.columna == nullptr) throw std::logic_error("TFormatoJSON: no column holds the key " + std::string(clave));
+  e.convertir = std::move(convertir);
   return *this;
+}
+
+TFormatoJSON& TFormatoJSON::Lectura(TLecturaJSON lectura) {
+  FLectura = lectura;
+  return *this;
+}
+
+TValorCampo TFormatoJSON::LeerValor(const Json& v, const TEntradaObjeto& e) const {
+  const std::string& clave = e.columna->ClaveEntradaJSON();
+  const bool comoTexto = FLectura != TLecturaJSON::PorTipo;
+  if (FLectura != TLecturaJSON::Texto && (v.is_object() || v.is_array()))
+    throw EClaveJSON("Valor no válido en \"" + clave + "\": " + v.dump());
+  const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+  try {
+    if (e.convertir) return e.convertir(texto);
+    return LeerTipo(comoTexto ? Json(texto) : v, texto, e.columna->tipoJSON);
+  } catch (const EConvertError&) {
+    if (FLectura == TLecturaJSON::Texto) throw;
+  }
+  throw EClaveJSON("Valor no válido para la clave " + clave + ": '" + texto + "'");
 }
 
 const std::string& TFormatoJSON::ClaveEntrada(const TEntradaObjeto& e) {
@@ -217,7 +231,7 @@ void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendient
         continue;  // goes out only
       const std::string& clave = e.columna->ClaveEntradaJSON();
       if (const auto it = json.find(clave); it != json.end())
-        pendiente.valores.emplace_back(e.columna, LeerValor(*it, e.columna->tipoJSON, clave, e.convertir));
+        pendiente.valores.emplace_back(e.columna, LeerValor(*it, e));
     } else if (e.detalle != nullptr) {
       const auto it = json.find(e.clave);
       if (it == json.end()) continue;

@@ -20,9 +20,11 @@
 // key), a value that does not convert EClaveJSON "Valor no válido para la clave
 // <k>: '<texto>'", an object or an array where a value belongs EClaveJSON
 // `Valor no válido en "<k>": <json>`; all before anything is set, so a refused
-// record leaves the object as it was.
+// record leaves the object as it was. A mapper whose clients were answered
+// otherwise reads its values as texts (Lectura).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -71,6 +73,21 @@ struct TCampoJSON {
   bool omitirNulo = false;
 };
 
+// How a format reads the values of its declared keys.
+enum class TLecturaJSON : std::uint8_t {
+  // By kind (see above): null is the kind's empty value; a refusal names the
+  // key; an object or array is refused as TextoSimple refuses it.
+  PorTipo,
+  // Every value as its text (null is "", an object or array its JSON text); a
+  // refusal is the converter's own (EConvertError "'1,5' is not a valid
+  // floating point value").
+  Texto,
+  // Every value as its text (null is ""); an object or array is refused
+  // (EClaveJSON "Valor no válido en \"<k>\": <json>"), as is a value that does
+  // not convert, naming the key.
+  TextoSimple,
+};
+
 class TFormatoJSON {
  public:
   // What a mapper writes and reads of a key that no column holds (a state, a
@@ -80,6 +97,9 @@ class TFormatoJSON {
   // Writes, at the place of a key of the mapper's own that the format leaves
   // open, what the call gives for it: no key, that key, or several.
   using TEscribirEnSitio = std::function<void(std::string_view clave, nlohmann::ordered_json& json)>;
+  // The value a column takes from the text a client sent for its key; raises
+  // EConvertError for a text it does not take.
+  using TConvertirValor = std::function<TValorCampo(const std::string& texto)>;
 
   // The columns of `declaracion` that have a JSON key, in declaration order, then
   // its details that have one, each an array of its items' records.
@@ -101,12 +121,12 @@ class TFormatoJSON {
   TFormatoJSON& Propia(std::string clave, TEscribirPropia escribir, TLeerPropia leer = {},
                        std::string_view tras = {});
 
-  // The incoming text of the declared key `clave` converted by `convertir`
-  // instead of its kind's reader: a rule of the mapper's (a cut, another form
-  // of date). An EConvertError it raises refuses the key as a kind's reader
-  // does (std::logic_error for a key no column of the format holds).
-  using TConvertirTexto = std::function<TValorCampo(const std::string& texto)>;
-  TFormatoJSON& Lectura(std::string_view clave, TConvertirTexto convertir);
+  // The incoming value of the declared key `clave` is converted by `convertir`
+  // instead of its kind's reader (std::logic_error for a key the format lacks
+  // or one no column holds).
+  TFormatoJSON& Convertir(std::string_view clave, TConvertirValor convertir);
+  // How the declared keys' values are read (PorTipo unless set).
+  TFormatoJSON& Lectura(TLecturaJSON lectura);
 
   // Marks the keys `claves` as required on input: a record without one of them
   // is refused (std::logic_error for a key the format lacks).
@@ -145,7 +165,7 @@ class TFormatoJSON {
     std::shared_ptr<const TFormatoJSON> items{};  // a detail's item records
     TEscribirPropia escribir{};
     TLeerPropia leer{};
-    TConvertirTexto convertir{};  // a declared key's reader of the mapper's
+    TConvertirValor convertir{};
     bool requerida = false;
   };
   struct TPendiente;
@@ -157,9 +177,14 @@ class TFormatoJSON {
                                 const TEscribirEnSitio* enSitio) const;
   // The key a record sends for the entry.
   static const std::string& ClaveEntrada(const TEntradaObjeto& e);
+  // The entry of `clave`; std::logic_error when the format lacks it.
+  TEntradaObjeto& Entrada(std::string_view clave);
+  // A client's value of a declared column's key, as the format reads it.
+  TValorCampo LeerValor(const nlohmann::ordered_json& v, const TEntradaObjeto& e) const;
   // Converts every value `json` holds for the object, setting nothing.
   void Convertir(const nlohmann::ordered_json& json, TPortadorDatos& objeto, TPendiente& pendiente) const;
 
   std::vector<TCampoJSON> FCampos;
   std::vector<TEntradaObjeto> FObjeto;
+  TLecturaJSON FLectura = TLecturaJSON::PorTipo;
 };

@@ -4,6 +4,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/familia.h"
+#include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
@@ -17,11 +18,19 @@ using D = TDatosLineaAlmacen;
 
 void Nada(L&, const TValorCampo&) {}
 
+// A rate read into the line and into its article's sale VAT type, where it has one.
+auto LeerTipoIva(double D::*linea, double TDatosIva::*iva) {
+  return [linea, iva](L& l, const TValorCampo& v) {
+    l.Datos().*linea = DobleDeValor(v);
+    if (TIva* tipo = l.GetArticulo().GetIva()) tipo->Datos().*iva = l.Datos().*linea;
+  };
+}
 
 }  // namespace
 
 const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
   using T = TTipoColumna;
+  using J = TTipoValorJSON;
   using V = TLineaVenta;
   static const auto f =
       TRegistro<V>::Fragmento()
@@ -29,21 +38,24 @@ const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
           .Propia("ARTICULO_", T::Texto,
                   [](V& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().Datos().Articulo; })
+          .Json("articulo_", J::Texto)
           .Propia("MAGNITUD_", T::Texto,
                   [](V& l, const TValorCampo& v) { l.GetArticulo().GetMagnitud()->Datos().Magnitud = TextoDeValor(v); },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetMagnitud()->Datos().Magnitud; })
-          // Written: the VAT type of the line's side (a purchase line's purchase VAT);
-          // read: the sale VAT type, on both sides.
+          // Written: the VAT type of the line's side (a purchase line's purchase VAT;
+          // 0 for an article without a sale VAT type); read: the sale VAT type, on
+          // both sides.
           .Propia("IVA_", T::Entero,
                   [](V& l, const TValorCampo& v) {
-                    l.GetArticulo().GetIva()->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
+                    if (TIva* iva = l.GetArticulo().GetIva()) iva->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
                   },
                   [](const V& l) -> TValorCampo {
                     const TArticulo& a = l.GetArticulo();
                     const auto* almacen = dynamic_cast<const TLineaAlmacen*>(&l);
-                    const bool compra = almacen != nullptr && almacen->EsCompra();
-                    return std::int64_t{compra ? a.GetIvaCompra().Datos().Iva : a.GetIva()->Datos().Iva};
+                    if (almacen != nullptr && almacen->EsCompra()) return std::int64_t{a.GetIvaCompra().Datos().Iva};
+                    return std::int64_t{a.GetIva() != nullptr ? a.GetIva()->Datos().Iva : 0};
                   })
+          .Json("iva_", J::EnteroTexto)
           .Propia("SUBFAMILIA_", T::Texto,
                   [](V& l, const TValorCampo& v) { l.GetArticulo().GetSubFamilia()->Datos().SubFamilia = TextoDeValor(v); },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetSubFamilia()->Datos().SubFamilia; })
@@ -91,23 +103,28 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
   constexpr TLado V = TLado::Venta;
   constexpr TLado C = TLado::Compra;
   using T = TTipoColumna;
+  using J = TTipoValorJSON;
   static const auto d =
       TRegistro<L>({.nombre = "Línea de almacén"}, {{V, "LINEASALIDA"}, {C, "LINEAENTRADA"}})
+          // The document's key, as the document's lines carry it to the clients.
           .Propia("NUMERO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 0); }).EsClave()
+          .Json("documento_", J::EnteroTexto)
           .Propia("SERIE_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 1); }).EsClave()
+          .Json("serie_", J::EnteroTexto)
           .Propia("TIPO_", T::Entero, Nada, [](const L& l) { return ValorClave(l.Documento(), 2); }).EsClave()
+          .Json("tipo_", J::EnteroTexto)
           .Incluir(ColumnasArticulo())
           .Propia("ALMACEN_", T::Texto,
                   [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
                   [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
-          .Texto("COMENTARIO", &D::Comentario)
-          .Texto("CONCEPTO", &D::Concepto)
-          .Doble("CANTIDAD", &D::Cantidad)
+          .Texto("COMENTARIO", &D::Comentario).Json("observaciones", J::Texto)
+          .Texto("CONCEPTO", &D::Concepto).Json("concepto", J::Texto)
+          .Doble("CANTIDAD", &D::Cantidad).Json("cantidad", J::Decimal)
           .Doble("CANT_SERVIDA", &D::CantServida)
           .Doble("CANT_PEDIDA", &D::CantPedida)
-          .Doble("PRECIO", &D::Precio)
-          .Doble("DTO", &D::Dto)
-          .Doble("IMPDTO", &D::ImpDto)
+          .Doble("PRECIO", &D::Precio).Json("precio", J::Decimal)
+          .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal)
+          .Doble("IMPDTO", &D::ImpDto).Json("imp_dto", J::Decimal)
           .Doble("IMPORTEDTO", &D::ImporteDto)
           .Doble("DTO2", &D::Dto2)
           .Doble("IMPDTO2", &D::ImpDto2)
@@ -137,21 +154,16 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Propia("PRECIOCOSTE", T::Doble,
                   [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().PrecioCoste = DobleDeValor(v); },
                   [](const L& l) -> TValorCampo { return l.GetArticulo().Datos().PrecioCoste; })
-          .Doble("BASE", &D::Base)
+          .Doble("BASE", &D::Base).Json("base", J::Decimal)
           // The line's rates, read into the sale VAT type too.
-          .Propia("IVA", T::Doble,
-                  [](L& l, const TValorCampo& v) {
-                    l.Datos().Iva = l.GetArticulo().GetIva()->Datos().PorIva = DobleDeValor(v);
-                  },
-                  [](const L& l) -> TValorCampo { return l.Datos().Iva; })
-          .Doble("IMPORTEIVA", &D::ImporteIva)
-          .Propia("RECARGO", T::Doble,
-                  [](L& l, const TValorCampo& v) {
-                    l.Datos().Recargo = l.GetArticulo().GetIva()->Datos().PorRec = DobleDeValor(v);
-                  },
+          .Propia("IVA", T::Doble, LeerTipoIva(&D::Iva, &TDatosIva::PorIva), [](const L& l) -> TValorCampo { return l.Datos().Iva; })
+          .Json("por_iva", J::Decimal)
+          .Doble("IMPORTEIVA", &D::ImporteIva).Json("imp_iva", J::Decimal)
+          .Propia("RECARGO", T::Doble, LeerTipoIva(&D::Recargo, &TDatosIva::PorRec),
                   [](const L& l) -> TValorCampo { return l.Datos().Recargo; })
-          .Doble("IMPORTERECARGO", &D::ImporteRecargo)
-          .Doble("IMPORTETOTAL", &D::ImporteTotal)
+          .Json("por_rec", J::Decimal)
+          .Doble("IMPORTERECARGO", &D::ImporteRecargo).Json("imp_rec", J::Decimal)
+          .Doble("IMPORTETOTAL", &D::ImporteTotal).Json("total", J::Decimal)
           // The moment of the write, whatever the line holds.
           .Propia("HORA", T::FechaHora, [](L& l, const TValorCampo& v) { l.Datos().Hora = DobleDeValor(v); },
                   [](const L&) -> TValorCampo { return RelojActual().Now(); })
@@ -160,11 +172,11 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
                   [](const L& l) -> TValorCampo { return std::int64_t{l.ServidoCalculado()}; })
           .AlInsertar([](const L& l) -> TValorCampo { return std::int64_t{l.Datos().Servido}; })
           .Entero("PEDIDO", &D::Pedido)
-          .ClaveEntera("NUM_LIN", &D::NumLin)
+          .ClaveEntera("NUM_LIN", &D::NumLin).Json("num_linea_", J::EnteroTexto)
           .Entero("COMPRADO", &D::Comprado)
           .Doble("PORRETENCION", &D::PorRetencion)
           .Doble("IMPRETENCION", &D::ImpRetencion)
-          .Doble("IMPORTETASAS", &D::ImporteTasas)
+          .Doble("IMPORTETASAS", &D::ImporteTasas).Json("imp_tasas", J::Decimal)
           // A NULL bar code leaves the line's.
           .Propia("CODBARRAS", T::Texto,
                   [](L& l, const TValorCampo& v) {
@@ -176,11 +188,11 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Texto("RETO_TIPOPER", &D::RetoTipoper)
           .Propia("FACTOR", T::Doble, Nada, [](const L& l) -> TValorCampo { return l.FactorLado(); })
           .Como(V, "FACTORV").Como(C, "FACTORC").SoloEscritura()
-          .Entero("BULTOSLIN", &D::BultosLin).SoloEscritura()
+          .Entero("BULTOSLIN", &D::BultosLin).SoloEscritura().Json("bultos", J::EnteroTexto)
           // An update writes a known picture on its own (TrasModificar).
           .Propia("LSIMG", T::Blob, Nada, [](const L& l) { return TextoONulo(l.GetImagenBytes()); })
           .SoloEscritura().SoloInsertar()
-          .Texto("TARIFA", &D::Tarifa).Solo(V)
+          .Texto("TARIFA", &D::Tarifa).Solo(V).Json("tarifa_", J::Texto)
           .Propia("TEXTO_AMP", T::Texto,
                   [](L& l, const TValorCampo& v) { l.TextoAmpliado() = SplitLinesText(TextoDeValor(v)); },
                   [](const L& l) { return TextoONulo(JoinLinesText(l.TextoAmpliado())); })

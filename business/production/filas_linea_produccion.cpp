@@ -63,20 +63,24 @@ void LineaSinDocumento() { throw std::runtime_error("La línea no tiene document
 
 const TRegistro<TLineaVenta>& ColumnasFilaProduccion() {
   using C = TTipoColumna;
+  using J = TTipoValorJSON;
   static const auto f =
       TRegistro<V>::Fragmento()
           .Incluir(TLineaAlmacen::ColumnasArticulo())
-          .Texto("COMENTARIO", &D::Comentario)
-          .Texto("CONCEPTO", &D::Concepto)
-          .Doble("CANTIDAD", &D::Cantidad)
+          .Ajustar("ARTICULO_").Json("id_", J::Texto)
+          .Texto("COMENTARIO", &D::Comentario).Json("comentario", J::Texto)
+          .Texto("CONCEPTO", &D::Concepto).Json("concepto", J::Texto)
+          .Doble("CANTIDAD", &D::Cantidad).Json("cantidad", J::Decimal)
           .Doble("PRECIO", &D::Precio)
-          .Doble("IMPORTEDTO", &D::ImporteDto)
-          .Doble("BASE", &D::Base)
+          .Doble("IMPORTEDTO", &D::ImporteDto).Json("imp_dto", J::Decimal)
+          .Doble("BASE", &D::Base).Json("base", J::Decimal)
           .Propia("IVA", C::Doble, LeerTasa(&D::Iva, &TDatosIva::PorIva), [](const V& l) -> TValorCampo { return l.Datos().Iva; })
-          .Doble("IMPORTEIVA", &D::ImporteIva)
+          .Json("por_iva", J::Decimal)
+          .Doble("IMPORTEIVA", &D::ImporteIva).Json("imp_iva", J::Decimal)
           .Propia("RECARGO", C::Doble, LeerTasa(&D::Recargo, &TDatosIva::PorRec),
                   [](const V& l) -> TValorCampo { return l.Datos().Recargo; })
-          .Doble("IMPORTERECARGO", &D::ImporteRecargo)
+          .Json("por_rec", J::Decimal)
+          .Doble("IMPORTERECARGO", &D::ImporteRecargo).Json("imp_rec", J::Decimal)
           // The moment of the write, whatever the line holds.
           .Propia("HORA", C::FechaHora, [](V& l, const TValorCampo& v) { l.Datos().Hora = DobleDeValor(v); },
                   [](const V&) -> TValorCampo { return RelojActual().Now(); });

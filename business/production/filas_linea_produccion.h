@@ -34,7 +34,8 @@ struct TClaveFila {
 
 // ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_ of the article,
 // then COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, IMPORTEDTO, BASE, IVA, IMPORTEIVA,
-// RECARGO, IMPORTERECARGO of the line and HORA the business clock's moment.
+// RECARGO, IMPORTERECARGO of the line and HORA the business clock's moment; with
+// the JSON keys the production lines share ("id_" the article).
 const TRegistro<TLineaVenta>& ColumnasFilaProduccion();
 
 // The declaration of production line L over `tablas`: its key from
@@ -47,7 +48,7 @@ TRegistro<L> DeclararFilaProduccion(std::string nombre, std::initializer_list<TV
   r.Calculada("NUMERO_", C::Entero, [](const L& l) { return l.ClaveFila().Numero; })
       .Calculada("SERIE_", C::Entero, [](const L& l) { return l.ClaveFila().Serie; })
       .Calculada("TIPO_", C::Entero, [](const L& l) { return l.ClaveFila().Tipo; })
-      .Entero("NUM_LIN", &TDatosLineaVenta::NumLin).SoloEscritura()
+      .Entero("NUM_LIN", &TDatosLineaVenta::NumLin).SoloEscritura().Json("num_linea_", TTipoValorJSON::EnteroTexto)
       .Incluir(ColumnasFilaProduccion());
   return r;
 }

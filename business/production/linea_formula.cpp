@@ -14,13 +14,13 @@ const TRegistro<TLineaFormula>& TLineaFormula::Declaracion() {
   using D = TDatosLineaFormula;
   static const auto d = [] {
     auto r = DeclararFilaProduccion<L>("Línea de fórmula", {{TFilaFormula::Formula, "LINEAFORMULA"}});
-    r.Doble("DTO", &D::Dto)
+    r.Doble("DTO", &D::Dto).Json("por_dto", TTipoValorJSON::Decimal)
         .Propia("PRECIOCOSTE", C::Doble, [](L& l, const TValorCampo& v) { l.Datos().PrecioCoste = DobleDeValor(v); },
                 [](const L& l) -> TValorCampo {
                   return l.GetFormula() != nullptr ? l.Datos().PrecioCoste : l.GetArticulo().Datos().PrecioCoste;
                 })
         .Doble("IMPORTETOTAL", &D::ImporteTotal)
-        .Doble("IMPORTETASAS", &D::ImporteTasas)
+        .Doble("IMPORTETASAS", &D::ImporteTasas).Json("imp_tasas", TTipoValorJSON::Decimal)
         .Calculada("PROCESOFABRICACION_", C::Entero,
                    [](const L& l) {
                      return l.GetFormula() == nullptr && l.GetProceso() != nullptr

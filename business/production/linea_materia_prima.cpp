@@ -19,17 +19,21 @@ constexpr TFilaMateriaPrima T = TFilaMateriaPrima::Trabajo;
 
 const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
   using C = TTipoColumna;
+  using J = TTipoValorJSON;
   static const auto d = [] {
     auto r = DeclararFilaProduccion<L>("Materia prima", {{P, "LINEASALIDA"}, {T, "LINEASALIDA"}});
     r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
              [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
-        .Doble("DTO", &D::Dto)
+        .Json("almacen_", J::Texto)
+        .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal)
         .Calculada("PRECIOCOSTE", C::Doble, [](const L& l) { return l.GetArticulo().Datos().PrecioCoste; })
-        // A process's raw material stores its cost total.
+        // A process's raw material stores its cost total; the clients send the
+        // line's total.
         .Propia("IMPORTETOTAL", C::Doble, [](L& l, const TValorCampo& v) { l.Datos().ImporteTotal = DobleDeValor(v); },
                 [](const L& l) -> TValorCampo {
                   return l.GetTrabajo() != nullptr ? l.Datos().ImporteTotal : l.Fabricacion().CosteTotal;
                 })
+        .Json("total", J::Decimal)
         .Calculada("PROCESOFABRICACION_", C::Entero,
                    [](const L& l) {
                      return l.GetProceso() != nullptr
@@ -44,13 +48,14 @@ const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
                                                       : TValorCampo();
                    })
         .Solo(T)
-        .FechaHoraCero("FECHA_CONSUMO", &D::FechaConsumo).Solo(T)
-        .Doble("PRECIOVENTA", &D::PrecioVenta).Solo(T)
-        .Doble("TOTALVENTA", &D::TotalVenta).Solo(T)
-        .FlagSN("FACTURABLE", &D::Facturable).Solo(T)
-        .Texto("OBSERVACIONES", &D::Observaciones).Solo(T)
-        .Doble("IMPORTETASAS", &D::ImporteTasas).Solo(T)
-        .Incluir(TLineaAlmacen::ColumnasTasas(), T);
+        .FechaHoraCero("FECHA_CONSUMO", &D::FechaConsumo).Solo(T).Json("fecha_consumo", J::Fecha)
+        .Doble("PRECIOVENTA", &D::PrecioVenta).Solo(T).Json("venta_ud", J::Decimal)
+        .Doble("TOTALVENTA", &D::TotalVenta).Solo(T).Json("venta_total", J::Decimal)
+        .FlagSN("FACTURABLE", &D::Facturable).Solo(T).Json("facturable", J::Texto)
+        .Texto("OBSERVACIONES", &D::Observaciones).Solo(T).Json("observaciones", J::Texto)
+        .Doble("IMPORTETASAS", &D::ImporteTasas).Solo(T).Json("imp_tasas", J::Decimal)
+        .Incluir(TLineaAlmacen::ColumnasTasas(), T)
+        .Ajustar("importe_tasa").Json("tasa_ud", J::Decimal);
     return r;
   }();
   return d;

@@ -1,8 +1,10 @@
-// The readers of the texts the clients send for flags and optional dates.
+// The readers of the texts the clients send for flags, optional dates and codes
+// sent as decimals.
 #include "json/claves_json.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/rtl/datetime.h"
@@ -33,6 +35,20 @@ TEST(ClavesJSON, AnOptionalDateOfTheYear1900OrEarlierIsNoDate) {
   EXPECT_EQ(claves_json::FechaHoraPosteriorA1900("15/03/2024 12:30:00"),
             EncodeDateTime({2024, 3, 15, 12, 30, 0, 0}));
   EXPECT_THROW(claves_json::FechaHoraPosteriorA1900("2024-03-15"), EConvertError);
+}
+
+TEST(ClavesJSON, AWholeNumberSentAsADecimalIsCutTowardZero) {
+  struct Caso {
+    const char* texto;
+    std::int64_t valor;
+  } casos[] = {
+      {"21", 21}, {"21.7", 21}, {"21.999", 21}, {"-21.7", -21}, {"0.4", 0}, {"-0.4", 0}, {"2147483647.9", 2147483647},
+      {"-2147483648.5", -2147483648},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(claves_json::EnteroCortado(c.texto), c.valor) << c.texto;
+  // No comma, no empty text, nothing beyond an integer column.
+  for (const char* malo : {"", "21,7", "x", "2147483648", "-2147483649", "1e30", "nan"})
+    EXPECT_THROW(claves_json::EnteroCortado(malo), EConvertError) << malo;
 }
 
 }  // namespace

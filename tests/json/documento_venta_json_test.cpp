@@ -5,18 +5,22 @@
 // state taken from "estado".
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
+#include "business/lines/linea_almacen.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/subcuenta.h"
 #include "business/treasury/forma_pago.h"
 #include "json/albaran_json.h"
 #include "json/claves_json.h"
+#include "json/documento_venta_json.h"
 #include "json/pedido_json.h"
 #include "json/presupuesto_json.h"
 #include "platform/db/ibx.h"
@@ -133,6 +137,63 @@ TEST_F(DocumentoVentaJSONTest, AQuotesOrderedStateComesFromEstado) {
   }
   TPresupuesto corto;
   EXPECT_ANY_THROW(JSONToPresupuesto(Cabecera({{"estado", "10"}}), corto, db_->Query(), *registro_));
+}
+
+// A document's lines go out through the line's keys, then the document's key
+// as the line's owner gives it, then the kind's own quantity: served for an
+// order, ordered for a quote, none for a note.
+TEST(DocumentoVentaLineas, EachKindsLinesCarryTheLineKeysTheirDocumentsKeyAndItsQuantity) {
+  using documento_venta_json::TCantidadAux;
+  const std::vector<std::string> claves = {
+      "num_linea_", "articulo_", "concepto",       "cantidad",     "precio",  "iva_",          "por_iva",
+      "imp_iva",    "por_rec",   "imp_rec",        "por_dto",      "imp_dto", "imp_tasas",     "tasa_ud",
+      "base",       "total",     "observaciones",  "magnitud_cajas", "articulo_factorventa", "texto_ampliado",
+      "bultos",     "tarifa_",   "tipo_",          "serie_",       "documento_"};
+  struct TCaso {
+    TCantidadAux aux;
+    const char* cantidadAux;  // null: no such key
+  };
+  for (const TCaso& c : {TCaso{TCantidadAux::Servida, "2"}, TCaso{TCantidadAux::Pedida, "3.5"},
+                         TCaso{TCantidadAux::Ninguna, nullptr}}) {
+    SCOPED_TRACE(c.cantidadAux != nullptr ? c.cantidadAux : "none");
+    TAlbaranVenta documento;
+    documento.Datos().Tipo = 9;
+    documento.GetSerie().Datos().Serie = 4;
+    documento.Datos().Numero = 77;
+    for (const char* articulo : {"A1", "A2"}) {
+      TLineaAlmacen& linea = documento.Lineas().Agregar(std::make_unique<TLineaAlmacen>());
+      linea.SetSalidaAlmacen(&documento);
+      TDatosLineaAlmacen& d = linea.Datos();
+      d.NumLin = documento.Lineas().GetCount() - 1;
+      linea.GetArticulo().Datos().Articulo = articulo;
+      d.CantServida = 2;
+      d.CantPedida = 3.5;
+      d.Comentario = "obs";
+      d.BultosLin = 4;
+      linea.TextoAmpliado() = {"uno", "dos"};
+    }
+    const json lineas = documento_venta_json::Lineas(documento, c.aux);
+    ASSERT_EQ(lineas.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      const json& l = lineas[static_cast<std::size_t>(i)];
+      std::vector<std::string> enviadas;
+      for (const auto& [clave, valor] : l.items()) enviadas.push_back(clave);
+      std::vector<std::string> esperadas = claves;
+      if (c.cantidadAux != nullptr) esperadas.push_back("cantidad_aux");
+      EXPECT_EQ(enviadas, esperadas);
+      EXPECT_EQ(l["num_linea_"], std::to_string(i));
+      EXPECT_EQ(l["articulo_"], i == 0 ? "A1" : "A2");
+      EXPECT_EQ(l["observaciones"], "obs");
+      EXPECT_EQ(l["texto_ampliado"], "uno\ndos");
+      EXPECT_EQ(l["bultos"], "4");
+      EXPECT_EQ(l["tipo_"], "9");
+      EXPECT_EQ(l["serie_"], "4");
+      EXPECT_EQ(l["documento_"], "77");
+      if (c.cantidadAux != nullptr) {
+        EXPECT_EQ(l["cantidad_aux"], c.cantidadAux);
+      }
+    }
+  }
 }
 
 }  // namespace

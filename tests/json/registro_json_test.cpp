@@ -322,8 +322,8 @@ TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
 // name, and a record that is no object refused for the key it lacks.
 TEST(RegistroJSON, AMappersReaderTakesADeclaredKeysTextAndWrongShapesAreRefusedByName) {
   TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
-  formato.Lectura("texto", [](const std::string& t) -> TValorCampo { return t.substr(0, 3); })
-      .Lectura("hora", [](const std::string& t) -> TValorCampo {
+  formato.Convertir("texto", [](const std::string& t) -> TValorCampo { return t.substr(0, 3); })
+      .Convertir("hora", [](const std::string& t) -> TValorCampo {
         TDateTime hora = 0;
         if (TryStrToTime(t, hora)) return hora;
         return claves_json::FechaHora(t);
@@ -335,8 +335,8 @@ TEST(RegistroJSON, AMappersReaderTakesADeclaredKeysTextAndWrongShapesAreRefusedB
   formato.AObjeto(json{{"nombre_cliente", "x"}, {"hora", "02/01/1900 10:00:00"}}, t);
   EXPECT_DOUBLE_EQ(t.Datos().Hora, EncodeDate(1900, 1, 2) + EncodeTime(10, 0, 0, 0)) << "the mapper's other form";
   EXPECT_EQ(formato.DeObjeto(t, kCifrar)["texto"], "abc") << "the way out stays the kind's";
-  EXPECT_THROW(TFormatoJSON(formato).Lectura("nada", {}), std::logic_error);
-  EXPECT_THROW(TFormatoJSON(formato).Propia("propia", {}).Lectura("propia", {}), std::logic_error)
+  EXPECT_THROW(TFormatoJSON(formato).Convertir("nada", {}), std::logic_error);
+  EXPECT_THROW(TFormatoJSON(formato).Propia("propia", {}).Convertir("propia", {}), std::logic_error)
       << "a key no column holds has its own reader";
 
   struct TCaso {
@@ -369,6 +369,82 @@ TEST(RegistroJSON, AMappersReaderTakesADeclaredKeysTextAndWrongShapesAreRefusedB
   EXPECT_EQ(ValorJSON(TValorCampo(-2.6), TTipoValorJSON::Entero), -3);
   EXPECT_EQ(ValorJSON(TValorCampo(7.4), TTipoValorJSON::EnteroTexto), "7");
   EXPECT_EQ(ValorJSON(TValorCampo(std::int64_t{9}), TTipoValorJSON::Entero), 9);
+}
+
+// The readings a mapper chooses for its declared keys: by kind, or every value
+// as its text with the converter's own refusal, or as its text with objects and
+// arrays refused; and a key converted by the mapper's own rule.
+TEST(RegistroJSON, EachReadingTakesAndRefusesValuesAsItsClientsWereAnswered) {
+  using L = TLecturaJSON;
+  const json objeto = {{"a", 1}};
+  struct TCaso {
+    L lectura;
+    json valores;       // besides "nombre_cliente"
+    const char* error;  // "" when taken
+  };
+  const TCaso casos[] = {
+      {L::PorTipo, {{"decimal", "1,5"}}, "Valor no válido para la clave decimal: '1,5'"},
+      {L::Texto, {{"decimal", "1,5"}}, "'1,5' is not a valid floating point value"},
+      {L::TextoSimple, {{"decimal", "1,5"}}, "Valor no válido para la clave decimal: '1,5'"},
+      {L::PorTipo, {{"decimal", objeto}}, "Valor no válido en \"decimal\": {\"a\":1}"},
+      {L::Texto, {{"decimal", objeto}}, "'{\"a\":1}' is not a valid floating point value"},
+      {L::TextoSimple, {{"decimal", objeto}}, "Valor no válido en \"decimal\": {\"a\":1}"},
+      {L::PorTipo, {{"texto", json::array({"x"})}}, "Valor no válido en \"texto\": [\"x\"]"},
+      {L::Texto, {{"texto", json::array({"x"})}}, ""},
+      {L::TextoSimple, {{"texto", json::array({"x"})}}, "Valor no válido en \"texto\": [\"x\"]"},
+      {L::PorTipo, {{"decimal", nullptr}}, ""},
+      {L::Texto, {{"decimal", nullptr}}, "'' is not a valid floating point value"},
+      {L::TextoSimple, {{"decimal", nullptr}}, "Valor no válido para la clave decimal: ''"},
+      {L::Texto, {{"decimal", 2.5}, {"enterotexto", 7}, {"fecha", "15/03/2023"}}, ""},
+      {L::Texto, {{"texto", "nuevo"}, {"enterotexto", "7.5"}}, "'7.5' is not a valid integer value"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.valores.dump() + " read " + std::to_string(static_cast<int>(c.lectura)));
+    TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+    formato.Lectura(c.lectura);
+    json entrada = c.valores;
+    entrada["nombre_cliente"] = "n";
+    TTipos t;
+    t.Datos().Texto = "antes";
+    try {
+      formato.AObjeto(entrada, t);
+      EXPECT_STREQ("", c.error);
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.error);
+      EXPECT_EQ(t.Datos().Texto, "antes") << "nothing was set";
+      EXPECT_EQ(t.Datos().Nombre, "") << "nothing was set";
+      continue;
+    }
+    if (c.valores.contains("texto")) {
+      EXPECT_EQ(t.Datos().Texto, "[\"x\"]");
+    }
+    if (c.valores.contains("enterotexto")) {
+      EXPECT_EQ(t.Datos().Decimal, 2.5);
+      EXPECT_EQ(t.Datos().EnteroTexto, 7);
+      EXPECT_EQ(t.Datos().Fecha, EncodeDate(2023, 3, 15));
+    }
+  }
+
+  // A key read by the mapper's rule: a decimal cut toward zero into an integer
+  // column, refused with the reading's text; the rule takes only declared keys.
+  TFormatoJSON cortado = TFormatoJSON::De(TTipos::Declaracion(), {"nombre", "enterotexto", "estado"});
+  cortado.Lectura(L::TextoSimple).Convertir("enterotexto", [](const std::string& texto) -> TValorCampo {
+    return claves_json::EnteroCortado(texto);
+  });
+  TTipos t;
+  cortado.AObjeto(json{{"nombre_cliente", "n"}, {"enterotexto", "-21.7"}}, t);
+  EXPECT_EQ(t.Datos().EnteroTexto, -21);
+  EXPECT_EQ(cortado.DeObjeto(t, [](std::string_view, json&) {})["enterotexto"], "-21") << "goes out by its kind";
+  try {
+    cortado.AObjeto(json{{"nombre_cliente", "n"}, {"enterotexto", "21,7"}}, t);
+    ADD_FAILURE() << "accepted";
+  } catch (const EClaveJSON& e) {
+    EXPECT_STREQ(e.what(), "Valor no válido para la clave enterotexto: '21,7'");
+  }
+  EXPECT_EQ(t.Datos().EnteroTexto, -21);
+  for (const char* clave : {"estado", "decimal"})
+    EXPECT_THROW(cortado.Convertir(clave, [](const std::string&) { return TValorCampo(); }), std::logic_error)
+        << clave;
 }
 
 }  // namespace

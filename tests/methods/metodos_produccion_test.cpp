@@ -487,9 +487,10 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
   formula.Datos().Numero = 1;
   ASSERT_EQ(formula.Consultar(q), 1);
   const TExportado formulas = Llamar("GetFormulasFabricacionJSON", {{"FIELD_FECHA", "02/05/2024"}});
-  for (const json& o : formulas.lista) {
-    if (o["documento_"] == "1") EXPECT_EQ(o, FormulaFabricacionToJSON(formula));
-  }
+  for (const json& o : formulas.lista)
+    if (o["documento_"] == "1") {
+      EXPECT_EQ(o, FormulaFabricacionToJSON(formula));
+    }
   t.Commit();
 }
 
