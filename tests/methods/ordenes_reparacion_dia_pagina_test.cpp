@@ -39,7 +39,8 @@ struct TClienteOrden {
   const char* estado;
   bool firma;
 };
-constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true}, {41, "NULL", "1234ABC", "NULL", 1, "PTE", false}};
+constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true},
+                                       {41, "NULL", "1234ABC", "NULL", 1, "PTE", false}};
 
 // A two-pixel PNG.
 constexpr const char* kFirma =
