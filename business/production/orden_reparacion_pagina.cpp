@@ -5,6 +5,7 @@
 // query of their own so that the caller's stays free.
 #include <vector>
 
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/pagina_venta.h"
@@ -60,6 +61,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
     for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
   CargarTrabajosPagina(query, leidas, clavesLeidas, memo);
+  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
 
   TIBQuery privada(query.Database(), query.Transaction());
   for (std::size_t i = 0; i < ordenes.size(); ++i) {

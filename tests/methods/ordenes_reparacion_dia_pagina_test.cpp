@@ -48,8 +48,9 @@ constexpr const char* kFirma =
     "000000049454E44AE426082'";
 
 // The rows of order 2/`numero` on `dia` of `c`: jobs 1 and 2, each with a tyre
-// of a stored size (a breakdown with its value row) and a filter as raw
-// materials, a labour, a machine and another-item line; an advance with two
+// of a stored size (a breakdown with its value row), a filter and a tyre of a
+// size no stored breakdown has (its breakdown and stock read for the line) as
+// raw materials, a labour, a machine and another-item line; an advance with two
 // movements (due date `vencimiento`) and an attachment.
 std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden& c, int vencimiento) {
   const std::string clave = "24, 2, " + std::to_string(numero);
@@ -70,8 +71,8 @@ std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden&
     const std::string linea = std::to_string(trabajo * 1000 + 1);
     filas.push_back("INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, COSTETOTAL, VENTATOTAL, "
                     "OBSERVACIONES) VALUES (" + clave + ", " + t + ", " + t + ", 60, 150, 'Trabajo " + t + "')");
-    const char* const articulos[] = {"TLR-NEUMATICO", "TLR-FILTRO"};
-    for (int a = 0; a < 2; ++a)
+    const char* const articulos[] = {"TLR-NEUMATICO", "TLR-FILTRO", "TLR-NEUMATICO"};
+    for (int a = 0; a < 3; ++a)
       filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, "
                       "ALMACEN_, CONCEPTO, CANTIDAD, PRECIO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, "
                       "TRABAJO_, FECHA_CONSUMO, PRECIOVENTA, TOTALVENTA, FACTURABLE) VALUES (" + clave + ", " +
@@ -81,6 +82,9 @@ std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden&
     filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
                     "VALOR_, VALOR_LIN) VALUES (" + clave + ", " + linea +
                     ", 'MEDIDA', 1, 'TLR-NEUMATICO', '205/55R16', '205/55 R16')");
+    filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+                    "VALOR_, VALOR_LIN) VALUES (" + clave + ", " + std::to_string(trabajo * 1000 + 3) +
+                    ", 'MEDIDA', NULL, 'TLR-NEUMATICO', '175/70R14', '175/70 R14')");
     filas.push_back("INSERT INTO ORDEN_TRABAJO_MO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, VENDEDOR_, CANTIDAD, "
                     "COSTEUD, COSTETOTAL, MAG_OPERARIO, FECHA_CONSUMO, VENTAUD, VENTATOTAL, FACTURABLE, BASE, IVA_, "
                     "IVA, IMPORTEIVA) VALUES (" + clave + ", " + t + ", " + linea + ", '02', 1.5, 18.5, 27.75, 1, " +
@@ -186,7 +190,7 @@ TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatem
       EXPECT_EQ(respuesta.contains("firma"), c.firma);
       ASSERT_EQ(respuesta.at("ordenes_trabajo").size(), 2u);
       for (const json& trabajo : respuesta.at("ordenes_trabajo")) {
-        EXPECT_EQ(trabajo.at("lineas_materia_prima").size(), 2u);
+        EXPECT_EQ(trabajo.at("lineas_materia_prima").size(), 3u);
         for (const char* clave : {"lineas_mano_obra", "lineas_maquinaria", "lineas_otros_items"})
           EXPECT_EQ(trabajo.at(clave).size(), 1u) << clave;
       }
