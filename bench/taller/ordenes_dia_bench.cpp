@@ -16,9 +16,10 @@
 //                every row fetched and its texts decoded; no JSON.
 // Each step runs one call of each, one right after the other. The program prints
 // their times and ratio, the statements of each per call (the service's are the
-// same for every day: a constant number per slice of 64 orders, whatever the
-// orders, jobs and lines, printed beside those of a day of 64 orders) and the
-// process's private memory after the first call, every tenth and the last.
+// same for every day: per slice of 64 orders, one statement per table and what
+// the slice names read once per distinct code, never more with the orders, jobs
+// or lines; printed beside those of a day of 64 orders) and the process's
+// private memory after the first call, every tenth and the last.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
