@@ -275,7 +275,7 @@ int TConjuntoDesgloses::Guardar(TIBSQL& sql) {
 }
 
 void TConjuntoDesgloses::SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como,
-                                          TIBQuery& query) {
+                                          TIBQuery& query, std::vector<TDesglose*>* sinStock) {
   if (const int i = BuscarDesglose(leido.get(), como); i >= 0) {
     GetItem(i).Datos().Seleccionado = true;
     return;
@@ -283,7 +283,11 @@ void TConjuntoDesgloses::SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCom
   leido->Datos().Seleccionado = true;
   leido->SetNuevo(false);
   leido->SetCargado(true);
-  Agregar(std::move(leido)).CargarStock(query);
+  TDesglose& agregado = Agregar(std::move(leido));
+  if (sinStock != nullptr)
+    sinStock->push_back(&agregado);
+  else
+    agregado.CargarStock(query);
 }
 
 int TConjuntoDesgloses::BuscarDesglose(const TDesglose* desglose, TCompararValores como) const {

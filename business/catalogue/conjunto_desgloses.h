@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "business/catalogue/desglose.h"
 #include "business/core/lista_propia.h"
@@ -65,8 +66,10 @@ class TConjuntoDesgloses {
   // Selects the breakdown a stored line names, rebuilt from its value rows: the
   // first of the set that matches `leido` as `como` compares (`leido` dropped),
   // else `leido` itself, added selected, loaded and not new, with its stock rows
-  // read through `query`.
-  void SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como, TIBQuery& query);
+  // read through `query`, or left to the caller (a page reads them for all its
+  // lines at once) by appending it to `sinStock` when given.
+  void SeleccionarLeido(std::unique_ptr<TDesglose> leido, TCompararValores como, TIBQuery& query,
+                        std::vector<TDesglose*>* sinStock = nullptr);
   int BuscarPorCodigo(int numero) const;
 
   int GetCount() const { return FDesgloses.GetCount(); }

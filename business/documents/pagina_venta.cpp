@@ -22,12 +22,13 @@ const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   return leido;
 }
 
-void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query) {
-  std::unique_ptr<TArticuloConObjetos>& leido = FCompletos[destino.Datos().Articulo];
+void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar) {
+  std::unique_ptr<TArticuloConObjetos>& leido =
+      FCompletos[destino.Datos().Articulo + (sinGenerar ? "\x1f" "1" : "\x1f" "0")];
   if (!leido) {
     leido = std::make_unique<TArticuloConObjetos>();
     leido->Articulo().Datos().Articulo = destino.Datos().Articulo;
-    leido->Articulo().ConsultarCompleto(query, true);
+    leido->Articulo().ConsultarCompleto(query, sinGenerar);
   }
   destino.Copiar(leido->Articulo());
 }

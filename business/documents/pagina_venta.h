@@ -43,9 +43,9 @@ class TPaginaVenta {
   // copy keeps of its own (not its notes nor its attached files); answers the
   // page's customer.
   const TCliente& Cargar(TCliente& destino, TIBQuery& query);
-  // `destino` (holding its code) as ConsultarCompleto(query, true) leaves it,
-  // its classification objects (VAT type among them) copied too.
-  void ArticuloCompleto(TArticulo& destino, TIBQuery& query);
+  // `destino` (holding its code) as ConsultarCompleto(query, sinGenerar) leaves
+  // it, its classification objects (VAT type among them) copied too.
+  void ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar = true);
   // The article's properties and, when it has some, its stored breakdowns
   // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
   // them, read once per page for each code.
@@ -74,3 +74,13 @@ class TPaginaVenta {
   std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
   std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
 };
+
+// `destino` read by its own Consultar, or once for the page `pagina` when there
+// is one (TPaginaVenta::Cargar).
+template <class T>
+void CargarDePagina(TPaginaVenta* pagina, T& destino, TIBQuery& query) {
+  if (pagina != nullptr)
+    pagina->Cargar(destino, query);
+  else
+    destino.Consultar(query);
+}

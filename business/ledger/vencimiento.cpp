@@ -173,13 +173,17 @@ int TVencimiento::CargarMovimientos(TIBQuery& query) {
   query.Open();
   for (; !query.Eof(); query.Next()) FMovimientos.Agregar(NuevoMovimiento()).LeerDeDataSet(query);
   query.Close();
+  FMovimientosLeidos = true;
   return FMovimientos.GetCount();
 }
 
 void TVencimiento::CargarMovimientosPagina(TIBQuery& query, std::span<TVencimiento* const> vencimientos) {
+  std::vector<TVencimiento*> pendientes;
   std::vector<std::vector<TValorSQL>> claves;
   for (TVencimiento* v : vencimientos) {
+    if (v->FMovimientosLeidos) continue;
     v->LimpiarMovimientos();
+    pendientes.push_back(v);
     claves.push_back({TValorSQL::Entero(v->Datos().Vencimiento)});
   }
   const TPaginaClaves pagina({"M.VENCIMIENTO_"}, std::move(claves));
@@ -187,11 +191,12 @@ void TVencimiento::CargarMovimientosPagina(TIBQuery& query, std::span<TVencimien
     consulta.Abrir(query);
     for (; !query.Eof(); query.Next())
       for (const int i : pagina.Duenos(query)) {
-        TVencimiento& v = *vencimientos[static_cast<std::size_t>(i)];
+        TVencimiento& v = *pendientes[static_cast<std::size_t>(i)];
         v.FMovimientos.Agregar(v.NuevoMovimiento()).LeerDeDataSet(query);
       }
     query.Close();
   }
+  for (TVencimiento* v : pendientes) v->FMovimientosLeidos = true;
 }
 
 void TVencimiento::AnadirMovimiento(TIBQuery& query, const TMovimientoCartera& origen, double importe) {

@@ -80,10 +80,15 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   // Replaces the movements held with the stored ones in NUMERO order; returns how
   // many.
   int CargarMovimientos(TIBQuery& query);
-  // CargarMovimientos for each of `vencimientos`, in one query per slice of
-  // their numbers.
+  // CargarMovimientos for each of `vencimientos` whose movements were not read
+  // yet (by either), in one query per slice of their numbers: a page's load
+  // reads them once, and a mapper that asks again for one of its due dates
+  // finds them read.
   static void CargarMovimientosPagina(TIBQuery& query, std::span<TVencimiento* const> vencimientos);
-  int LimpiarMovimientos() { return FMovimientos.Limpiar(); }
+  int LimpiarMovimientos() {
+    FMovimientosLeidos = false;
+    return FMovimientos.Limpiar();
+  }
   TMovimientos& Movimientos() { return FMovimientos; }
   const TMovimientos& Movimientos() const { return FMovimientos; }
   // A settlement movement copying `origen` (date, concept, description,
@@ -151,6 +156,7 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   TSumas Sumas(TIBQuery& query) const;
 
   TMovimientos FMovimientos;
+  bool FMovimientosLeidos = false;  // FMovimientos as stored, read by a load
   std::string FAviso;
 };
 

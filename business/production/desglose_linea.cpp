@@ -64,5 +64,6 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
 
   articulo.GetDesgloses().SeleccionarLeido(
       std::move(desglose),
-      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar);
+      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar,
+      pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
 }

@@ -15,7 +15,9 @@
 // breakdowns with as many values, equal position by position (trimmed codes; a
 // formula line's descriptions), is selected and the built one dropped; without
 // one the built breakdown is selected, loaded and not new, added to the article
-// and loads its stock rows. A line without such rows gets no breakdown.
+// and loads its stock rows (with a page, the page's DesglosesConStock takes it,
+// and the page's loader reads the stock of them all at once). A line without
+// such rows gets no breakdown.
 #pragma once
 
 class TArticulo;

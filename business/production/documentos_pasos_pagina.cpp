@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/pagina_venta.h"
@@ -62,6 +63,7 @@ std::vector<bool> CargarPaginaPasos(TIBQuery& query, std::span<TDocumento* const
   TProceso::CargarPasosPagina(
       query, duenos, T::kTablaPasos,
       [&](std::size_t i) -> TProceso& { return documentos[i]->NuevoProceso(); }, memo);
+  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
   for (T* documento : documentos) ficheros.push_back(documento->GetFicheros());

@@ -67,10 +67,7 @@ void TFormulaFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVe
   try {
     TDocumento::LeerCabecera(dataset);
     TIBQuery query(dataset.Database(), dataset.Transaction());
-    if (pagina != nullptr)
-      pagina->Cargar(GetSerie(), query);
-    else
-      GetSerie().Consultar(query);
+    CargarDePagina(pagina, GetSerie(), query);
   } catch (const std::exception& e) {
     // What was read stays; the mark keeps the formula from being written back.
     MarcarErrorLectura(GetNombre() + ": " + e.what());

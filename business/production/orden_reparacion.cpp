@@ -9,6 +9,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/pagina_venta.h"
 #include "business/ledger/anticipos.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
@@ -218,34 +219,35 @@ int TOrdenReparacion::Consultar(TIBQuery& query) {
 
 void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerCabeceraCon(fila, true); }
 
-void TOrdenReparacion::LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos) {
+void TOrdenReparacion::LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos, TPaginaVenta* pagina) {
   // A column or a load that fails stops the read: what was read is served, and
   // the mark keeps the order from being written back.
   try {
     TDocumento::LeerCabecera(fila);
     TIBQuery privada(fila.Database(), fila.Transaction());
-    CargarObjetosCabecera(privada, anticipos);
+    CargarObjetosCabecera(privada, anticipos, pagina);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
 }
 
-void TOrdenReparacion::CargarObjetosCabecera(TIBQuery& query, bool anticipos) {
-  GetSerie().Consultar(query);
-  if (NumeroCliente() > 0) FCliente->Consultar(query);
+void TOrdenReparacion::CargarObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina) {
+  const auto cargar = [&](auto& objeto) { CargarDePagina(pagina, objeto, query); };
+  cargar(GetSerie());
+  if (NumeroCliente() > 0) cargar(*FCliente);
   if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
     const auto& contactos = FCliente->Contactos();
     for (int i = 0; i < contactos.GetCount(); ++i)
       if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
   }
   FSubcuenta->NumeroCliente() = NumeroCliente();
-  if (FSubcuenta->Datos().Numero > 0) FSubcuenta->Consultar(query);
-  if (!FAutomovil->Datos().Matricula.empty()) FAutomovil->Consultar(query);
-  if (!FAlmacen->Datos().Almacen.empty()) FAlmacen->Consultar(query);
-  if (!FVendedor->DatosUsuario().Vendedor.empty()) FVendedor->Consultar(query);
-  if (FFormaPago->Datos().FormaPago != 0) FFormaPago->Consultar(query);
+  if (FSubcuenta->Datos().Numero > 0) cargar(*FSubcuenta);
+  if (!FAutomovil->Datos().Matricula.empty()) cargar(*FAutomovil);
+  if (!FAlmacen->Datos().Almacen.empty()) cargar(*FAlmacen);
+  if (!FVendedor->DatosUsuario().Vendedor.empty()) cargar(*FVendedor);
+  if (FFormaPago->Datos().FormaPago != 0) cargar(*FFormaPago);
   if (anticipos) CargarAnticipos(query);
-  if (!FEstado->Datos().Estado.empty()) FEstado->Consultar(query);
+  if (!FEstado->Datos().Estado.empty()) cargar(*FEstado);
 }
 
 // --- Saving --------------------------------------------------------------------------------

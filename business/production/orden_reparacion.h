@@ -41,6 +41,7 @@ class TAutomovil;
 class TCliente;
 class TEstadoOrdenRep;
 class TFormaPago;
+class TPaginaVenta;
 class TSubcuenta;
 class TTrabajoReparacion;
 class TVendedor;
@@ -181,15 +182,18 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
-  // LeerCabecera, with the advances or without them (the page loads them after).
-  void LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos);
-  // The objects the header names, loaded in order with `query`.
-  void CargarObjetosCabecera(TIBQuery& query, bool anticipos);
+  // LeerCabecera, with the advances or without them (the page loads them after),
+  // what the header names read once for the page `pagina` when there is one.
+  void LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos, TPaginaVenta* pagina = nullptr);
+  // The objects the header names, loaded in order with `query`, or copied from
+  // the page's (`pagina`, null for none).
+  void CargarObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina);
   // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
   // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
-  // lines read the same way; their articles and totals are CompletarTrabajos'.
+  // lines read the same way, what the lines name read once for `pagina`; their
+  // articles and totals are CompletarTrabajos'.
   static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                   const std::vector<std::vector<TValorSQL>>& claves);
+                                   const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina);
   // The advances of `ordenes` in one statement per slice of `claves`; a row that
   // fails marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
@@ -202,8 +206,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
   // A job from the current ORDEN_TRABAJO row, appended.
   void LeerTrabajo(TIBQuery& fila);
-  // Each job's article and totals (its lines already read).
-  void CompletarTrabajos(TIBQuery& query);
+  // Each job's article (read once for `pagina` when there is one) and totals
+  // (its lines already read).
+  void CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina = nullptr);
   // Books (+1) or undoes (-1) the raw materials' stock, then rewrites the order.
   void MoverStockTrabajos(TIBSQL& sql, int signo);
 

@@ -1,12 +1,15 @@
-// TOrdenReparacion's page load (CargarDocumentos): the headers, the advances,
-// the jobs with their four kinds of lines and the attachments of a page in
-// statements bound by the page's keys; what each header names, the jobs'
-// articles and what each line names still loaded order by order or line by
-// line, on a query of their own so that the caller's stays free.
+// TOrdenReparacion's page load (CargarDocumentos): the headers, the advances
+// with their movements, the jobs with their four kinds of lines and the
+// attachments of a page in statements bound by the page's keys; what the
+// headers, jobs and lines name read once for the page (TPaginaVenta), on a
+// query of their own so that the caller's stays free.
 #include <vector>
 
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/pagina_venta.h"
+#include "business/ledger/anticipos.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
 
@@ -19,6 +22,7 @@ void TOrdenReparacion::LeerFilaPagina(TIBCustomStatement& fila) {
 std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina) {
   std::vector<bool> encontrados(pagina.size(), false);
   if (pagina.empty()) return encontrados;
+  TPaginaVenta memo;
   std::vector<TOrdenReparacion*> ordenes;
   std::vector<std::vector<TValorSQL>> claves;
   for (TDocumento* d : pagina) {
@@ -38,7 +42,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
       TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
-      orden.LeerCabeceraCon(query, false);
+      orden.LeerCabeceraCon(query, false, &memo);
     }
     query.Close();
   }
@@ -51,11 +55,17 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       clavesLeidas.push_back(claves[i]);
     }
   CargarAnticiposPagina(query, leidas, clavesLeidas);
-  CargarTrabajosPagina(query, leidas, clavesLeidas);
+  // The advances' movements, which the order's mapper reads (and then finds read).
+  std::vector<TVencimiento*> vencimientos;
+  for (TOrdenReparacion* orden : leidas)
+    for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
+  TVencimiento::CargarMovimientosPagina(query, vencimientos);
+  CargarTrabajosPagina(query, leidas, clavesLeidas, memo);
+  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
 
   TIBQuery privada(query.Database(), query.Transaction());
   for (std::size_t i = 0; i < ordenes.size(); ++i) {
-    if (encontrados[i]) ordenes[i]->CompletarTrabajos(privada);
+    if (encontrados[i]) ordenes[i]->CompletarTrabajos(privada, &memo);
     ordenes[i]->SetNuevo(false);
     ordenes[i]->SetModificado(false);
   }

@@ -4,6 +4,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/pagina_venta.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/linea_mano_obra.h"
@@ -94,7 +95,7 @@ int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
 }
 
 void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                            const std::vector<std::vector<TValorSQL>>& claves) {
+                                            const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina) {
   for (TOrdenReparacion* orden : ordenes) orden->LimpiarTrabajos();
   const TPaginaClaves trabajos({"TOR.TIPO_", "TOR.SERIE_", "TOR.NUMERO_"}, claves);
   for (const TConsulta& consulta :
@@ -108,7 +109,7 @@ void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<T
   std::vector<TTrabajoReparacion*> todos;
   for (TOrdenReparacion* orden : ordenes)
     for (const auto& trabajo : orden->Trabajos()) todos.push_back(trabajo.get());
-  TTrabajoReparacion::CargarLineasPagina(query, todos);
+  TTrabajoReparacion::CargarLineasPagina(query, todos, pagina);
 }
 
 void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
@@ -117,10 +118,15 @@ void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
   DeclaracionFila().Leer(trabajo, fila);
 }
 
-void TOrdenReparacion::CompletarTrabajos(TIBQuery& query) {
+void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina) {
   for (const auto& trabajo : Trabajos()) {
     TArticulo& articulo = trabajo->GetArticulo();
-    if (!articulo.Datos().Articulo.empty()) articulo.Consultar(query);
+    if (!articulo.Datos().Articulo.empty()) {
+      if (pagina != nullptr)
+        pagina->ArticuloCompleto(articulo, query, false);
+      else
+        articulo.Consultar(query);
+    }
     trabajo->CalcularTotales();
   }
 }

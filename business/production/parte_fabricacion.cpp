@@ -116,12 +116,7 @@ void TParteFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVent
     TDocumento::LeerCabecera(dataset);
     Datos().ImporteTotal = Datos().CosteTotal;
     TIBQuery query(dataset.Database(), dataset.Transaction());
-    const auto cargar = [&](auto& objeto) {
-      if (pagina != nullptr)
-        pagina->Cargar(objeto, query);
-      else
-        objeto.Consultar(query);
-    };
+    const auto cargar = [&](auto& objeto) { CargarDePagina(pagina, objeto, query); };
     cargar(GetSerie());
     for (TAlmacen* almacen : {&GetAlmacen(), FAlmacenDestino.get()})
       if (!almacen->Datos().Almacen.empty()) cargar(*almacen);

@@ -10,6 +10,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/core/nuevo_codigo.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/pagina_venta.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -225,11 +226,14 @@ int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
   return filas;
 }
 
-void TTrabajoReparacion::LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar) {
+void TTrabajoReparacion::LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
   TLineaMateriaPrima::Declaracion().Leer(linea, query, {}, static_cast<int>(TFilaMateriaPrima::Trabajo));
   TArticulo& articulo = linea.GetArticulo();
-  articulo.ConsultarCompleto(auxiliar, true);
+  if (pagina != nullptr)
+    pagina->ArticuloCompleto(articulo, auxiliar);
+  else
+    articulo.ConsultarCompleto(auxiliar, true);
   // The VAT the line was saved with.
   TDatosIva& iva = articulo.GetIva()->Datos();
   iva.Iva = query.FieldByName("IVA_").AsInteger();
@@ -239,8 +243,8 @@ void TTrabajoReparacion::LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxili
   linea.GetAlmacen().LeerDeDataSet(query);
   linea.Fabricacion().CosteUd = linea.Datos().Precio;
   linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
-  LeerPackLinea(linea, auxiliar);
-  LeerDesgloseLinea(query, articulo, auxiliar);
+  LeerPackLinea(linea, auxiliar, pagina);
+  LeerDesgloseLinea(query, articulo, auxiliar, TValoresLinea::Stock, pagina);
 }
 
 template <class L>
@@ -264,7 +268,8 @@ namespace {
 
 template <class L>
 void CargarCostePagina(TIBQuery& query, const TPaginaClaves& ordenes, const TPaginaClaves& duenos,
-                       std::span<TTrabajoReparacion* const> trabajos, L& (TTrabajoReparacion::*nueva)()) {
+                       std::span<TTrabajoReparacion* const> trabajos, L& (TTrabajoReparacion::*nueva)(),
+                       TPaginaVenta& pagina) {
   TIBQuery auxiliar(query.Database(), query.Transaction());
   const std::string cabeza =
       "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(TTablaCoste::Trabajo)) + " T " + L::UnionMaestro();
@@ -273,14 +278,15 @@ void CargarCostePagina(TIBQuery& query, const TPaginaClaves& ordenes, const TPag
     consulta.Abrir(query);
     for (; !query.Eof(); query.Next())
       for (const int i : duenos.Duenos(query))
-        (trabajos[static_cast<std::size_t>(i)]->*nueva)().LeerFila(query, TTablaCoste::Trabajo, auxiliar);
+        (trabajos[static_cast<std::size_t>(i)]->*nueva)().LeerFila(query, TTablaCoste::Trabajo, auxiliar, &pagina);
     query.Close();
   }
 }
 
 }  // namespace
 
-void TTrabajoReparacion::CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos) {
+void TTrabajoReparacion::CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos,
+                                            TPaginaVenta& pagina) {
   std::vector<std::vector<TValorSQL>> ordenes;
   std::vector<std::vector<TValorSQL>> claves;
   for (TTrabajoReparacion* trabajo : trabajos) {
@@ -301,15 +307,15 @@ void TTrabajoReparacion::CargarLineasPagina(TIBQuery& query, std::span<TTrabajoR
     consulta.Abrir(query);
     while (!query.Eof()) {
       if (const int i = porTrabajo.Dueno(query); i >= 0)
-        trabajos[static_cast<std::size_t>(i)]->LeerLineaMateriaPrima(query, auxiliar);
+        trabajos[static_cast<std::size_t>(i)]->LeerLineaMateriaPrima(query, auxiliar, &pagina);
       else
         query.Next();
     }
     query.Close();
   }
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaManoObra);
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaMaquinaria);
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaOtros);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaManoObra, pagina);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaMaquinaria, pagina);
+  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaOtros, pagina);
 }
 
 int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {

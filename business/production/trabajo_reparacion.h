@@ -44,6 +44,7 @@
 #include "platform/rtl/directed_rounding.h"
 
 class TOrdenReparacion;
+class TPaginaVenta;
 
 struct TDatosTrabajoReparacion {
   std::int32_t Trabajo = 0;
@@ -139,8 +140,10 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   virtual int CargarLineasMaquinaria(TIBQuery& query);
   virtual int CargarLineasOtros(TIBQuery& query);
   // The four kinds of lines of `trabajos` (each with its order set), appended,
-  // in one statement per table and slice of their orders' keys.
-  static void CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos);
+  // in one statement per table and slice of their orders' keys; what the lines
+  // name (articles, packs, breakdowns, operators' units) read once for `pagina`.
+  static void CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos,
+                                 TPaginaVenta& pagina);
 
  protected:
   void TrasLeer(TIBCustomStatement& dataset) override;
@@ -148,8 +151,8 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
 
  private:
   // A raw-material line from the current row on, its rows read (the query left
-  // on the next line's first row).
-  void LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar);
+  // on the next line's first row); its article read once for `pagina` when set.
+  void LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
   // "El trabajo N no es válido." unless `trabajo` numbers its lines within 32 bits.
   static void ComprobarCodigo(std::int64_t trabajo);
   template <class L>

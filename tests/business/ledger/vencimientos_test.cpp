@@ -2,6 +2,7 @@
 // advances against a demo company.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "business/ledger/concepto_cartera.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/ledger/vencimientos_factura.h"
+#include "platform/db/ib_statement.h"
 #include "tests/business/ledger/cartera_filas.h"
 
 namespace {
@@ -355,6 +357,42 @@ TEST_F(VencimientosTest, TwoApplicationsOfOneAdvanceAtOnceCollideCleanly) {
 }
 
 // Instalments --------------------------------------------------------------------------
+
+// A page reads each due date's movements once: asked again (a mapper after the
+// page's load) it runs nothing and keeps them; the single load and a cleared
+// list read them anew.
+TEST_F(VencimientosTest, APageReadsTheMovementsOfTheDueDatesNotReadYet) {
+  Terceros();
+  Anticipo(72, 40, 9, 1, 6, 0);
+  Anticipo(73, 50, 9, 1, 7, 0);
+  Movimiento(73, 3, 'C', 0, 0, "A");
+  TVtoAnticipoCobro a, b;
+  a.SetVencimiento(72);
+  b.SetVencimiento(73);
+  TVencimiento* const ambos[] = {&a, &b};
+  const auto pagina = [&] {
+    const std::uint64_t antes = SentenciasEjecutadas();
+    TVencimiento::CargarMovimientosPagina(Query(), ambos);
+    return SentenciasEjecutadas() - antes;
+  };
+  EXPECT_EQ(pagina(), 1u);
+  EXPECT_EQ(a.Movimientos().GetCount(), 2);
+  EXPECT_EQ(b.Movimientos().GetCount(), 3);
+  EXPECT_EQ(b.Movimientos().GetItem(2).Datos().Numero, 3);
+
+  Movimiento(72, 3, 'C', 0, 0, "A");
+  EXPECT_EQ(pagina(), 0u);
+  EXPECT_EQ(a.Movimientos().GetCount(), 2) << "read by the page, kept";
+  EXPECT_EQ(a.CargarMovimientos(Query()), 3) << "the single load reads anew";
+  EXPECT_EQ(pagina(), 0u);
+  EXPECT_EQ(a.Movimientos().GetCount(), 3);
+
+  Movimiento(72, 4, 'C', 0, 0, "A");
+  a.LimpiarMovimientos();
+  EXPECT_EQ(pagina(), 1u);
+  EXPECT_EQ(a.Movimientos().GetCount(), 4);
+  EXPECT_EQ(b.Movimientos().GetCount(), 3) << "not read twice";
+}
 
 TEST_F(VencimientosTest, ASalesInstalmentLoadsItsInvoiceAndSettles) {
   Terceros();

@@ -1,0 +1,200 @@
+// The day of repair orders loads set-based: the day's answer equals, order by
+// order, what each order answers loaded on its own (Consultar and its mapper),
+// while orders of one page share what their headers, jobs and lines name, and a
+// day of four orders runs as many statements as a day of two.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "business/production/orden_reparacion.h"
+#include "erp/embedded_scripts.h"
+#include "erp/script_runner.h"
+#include "json/orden_reparacion_json.h"
+#include "platform/db/ib_statement.h"
+#include "platform/db/ibx.h"
+#include "tests/methods/exportaciones.h"
+#include "tests/service/entorno_servicio.h"
+#include "tests/support/company_database.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kEmpresa = "ORP";
+
+// What tells two orders of a page apart: customer 1 through sub-account 4 (its
+// vehicle 5678DEF, contact 2, payment form 2, state REP, a signature) and
+// customer 41 directly (1234ABC, payment form 1, state PTE).
+struct TClienteOrden {
+  int cliente;
+  const char* subcuenta;
+  const char* matricula;
+  const char* contacto;
+  int formaPago;
+  const char* estado;
+  bool firma;
+};
+constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true},
+                                       {41, "NULL", "1234ABC", "NULL", 1, "PTE", false}};
+
+// A two-pixel PNG.
+constexpr const char* kFirma =
+    "X'89504E470D0A1A0A0000000D4948445200000002000000010800000000D14920560000000B49444154789C6360F80F000102010042BEBC680"
+    "000000049454E44AE426082'";
+
+// The rows of order 2/`numero` on `dia` of `c`: jobs 1 and 2, each with a tyre
+// of a stored size (a breakdown with its value row), a filter and a tyre of a
+// size no stored breakdown has (its breakdown and stock read for the line) as
+// raw materials, a labour, a machine and another-item line; an advance with two
+// movements (due date `vencimiento`) and an attachment.
+std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden& c, int vencimiento) {
+  const std::string clave = "24, 2, " + std::to_string(numero);
+  const std::string fecha = std::string("'2031-06-") + dia + " 10:00:00'";
+  std::vector<std::string> filas{
+      "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, SUBCUENTA, FECHA, ALMACENDESTINO_, NUMLINEAS, "
+      "REFERENCIA, VENDEDOR_, FORMAPAGO_, NUMEROCONT_, COSTETOTAL, VENTATOTAL, BASE, TOTALIVA, STOCK, FINALIZADA, "
+      "MATRICULA_, ANTICIPO, ANTICIPOTOTAL, ESTADO_, TIMEUPDATE, OR_FIRMA, OR_FECHAFIRMA) VALUES (" + clave + ", " +
+          std::to_string(c.cliente) + ", " + c.subcuenta + ", " + fecha + ", '01', 2, 'Ref " + std::to_string(numero) +
+          "', '02', " + std::to_string(c.formaPago) + ", " + c.contacto + ", 120, 300, 250, 50, 'N', 'N', '" +
+          c.matricula + "', 30, 30, '" + c.estado + "', " + fecha + ", " + (c.firma ? kFirma : "NULL") + ", " +
+          (c.firma ? fecha : "NULL") + ")",
+      "INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES (" +
+          clave + ", 'Foto', 'foto.jpg', 'Entrada', " + fecha + ")",
+  };
+  for (const int trabajo : {1, 2}) {
+    const std::string t = std::to_string(trabajo);
+    const std::string linea = std::to_string(trabajo * 1000 + 1);
+    filas.push_back("INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, COSTETOTAL, VENTATOTAL, "
+                    "OBSERVACIONES) VALUES (" + clave + ", " + t + ", " + t + ", 60, 150, 'Trabajo " + t + "')");
+    const char* const articulos[] = {"TLR-NEUMATICO", "TLR-FILTRO", "TLR-NEUMATICO"};
+    for (int a = 0; a < 3; ++a)
+      filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, "
+                      "ALMACEN_, CONCEPTO, CANTIDAD, PRECIO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, "
+                      "TRABAJO_, FECHA_CONSUMO, PRECIOVENTA, TOTALVENTA, FACTURABLE) VALUES (" + clave + ", " +
+                      std::to_string(trabajo * 1000 + 1 + a) + ", '" + articulos[a] + "', 'UD', 31, '01', 'Pieza', " +
+                      std::to_string(a + 1) + ", 10, 10, 20, 21, 4.2, 10, " + t + ", " + fecha +
+                      ", 20, 24.2, 'S')");
+    filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+                    "VALOR_, VALOR_LIN) VALUES (" + clave + ", " + linea +
+                    ", 'MEDIDA', 1, 'TLR-NEUMATICO', '205/55R16', '205/55 R16')");
+    filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+                    "VALOR_, VALOR_LIN) VALUES (" + clave + ", " + std::to_string(trabajo * 1000 + 3) +
+                    ", 'MEDIDA', NULL, 'TLR-NEUMATICO', '175/70R14', '175/70 R14')");
+    filas.push_back("INSERT INTO ORDEN_TRABAJO_MO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, VENDEDOR_, CANTIDAD, "
+                    "COSTEUD, COSTETOTAL, MAG_OPERARIO, FECHA_CONSUMO, VENTAUD, VENTATOTAL, FACTURABLE, BASE, IVA_, "
+                    "IVA, IMPORTEIVA) VALUES (" + clave + ", " + t + ", " + linea + ", '02', 1.5, 18.5, 27.75, 1, " +
+                    fecha + ", 40, 72.6, 'S', 60, 31, 21, 12.6)");
+    filas.push_back("INSERT INTO ORDEN_TRABAJO_MAQ (TIPO_, SERIE_, NUMERO_, TRABAJO_, MAQUINA_, NUMLIN, CANTIDAD, "
+                    "COSTEUD, COSTETOTAL, VENTAUD, VENTATOTAL, FECHA_CONSUMO, FACTURABLE, BASE, IVA_, IVA, IMPORTEIVA) "
+                    "VALUES (" + clave + ", " + t + ", 'ELEVADOR', " + linea + ", 1, 12.5, 12.5, 30, 36.3, " + fecha +
+                    ", 'S', 30, 31, 21, 6.3)");
+    filas.push_back("INSERT INTO ORDEN_TRABAJO_OT (TIPO_, SERIE_, NUMERO_, TRABAJO_, ITEMPROCESOVARIOS_, NUMLIN, "
+                    "CANTIDAD, COSTEUD, COSTETOTAL, FECHA_CONSUMO, VENTATOTAL, VENTAUD, FACTURABLE, BASE, IVA_, IVA, "
+                    "IMPORTEIVA) VALUES (" + clave + ", " + t + ", 'RESIDUOS', " + linea + ", 4, 1.5, 6, " + fecha +
+                    ", 14.52, 3, 'N', 12, 31, 21, 2.52)");
+  }
+  const std::string v = std::to_string(vencimiento);
+  const std::string dia10 = std::string("'2031-06-") + dia + "'";
+  filas.push_back("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, VENDEDOR_, "
+                  "REFERENCIA) VALUES (" + v + ", 'A', " + dia10 + ", 'Anticipo', 30, 'CH', '02', 'Señal')");
+  filas.push_back("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (" +
+                  v + ", " + std::to_string(c.cliente) + ", 2, " + std::to_string(numero) + ", 24, 1)");
+  for (const int m : {1, 2})
+    filas.push_back("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, "
+                    "SUBTIPO) VALUES (" + v + ", " + std::to_string(m) + ", " + dia10 + ", 'C', 'Anticipo', " +
+                    (m == 1 ? "30, 0" : "0, 30") + ", 'A')");
+  return filas;
+}
+
+// Orders 2/9101 (customer 1) and 2/9102 (41) on 1 June 2031; 2/9201 to 2/9204
+// (1, 41, 1, 41) on 2 June.
+class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    entorno_ = new TEntornoServicio("ordenes_reparacion_dia_pagina");
+    entorno_->AnadirEmpresa(kEmpresa);
+    TIBDatabase bd;
+    AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
+    RunSqlScript(bd, CompanyWorkshopDemoScript());
+    TIBTransaction t(&bd);
+    t.StartTransaction();
+    TIBSQL sql(&bd, &t);
+    int vencimiento = 9100;
+    for (const auto& [dia, ordenes] : {std::pair{"01", 2}, std::pair{"02", 4}})
+      for (int i = 0; i < ordenes; ++i) {
+        const int numero = (dia[1] == '1' ? 9101 : 9201) + i;
+        for (const std::string& fila : Orden(numero, dia, kClientes[i % 2], ++vencimiento)) {
+          sql.Close();
+          sql.SQL().SetText(fila);
+          sql.ExecQuery();
+        }
+      }
+    sql.Close();
+    t.Commit();
+    bd.Close();
+    cliente_ = new TClienteExportaciones(*entorno_, kEmpresa);
+  }
+  static void TearDownTestSuite() {
+    delete cliente_;
+    delete entorno_;
+  }
+
+  // The orders of `fecha` (every customer, series 2, finished or not), and the
+  // statements the call ran.
+  static std::pair<json, std::uint64_t> Dia(const char* fecha) {
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = cliente_->Llamar("GetOrdenesReparacionJSON", json::array({0, 999999, "", fecha, "2", "S"}));
+    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    EXPECT_EQ(r.error, "") << fecha;
+    return {r.lista, sentencias};
+  }
+
+  static TEntornoServicio* entorno_;
+  static TClienteExportaciones* cliente_;
+};
+TEntornoServicio* OrdenesReparacionDiaPaginaTest::entorno_ = nullptr;
+TClienteExportaciones* OrdenesReparacionDiaPaginaTest::cliente_ = nullptr;
+
+TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatementsThatDoNotGrowWithThePage) {
+  const auto [dos, sentenciasDos] = Dia("2031-06-01 00:00:00.000");
+  const auto [cuatro, sentenciasCuatro] = Dia("2031-06-02 00:00:00.000");
+  ASSERT_EQ(dos.size(), 2u);
+  ASSERT_EQ(cuatro.size(), 4u);
+  EXPECT_EQ(sentenciasCuatro, sentenciasDos);
+
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  for (const json* dia : {&dos, &cuatro})
+    for (const json& respuesta : *dia) {
+      const int numero = std::stoi(respuesta.at("documento_").get<std::string>());
+      SCOPED_TRACE(numero);
+      TOrdenReparacion orden;
+      orden.GetSerie().Datos().Serie = 2;
+      orden.Datos().Numero = numero;
+      ASSERT_EQ(orden.Consultar(query), 1);
+      EXPECT_EQ(respuesta, OrdenReparacionToJSON(orden, aux));
+      // What the fixture gave each order, so that equal answers are not equally empty.
+      const TClienteOrden& c = kClientes[(numero % 100 + 1) % 2];
+      EXPECT_EQ(respuesta.at("cliente_"), std::to_string(c.cliente));
+      EXPECT_EQ(respuesta.at("objeto_"), c.matricula);
+      EXPECT_EQ(respuesta.at("estado"), c.estado);
+      EXPECT_EQ(respuesta.at("tiene_ficheros"), "S");
+      EXPECT_EQ(respuesta.at("anticipos").size(), 1u);
+      EXPECT_EQ(respuesta.contains("firma"), c.firma);
+      ASSERT_EQ(respuesta.at("ordenes_trabajo").size(), 2u);
+      for (const json& trabajo : respuesta.at("ordenes_trabajo")) {
+        EXPECT_EQ(trabajo.at("lineas_materia_prima").size(), 3u);
+        for (const char* clave : {"lineas_mano_obra", "lineas_maquinaria", "lineas_otros_items"})
+          EXPECT_EQ(trabajo.at(clave).size(), 1u) << clave;
+      }
+    }
+}
+
+}  // namespace
