@@ -526,6 +526,16 @@ void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d, std:
   CargarListas(query, d, cargas, variante);
 }
 
+void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
+                                       std::span<TConjuntoDetalleBase* const> listas,
+                                       std::span<const TClaveDetalle> claves, int variante) {
+  if (listas.size() != claves.size()) throw std::logic_error("CargarPagina: a key per list");
+  std::vector<TCarga> cargas;
+  cargas.reserve(listas.size());
+  for (std::size_t i = 0; i < listas.size(); ++i) cargas.push_back({listas[i], nullptr, &claves[i]});
+  CargarListas(query, d, cargas, variante);
+}
+
 void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
                                         int variante) {
   for (TCarga& c : cargas) c.lista->Limpiar();

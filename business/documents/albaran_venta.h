@@ -42,6 +42,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/pagina_venta.h"
 #include "business/documents/salida_almacen.h"
 
 class TContactoCliente;
@@ -210,10 +211,34 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);
+  // The header read in two steps: the row's own values, then the objects it
+  // names (a page asks for all its documents' objects in between).
+  void LeerDatosCabecera(TIBCustomStatement& fila);
+  void LeerObjetosDeFila(TIBCustomStatement& fila);
+  // The objects the header names asked for to `pagina` (its customer too).
+  void PedirObjetosCabecera(TPaginaVenta& pagina);
+  // The objects the header names and reads by their codes alone, to `f`.
+  template <class F>
+  void ObjetosCabecera(F&& f) {
+    if (GetIvaPortes().Datos().Iva > 0) f(GetIvaPortes());
+    f(GetSerie());
+    f(GetAlmacen());
+    f(GetVendedor());
+  }
+  // `objeto` by its code: on its own, or once for the page being loaded.
+  template <class T>
+  void CargarObjeto(T& objeto, TIBQuery& privada) {
+    if (FPagina != nullptr)
+      FPagina->Cargar(objeto, privada);
+    else
+      objeto.Consultar(privada);
+  }
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
-  // The header from the current row of Consultar's joined statement.
+  // The header from the current row of Consultar's joined statement: its
+  // values, then the objects it names.
   void LeerCabeceraConsultar(TIBCustomStatement& fila);
+  void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
   // The lines from the current row of the lines' joined statement on (a

@@ -6,6 +6,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/parties/subcuenta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/pagina_venta.h"
@@ -32,20 +33,36 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   }
   TIBQuery privada(query.Database(), query.Transaction());
 
-  // The headers: the first row of each (one per vehicle of its sub-account).
-  TIBSQL cabecera(query.Database(), query.Transaction());
+  // The headers: the first row of each (one per vehicle of its sub-account),
+  // read twice: their values, then, once the objects they all name are read
+  // together, those objects.
+  TIBQuery cabecera(query.Database(), query.Transaction());
   const TPaginaClaves cabeceras({"S.TIPO_", "S.SERIE_", "S.NUMEROSALIDA_"}, claves);
   for (const TConsulta& consulta : cabeceras.Consultas(albaran_venta_sql::kCabecera, "WHERE", "")) {
-    consulta.Ejecutar(cabecera);
+    consulta.Abrir(cabecera);
+    std::vector<bool> leidas(documentos.size(), false);
     for (; !cabecera.Eof(); cabecera.Next()) {
       const int i = cabeceras.Dueno(cabecera);
-      if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || leidas[static_cast<std::size_t>(i)]) continue;
+      leidas[static_cast<std::size_t>(i)] = true;
+      documentos[static_cast<std::size_t>(i)]->LeerDatosConsultar(cabecera);
+      documentos[static_cast<std::size_t>(i)]->PedirObjetosCabecera(memo);
+    }
+    memo.LeerPedidos(privada);
+    for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) {
+      const int i = cabeceras.Dueno(cabecera);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || !leidas[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
-      documentos[static_cast<std::size_t>(i)]->LeerCabeceraConsultar(cabecera);
+      documentos[static_cast<std::size_t>(i)]->LeerObjetosDeFila(cabecera);
     }
     cabecera.Close();
   }
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
+  for (std::size_t i = 0; i < documentos.size(); ++i) {
+    if (!encontrados[i]) continue;
+    documentos[i]->FSubcuenta->NumeroCliente() = documentos[i]->NumeroCliente();
+    memo.Pedir(*documentos[i]->FSubcuenta);
+  }
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     if (!encontrados[i]) continue;
     documentos[i]->CargarSubcuenta(privada);

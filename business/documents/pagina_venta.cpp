@@ -8,6 +8,12 @@
 TPaginaVenta::TPaginaVenta() = default;
 TPaginaVenta::~TPaginaVenta() = default;
 
+void TPaginaVenta::LeerPedidos(TIBQuery& query) {
+  const auto pedidos = std::move(FPedidos);
+  FPedidos.clear();
+  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
+}
+
 const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   const TCliente& leido = Leido(destino, query);
   destino.Copiar(leido);
