@@ -184,8 +184,10 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the advances (a
   // delivery note's and an order's).
   virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }
-  // The last step of the header read, for what a kind reads besides.
+  // The last step of the header read, for what a kind reads besides. Its
+  // prospect (GetPosibleCliente) a page reads after all its headers.
   virtual void LeerObjetosPropios(TIBCustomStatement&, TIBQuery&) {}
+  bool EnPagina() const { return FPagina != nullptr; }
   // What the lines' load computes once they are read: the served state.
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
   // "El anticipo no puede superar el total del documento" when the advance,

@@ -6,6 +6,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
@@ -57,15 +58,22 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     }
     cabecera.Close();
   }
+  // The sub-accounts and prospects the headers name, read together.
+  const auto posible = [](const TAlbaranVenta& documento) {
+    TPosibleCliente* p = documento.GetPosibleCliente();
+    return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
+  };
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     if (!encontrados[i]) continue;
     documentos[i]->FSubcuenta->NumeroCliente() = documentos[i]->NumeroCliente();
     memo.Pedir(*documentos[i]->FSubcuenta);
+    if (TPosibleCliente* p = posible(*documentos[i])) memo.Pedir(*p);
   }
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     if (!encontrados[i]) continue;
     documentos[i]->CargarSubcuenta(privada);
+    if (TPosibleCliente* p = posible(*documentos[i])) memo.Cargar(*p, privada);
     if (documentos[i]->LeeAnticipos()) conAnticipos.push_back(documentos[i]);
   }
   CargarAnticiposPagina(privada, conAnticipos);

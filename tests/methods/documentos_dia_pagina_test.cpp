@@ -62,7 +62,8 @@ const std::vector<TClase>& Clases() {
 // Customers 7701 (sub-account 1 with two vehicles: two rows of the header's
 // join) to 7704 (7702 and 7703 with a contact the documents name, 7703 with a
 // sub-account, 7704 with a shipping address), each sold by its own seller (V1
-// to V4; V2 with units and default values). Per kind, on 1 May 2031 one
+// to V4; V2 with units and default values); the documents of 7702 and 7704
+// also name a prospect of their own (7712, 7714). Per kind, on 1 May 2031 one
 // document of 7701 and one of 7702, on 2 May one of each customer, numbered
 // kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
 // stock), PGA and PGA again, an advance with two movements (orders and notes),
@@ -90,6 +91,8 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES ('V2', 1, 'G1')",
         "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7701, 1, 'Obra')",
         "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7703, 1, 'Nave')",
+        "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7712, 'Posible dos')",
+        "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7714, 'Posible cuatro')",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-1', 7701, 1)",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-2', 7701, 1)",
         "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLAG', 'Talla')",
@@ -110,10 +113,11 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
           const int numero = k.tipo * 1000 + ++n;
           const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(numero);
           filas.push_back("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
-                          "VENDEDOR_, SERVIDO, SUBCUENTA, NUMEROCONT_, ANTICIPO, ANTICIPOTOTAL) VALUES (" + clave +
-                          ", " + std::to_string(cliente) + ", '2031-05-" + dia + " 10:00:00', 'G1', 'V" +
-                          std::to_string(c + 1) + "', 0, " + (c % 2 == 0 ? "1" : "NULL") + ", " +
-                          (c == 1 || c == 2 ? "1" : "NULL") + ", 5, 5)");
+                          "VENDEDOR_, SERVIDO, SUBCUENTA, NUMEROCONT_, POSIBLECLIENTE_, ANTICIPO, ANTICIPOTOTAL) "
+                          "VALUES (" + clave + ", " + std::to_string(cliente) + ", '2031-05-" + dia +
+                          " 10:00:00', 'G1', 'V" + std::to_string(c + 1) + "', 0, " + (c % 2 == 0 ? "1" : "NULL") +
+                          ", " + (c == 1 || c == 2 ? "1" : "NULL") + ", " +
+                          (c % 2 == 1 ? std::to_string(7711 + c) : std::string("0")) + ", 5, 5)");
           const char* const articulos[] = {"PGB", "PGA", "PGA"};
           for (int l = 0; l < 3; ++l)
             filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
