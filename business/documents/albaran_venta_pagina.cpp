@@ -98,6 +98,7 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     filas.Close();
   }
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
+  memo.LeerEnSitio(privada);
   for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;

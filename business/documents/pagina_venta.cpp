@@ -2,6 +2,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
+#include "business/core/objeto_gestion.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 
@@ -11,6 +12,14 @@ TPaginaVenta::~TPaginaVenta() = default;
 void TPaginaVenta::LeerPedidos(TIBQuery& query) {
   const auto pedidos = std::move(FPedidos);
   FPedidos.clear();
+  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
+}
+
+void TPaginaVenta::PedirEnSitio(TObjetoGestion& objeto) { FEnSitio[typeid(objeto)].push_back(&objeto); }
+
+void TPaginaVenta::LeerEnSitio(TIBQuery& query) {
+  const auto pedidos = std::move(FEnSitio);
+  FEnSitio.clear();
   for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
 }
 

@@ -47,6 +47,10 @@ class TPaginaVenta {
   }
   // Reads the objects asked for and not read yet, set-based per kind.
   void LeerPedidos(TIBQuery& query);
+  // An object of a document (a line's offer) read in place, with the others of
+  // its class the page's documents ask for, by LeerEnSitio.
+  void PedirEnSitio(TObjetoGestion& objeto);
+  void LeerEnSitio(TIBQuery& query);
 
   // `destino` (holding only its code) as its Consultar leaves it; read with
   // the objects asked for, or by the first document of the page that names it.
@@ -99,6 +103,7 @@ class TPaginaVenta {
   std::vector<TDesglose*> FDesglosesConStock;
   std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
   std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
+  std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
   std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
   std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
 };

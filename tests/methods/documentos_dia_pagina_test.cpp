@@ -63,7 +63,10 @@ const std::vector<TClase>& Clases() {
 // join) to 7704 (7702 and 7703 with a contact the documents name, 7703 with a
 // sub-account, 7704 with a shipping address), each sold by its own seller (V1
 // to V4; V2 with units and default values); the documents of 7702 and 7704
-// also name a prospect of their own (7712, 7714). Per kind, on 1 May 2031 one
+// also name a prospect of their own (7712, 7714). The second line of each
+// document has an offer: 771 (a discount with a scope and a window), 772 (an
+// X-for-Y with a scope and two windows), 773 (a discount with neither) and 771
+// again, by customer. Per kind, on 1 May 2031 one
 // document of 7701 and one of 7702, on 2 May one of each customer, numbered
 // kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
 // stock), PGA and PGA again, an advance with two movements (orders and notes),
@@ -93,6 +96,17 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7703, 1, 'Nave')",
         "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7712, 'Posible dos')",
         "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7714, 'Posible cuatro')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (771, 1, 'P1')",
+        "INSERT INTO OFERTA_DTO (OFERTA_, TIPO_, DTO) VALUES (771, 1, 10)",
+        "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO) VALUES (771, 'DTO', 'PGA')",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (771, '09:00', '13:00')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (772, 2)",
+        "INSERT INTO OFERTA_XY (OFERTA_, TIPO_, X, Y) VALUES (772, 2, 3, 2)",
+        "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO, APLICADTO, INCOFER) VALUES (772, 'XY', 'PGA', 1, 2)",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (772, '16:00', '20:00')",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (772, '08:00', '10:00')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (773, 1)",
+        "INSERT INTO OFERTA_DTO (OFERTA_, TIPO_, DTO) VALUES (773, 1, 5)",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-1', 7701, 1)",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-2', 7701, 1)",
         "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLAG', 'Talla')",
@@ -121,9 +135,10 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
           const char* const articulos[] = {"PGB", "PGA", "PGA"};
           for (int l = 0; l < 3; ++l)
             filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
-                            "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_) VALUES (" + clave + ", " + std::to_string(l) +
-                            ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " + std::to_string(l + 1) +
-                            ", " + std::to_string(l + 1) + ", 'G1')");
+                            "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_, OFERTA_) VALUES (" + clave + ", " +
+                            std::to_string(l) + ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " +
+                            std::to_string(l + 1) + ", " + std::to_string(l + 1) + ", 'G1', " +
+                            (l == 1 ? std::to_string(771 + c % 3) : std::string("NULL")) + ")");
           filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
                           "ARTICULO_, VALOR_) VALUES (" + clave + ", 0, 'TALLAG', 3, 'PGB', 'M')");
           if (c == 0)
