@@ -109,10 +109,11 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // each bound by the page's keys, one query (per slice of keys) for the headers
   // with Consultar's joins, the lines, the breakdowns' stock, the advances, their
   // uses, the movements of both, and the attachments; the objects the headers
-  // name and the articles the lines read come once per page
-  // (TPaginaVenta). Each document then holds what its Consultar gives, but
-  // for its customer's notes and attached files, which a copy of a customer
-  // leaves out (TCliente::Copiar) and nothing of a page reads.
+  // name (series, customers, warehouses, sellers, VAT types, sub-accounts,
+  // prospects) and the lines' offers read together per kind, the articles the
+  // lines read once per page (TPaginaVenta). Each document then holds what its
+  // Consultar gives, but for its customer's notes and attached files, which a
+  // copy of a customer leaves out (TCliente::Copiar).
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 
