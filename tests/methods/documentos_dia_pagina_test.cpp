@@ -212,7 +212,9 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
       const int numero = std::stoi(documento.at("documento_").get<std::string>());
       EXPECT_EQ(documento, k.solo(query, aux, numero)) << numero;
       ASSERT_EQ(documento.at("lineas_documento").size(), 3u) << numero;
-      if (k.tipo != 8) EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
+      if (k.tipo != 8) {
+        EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
+      }
     }
     EXPECT_EQ(conFicheros, 1);
   }
