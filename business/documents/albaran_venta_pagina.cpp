@@ -1,6 +1,7 @@
 // TAlbaranVenta's page load (CargarDocumentos): what Consultar reads for one
 // document, read for a page in statements bound by the page's keys.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/catalogue/desglose.h"
@@ -83,6 +84,15 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
   TIBSQL filas(query.Database(), query.Transaction());
   const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
+  // The articles the lines name, whose properties and pack check are read for all of them.
+  std::vector<std::string> articulos;
+  for (const TConsulta& consulta : lineas.Consultas("SELECT DISTINCT L.ARTICULO_ FROM LINEASALIDA L ", "WHERE", "")) {
+    consulta.Ejecutar(filas);
+    for (; !filas.Eof(); filas.Next())
+      if (!filas.FieldByName("ARTICULO_").IsNull()) articulos.push_back(filas.FieldByName("ARTICULO_").AsString());
+    filas.Close();
+  }
+  memo.Articulos().Precargar(privada, articulos);
   for (const TConsulta& consulta :
        lineas.Consultas(albaran_venta_sql::kLineas, "WHERE",
                         "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN ASC, V.PROPIEDAD_ ASC")) {

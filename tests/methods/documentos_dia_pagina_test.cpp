@@ -69,8 +69,9 @@ const std::vector<TClase>& Clases() {
 // again, by customer. Per kind, on 1 May 2031 one
 // document of 7701 and one of 7702, on 2 May one of each customer, numbered
 // kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
-// stock), PGA and PGA again, an advance with two movements (orders and notes),
-// and one attachment on the first of each day.
+// stock), PGA and PGC<c>, an advance with two movements (orders and notes),
+// and one attachment on the first of each day. The third line is of an
+// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA).
 class DocumentosDiaPaginaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -114,6 +115,12 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGA', 'Aceite', 21, 21)",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGB', 'Camiseta', 21, 21)",
         "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGB', 'TALLAG')",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC0', 'Cero', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC1', 'Lote', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC2', 'Dos', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC3', 'Tres', 21, 21)",
+        "INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PGC1', 'Lote')",
+        "INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('PGC1', 'PGA', 2)",
         "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PGB')",
         "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGB', 3, 'TALLAG', 'M')",
         "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PGB', 3, 'G1', 7)",
@@ -132,7 +139,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                           " 10:00:00', 'G1', 'V" + std::to_string(c + 1) + "', 0, " + (c % 2 == 0 ? "1" : "NULL") +
                           ", " + (c == 1 || c == 2 ? "1" : "NULL") + ", " +
                           (c % 2 == 1 ? std::to_string(7711 + c) : std::string("0")) + ", 5, 5)");
-          const char* const articulos[] = {"PGB", "PGA", "PGA"};
+          const std::string articulos[] = {"PGB", "PGA", "PGC" + std::to_string(c)};
           for (int l = 0; l < 3; ++l)
             filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
                             "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_, OFERTA_) VALUES (" + clave + ", " +
