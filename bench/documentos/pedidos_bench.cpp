@@ -1,4 +1,5 @@
-// The orders of one day of 1,000 orders of 10 lines (GetPedidosVentaDatosJSON),
+// The orders of one day of 1,000 orders of 10 lines, each of its own customer
+// (GetPedidosVentaDatosJSON),
 // beside the SQL of the same loads through Firebird's OO API:
 //   the service  GetPedidosVentaDatosJSON over HTTP on loopback, one new
 //                connection per call as the clients make them;
@@ -8,11 +9,11 @@
 //                decoded; no JSON.
 // Each step runs one call of each, one right after the other (5 steps). The
 // program prints their times and ratio, the statements each ran per call (the
-// service's do not grow with the orders but with the slices of 64 orders it
-// loads and answers at a time: headers, lines, advances with their movements,
-// attachments and breakdown stock one statement each per slice, the header
-// objects and articles once per slice) and the process's private memory over
-// the calls.
+// service's do not grow with the orders nor with their customers but with the
+// slices of 64 orders it loads and answers at a time: headers, lines, advances
+// with their movements, attachments and breakdown stock one statement each per
+// slice, the objects the headers name a few statements per kind per slice, the
+// articles once per slice) and the process's private memory over the calls.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -35,7 +36,8 @@ constexpr const char* kEmpresa = "PEDIDOS";
 constexpr int kPedidos = 1000;
 constexpr int kLineas = 10;
 
-// Orders 9/1/10000… of customer 1 on 2024-05-01, 10 lines of BP1 each.
+// Orders 9/1/10000… on 2024-05-01, order 10000 + n of customer 100000 + n
+// 10 lines of BP1 each.
 TBancoServicio& Entorno() {
   static TBancoServicio banco("bench_pedidos", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
     e.Ejecutar(empresa, {
@@ -45,8 +47,10 @@ TBancoServicio& Entorno() {
         "EXECUTE BLOCK AS DECLARE I INTEGER = 10000; DECLARE L INTEGER; BEGIN WHILE (I < " +
             std::to_string(10000 + kPedidos) +
             ") DO BEGIN "
+            "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (90000 + :I, 'Bar ' || :I); "
             "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, VENDEDOR_, "
-            "TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS) VALUES (9, 1, :I, '2024-05-01 10:00:00', 1, 'Bar', "
+            "TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS) VALUES (9, 1, :I, '2024-05-01 10:00:00', 90000 + :I, "
+            "'Bar', "
             "'01', '01', 100, 100, 21, 121, " + std::to_string(kLineas) + "); "
             "L = 0; WHILE (L < " + std::to_string(kLineas) + ") DO BEGIN "
             "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "

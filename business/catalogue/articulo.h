@@ -242,6 +242,12 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   const TIva& GetIvaCompra() const { return FIvaCompra; }
   TMarca& GetMarca() { return FMarca; }
   const TMarca& GetMarca() const { return FMarca; }
+  // CargarPropiedades' statement past its SELECT and up to its WHERE (the
+  // article's rows of ART_PROP as AP).
+  static constexpr const char* kSqlPropiedades =
+      "P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
+      "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR "
+      "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ ";
   TConjuntoPropiedades& GetPropiedades() { return FPropiedades; }
   const TConjuntoPropiedades& GetPropiedades() const { return FPropiedades; }
   TConjuntoDesgloses& GetDesgloses() { return FDesgloses; }

@@ -157,11 +157,7 @@ int TArticulo::CargarPropiedades(TIBQuery& query) {
   FPropiedades.Limpiar();
   query.Close();
   query.SQL().Clear();
-  query.SQL().Add(
-      "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
-      "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR");
-  query.SQL().Add("FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON "
-                  "AP.PROPIEDAD_=P.PROPIEDAD_ ");
+  query.SQL().Add(std::string("SELECT ") + kSqlPropiedades);
   query.SQL().Add("WHERE AP.ARTICULO_ = :ARTICULO_");
   query.SQL().Add("ORDER BY P.PROPIEDAD_ ASC;");
   query.ParamByName("ARTICULO_").SetAsString(Datos().Articulo);

@@ -526,6 +526,16 @@ void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d, std:
   CargarListas(query, d, cargas, variante);
 }
 
+void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
+                                       std::span<TConjuntoDetalleBase* const> listas,
+                                       std::span<const TClaveDetalle> claves, int variante) {
+  if (listas.size() != claves.size()) throw std::logic_error("CargarPagina: a key per list");
+  std::vector<TCarga> cargas;
+  cargas.reserve(listas.size());
+  for (std::size_t i = 0; i < listas.size(); ++i) cargas.push_back({listas[i], nullptr, &claves[i]});
+  CargarListas(query, d, cargas, variante);
+}
+
 void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
                                         int variante) {
   for (TCarga& c : cargas) c.lista->Limpiar();
@@ -533,11 +543,13 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
   const std::size_t ancho = s.propietario.size();
   const bool varios = cargas.size() > 1;
+  // Owners may share a key: each of them takes the key's rows.
   std::vector<TClaveDetalle> claves;
-  std::unordered_map<std::string, TCarga*> porClave;
+  std::unordered_map<std::string, std::vector<TCarga*>> porClave;
   for (TCarga& c : cargas) {
-    claves.push_back(*c.clave);
-    porClave.emplace(TextoClave(*c.clave, ancho), &c);
+    std::vector<TCarga*>& deLaClave = porClave[TextoClave(*c.clave, ancho)];
+    if (deLaClave.empty()) claves.push_back(*c.clave);
+    deLaClave.push_back(&c);
   }
 
   TConsulta consulta("SELECT * FROM " + s.tabla);
@@ -547,17 +559,20 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
   if (!orden.empty()) consulta.Linea(" ORDER BY " + orden);
   consulta.Abrir(query);
   for (; !query.Eof(); query.Next()) {
-    TCarga* c = &cargas.front();
+    const std::vector<TCarga*>* deLaFila = &porClave.begin()->second;
     if (varios) {
       const auto it = porClave.find(TextoClaveFila(query, s.propietario, claves.front(), ancho));
       if (it == porClave.end()) continue;
-      c = it->second;
+      deLaFila = &it->second;
     }
-    std::unique_ptr<TPortadorDatos> item = c->lista->Crear();
-    c->lista->LeerItem(*item, query, variante);
-    if (!item->GetErrorLectura().empty() && c->dueno != nullptr) c->dueno->MarcarErrorLectura(item->GetErrorLectura());
-    const int numero = s.posicion.empty() ? c->lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
-    c->lista->FItems.push_back({std::move(item), numero});
+    for (TCarga* c : *deLaFila) {
+      std::unique_ptr<TPortadorDatos> item = c->lista->Crear();
+      c->lista->LeerItem(*item, query, variante);
+      if (!item->GetErrorLectura().empty() && c->dueno != nullptr)
+        c->dueno->MarcarErrorLectura(item->GetErrorLectura());
+      const int numero = s.posicion.empty() ? c->lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
+      c->lista->FItems.push_back({std::move(item), numero});
+    }
   }
   query.Close();
   for (TCarga& c : cargas) c.lista->FCargado = true;
@@ -568,12 +583,12 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
     if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
     const std::string& numeroPadre = hs.propietario[ancho];
-    std::unordered_map<std::string, std::pair<TPortadorDatos*, TCarga*>> padres;
+    std::unordered_map<std::string, std::vector<std::pair<TPortadorDatos*, TCarga*>>> padres;
     for (TCarga& c : cargas) {
       const std::string dueno = TextoClave(*c.clave, ancho);
       for (const TEntradaDetalle& entrada : c.lista->FItems) {
         h.lista(*entrada.item).Limpiar();
-        padres[dueno + std::to_string(entrada.guardado)] = {entrada.item.get(), &c};
+        padres[dueno + std::to_string(entrada.guardado)].push_back({entrada.item.get(), &c});
       }
     }
     std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
@@ -587,18 +602,20 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
       const std::string dueno = TextoClaveFila(query, prefijo, claves.front(), ancho);
       const auto it = padres.find(dueno + std::to_string(query.FieldByName(numeroPadre).AsInteger()));
       if (it == padres.end()) continue;
-      auto [padre, carga] = it->second;
-      TConjuntoDetalleBase& lista = h.lista(*padre);
-      std::unique_ptr<TPortadorDatos> hija = lista.Crear();
-      lista.LeerItem(*hija, query, variante);
-      if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
-        padre->MarcarErrorLectura(error);
-        if (carga->dueno != nullptr) carga->dueno->MarcarErrorLectura(error);
+      for (const auto& [padre, carga] : it->second) {
+        TConjuntoDetalleBase& lista = h.lista(*padre);
+        std::unique_ptr<TPortadorDatos> hija = lista.Crear();
+        lista.LeerItem(*hija, query, variante);
+        if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
+          padre->MarcarErrorLectura(error);
+          if (carga->dueno != nullptr) carga->dueno->MarcarErrorLectura(error);
+        }
+        const int numero = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
+        lista.FItems.push_back({std::move(hija), numero});
       }
-      const int numero = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
-      lista.FItems.push_back({std::move(hija), numero});
     }
     query.Close();
-    for (auto& [clave, padre] : padres) h.lista(*padre.first).FCargado = true;
+    for (auto& [clave, deLaClave] : padres)
+      for (const auto& padre : deLaClave) h.lista(*padre.first).FCargado = true;
   }
 }

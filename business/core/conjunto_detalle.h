@@ -97,6 +97,10 @@ class TConjuntoDetalleBase {
   // The same for a page of owners: one query for the detail's rows of all of
   // them, one per child table.
   static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos, int variante);
+  // The same for lists of no owner record: `listas[i]` holds the rows of owner
+  // key `claves[i]`.
+  static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<TConjuntoDetalleBase* const> listas,
+                           std::span<const TClaveDetalle> claves, int variante);
 
   // The rows that `item`, stored at `posicion` in detail `d` of the owner `clave`,
   // holds (its declared Hijas present in `variante`; with `hija`, that child
@@ -194,6 +198,14 @@ class TConjuntoDetalle : public TConjuntoDetalleBase {
   // Frees the items and adds one per row of the owner in T::kOrden; returns the
   // rows read.
   int Cargar(TIBQuery& query) { return Cargar(query, Satelites(), nullptr, ClaveSatelites(), kVariantePrincipal); }
+  // Cargar of the lists of a page of owners, in one query.
+  static void CargarSatelitesPagina(TIBQuery& query, std::span<TConjuntoDetalle* const> listas) {
+    std::vector<TConjuntoDetalleBase*> bases(listas.begin(), listas.end());
+    std::vector<TClaveDetalle> claves;
+    claves.reserve(listas.size());
+    for (const TConjuntoDetalle* l : listas) claves.push_back(l->ClaveSatelites());
+    CargarPagina(query, Satelites(), bases, claves, kVariantePrincipal);
+  }
   // Deletes the owner's rows and inserts the items (Numerar(1…n) where T numbers
   // by position); returns the rows inserted.
   int Guardar(TIBSQL& sql) { return Guardar(sql, Satelites(), ClaveSatelites(), kVariantePrincipal); }

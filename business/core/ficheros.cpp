@@ -128,13 +128,13 @@ void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjunt
            "SELECT " + Lista(columnas) + "PATH, DESCRIPCION, DOCUMENTO, FECHA FROM " + primero.FTabla + " F", "WHERE",
            "")) {
     consulta.Abrir(query);
-    for (; !query.Eof(); query.Next()) {
-      const int i = pagina.Dueno(query);
-      if (i < 0) continue;
-      auto fichero = std::make_unique<TFicheroAdjunto>();
-      fichero->LeerDeDataSet(query);
-      conjuntos[static_cast<std::size_t>(i)]->FFicheros.push_back(std::move(fichero));
-    }
+    // Sets may share an owner: each takes the owner's files.
+    for (; !query.Eof(); query.Next())
+      for (const int i : pagina.Duenos(query)) {
+        auto fichero = std::make_unique<TFicheroAdjunto>();
+        fichero->LeerDeDataSet(query);
+        conjuntos[static_cast<std::size_t>(i)]->FFicheros.push_back(std::move(fichero));
+      }
     query.Close();
   }
   for (TConjuntoFicherosAdjuntos* c : conjuntos) {

@@ -25,7 +25,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
@@ -67,6 +69,11 @@ class TObjetoGestion : public TPortadorDatos {
   // Loads the row with the key, then TrasConsultar; returns the records found (0
   // leaves the fields).
   virtual int Consultar(TIBQuery& query);
+  // Loads `objetos` (of one class, each holding its key) as Consultar loads
+  // each: their rows in one statement per slice of keys (FilaPagina, the first
+  // row of each key), then TrasConsultarPagina for those found. Answers, per
+  // object, whether it was found; one not found is left as it was.
+  static std::vector<bool> ConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> objetos);
   // Deletes the row with the key, then TrasEliminar; returns the rows deleted.
   virtual int Eliminar(TIBSQL& sql);
   // UPDATE of every written non-key column, then, when it changed a row,
@@ -125,6 +132,19 @@ class TObjetoGestion : public TPortadorDatos {
   // Hooks of the generic operations; none does anything by default.
   virtual void TrasLeer(TIBCustomStatement& dataset);
   virtual void TrasConsultar(TIBQuery& query);
+
+  // What ConsultarPagina reads: the statement of Consultar's row up to its
+  // WHERE, and the key columns as that statement names them (the
+  // declaration's table and key by default).
+  struct TFilaPagina {
+    std::string select;
+    std::vector<std::string> columnas;
+  };
+  virtual TFilaPagina FilaPagina() const;
+  // What Consultar reads past its row, for the objects of a page found (all of
+  // this object's class): each one's TrasConsultar by default. A class whose
+  // Consultar reads more reads it here for the whole page.
+  virtual void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados);
   // Before the INSERT or UPDATE: a failure here writes nothing.
   virtual void AntesDeGuardar();
   virtual void TrasInsertar(TIBSQL& sql);

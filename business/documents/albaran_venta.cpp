@@ -179,10 +179,15 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
 }
 
 void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {
+  LeerDatosConsultar(fila);
+  LeerObjetosDeFila(fila);
+}
+
+void TAlbaranVenta::LeerDatosConsultar(TIBCustomStatement& fila) {
   FDireccionEnvio->LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);
   FTipoVenta->LeerDeDataSet(fila);
-  LeerCabecera(fila);
+  LeerDatosCabecera(fila);
 }
 
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
@@ -194,6 +199,11 @@ void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
 }
 
 void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
+  LeerDatosCabecera(fila);
+  LeerObjetosDeFila(fila);
+}
+
+void TAlbaranVenta::LeerDatosCabecera(TIBCustomStatement& fila) {
   TDatosAlbaranVenta& d = Datos();
   // What the declaration reads for every kind but only some keep.
   const double anticipo = d.Anticipo, anticipoTotal = d.AnticipoTotal;
@@ -213,22 +223,22 @@ void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
     d.NumeroFac = factura->Datos().Numero;
     d.FechaFac = factura->Datos().FechaCierre;
   }
+}
+
+void TAlbaranVenta::LeerObjetosDeFila(TIBCustomStatement& fila) {
   TIBQuery privada(fila.Database(), fila.Transaction());
   LeerObjetosCabecera(fila, privada);
   LeerObjetosPropios(fila, privada);
 }
 
+void TAlbaranVenta::PedirObjetosCabecera(TPaginaVenta& pagina) {
+  ObjetosCabecera([&](auto& objeto) { pagina.Pedir(objeto); });
+  pagina.Pedir(GetCliente());
+}
+
 void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
   TDatosAlbaranVenta& d = Datos();
-  // Read on its own, or once for the page being loaded.
-  const auto cargar = [&](auto& objeto) {
-    if (FPagina != nullptr)
-      FPagina->Cargar(objeto, privada);
-    else
-      objeto.Consultar(privada);
-  };
-  if (GetIvaPortes().Datos().Iva > 0) cargar(GetIvaPortes());
-  cargar(GetSerie());
+  ObjetosCabecera([&](auto& objeto) { CargarObjeto(objeto, privada); });
 
   TCliente& cliente = GetCliente();
   const TCliente* leido = &cliente;
@@ -248,8 +258,6 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   c.Poblacion = fila.FieldByName("poblacioncli").AsString();
   c.NombreProvincia = fila.FieldByName("provinciacli").AsString();
 
-  cargar(GetAlmacen());
-  cargar(GetVendedor());
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);

@@ -42,6 +42,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/pagina_venta.h"
 #include "business/documents/salida_almacen.h"
 
 class TContactoCliente;
@@ -108,10 +109,11 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // each bound by the page's keys, one query (per slice of keys) for the headers
   // with Consultar's joins, the lines, the breakdowns' stock, the advances, their
   // uses, the movements of both, and the attachments; the objects the headers
-  // name and the articles the lines read come once per page
-  // (TPaginaVenta). Each document then holds what its Consultar gives, but
-  // for its customer's notes and attached files, which a copy of a customer
-  // leaves out (TCliente::Copiar) and nothing of a page reads.
+  // name (series, customers, warehouses, sellers, VAT types, sub-accounts,
+  // prospects) and the lines' offers read together per kind, the articles the
+  // lines read once per page (TPaginaVenta). Each document then holds what its
+  // Consultar gives, but for its customer's notes and attached files, which a
+  // copy of a customer leaves out (TCliente::Copiar).
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 
@@ -183,8 +185,10 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the advances (a
   // delivery note's and an order's).
   virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }
-  // The last step of the header read, for what a kind reads besides.
+  // The last step of the header read, for what a kind reads besides. Its
+  // prospect (GetPosibleCliente) a page reads after all its headers.
   virtual void LeerObjetosPropios(TIBCustomStatement&, TIBQuery&) {}
+  bool EnPagina() const { return FPagina != nullptr; }
   // What the lines' load computes once they are read: the served state.
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
   // "El anticipo no puede superar el total del documento" when the advance,
@@ -210,10 +214,34 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
   void Rapeles(TIBSQL& sql, bool aplicar);
+  // The header read in two steps: the row's own values, then the objects it
+  // names (a page asks for all its documents' objects in between).
+  void LeerDatosCabecera(TIBCustomStatement& fila);
+  void LeerObjetosDeFila(TIBCustomStatement& fila);
+  // The objects the header names asked for to `pagina` (its customer too).
+  void PedirObjetosCabecera(TPaginaVenta& pagina);
+  // The objects the header names and reads by their codes alone, to `f`.
+  template <class F>
+  void ObjetosCabecera(F&& f) {
+    if (GetIvaPortes().Datos().Iva > 0) f(GetIvaPortes());
+    f(GetSerie());
+    f(GetAlmacen());
+    f(GetVendedor());
+  }
+  // `objeto` by its code: on its own, or once for the page being loaded.
+  template <class T>
+  void CargarObjeto(T& objeto, TIBQuery& privada) {
+    if (FPagina != nullptr)
+      FPagina->Cargar(objeto, privada);
+    else
+      objeto.Consultar(privada);
+  }
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
-  // The header from the current row of Consultar's joined statement.
+  // The header from the current row of Consultar's joined statement: its
+  // values, then the objects it names.
   void LeerCabeceraConsultar(TIBCustomStatement& fila);
+  void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
   // The lines from the current row of the lines' joined statement on (a

@@ -15,6 +15,7 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
+#include "business/pricing/ofertas.h"
 #include "business/catalogue/propiedad.h"
 #include "business/core/avisos.h"
 #include "business/documents/articulos_pagina.h"
@@ -166,8 +167,15 @@ void TAlbaranVenta::LeerLineas(F& query, const std::function<bool()>& propia) {
     linea.SetOferta(nullptr);
     const TField& oferta = query.FieldByName("oferta_");
     const TField& tipoOferta = query.FieldByName("tipo_oferta");
-    if (!oferta.IsNull() && !tipoOferta.IsNull())
-      linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
+    if (!oferta.IsNull() && !tipoOferta.IsNull()) {
+      if (FPagina == nullptr) {
+        linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
+      } else if (auto leida = NuevaOferta(tipoOferta.AsInteger(), oferta.AsInteger())) {
+        // Read with the offers of the page's other lines.
+        FPagina->PedirEnSitio(*leida);
+        linea.SetOferta(std::move(leida));
+      }
+    }
     if (auto pack = articulos.Pack(articulo.Datos().Articulo, privada)) linea.SetKit(std::move(pack));
     l.BultosLin = Entero(query, "BULTOSLIN");
     articulos.CargarPropiedades(articulo, privada);

@@ -1,11 +1,14 @@
 // TAlbaranVenta's page load (CargarDocumentos): what Consultar reads for one
 // document, read for a page in statements bound by the page's keys.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/parties/posible_cliente.h"
+#include "business/parties/subcuenta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/pagina_venta.h"
@@ -32,23 +35,46 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   }
   TIBQuery privada(query.Database(), query.Transaction());
 
-  // The headers: the first row of each (one per vehicle of its sub-account).
-  TIBSQL cabecera(query.Database(), query.Transaction());
+  // The headers: the first row of each (one per vehicle of its sub-account),
+  // read twice: their values, then, once the objects they all name are read
+  // together, those objects.
+  TIBQuery cabecera(query.Database(), query.Transaction());
   const TPaginaClaves cabeceras({"S.TIPO_", "S.SERIE_", "S.NUMEROSALIDA_"}, claves);
   for (const TConsulta& consulta : cabeceras.Consultas(albaran_venta_sql::kCabecera, "WHERE", "")) {
-    consulta.Ejecutar(cabecera);
+    consulta.Abrir(cabecera);
+    std::vector<bool> leidas(documentos.size(), false);
     for (; !cabecera.Eof(); cabecera.Next()) {
       const int i = cabeceras.Dueno(cabecera);
-      if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || leidas[static_cast<std::size_t>(i)]) continue;
+      leidas[static_cast<std::size_t>(i)] = true;
+      documentos[static_cast<std::size_t>(i)]->LeerDatosConsultar(cabecera);
+      documentos[static_cast<std::size_t>(i)]->PedirObjetosCabecera(memo);
+    }
+    memo.LeerPedidos(privada);
+    for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) {
+      const int i = cabeceras.Dueno(cabecera);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || !leidas[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
-      documentos[static_cast<std::size_t>(i)]->LeerCabeceraConsultar(cabecera);
+      documentos[static_cast<std::size_t>(i)]->LeerObjetosDeFila(cabecera);
     }
     cabecera.Close();
   }
+  // The sub-accounts and prospects the headers name, read together.
+  const auto posible = [](const TAlbaranVenta& documento) {
+    TPosibleCliente* p = documento.GetPosibleCliente();
+    return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
+  };
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     if (!encontrados[i]) continue;
+    documentos[i]->FSubcuenta->NumeroCliente() = documentos[i]->NumeroCliente();
+    memo.Pedir(*documentos[i]->FSubcuenta);
+    if (TPosibleCliente* p = posible(*documentos[i])) memo.Pedir(*p);
+  }
+  for (std::size_t i = 0; i < documentos.size(); ++i) {
+    if (!encontrados[i]) continue;
     documentos[i]->CargarSubcuenta(privada);
+    if (TPosibleCliente* p = posible(*documentos[i])) memo.Cargar(*p, privada);
     if (documentos[i]->LeeAnticipos()) conAnticipos.push_back(documentos[i]);
   }
   CargarAnticiposPagina(privada, conAnticipos);
@@ -58,6 +84,15 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
   TIBSQL filas(query.Database(), query.Transaction());
   const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
+  // The articles the lines name, whose properties and pack check are read for all of them.
+  std::vector<std::string> articulos;
+  for (const TConsulta& consulta : lineas.Consultas("SELECT DISTINCT L.ARTICULO_ FROM LINEASALIDA L ", "WHERE", "")) {
+    consulta.Ejecutar(filas);
+    for (; !filas.Eof(); filas.Next())
+      if (!filas.FieldByName("ARTICULO_").IsNull()) articulos.push_back(filas.FieldByName("ARTICULO_").AsString());
+    filas.Close();
+  }
+  memo.Articulos().Precargar(privada, articulos);
   for (const TConsulta& consulta :
        lineas.Consultas(albaran_venta_sql::kLineas, "WHERE",
                         "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN ASC, V.PROPIEDAD_ ASC")) {
@@ -73,6 +108,7 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     filas.Close();
   }
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
+  memo.LeerEnSitio(privada);
   for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;

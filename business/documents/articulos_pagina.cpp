@@ -1,6 +1,10 @@
 #include "business/documents/articulos_pagina.h"
 
+#include <cstddef>
+
 #include "business/catalogue/articulo.h"
+#include "business/core/pagina_claves.h"
+#include "platform/db/ibx.h"
 
 TArticulosPagina::TArticulosPagina() = default;
 TArticulosPagina::~TArticulosPagina() = default;
@@ -16,11 +20,42 @@ void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
   }
 }
 
+void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>& articulos) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (const std::string& a : articulos) {
+    if (FPropiedades.contains(a) || TObjetoGestion::CodigoFueraDeMedida(TPack::Declaracion().Identidad(), a)) continue;
+    FPropiedades[a] = std::make_unique<TConjuntoPropiedades>();
+    claves.push_back({TValorSQL::Texto(a)});
+  }
+  if (claves.empty()) return;
+  std::vector<TConjuntoPropiedades*> propiedades;
+  for (const std::vector<TValorSQL>& clave : claves) propiedades.push_back(FPropiedades[TextoDeValor(clave[0].valor)].get());
+  const TPaginaClaves porArticulo({"AP.ARTICULO_"}, claves);
+  for (const TConsulta& c : porArticulo.Consultas(std::string("SELECT AP.ARTICULO_, ") + TArticulo::kSqlPropiedades,
+                                                  "WHERE", "ORDER BY AP.ARTICULO_, P.PROPIEDAD_ ASC")) {
+    c.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : porArticulo.Duenos(query))
+        propiedades[static_cast<std::size_t>(i)]->Agregar(std::make_unique<TPropiedad>()).LeerDeDataSet(query);
+    query.Close();
+  }
+  std::vector<bool> esPack(claves.size(), false);
+  const TPaginaClaves packs({"P.PACK_"}, claves);
+  for (const TConsulta& c : packs.Consultas("SELECT P.PACK_ FROM PACK P ", "WHERE", "")) {
+    c.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : packs.Duenos(query)) esPack[static_cast<std::size_t>(i)] = true;
+    query.Close();
+  }
+  for (std::size_t i = 0; i < claves.size(); ++i)
+    (esPack[i] ? FConPack : FSinPack).insert(TextoDeValor(claves[i][0].valor));
+}
+
 std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query) {
   if (FSinPack.contains(articulo)) return nullptr;
   auto pack = std::make_unique<TPack>();
   pack->SetArticulo(articulo);
-  if (!pack->Existe(query)) {
+  if (!FConPack.contains(articulo) && !pack->Existe(query)) {
     FSinPack.insert(articulo);
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "business/catalogue/conjunto_propiedades.h"
 #include "business/catalogue/pack.h"
@@ -23,6 +24,9 @@ class TArticulosPagina {
   TArticulosPagina(const TArticulosPagina&) = delete;
   TArticulosPagina& operator=(const TArticulosPagina&) = delete;
 
+  // The properties and the pack check of the page's articles `articulos`
+  // (those not read yet), one statement each per slice of codes.
+  void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
   // The article's properties, as TArticulo::CargarPropiedades gives them.
   void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
   // The article's pack when it has one, loaded for each call (a copy would not
@@ -32,4 +36,5 @@ class TArticulosPagina {
  private:
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
   std::set<std::string> FSinPack;
+  std::set<std::string> FConPack;  // known packs, loaded for each line
 };

@@ -2,11 +2,26 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
+#include "business/core/objeto_gestion.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 
 TPaginaVenta::TPaginaVenta() = default;
 TPaginaVenta::~TPaginaVenta() = default;
+
+void TPaginaVenta::LeerPedidos(TIBQuery& query) {
+  const auto pedidos = std::move(FPedidos);
+  FPedidos.clear();
+  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
+}
+
+void TPaginaVenta::PedirEnSitio(TObjetoGestion& objeto) { FEnSitio[typeid(objeto)].push_back(&objeto); }
+
+void TPaginaVenta::LeerEnSitio(TIBQuery& query) {
+  const auto pedidos = std::move(FEnSitio);
+  FEnSitio.clear();
+  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
+}
 
 const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   const TCliente& leido = Leido(destino, query);

@@ -89,7 +89,9 @@ int TPedidoCliente::Eliminar(TIBSQL& sql) {
   return TDocumento::Eliminar(sql);
 }
 
-void TPedidoCliente::LeerObjetosPropios(TIBCustomStatement&, TIBQuery& privada) { CargarPosibleCliente(privada); }
+void TPedidoCliente::LeerObjetosPropios(TIBCustomStatement&, TIBQuery& privada) {
+  if (!EnPagina()) CargarPosibleCliente(privada);
+}
 
 void TPedidoCliente::GuardarSatelites(TIBSQL& sql) {
   TSalidaAlmacen::GuardarSatelites(sql);

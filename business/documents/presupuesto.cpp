@@ -81,7 +81,7 @@ void TPresupuesto::LeerFilaCabecera(TIBCustomStatement& fila) {
 void TPresupuesto::LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) {
   try {
     Propias().Leer(*this, fila, {}, Variante());
-    CargarPosibleCliente(privada);
+    if (!EnPagina()) CargarPosibleCliente(privada);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }

@@ -1,5 +1,8 @@
 #include "business/documents/serie.h"
 
+#include "business/core/consultar_distintos.h"
+#include "business/parties/provincia_pais.h"
+
 
 namespace {
 
@@ -142,4 +145,10 @@ int TSerie::ActualizarContador(TContadorSerie contador, TIBSQL& sql, std::int32_
   sql.Close();
   if (filas > 0) Datos().Contador(contador) = valor;
   return filas;
+}
+
+void TSerie::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {
+  std::vector<TPais*> paises;
+  for (TObjetoGestion* o : encontrados) paises.push_back(&static_cast<TSerie*>(o)->FPais);
+  ConsultarDistintos(query, paises, ClavePais);
 }

@@ -118,6 +118,7 @@ class TSerie : public TObjetoDeclarado<TSerie, TDatosSerie> {
   void TrasLimpiar() override;
   void CopiarObjetos(const TSerie& origen) override;
   void TrasConsultar(TIBQuery& query) override { FPais.Consultar(query); }
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override;
 
  private:
   TProvincia FProvincia;

@@ -253,6 +253,10 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   void TrasLimpiar() override;
   void CopiarObjetos(const TCliente& origen) override;
   void TrasLeer(TIBCustomStatement& dataset) override;
+  // A page of customers (ConsultarPagina): the row of Consultar and what it
+  // reads past it.
+  TFilaPagina FilaPagina() const override;
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override;
   void TrasInsertar(TIBSQL& sql) override;
   // What an update writes after the customer's row.
   void TrasModificar(TIBSQL& sql) override;

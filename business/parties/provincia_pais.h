@@ -3,8 +3,17 @@
 // the copy the holders make of them. Their columns: columnas_direccion.h.
 #pragma once
 
+#include <string>
+
 #include "business/parties/pais.h"
 #include "business/parties/provincia.h"
+
+// The keys the province's and the country's Consultar bind
+// (ConsultarDistintos).
+inline std::string ClaveProvincia(const TProvincia& p) {
+  return std::to_string(p.Datos().Provincia) + '\x1f' + std::to_string(p.GetPais().Datos().Pais);
+}
+inline std::string ClavePais(const TPais& p) { return std::to_string(p.Datos().Pais); }
 
 class TProvinciaPais {
  public:

@@ -61,3 +61,9 @@ void TSubcuenta::CopiarObjetos(const TSubcuenta& origen) {
 }
 
 void TSubcuenta::TrasConsultar(TIBQuery& query) { FCliente.Get().Consultar(query); }
+
+void TSubcuenta::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {
+  std::vector<TObjetoGestion*> clientes;
+  for (TObjetoGestion* o : encontrados) clientes.push_back(&static_cast<TSubcuenta*>(o)->GetCliente());
+  ConsultarPagina(query, clientes);
+}

@@ -72,6 +72,7 @@ class TSubcuenta : public TObjetoDeclarado<TSubcuenta, TDatosSubcuenta>, public 
   void TrasLimpiar() override;
   void CopiarObjetos(const TSubcuenta& origen) override;
   void TrasConsultar(TIBQuery& query) override;
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override;
 
  private:
   TReferenciaCliente FCliente;

@@ -248,14 +248,16 @@ int TOferta::CargarHorarios(TIBQuery& query) {
   PrepararConNumero(query, "SELECT * FROM OFERTAHORARIO WHERE oferta_ = :OFERTA_ ORDER BY DESDE,HASTA");
   query.Open();
   int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    auto horario = std::make_unique<THorarioOferta>();
-    horario->Desde = query.FieldByName("DESDE").AsDateTime();
-    horario->Hasta = query.FieldByName("HASTA").AsDateTime();
-    FHorarios.Agregar(std::move(horario));
-  }
+  for (; !query.Eof(); query.Next(), ++filas) AgregarHorario(query);
   query.Close();
   return filas;
+}
+
+void TOferta::AgregarHorario(TIBCustomStatement& fila) {
+  auto horario = std::make_unique<THorarioOferta>();
+  horario->Desde = fila.FieldByName("DESDE").AsDateTime();
+  horario->Hasta = fila.FieldByName("HASTA").AsDateTime();
+  FHorarios.Agregar(std::move(horario));
 }
 
 void TOferta::InsertarHorarios(TIBSQL& sql) {
@@ -330,42 +332,52 @@ int TOferta::ConsultarOferta(TIBQuery& query, bool conMarcas) {
                                " K ON K.OFERTA_=O.OFERTA_ WHERE O.OFERTA_=:OFERTA_");
   if (LeerPrimeraFila(query) == 0) return 0;
 
-  LimpiarSubFamilias();
-  LimpiarMarcas();
-  LimpiarArticulos();
-  LimpiarHorarios();
+  LimpiarAmbitoYHorarios();
   query.Close();
-  PrepararConNumero(query, std::string("SELECT O.OFERTA_, O.TIPO, O.SUBFAMILIA, S.NOMBRE AS SUBFNOM, O.ARTICULO, "
-                                       "A.NOMBRE AS NOMART, O.MARCA_, M.MARCA AS NOMBRE_MARCA") +
-                               (conMarcas ? ", O.APLICADTO, O.INCOFER" : "") +
-                               " FROM OFERTADETALLE O LEFT OUTER JOIN SUBFAMILIA S ON O.SUBFAMILIA=S.SUBFAMILIA_ "
-                               "LEFT OUTER JOIN ARTICULO A ON O.ARTICULO=A.ARTICULO_ "
-                               "LEFT OUTER JOIN MARCA M ON M.MARCA_=O.MARCA_ WHERE O.oferta_ = :OFERTA_");
+  PrepararConNumero(query, SqlAmbito(conMarcas) + "WHERE O.oferta_ = :OFERTA_");
   query.Open();
   int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    const std::int32_t marca = conMarcas ? query.FieldByName("APLICADTO").AsInteger() : 0;
-    const double incremento = conMarcas ? query.FieldByName("INCOFER").AsDouble() : 0;
-    if (const std::string c = query.FieldByName("SUBFAMILIA").AsString(); !c.empty()) {
-      TSubFamilia& s = AgregarSubFamilia(c, query.FieldByName("SUBFNOM").AsString());
-      s.SetEntero1(marca);
-      s.Datos().IncOferta = incremento;
-    }
-    if (const std::string c = query.FieldByName("ARTICULO").AsString(); !c.empty()) {
-      TArticulo& a = AgregarArticulo(c, query.FieldByName("NOMART").AsString());
-      a.SetEntero1(marca);
-      a.Datos().IncPrecio = incremento;
-    }
-    if (const std::string c = query.FieldByName("MARCA_").AsString(); !c.empty()) {
-      TMarca& m = AgregarMarca(c, query.FieldByName("NOMBRE_MARCA").AsString());
-      m.SetEntero1(marca);
-      m.Datos().IncOferta = incremento;
-    }
-  }
+  for (; !query.Eof(); query.Next(), ++filas) AgregarAmbito(query, conMarcas);
   query.Close();
   if (filas == 0) return 1;
   CargarHorarios(query);
   return filas;
+}
+
+void TOferta::LimpiarAmbitoYHorarios() {
+  LimpiarSubFamilias();
+  LimpiarMarcas();
+  LimpiarArticulos();
+  LimpiarHorarios();
+}
+
+std::string TOferta::SqlAmbito(bool conMarcas) {
+  return std::string("SELECT O.OFERTA_, O.TIPO, O.SUBFAMILIA, S.NOMBRE AS SUBFNOM, O.ARTICULO, "
+                     "A.NOMBRE AS NOMART, O.MARCA_, M.MARCA AS NOMBRE_MARCA") +
+         (conMarcas ? ", O.APLICADTO, O.INCOFER" : "") +
+         " FROM OFERTADETALLE O LEFT OUTER JOIN SUBFAMILIA S ON O.SUBFAMILIA=S.SUBFAMILIA_ "
+         "LEFT OUTER JOIN ARTICULO A ON O.ARTICULO=A.ARTICULO_ "
+         "LEFT OUTER JOIN MARCA M ON M.MARCA_=O.MARCA_ ";
+}
+
+void TOferta::AgregarAmbito(TIBCustomStatement& fila, bool conMarcas) {
+  const std::int32_t marca = conMarcas ? fila.FieldByName("APLICADTO").AsInteger() : 0;
+  const double incremento = conMarcas ? fila.FieldByName("INCOFER").AsDouble() : 0;
+  if (const std::string c = fila.FieldByName("SUBFAMILIA").AsString(); !c.empty()) {
+    TSubFamilia& s = AgregarSubFamilia(c, fila.FieldByName("SUBFNOM").AsString());
+    s.SetEntero1(marca);
+    s.Datos().IncOferta = incremento;
+  }
+  if (const std::string c = fila.FieldByName("ARTICULO").AsString(); !c.empty()) {
+    TArticulo& a = AgregarArticulo(c, fila.FieldByName("NOMART").AsString());
+    a.SetEntero1(marca);
+    a.Datos().IncPrecio = incremento;
+  }
+  if (const std::string c = fila.FieldByName("MARCA_").AsString(); !c.empty()) {
+    TMarca& m = AgregarMarca(c, fila.FieldByName("NOMBRE_MARCA").AsString());
+    m.SetEntero1(marca);
+    m.Datos().IncOferta = incremento;
+  }
 }
 
 int TOferta::InsertarFilas(TIBSQL& sql, bool conMarcas) {

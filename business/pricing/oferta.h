@@ -180,6 +180,11 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
   // written). The conflict is checked before anything is written. An insert
   // writes the marks only `conMarcas`.
   int ConsultarOferta(TIBQuery& query, bool conMarcas);
+  // ConsultarOferta for a page of offers of this kind (ConsultarPagina): the
+  // common and kind rows, then the scopes and the windows of all of them, each
+  // in one statement per slice of numbers.
+  TFilaPagina FilaPagina() const override;
+  static void ConsultarAmbitosPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados, bool conMarcas);
   int InsertarOferta(TIBSQL& sql, bool conMarcas);
   int ModificarOferta(TIBSQL& sql, bool conMarcas);
 
@@ -191,6 +196,12 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
   int EjecutarComun(TIBSQL& sql, const std::string& texto) const;
   // Sets `texto` on the statement with OFERTA_ bound to the number.
   void PrepararConNumero(TIBCustomStatement& sentencia, const std::string& texto) const;
+  // The load's steps: the scope's statement up to its WHERE, an entry of the
+  // scope and a window from their rows.
+  void LimpiarAmbitoYHorarios();
+  static std::string SqlAmbito(bool conMarcas);
+  void AgregarAmbito(TIBCustomStatement& fila, bool conMarcas);
+  void AgregarHorario(TIBCustomStatement& fila);
 
   TListaPropia<TArticulo> FArticulos;
   TListaPropia<TSubFamilia> FSubFamilias;

@@ -23,6 +23,9 @@ class TOfertaTipo : public TObjetoDeclarado<T, D, TOferta> {
   int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql, T::kConMarcas); }
 
  protected:
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override {
+    TOferta::ConsultarAmbitosPagina(query, encontrados, T::kConMarcas);
+  }
   TOfertaTipo() { this->IniciarDatos(); }
 
   // The kind row's number, kind, validity, synchronised mark and week days.

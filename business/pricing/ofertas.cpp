@@ -28,10 +28,14 @@ std::unique_ptr<TOferta> CopiarPortadorOferta(const TOferta& origen) {
   return copia;
 }
 
-std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query) {
+std::unique_ptr<TOferta> NuevaOferta(std::int32_t tipo, std::int32_t numero) {
   std::unique_ptr<TOferta> oferta = CrearOferta(tipo);
-  if (!oferta) return nullptr;
-  oferta->DatosOferta().Oferta = numero;
-  oferta->Consultar(query);
+  if (oferta) oferta->DatosOferta().Oferta = numero;
+  return oferta;
+}
+
+std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query) {
+  std::unique_ptr<TOferta> oferta = NuevaOferta(tipo, numero);
+  if (oferta) oferta->Consultar(query);
   return oferta;
 }

@@ -12,5 +12,7 @@
 // Null for any other kind.
 std::unique_ptr<TOferta> CrearOferta(std::int32_t tipo);
 std::unique_ptr<TOferta> CrearOferta(std::string_view textoTipo);
+// The offer of kind `tipo` and number `numero`, not loaded; null for another kind.
+std::unique_ptr<TOferta> NuevaOferta(std::int32_t tipo, std::int32_t numero);
 // A new offer of the kind of `origen` carrying its number and promotion code.
 std::unique_ptr<TOferta> CopiarPortadorOferta(const TOferta& origen);

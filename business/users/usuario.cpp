@@ -1,5 +1,8 @@
 #include "business/users/usuario.h"
 
+#include <vector>
+
+#include "business/core/pagina_claves.h"
 #include "business/users/vendedor_activo.h"
 
 namespace {
@@ -126,18 +129,33 @@ int TUsuario::LoginUsuario(TIBQuery& query, bool porPin, const std::string& tag)
 }
 
 int TUsuario::LeerValoresDefecto(TIBQuery& query) {
-  FValoresDefecto = {};
-  query.Close();
-  query.SQL().SetText("SELECT DV.SERIE_, DV.ALMACEN_ FROM VEND_DEFVAL DV WHERE DV.VENDEDOR_ = :VENDEDOR_");
-  query.ParamByName("VENDEDOR_").SetAsString(FUsuario.Vendedor);
-  query.Open();
-  const int encontrados = query.RecordCount();
-  if (encontrados > 0) {
-    query.First();
-    FValoresDefecto.serie = query.FieldByName("SERIE_").AsInteger();
-    FValoresDefecto.almacen = query.FieldByName("ALMACEN_").AsString();
+  TUsuario* const usuario = this;
+  return LeerValoresDefectoPagina(query, {&usuario, 1});
+}
+
+int TUsuario::LeerValoresDefectoPagina(TIBQuery& query, std::span<TUsuario* const> usuarios) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (TUsuario* u : usuarios) {
+    u->FValoresDefecto = {};
+    claves.push_back({TValorSQL::Texto(u->FUsuario.Vendedor)});
   }
-  query.Close();
+  std::vector<bool> leidos(usuarios.size(), false);
+  int encontrados = 0;
+  const TPaginaClaves pagina({"DV.VENDEDOR_"}, std::move(claves));
+  for (const TConsulta& consulta :
+       pagina.Consultas("SELECT DV.VENDEDOR_, DV.SERIE_, DV.ALMACEN_ FROM VEND_DEFVAL DV ", "WHERE", "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int d : pagina.Duenos(query)) {
+        if (leidos[static_cast<std::size_t>(d)]) continue;
+        leidos[static_cast<std::size_t>(d)] = true;
+        ++encontrados;
+        TUsrDefValues& v = usuarios[static_cast<std::size_t>(d)]->FValoresDefecto;
+        v.serie = query.FieldByName("SERIE_").AsInteger();
+        v.almacen = query.FieldByName("ALMACEN_").AsString();
+      }
+    query.Close();
+  }
   return encontrados;
 }
 

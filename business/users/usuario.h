@@ -55,6 +55,9 @@ class TUsuario : public TObjetoGestion {
   // Loads the default series and warehouse of the user's seller code; returns the
   // rows found.
   int LeerValoresDefecto(TIBQuery& query);
+  // LeerValoresDefecto for a page of users, in one statement per slice of codes;
+  // answers the users that have them.
+  static int LeerValoresDefectoPagina(TIBQuery& query, std::span<TUsuario* const> usuarios);
   // Loads the rights of the user's profile (PERF_PERM); the administrator has all.
   // Returns the permissions loaded.
   int CargarPermisos(TIBQuery& query);

@@ -1,6 +1,7 @@
 #include "business/users/vendedor.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "business/core/ficheros.h"
 #include "platform/rtl/clock.h"
@@ -166,6 +167,27 @@ void TVendedor::TrasConsultar(TIBQuery& query) {
   CargarMagnitud(FMagnitud2, query);
   LeerValoresDefecto(query);
   GetFicheros()->Cargar(query);
+}
+
+void TVendedor::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {
+  std::vector<TObjetoGestion*> magnitudes;
+  std::vector<TUsuario*> usuarios;
+  std::vector<TConjuntoFicherosAdjuntos*> ficheros;
+  for (TObjetoGestion* o : encontrados) {
+    auto* v = static_cast<TVendedor*>(o);
+    for (TMagnitud* m : {&v->FMagnitud, &v->FMagnitud2})
+      if (!m->Datos().Magnitud.empty()) magnitudes.push_back(m);
+    usuarios.push_back(v);
+    ficheros.push_back(v->GetFicheros());
+  }
+  // Units that cannot be loaded keep their codes, as CargarMagnitud leaves them.
+  try {
+    ConsultarPagina(query, magnitudes);
+  } catch (const std::exception&) {
+    query.Close();
+  }
+  LeerValoresDefectoPagina(query, usuarios);
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
 }
 
 void TVendedor::TrasInsertar(TIBSQL& sql) {

@@ -95,6 +95,7 @@ class TVendedor : public TObjetoDeclarado<TVendedor, TDatosVendedor, TUsuario> {
   void CopiarObjetos(const TVendedor& origen) override;
   void TrasLeer(TIBCustomStatement& dataset) override;
   void TrasConsultar(TIBQuery& query) override;
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override;
   void TrasInsertar(TIBSQL& sql) override;
   void TrasModificar(TIBSQL& sql) override;
 

@@ -1,7 +1,8 @@
 // The day pages of the sales documents (orders, quotes, delivery notes) load
 // set-based: a day's answer equals, document by document, what each document
 // answers loaded on its own (Consultar and its mapper), and a day of four
-// documents runs as many statements as a day of two.
+// documents of four customers and sellers runs as many statements as a day of
+// two of two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,10 +60,18 @@ const std::vector<TClase>& Clases() {
 }
 
 // Customers 7701 (sub-account 1 with two vehicles: two rows of the header's
-// join) and 7702. Per kind, on 1 May 2031 one document of each, on 2 May two of
-// each, numbered kind*1000 + n, each with lines of PGB in size M (a stored
-// breakdown with stock), PGA and PGA again, an advance with two movements
-// (orders and notes), and one attachment on the first of each day.
+// join) to 7704 (7702 and 7703 with a contact the documents name, 7703 with a
+// sub-account, 7704 with a shipping address), each sold by its own seller (V1
+// to V4; V2 with units and default values); the documents of 7702 and 7704
+// also name a prospect of their own (7712, 7714). The second line of each
+// document has an offer: 771 (a discount with a scope and a window), 772 (an
+// X-for-Y with a scope and two windows), 773 (a discount with neither) and 771
+// again, by customer. Per kind, on 1 May 2031 one
+// document of 7701 and one of 7702, on 2 May one of each customer, numbered
+// kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
+// stock), PGA and PGC<c>, an advance with two movements (orders and notes),
+// and one attachment on the first of each day. The third line is of an
+// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA).
 class DocumentosDiaPaginaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -73,7 +82,32 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('G1', 'Pagina')",
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7701, 'Pagina uno')",
         "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7702, 'Pagina dos')",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7703, 'Pagina tres')",
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7704, 'Pagina cuatro')",
+        "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (7702, 1, 'Ana')",
+        "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (7703, 1, 'Eva')",
+        "INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (7704, 1, 'Muelle 4')",
+        "INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, SEXAGESIMAL) VALUES ('HG', 'Horas', 'S')",
+        "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('V1', 'Uno')",
+        "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, MAGNITUD_) VALUES ('V2', 'Dos', 'HG')",
+        "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('V3', 'Tres')",
+        "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('V4', 'Cuatro')",
+        "INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES ('V2', 1, 'G1')",
         "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7701, 1, 'Obra')",
+        "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (7703, 1, 'Nave')",
+        "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7712, 'Posible dos')",
+        "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7714, 'Posible cuatro')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (771, 1, 'P1')",
+        "INSERT INTO OFERTA_DTO (OFERTA_, TIPO_, DTO) VALUES (771, 1, 10)",
+        "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO) VALUES (771, 'DTO', 'PGA')",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (771, '09:00', '13:00')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (772, 2)",
+        "INSERT INTO OFERTA_XY (OFERTA_, TIPO_, X, Y) VALUES (772, 2, 3, 2)",
+        "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO, APLICADTO, INCOFER) VALUES (772, 'XY', 'PGA', 1, 2)",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (772, '16:00', '20:00')",
+        "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (772, '08:00', '10:00')",
+        "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (773, 1)",
+        "INSERT INTO OFERTA_DTO (OFERTA_, TIPO_, DTO) VALUES (773, 1, 5)",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-1', 7701, 1)",
         "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('G-2', 7701, 1)",
         "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLAG', 'Talla')",
@@ -81,6 +115,12 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGA', 'Aceite', 21, 21)",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGB', 'Camiseta', 21, 21)",
         "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGB', 'TALLAG')",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC0', 'Cero', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC1', 'Lote', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC2', 'Dos', 21, 21)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC3', 'Tres', 21, 21)",
+        "INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PGC1', 'Lote')",
+        "INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('PGC1', 'PGA', 2)",
         "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PGB')",
         "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGB', 3, 'TALLAG', 'M')",
         "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PGB', 3, 'G1', 7)",
@@ -88,38 +128,41 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     int vencimiento = 77000;
     for (const TClase& k : Clases()) {
       int n = 0;
-      for (const auto& [dia, porCliente] : {std::pair{"01", 1}, std::pair{"02", 2}})
-        for (int c = 0; c < porCliente; ++c)
-          for (const int cliente : {7701, 7702}) {
-            const int numero = k.tipo * 1000 + ++n;
-            const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(numero);
-            filas.push_back("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
-                            "VENDEDOR_, SERVIDO, SUBCUENTA, ANTICIPO, ANTICIPOTOTAL) VALUES (" + clave + ", " +
-                            std::to_string(cliente) + ", '2031-05-" + dia + " 10:00:00', 'G1', 'V1', 0, " +
-                            (cliente == 7701 ? "1" : "NULL") + ", 5, 5)");
-            const char* const articulos[] = {"PGB", "PGA", "PGA"};
-            for (int l = 0; l < 3; ++l)
-              filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
-                              "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_) VALUES (" + clave + ", " + std::to_string(l) +
-                              ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " + std::to_string(l + 1) +
-                              ", " + std::to_string(l + 1) + ", 'G1')");
-            filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
-                            "ARTICULO_, VALOR_) VALUES (" + clave + ", 0, 'TALLAG', 3, 'PGB', 'M')");
-            if (c == 0 && cliente == 7701)
-              filas.push_back("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH) VALUES (" +
-                              clave + ", 'Foto', 'foto.jpg')");
-            if (k.tipo == 8) continue;
-            const std::string v = std::to_string(++vencimiento);
-            filas.push_back("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, TIPOPAGO, "
-                            "VENDEDOR_) VALUES (" + v + ", 'A', '2031-05-" + dia + "', 'Anticipo', 5, 'N', 'EF', 'V1')");
-            filas.push_back("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) "
-                            "VALUES (" + v + ", " + std::to_string(cliente) + ", 1, " + std::to_string(numero) + ", " +
-                            std::to_string(k.tipo) + ", 1)");
-            for (const int m : {1, 2})
-              filas.push_back("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, "
-                              "HABER, SUBTIPO, VENDEDOR_) VALUES (" + v + ", " + std::to_string(m) + ", '2031-05-" +
-                              dia + "', 'C', 'Anticipo', " + (m == 1 ? "5, 0" : "0, 5") + ", 'A', 'V1')");
-          }
+      for (const auto& [dia, clientes] : {std::pair{"01", 2}, std::pair{"02", 4}})
+        for (int c = 0; c < clientes; ++c) {
+          const int cliente = 7701 + c;
+          const int numero = k.tipo * 1000 + ++n;
+          const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(numero);
+          filas.push_back("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
+                          "VENDEDOR_, SERVIDO, SUBCUENTA, NUMEROCONT_, POSIBLECLIENTE_, ANTICIPO, ANTICIPOTOTAL) "
+                          "VALUES (" + clave + ", " + std::to_string(cliente) + ", '2031-05-" + dia +
+                          " 10:00:00', 'G1', 'V" + std::to_string(c + 1) + "', 0, " + (c % 2 == 0 ? "1" : "NULL") +
+                          ", " + (c == 1 || c == 2 ? "1" : "NULL") + ", " +
+                          (c % 2 == 1 ? std::to_string(7711 + c) : std::string("0")) + ", 5, 5)");
+          const std::string articulos[] = {"PGB", "PGA", "PGC" + std::to_string(c)};
+          for (int l = 0; l < 3; ++l)
+            filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
+                            "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_, OFERTA_) VALUES (" + clave + ", " +
+                            std::to_string(l) + ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " +
+                            std::to_string(l + 1) + ", " + std::to_string(l + 1) + ", 'G1', " +
+                            (l == 1 ? std::to_string(771 + c % 3) : std::string("NULL")) + ")");
+          filas.push_back("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
+                          "ARTICULO_, VALOR_) VALUES (" + clave + ", 0, 'TALLAG', 3, 'PGB', 'M')");
+          if (c == 0)
+            filas.push_back("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH) VALUES (" +
+                            clave + ", 'Foto', 'foto.jpg')");
+          if (k.tipo == 8) continue;
+          const std::string v = std::to_string(++vencimiento);
+          filas.push_back("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, TIPOPAGO, "
+                          "VENDEDOR_) VALUES (" + v + ", 'A', '2031-05-" + dia + "', 'Anticipo', 5, 'N', 'EF', 'V1')");
+          filas.push_back("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) "
+                          "VALUES (" + v + ", " + std::to_string(cliente) + ", 1, " + std::to_string(numero) + ", " +
+                          std::to_string(k.tipo) + ", 1)");
+          for (const int m : {1, 2})
+            filas.push_back("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, "
+                            "HABER, SUBTIPO, VENDEDOR_) VALUES (" + v + ", " + std::to_string(m) + ", '2031-05-" +
+                            dia + "', 'C', 'Anticipo', " + (m == 1 ? "5, 0" : "0, 5") + ", 'A', 'V1')");
+        }
     }
     // A day of more orders than one slice holds: 9/1/9701… of 7702 on 3 May, one
     // line each (its number as quantity).
@@ -138,10 +181,10 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     delete entorno_;
   }
 
-  // The kind's day method for `fecha` and customers 7701 and 7702, and the
+  // The kind's day method for `fecha` and customers 7701 to 7704, and the
   // statements it ran.
   static std::pair<json, std::uint64_t> Dia(const TClase& k, const char* fecha) {
-    json entradas = {7701, 7702, "", "", fecha, "", ""};
+    json entradas = {7701, 7704, "", "", fecha, "", ""};
     for (const json& e : k.extra) entradas.push_back(e);
     entradas.push_back("lo que sea");
     const std::uint64_t antes = SentenciasEjecutadas();
@@ -176,7 +219,9 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
       const int numero = std::stoi(documento.at("documento_").get<std::string>());
       EXPECT_EQ(documento, k.solo(query, aux, numero)) << numero;
       ASSERT_EQ(documento.at("lineas_documento").size(), 3u) << numero;
-      if (k.tipo != 8) EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
+      if (k.tipo != 8) {
+        EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
+      }
     }
     EXPECT_EQ(conFicheros, 1);
   }

@@ -3,7 +3,10 @@
 // prospect, against the demo company.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "business/core/ficheros.h"
 #include "business/parties/cliente.h"
@@ -25,6 +28,59 @@ class ClienteSatelitesTest : public TEmpresaTest {
     return c;
   }
 };
+
+// What a customer's load leaves: its row, province and country, and its lists.
+std::string Leido(const TCliente& c) {
+  std::string t = std::to_string(c.Datos().Cliente) + " " + c.Datos().Nombre + " " + c.GetProvincia().Datos().Nombre +
+                  "/" + c.GetPais().Datos().Nombre + " |";
+  for (int i = 0; i < c.Contactos().GetCount(); ++i) t += " C" + c.Contactos().GetItem(i).DatosContacto().Nombre;
+  for (int i = 0; i < c.DireccionesEnvio().GetCount(); ++i)
+    t += " D" + c.DireccionesEnvio().GetItem(i).Datos().Direccion;
+  for (int i = 0; i < c.Observaciones().GetCount(); ++i) {
+    const TObservacionSeguimiento& o = c.Observaciones().GetItem(i);
+    t += " O" + o.Datos().Observaciones + (o.GetCliente() == &c ? "" : "(of another)");
+  }
+  for (int i = 0; i < c.GetFicheros()->GetCount(); ++i) t += " F" + c.GetFicheros()->GetItem(i).GetDescripcion();
+  return t + " | " + (c.GetNuevo() ? "N" : "") + (c.GetCargado() ? "C" : "");
+}
+
+TEST_F(ClienteSatelitesTest, APageOfCustomersLoadsEachAsItsOwnLoad) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PROVINCIA_, PAIS_) VALUES (700, 'Uno', 8, 724)");
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PROVINCIA_, PAIS_) VALUES (701, 'Dos', 28, 724)");
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PROVINCIA_, PAIS_) VALUES (702, 'Tres', 8, 620)");
+  for (const auto& [cliente, n] : {std::pair{700, 2}, std::pair{702, 1}})
+    for (int i = 1; i <= n; ++i) {
+      const std::string k = std::to_string(cliente) + ", " + std::to_string(i) + ", '" + std::to_string(cliente % 10) +
+                            "." + std::to_string(i) + "'";
+      Exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (" + k + ")");
+      Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (" + k + ")");
+    }
+  Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (701, '2030-01-02 10:00:00', 'Segunda')");
+  Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (701, '2030-01-01 10:00:00', 'Primera')");
+  Exec("INSERT INTO FICHERO_CLIENTE (CLIENTE_, DESCRIPCION, PATH) VALUES (702, 'Ficha', 'ficha.pdf')");
+  Exec("INSERT INTO FICHERO_CLIENTE (CLIENTE_, DESCRIPCION, PATH) VALUES (700, 'Plano', 'plano.pdf')");
+  // The same customer twice and one missing (709), which keeps its values.
+  const std::vector<int> numeros{700, 701, 702, 700, 709};
+  std::vector<std::unique_ptr<TCliente>> pagina;
+  std::vector<TObjetoGestion*> objetos;
+  for (const int n : numeros) {
+    pagina.push_back(std::make_unique<TCliente>());
+    pagina.back()->Datos().Cliente = n;
+    pagina.back()->Datos().Nombre = "sin leer";
+    objetos.push_back(pagina.back().get());
+  }
+  EXPECT_EQ(TObjetoGestion::ConsultarPagina(Query(), objetos), (std::vector<bool>{true, true, true, true, false}));
+  for (std::size_t i = 0; i < numeros.size(); ++i) {
+    TCliente solo;
+    solo.Datos().Cliente = numeros[i];
+    solo.Datos().Nombre = "sin leer";
+    solo.Consultar(Query());
+    EXPECT_EQ(Leido(*pagina[i]), Leido(solo)) << numeros[i];
+  }
+  // Province 8 of Portugal does not exist: it reads empty, as alone.
+  EXPECT_EQ(Leido(*pagina[2]), "702 Tres /Portugal | C2.1 D2.1 FFicha | C");
+  EXPECT_EQ(Leido(*pagina[3]), "700 Uno Barcelona/España | C0.1 C0.2 D0.1 D0.2 FPlano | C");
+}
 
 TEST_F(ClienteSatelitesTest, AddressesAreRenumberedInListOrderAndContactsKeepTheirNumbers) {
   Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (700, 'Numerado')");

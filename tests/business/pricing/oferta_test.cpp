@@ -223,6 +223,55 @@ TEST_F(OfertaTest, AnOfferWithoutScopeHasOneRowOfNullCodes) {
   EXPECT_EQ(sinFilas.Horarios().GetCount(), 0) << "the windows load only with scope rows";
 }
 
+// What a load leaves in an X-for-Y offer: its rows, its scope with the marks
+// and values, its windows in order, and the flags.
+std::string Leida(const TOfertaXY& o) {
+  std::string t = std::to_string(o.Datos().Oferta) + " " + o.Datos().CodigoPromocion + " " +
+                  std::to_string(o.Datos().X) + "x" + std::to_string(o.Datos().Y) + " |";
+  for (const auto& a : o.Articulos())
+    t += " A" + a->Datos().Articulo + ":" + a->Datos().Nombre + ":" + std::to_string(a->GetEntero1()) + ":" +
+         std::to_string(a->Datos().IncPrecio);
+  for (const auto& m : o.Marcas()) t += " M" + m->Datos().Marca + ":" + std::to_string(m->GetEntero1());
+  for (const auto& f : o.SubFamilias()) t += " S" + f->Datos().SubFamilia + ":" + std::to_string(f->Datos().IncOferta);
+  t += " |";
+  for (const auto& h : o.Horarios()) t += " " + std::to_string(h->Desde) + "-" + std::to_string(h->Hasta);
+  return t + " | " + (o.GetNuevo() ? "N" : "") + (o.GetCargado() ? "C" : "");
+}
+
+TEST_F(OfertaTest, APageOfOffersLoadsEachAsItsOwnLoad) {
+  Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('A1', 'Camisa')");
+  Exec("INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION) VALUES (7, 2, 'P7')");
+  Exec("INSERT INTO OFERTA_XY (OFERTA_, TIPO_, X, Y) VALUES (7, 2, 3, 2)");
+  Exec("INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO, APLICADTO, INCOFER) VALUES (7, 'XY', 'A1', 1, 0.5)");
+  Exec("INSERT INTO OFERTADETALLE (OFERTA_, TIPO, MARCA_) VALUES (7, 'XY', 'M1')");
+  Exec("INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (7, '17:00', '20:00')");
+  Exec("INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (7, '09:00', '13:00')");
+  // Without scope rows: its window is not read.
+  Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (8, 2)");
+  Exec("INSERT INTO OFERTA_XY (OFERTA_, TIPO_, X, Y) VALUES (8, 2, 4, 3)");
+  Exec("INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (8, '10:00', '11:00')");
+  // The same offer twice, one without scope rows, one missing (9) that keeps its values.
+  const std::vector<int> numeros{7, 8, 7, 9};
+  std::vector<std::unique_ptr<TOfertaXY>> pagina;
+  std::vector<TObjetoGestion*> objetos;
+  for (const int n : numeros) {
+    pagina.push_back(std::make_unique<TOfertaXY>());
+    pagina.back()->Datos().Oferta = n;
+    pagina.back()->Datos().X = 9;
+    objetos.push_back(pagina.back().get());
+  }
+  EXPECT_EQ(TObjetoGestion::ConsultarPagina(Query(), objetos), (std::vector<bool>{true, true, true, false}));
+  for (std::size_t i = 0; i < numeros.size(); ++i) {
+    TOfertaXY sola;
+    sola.Datos().Oferta = numeros[i];
+    sola.Datos().X = 9;
+    sola.Consultar(Query());
+    EXPECT_EQ(Leida(*pagina[i]), Leida(sola)) << numeros[i];
+  }
+  EXPECT_EQ(pagina[0]->Horarios().GetCount(), 2);
+  EXPECT_EQ(pagina[1]->Horarios().GetCount(), 0);
+}
+
 TEST_F(OfertaTest, LoadingAMissingOfferOrKindRow) {
   TOfertaDto o;
   o.Datos().Oferta = 40;
