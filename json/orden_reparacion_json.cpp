@@ -134,22 +134,6 @@ const TFormatoJSON& EntradaTrabajo() {
   return f;
 }
 
-// The date of the delivery note the order is linked to, by one query; the zero
-// date without a link or a note.
-TDateTime FechaAlbaran(const TOrdenReparacion& orden, TIBQuery& query) {
-  const TAlbaranVenta& albaran = orden.GetAlbaran();
-  if (albaran.GetSerie().Datos().Serie == 0 && albaran.Datos().Numero == 0) return 0;
-  query.Close();
-  query.SQL().SetText("SELECT FECHA FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = :NUMERO_");
-  query.ParamByName("TIPO_").SetAsInteger(albaran.Datos().Tipo);
-  query.ParamByName("SERIE_").SetAsInteger(albaran.GetSerie().Datos().Serie);
-  query.ParamByName("NUMERO_").SetAsInteger(albaran.Datos().Numero);
-  query.Open();
-  const TDateTime fecha = query.IsEmpty() ? 0 : query.FieldByName("FECHA").AsDateTime();
-  query.Close();
-  return fecha;
-}
-
 // The cost lines of one kind, each with its position in the list; none, no key.
 template <class L>
 void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
@@ -255,7 +239,7 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
     } else if (clave == "documento_fac") {
       j["documento_fac"] = ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero);
     } else if (clave == "fecha_fac") {
-      j["fecha_fac"] = ValorJSON(FechaAlbaran(orden, query), TTipoValorJSON::FechaHora);
+      j["fecha_fac"] = ValorJSON(orden.FechaAlbaran(query), TTipoValorJSON::FechaHora);
     } else if (clave == "tiene_ficheros") {
       j["tiene_ficheros"] = documento_venta_json::TieneFicheros(orden, query, "albarán");
     } else if (clave == "ordenes_trabajo") {

@@ -222,6 +222,7 @@ void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerCabeceraCon(
 void TOrdenReparacion::LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos, TPaginaVenta* pagina) {
   // A column or a load that fails stops the read: what was read is served, and
   // the mark keeps the order from being written back.
+  FFechaAlbaran.reset();
   try {
     TDocumento::LeerCabecera(fila);
     TIBQuery privada(fila.Database(), fila.Transaction());

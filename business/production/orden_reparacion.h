@@ -26,8 +26,10 @@
 // transaction; database errors reach the caller, which rolls back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -111,6 +113,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // Whether the last save's checks found the note (the update writes the link
   // only then).
   bool AlbaranExiste() const { return FAlbaranExiste; }
+  // The linked note's date (SALIDAALMACEN.FECHA), the zero date without a link
+  // or a note: as the page load read it for the current link, or read now.
+  TDateTime FechaAlbaran(TIBQuery& query);
 
   TTrabajos& Trabajos() { return FTrabajos; }
   const TTrabajos& Trabajos() const { return FTrabajos; }
@@ -198,6 +203,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // fails marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                     const std::vector<std::vector<TValorSQL>>& claves);
+  // The linked notes' dates of `ordenes` in one statement per slice of links
+  // (none when no order has one), each kept with the link it was read for.
+  static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes);
+  // The delivery-note link as its key (type, series, number).
+  std::array<std::int32_t, 3> EnlaceAlbaran() const;
   // Reading the advances' rows in order: the advance of the current due date.
   struct TLecturaAnticipos {
     TVtoAnticipoCobro* actual = nullptr;
@@ -224,4 +234,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
   bool FAlbaranExiste = false;
+  // The linked note's date and the link it was read for; none until read,
+  // cleared by a header read.
+  struct TFechaAlbaranLeida {
+    std::array<std::int32_t, 3> enlace{};
+    TDateTime fecha = 0;
+  };
+  std::optional<TFechaAlbaranLeida> FFechaAlbaran;
 };

@@ -1,8 +1,8 @@
 // TOrdenReparacion's page load (CargarDocumentos): the headers, the advances
-// with their movements, the jobs with their four kinds of lines and the
-// attachments of a page in statements bound by the page's keys; what the
-// headers, jobs and lines name read once for the page (TPaginaVenta), on a
-// query of their own so that the caller's stays free.
+// with their movements, the linked delivery notes' dates, the jobs with their
+// four kinds of lines and the attachments of a page in statements bound by the
+// page's keys; what the headers, jobs and lines name read once for the page
+// (TPaginaVenta), on a query of their own so that the caller's stays free.
 #include <vector>
 
 #include "business/catalogue/desglose.h"
@@ -60,6 +60,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
   for (TOrdenReparacion* orden : leidas)
     for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
+  CargarFechasAlbaran(query, leidas);
   CargarTrabajosPagina(query, leidas, clavesLeidas, memo);
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
 

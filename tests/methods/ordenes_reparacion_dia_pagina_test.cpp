@@ -1,10 +1,12 @@
 // The day of repair orders loads set-based: the day's answer equals, order by
 // order, what each order answers loaded on its own (Consultar and its mapper),
-// while orders of one page share what their headers, jobs and lines name, and a
-// day of four orders runs as many statements as a day of two.
+// while orders of one page share what their headers, jobs and lines name and
+// the dates of the delivery notes they were invoiced on, and a day of four
+// orders runs as many statements as a day of two.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,30 @@ struct TClienteOrden {
 constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true},
                                        {41, "NULL", "1234ABC", "NULL", 1, "PTE", false}};
 
+// The delivery notes (type 10, series 2) the orders were invoiced on, and the
+// date each gives "fecha_fac"; a note since deleted has no row (the zero date).
+struct TNota {
+  int numero;
+  const char* fecha;  // SALIDAALMACEN.FECHA; null, no row
+  const char* fechaFac;
+};
+constexpr TNota kNotas[] = {{8101, "2031-06-01 11:00:00", "01/06/2031 11:00:00"},
+                            {8102, nullptr, "30/12/1899 00:00:00"},
+                            {8201, "2031-06-02 12:00:00", "02/06/2031 12:00:00"},
+                            {8202, "2031-06-02 13:30:00", "02/06/2031 13:30:00"},
+                            {8204, nullptr, "30/12/1899 00:00:00"}};
+// Order → note: 9203 shares 9201's.
+constexpr std::pair<int, int> kNotaDeOrden[] = {{9101, 8101}, {9102, 8102}, {9201, 8201},
+                                                {9202, 8202}, {9203, 8201}, {9204, 8204}};
+
+const TNota& NotaDe(int orden) {
+  for (const auto& [o, nota] : kNotaDeOrden)
+    if (o == orden)
+      for (const TNota& n : kNotas)
+        if (n.numero == nota) return n;
+  throw std::out_of_range("no note for order " + std::to_string(orden));
+}
+
 // A two-pixel PNG.
 constexpr const char* kFirma =
     "X'89504E470D0A1A0A0000000D4948445200000002000000010800000000D14920560000000B49444154789C6360F80F000102010042BEBC680"
@@ -51,18 +77,20 @@ constexpr const char* kFirma =
 // of a stored size (a breakdown with its value row), a filter and a tyre of a
 // size no stored breakdown has (its breakdown and stock read for the line) as
 // raw materials, a labour, a machine and another-item line; an advance with two
-// movements (due date `vencimiento`) and an attachment.
+// movements (due date `vencimiento`) and an attachment; finished and invoiced
+// on its note of kNotaDeOrden.
 std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden& c, int vencimiento) {
   const std::string clave = "24, 2, " + std::to_string(numero);
   const std::string fecha = std::string("'2031-06-") + dia + " 10:00:00'";
   std::vector<std::string> filas{
       "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, SUBCUENTA, FECHA, ALMACENDESTINO_, NUMLINEAS, "
       "REFERENCIA, VENDEDOR_, FORMAPAGO_, NUMEROCONT_, COSTETOTAL, VENTATOTAL, BASE, TOTALIVA, STOCK, FINALIZADA, "
-      "MATRICULA_, ANTICIPO, ANTICIPOTOTAL, ESTADO_, TIMEUPDATE, OR_FIRMA, OR_FECHAFIRMA) VALUES (" + clave + ", " +
+      "MATRICULA_, ANTICIPO, ANTICIPOTOTAL, ESTADO_, TIMEUPDATE, OR_FIRMA, OR_FECHAFIRMA, FACTURADA, TIPO_ALB_, "
+      "SERIE_ALB_, NUMERO_ALB_) VALUES (" + clave + ", " +
           std::to_string(c.cliente) + ", " + c.subcuenta + ", " + fecha + ", '01', 2, 'Ref " + std::to_string(numero) +
-          "', '02', " + std::to_string(c.formaPago) + ", " + c.contacto + ", 120, 300, 250, 50, 'N', 'N', '" +
+          "', '02', " + std::to_string(c.formaPago) + ", " + c.contacto + ", 120, 300, 250, 50, 'N', 'S', '" +
           c.matricula + "', 30, 30, '" + c.estado + "', " + fecha + ", " + (c.firma ? kFirma : "NULL") + ", " +
-          (c.firma ? fecha : "NULL") + ")",
+          (c.firma ? fecha : "NULL") + ", 'S', 10, 2, " + std::to_string(NotaDe(numero).numero) + ")",
       "INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES (" +
           clave + ", 'Foto', 'foto.jpg', 'Entrada', " + fecha + ")",
   };
@@ -124,6 +152,13 @@ class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
     TIBTransaction t(&bd);
     t.StartTransaction();
     TIBSQL sql(&bd, &t);
+    for (const TNota& n : kNotas)
+      if (n.fecha != nullptr) {
+        sql.Close();
+        sql.SQL().SetText("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA) VALUES (10, 2, " +
+                          std::to_string(n.numero) + ", '" + n.fecha + "')");
+        sql.ExecQuery();
+      }
     int vencimiento = 9100;
     for (const auto& [dia, ordenes] : {std::pair{"01", 2}, std::pair{"02", 4}})
       for (int i = 0; i < ordenes; ++i) {
@@ -186,6 +221,9 @@ TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatem
       EXPECT_EQ(respuesta.at("objeto_"), c.matricula);
       EXPECT_EQ(respuesta.at("estado"), c.estado);
       EXPECT_EQ(respuesta.at("tiene_ficheros"), "S");
+      EXPECT_EQ(respuesta.at("serie_fac"), 2);
+      EXPECT_EQ(respuesta.at("documento_fac"), NotaDe(numero).numero);
+      EXPECT_EQ(respuesta.at("fecha_fac"), NotaDe(numero).fechaFac);
       EXPECT_EQ(respuesta.at("anticipos").size(), 1u);
       EXPECT_EQ(respuesta.contains("firma"), c.firma);
       ASSERT_EQ(respuesta.at("ordenes_trabajo").size(), 2u);
