@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,11 +18,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// One day of each sales kind, numbered 1…kDocumentos in series 1, more than one
-// slice holds. The first of each is signed with a metafile, which cannot go out
-// as PNG: its level-0 line is written while the first slice is answered, and
-// the test's log sink then deletes the last document of the kind from another
-// connection, as a user would between the day's keys and the second slice.
+// One day of each sales kind and of repair orders, numbered 1…kDocumentos in
+// series 1, more than one slice holds. The first of each is signed with a
+// metafile, which cannot go out as PNG: its level-0 line is written while the
+// first slice is answered, and the test's log sink then deletes the last
+// document of the kind from another connection, as a user would between the
+// day's keys and the second slice.
 constexpr int kDocumentos = static_cast<int>(kDocumentosPorTramo) + 1;
 
 // A metafile header: a frame of 100 x 100 hundredths of a millimetre, no pixels.
@@ -42,9 +44,14 @@ class DocumentosDiaDesaparecidosTest : public ::testing::Test {
                                    "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, "
                                    "VENDEDOR_, SERVIDO) SELECT T.TIPO_, 1, :I, 7801, '2032-06-01 10:00:00', 'D1', "
                                    "'V1', 0 FROM (SELECT 8 AS TIPO_ FROM RDB$DATABASE UNION ALL SELECT 9 FROM "
-                                   "RDB$DATABASE UNION ALL SELECT 10 FROM RDB$DATABASE) T; I = I + 1; END END",
+                                   "RDB$DATABASE UNION ALL SELECT 10 FROM RDB$DATABASE) T; "
+                                   "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, FECHA, "
+                                   "ALMACENDESTINO_, VENDEDOR_, FINALIZADA) VALUES (24, 1, :I, 7801, '2032-06-01 10:00:00', 'D1', "
+                                   "'V1', 'N'); I = I + 1; END END",
                                std::string("UPDATE SALIDAALMACEN SET SA_FIRMA = ") + kMetafile +
-                                   " WHERE SERIE_ = 1 AND NUMEROSALIDA_ = 1"});
+                                   " WHERE SERIE_ = 1 AND NUMEROSALIDA_ = 1",
+                               std::string("UPDATE ORDEN_REPARACION SET OR_FIRMA = ") + kMetafile +
+                                   " WHERE SERIE_ = 1 AND NUMERO_ = 1"});
     cliente_ = new TClienteExportaciones(*entorno_, "DES");
     cliente_->TamanoPagina("NumDocs", 2 * kDocumentos);
   }
@@ -59,16 +66,16 @@ class DocumentosDiaDesaparecidosTest : public ::testing::Test {
 TEntornoServicio* DocumentosDiaDesaparecidosTest::entorno_ = nullptr;
 TClienteExportaciones* DocumentosDiaDesaparecidosTest::cliente_ = nullptr;
 
-// Deletes the last document of the kind being read on the first signature line.
+// Runs `borrado` (the deletion of the last document of the kind being read) on
+// the first signature line.
 class TBorradoEnElLog {
  public:
-  TBorradoEnElLog(TEntornoServicio& entorno, int tipo) {
-    SetLogSink([&entorno, tipo, hecho = false](TLogKind, int, const std::string&, const std::string&,
-                                                const std::string& mensaje) mutable {
+  TBorradoEnElLog(TEntornoServicio& entorno, std::string borrado) {
+    SetLogSink([&entorno, borrado = std::move(borrado), hecho = false](
+                   TLogKind, int, const std::string&, const std::string&, const std::string& mensaje) mutable {
       if (hecho || mensaje.rfind("Error exportando imagen de firma", 0) != 0) return;
       hecho = true;
-      entorno.Ejecutar("DES", {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = " + std::to_string(tipo) +
-                                   " AND SERIE_ = 1 AND NUMEROSALIDA_ = " + std::to_string(kDocumentos)});
+      entorno.Ejecutar("DES", {borrado});
     });
   }
   ~TBorradoEnElLog() { SetLogSink(nullptr); }
@@ -80,26 +87,38 @@ TEST_F(DocumentosDiaDesaparecidosTest, ADocumentGoneBeforeItsSliceLoadsAnswersAn
   struct TClase {
     const char* metodo;
     int tipo;
-    json extra;  // inputs after the filter's
+    json entradas;  // `error` last where the method has one
+    std::string borrado;
+  };
+  const std::string ultimo = std::to_string(kDocumentos);
+  const auto salida = [&](int tipo) {
+    return "DELETE FROM SALIDAALMACEN WHERE TIPO_ = " + std::to_string(tipo) + " AND SERIE_ = 1 AND NUMEROSALIDA_ = " + ultimo;
+  };
+  const json filtroVenta = {7801, 7801, "", "", "2032-06-01 00:00:00.000", "", ""};
+  const auto venta = [&](const json& extra) {
+    json e = filtroVenta;
+    for (const json& v : extra) e.push_back(v);
+    e.push_back("lo que sea");
+    return e;
   };
   const std::vector<TClase> clases{
-      {"GetPedidosVentaDatosJSON", 9, json::array({json::object()})},
-      {"GetPresupuestosVentaJSON", 8, json::array()},
-      {"GetAlbaranesVentaJSON", 10, json::array({0})},
+      {"GetPedidosVentaDatosJSON", 9, venta(json::array({json::object()})), salida(9)},
+      {"GetPresupuestosVentaJSON", 8, venta(json::array()), salida(8)},
+      {"GetAlbaranesVentaJSON", 10, venta(json::array({0})), salida(10)},
+      {"GetOrdenesReparacionJSON", 24, {7801, 7801, "", "2032-06-01 00:00:00.000", "", ""},
+       "DELETE FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 1 AND NUMERO_ = " + ultimo},
   };
   for (const TClase& k : clases) {
     SCOPED_TRACE(k.metodo);
-    json entradas = {7801, 7801, "", "", "2032-06-01 00:00:00.000", "", ""};
-    for (const json& e : k.extra) entradas.push_back(e);
-    entradas.push_back("lo que sea");
+    const json& entradas = k.entradas;
 
     TExportado r;
     {
-      const TBorradoEnElLog borrado(*entorno_, k.tipo);
+      const TBorradoEnElLog borrado(*entorno_, k.borrado);
       r = cliente_->Llamar(k.metodo, entradas);
     }
     ASSERT_EQ(r.error, "") << r.cuerpo.dump();
-    ASSERT_EQ(r.lista.size(), static_cast<std::size_t>(kDocumentos));
+    ASSERT_EQ(r.lista.size(), static_cast<std::size_t>(kDocumentos)) << r.cuerpo.dump().substr(0, 400);
     for (int i = 0; i + 1 < kDocumentos; ++i) {
       EXPECT_EQ(r.lista[i].value("documento_", ""), std::to_string(i + 1));
       EXPECT_EQ(r.lista[i].value("tipo_", ""), std::to_string(k.tipo));
