@@ -217,38 +217,61 @@ int TOrdenReparacion::Consultar(TIBQuery& query) {
   return encontrados;
 }
 
-void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerCabeceraCon(fila, true); }
+void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) {
+  if (!LeerDatosCabecera(fila)) return;
+  TIBQuery privada(fila.Database(), fila.Transaction());
+  LeerObjetosCabecera(privada, true, nullptr);
+}
 
-void TOrdenReparacion::LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos, TPaginaVenta* pagina) {
-  // A column or a load that fails stops the read: what was read is served, and
-  // the mark keeps the order from being written back.
+// A column or a load that fails stops the read: what was read is served, and
+// the mark keeps the order from being written back.
+bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   FFechaAlbaran.reset();
   try {
     TDocumento::LeerCabecera(fila);
-    TIBQuery privada(fila.Database(), fila.Transaction());
-    CargarObjetosCabecera(privada, anticipos, pagina);
+    FSubcuenta->NumeroCliente() = NumeroCliente();
+    return true;
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
+    return false;
   }
 }
 
-void TOrdenReparacion::CargarObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina) {
-  const auto cargar = [&](auto& objeto) { CargarDePagina(pagina, objeto, query); };
-  cargar(GetSerie());
-  if (NumeroCliente() > 0) cargar(*FCliente);
-  if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
+template <class F, class P>
+void TOrdenReparacion::ObjetosCabecera(F&& objeto, P&& paso) {
+  objeto(GetSerie());
+  if (NumeroCliente() > 0) objeto(*FCliente);
+  paso(TPasoCabecera::Contacto);
+  if (FSubcuenta->Datos().Numero > 0) objeto(*FSubcuenta);
+  if (!FAutomovil->Datos().Matricula.empty()) objeto(*FAutomovil);
+  if (!FAlmacen->Datos().Almacen.empty()) objeto(*FAlmacen);
+  if (!FVendedor->DatosUsuario().Vendedor.empty()) objeto(*FVendedor);
+  if (FFormaPago->Datos().FormaPago != 0) objeto(*FFormaPago);
+  paso(TPasoCabecera::Anticipos);
+  if (!FEstado->Datos().Estado.empty()) objeto(*FEstado);
+}
+
+void TOrdenReparacion::PedirObjetosCabecera(TPaginaVenta& pagina) {
+  ObjetosCabecera([&](auto& objeto) { pagina.Pedir(objeto); }, [](TPasoCabecera) {});
+}
+
+void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina) {
+  const auto paso = [&](TPasoCabecera p) {
+    if (p == TPasoCabecera::Anticipos) {
+      if (anticipos) CargarAnticipos(query);
+      return;
+    }
+    const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont;
+    if (contacto <= 0) return;
     const auto& contactos = FCliente->Contactos();
     for (int i = 0; i < contactos.GetCount(); ++i)
       if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
+  };
+  try {
+    ObjetosCabecera([&](auto& objeto) { CargarDePagina(pagina, objeto, query); }, paso);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
-  FSubcuenta->NumeroCliente() = NumeroCliente();
-  if (FSubcuenta->Datos().Numero > 0) cargar(*FSubcuenta);
-  if (!FAutomovil->Datos().Matricula.empty()) cargar(*FAutomovil);
-  if (!FAlmacen->Datos().Almacen.empty()) cargar(*FAlmacen);
-  if (!FVendedor->DatosUsuario().Vendedor.empty()) cargar(*FVendedor);
-  if (FFormaPago->Datos().FormaPago != 0) cargar(*FFormaPago);
-  if (anticipos) CargarAnticipos(query);
-  if (!FEstado->Datos().Estado.empty()) cargar(*FEstado);
 }
 
 // --- Saving --------------------------------------------------------------------------------

@@ -16,9 +16,11 @@
 //
 // Loading: LeerCabecera reads the declared columns, then loads what they name in
 // order (series, customer and contact, sub-account, vehicle, warehouse, seller,
-// payment method, advances, state). A failing load stops it there and marks the
-// order as read only in part: it is served as read, and Modificar, Eliminar,
-// ActualizarStock and DeshacerStock refuse it with the reading error.
+// payment method, advances, state); a page reads every order's values first and
+// then the objects they name together, one kind at a time. A failing load stops
+// it there and marks the order as read only in part: it is served as read, and
+// Modificar, Eliminar, ActualizarStock and DeshacerStock refuse it with the
+// reading error.
 //
 // Totals (CalcularTotales) run upward without touching the thread; the stock
 // operations book or undo the jobs' raw materials once each and rewrite the
@@ -187,12 +189,20 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
-  // LeerCabecera, with the advances or without them (the page loads them after),
-  // what the header names read once for the page `pagina` when there is one.
-  void LeerCabeceraCon(TIBCustomStatement& fila, bool anticipos, TPaginaVenta* pagina = nullptr);
-  // The objects the header names, loaded in order with `query`, or copied from
-  // the page's (`pagina`, null for none).
-  void CargarObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina);
+  // LeerCabecera in two steps: the row's own values (false when they failed),
+  // then the objects they name, with the advances or without them (the page
+  // loads them after), loaded with `query` or copied from the page's
+  // (`pagina`, null for none).
+  bool LeerDatosCabecera(TIBCustomStatement& fila);
+  void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina);
+  // The objects the header names asked for to `pagina`, read with the page's.
+  void PedirObjetosCabecera(TPaginaVenta& pagina);
+  // The objects the header names and reads by their codes, in load order, to
+  // `objeto`; `paso` where the single read takes the contact among the
+  // customer's and the advances.
+  enum class TPasoCabecera { Contacto, Anticipos };
+  template <class F, class P>
+  void ObjetosCabecera(F&& objeto, P&& paso);
   // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
   // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
   // lines read the same way, what the lines name read once for `pagina`; their

@@ -34,17 +34,25 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
                       TValorSQL::Entero(orden->ClaveNumero())});
   }
 
+  // The headers: every order's own values first, then, once the objects they
+  // all name are read together (one kind at a time), those objects.
+  TIBQuery objetos(query.Database(), query.Transaction());
   const TPaginaClaves cabeceras({"H.TIPO_", "H.SERIE_", "H.NUMERO_"}, claves);
   for (const TConsulta& consulta : cabeceras.Consultas("SELECT * FROM ORDEN_REPARACION H", "WHERE", "")) {
     consulta.Abrir(query);
+    std::vector<TOrdenReparacion*> conObjetos;
     for (; !query.Eof(); query.Next()) {
       const int i = cabeceras.Dueno(query);
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
       TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
-      orden.LeerCabeceraCon(query, false, &memo);
+      if (!orden.LeerDatosCabecera(query)) continue;
+      orden.PedirObjetosCabecera(memo);
+      conObjetos.push_back(&orden);
     }
     query.Close();
+    memo.LeerPedidos(objetos);
+    for (TOrdenReparacion* orden : conObjetos) orden->LeerObjetosCabecera(objetos, false, &memo);
   }
 
   std::vector<TOrdenReparacion*> leidas;

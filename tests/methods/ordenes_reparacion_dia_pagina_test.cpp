@@ -29,9 +29,13 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kEmpresa = "ORP";
 
-// What tells two orders of a page apart: customer 1 through sub-account 4 (its
-// vehicle 5678DEF, contact 2, payment form 2, state REP, a signature) and
-// customer 41 directly (1234ABC, payment form 1, state PTE).
+// What tells the orders of a page apart: customer 1 through sub-account 4 (its
+// vehicle 5678DEF, contact 2, payment form 2, state REP, a signature), customer
+// 41 directly (1234ABC, payment form 1, PTE), and, on the day of four only,
+// customers 9401 and 9402 through sub-accounts of their own (kOtros), each with
+// its own vehicle, warehouse, seller, payment form and state, so that a read per
+// distinct code would run more statements on that day (their province and
+// country are customer 1's: those are read once per distinct key).
 struct TClienteOrden {
   int cliente;
   const char* subcuenta;
@@ -40,9 +44,32 @@ struct TClienteOrden {
   int formaPago;
   const char* estado;
   bool firma;
+  const char* almacen;
+  const char* vendedor;
 };
-constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true},
-                                       {41, "NULL", "1234ABC", "NULL", 1, "PTE", false}};
+constexpr TClienteOrden kClientes[] = {{1, "4", "5678DEF", "2", 2, "REP", true, "01", "02"},
+                                       {41, "NULL", "1234ABC", "NULL", 1, "PTE", false, "OR2", "OR2"},
+                                       {9401, "1", "9401AAA", "1", 93, "OR3", false, "OR3", "OR3"},
+                                       {9402, "1", "9402BBB", "NULL", 94, "OR4", true, "OR4", "OR4"}};
+constexpr const char* kOtros[] = {
+    "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PROVINCIA_, PAIS_) VALUES (9401, 'Taller tres', 29, 724)",
+    "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PROVINCIA_, PAIS_) VALUES (9402, 'Taller cuatro', 29, 724)",
+    "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (9401, 1, 'Luis')",
+    "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (9401, 1, 'Flota tres')",
+    "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (9402, 1, 'Flota cuatro')",
+    "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO, MODELO) VALUES ('9401AAA', 9401, 1, 'Berlingo')",
+    "INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO, MODELO) VALUES ('9402BBB', 9402, 1, 'Partner')",
+    "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('OR2', 'Taller dos')",
+    "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('OR3', 'Taller tres')",
+    "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('OR4', 'Taller cuatro')",
+    "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('OR2', 'Recepcion dos')",
+    "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('OR3', 'Recepcion tres')",
+    "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('OR4', 'Recepcion cuatro')",
+    "INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION, NVENCIMIENTOS, TIPOPAGO) VALUES (93, 'Giro 30', 1, 'RE')",
+    "INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION, NVENCIMIENTOS, TIPOPAGO) VALUES (94, 'Giro 60', 1, 'RE')",
+    "INSERT INTO ORDEN_REPARACION_ESTADO (ESTADO_, DESCRIPCION) VALUES ('OR3', 'Esperando piezas')",
+    "INSERT INTO ORDEN_REPARACION_ESTADO (ESTADO_, DESCRIPCION) VALUES ('OR4', 'Listo')",
+};
 
 // The delivery notes (type 10, series 2) the orders were invoiced on, and the
 // date each gives "fecha_fac"; a note since deleted has no row (the zero date).
@@ -87,8 +114,9 @@ std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden&
       "REFERENCIA, VENDEDOR_, FORMAPAGO_, NUMEROCONT_, COSTETOTAL, VENTATOTAL, BASE, TOTALIVA, STOCK, FINALIZADA, "
       "MATRICULA_, ANTICIPO, ANTICIPOTOTAL, ESTADO_, TIMEUPDATE, OR_FIRMA, OR_FECHAFIRMA, FACTURADA, TIPO_ALB_, "
       "SERIE_ALB_, NUMERO_ALB_) VALUES (" + clave + ", " +
-          std::to_string(c.cliente) + ", " + c.subcuenta + ", " + fecha + ", '01', 2, 'Ref " + std::to_string(numero) +
-          "', '02', " + std::to_string(c.formaPago) + ", " + c.contacto + ", 120, 300, 250, 50, 'N', 'S', '" +
+          std::to_string(c.cliente) + ", " + c.subcuenta + ", " + fecha + ", '" + c.almacen + "', 2, 'Ref " +
+          std::to_string(numero) + "', '" + c.vendedor + "', " + std::to_string(c.formaPago) + ", " + c.contacto +
+          ", 120, 300, 250, 50, 'N', 'S', '" +
           c.matricula + "', 30, 30, '" + c.estado + "', " + fecha + ", " + (c.firma ? kFirma : "NULL") + ", " +
           (c.firma ? fecha : "NULL") + ", 'S', 10, 2, " + std::to_string(NotaDe(numero).numero) + ")",
       "INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES (" +
@@ -140,7 +168,7 @@ std::vector<std::string> Orden(int numero, const char* dia, const TClienteOrden&
 }
 
 // Orders 2/9101 (customer 1) and 2/9102 (41) on 1 June 2031; 2/9201 to 2/9204
-// (1, 41, 1, 41) on 2 June.
+// (1, 41, 9401, 9402) on 2 June.
 class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -152,22 +180,21 @@ class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
     TIBTransaction t(&bd);
     t.StartTransaction();
     TIBSQL sql(&bd, &t);
+    const auto ejecutar = [&](const std::string& fila) {
+      sql.Close();
+      sql.SQL().SetText(fila);
+      sql.ExecQuery();
+    };
+    for (const char* fila : kOtros) ejecutar(fila);
     for (const TNota& n : kNotas)
-      if (n.fecha != nullptr) {
-        sql.Close();
-        sql.SQL().SetText("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA) VALUES (10, 2, " +
-                          std::to_string(n.numero) + ", '" + n.fecha + "')");
-        sql.ExecQuery();
-      }
+      if (n.fecha != nullptr)
+        ejecutar("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA) VALUES (10, 2, " +
+                 std::to_string(n.numero) + ", '" + n.fecha + "')");
     int vencimiento = 9100;
     for (const auto& [dia, ordenes] : {std::pair{"01", 2}, std::pair{"02", 4}})
       for (int i = 0; i < ordenes; ++i) {
         const int numero = (dia[1] == '1' ? 9101 : 9201) + i;
-        for (const std::string& fila : Orden(numero, dia, kClientes[i % 2], ++vencimiento)) {
-          sql.Close();
-          sql.SQL().SetText(fila);
-          sql.ExecQuery();
-        }
+        for (const std::string& fila : Orden(numero, dia, kClientes[i], ++vencimiento)) ejecutar(fila);
       }
     sql.Close();
     t.Commit();
@@ -216,7 +243,7 @@ TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatem
       ASSERT_EQ(orden.Consultar(query), 1);
       EXPECT_EQ(respuesta, OrdenReparacionToJSON(orden, aux));
       // What the fixture gave each order, so that equal answers are not equally empty.
-      const TClienteOrden& c = kClientes[(numero % 100 + 1) % 2];
+      const TClienteOrden& c = kClientes[numero % 100 - 1];
       EXPECT_EQ(respuesta.at("cliente_"), std::to_string(c.cliente));
       EXPECT_EQ(respuesta.at("objeto_"), c.matricula);
       EXPECT_EQ(respuesta.at("estado"), c.estado);
