@@ -33,6 +33,17 @@ void PrepararConsulta(TIBQuery& query) {
   query.SQL().Clear();
 }
 
+// The article as its source holds it: Copiar's record and objects, then what
+// Copiar leaves as the holder's (font, price options, increment, profile) and
+// the flags, so a copy answers like the source's own load.
+void CopiarArticuloKit(TArticulo& destino, const TArticulo& origen) {
+  destino.Copiar(origen);
+  destino.Datos() = origen.Datos();
+  destino.SetNuevo(origen.GetNuevo());
+  destino.SetModificado(origen.GetModificado());
+  destino.SetCargado(origen.GetCargado());
+}
+
 }  // namespace
 
 TKit::TKit(const TDeclaracion& declaracion) : TObjetoGestion(declaracion) {}
@@ -218,10 +229,11 @@ int TKit::EliminarCabecera(TIBSQL& sql) {
 
 void TKit::CopiarKit(const TKit& origen) {
   if (&origen == this) return;
-  SetArticulo(origen.FKit.Codigo);
-  SetNombre(origen.FKit.Nombre);
-  SetPrecio(origen.GetPrecio());
-  GetArticulo().Copiar(origen.GetArticulo());
+  FKit = origen.FKit;
+  CopiarArticuloKit(GetArticulo(), origen.GetArticulo());
   LimpiarComponentes();
-  for (const auto& c : origen.FComponentes) AgregarComponente().Copiar(c->Articulo());
+  for (const auto& c : origen.FComponentes) CopiarArticuloKit(AgregarComponente(), c->Articulo());
+  SetNuevo(origen.GetNuevo());
+  SetModificado(origen.GetModificado());
+  SetCargado(origen.GetCargado());
 }

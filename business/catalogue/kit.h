@@ -120,7 +120,8 @@ class TKit : public TObjetoGestion {
                            const std::function<void(TIBQuery&)>& cabecera = {});
   // Deletes the header row alone, frees the components; flags loaded.
   int EliminarCabecera(TIBSQL& sql);
-  // Code, name, price, the kit article in full and copies of the components.
+  // Code, name, the flags, the kit article and the components, each in full
+  // (record with the factor, objects, stock rows, flags) and owned by this kit.
   void CopiarKit(const TKit& origen);
 
   // The header of every kind: its key and NOMBRE, each read first from the alias

@@ -53,12 +53,19 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
 
 std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query) {
   if (FSinPack.contains(articulo)) return nullptr;
-  auto pack = std::make_unique<TPack>();
-  pack->SetArticulo(articulo);
-  if (!FConPack.contains(articulo) && !pack->Existe(query)) {
-    FSinPack.insert(articulo);
-    return nullptr;
+  auto [it, nuevo] = FPacks.try_emplace(articulo);
+  if (nuevo) {
+    auto pack = std::make_unique<TPack>();
+    pack->SetArticulo(articulo);
+    if (!FConPack.contains(articulo) && !pack->Existe(query)) {
+      FPacks.erase(it);
+      FSinPack.insert(articulo);
+      return nullptr;
+    }
+    pack->Consultar(query);
+    it->second = std::move(pack);
   }
-  pack->Consultar(query);
-  return pack;
+  auto copia = std::make_unique<TPack>();
+  copia->Copiar(*it->second);
+  return copia;
 }

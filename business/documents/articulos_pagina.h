@@ -1,8 +1,9 @@
 // TArticulosPagina: what the lines of a page of sales documents read of their
 // articles apart from the lines' own query (the article's properties, and
-// whether it is a pack), read once per article for the whole page instead of
-// once per line. A page's documents share one (TAlbaranVenta::SetArticulosPagina);
-// each line gets its own copy of the properties.
+// whether it is a pack, and the pack), read once per article for the whole page
+// instead of once per line. A page's documents share one
+// (TAlbaranVenta::SetArticulosPagina); each line gets its own copy of the
+// properties and of the pack.
 #pragma once
 
 #include <map>
@@ -29,12 +30,13 @@ class TArticulosPagina {
   void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
   // The article's properties, as TArticulo::CargarPropiedades gives them.
   void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
-  // The article's pack when it has one, loaded for each call (a copy would not
-  // keep its components' factors); null otherwise, asked once per article.
+  // The article's pack when it has one, a copy of its own for each call of the
+  // pack loaded once per page; null otherwise, asked once per article.
   std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query);
 
  private:
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
   std::set<std::string> FSinPack;
-  std::set<std::string> FConPack;  // known packs, loaded for each line
+  std::set<std::string> FConPack;
+  std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
 };

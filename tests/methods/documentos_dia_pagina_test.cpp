@@ -71,7 +71,9 @@ const std::vector<TClase>& Clases() {
 // kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
 // stock), PGA and PGC<c>, an advance with two movements (orders and notes),
 // and one attachment on the first of each day. The third line is of an
-// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA).
+// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA); on 2 May
+// the documents of 7703 and 7704 take the pack on a fourth line too, so the
+// pack is on three lines of that day and on one of 1 May.
 class DocumentosDiaPaginaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -139,8 +141,9 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                           " 10:00:00', 'G1', 'V" + std::to_string(c + 1) + "', 0, " + (c % 2 == 0 ? "1" : "NULL") +
                           ", " + (c == 1 || c == 2 ? "1" : "NULL") + ", " +
                           (c % 2 == 1 ? std::to_string(7711 + c) : std::string("0")) + ", 5, 5)");
-          const std::string articulos[] = {"PGB", "PGA", "PGC" + std::to_string(c)};
-          for (int l = 0; l < 3; ++l)
+          const std::string articulos[] = {"PGB", "PGA", "PGC" + std::to_string(c), "PGC1"};
+          const int lineas = dia == std::string("02") && c >= 2 ? 4 : 3;
+          for (int l = 0; l < lineas; ++l)
             filas.push_back("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, "
                             "CANT_PEDIDA, CANT_SERVIDA, ALMACEN_, OFERTA_) VALUES (" + clave + ", " +
                             std::to_string(l) + ", '" + articulos[l] + "', " + std::to_string(l + 1) + ", " +
@@ -213,17 +216,20 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
     ASSERT_EQ(dos.size(), 2u);
     ASSERT_EQ(cuatro.size(), 4u);
     EXPECT_EQ(sentenciasCuatro, sentenciasDos);
-    int conFicheros = 0;
+    int conFicheros = 0, conPack = 0;
     for (const json& documento : cuatro) {
       conFicheros += documento.at("tiene_ficheros") == "S";
       const int numero = std::stoi(documento.at("documento_").get<std::string>());
       EXPECT_EQ(documento, k.solo(query, aux, numero)) << numero;
-      ASSERT_EQ(documento.at("lineas_documento").size(), 3u) << numero;
+      const json& lineas = documento.at("lineas_documento");
+      ASSERT_EQ(lineas.size(), numero % 1000 > 4 ? 4u : 3u) << numero;
+      for (const json& linea : lineas) conPack += linea.at("articulo_") == "PGC1";
       if (k.tipo != 8) {
         EXPECT_EQ(documento.at("anticipos").size(), 1u) << numero;
       }
     }
     EXPECT_EQ(conFicheros, 1);
+    EXPECT_EQ(conPack, 3);
   }
 }
 

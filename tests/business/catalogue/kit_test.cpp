@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/bono.h"
@@ -11,7 +17,16 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
 #include "business/catalogue/subfamilia.h"
+#include "business/core/declaracion.h"
+#include "business/documents/articulos_pagina.h"
+#include "business/parties/proveedor.h"
+#include "business/pricing/tasa.h"
+#include "platform/db/ib_statement.h"
+#include "platform/db/valor_campo.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/number_text.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -276,6 +291,149 @@ TEST_F(KitTest, CopyIsDeepAndIndependent) {
   EXPECT_NE(ComponenteKit(*copia, "TORNILLO").GetIva(), ComponenteKit(origen, "TORNILLO").GetIva());
   copia.reset();  // the origin's components outlive the copy
   EXPECT_EQ(ComponenteKit(origen, "TORNILLO").GetIva()->Datos().PorIva, 21);
+}
+
+// Every value an article holds as the record declarations write them: its own
+// columns, its classification objects, purchase VAT, brand, fee, stock rows,
+// properties and breakdowns; a missing object shows as "-".
+std::string Registro(const TObjetoGestion* o) {
+  if (o == nullptr) return "-";
+  std::string s;
+  for (const TColumna& c : o->Declaracion().Columnas()) {
+    if (!c.escribir) continue;
+    const TValorCampo v = c.escribir(*o);
+    s += c.nombre + "=" + (std::holds_alternative<std::monostate>(v) ? "NULL" : TextoDeValor(v)) + ";";
+  }
+  return s;
+}
+
+std::string Marcas(const TObjetoGestion& o) {
+  return std::string(o.GetNuevo() ? "N" : "-") + (o.GetModificado() ? "M" : "-") + (o.GetCargado() ? "C" : "-");
+}
+
+std::string RetratoArticulo(const TArticulo& a) {
+  const TDatosArticulo& d = a.Datos();
+  std::string s = Registro(&a) + " factor=" + FormatFloat("0.####", d.Factor) +
+                  " compra=" + FormatFloat("0.####", d.FactorCompra) + " marcas=" + Marcas(a) +
+                  " opciones=" + std::to_string(d.IvaIncPrecios) + std::to_string(d.IvaIncPreciosCompras) +
+                  std::to_string(d.RecIncPrecios) + std::to_string(d.RecIncPreciosCompras) +
+                  " inc=" + FormatFloat("0.##", d.IncPrecio) + " perfil=" + d.Perfil;
+  for (const TObjetoGestion* o : std::initializer_list<const TObjetoGestion*>{
+           a.GetSubFamilia(), a.GetFamilia(), a.GetMagnitud(), a.GetIva(), a.GetProveedor(), &a.GetIvaCompra(),
+           &a.GetMarca(), a.GetTasa()})
+    s += " | " + Registro(o);
+  for (const auto& fila : a.Almacenes()) s += " | almacen " + Registro(fila.get());
+  for (int i = 0; i < a.GetPropiedades().GetCount(); ++i) s += " | propiedad " + Registro(&a.GetPropiedades().GetItem(i));
+  for (int i = 0; i < a.GetDesgloses().GetCount(); ++i) s += " | desglose " + Registro(&a.GetDesgloses().GetItem(i));
+  return s;
+}
+
+std::vector<std::string> RetratoKit(const TKit& k) {
+  std::vector<std::string> r{k.DatosKit().Codigo + "/" + k.DatosKit().Nombre + " " + Marcas(k),
+                             RetratoArticulo(k.GetArticulo())};
+  for (int i = 0; i < k.GetCountComponentes(); ++i) r.push_back(RetratoArticulo(k.GetComponente(i)));
+  return r;
+}
+
+// The values of `a` that `b` does not hold, value by value.
+std::vector<std::string> Diferencias(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const auto valores = [](const std::string& parte) {
+    std::vector<std::string> v{""};
+    for (const char ch : parte) {
+      if (ch != ';' && ch != ' ') v.back() += ch;
+      else if (!v.back().empty()) v.emplace_back();
+    }
+    return v;
+  };
+  std::vector<std::string> d;
+  if (a.size() != b.size()) d.push_back(std::to_string(a.size()) + " != " + std::to_string(b.size()) + " parts");
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const std::vector<std::string> va = valores(a[i]), vb = valores(b[i]);
+    for (std::size_t j = 0; j < std::max(va.size(), vb.size()); ++j) {
+      const std::string x = j < va.size() ? va[j] : "", y = j < vb.size() ? vb[j] : "";
+      if (x != y) d.push_back(std::to_string(i) + ": " + x + " != " + y);
+    }
+  }
+  return d;
+}
+
+// Components with a factor of their own in the article (FACTOR 6 and 4) and in
+// the pack, each with unit, family, subfamily, supplier, VAT and stock rows.
+TEST_F(KitTest, CopyHoldsEveryComponentValueAndSharesNothingWithItsSource) {
+  Exec("INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, PORCAJAS) VALUES ('KJ', 'Cajas', 'S')");
+  Exec("INSERT INTO FAMILIA VALUES ('KFE', 'Ferreteria', '700', '600')");
+  Exec("INSERT INTO SUBFAMILIA VALUES ('KTOR', 'KFE', 'Tornilleria', '7001', '6001', NULL)");
+  Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('KP1', 'Suministros')");
+  Exec("UPDATE ARTICULO SET MAGNITUD_ = 'KJ', FAMILIA_ = 'KFE', SUBFAMILIA_ = 'KTOR', PROVEEDOR_ = 'KP1', "
+       "FACTOR = 6, FACTORCOMPRA = 12, TARIFA1 = 4.5, PRECIOCOSTE = 2.25 WHERE ARTICULO_ = 'TORNILLO'");
+  Exec("UPDATE ARTICULO SET FACTOR = 4, IVA_ = 21 WHERE ARTICULO_ = 'TUERCA'");
+  Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('PK1', 'K1', 7)");
+  GuardarPack("PK1", {{"TORNILLO", 2.5}, {"TUERCA", 3}, {"ARANDELA", 0.25}});
+  Exec("UPDATE ARTICULO SET FECHAALTA = '2030-01-02 10:00:00', FONTNAME = 'Arial', FONTSIZE = 7, FONTSTYLE = 1");
+
+  TPack origen;
+  origen.SetArticulo("PK1");
+  ASSERT_EQ(origen.Consultar(Query()), 3);
+  const std::vector<std::string> retrato = RetratoKit(origen);
+  ASSERT_NE(ComponenteKit(origen, "TORNILLO").GetMagnitud(), nullptr);
+  ASSERT_EQ(ComponenteKit(origen, "TORNILLO").GetMagnitud()->Datos().Magnitud, "KJ");
+
+  for (const bool sobreOtra : {false, true}) {
+    SCOPED_TRACE(sobreOtra ? "over a loaded pack" : "into a new pack");
+    auto copia = std::make_unique<TPack>();
+    if (sobreOtra) {
+      GuardarPack("PK2", {{"TUERCA", 9}});
+      copia->SetArticulo("PK2");
+      ASSERT_EQ(copia->Consultar(Query()), 1);
+      Exec("DELETE FROM ARTPACK WHERE PACK_ = 'PK2'");
+      Exec("DELETE FROM PACK WHERE PACK_ = 'PK2'");
+      Exec("DELETE FROM ARTICULO WHERE ARTICULO_ = 'PK2'");
+    }
+    copia->Copiar(origen);
+    EXPECT_EQ(Diferencias(RetratoKit(*copia), retrato), std::vector<std::string>{});
+
+    // A change to the copy, its objects or its rows leaves the source as loaded.
+    TArticulo& tornillo = ComponenteKit(*copia, "TORNILLO");
+    tornillo.Datos().Factor = 99;
+    tornillo.Datos().Nombre = "Otro";
+    tornillo.GetMagnitud()->Datos().Magnitud = "XX";
+    tornillo.GetSubFamilia()->Datos().SubFamilia = "XXXX";
+    tornillo.GetFamilia()->Datos().Familia = "XXX";
+    tornillo.GetIva()->Datos().PorIva = 99;
+    tornillo.GetProveedor()->Datos().Proveedor = "XX";
+    copia->GetArticulo().Almacenes().GetItem(0).Datos().Stock = 99;
+    copia->AgregarComponente().Datos().Articulo = "EXTRA";
+    EXPECT_EQ(Diferencias(RetratoKit(origen), retrato), std::vector<std::string>{});
+    copia.reset();
+    EXPECT_EQ(Diferencias(RetratoKit(origen), retrato), std::vector<std::string>{});
+  }
+}
+
+// A page of lines loads a pack once; each line's pack is a copy of its own that
+// answers as the line's own load.
+TEST_F(KitTest, APageLoadsEachPackOnceAndGivesEachLineItsOwnCopy) {
+  TManualClock reloj;  // the kit article keeps the moment it was built
+  TAmbitoReloj ambito{reloj};
+  GuardarPack("PK1", {{"TORNILLO", 2.5}, {"TUERCA", 3}});
+  TPack propia;
+  propia.SetArticulo("PK1");
+  ASSERT_EQ(propia.Consultar(Query()), 2);
+  const std::vector<std::string> retrato = RetratoKit(propia);
+
+  TArticulosPagina pagina;
+  pagina.Precargar(Query(), {"PK1", "TUERCA"});
+  const auto primera = pagina.Pack("PK1", Query());
+  ASSERT_NE(primera, nullptr);
+  EXPECT_EQ(Diferencias(RetratoKit(*primera), retrato), std::vector<std::string>{});
+  ComponenteKit(*primera, "TORNILLO").Datos().Factor = 99;
+  ComponenteKit(*primera, "TORNILLO").GetIva()->Datos().PorIva = 99;
+
+  const std::uint64_t antes = SentenciasEjecutadas();
+  const auto segunda = pagina.Pack("PK1", Query());
+  EXPECT_EQ(pagina.Pack("TUERCA", Query()), nullptr);
+  EXPECT_EQ(SentenciasEjecutadas(), antes);
+  ASSERT_NE(segunda, nullptr);
+  EXPECT_EQ(Diferencias(RetratoKit(*segunda), retrato), std::vector<std::string>{});
 }
 
 // Combined articles ----------------------------------------------------------------
