@@ -18,131 +18,80 @@ TFacturaDirectaEntrada::TFacturaDirectaEntrada() {
   SetTablaTicketBai("FACTURACOMPRA", "SERIEFAC_");
 }
 
-TFacturaDirectaEntrada::~TFacturaDirectaEntrada() {
-  FAlbaran.reset();
-  FFactura.reset();
-}
-
-void TFacturaDirectaEntrada::SetFactura(std::unique_ptr<TFacturaEntradaAlmacen> factura) {
-  FFactura = std::move(factura);
-}
-
-void TFacturaDirectaEntrada::SetAlbaran(std::unique_ptr<TAlbaranCompra> albaran) { FAlbaran = std::move(albaran); }
-
-void TFacturaDirectaEntrada::ExigirPartes(const char* operacion) const {
-  if (!FFactura || !FAlbaran)
-    throw std::logic_error(std::string("TFacturaDirectaEntrada::") + operacion + ": sin albarán o sin factura");
-}
-
-void TFacturaDirectaEntrada::AnadirAlbaran(TIBQuery& query) {
-  FFactura->LimpiarLineas();
-  FFactura->Datos().AnticipoTotal = 0;
-  FAlbaran->Datos().Facturado = false;
-  FFactura->AnadirAlbaran(FAlbaran.get(), query);
-}
+TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
 
 void TFacturaDirectaEntrada::NumerarFactura(TIBQuery& query, TIBSQL& sql) {
-  FFactura->Datos().Numero = NumerarDocumento(FFactura->GetSerie(), TClaseNumeracion::FacturaCompra, query, sql);
+  GetFactura().Datos().Numero = NumerarDocumento(GetFactura().GetSerie(), TClaseNumeracion::FacturaCompra, query, sql);
 }
 
 void TFacturaDirectaEntrada::InsertarAlbaran(TIBSQL& sql) {
-  if (FAlbaran->Insertar(sql) == 0) throw std::runtime_error("¡No se ha podido guardar el albarán!");
-  FAlbaran->ActualizarStock(sql);
-}
-
-void TFacturaDirectaEntrada::TomarClaveFactura() {
-  GetSerie().Datos().Serie = FFactura->GetSerie().Datos().Serie;
-  Datos().Numero = FFactura->Datos().Numero;
-  SetNuevo(false);
-  SetModificado(false);
+  if (GetAlbaran().Insertar(sql) == 0) throw std::runtime_error("¡No se ha podido guardar el albarán!");
+  GetAlbaran().ActualizarStock(sql);
 }
 
 int TFacturaDirectaEntrada::InsertarFactura(TIBQuery& query, TIBSQL& sql) {
-  AnadirAlbaran(query);
-  FFactura->GetSerie().Consultar(query);
-  if (FFactura->Datos().Numero == 0) NumerarFactura(query, sql);
-  FFactura->Datos().Fecha = FAlbaran->Datos().Fecha;
-  FFactura->GenerarVencimientos(query, FAgrupar);
-  FFactura->Datos().FDirecta = 1;
-  const int filas = FFactura->Insertar(sql);
-  TomarClaveFactura();
+  Reunir(query);
+  GetFactura().GetSerie().Consultar(query);
+  if (GetFactura().Datos().Numero == 0) NumerarFactura(query, sql);
+  GetFactura().Datos().Fecha = GetAlbaran().Datos().Fecha;
+  GetFactura().GenerarVencimientos(query, AgruparVencimientos());
+  GetFactura().Datos().FDirecta = 1;
+  const int filas = GetFactura().Insertar(sql);
+  TomarClave();
   return filas;
 }
 
 int TFacturaDirectaEntrada::Insertar(TIBSQL& sql) {
-  ExigirPartes("Insertar");
+  ExigirPartes();
   TIBQuery query(sql.Database(), sql.Transaction());
-  if (FAlbaran->GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
-  if (!FAlbaran->GetProveedor().Existe(query)) throw std::runtime_error("¡El proveedor indicado no existe!");
-  if (FAlbaran->GetAlmacen().Consultar(query) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
-  FAlbaran->Datos().Finalizado = false;
+  if (GetAlbaran().GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
+  if (!GetAlbaran().GetProveedor().Existe(query)) throw std::runtime_error("¡El proveedor indicado no existe!");
+  if (GetAlbaran().GetAlmacen().Consultar(query) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+  GetAlbaran().Datos().Finalizado = false;
   InsertarAlbaran(sql);
   return InsertarFactura(query, sql);
 }
 
 int TFacturaDirectaEntrada::Modificar(TIBSQL& sql) {
-  ExigirPartes("Modificar");
-  FAlbaran->Guardar(sql);
-  FAlbaran->ActualizarStock(sql);
+  ExigirPartes();
+  GetAlbaran().Guardar(sql);
+  GetAlbaran().ActualizarStock(sql);
   {
     TIBQuery query(sql.Database(), sql.Transaction());
-    AnadirAlbaran(query);
+    GuardarFacturaReunida(sql, query);
   }
-  FFactura->SetNuevo(false);
-  FFactura->Datos().FDirecta = 1;
-  FFactura->Guardar(sql);
   SetNuevo(false);
   SetModificado(false);
   return 1;
 }
 
 int TFacturaDirectaEntrada::Eliminar(TIBSQL& sql) {
-  ExigirPartes("Eliminar");
+  ExigirPartes();
   TIBQuery query(sql.Database(), sql.Transaction());
   // The invoice is asked first: its refusal leaves the note in place too.
-  if (FFactura->TieneVencimientosPagados(query)) return FFactura->Eliminar(sql);
-  FAlbaran->DeshacerStock(sql);
-  FAlbaran->Eliminar(sql);
-  return FFactura->Eliminar(sql);
+  if (GetFactura().TieneVencimientosPagados(query)) return GetFactura().Eliminar(sql);
+  GetAlbaran().DeshacerStock(sql);
+  GetAlbaran().Eliminar(sql);
+  return GetFactura().Eliminar(sql);
 }
 
 int TFacturaDirectaEntrada::Consultar(TIBQuery& query) {
-  ExigirPartes("Consultar");
-  FAlbaran->Consultar(query);
-  const int filas = FFactura->Consultar(query);
-  Datos().ImporteTotal = FFactura->Datos().ImporteTotal;
-  TomarClaveFactura();
+  ExigirPartes();
+  GetAlbaran().Consultar(query);
+  const int filas = GetFactura().Consultar(query);
+  Datos().ImporteTotal = GetFactura().Datos().ImporteTotal;
+  TomarClave();
   return filas;
 }
 
-void TFacturaDirectaEntrada::CalcularTotales(TIBQuery& query) {
-  ExigirPartes("CalcularTotales");
-  FAlbaran->CalcularTotales(query);
-  const bool nueva = FFactura->GetNuevo();
-  AnadirAlbaran(query);
-  FFactura->SetNuevo(nueva);
-  FFactura->CalcularTotales(query);
-  Datos().ImporteTotal = FFactura->Datos().ImporteTotal;
-}
-
-void TFacturaDirectaEntrada::LimpiarFirma() {
-  TDocumento::LimpiarFirma();
-  if (FFactura) FFactura->LimpiarFirma();
-}
-
-std::string TFacturaDirectaEntrada::GetDescripcion() const {
-  ExigirPartes("GetDescripcion");
-  return FFactura->GetDescripcion();
-}
-
 void TFacturaDirectaEntrada::GuardarSimple(TIBSQL& sql, TIBQuery& query) {
-  ExigirPartes("GuardarSimple");
-  if (FAlbaran->GetNuevo()) {
-    FAlbaran->CalcularTotales(query);
+  ExigirPartes();
+  if (GetAlbaran().GetNuevo()) {
+    GetAlbaran().CalcularTotales(query);
     InsertarAlbaran(sql);
   } else {
-    FAlbaran->Guardar(sql);
-    FAlbaran->ActualizarStock(sql);
+    GetAlbaran().Guardar(sql);
+    GetAlbaran().ActualizarStock(sql);
   }
   if (GetNuevo()) {
     // A new wrapper's note is stored now: the invoice is inserted as after the
@@ -151,24 +100,20 @@ void TFacturaDirectaEntrada::GuardarSimple(TIBSQL& sql, TIBQuery& query) {
     InsertarFactura(query, sql);
     return;
   }
-  // Adding the note marks the invoice new; a stored one is updated, as
-  // Modificar does, never inserted again.
-  AnadirAlbaran(query);
-  FFactura->SetNuevo(false);
-  FFactura->Datos().FDirecta = 1;
-  FFactura->Guardar(sql);
+  // A stored invoice is updated, as Modificar does.
+  GuardarFacturaReunida(sql, query);
   SetNuevo(false);
   SetModificado(false);
 }
 
 void TFacturaDirectaEntrada::InsertarSimple(TIBSQL& sql, TIBQuery& query) {
-  ExigirPartes("InsertarSimple");
-  FAlbaran->Insertar(sql);
-  FAlbaran->ActualizarStock(sql);
-  AnadirAlbaran(query);
-  FFactura->GetSerie().Consultar(query);
+  ExigirPartes();
+  GetAlbaran().Insertar(sql);
+  GetAlbaran().ActualizarStock(sql);
+  Reunir(query);
+  GetFactura().GetSerie().Consultar(query);
   NumerarFactura(query, sql);
-  FFactura->Datos().FDirecta = 1;
-  FFactura->Insertar(sql);
-  TomarClaveFactura();
+  GetFactura().Datos().FDirecta = 1;
+  GetFactura().Insertar(sql);
+  TomarClave();
 }

@@ -21,38 +21,6 @@ TFacturaDirectaSalida::TFacturaDirectaSalida() {
 
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
 
-void TFacturaDirectaSalida::SetFactura(std::unique_ptr<TFacturaSalidaAlmacen> factura) {
-  FFactura = std::move(factura);
-}
-
-void TFacturaDirectaSalida::SetAlbaran(std::unique_ptr<TAlbaranVenta> albaran) { FAlbaran = std::move(albaran); }
-
-TFacturaSalidaAlmacen& TFacturaDirectaSalida::GetFactura() const {
-  if (!FFactura) throw std::logic_error("TFacturaDirectaSalida sin factura");
-  return *FFactura;
-}
-
-TAlbaranVenta& TFacturaDirectaSalida::GetAlbaran() const {
-  if (!FAlbaran) throw std::logic_error("TFacturaDirectaSalida sin albarán");
-  return *FAlbaran;
-}
-
-void TFacturaDirectaSalida::Reunir(TIBQuery& query) {
-  TFacturaSalidaAlmacen& factura = GetFactura();
-  TAlbaranVenta& albaran = GetAlbaran();
-  factura.LimpiarLineas();
-  factura.Datos().AnticipoTotal = 0;
-  albaran.Datos().Facturado = false;
-  factura.AnadirAlbaran(&albaran, query);
-}
-
-void TFacturaDirectaSalida::TomarClave() {
-  GetSerie().Datos().Serie = GetFactura().GetSerie().Datos().Serie;
-  Datos().Numero = GetFactura().Datos().Numero;
-  SetNuevo(false);
-  SetModificado(false);
-}
-
 int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
   TFacturaSalidaAlmacen& factura = GetFactura();
   TAlbaranVenta& albaran = GetAlbaran();
@@ -76,7 +44,7 @@ int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
   factura.Datos().FechaCierre = albaran.Datos().Fecha;
   factura.CalcularTotales(query);
   factura.Datos().PorDto = albaran.Datos().PorDto;
-  factura.GenerarVencimientos(query, FAgrupar);
+  factura.GenerarVencimientos(query, AgruparVencimientos());
   factura.Datos().FDirecta = 1;
   const int filas = factura.Insertar(sql);
   Datos().ImporteTotal = factura.Datos().ImporteTotal;
@@ -90,13 +58,10 @@ int TFacturaDirectaSalida::Modificar(TIBSQL& sql) {
   albaran.Guardar(sql);
   albaran.ActualizarStock(sql);
   TIBQuery query(sql.Database(), sql.Transaction());
-  Reunir(query);
-  factura.SetNuevo(false);
-  factura.Datos().FDirecta = 1;
-  factura.Guardar(sql);
+  GuardarFacturaReunida(sql, query);
   factura.EliminarVencimientos(sql);
   factura.GetCliente().ConsultarSaldo(query);
-  factura.GenerarVencimientos(query, FAgrupar);
+  factura.GenerarVencimientos(query, AgruparVencimientos());
   factura.GuardarVencimientos(sql, true);
   SetNuevo(false);
   SetModificado(false);
@@ -149,31 +114,10 @@ int TFacturaDirectaSalida::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TFacturaDirectaSalida::CalcularTotales(TIBQuery& query) {
-  TFacturaSalidaAlmacen& factura = GetFactura();
-  GetAlbaran().CalcularTotales(query);
-  const bool nueva = factura.GetNuevo();
-  Reunir(query);
-  factura.SetNuevo(nueva);
-  factura.CalcularTotales(query);
-  Datos().ImporteTotal = factura.Datos().ImporteTotal;
-}
-
-void TFacturaDirectaSalida::LimpiarFirma() {
-  TDocumento::LimpiarFirma();
-  if (FFactura) FFactura->LimpiarFirma();
-}
-
-std::string TFacturaDirectaSalida::GetDescripcion() const { return GetFactura().GetDescripcion(); }
-
 void TFacturaDirectaSalida::GuardarSimple(TIBSQL& sql, TIBQuery& query) {
-  TFacturaSalidaAlmacen& factura = GetFactura();
   GetAlbaran().Guardar(sql);
   GetAlbaran().ActualizarStock(sql);
-  Reunir(query);
-  factura.SetNuevo(false);
-  factura.Datos().FDirecta = 1;
-  factura.Guardar(sql);
+  GuardarFacturaReunida(sql, query);
   SetNuevo(false);
   SetModificado(false);
 }

@@ -58,8 +58,8 @@ TEST_F(FacturaDirectaEntradaTest, InsertStoresTheNoteAndItsNumberedInvoiceDatedA
   const TFilas saldo = Filas("SELECT HABER FROM PROVEEDOR WHERE PROVEEDOR_ = 'P001'");
   auto d = Directa();
   d->Guardar(Sql());
-  const TAlbaranCompra& nota = *d->GetAlbaran();
-  const TFacturaEntradaAlmacen& f = *d->GetFactura();
+  const TAlbaranCompra& nota = d->GetAlbaran();
+  const TFacturaEntradaAlmacen& f = d->GetFactura();
   EXPECT_EQ(f.Datos().Numero, 502) << "the first free number at or above the counter";
   EXPECT_EQ(Valor("SELECT SIGFACTURACOMPRA FROM SERIE WHERE SERIE_ = 1"), "503");
   EXPECT_EQ(d->GetSerie().Datos().Serie, 1);
@@ -93,8 +93,8 @@ TEST_F(FacturaDirectaEntradaTest, InsertStoresTheNoteAndItsNumberedInvoiceDatedA
   EXPECT_EQ(leida.Consultar(Query()), 1);
   EXPECT_EQ(leida.Datos().Numero, 502);
   EXPECT_NEAR(leida.Datos().ImporteTotal, 22, 1e-9);
-  EXPECT_EQ(leida.GetAlbaran()->Lineas().GetCount(), 1);
-  EXPECT_EQ(leida.GetFactura()->Vencimientos().GetCount(), 1);
+  EXPECT_EQ(leida.GetAlbaran().Lineas().GetCount(), 1);
+  EXPECT_EQ(leida.GetFactura().Vencimientos().GetCount(), 1);
 }
 
 TEST_F(FacturaDirectaEntradaTest, AMissingSeriesSupplierOrWarehouseWritesNothing) {
@@ -113,7 +113,7 @@ TEST_F(FacturaDirectaEntradaTest, AMissingSeriesSupplierOrWarehouseWritesNothing
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.nombre);
     auto d = Directa();
-    c.cambiar(*d->GetAlbaran());
+    c.cambiar(d->GetAlbaran());
     try {
       d->Insertar(Sql());
       ADD_FAILURE() << "not refused";
@@ -142,7 +142,7 @@ TEST_F(FacturaDirectaEntradaTest, GuardarSimpleOnANewWrapperStoresOneNoteAndOneI
   EXPECT_FALSE(d->GetNuevo());
 
   // Saved again (no longer new): the invoice is updated, nothing added.
-  d->GetAlbaran()->Datos().Referencia = "R-2";
+  d->GetAlbaran().Datos().Referencia = "R-2";
   d->GuardarSimple(Sql(), query);
   EXPECT_EQ(Valor("SELECT REFERENCIA FROM ENTRADAALMACEN WHERE SERIE_ = 1 AND FACTURA_ = 502"), "R-2");
   EXPECT_EQ(Notas(), notas + 1);
@@ -155,7 +155,7 @@ TEST_F(FacturaDirectaEntradaTest, GuardarSimpleOnANewWrapperStoresOneNoteAndOneI
 TEST_F(FacturaDirectaEntradaTest, ARefusedDeleteLeavesTheNoteInPlace) {
   auto d = Directa();
   d->Guardar(Sql());
-  const std::int32_t numeroNota = d->GetAlbaran()->Datos().Numero;
+  const std::int32_t numeroNota = d->GetAlbaran().Datos().Numero;
   const std::string nota = "FROM ENTRADAALMACEN WHERE SERIE_ = 1 AND NUMEROENTRADA_ = " + std::to_string(numeroNota);
   Exec("UPDATE VENCIMIENTOPAGO SET PAGADO = 'S' WHERE SERIE_ = 1 AND FACTURA_ = 502");
   EXPECT_EQ(d->Eliminar(Sql()), 0);
@@ -171,10 +171,10 @@ TEST_F(FacturaDirectaEntradaTest, ARefusedDeleteLeavesTheNoteInPlace) {
 
 TEST_F(FacturaDirectaEntradaTest, InsertarSimpleNumbersTheInvoiceEvenWithANumber) {
   auto d = Directa();
-  d->GetFactura()->Datos().Numero = 3;
+  d->GetFactura().Datos().Numero = 3;
   TIBQuery query(Sql().Database(), Sql().Transaction());
   d->InsertarSimple(Sql(), query);
-  EXPECT_EQ(d->GetFactura()->Datos().Numero, 502);
+  EXPECT_EQ(d->GetFactura().Datos().Numero, 502);
   EXPECT_EQ(d->Datos().Numero, 502);
   EXPECT_EQ(Valor("SELECT SIGFACTURACOMPRA FROM SERIE WHERE SERIE_ = 1"), "503");
   EXPECT_EQ(Contar("FROM FACTURACOMPRA WHERE SERIEFAC_ = 1 AND FACTURA_ = 3"), 0);
@@ -184,10 +184,10 @@ TEST_F(FacturaDirectaEntradaTest, InsertarSimpleNumbersTheInvoiceEvenWithANumber
 TEST_F(FacturaDirectaEntradaTest, LimpiarFirmaClearsBothSignatures) {
   auto d = Directa();
   d->SetFirma(PictureFromStream(kFirmaPng));
-  d->GetFactura()->SetFirma(PictureFromStream(kFirmaPng));
+  d->GetFactura().SetFirma(PictureFromStream(kFirmaPng));
   d->LimpiarFirma();
   EXPECT_EQ(d->GetFirma(), nullptr);
-  EXPECT_EQ(d->GetFactura()->GetFirma(), nullptr);
+  EXPECT_EQ(d->GetFactura().GetFirma(), nullptr);
 }
 
 }  // namespace
