@@ -21,11 +21,13 @@ set(TAVENOR_TEST_TIMEOUT 300)
 # TAVENOR_TEST_TIMEOUT. DATABASE marks tests that need the Firebird server that
 # scripts/test.sh starts (label "db"). ERP_FORM runs every case a second time on
 # databases made as the ERP has them (erp/erp_form.h), named "erp_form:<case>"
-# and labelled "erp_form".
+# and labelled "erp_form". Their main fails the program on a skip that is not
+# deliberate and on a failure in a suite's set-up, which GoogleTest would report
+# as skips and CTest's rule for them as passes (tests/support/skip.h).
 function(tavenor_test name)
   cmake_parse_arguments(ARG "DATABASE;ERP_FORM" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest tavenor_test_main)
   set(labels ${name})
   if(ARG_DATABASE)
     list(APPEND labels db)

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes sure Firebird runs, creates the test
-# databases, runs every test and stops the server it started. Exits non-zero on
-# any failure. Extra arguments go to ctest (e.g. -R platform_db).
+# Installs what is missing, makes sure Firebird runs and answers, builds, creates
+# the test databases, runs every test and stops the server it started. Exits
+# non-zero on any failure, and at once, saying why, when the server cannot be
+# attached to. Extra arguments go to ctest (e.g. -R platform_db).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$TAVENOR_ROOT/scripts/lib/firebird.sh"
 require_root
 
 "$TAVENOR_ROOT/scripts/install-deps.sh"
-"$TAVENOR_ROOT/scripts/build.sh"
 
 TEST_DB_DIR=""
 cleanup() {
@@ -19,6 +19,9 @@ trap cleanup EXIT
 
 fb_ensure_running
 fb_export_settings
+fb_check_attach
+
+"$TAVENOR_ROOT/scripts/build.sh"
 
 if [ "${TAVENOR_SANITIZE:-OFF}" = ON ]; then
   # The Firebird client keeps a few allocations for the life of the process.

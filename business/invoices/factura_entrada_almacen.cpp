@@ -11,6 +11,7 @@
 #include "business/ledger/vencimientos_factura.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
 // What a key holder never asks for, built together on first use.
@@ -27,7 +28,7 @@ struct TFacturaEntradaAlmacen::TPartes {
 
 TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() {
   Datos().Tipo = kTipoDocumento;
-  Datos().FechaContable = Now();
+  Datos().FechaContable = RelojActual().Now();
   SetClassName("TFacturaEntradaAlmacen");
   SetNombre("Factura Compra");
   SetCodigoEntidad("FACTC");
@@ -107,7 +108,7 @@ bool TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) 
     SetNuevo(true);
     SetModificado(true);
     GetSerie().Datos().Serie = albaran->GetSerie().Datos().Serie;
-    Datos().Fecha = Now();
+    Datos().Fecha = RelojActual().Now();
     GetVendedor().Copiar(albaran->GetVendedor());
     GetProveedor().Copiar(albaran->GetProveedor());
     Datos().NomProveedor = GetProveedor().Datos().Nombre;

@@ -11,6 +11,7 @@
 #include "business/pricing/tipo_venta.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
 // What a key holder never asks for, built together on first use in the order of
@@ -152,7 +153,7 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& quer
     SetNuevo(true);
     SetModificado(true);
     GetSerie().Datos().Serie = serie ? serie->Datos().Serie : albaran->GetSerie().Datos().Serie;
-    Datos().FechaCierre = Now();
+    Datos().FechaCierre = RelojActual().Now();
     GetVendedor().Copiar(albaran->GetVendedor());
     GetCliente().Copiar(albaran->GetCliente());
     Datos().NomCli = GetCliente().Datos().Nombre;

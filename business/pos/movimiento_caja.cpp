@@ -11,6 +11,7 @@
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ const TRegistro<TMovimientoCaja>& TMovimientoCaja::Declaracion() {
 }
 
 TMovimientoCaja::TMovimientoCaja(TConjuntoMovimientosCaja* conjunto) : FConjunto(conjunto) {
-  Datos().FechaHora = Now();
+  Datos().FechaHora = RelojActual().Now();
 }
 
 TMovimientoCaja::~TMovimientoCaja() { LimpiarMovimientosCartera(); }
@@ -137,7 +138,7 @@ void TMovimientoCaja::Limpiar() {
 }
 
 void TMovimientoCaja::TrasLimpiar() {
-  Datos().FechaHora = Now();
+  Datos().FechaHora = RelojActual().Now();
   FConcepto.Limpiar();
   LimpiarMovimientosCartera();
   FRecuento.Limpiar();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
 const TRegistro<TVale>& TVale::Declaracion() {
@@ -21,7 +22,7 @@ const TRegistro<TVale>& TVale::Declaracion() {
   return d;
 }
 
-TVale::TVale() { Datos().TimeUpdate = Now(); }
+TVale::TVale() { Datos().TimeUpdate = RelojActual().Now(); }
 
 void TVale::Limpiar() {
   const std::int32_t delegacion = Datos().Delegacion;
@@ -30,7 +31,7 @@ void TVale::Limpiar() {
 }
 
 void TVale::TrasLimpiar() {
-  Datos().TimeUpdate = Now();
+  Datos().TimeUpdate = RelojActual().Now();
   FCaja.Limpiar();
 }
 

@@ -1,9 +1,12 @@
 # Firebird server for the demo and the tests. Sourced, not run.
 # fb_ensure_running reuses a server that listens on 127.0.0.1:3050 or starts one in
 # the foreground as user firebird; fb_stop_if_started stops only the one it started.
+# TAVENOR_FB_HOST and TAVENOR_FB_PORT name another server, which must be running.
 
-FB_HOST=127.0.0.1
-FB_PORT=3050
+FB_DEFAULT_HOST=127.0.0.1
+FB_DEFAULT_PORT=3050
+FB_HOST="${TAVENOR_FB_HOST:-$FB_DEFAULT_HOST}"
+FB_PORT="${TAVENOR_FB_PORT:-$FB_DEFAULT_PORT}"
 FB_STARTED_PID=""
 
 fb_listening() {
@@ -21,6 +24,9 @@ fb_ensure_running() {
   if fb_listening; then
     log "Firebird already listens on $FB_HOST:$FB_PORT"
     return 0
+  fi
+  if [ "$FB_HOST:$FB_PORT" != "$FB_DEFAULT_HOST:$FB_DEFAULT_PORT" ]; then
+    die "no Firebird server listens on $FB_HOST:$FB_PORT (TAVENOR_FB_HOST, TAVENOR_FB_PORT)"
   fi
   install -d -o firebird -g firebird /run/firebird3.0 /tmp/firebird
   log "starting Firebird"
@@ -50,7 +56,18 @@ fb_stop_if_started() {
 
 # Environment read by the erp tool, the tests and the benchmarks.
 fb_export_settings() {
-  export TAVENOR_FB_HOST="$FB_HOST" TAVENOR_FB_PORT="$FB_PORT" TAVENOR_FB_USER=SYSDBA
-  TAVENOR_FB_PASSWORD="$(fb_sysdba_password)"
+  export TAVENOR_FB_HOST="$FB_HOST" TAVENOR_FB_PORT="$FB_PORT" TAVENOR_FB_USER="${TAVENOR_FB_USER:-SYSDBA}"
+  TAVENOR_FB_PASSWORD="${TAVENOR_FB_PASSWORD:-$(fb_sysdba_password)}"
   export TAVENOR_FB_PASSWORD
+}
+
+# Stops the command with the server's own answer unless the administrator can
+# attach to the server's service manager (after fb_export_settings).
+fb_check_attach() {
+  local answer
+  if ! answer="$(fbsvcmgr "$FB_HOST/$FB_PORT:service_mgr" -user "$TAVENOR_FB_USER" \
+                   -password "$TAVENOR_FB_PASSWORD" -info_server_version 2>&1)"; then
+    die "cannot attach to the Firebird server on $FB_HOST:$FB_PORT: $(tr '\n' ' ' <<<"$answer")"
+  fi
+  log "Firebird answers on $FB_HOST:$FB_PORT (${answer//$'\n'/ })"
 }

@@ -48,7 +48,9 @@ struct ArticuloCompleto {
     d.FechaBaja = 0;
     d.DtoMaterialRep = 7.5;
     d.AfectaStock = false;
-    objetos.Magnitud().Datos() = {.Magnitud = "UD", .Descripcion = "Unidades"};
+    objetos.Magnitud().Datos() = {};
+    objetos.Magnitud().Datos().Magnitud = "UD";
+    objetos.Magnitud().Datos().Descripcion = "Unidades";
     objetos.SubFamilia().Datos().SubFamilia = "F08B";
     objetos.Familia().Datos().Familia = "F08";
     objetos.Iva().Datos() = {.Iva = 21, .PorIva = 21, .PorRec = 5.2};
@@ -76,8 +78,13 @@ TEST(ArticuloJSON, EveryKeyInTheClientsOrderWithoutFee) {
 TEST(ArticuloJSON, AFeeAddsItsFourKeysAfterTheCostPrice) {
   ArticuloCompleto a;
   for (const bool incluida : {true, false}) {
-    a.articulo.CrearTasa().Datos() = {
-        .Tasa = 3, .NombreTasa = "Envases", .PorcentajeTasa = 1.5, .ImporteTasa = 0.1, .TasaIncluida = incluida};
+    TDatosTasa& tasa = a.articulo.CrearTasa().Datos();
+    tasa = {};
+    tasa.Tasa = 3;
+    tasa.NombreTasa = "Envases";
+    tasa.PorcentajeTasa = 1.5;
+    tasa.ImporteTasa = 0.1;
+    tasa.TasaIncluida = incluida;
     const json j = ArticuloToJSON(a.articulo);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : j.items()) claves.push_back(clave);

@@ -161,7 +161,9 @@ TEST_F(MetodosClientesTest, PagesLogTheirRangeAndAPagePastTheEndIsEmptyAndSilent
     const TExportado r = lista_->Llamar("GetClientesJSON_V2", {1000, 1999, "R01 ", "", c.pagina, ""});
     EXPECT_EQ(r.error, "");
     ASSERT_EQ(r.lista.size(), c.elementos);
-    if (c.elementos > 0) EXPECT_EQ(r.lista.at(0).at("cliente"), std::to_string(1000 + 100 * c.pagina));
+    if (c.elementos > 0) {
+      EXPECT_EQ(r.lista.at(0).at("cliente"), std::to_string(1000 + 100 * c.pagina));
+    }
     const std::vector<TLogRecord> lineas = log.Records();
     if (c.linea == nullptr) {
       EXPECT_TRUE(lineas.empty());
@@ -297,7 +299,9 @@ TEST_F(MetodosClientesTest, IncomingKeysApplyOrFailAsTheyShould) {
     const TExportado r = c.Escribir("UpdateClienteJSON", {"1"}, {Registro(caso.cambios), ""});
     EXPECT_EQ(r.lista, caso.acepta) << caso.nombre << " " << r.error;
     EXPECT_EQ(r.error.empty(), caso.acepta) << caso.nombre;
-    if (!caso.acepta) EXPECT_EQ(log.Count("Error actualizando cliente: "), 1) << caso.nombre;
+    if (!caso.acepta) {
+      EXPECT_EQ(log.Count("Error actualizando cliente: "), 1) << caso.nombre;
+    }
     EXPECT_EQ(Filas(c.Entorno(), c.Empresa(), estado).at(0), caso.fila) << caso.nombre;
   }
 }

@@ -118,7 +118,9 @@ TEST_F(MetodosCRMEscrituraTest, TheSynchronisationRuleDecidesByTheSecond) {
       EXPECT_NE(r.error, "") << caso.nombre;
     }
     EXPECT_EQ(nivel1, caso.nivel1 ? 1 : 0) << caso.nombre;
-    if (caso.nivel1) EXPECT_TRUE(log.Contains(caso.nivel1)) << caso.nombre;
+    if (caso.nivel1) {
+      EXPECT_TRUE(log.Contains(caso.nivel1)) << caso.nombre;
+    }
   }
 }
 

@@ -129,8 +129,12 @@ TEST_F(MetodosPreciosTest, TheFamilyOfASaleTariffStaysUnderTheTariff) {
     const json lista = PorLinea(precios_->Llamar("GetTarifasVentaFamiliaJSON", {1, c.familia}).lista);
     EXPECT_EQ(Valores(lista, "numlin_"), c.lineas) << c.familia;
     for (const json& o : lista) EXPECT_FALSE(o.contains("iva_"));
-    if (c.exito) EXPECT_EQ(log.Records().at(0).mensaje, c.exito);
-    if (!c.exito) EXPECT_TRUE(log.Records().empty());
+    if (c.exito) {
+      EXPECT_EQ(log.Records().at(0).mensaje, c.exito);
+    }
+    if (!c.exito) {
+      EXPECT_TRUE(log.Records().empty());
+    }
   }
 }
 
@@ -149,8 +153,12 @@ TEST_F(MetodosPreciosTest, ArticleTariffsPageInCodeOrderWithSingularLines) {
   for (const Caso& c : casos) {
     LogCapture log;
     EXPECT_EQ(precios_->Llamar("GetTarifasArticulosJSON", {c.pagina}).lista.dump(), json::parse(c.lista).dump());
-    if (c.exito) EXPECT_EQ(log.Records().at(0).mensaje, c.exito);
-    if (!c.exito) EXPECT_TRUE(log.Records().empty());
+    if (c.exito) {
+      EXPECT_EQ(log.Records().at(0).mensaje, c.exito);
+    }
+    if (!c.exito) {
+      EXPECT_TRUE(log.Records().empty());
+    }
   }
 }
 

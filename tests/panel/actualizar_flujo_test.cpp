@@ -173,13 +173,17 @@ TEST(FlujoActualizacion, InteractiveChecksThroughTheMenu) {
     });
     p.ventana->acActualizacion->trigger();
     EXPECT_EQ(resultado, c.resultado);
-    if (!c.filas.isEmpty()) EXPECT_EQ(filas, c.filas);
+    if (!c.filas.isEmpty()) {
+      EXPECT_EQ(filas, c.filas);
+    }
     EXPECT_EQ(preguntas, c.respuesta != 0 ? 1 : 0);
     const std::string log = p.e.Log();
     EXPECT_NE(log.find("Buscando actualizaciones..."), std::string::npos);
     EXPECT_NE(log.find("Búsqueda de actualizaciones finalizada."), std::string::npos);
     const fs::path instalador = fs::path(p.e.Paths().AppFolder("Varenko Lomvera/VKupdates/Quenvar")) / "setup 7.2.0.15.exe";
-    if (std::string(c.nombre) == "not configured") EXPECT_TRUE(p.orvel.Peticiones().empty()) << "nothing tried";
+    if (std::string(c.nombre) == "not configured") {
+      EXPECT_TRUE(p.orvel.Peticiones().empty()) << "nothing tried";
+    }
     if (c.respuesta == 6) {
       EXPECT_TRUE(fs::exists(instalador));
       EXPECT_EQ(p.orvel.Cuantas("/datasnap/rest/TOrvel/InsertLOG/"), 1u);
@@ -311,7 +315,9 @@ TEST(FlujoActualizacion, CheckBoxStartsAsDebeComprobarSays) {
     EXPECT_EQ(forma.cbCheckOnStart->isChecked(), c.marcada);
     EXPECT_FALSE(forma.cbCheckOnStart->isHidden());
     // Ticked from code: true is written from then on.
-    if (c.marcada) EXPECT_TRUE(ini.ReadBool("General", "Quenvar", false));
+    if (c.marcada) {
+      EXPECT_TRUE(ini.ReadBool("General", "Quenvar", false));
+    }
   }
   std::string salida;
   TFActualizar sinFichero(nullptr, {"Quenvar", TVersion(7, 1, 0, 0)}, cliente, paths, salida, opener);

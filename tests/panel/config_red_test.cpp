@@ -136,7 +136,9 @@ TEST(ConfigRed, MailAutoconfigurationFillsTheBoxesFromTheFirstOutgoingServer) {
     EXPECT_EQ(d.dialogo.edUsuario->text().toStdString(), c.usuario);
     EXPECT_EQ(d.dialogo.cbTLS->isChecked(), c.tls);
     EXPECT_EQ(!d.dialogo.lbSMTPEstado->isHidden(), !c.estado.empty());
-    if (!c.estado.empty()) EXPECT_EQ(d.dialogo.lbSMTPEstado->text().toStdString(), c.estado);
+    if (!c.estado.empty()) {
+      EXPECT_EQ(d.dialogo.lbSMTPEstado->text().toStdString(), c.estado);
+    }
   }
   for (const auto& p : servidor.Requests()) EXPECT_NE(p.Uri, "/fuera");  // the entity was not fetched
 
@@ -208,7 +210,7 @@ TEST(ConfigRed, PublicAddressReachesTheCaptionOnlyWhileTheDialogIsOpen) {
 
 TEST(ConfigRed, TestMailGoesOutWithTheSettingsOfTheDialog) {
   TTestCertificates ca;
-  TLocalSmtpServer starttls({&ca});
+  TLocalSmtpServer starttls{TSmtpServerOptions(&ca)};
   TEntornoPanelPrueba e("red_correo");
   TIniFile& ini = e.Datos().IniServicio();
   ini.WriteString("Email avisos", "FicheroCA", ca.CAFile());
@@ -248,7 +250,7 @@ TEST(ConfigRed, TestMailGoesOutWithTheSettingsOfTheDialog) {
   EXPECT_FALSE(claro.Received()[0].OverTls);
 
   // An empty host, and a server that is not there.
-  for (const QString host : {QString(), QStringLiteral("127.0.0.1")}) {
+  for (const QString& host : {QString(), QStringLiteral("127.0.0.1")}) {
     c.edSMTP->setText(host);
     c.edPuerto->setText("1");
     c.btProbar->click();
@@ -327,7 +329,7 @@ TEST(ConfigRed, TlsOnPort465IsImplicitTls) {
   }
   // The client then speaks TLS from the first byte.
   TTestCertificates ca;
-  TLocalSmtpServer servidor({&ca, true});
+  TLocalSmtpServer servidor{TSmtpServerOptions(&ca, true)};
   TSmtpSettings smtp;
   smtp.Host = "127.0.0.1";
   smtp.Port = servidor.Port();

@@ -201,7 +201,11 @@ TEST(VentanaPrincipal, ServiceVersionIsReadFromItsProgramFile) {
   EXPECT_EQ(LeerVersionServicio(e.Control()), PROJECT_VERSION_TEXT);
 
   // Under systemd: the unit's ExecStart, its path between double quotes.
-  const fs::path unidad = WriteSystemdUnit({"tavenor", "Tavenor", "x", programa}, e.Servicio().Raiz());
+  TSystemdUnit servicio;
+  servicio.displayName = "Tavenor";
+  servicio.description = "x";
+  servicio.executable = programa;
+  const fs::path unidad = WriteSystemdUnit(servicio, e.Servicio().Raiz());
   e.Runner().systemctl = [unidad](const std::vector<std::string>& argv) {
     if (std::find(argv.begin(), argv.end(), "--property=FragmentPath") != argv.end())
       return TCommandResult{TCommandResult::TEnd::Exited, 0, unidad.string() + "\n", ""};

@@ -43,7 +43,7 @@ class TLogRecorder {
  public:
   TRegistroAvisos Registro() {
     return {[this](int nivel, const std::string& m) { Add(std::to_string(nivel) + " " + m, main_); },
-            [this](const std::string& m) { Add(m, debug_); }};
+            [this](const std::string& m) { Add(m, debug_); }, nullptr};
   }
   std::vector<std::string> Main() const {
     std::lock_guard lock(mutex_);

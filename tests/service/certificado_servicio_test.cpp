@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/skip.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,7 +71,7 @@ class CertificadoServicio : public ::testing::Test {
   const fs::path raiz_ = fs::temp_directory_path() / ("certificado_" + std::to_string(::getpid()));
   const std::string prog_ = (raiz_ / "prog").string();
   TRutasCertificado rutas_ = RutasCertificadoServicio(prog_ + "/");
-  TNuevoCertificado nuevo_{"tavenor-prueba.example.net", "frase de prueba"};
+  TNuevoCertificado nuevo_{"tavenor-prueba.example.net", "frase de prueba", 3650, std::nullopt};
 };
 
 TEST_F(CertificadoServicio, MakesASelfSignedPairForTheHostWithTheKeyEncrypted) {
@@ -157,7 +159,7 @@ TEST_F(CertificadoServicio, RefusesAHostNameThatIsNotOne) {
 }
 
 TEST_F(CertificadoServicio, GivesTheFilesToTheServicesUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  if (::geteuid() != 0) TAVENOR_SKIP("needs root to give files away");
   nuevo_.propietario = 65534;  // nobody
   AsegurarCertificadoServicio(rutas_, nuevo_);
   for (const std::string& fichero : {rutas_.certificado, rutas_.clave}) {

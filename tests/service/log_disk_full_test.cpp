@@ -13,6 +13,7 @@
 
 #include "service/log_file.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/skip.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ std::string ReadFile(const std::string& path) {
 
 TEST(LogDiskFull, RecordsStayWholeAndTheLossIsReportedOnce) {
   TSmallDisk disk("64k");
-  if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  if (!disk.Mounted()) TAVENOR_SKIP("mounting a tmpfs is not allowed here");
   // Sixteen pages: fifteen for the filler, one (8 records and a bit) for the log.
   std::ofstream(disk.Path("relleno"), std::ios::binary) << std::string(15 * 4096, 'r');
   TManualClock clock;

@@ -25,6 +25,15 @@ struct TRecordedRequest {
 };
 
 struct TScriptedReply {
+  TScriptedReply() = default;
+  TScriptedReply(int status, TTestHeaders headers = {}, std::string body = {},
+                 std::string contentType = "text/plain", std::size_t chunkBytes = 0,
+                 std::chrono::milliseconds chunkDelay = std::chrono::milliseconds{0},
+                 std::optional<std::size_t> cutAfter = std::nullopt)
+      : Status(status), Headers(std::move(headers)), Body(std::move(body)),
+        ContentType(std::move(contentType)), ChunkBytes(chunkBytes), ChunkDelay(chunkDelay),
+        CutAfter(cutAfter) {}
+
   int Status = 200;
   TTestHeaders Headers;
   std::string Body;

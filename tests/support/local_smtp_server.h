@@ -14,6 +14,10 @@
 class TTestCertificates;
 
 struct TSmtpServerOptions {
+  TSmtpServerOptions() = default;
+  TSmtpServerOptions(const TTestCertificates* startTls, bool implicitTls = false)
+      : StartTls(startTls), ImplicitTls(implicitTls) {}
+
   const TTestCertificates* StartTls = nullptr;  // offer STARTTLS with these (null: not offered)
   // With StartTls's certificates: TLS from the first byte (port 465's "SMTPS"), no STARTTLS.
   bool ImplicitTls = false;

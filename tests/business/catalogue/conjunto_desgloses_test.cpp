@@ -184,7 +184,9 @@ TEST_F(ConjuntoDesglosesTest, BarCodesGoToTheBreakdownOfTheirNumber) {
   EXPECT_EQ(cinco.CodigosBarras().GetItem(0).Datos().Tipo, "EAN13");
   EXPECT_EQ(cinco.CodigosBarras().GetItem(0).GetDesglose(), &cinco);
   for (int i = 0; i < set.GetCount(); ++i)
-    if (&set.GetItem(i) != &cinco) EXPECT_EQ(set.GetItem(i).CodigosBarras().GetCount(), 0) << i;
+    if (&set.GetItem(i) != &cinco) {
+      EXPECT_EQ(set.GetItem(i).CodigosBarras().GetCount(), 0) << i;
+    }
   EXPECT_EQ(set.BuscarPorCodigo(9), -1);
 }
 

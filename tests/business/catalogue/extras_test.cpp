@@ -58,7 +58,9 @@ TEST_F(ExtrasTest, GroupLoadsItsExtrasInOrderWithArticlesOrComments) {
     EXPECT_EQ(e.GetDescripcion(), esperados[i].descripcion) << i;
     EXPECT_EQ(e.GetArticulo() != nullptr, esperados[i].articulo) << i;
     EXPECT_EQ(e.GetComentario() != nullptr, esperados[i].comentario) << i;
-    if (e.GetArticulo() != nullptr) EXPECT_EQ(e.GetArticulo()->Datos().Articulo, "QUESO");
+    if (e.GetArticulo() != nullptr) {
+      EXPECT_EQ(e.GetArticulo()->Datos().Articulo, "QUESO");
+    }
   }
 
   TGrupoExtraArticulo ausente;

@@ -292,7 +292,9 @@ TEST_F(MenuTPVTest, TheHeaderReadTouchesTheKitAloneTheRowReadTheArticleToo) {
     EXPECT_EQ(menu.GetArticulo().Datos().Articulo, c.articulo);
     EXPECT_EQ(menu.Datos().NPlatos, 3);
     EXPECT_TRUE(menu.GetCargado());
-    if (!c.cabecera) EXPECT_TRUE(menu.Datos().Fijo && menu.Datos().ArtIndividual) << "any value but 0";
+    if (!c.cabecera) {
+      EXPECT_TRUE(menu.Datos().Fijo && menu.Datos().ArtIndividual) << "any value but 0";
+    }
   }
 }
 

@@ -175,9 +175,15 @@ TEST_F(AlbaranCompraCalculosTest, TotalsEqualTheFormulasRunRoundingUpward) {
     EXPECT_EQ(d.ImpIvaImpEspecial, e.impIvaEsp);
     EXPECT_EQ(d.RecImpEspecial, e.recEsp);
     EXPECT_EQ(d.NumBultos, e.bultos);
-    if (!std::isnan(c.base)) EXPECT_NEAR(d.TotalBase, c.base, 1e-9);
-    if (!std::isnan(c.iva)) EXPECT_NEAR(d.TotalIva, c.iva, 1e-9);
-    if (!std::isnan(c.total)) EXPECT_NEAR(d.ImporteTotal, c.total, 1e-9);
+    if (!std::isnan(c.base)) {
+      EXPECT_NEAR(d.TotalBase, c.base, 1e-9);
+    }
+    if (!std::isnan(c.iva)) {
+      EXPECT_NEAR(d.TotalIva, c.iva, 1e-9);
+    }
+    if (!std::isnan(c.total)) {
+      EXPECT_NEAR(d.ImporteTotal, c.total, 1e-9);
+    }
   }
 }
 

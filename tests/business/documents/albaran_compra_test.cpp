@@ -86,7 +86,9 @@ TEST_F(AlbaranCompraTest, TheServedStateAndTheOrderQuantityFollowTheLines) {
     auto n = c.tipo == 9 ? std::unique_ptr<TAlbaranCompra>(Nota<TPedidoCompra>(60)) : Nota(60);
     ASSERT_EQ(n->Consultar(Query()), 1);
     EXPECT_EQ(n->Datos().Servido, c.servido) << c.tipo << "/" << c.servidos.size();
-    if (c.tipo == 9) EXPECT_EQ(n->Lineas().GetItem(0).Datos().Cantidad, 7) << "an order's quantity is the ordered one";
+    if (c.tipo == 9) {
+      EXPECT_EQ(n->Lineas().GetItem(0).Datos().Cantidad, 7) << "an order's quantity is the ordered one";
+    }
     Deshacer();
   }
 }

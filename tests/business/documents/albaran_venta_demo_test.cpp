@@ -67,7 +67,9 @@ TEST_F(AlbaranVentaDemoTest, TheDemoOrdersHoldEachServedState) {
     ASSERT_EQ(pedido.Consultar(query_), 1) << c.numero;
     EXPECT_EQ(pedido.CalcularServido(), c.servido) << c.numero;
     EXPECT_EQ(pedido.Datos().Finalizado, c.finalizado) << c.numero;
-    if (c.numero == 821) EXPECT_EQ(pedido.Lineas().GetItem(0).ConsultarReferencias(query_), 1);
+    if (c.numero == 821) {
+      EXPECT_EQ(pedido.Lineas().GetItem(0).ConsultarReferencias(query_), 1);
+    }
   }
 }
 

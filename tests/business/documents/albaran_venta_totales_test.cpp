@@ -22,7 +22,10 @@ using namespace lineas_almacen_test;
 namespace {
 
 // Keeps the compiler from folding or reordering the reference arithmetic.
-double V(volatile double x) { return x; }
+double V(double x) {
+  volatile double v = x;
+  return v;
+}
 void Modo(double q) { std::fesetround(q < 0 ? FE_DOWNWARD : FE_UPWARD); }
 double Redondeo(double x, int n) {  // Redondear under the current mode
   double p = 1;

@@ -203,8 +203,9 @@ TEST_F(ParteInventarioTest, ACountAndATransferComeBackFieldByField) {
     EXPECT_EQ(d.NumLineas, 5);
     EXPECT_FALSE(d.Stock);
     EXPECT_EQ(q->GetAlmacen().Datos().Nombre, "Tienda centro") << "the warehouse is loaded";
-    if (transferencia)
+    if (transferencia) {
       EXPECT_EQ(static_cast<TParteTransferencia&>(*q).GetAlmacenDestino().Datos().Nombre, "Tienda norte");
+    }
     EXPECT_EQ(q->GetVendedor().Datos().Nombre, "Ana");
     ASSERT_NE(q->GetFirma(), nullptr);
     EXPECT_EQ(q->GetFirma()->Data(), kFirmaPng);

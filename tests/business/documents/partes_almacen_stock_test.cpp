@@ -135,7 +135,9 @@ TEST_F(PartesAlmacenStockTest, EachCaseBooksAndUndoes) {
     // What the booking leaves on the line's warehouses.
     EXPECT_EQ(linea.GetAlmacenOrigen().GetArticulo(), nullptr);
     EXPECT_EQ(linea.GetAlmacenDestino().GetArticulo(), nullptr);
-    if (c.linea.afectaStock) EXPECT_FALSE(linea.GetAlmacenDestino().Datos().Sincronizado);
+    if (c.linea.afectaStock) {
+      EXPECT_FALSE(linea.GetAlmacenDestino().Datos().Sincronizado);
+    }
 
     // Undone by a caller that locks and loads it first.
     auto q = Clave(*p);

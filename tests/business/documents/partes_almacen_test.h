@@ -83,6 +83,11 @@ using lineas_almacen_test::TValor;
 // What a client sends for a line: the article's codes (and its stock flag,
 // factor and formula as stored), the quantities, price 2.5 and cost 1.5.
 struct TLineaCliente {
+  TLineaCliente(std::string articulo, double inicial = 0, double cantidad = 0, std::vector<TValor> valores = {},
+                std::int32_t desglose = 0, bool afectaStock = true, double factor = 1, std::string formula = {})
+      : articulo(std::move(articulo)), inicial(inicial), cantidad(cantidad), valores(std::move(valores)),
+        desglose(desglose), afectaStock(afectaStock), factor(factor), formula(std::move(formula)) {}
+
   std::string articulo;
   double inicial = 0;   // the stock before the count (counts)
   double cantidad = 0;  // counted or moved

@@ -91,7 +91,9 @@ TEST_F(LineaVentaConsultasTest, AnExtraIsReadFromEachRowShape) {
     EXPECT_EQ(e.Datos().IncExtra, 0.5);
     EXPECT_EQ(e.Datos().GrupoExtra, "SALSAS");
     EXPECT_EQ(e.Datos().Numero, 1);
-    if (c.conArticulo && c.avisos == 0) EXPECT_EQ(e.GetArticulo()->Datos().PrecioCoste, 1.25);
+    if (c.conArticulo && c.avisos == 0) {
+      EXPECT_EQ(e.GetArticulo()->Datos().PrecioCoste, 1.25);
+    }
   }
 
   // A row without one of the five columns is refused before anything is added.

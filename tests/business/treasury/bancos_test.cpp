@@ -56,7 +56,9 @@ TEST_F(BancosTest, AccountNumbersAndCheckDigitsAsEachStatementWritesThem) {
     TCuentaBancaria leida(&banco);
     leida.Datos().Cuenta = c.cuenta;
     EXPECT_EQ(leida.Consultar(Query()), c.encontradas) << c.cuenta;
-    if (c.encontradas) EXPECT_EQ(leida.Datos().Iban, "ES00") << c.cuenta;
+    if (c.encontradas) {
+      EXPECT_EQ(leida.Datos().Iban, "ES00") << c.cuenta;
+    }
 
     cuenta.Datos().Iban = "ES11";
     EXPECT_EQ(cuenta.Modificar(Sql()), 1) << c.cuenta;

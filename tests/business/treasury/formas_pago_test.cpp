@@ -15,9 +15,16 @@ using FormasPagoTest = TEmpresaTest;
 
 // A method that holds a paying and a collecting bank and account.
 void ConCuentas(TFormaPago& f) {
-  f.GetCuentaPago().Banco().Datos() = {.Entidad = 2100, .Sucursal = 1234, .NombreEntidad = "Sur"};
+  TDatosBanco& pago = f.GetCuentaPago().Banco().Datos();
+  pago = {};
+  pago.Entidad = 2100;
+  pago.Sucursal = 1234;
+  pago.NombreEntidad = "Sur";
   f.GetCuentaPago().Datos().Cuenta = 111;
-  f.GetCuentaCobro().Banco().Datos() = {.Entidad = 49, .Sucursal = 5678};
+  TDatosBanco& cobro = f.GetCuentaCobro().Banco().Datos();
+  cobro = {};
+  cobro.Entidad = 49;
+  cobro.Sucursal = 5678;
   f.GetCuentaCobro().Datos().Cuenta = 222;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/os/command_runner.h"
 #include "tests/platform/os/temp_dir.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ServiceRights, PolkitRuleGrantsTheThreeVerbsOfTheOneUnitToTheGroup) {
 }
 
 TEST(ServiceRights, FoldersAndFilesBelongToTheGroup) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, as --install does";
+  if (::geteuid() != 0) TAVENOR_SKIP("needs root, as --install does");
   TTempDir dir;
   TServiceRights rights;
   const std::string data = dir.Path("common/Varenko lomvera/Holvane ERP");
