@@ -114,6 +114,9 @@ void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TVa
 // insert of the same breakdown is used as stored once committed; while it is not,
 // ERegistroOcupado (the lock-conflict text). Other errors reach the caller.
 // With `renumerar`, the breakdown was numbered for this line (the article's
-// highest + 1, read without a lock): when another save took that number, it
-// takes the next free one instead (a bounded number of tries).
+// highest + 1, read without a lock): its values' rows in VALOR_PROP are locked
+// first (another save creating the same values: ERegistroOcupado); a stored
+// breakdown of the article with the same values is taken instead of a new one
+// (number set, no longer new), before each try; when another save took the
+// number, it takes the next free one (a bounded number of tries).
 void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo, bool renumerar = false);

@@ -284,6 +284,9 @@ class TLineaAlmacen : public TLineaVenta {
 
  private:
   void PrepararHijas();
+  // The intrastat row of a new line: its party's terms and its article's code,
+  // for a party within the European Union and an article with a code.
+  void PrepararIntrastat();
   // The quantity of the amounts by the owner's type.
   double CantidadSegunTipo() const;
   bool PorCajas() const;
