@@ -7,7 +7,9 @@
 //     letter tells the two sides apart in the one table;
 //   - TFACeLinea: a sales line's public-administration e-invoice data in
 //     FACE_AMP_LIN_FAC.
-// The line fills them from what it holds just before they are written.
+// The line fills them from what it holds just before they are written; the
+// intrastat row of a stored line is the one it was read with (none included),
+// and only a new line takes its party's terms.
 #pragma once
 
 #include <cstdint>
