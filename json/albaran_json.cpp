@@ -71,7 +71,7 @@ void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TI
   documento_venta_json::LeerCabecera(Entrada(), json, albaran, query);
   d.Anticipo = d.AnticipoTotal = Redondear(d.AnticipoTotal, 2);
   documento_venta_json::LeerLineas(json, albaran, query, registro);
-  documento_venta_json::LeerAnticipos(json, albaran);
+  documento_venta_json::LeerAnticipos(json, albaran, query);
   documento_venta_json::LeerSubcuenta(json, albaran);
   documento_venta_json::LeerFirma(json, albaran, "albarán");
   albaran.CalcularTotales(query);

@@ -1,5 +1,6 @@
 #include "json/cartera_json.h"
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "business/ledger/movimiento_cartera.h"
 #include "business/ledger/vencimiento.h"
 #include "json/claves_json.h"
+#include "json/json_valores.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
 
@@ -32,11 +34,24 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento) {
           {"haber", TextoDecimal(d.Haber)}};
 }
 
-void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo) {
+void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo, TIBQuery& query) {
   anticipo.Datos().Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
   anticipo.SetConcepto(StrToInt(Requerida(json, "concepto_")));
   anticipo.Datos().Concepto = Requerida(json, "descripcion");
-  anticipo.Datos().Importe = claves_json::Decimal(Requerida(json, "haber"));
+  const double haber = claves_json::Decimal(Requerida(json, "haber"));
+  double importe = haber;
+  // A receipt read back carries its amount on its concept's side: "debe" for a
+  // debit concept.
+  if (const std::optional<std::string> texto = TextoClaveJSON(json, "debe")) {
+    const double debe = claves_json::Decimal(*texto);
+    TConceptoCarteraCliente concepto;
+    concepto.SetConcepto(anticipo.GetConcepto());
+    concepto.Consultar(query);
+    const bool delDebe = concepto.Datos().Partida == 'D';
+    importe = delDebe ? debe : haber;
+    if (importe == 0) importe = delDebe ? haber : debe;
+  }
+  anticipo.Datos().Importe = importe;
   anticipo.Datos().Vendedor = Requerida(json, "vendedor_");
 }
 

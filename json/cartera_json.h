@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class TIBQuery;
 class TMovimientoCartera;
 class TMvtoCarteraCobro;
 class TVtoAnticipoCobro;
@@ -18,8 +19,11 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento);
 // Sets, in this order, the advance's date ("fecha", with or without a time), its
 // ledger concept ("concepto_", an integer), text ("descripcion"), amount
 // ("haber", "." as decimal separator) and seller ("vendedor_"); all required. A
-// failing key raises with what came before it already set.
-void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo);
+// record that also carries "debe" (a receipt read back) gives the amount of the
+// side its concept names, looked up with `query` (credit without a stored
+// concept), or of the other side when that one is 0. A failing key raises with
+// what came before it already set.
+void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo, TIBQuery& query);
 
 // Sets, in this order, the collection's date ("fecha"), seller ("vendedor_"),
 // ledger concept code ("concepto_", an integer), text ("descripcion") and credit

@@ -12,6 +12,7 @@
 #include "business/catalogue/propiedad.h"
 #include "business/catalogue/stock.h"
 #include "business/core/avisos.h"
+#include "business/core/bloqueo.h"
 #include "business/lines/linea_almacen.h"
 #include "json/claves_json.h"
 #include "json/json_valores.h"
@@ -153,7 +154,17 @@ void JSONToDesgloseSeleccionado(const json& j, TLineaAlmacen& linea, TIBQuery& q
     EscribirLog(TNivelLog::Sincronizacion, "-", "-", texto);
     throw std::runtime_error(texto);
   }
-  if (numerado && !p->Existe(query)) p->Insertar(sql);
+  if (numerado && !p->Existe(query)) {
+    try {
+      p->Insertar(sql);
+    } catch (const EIBError& e) {
+      // Another save stored the value meanwhile: once committed it serves (and
+      // so does the breakdown it made); while it is not, this save waits for
+      // nothing and fails with the lock-conflict text.
+      if (!EsClaveDuplicada(e, "PK_VALOR_PROP")) throw;
+      if (!p->Existe(query)) RegistroOcupado("Valor " + propiedad + "/" + valor, e);
+    }
+  }
   d->AgregarValor(std::move(p));
   AnadirAlmacen(*d, linea, query, sql);
 

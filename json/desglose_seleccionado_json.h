@@ -36,5 +36,7 @@ int BuscarDesgloseDeValor(const TValorPropiedad& valor, TIBSQL& sql);
 // the property's counter (a failure is reported through Avisar, level 4, and
 // ignored). A new value of the property and the article's row in the line's
 // warehouse are written through `sql` in its transaction; nothing is committed.
+// A new value another save stored first serves once that save committed; while
+// it has not, ERegistroOcupado.
 void JSONToDesgloseSeleccionado(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TIBQuery& query,
                                 TIBSQL& sql);

@@ -191,17 +191,22 @@ Json Anticipos(const TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticip
 }
 
 Json Anticipos(const TAlbaranVenta& documento, const char* subtipo) {
-  return Anticipos(documento.Anticipos(),
-                   {documento.NumeroCliente(), subtipo, documento.Datos().Tipo, documento.GetSerie().Datos().Serie,
-                    documento.Datos().Numero});
+  const TDatosAnticipos datos{documento.NumeroCliente(), subtipo, documento.Datos().Tipo,
+                              documento.GetSerie().Datos().Serie, documento.Datos().Numero};
+  Json anticipos = Anticipos(documento.Anticipos(), datos);
+  // An order's uses are those of its own advances; a note's, advances of other
+  // documents applied to it.
+  if (documento.Datos().Tipo == TDocumentoAlmacenLinea::kTipoAlbaran)
+    for (Json& j : Anticipos(documento.ReferenciasVto(), datos)) anticipos.push_back(std::move(j));
+  return anticipos;
 }
 
-void LeerAnticipos(const Json& json, TAlbaranVenta& documento) {
+void LeerAnticipos(const Json& json, TAlbaranVenta& documento, TIBQuery& query) {
   const Json& anticipos = Arreglo(json, "anticipos");
   documento.Anticipos().Limpiar();
   for (const Json& j : anticipos) {
     auto anticipo = std::make_unique<TVtoAnticipoCobro>();
-    JSONToVtoAnticipoCobro(j, *anticipo);
+    JSONToVtoAnticipoCobro(j, *anticipo, query);
     documento.Anticipos().Agregar(std::move(anticipo)).SetDocumento(&documento);
   }
 }

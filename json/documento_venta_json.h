@@ -81,7 +81,9 @@ void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TI
 
 // The advance records of every receipt movement of the document's advances
 // (as the document's load read them), each with "cliente_", "subtipo" `subtipo`,
-// "tipo_doc", "serie_", "documento_" and "factura"; an empty array for none.
+// "tipo_doc", "serie_", "documento_" and "factura" of this document; an empty
+// array for none. A delivery note lists its own advances first, then those of
+// other documents applied to it.
 nlohmann::ordered_json Anticipos(const TAlbaranVenta& documento, const char* subtipo);
 // The same of any document's advances, their movements loaded: its customer, the
 // advances' subtype, and its kind, series and number.
@@ -91,8 +93,9 @@ struct TDatosAnticipos {
   std::int32_t tipo, serie, numero;
 };
 nlohmann::ordered_json Anticipos(const TListaPropia<TVtoAnticipoCobro>& anticipos, const TDatosAnticipos& datos);
-// Replaces the advances by those of "anticipos" (required), each the document's.
-void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
+// Replaces the advances by those of "anticipos" (required), each the document's;
+// `query` looks up their concepts (JSONToVtoAnticipoCobro).
+void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query);
 
 // "firma" (PNG in Base64), "fecha_firma", "contacto_firma" and "tipo_firma" 1 when
 // the document holds a signature; a picture that cannot become a PNG leaves

@@ -18,6 +18,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/propiedad.h"
+#include "business/production/desglose_linea.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/linea_formula.h"
 #include "business/production/linea_materia_prima.h"
@@ -58,6 +59,11 @@ void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, jso
 void EscribirDesglose(const TArticulo& articulo, json& j) {
   if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
     j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
+}
+
+void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query) {
+  ConsultarArticuloLinea(linea.GetArticulo(), codigo, query);
+  LeerPackLinea(linea, query);
 }
 
 namespace {
@@ -197,7 +203,7 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
   TArticulo& articulo = linea.GetArticulo();
   TDatosMateriaPrima& d = linea.Datos();
   TDatosFabricacion& f = linea.Fabricacion();
-  ConsultarArticuloLinea(articulo, claves_json::Requerida(j, "id_"), query);
+  ArticuloLineaProduccion(linea, claves_json::Requerida(j, "id_"), query);
   EntradaMateriaPrima().AObjeto(j, linea);
   d.Concepto = LeftStr(d.Concepto, kLargoTexto);
   d.Comentario = LeftStr(d.Comentario, kLargoTexto);

@@ -4,6 +4,8 @@
 // "desglose_seleccionado", an object.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 class TArticulo;
@@ -11,6 +13,7 @@ class TIBQuery;
 struct TDatosLineaVenta;
 class TLineaFormula;
 class TLineaMateriaPrima;
+class TLineaVenta;
 
 // "iva_" (the article's VAT type), "por_iva", "imp_iva", "por_rec", "imp_rec",
 // "por_dto", "imp_dto" of a stock line, as the product lines of reports and
@@ -18,6 +21,11 @@ class TLineaMateriaPrima;
 void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, nlohmann::ordered_json& j);
 // "desglose_seleccionado" (DesgloseToJSON) only when the article has a selected breakdown.
 void EscribirDesglose(const TArticulo& articulo, nlohmann::ordered_json& j);
+// The article of a production or repair stock line a client sends, loaded whole
+// (ConsultarArticuloLinea: refused when missing or with a stock formula), and the
+// pack it is attached as the lines' loaders attach it (LeerPackLinea): the line
+// books and unbooks the pack's components as a stored line does.
+void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query);
 
 // The owner's keys, "tipo_linea_", the keys of the line's declaration and the
 // line's costs and formula link; "desglose_seleccionado" only when the article
@@ -26,8 +34,8 @@ nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea);
 // The owner's keys always from the line's process and its formula.
 nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea);
 
-// Fills the line from the client's object: its article loaded whole through
-// `query` (refused when missing or with a stock formula); then the keys its
+// Fills the line from the client's object: its article and pack
+// (ArticuloLineaProduccion); then the keys its
 // declaration holds, each converted before any is set ("iva_" cut toward zero,
 // "fecha_consumo" of 1900 or earlier none), texts cut to 99 characters; then
 // "por_iva", "por_rec", the costs ("coste_ud" also the unit price of a job's or

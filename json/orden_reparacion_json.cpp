@@ -1,5 +1,8 @@
 #include "json/orden_reparacion_json.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include "business/documents/serie.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimiento.h"
+#include "business/lines/tasa_linea.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
@@ -162,11 +166,11 @@ json TrabajoToJSON(const TTrabajoReparacion& trabajo) {
 }
 
 // Each element of `clave` becomes a new line of the job (owner and number from
-// the job), mapped and its amounts computed.
+// the job), mapped, completed and its amounts computed.
 template <class L>
 void LeerLineas(const json& j, const char* clave, L& (TTrabajoReparacion::*nueva)(),
                 void (*mapear)(const json&, L&, TIBQuery&), TTrabajoReparacion& trabajo, TIBQuery& query,
-                const TAlmacen* almacenOrden = nullptr) {
+                const TAlmacen* almacenOrden = nullptr, const std::function<void(const json&, L&)>& completar = {}) {
   for (const json& elemento : Arreglo(j, clave)) {
     L& linea = (trabajo.*nueva)();
     if constexpr (requires { linea.GetAlmacen(); }) {
@@ -174,16 +178,59 @@ void LeerLineas(const json& j, const char* clave, L& (TTrabajoReparacion::*nueva
         linea.GetAlmacen().Copiar(*almacenOrden);
     }
     mapear(elemento, linea, query);
+    if (completar) completar(elemento, linea);
     linea.CalcularImportes();
   }
 }
 
-void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
+// The fee a stored raw material carries beyond what the clients send ("tasa_ud"
+// and "imp_tasas"): the fee itself, its description, percentage and tax rates.
+struct TTasaGuardada {
+  std::string articulo;
+  std::unique_ptr<TTasaLinea> tasa;
+  std::string descripcion;
+  double porcentaje, iva, recargo;
+};
+// By job and line number (NUM_LIN, the line's "num_linea_").
+using TTasasGuardadas = std::map<std::pair<std::int32_t, std::int32_t>, TTasaGuardada>;
+
+TTasasGuardadas TasasGuardadas(const TOrdenReparacion& orden) {
+  TTasasGuardadas tasas;
+  for (const auto& trabajo : orden.Trabajos())
+    for (const auto& linea : trabajo->LineasMateriaPrima()) {
+      const TDatosMateriaPrima& d = linea->Datos();
+      tasas[{trabajo->Datos().Trabajo, d.NumLin}] = {
+          linea->GetArticulo().Datos().Articulo, linea->GetTasa() != nullptr ? linea->GetTasa()->CopiaParaLinea() : nullptr,
+          d.DescripcionTasa, d.PorcentajeTasa, d.IvaTasas, d.RecargoTasas};
+    }
+  return tasas;
+}
+
+// A raw material sent back in place of a stored one (its job, its "num_linea_"
+// and its article) keeps the stored line's fee.
+void ConservarTasa(const json& elemento, TLineaMateriaPrima& linea, std::int32_t trabajo, const TTasasGuardadas& tasas) {
+  const std::optional<std::string> numero = TextoClaveJSON(elemento, "num_linea_");
+  if (!numero) return;
+  const auto it = tasas.find({trabajo, StrToIntDef(*numero, -1)});
+  if (it == tasas.end() || it->second.articulo != linea.GetArticulo().Datos().Articulo) return;
+  const TTasaGuardada& g = it->second;
+  TDatosMateriaPrima& d = linea.Datos();
+  linea.SetTasa(g.tasa != nullptr ? g.tasa->CopiaParaLinea() : nullptr);
+  d.DescripcionTasa = g.descripcion;
+  d.PorcentajeTasa = g.porcentaje;
+  d.IvaTasas = g.iva;
+  d.RecargoTasas = g.recargo;
+}
+
+void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const TTasasGuardadas& tasas) {
   TTrabajoReparacion& trabajo = orden.NuevoTrabajo();
   EntradaTrabajo().AObjeto(j, trabajo);
   trabajo.SetTrabajo(trabajo.Datos().Trabajo);
-  LeerLineas(j, "lineas_materia_prima", &TTrabajoReparacion::NuevaLineaMateriaPrima, &JSONToLineaMateriaPrima,
-             trabajo, query, &orden.GetAlmacen());
+  LeerLineas<TLineaMateriaPrima>(j, "lineas_materia_prima", &TTrabajoReparacion::NuevaLineaMateriaPrima,
+                                 &JSONToLineaMateriaPrima, trabajo, query, &orden.GetAlmacen(),
+                                 [&](const json& elemento, TLineaMateriaPrima& linea) {
+                                   ConservarTasa(elemento, linea, trabajo.Datos().Trabajo, tasas);
+                                 });
   LeerLineas(j, "lineas_mano_obra", &TTrabajoReparacion::NuevaLineaManoObra, &JSONToLineaManoObra, trabajo, query);
   LeerLineas(j, "lineas_maquinaria", &TTrabajoReparacion::NuevaLineaMaquinaria, &JSONToLineaMaquinaria, trabajo,
              query);
@@ -285,10 +332,11 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
   LeerEnlace(j, orden);
   if (j.contains("estado")) orden.GetEstado().Consultar(query);
 
+  const TTasasGuardadas tasas = TasasGuardadas(orden);
   orden.LimpiarTrabajos();
-  for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query);
+  for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query, tasas);
   orden.LimpiarAnticipos();
-  for (const json& anticipo : Arreglo(j, "anticipos")) JSONToVtoAnticipoCobro(anticipo, orden.NuevoAnticipo());
+  for (const json& anticipo : Arreglo(j, "anticipos")) JSONToVtoAnticipoCobro(anticipo, orden.NuevoAnticipo(), query);
 
   documento_venta_json::LeerFirma(j, orden, orden.GetCliente(), {"de la orden", "la orden"});
 }

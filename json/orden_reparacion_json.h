@@ -28,7 +28,10 @@ nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& 
 // Fills a new order or one just loaded: the header (series, customer,
 // sub-account, vehicle, seller and state loaded through `query`), the jobs and
 // advances replaced by those sent (every job's four line arrays required, each
-// line mapped and its amounts computed), the signature. A refused line or a
+// line mapped and its amounts computed), the signature. A raw material sent in
+// place of one the loaded order holds (same job, "num_linea_" and article)
+// keeps that line's fee, its description, percentage and tax rates, which the
+// clients do not send. A refused line or a
 // signing contact the customer lacks raises its text; a missing key or a value
 // that does not parse raises EClaveJSON. The header's declared keys are all
 // converted before any is set; what was read before a later refusal (jobs,

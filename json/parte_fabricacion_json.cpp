@@ -91,7 +91,7 @@ void JSONToLineaProductoTerminado(const json& j, TLineaProductoTerminado& linea,
   TDatosProductoTerminado& d = linea.Datos();
   TDatosFabricacion& f = linea.Fabricacion();
   d.Desglosada = 0;
-  ConsultarArticuloLinea(articulo, claves_json::Requerida(j, "articulo_"), query);
+  ArticuloLineaProduccion(linea, claves_json::Requerida(j, "articulo_"), query);
   AplicarRequerida(j, "concepto", [&](const std::string& t) { d.Concepto = LeftStr(t, kLargoTexto); });
   linea.GetAlmacen().Datos().Almacen = linea.GetParte()->GetAlmacenDestino().Datos().Almacen;
   AplicarRequerida(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });

@@ -58,7 +58,7 @@ void JSONToPedido(const Json& json, TPedidoCliente& pedido, TIBQuery& query, TIB
   if (json.contains("fecha_vigencia")) pedido.SetFechaPrevEntrega(claves_json::PosteriorA1900(pedido.GetFechaPrevEntrega()));
 
   documento_venta_json::LeerLineas(json, pedido, query, registro);
-  documento_venta_json::LeerAnticipos(json, pedido);
+  documento_venta_json::LeerAnticipos(json, pedido, query);
   documento_venta_json::LeerSubcuenta(json, pedido);
   documento_venta_json::LeerFirma(json, pedido, "pedido");
   pedido.CalcularTotales(query);

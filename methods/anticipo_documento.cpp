@@ -1,5 +1,7 @@
-// An advance received on a sales order, a delivery note or a repair order: added
-// to the document, which its own save writes again whole, advances included.
+// An advance received on a sales order, a delivery note or a repair order: the
+// new advance is inserted with its charge and receipt, and the document's header
+// takes the amount (its own advances and all those applied to it grow by it);
+// the stored advances, lines and other rows of the document stay as they are.
 #include <memory>
 #include <string>
 
@@ -125,7 +127,8 @@ void ResponderAnticipo(TLlamada& c, TListaJSON& lista, const TClaseAnticipo& cla
 }
 
 // In the call's transaction: the document's row locked and the document loaded,
-// the refusals and the duplicate check before any write, then its save.
+// the refusals and the duplicate check before any write, then the new advance
+// and the header's amounts.
 template <class TDoc>
 void Guardar(TLlamada& c, TListaJSON& lista, const Json& json, const TClaseAnticipo& clase, std::int32_t serie,
              std::int32_t numero) {
@@ -140,7 +143,7 @@ void Guardar(TLlamada& c, TListaJSON& lista, const Json& json, const TClaseAntic
   if (const std::string rechazo = Rechazo(*documento, ref); !rechazo.empty()) throw std::runtime_error(rechazo);
 
   auto anticipo = std::make_unique<TVtoAnticipoCobro>();
-  JSONToVtoAnticipoCobro(json, *anticipo);
+  JSONToVtoAnticipoCobro(json, *anticipo, s.IBQuery);
   const std::string fecha = FormatDateTime("dd/mm/yyyy", anticipo->Datos().Fecha);
   for (const auto& previo : documento->Anticipos()) {
     if (FormatDateTime("dd/mm/yyyy", previo->Datos().Fecha) == fecha &&
@@ -152,14 +155,15 @@ void Guardar(TLlamada& c, TListaJSON& lista, const Json& json, const TClaseAntic
     }
   }
   auto& d = documento->Datos();
+  d.Anticipo += anticipo->Datos().Importe;
   d.AnticipoTotal += anticipo->Datos().Importe;
-  d.Anticipo = d.AnticipoTotal;
   TVtoAnticipoCobro& nuevo = Agregar(*documento, std::move(anticipo));
   const double anticipado = Redondear(d.AnticipoTotal, 2), total = Redondear(Total(*documento), 2);
   if (anticipado > total)
     throw std::runtime_error(clase.mayor + ref + " con un anticipo mayor que el importe del documento.");
   if (clase.cobradoAlCompletar && anticipado == total) d.Cobrado = true;
-  documento->Modificar(s.IBSQL);
+  documento->InsertarAnticipo(s.IBSQL, nuevo);
+  documento->ModificarParcial(s.IBSQL, TEscrituraParcial::Anticipo);
   c.TrasConfirmar([&c, &lista, &clase, documento, &nuevo, ref] {
     ResponderAnticipo(c, lista, clase, *documento, nuevo, ref);
   });

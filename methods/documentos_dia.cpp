@@ -40,9 +40,10 @@ void LineaFecha(TConsulta& consulta, bool desde, TFechaDia fecha, TDateTime dia,
     consulta.Linea("AND CAST(" + alias + ".FECHA AS DATE) " + comparacion, {TValorSQL::Fecha(dia)});
     return;
   }
-  // From a day on, a note counts by its invoice's date once invoiced; on one day,
-  // a note of that day counts whatever it is.
-  consulta.Linea("AND (CAST(SA.FECHA AS DATE) " + comparacion + (desde ? "AND SA.FACTURADO!='S' " : ""),
+  // From a day on, a note counts by its invoice's date once invoiced (a NULL mark
+  // is not invoiced); on one day, a note of that day counts whatever it is.
+  consulta.Linea("AND (CAST(SA.FECHA AS DATE) " + comparacion +
+                     (desde ? "AND COALESCE(SA.FACTURADO, 'N')<>'S' " : ""),
                  {TValorSQL::Fecha(dia)})
       .Linea("OR (CAST(SA.FECHAFAC AS DATE) " + comparacion + "AND SA.FACTURADO='S')) ", {TValorSQL::Fecha(dia)});
 }

@@ -3,7 +3,9 @@
 // the document loaded inside the call's transaction, so an edit the ERP commits
 // meanwhile is either seen or waits for nothing and fails the save; a document
 // the ERP has moved on is refused before anything is written; otherwise the
-// signature goes into the loaded document, which its own update writes back.
+// signature goes into the loaded document, which writes its signature columns
+// alone (picture, date, signing contact and the synchronisation mark): its
+// lines, advances and other rows stay as stored.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -52,8 +54,8 @@ struct TClaseFirma {
   std::string almacenada;
 };
 
-// Lock and load, refuse, map, update; the frame commits. A document not stored
-// and a refusal answer -1 with their text and write nothing.
+// Lock and load, refuse, map, write the signature; the frame commits. A
+// document not stored and a refusal answer -1 with their text and write nothing.
 void Firmar(TLlamada& c, TNumeroGuardado& resultado, const TPeticionFirma& p, TDocumento& documento,
             const TClaseFirma& clase) {
   TTavenorSessionData& s = c.Sesion();
@@ -69,7 +71,7 @@ void Firmar(TLlamada& c, TNumeroGuardado& resultado, const TPeticionFirma& p, TD
   documento.ExigirLecturaCompleta();
   if (const std::string rechazo = clase.rechazo(); !rechazo.empty()) return rehusar(rechazo);
   clase.tomarFirma();
-  documento.Modificar(s.IBSQL);
+  documento.ModificarParcial(s.IBSQL, TEscrituraParcial::Firma);
   resultado.valor = 1;
   c.TrasConfirmar([&c, linea = clase.almacenada] { c.Log(TNivelLog::Correcto, linea); });
 }

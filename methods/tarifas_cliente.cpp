@@ -1,5 +1,6 @@
 #include "methods/tarifas_cliente.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -81,12 +82,14 @@ void Rellenar(TTablaDescuentos& entrada, const TLineaAlmacen& linea, std::int32_
 }
 
 // The customer's tariff has rows: each line updates the first row of its article
-// (and breakdown) or is added after the rows, taking what the line does not set
-// from the tariff's last row.
+// (and breakdown) or is added after the highest row number (rows deleted before
+// leave gaps), as a fresh entry: open validity, no VAT type.
 void EscribirEnTarifa(TTablaDescuentos& entrada, const TDocumentoAlmacen& documento, TIBQuery& query, TIBSQL& sql) {
   TConjuntoTablasDescuento filas;
   filas.Cargar(query, entrada);
-  std::int32_t siguiente = filas.GetCount() + 1;
+  std::int32_t siguiente = 0;
+  for (int f = 0; f < filas.GetCount(); ++f) siguiente = std::max(siguiente, filas.GetItem(f).Datos().NumLin);
+  ++siguiente;
   for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
     const TLineaAlmacen& linea = documento.Lineas().GetItem(i);
     const TClaveLinea clave = ClaveDe(linea);
@@ -102,8 +105,10 @@ void EscribirEnTarifa(TTablaDescuentos& entrada, const TDocumentoAlmacen& docume
       Rellenar(entrada, linea, encontrada, clave);
       entrada.Modificar(sql);
     } else {
-      Rellenar(entrada, linea, siguiente++, clave);
-      entrada.Insertar(sql);
+      TTablaDescuentos nueva;
+      nueva.Datos().Tarifa = entrada.Datos().Tarifa;
+      Rellenar(nueva, linea, siguiente++, clave);
+      nueva.Insertar(sql);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The prices of a saved sales document become the customer's own: each line a row
 // of the customer's sales tariff (TARIFASVENTA), updating the row of its article
-// (and breakdown) or adding one; a customer whose tariff has no rows gets a new
+// (and breakdown) or adding one after the tariff's highest row number, with open
+// validity and no VAT type; a customer whose tariff has no rows gets a new
 // tariff "Cliente : <code>" of its own.
 #pragma once
 

@@ -321,6 +321,21 @@ std::string TDeclaracion::TextoModificar(int variante, const std::vector<std::st
   return "UPDATE " + Tabla(variante) + " SET " + sets + where;
 }
 
+std::string TDeclaracion::TextoModificarColumnas(int variante, const std::vector<std::string>& columnas) const {
+  variante = Variante(variante);
+  std::string sets;
+  for (const std::string& nombre : columnas) {
+    const TColumna* c = Columna(nombre);
+    if (c == nullptr || c->soloLectura || c->soloInsertar || c->clave || !c->EstaEn(variante))
+      throw std::logic_error(FIdentidad.nombre + ": " + nombre + " no es una columna que se modifique");
+    if (!sets.empty()) sets += ", ";
+    sets += c->NombreEn(variante) + (c->constante.empty() ? " = :" + c->nombre : " = " + c->constante);
+  }
+  if (sets.empty()) throw std::logic_error(FIdentidad.nombre + ": ninguna columna que modificar");
+  if (ColumnasClave().empty()) throw std::logic_error(FIdentidad.nombre + ": la clase no tiene una tabla con clave");
+  return "UPDATE " + Tabla(variante) + " SET " + sets + Where(ColumnasClave(), variante);
+}
+
 const TDeclaracion::TSentencias& TDeclaracion::Sentencias(int variante) const {
   variante = Variante(variante);
   const std::shared_ptr<TCache> cache = FCache;

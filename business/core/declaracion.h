@@ -229,6 +229,10 @@ class TDeclaracion {
   // condition holds for it.
   std::string TextoModificar(int variante, const std::vector<std::string>& donde,
                              const TPortadorDatos* objeto = nullptr) const;
+  // The UPDATE of the row by its key that writes `columnas` alone (declared names,
+  // each written as the UPDATE writes it); std::logic_error for a name that is no
+  // column the UPDATE of `variante` writes.
+  std::string TextoModificarColumnas(int variante, const std::vector<std::string>& columnas) const;
 
   // Fills `objeto` from the current row, each column by its name in `variante`
   // (the first column of a name that a joined row repeats). A required column

@@ -30,13 +30,10 @@ using T = TTipoColumna;
 
 void Nada(A&, const TValorCampo&) {}
 
-// The header with its payment and shipping forms and the intrastat terms of its
-// first line.
+// The header with its payment and shipping forms.
 constexpr const char* kConsultar =
     "SELECT * FROM entradaalmacen e LEFT OUTER JOIN formapago fp ON e.formapago_=fp.formapago_ \n"
     "LEFT OUTER JOIN FORMAENVIO FE ON e.FORMAENVIO_=FE.FORMAENVIO_ \n"
-    "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='E' AND e.TIPO_=INTST.TIPO_ AND e.SERIE_=INTST.SERIE_ "
-    "AND e.NUMEROENTRADA_=INTST.NUMERO_ AND INTST.NUM_LIN=0\n"
     "WHERE e.numeroentrada_ = :NUMEROENTRADA_ AND e.SERIE_ = :SERIE_ AND e.TIPO_ = :TIPO_";
 
 // One row per stored line with its article, VAT types and unit (a line whose
@@ -251,12 +248,7 @@ void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
     GetFormaPago().LeerDeDataSet(fila);
     if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(aux);
     if (d.Tipo == kTipoAlbaran) CargarAnticipos(aux);
-    TDatosProveedor& p = GetProveedor().Datos();
-    p.IntstCondiciones = Texto(fila, "CONDICIONES_");
-    p.IntstNaturaleza = Entero(fila, "NATURALEZA_");
-    p.IntstTransporte = Entero(fila, "TRANSPORTE_");
-    p.IntstPuerto = Entero(fila, "PUERTO_");
-    p.IntstReg = Entero(fila, "REG_");
+    // The supplier keeps its own intrastat terms: each line holds its row.
     GetFormaEnvio().LeerDeDataSet(fila);
     LeerCabeceraPropia(fila, aux);
   } catch (const std::exception& e) {

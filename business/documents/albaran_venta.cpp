@@ -51,9 +51,7 @@ const char* const albaran_venta_sql::kCabecera =
     "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ "
     "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ "
     "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO "
-    "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO "
-    "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
-    "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0 ";
+    "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ";
 
 const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
   static const auto d = [] {
@@ -107,6 +105,10 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     Contacto(r);
     Escrita(r, "AUTORIZADO_", T::Entero, [](const A& a) { return NumeroContacto(a.GetAutorizado()); });
     TipoVenta(r);
+    // A signature or an advance received writes its own columns and the
+    // synchronisation mark that every update sets.
+    r.Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", "SA_FECHAFIRMA", "NUMEROCONT_", "SINCRONIZADO"})
+        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"});
     return r;
   }();
   return d;
@@ -264,13 +266,9 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   // A page loads its advances together (CargarPagina).
   if (LeeAnticipos() && FPagina == nullptr) CargarAnticipos(privada);
 
-  // Intrastat and sub-account: served past a failure, which marks the note.
+  // The sub-account: served past a failure, which marks the note. The customer
+  // keeps its own intrastat terms: each line holds its row (PrepararHijas).
   try {
-    c.IntstCondiciones = fila.FieldByName("CONDICIONES_").AsString();
-    c.IntstNaturaleza = EnteroONulo(fila, "NATURALEZA_");
-    c.IntstTransporte = EnteroONulo(fila, "TRANSPORTE_");
-    c.IntstPuerto = EnteroONulo(fila, "PUERTO_");
-    c.IntstReg = EnteroONulo(fila, "REG_");
     FSubcuenta->LeerDeDataSet(fila);
     if (!FSubcuenta->GetErrorLectura().empty()) MarcarErrorLectura(FSubcuenta->GetErrorLectura());
   } catch (const std::exception& e) {

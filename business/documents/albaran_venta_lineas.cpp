@@ -1,6 +1,6 @@
 // TAlbaranVenta::CargarLineas: the lines of a sales document from one query that
 // joins each line with its article, VAT types, unit, property values with their
-// breakdown, e-invoice data and offer type. Every row of one NUM_LIN feeds one
+// breakdown, e-invoice data, intrastat row and offer type. Every row of one NUM_LIN feeds one
 // line; the article is left-joined, so a line whose article row is gone still
 // loads. Per line, only the offer and a new breakdown's stock are read apart; the
 // article's properties and pack once per article (TArticulosPagina).
@@ -28,7 +28,9 @@
 
 const char* const albaran_venta_sql::kLineas =
     "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA\n"
+    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA, IT.ES AS ILIN_ES, "
+    "IT.CONDICIONES_ AS ILIN_CONDICIONES_, IT.NATURALEZA_ AS ILIN_NATURALEZA_, IT.TRANSPORTE_ AS ILIN_TRANSPORTE_, "
+    "IT.PUERTO_ AS ILIN_PUERTO_, IT.REG_ AS ILIN_REG_, IT.CN8_ AS ILIN_CN8_\n"
     "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
     "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ \n"
     "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ \n"
@@ -40,7 +42,9 @@ const char* const albaran_venta_sql::kLineas =
     "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n"
     "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
     "L.NUM_LIN=F.NUM_LIN)\n"
-    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n";
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
+    "LEFT OUTER JOIN INTST_DECLARACION IT ON (IT.ES='S' AND L.TIPO_=IT.TIPO_ AND L.SERIE_=IT.SERIE_ AND "
+    "L.NUMERO_=IT.NUMERO_ AND L.NUM_LIN=IT.NUM_LIN)\n";
 
 namespace {
 
@@ -156,6 +160,12 @@ void TAlbaranVenta::LeerLineas(F& query, const std::function<bool()>& propia) {
       Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
     }
     declaracion.Leer(linea, query, {}, variante);
+    // The line's own intrastat row, or its having none: what a write keeps.
+    linea.Intrastat().Limpiar();
+    if (!query.FieldByName("ILIN_ES").IsNull())
+      TIntrastatLinea::Declaracion().Leer(linea.Intrastat().Agregar(std::make_unique<TIntrastatLinea>()), query,
+                                          "ILIN_");
+    linea.Intrastat().SetCargado(true);
     if (!linea.GetErrorLectura().empty()) MarcarErrorLectura(linea.GetErrorLectura());
     articulo.GetMagnitud()->Datos().PorCajas = query.FieldByName("PORCAJAS").AsString() == "S";
     articulo.Datos().Factor = Doble(query, "factorv");

@@ -28,6 +28,7 @@
 
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/documents/registro_documento.h"
 #include "business/documents/serie.h"
 #include "business/lines/documento_almacen_linea.h"
 #include "business/lines/documento_linea.h"
@@ -123,6 +124,13 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual int Insertar(TIBSQL& sql);
   virtual int Modificar(TIBSQL& sql);
   virtual int Eliminar(TIBSQL& sql);
+  // One change of a stored document written alone (registro_documento.h): the
+  // header columns the kind declares for it, nothing else of the header and none
+  // of its lines or rows. Refuses a document read in part and, without an active
+  // transaction, raises before writing; a lock conflict is ERegistroOcupado.
+  // Returns the header rows updated (0: not stored). std::logic_error for a kind
+  // that declares no such write.
+  int ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial);
   // Loads the header by its key and then its lines; returns the headers found
   // (0 leaves the document as it was).
   virtual int Consultar(TIBQuery& query);

@@ -73,6 +73,11 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
   // is pointed at this one), the uses, then each advance's settlement movement;
   // returns the rows the advance inserts report.
   int GuardarAnticipos(TIBSQL& sql);
+  // Inserts one advance of the list as GuardarAnticipos inserts each (its due
+  // date with the charge and the document's text, then its receipt), writing
+  // nothing else: the stored advances and their uses stay. Returns the rows the
+  // advance's insert reports.
+  int InsertarAnticipo(TIBSQL& sql, TAnticipo& anticipo);
   // Inserts the uses held; returns how many.
   int GuardarReferenciasVto(TIBSQL& sql);
   // Deletes the stored advances of this document (their movements, link rows and
@@ -96,6 +101,11 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
   void EliminarSatelites(TIBSQL& sql) override { EliminarAnticipos(sql); }
 
  private:
+  // The advance's due date with its charge, pointed at this document when it
+  // names none; and its receipt, drawing on what invoices already used of it.
+  int InsertarVencimientoAnticipo(TIBSQL& sql, TAnticipo& anticipo);
+  void InsertarLiquidacionAnticipo(TIBSQL& sql, TIBQuery& query, TAnticipo& anticipo);
+
   TAnticipos FAnticipos;
   TAnticipos FReferenciasVto;
   TFactura* FFactura = nullptr;

@@ -106,6 +106,21 @@ int TDocumento::Modificar(TIBSQL& sql) {
   return filas;
 }
 
+int TDocumento::ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial) {
+  const TDeclaracionDocumento& d = Declarada("ModificarParcial");
+  const std::vector<std::string>& columnas = d.ColumnasParciales(parcial);
+  if (columnas.empty()) throw std::logic_error(GetClassName() + "::ModificarParcial: el documento no la declara");
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  sql.Close();
+  sql.SQL().SetText(d.TextoModificarColumnas(Variante(), columnas));
+  d.Enlazar(*this, sql);
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  sql.Close();
+  if (filas > 0) MarcarGuardado();
+  return filas;
+}
+
 int TDocumento::Eliminar(TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("Eliminar");
   ExigirTransaccionActiva(sql);

@@ -9,15 +9,21 @@
 //       through their MoverStock(sql, signo), where they have one;
 //   .Firma("PA_FIRMA", "PA_FECHAFIRMA"): the signature picture and its date, as
 //       GuardarFirma binds them and LeerFirma reads them (each read only where
-//       the row has it).
+//       the row has it);
+//   .Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", …}): the header columns a
+//       write of that one change updates (TDocumento::ModificarParcial), each a
+//       declared column, written as the update writes it.
 // A base's fragment (Fragmento()) may declare the lines too: a kind that
 // includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +31,12 @@
 #include "business/core/conjunto_detalle.h"
 #include "business/core/declaracion.h"
 #include "business/documents/numeracion.h"
+
+// The changes a stored document takes without being written whole: a signature
+// (the picture, its date and signing contact) and an advance received (the
+// header's advance amounts and collected mark). Each kind declares the header
+// columns that change with it, the synchronisation mark its update sets included.
+enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo };
 
 class TDeclaracionDocumento : public TDeclaracion {
  public:
@@ -37,6 +49,10 @@ class TDeclaracionDocumento : public TDeclaracion {
   const TDetalle* Lineas() const { return FLineas < 0 ? nullptr : &Detalles()[static_cast<std::size_t>(FLineas)]; }
   // Null where the lines move no stock of their own.
   const TMoverStock& MoverStock() const { return FMoverStock; }
+  // The header columns of a partial write; empty where the kind declares none.
+  const std::vector<std::string>& ColumnasParciales(TEscrituraParcial parcial) const {
+    return FParciales[static_cast<std::size_t>(parcial)];
+  }
 
  protected:
   using TDeclaracion::TDeclaracion;
@@ -49,11 +65,17 @@ class TDeclaracionDocumento : public TDeclaracion {
     FLineas = antes + fragmento.FLineas;
     FMoverStock = fragmento.FMoverStock;
   }
+  // The fragment's partial writes, where it declares them.
+  void IncluirParciales(const TDeclaracionDocumento& fragmento) {
+    for (std::size_t i = 0; i < FParciales.size(); ++i)
+      if (!fragmento.FParciales[i].empty()) FParciales[i] = fragmento.FParciales[i];
+  }
 
   std::optional<TClaseNumeracion> FNumeracion;
   bool FRegistraNumeroPropio = false;
   int FLineas = -1;
   TMoverStock FMoverStock;
+  std::array<std::vector<std::string>, 2> FParciales;
 };
 
 template <class T>
@@ -75,12 +97,21 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     requires std::is_base_of_v<B, T>
   TRegistroDocumento& Incluir(const TRegistroDocumento<B>& fragmento) {
     this->IncluirDocumento(fragmento);
+    this->IncluirParciales(fragmento);
     return *this;
   }
 
   TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
     this->FNumeracion = clase;
     this->FRegistraNumeroPropio = registrarPropio;
+    return *this;
+  }
+
+  // Raises std::logic_error for a column the declaration does not hold (yet).
+  TRegistroDocumento& Parcial(TEscrituraParcial parcial, std::vector<std::string> columnas) {
+    for (const std::string& c : columnas)
+      if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
+    this->FParciales[static_cast<std::size_t>(parcial)] = std::move(columnas);
     return *this;
   }
 

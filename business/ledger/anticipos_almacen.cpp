@@ -121,35 +121,51 @@ int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDo
 }
 
 template <class L>
-int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL& sql) {
+int TDocumentoAlmacenDe<L>::InsertarVencimientoAnticipo(TIBSQL& sql, TAnticipo& a) {
   using TDocumentoLado = typename L::TDocumentoLado;
-  const char letra = LadoAnticipos(L::kLado).letra;
+  TDocumentoLado* documento = a.GetDocumento();
+  if (documento == nullptr || documento->Datos().Numero == 0) {
+    documento = static_cast<TDocumentoLado*>(this);
+    a.SetDocumento(documento);
+  }
+  const std::int32_t tipo = documento->Datos().Tipo;
+  a.Datos().Concepto = std::string("Anticipo ") +
+                       (tipo == kTipoPedido ? "Pedido " : tipo == kTipoAlbaran ? "Albarán " : "") +
+                       NumeroAviso(documento->GetSerie().Datos().Serie, 4) + "/" +
+                       NumeroAviso(documento->Datos().Numero);
+  return a.Insertar(sql);
+}
+
+template <class L>
+void TDocumentoAlmacenDe<L>::InsertarLiquidacionAnticipo(TIBSQL& sql, TIBQuery& query, TAnticipo& a) {
+  if (a.Movimientos().GetCount() == 0) return;
+  TMovimientoCartera& m = a.NuevaLiquidacion(query);
+  m.Datos().Vendedor = a.Datos().Vendedor;
+  m.Datos().Usado = a.SumaUsadoEnFacturas(query, LadoAnticipos(L::kLado).letra);
+  m.Insertar(sql);
+}
+
+template <class L>
+int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   return SinConflicto(GetDescripcion() + " anticipos", [&] {
     TIBQuery query(sql.Database(), sql.Transaction());
     int filas = 0;
-    for (const auto& a : FAnticipos) {
-      TDocumentoLado* documento = a->GetDocumento();
-      if (documento == nullptr || documento->Datos().Numero == 0) {
-        documento = static_cast<TDocumentoLado*>(this);
-        a->SetDocumento(documento);
-      }
-      const std::int32_t tipo = documento->Datos().Tipo;
-      a->Datos().Concepto = std::string("Anticipo ") +
-                            (tipo == kTipoPedido ? "Pedido " : tipo == kTipoAlbaran ? "Albarán " : "") +
-                            NumeroAviso(documento->GetSerie().Datos().Serie, 4) + "/" +
-                            NumeroAviso(documento->Datos().Numero);
-      filas += a->Insertar(sql);
-    }
+    for (const auto& a : FAnticipos) filas += InsertarVencimientoAnticipo(sql, *a);
     GuardarReferenciasVto(sql);
-    // Each advance's receipt, drawing on what invoices already used of it.
-    for (const auto& a : FAnticipos) {
-      if (a->Movimientos().GetCount() == 0) continue;
-      TMovimientoCartera& m = a->NuevaLiquidacion(query);
-      m.Datos().Vendedor = a->Datos().Vendedor;
-      m.Datos().Usado = a->SumaUsadoEnFacturas(query, letra);
-      m.Insertar(sql);
-    }
+    // Each advance's receipt, once the uses are written.
+    for (const auto& a : FAnticipos) InsertarLiquidacionAnticipo(sql, query, *a);
+    return filas;
+  });
+}
+
+template <class L>
+int TDocumentoAlmacenDe<L>::InsertarAnticipo(TIBSQL& sql, TAnticipo& anticipo) {
+  ExigirTransaccionActiva(sql);
+  return SinConflicto(GetDescripcion() + " anticipos", [&] {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    const int filas = InsertarVencimientoAnticipo(sql, anticipo);
+    InsertarLiquidacionAnticipo(sql, query, anticipo);
     return filas;
   });
 }
@@ -252,6 +268,7 @@ void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL& sql) {
   template int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery&);       \
   template int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery&, std::span<TDocumentoAlmacenDe<L>* const>); \
   template int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL&);        \
+  template int TDocumentoAlmacenDe<L>::InsertarAnticipo(TIBSQL&, TDocumentoAlmacenDe<L>::TAnticipo&); \
   template int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL&);   \
   template void TDocumentoAlmacenDe<L>::EliminarAnticipos(TIBSQL&);      \
   template void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL&);

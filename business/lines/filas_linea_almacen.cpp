@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
@@ -131,11 +132,63 @@ void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TVa
 
 namespace {
 
+// The stored breakdown of the article that carries every value of `desglose`
+// (a lot another save stored first); -1 when none.
+int DesgloseConLosValores(TIBSQL& sql, const TDesglose& desglose) {
+  std::set<int> comunes;
+  bool primero = true;
+  for (const auto& valor : desglose.Valores()) {
+    if (valor->GetPropiedad() == nullptr) return -1;
+    sql.Close();
+    sql.SQL().SetText(
+        "SELECT DESGLOSE_ FROM DESG_PROP_VAL WHERE ARTICULO_ = :ARTICULO_ AND PROPIEDAD_ = :PROPIEDAD_ AND VALOR_ = "
+        ":VALOR_");
+    sql.ParamByName("ARTICULO_").SetAsString(desglose.CodigoArticulo());
+    sql.ParamByName("PROPIEDAD_").SetAsString(valor->GetPropiedad()->Datos().Propiedad);
+    sql.ParamByName("VALOR_").SetAsString(valor->Datos().Valor);
+    sql.ExecQuery();
+    std::set<int> deEste;
+    for (; !sql.Eof(); sql.Next()) deEste.insert(sql.Fields(0).AsInteger());
+    sql.Close();
+    if (!primero) std::erase_if(deEste, [&](int n) { return comunes.count(n) == 0; });
+    comunes = std::move(deEste);
+    primero = false;
+  }
+  return comunes.empty() ? -1 : *comunes.begin();
+}
+
+// Two saves creating one value at once meet on its row in the property's values:
+// the second fails at once with the lock-conflict text while the first has not
+// committed, and once it has, finds its breakdown. A value with no row of its own
+// locks nothing.
+void BloquearValores(TIBSQL& sql, const TDesglose& desglose) {
+  for (const auto& valor : desglose.Valores()) {
+    if (valor->GetPropiedad() == nullptr) continue;
+    const std::string que = "Valor " + valor->GetPropiedad()->Datos().Propiedad + "/" + valor->Datos().Valor;
+    SinConflicto(que, [&] {
+      sql.Close();
+      sql.SQL().SetText("SELECT PROPIEDAD_ FROM VALOR_PROP WHERE PROPIEDAD_ = :PROPIEDAD_ AND VALOR = :VALOR WITH LOCK");
+      sql.ParamByName("PROPIEDAD_").SetAsString(valor->GetPropiedad()->Datos().Propiedad);
+      sql.ParamByName("VALOR").SetAsString(valor->Datos().Valor);
+      sql.ExecQuery();
+      while (!sql.Eof()) sql.Next();  // a row is locked as it is fetched
+      sql.Close();
+    });
+  }
+}
+
 // A number another save took meanwhile, stored or being stored, passes to the
-// next; each attempt in a savepoint, so that a refused one leaves nothing.
+// next, unless that save stored the same values: its breakdown serves. Each
+// attempt in a savepoint, so that a refused one leaves nothing.
 void InsertarConNumeroLibre(TIBSQL& sql, TDesglose& desglose) {
   constexpr int kIntentos = 20;
+  BloquearValores(sql, desglose);
   for (int intento = 1;; ++intento) {
+    if (const int otro = DesgloseConLosValores(sql, desglose); otro >= 0) {
+      desglose.Datos().Desglose = otro;
+      desglose.SetNuevo(false);
+      return;
+    }
     try {
       TAmbitoPuntoGuardado punto(*sql.Transaction());
       desglose.Insertar(sql);

@@ -7,7 +7,9 @@
 //     letter tells the two sides apart in the one table;
 //   - TFACeLinea: a sales line's public-administration e-invoice data in
 //     FACE_AMP_LIN_FAC.
-// The line fills them from what it holds just before they are written.
+// The line fills them from what it holds just before they are written; the
+// intrastat row of a stored line is the one it was read with (none included),
+// and only a new line takes its party's terms.
 #pragma once
 
 #include <cstdint>
@@ -114,6 +116,9 @@ void ValoresDesgloseSeleccionado(const TArticulo& articulo, TConjuntoDetalle<TVa
 // insert of the same breakdown is used as stored once committed; while it is not,
 // ERegistroOcupado (the lock-conflict text). Other errors reach the caller.
 // With `renumerar`, the breakdown was numbered for this line (the article's
-// highest + 1, read without a lock): when another save took that number, it
-// takes the next free one instead (a bounded number of tries).
+// highest + 1, read without a lock): its values' rows in VALOR_PROP are locked
+// first (another save creating the same values: ERegistroOcupado); a stored
+// breakdown of the article with the same values is taken instead of a new one
+// (number set, no longer new), before each try; when another save took the
+// number, it takes the next free one (a bounded number of tries).
 void InsertarDesgloseSeleccionado(TIBSQL& sql, TArticulo& articulo, bool renumerar = false);

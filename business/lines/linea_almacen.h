@@ -215,7 +215,8 @@ class TLineaAlmacen : public TLineaVenta {
   virtual int Consultar(TIBQuery& query, bool conReferencias);
   // Rewrites the stored line: its row (SERVIDO recomputed from the served
   // quantity, HORA the moment, IMPCOMI kept, the picture only when known), then
-  // its property values, intrastat row and e-invoice row. A line that is not
+  // its property values and e-invoice row; its stored intrastat row stays as it
+  // is, the line's own. A line that is not
   // stored writes nothing else and answers 0; every error reaches the caller (a
   // lock conflict as ERegistroOcupado).
   virtual int Modificar(TIBSQL& sql);
@@ -248,7 +249,8 @@ class TLineaAlmacen : public TLineaVenta {
   TConjuntoDetalle<TFACeLinea>& FilasFACe() { return FFilasFACe; }
   // What follows the line's own INSERT or UPDATE, before its child rows are
   // written: the new breakdown and its tariffs, the stored commission and served
-  // state, a known picture (update), and the child lists filled.
+  // state, a known picture (update), and the child lists filled (a line whose
+  // intrastat row was read keeps it).
   void TrasInsertar(TIBSQL& sql);
   void TrasModificar(TIBSQL& sql);
 
@@ -284,6 +286,9 @@ class TLineaAlmacen : public TLineaVenta {
 
  private:
   void PrepararHijas();
+  // The intrastat row of a new line: its party's terms and its article's code,
+  // for a party within the European Union and an article with a code.
+  void PrepararIntrastat();
   // The quantity of the amounts by the owner's type.
   double CantidadSegunTipo() const;
   bool PorCajas() const;

@@ -47,6 +47,15 @@ void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(GetArticulo(
 
 void TLineaAlmacen::PrepararHijas() {
   PrepararValores();
+  // A stored line keeps the intrastat row it was read with (or its having none);
+  // a new one takes its party's terms.
+  if (!FIntrastat.GetCargado()) PrepararIntrastat();
+  FFilasFACe.Limpiar();
+  if (Lado() == TLado::Venta && Datos().FACe.TieneDatos())
+    FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
+}
+
+void TLineaAlmacen::PrepararIntrastat() {
   const TLado lado = Lado();
   FIntrastat.Limpiar();
   char cee;
@@ -63,9 +72,6 @@ void TLineaAlmacen::PrepararHijas() {
   }
   intrastat.Cn8 = GetArticulo().Datos().IntstCn8;
   if (Comunitario(cee) && intrastat.Cn8 > 0) FIntrastat.Agregar(std::make_unique<TIntrastatLinea>()).Datos() = intrastat;
-  FFilasFACe.Limpiar();
-  if (lado == TLado::Venta && Datos().FACe.TieneDatos())
-    FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
 }
 
 void TLineaAlmacen::TrasInsertar(TIBSQL& sql) {
@@ -134,9 +140,15 @@ int TLineaAlmacen::Modificar(TIBSQL& sql) {
   // A line that is not stored gets no rows of its own.
   if (filas == 0) return 0;
   TrasModificar(sql);
+  // Its other rows are written again from the line; its intrastat row stays as
+  // stored.
   const TClaveDetalle clave = ClaveDocumento();
-  TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado));
-  TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this);
+  const TDeclaracion& intrastat = TIntrastatLinea::Declaracion();
+  for (const TDetalle& hija : DetalleLinea().item->Detalles()) {
+    if (!hija.presencia.EstaEn(Variante(lado)) || hija.item == &intrastat) continue;
+    TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), &hija);
+    TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this, &hija);
+  }
   return filas;
 }
 

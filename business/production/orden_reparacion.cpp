@@ -157,6 +157,8 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
     r.Doble("TOTALTASAS", &D::TotalTasas).Json("imp_tasas", J::Decimal)
         .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
         .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas);
+    r.Parcial(TEscrituraParcial::Firma, {"OR_FIRMA", "OR_FECHAFIRMA", "NUMEROCONT_"})
+        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL"});
     return r;
   }();
   return d;

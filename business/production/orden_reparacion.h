@@ -161,6 +161,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // Every advance with its settlement movement; returns the rows the advances'
   // inserts report.
   int InsertarAnticipos(TIBSQL& sql);
+  // One advance of the list inserted as InsertarAnticipos inserts each, and
+  // nothing else: the stored advances stay. Returns the rows its insert reports.
+  int InsertarAnticipo(TIBSQL& sql, TVtoAnticipoCobro& anticipo);
   // The advances' movements, link rows, applications and due dates, then the
   // applications naming the order.
   void EliminarAnticipos(TIBSQL& sql);

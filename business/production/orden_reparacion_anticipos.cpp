@@ -1,6 +1,6 @@
 // The advances of a repair order: customer advances (VTOANTICOBRO of kind 24)
 // loaded one per due date, and written whole, each with its receipt, on every
-// save of the order.
+// save of the order; an advance received later is inserted alone.
 #include <exception>
 #include <string>
 #include <vector>
@@ -80,17 +80,28 @@ void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectu
   }
 }
 
+namespace {
+
+int InsertarConLiquidacion(TOrdenReparacion& orden, TVtoAnticipoCobro& anticipo, TIBSQL& sql, TIBQuery& query) {
+  anticipo.SetOrdenReparacion(&orden);
+  anticipo.Datos().Concepto = orden.ConceptoAnticipo();
+  const int filas = anticipo.Insertar(sql);
+  if (anticipo.Movimientos().GetCount() > 0) anticipo.NuevaLiquidacion(query).Insertar(sql);
+  return filas;
+}
+
+}  // namespace
+
 int TOrdenReparacion::InsertarAnticipos(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   int filas = 0;
-  for (const auto& anticipo : Anticipos()) {
-    anticipo->SetOrdenReparacion(this);
-    anticipo->Datos().Concepto = ConceptoAnticipo();
-    filas += anticipo->Insertar(sql);
-    if (anticipo->Movimientos().GetCount() == 0) continue;
-    anticipo->NuevaLiquidacion(query).Insertar(sql);
-  }
+  for (const auto& anticipo : Anticipos()) filas += InsertarConLiquidacion(*this, *anticipo, sql, query);
   return filas;
+}
+
+int TOrdenReparacion::InsertarAnticipo(TIBSQL& sql, TVtoAnticipoCobro& anticipo) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  return InsertarConLiquidacion(*this, anticipo, sql, query);
 }
 
 void TOrdenReparacion::EliminarAnticipos(TIBSQL& sql) {

@@ -210,7 +210,7 @@ TEST_F(MetodosAlbaranesTest, HostileListsOnTheQuoteAndNoteDayPairs) {
 
 // The invoice's signature travels only with a note whose invoice is signed, with
 // a second "tipo_firma" pair in the answer's bytes; a FACTURADO NULL note is
-// answered by the day but counted by no date.
+// answered by the day.
 TEST_F(MetodosAlbaranesTest, InvoicedNotesCarryTheirInvoicesSignature) {
   const TExportado r =
       Llamar("GetAlbaranesVentaJSON", Dia("2026-03-20 00:00:00.000", true, json::array({0})));
@@ -233,11 +233,75 @@ TEST_F(MetodosAlbaranesTest, InvoicedNotesCarryTheirInvoicesSignature) {
   EXPECT_EQ(r.lista[0]["fecha_fac"], "30/12/1899 00:00:00");
 
   // 831 and 832 count by their invoice's day (answered with their own date), 834
-  // (FACTURADO NULL) by none.
+  // (FACTURADO NULL) by its own, before this one.
   const TExportado fechas = Llamar("GetFechasAlbaranesVentaJSON", Dia("2026-03-21 00:00:00.000"));
   ASSERT_EQ(fechas.error, "");
   EXPECT_EQ(Valores(fechas.lista, "fecha"), V{"20/03/2026 00:00:00"});
   EXPECT_TRUE(Llamar("GetFechasAlbaranesVentaJSON", Dia("2026-03-23 00:00:00.000")).lista.empty());
+}
+
+// A note lists under "anticipos" its own advance first, then the receipts of its
+// order's advance applied to it (demo_documentos.sql: note 3/100 holds advance
+// 5002 and uses 40 of the order's 5001, received in two payments), each with the
+// note's keys, on the three methods that read notes.
+TEST_F(MetodosAlbaranesTest, ANoteListsItsOwnAdvancesThenThoseAppliedToIt) {
+  entorno_->Ejecutar("ALB", {"UPDATE SALIDAALMACEN SET FACTURADO = 'S', SERIEFAC_ = 3, NUMEROFAC_ = 77 "
+                             "WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMEROSALIDA_ = 100"});
+  const TExportado dia =
+      Llamar("GetAlbaranesVentaJSON", Dia("2026-03-05 00:00:00.000", false, json::array({0})));
+  const TExportado uno = Llamar("GetDocumentoSAJSON", json::array({10, 3, 100, "lo que sea"}));
+  const TExportado cobros = Llamar("GetDocumentosVentaDeCobrosJSON", json::array({"03/0000077"}));
+  entorno_->Ejecutar("ALB", {"UPDATE SALIDAALMACEN SET FACTURADO = 'N', SERIEFAC_ = NULL, NUMEROFAC_ = NULL "
+                             "WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMEROSALIDA_ = 100"});
+  const auto nota = [](const TExportado& r) -> json {
+    for (const json& o : r.lista.is_array() ? r.lista : json::array({r.lista}))
+      if (o.value("serie_", "") == "3" && o.value("documento_", "") == "100") return o;
+    return json::object();
+  };
+  for (const auto& [metodo, r] : {std::pair<const char*, const TExportado*>{"GetAlbaranesVentaJSON", &dia},
+                                  {"GetDocumentoSAJSON", &uno},
+                                  {"GetDocumentosVentaDeCobrosJSON", &cobros}}) {
+    SCOPED_TRACE(metodo);
+    ASSERT_EQ(r->error, "") << r->cuerpo.dump().substr(0, 300);
+    const json o = nota(*r);
+    ASSERT_TRUE(o.contains("anticipos")) << o.dump().substr(0, 300);
+    const json& anticipos = o["anticipos"];
+    V recibos;
+    for (const json& a : anticipos)
+      recibos.push_back(a.at("vencimiento_").get<std::string>() + "/" + a.at("numero_").get<std::string>() + " " +
+                        a.at("haber").get<std::string>() + " " + a.at("vendedor_").get<std::string>() + " " +
+                        a.at("concepto_").get<std::string>() + " " + a.at("fecha").get<std::string>());
+    EXPECT_EQ(recibos, (V{"5002/2 50 01 20 05/03/2026", "5001/2 150 01 20 02/03/2026", "5001/3 150 02 21 03/03/2026"}));
+    for (const json& a : anticipos) {
+      EXPECT_EQ(a.at("subtipo"), "ANTICIPO_ALBARAN_ERP");
+      EXPECT_EQ(a.at("tipo_doc"), "10");
+      EXPECT_EQ(a.at("serie_"), "3");
+      EXPECT_EQ(a.at("documento_"), "100");
+      EXPECT_EQ(a.at("factura"), "03/0000100");
+      EXPECT_EQ(a.at("cliente_"), "20");
+    }
+  }
+}
+
+// A note is announced from a day on by its own date unless it is invoiced: a
+// NULL invoiced mark is not invoiced.
+TEST_F(MetodosAlbaranesTest, ANoteWithoutInvoicedMarkIsAnnouncedByItsDay) {
+  struct Caso {
+    const char* facturado;
+    bool anunciada;
+  };
+  for (const Caso& c : {Caso{"NULL", true}, Caso{"'N'", true}, Caso{"'S'", false}}) {
+    SCOPED_TRACE(c.facturado);
+    entorno_->Ejecutar("ALB", {std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, "
+                                           "ALMACEN_, VENDEDOR_, TOTAL, FACTURADO, NUMLINEAS) VALUES (10, 1, 899, "
+                                           "'2026-02-27 10:00:00', 1, '01', '01', 0, ") +
+                                   c.facturado + ", 0)"});
+    const TExportado fechas = Llamar("GetFechasAlbaranesVentaJSON", Dia("2026-02-27 00:00:00.000"));
+    entorno_->Ejecutar("ALB", {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1 AND NUMEROSALIDA_ = 899"});
+    ASSERT_EQ(fechas.error, "");
+    const V dias = Valores(fechas.lista, "fecha");
+    EXPECT_EQ(std::find(dias.begin(), dias.end(), "27/02/2026 00:00:00") != dias.end(), c.anunciada);
+  }
 }
 
 // A signature that is no picture leaves the note without the invoice's keys and

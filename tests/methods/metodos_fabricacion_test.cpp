@@ -16,6 +16,7 @@
 
 #include "erp/erp_databases.h"
 #include "methods/server_methods.h"
+#include "platform/db/ib_error.h"
 #include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
@@ -408,6 +409,47 @@ TEST_F(MetodosFabricacionTest, AValidatedReportIsBookedAgain) {
             "2");
 }
 
+// A report consuming a brake pack that moves stock (TLR-KITFRENO: four pads and
+// two discs), saved and validated, then updated twice by the clients: each
+// update undoes the booking and books the report again, and every stock figure
+// ends where the one booking put it, the pack's components included.
+TEST_F(MetodosFabricacionTest, UpdatesOfAValidatedReportBookItsPackOnce) {
+  entorno_->Ejecutar("FAB", {"UPDATE ARTICULO SET AFECTA_STOCK = 'S' WHERE ARTICULO_ = 'TLR-KITFRENO'",
+                             "UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('TLR-PASTILLA', '01', "
+                             "100) MATCHING (ARTICULO_, ALMACEN_)",
+                             "UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('TLR-DISCO', '01', 100) "
+                             "MATCHING (ARTICULO_, ALMACEN_)"});
+  // The pack moves no stock again for the suite's other tests, however this one ends.
+  struct TAlFinal {
+    std::function<void()> f;
+    ~TAlFinal() { f(); }
+  } const restaurar{[] {
+    entorno_->Ejecutar("FAB", {"UPDATE ARTICULO SET AFECTA_STOCK = 'N' WHERE ARTICULO_ = 'TLR-KITFRENO'"});
+  }};
+  const json pack = {{"id_", "TLR-KITFRENO"}, {"concepto", "Kit de freno"}, {"almacen_", "01"},
+                     {"cantidad", "1"},       {"coste_ud", "38"}};
+  json proceso = Proceso();
+  proceso["lineas_materia_prima"].push_back(pack);
+  const json parte = Parte(1200, {{"partes_proceso", json::array({proceso})}, {"VALIDAR_FABRICACIONES", "true"}});
+  const auto antes = Existencias();
+  const TExportado guardado = Guardar(parte);
+  ASSERT_EQ(guardado.error, "VALIDADO") << guardado.cuerpo.dump();
+  const auto reservadas = Existencias();
+  for (const char* componente : {"TLR-PASTILLA", "TLR-DISCO"}) {
+    const auto fila = [&](const std::vector<std::vector<std::string>>& e) {
+      for (const auto& f : e)
+        if (f[1] == componente && f[3] == "01") return f[4];
+      return std::string("<none>");
+    };
+    EXPECT_NE(fila(reservadas), fila(antes)) << componente << " is taken with its pack";
+  }
+  for (int vez = 1; vez <= 2; ++vez) {
+    const TExportado r = Actualizar(Con(parte, {{"VALIDAR_FABRICACIONES", "false"}, {"timeupdate", "01/01/2100 00:00:00"}}), 1);
+    ASSERT_EQ(r.error, "VALIDADO") << vez << " " << r.cuerpo.dump();
+    EXPECT_EQ(Existencias(), reservadas) << vez;
+  }
+}
+
 // Two saves of one report at the same moment: one stored, the other answers the
 // stored number or a clean error; never two reports.
 TEST_F(MetodosFabricacionTest, ConcurrentSavesOfOneReport) {
@@ -589,6 +631,41 @@ TEST_F(MetodosFabricacionTest, ConcurrentSavesCreatingBreakdownsOfOneArticle) {
                   "d.DESGLOSE_ = v.DESGLOSE_ AND d.VALOR_ = v.VALOR_ WHERE v.TIPO_ = 22 AND v.SERIE_ = 6 AND "
                   "v.NUMERO_ IN (" + std::to_string(numero) + ", " + std::to_string(numero + 1) + ")"),
               "2");
+  }
+}
+
+// Two saves creating the same new lot of one article at the same moment, the
+// lot a new value of its property or one the property holds already (from
+// another article): one breakdown carries it. Each report stored names that
+// breakdown; a save that met the other one's unfinished lot answers the
+// lock-conflict text and stores nothing.
+TEST_F(MetodosFabricacionTest, TwoSavesOfOneNewLotAtOnceMakeOneBreakdown) {
+  int numero = 1300;
+  for (int ronda = 0; ronda < 6; ++ronda, numero += 2) {
+    const std::string lote = "L-LOTE" + std::to_string(ronda);
+    SCOPED_TRACE(lote);
+    if (ronda % 2 == 1)
+      entorno_->Ejecutar("FAB", {"INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION) VALUES ('LOTE', '" + lote +
+                                 "', '" + lote + "')"});
+    const std::vector<TExportado> r = DosALaVez([&](const TClienteExportaciones& cliente, int i) {
+      return Guardar(Parte(numero + i, {{"lineas_producto_terminado", json::array({Producto("-1", lote)})}}), cliente);
+    });
+    const std::string desgloses = "FROM DESG_PROP_VAL WHERE ARTICULO_ = 'FAB-LOTE' AND PROPIEDAD_ = 'LOTE' AND VALOR_ = '" +
+                                  lote + "'";
+    ASSERT_EQ(Contar(desgloses), "1");
+    const std::string desglose = Uno("SELECT DESGLOSE_ " + desgloses);
+    int guardados = 0;
+    for (int i = 0; i < 2; ++i) {
+      const std::string parte = " WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = " + std::to_string(numero + i);
+      if (r[i].error == kTextoConflictoDeBloqueo) {
+        EXPECT_EQ(Contar("FROM PARTEALMACEN" + parte), "0");
+        continue;
+      }
+      EXPECT_EQ(r[i].error, "RECARGAR") << r[i].cuerpo.dump();
+      ++guardados;
+      EXPECT_EQ(Uno("SELECT LIST(DISTINCT DESGLOSE_) FROM VAL_PROP_LIN_ENT" + parte), desglose);
+    }
+    EXPECT_GE(guardados, 1);
   }
 }
 

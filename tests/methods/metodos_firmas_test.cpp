@@ -14,6 +14,7 @@
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/base64.h"
+#include "platform/rtl/number_text.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
 #include "tests/support/company_database.h"
@@ -310,11 +311,118 @@ TEST_F(MetodosFirmasTest, ASaveOnADocumentAnotherTransactionHoldsAnswersTheLockT
   EXPECT_EQ(Guardar(*cliente_, Peticion(10, 6627, 1), true).lista, 1);
 }
 
+// What a signature and an advance received leave of a document: an order whose
+// advance came in two payments (dates, sellers, concepts and accounts of their
+// own), one receipt posted, cashed and remitted; a note with its own advance and
+// one of its order applied to it; a repair order with two advances and a job.
+// After the signature and after a further advance, every stored advance row
+// (due date, link, uses, each movement with all its columns) and every line and
+// job row is as it was; the header's own and total advances both grew by what
+// was received.
+TEST_F(MetodosFirmasTest, ASignatureAndAnAdvanceKeepTheStoredAdvancesAndLines) {
+  entorno_->Ejecutar(kEmpresa, {"UPDATE MOVIMIENTOCARTERA SET CONTABILIZADO = 'S', SERIE_MOV_ = 9, MOVIMIENTOCAJA_ = 41 "
+                                "WHERE VENCIMIENTO_ = 5001 AND NUMERO = 2",
+                                "UPDATE MOVIMIENTOCARTERA SET CONTABILIZADO = 'S', REMESA_ = 7 "
+                                "WHERE VENCIMIENTO_ = 5001 AND NUMERO = 3"});
+  struct Caso {
+    int tipo, serie, numero;
+    const char* subtipo;
+    double propio, total;  // the advances the header holds before
+    std::string tablaLineas, filtroLineas;
+  };
+  const Caso casos[] = {
+      {9, 3, 7, "ANTICIPO_PEDIDO_ERP", 300, 300, "LINEASALIDA", "TIPO_ = 9 AND SERIE_ = 3 AND NUMERO_ = 7"},
+      {10, 3, 100, "ANTICIPO_ALBARAN_ERP", 50, 90, "LINEASALIDA", "TIPO_ = 10 AND SERIE_ = 3 AND NUMERO_ = 100"},
+      {24, 5, 1, "ANTICIPO_ORDEN_ERP", 30, 50, "ORDEN_TRABAJO_MO", "TIPO_ = 24 AND SERIE_ = 5 AND NUMERO_ = 1"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.numero);
+    const std::string clave = "TIPO_ = " + std::to_string(c.tipo) + " AND SERIE_ = " + std::to_string(c.serie) +
+                              " AND NUMEROSALIDA_ = " + std::to_string(c.numero);
+    const std::string suyos = "SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE " + clave;
+    const auto anticipos = [&](const std::string& vencimientos) {
+      std::vector<V> filas;
+      for (const char* tabla : {"VENCIMIENTO", "VTOANTICOBRO", "REFERENCIASVTO", "MOVIMIENTOCARTERA"})
+        for (V& f : Filas(std::string("SELECT * FROM ") + tabla + " WHERE VENCIMIENTO_ IN (" + vencimientos +
+                          ") ORDER BY 1, 2, 3, 4"))
+          filas.push_back(std::move(f));
+      return filas;
+    };
+    const std::string guardados = [&] {
+      std::string lista;
+      for (const V& f : Filas(suyos)) lista += (lista.empty() ? "" : ", ") + f[0];
+      return lista;
+    }();
+    ASSERT_FALSE(guardados.empty());
+    const auto antes = anticipos(guardados);
+    const auto lineas = [&] { return Filas("SELECT * FROM " + c.tablaLineas + " WHERE " + c.filtroLineas + " ORDER BY NUMLIN, 1"); };
+    const auto lineasAntes = c.tipo == 24 ? lineas() : Filas("SELECT * FROM LINEASALIDA WHERE " + c.filtroLineas);
+    const std::string cabecera = c.tipo == 24 ? "SELECT ANTICIPO, ANTICIPOTOTAL FROM ORDEN_REPARACION WHERE TIPO_ = 24 "
+                                                "AND SERIE_ = 5 AND NUMERO_ = 1"
+                                              : "SELECT ANTICIPO, ANTICIPOTOTAL FROM SALIDAALMACEN WHERE " + clave;
+    const auto importes = [](double propio, double total) {
+      return std::vector<V>{{FloatToStr(propio), FloatToStr(total)}};
+    };
+    ASSERT_EQ(Filas(cabecera), importes(c.propio, c.total));
+
+    const json firma = Con(Peticion(c.tipo, c.numero, 3), {{"serie_", std::to_string(c.serie)}, {"contacto_firma", nullptr}});
+    const TExportado firmada = Guardar(*cliente_, firma, true);
+    ASSERT_EQ(firmada.lista, 1) << firmada.error;
+    EXPECT_EQ(anticipos(guardados), antes);
+    EXPECT_EQ(Filas(cabecera), importes(c.propio, c.total));
+
+    const json anticipo = {{"subtipo", c.subtipo},  {"tipo_doc", std::to_string(c.tipo)},
+                           {"serie_", std::to_string(c.serie)}, {"documento_", std::to_string(c.numero)},
+                           {"fecha", "08/04/2026"}, {"concepto_", "21"},
+                           {"descripcion", "Tercer pago"}, {"haber", "12.5"},
+                           {"vendedor_", "03"}};
+    const TExportado cobrado = cliente_->Escribir("SaveMovimientoCarteraJSON", {}, {anticipo, ""});
+    ASSERT_EQ(cobrado.lista.size(), 1u) << cobrado.error;
+    EXPECT_EQ(cobrado.lista[0].at("haber"), "12.5");
+    EXPECT_EQ(anticipos(guardados), antes);
+    EXPECT_EQ(Filas(cabecera), importes(c.propio + 12.5, c.total + 12.5));
+    EXPECT_EQ(c.tipo == 24 ? lineas() : Filas("SELECT * FROM LINEASALIDA WHERE " + c.filtroLineas), lineasAntes);
+    // The new advance: its due date with the charge and the receipt.
+    const auto nuevos = Filas("SELECT VENCIMIENTO_, IMPORTE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (" + suyos +
+                              ") AND VENCIMIENTO_ NOT IN (" + guardados + ")");
+    ASSERT_EQ(nuevos.size(), 1u);
+    EXPECT_EQ(nuevos[0][1], "12.5");
+    EXPECT_EQ(Filas("SELECT NUMERO, DEBE, HABER, SUBTIPO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " + nuevos[0][0] +
+                    " ORDER BY NUMERO"),
+              (std::vector<V>{{"1", "12.5", "0", "A"}, {"2", "0", "12.5", "A"}}));
+  }
+}
+
+// An EU customer's note whose line 0 has no intrastat row and line 1 has its
+// own: the signature leaves both lines' rows as they were.
+TEST_F(MetodosFirmasTest, ASignatureLeavesEachLinesIntrastatRow) {
+  const std::string linea =
+      "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, CONCEPTO, "
+      "CANTIDAD, PRECIO, BASE, IMPORTETOTAL, FACTORV) VALUES (10, 1, 6690, ";
+  entorno_->Ejecutar(kEmpresa,
+                     {"UPDATE ARTICULO SET INTST_CN8 = 39231090 WHERE ARTICULO_ = 'A00003'",
+                      "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, "
+                      "VENDEDOR_, TOTAL, FACTURADO, NUMLINEAS) VALUES (10, 1, 6690, '2026-04-02 10:00:00', 30, "
+                      "'Weingut Müller GmbH', '01', '01', 20, 'N', 2)",
+                      linea + "0, 'A00003', 'UD', 21, '01', 'Artículo 00003', 1, 10, 10, 10, 1)",
+                      linea + "1, 'A00003', 'UD', 21, '01', 'Artículo 00003', 1, 10, 10, 10, 1)",
+                      "INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, NATURALEZA_, "
+                      "TRANSPORTE_, PUERTO_, REG_, CN8_) VALUES ('S', 10, 1, 6690, 1, 'EXW', 11, 3, 7, 1, 39231090)"});
+  const std::string filas = "SELECT NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, PUERTO_, REG_, CN8_ FROM "
+                            "INTST_DECLARACION WHERE ES = 'S' AND TIPO_ = 10 AND SERIE_ = 1 AND NUMERO_ = 6690";
+  const std::vector<V> antes{{"1", "EXW", "11", "3", "7", "1", "39231090"}};
+  ASSERT_EQ(Filas(filas), antes);
+  const TExportado r = Guardar(*cliente_, Con(Peticion(10, 6690, 1), {{"contacto_firma", nullptr}}), true);
+  ASSERT_EQ(r.lista, 1) << r.error;
+  EXPECT_EQ(Filas(filas), antes);
+}
+
 // A throw-away company where a repair order's header read stops half-way (the
-// state table lost a column its load reads) and where the lines of note 6626
-// cannot be written (a trigger). The order is never written back: the save fails
-// with the reading error. The note's header is updated before its lines fail,
-// and the rollback undoes it. Both stored documents stay as they were.
+// state table lost a column its load reads), where the header of note 6627
+// cannot be written and the lines of note 6626 cannot be written (triggers).
+// The order is never written back: the save fails with the reading error; so
+// does note 6627's, and both stored documents stay as they were. Note 6626 takes
+// its signature: a signature writes no line.
 TEST(MetodosFirmasEscrituraFallidaTest, ADocumentReadInPartOrNotWrittenWholeKeepsItsStoredRows) {
   TEntornoServicio entorno("metodos_firmas_parcial");
   entorno.AnadirEmpresa("FIRMASP");
@@ -322,13 +430,15 @@ TEST(MetodosFirmasEscrituraFallidaTest, ADocumentReadInPartOrNotWrittenWholeKeep
   entorno.Ejecutar("FIRMASP",
                    {"ALTER TABLE ORDEN_REPARACION_ESTADO DROP COLOR",
                     "CREATE TRIGGER FIRMA_FALLO_LINEA FOR LINEASALIDA BEFORE INSERT OR UPDATE OR DELETE AS "
-                    "DECLARE X INTEGER; BEGIN IF (COALESCE(NEW.NUMERO_, OLD.NUMERO_) = 6626) THEN X = 1 / 0; END"});
+                    "DECLARE X INTEGER; BEGIN IF (COALESCE(NEW.NUMERO_, OLD.NUMERO_) = 6626) THEN X = 1 / 0; END",
+                    "CREATE TRIGGER FIRMA_FALLO_CABECERA FOR SALIDAALMACEN BEFORE UPDATE AS "
+                    "DECLARE X INTEGER; BEGIN IF (NEW.NUMEROSALIDA_ = 6627) THEN X = 1 / 0; END"});
   const TClienteExportaciones cliente(entorno, "FIRMASP");
   struct Caso {
     int tipo, numero;
     std::string enError;  // part of the answer's text
   };
-  for (const Caso& c : {Caso{24, 6634, "COLOR"}, Caso{10, 6626, "divide"}}) {
+  for (const Caso& c : {Caso{24, 6634, "COLOR"}, Caso{10, 6627, "divide"}}) {
     SCOPED_TRACE(c.numero);
     const auto leer = [&] { return Filas(entorno, "FIRMASP", Consulta(c.tipo, c.numero)); };
     const auto antes = leer();
@@ -340,6 +450,10 @@ TEST(MetodosFirmasEscrituraFallidaTest, ADocumentReadInPartOrNotWrittenWholeKeep
     EXPECT_TRUE(log.Contains("Error guardando firma: " + r.error));
     EXPECT_EQ(leer(), antes);
   }
+  const TExportado r = Guardar(cliente, Peticion(10, 6626, 1), true);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.lista, 1);
+  EXPECT_TRUE(Filas(entorno, "FIRMASP", Consulta(10, 6626)).at(0).at(0) == kFirmaPNG);
 }
 
 }  // namespace

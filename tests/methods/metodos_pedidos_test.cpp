@@ -107,6 +107,13 @@ class MetodosPedidosTest : public ::testing::Test {
         "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (612, 'Tallas')",
         "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 1, 'PB1', 1, 0)",
         "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, DESGLOSE_) VALUES (612, 2, 'PD1', 1, 5)",
+        // Customer 613's tariff lost its row 2: rows 1 and 3, the last one with a
+        // period that has ended and a VAT type.
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, TARIFA) VALUES (613, 'Con hueco', '613')",
+        "INSERT INTO TARIFAVENTA (TARIFA_, DESCTARIFA) VALUES (613, 'Con hueco')",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV) VALUES (613, 1, 'PX1', 1)",
+        "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_, ARTICULO_, PTV, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_) "
+        "VALUES (613, 3, 'PX2', 2, '2023-01-01', '2023-12-31', 'S', 21)",
     });
     cliente_ = new TClienteExportaciones(*entorno_, "PED");
   }
@@ -428,8 +435,8 @@ TEST_F(GuardarPedidoTest, HostileTextsAreStoredAsSent) {
 
 TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
   LogCapture log;
-  // PX1 updates its row; PX3 and PX4 are added after the two rows with the last
-  // row's period and VAT type.
+  // PX1 updates its row; PX3 and PX4 are added after the two rows, valid without
+  // a period and with no VAT type of their own.
   json pedido = Pedido("16/03/2024 10:00:00", 2);
   pedido["cliente_"] = "610";
   pedido["crear_tarifas"] = "true";
@@ -446,10 +453,10 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
                 {"1", "PX1", "10", "Aceite", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "<null>", "<null>", "N",
                  "<null>"},
                 {"2", "PX2", "2", "<null>", "<null>", "01/01/2024", "31/12/2024", "S", "21"},
-                {"3", "PX3", "10", "Sal", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024", "31/12/2024",
-                 "S", "21"},
-                {"4", "PX4", "10", "Azúcar", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "01/01/2024",
-                 "31/12/2024", "S", "21"}}));
+                {"3", "PX3", "10", "Sal", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "<null>", "<null>", "N",
+                 "<null>"},
+                {"4", "PX4", "10", "Azúcar", Uno("SELECT CURRENT_DATE FROM RDB$DATABASE"), "<null>", "<null>", "N",
+                 "<null>"}}));
 
   // Breakdowns: PB1 size M (3) does not match the row without breakdown and is
   // added with its breakdown and the line's concept; PD1 (dynamic values) matches
@@ -495,6 +502,25 @@ TEST_F(GuardarPedidoTest, TariffRowsFollowTheLinesOfTheSavedOrder) {
   EXPECT_TRUE(log.Contains("Error creando tarifas del cliente 611: "));
   EXPECT_EQ(Uno("SELECT TARIFA FROM CLIENTE WHERE CLIENTE_ = 611"), "611");
   EXPECT_EQ(Uno("SELECT COUNT(*) FROM TARIFAVENTA WHERE DESCTARIFA = 'Cliente : 611'"), "0");
+}
+
+// A tariff whose row 2 was deleted (rows 1 and 3): an order with an article the
+// tariff lacks answers its number with no error, and its price is row 4, valid
+// without a period and with no VAT type, whatever row 3 holds.
+TEST_F(GuardarPedidoTest, ATariffWithAGapTakesTheNewPriceAfterItsHighestRow) {
+  LogCapture log;
+  json pedido = Pedido("17/03/2024 10:00:00", 2, "PX3");
+  pedido["cliente_"] = "613";
+  pedido["crear_tarifas"] = "true";
+  const TExportado r = Guardar(pedido);
+  EXPECT_EQ(r.error, "");
+  EXPECT_GT(r.lista.get<int>(), 0);
+  EXPECT_FALSE(log.Contains("Error creando tarifas del cliente 613"));
+  EXPECT_EQ(Sql("SELECT NUMLIN_, ARTICULO_, PTV, FECHAINICIAL, FECHAFINAL, PERIODOACTIVO, IVA_ FROM TARIFASVENTA "
+                "WHERE TARIFA_ = 613 ORDER BY NUMLIN_"),
+            (std::vector<std::vector<std::string>>{{"1", "PX1", "1", "<null>", "<null>", "N", "<null>"},
+                                                   {"3", "PX2", "2", "01/01/2023", "31/12/2023", "S", "21"},
+                                                   {"4", "PX3", "10", "<null>", "<null>", "N", "<null>"}}));
 }
 
 // Two orders of one customer that ask for its tariff at once: each write locks

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <functional>
 #include <map>
 #include <utility>
 #include <optional>
@@ -716,6 +717,111 @@ TEST_F(MetodosTallerTest, ABookedOrderIsRebookedWithItsNewQuantities) {
     EXPECT_EQ(r.error, "VALIDADO") << nueva;
     EXPECT_DOUBLE_EQ(std::stod(Valor(*entorno_, existencias)), inicial - std::stod(nueva)) << nueva;
     EXPECT_EQ(Valor(*entorno_, "SELECT STOCK FROM ORDEN_REPARACION" + Donde(orden)), "S") << nueva;
+  }
+}
+
+// A raw material with a fee, in the series that applies fees: the clients read
+// only its amounts ("tasa_ud", "imp_tasas"); the order sent back keeps the
+// fee's code, description, percentage and tax rates, and the fee's VAT is
+// computed again from them.
+TEST_F(MetodosTallerTest, AnUpdateKeepsTheFeeOfARawMaterialSentBack) {
+  json nueva = OrdenDemo(*entorno_, 1);
+  nueva["serie_"] = "5";
+  nueva["documento_"] = "0";
+  const TExportado guardada = taller_->Escribir("SaveOrdenReparacionJSON", {}, {nueva});
+  ASSERT_EQ(guardada.error, "") << guardada.bruto;
+  const int numero = guardada.lista.get<int>();
+  const std::string linea = " WHERE TIPO_ = 24 AND SERIE_ = 5 AND NUMERO_ = " + std::to_string(numero) +
+                            " AND NUM_LIN = 1001";
+  entorno_->Ejecutar(kTaller, {"UPDATE LINEASALIDA SET TASA_ = 1, DESCRIPCION_TASA = 'Ecotasa', PORCENTAJE_TASA = 1.5, "
+                               "IMPORTE_TASA = 2.5, IMPORTETASAS = 10, IVA_TASAS = 21, IMPIVA_TASAS = 2.1, "
+                               "RECARGO_TASAS = 5.2" + linea});
+  const auto tasa = [&] {
+    return Filas(*entorno_, kTaller,
+                 "SELECT TASA_, DESCRIPCION_TASA, PORCENTAJE_TASA, IMPORTE_TASA, IMPORTETASAS, IVA_TASAS, IMPIVA_TASAS, "
+                 "RECARGO_TASAS FROM LINEASALIDA" + linea);
+  };
+  const auto guardado = tasa();
+  ASSERT_EQ(guardado, (std::vector<V>{{"1", "Ecotasa", "1.5", "2.5", "10", "21", "2.1", "5.2"}}));
+  json orden = OrdenCargada(*entorno_, 5, numero);
+  const json& materia = orden["ordenes_trabajo"][0]["lineas_materia_prima"][0];
+  ASSERT_EQ(materia["num_linea_"], "101");
+  EXPECT_EQ(materia["tasa_ud"], "2.5");
+  EXPECT_EQ(materia["imp_tasas"], "10");
+  orden["anticipos"] = json::array();
+  orden["VALIDAR_ORDENES"] = "false";
+  orden["timeupdate"] = "01/01/2100 00:00:00";
+  const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  EXPECT_EQ(tasa(), guardado);
+}
+
+// An advance received on a debit concept (241): its receipt stores the amount in
+// DEBE, the clients read it there, and the order sent back keeps the amount.
+TEST_F(MetodosTallerTest, AnAdvanceOnADebitConceptKeepsItsAmountThroughAnUpdate) {
+  json nueva = OrdenDemo(*entorno_, 1);
+  nueva["documento_"] = "0";
+  nueva["anticipo"] = "20";
+  nueva["anticipos"] = json::array({{{"fecha", "06/05/2024"}, {"concepto_", "241"}, {"descripcion", "Señal"},
+                                     {"haber", "20"}, {"vendedor_", "02"}}});
+  const TExportado guardada = taller_->Escribir("SaveOrdenReparacionJSON", {}, {nueva});
+  ASSERT_EQ(guardada.error, "") << guardada.bruto;
+  const int numero = guardada.lista.get<int>();
+  const auto importes = [&] {
+    return Filas(*entorno_, kTaller,
+                 "SELECT v.IMPORTE, m.DEBE, m.HABER FROM VTOANTICOBRO a JOIN VENCIMIENTO v ON v.VENCIMIENTO_ = "
+                 "a.VENCIMIENTO_ JOIN MOVIMIENTOCARTERA m ON m.VENCIMIENTO_ = a.VENCIMIENTO_ AND m.NUMERO = 2 "
+                 "WHERE a.TIPO_ = 24 AND a.SERIE_ = 2 AND a.NUMEROSALIDA_ = " + std::to_string(numero));
+  };
+  ASSERT_EQ(importes(), (std::vector<V>{{"20", "20", "0"}}));
+  json orden = OrdenCargada(*entorno_, 2, numero);
+  ASSERT_EQ(orden["anticipos"].size(), 1u);
+  EXPECT_EQ(orden["anticipos"][0]["debe"], "20");
+  EXPECT_EQ(orden["anticipos"][0]["haber"], "0");
+  orden["VALIDAR_ORDENES"] = "false";
+  orden["timeupdate"] = "01/01/2100 00:00:00";
+  const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
+  ASSERT_EQ(r.error, "") << r.cuerpo.dump();
+  EXPECT_EQ(importes(), (std::vector<V>{{"20", "20", "0"}}));
+}
+
+// The demo order's brake pack moving stock (TLR-KITFRENO: pads and discs): an
+// order saved and booked from it takes the pack's components, and two updates
+// from the clients (each undoing the booking and booking again) leave every
+// stock figure of the warehouse where the one booking put it.
+TEST_F(MetodosTallerTest, UpdatesOfABookedOrderBookItsPackOnce) {
+  const auto existencias = [&] {
+    return Filas(*entorno_, kTaller,
+                 "SELECT 'A', ARTICULO_, 0, ALMACEN_, STOCK FROM ARTALMACEN UNION ALL SELECT 'D', ARTICULO_, "
+                 "DESGLOSE_, ALMACEN_, STOCK FROM DESG_ALMACEN ORDER BY 1, 2, 3, 4");
+  };
+  const auto componentes = [&] {
+    return Filas(*entorno_, kTaller,
+                 "SELECT ARTICULO_, STOCK FROM ARTALMACEN WHERE ALMACEN_ = '01' AND ARTICULO_ IN ('TLR-PASTILLA', "
+                 "'TLR-DISCO') ORDER BY 1");
+  };
+  entorno_->Ejecutar(kTaller, {"UPDATE ARTICULO SET AFECTA_STOCK = 'S' WHERE ARTICULO_ = 'TLR-KITFRENO'",
+                               "UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('TLR-PASTILLA', "
+                               "'01', 100) MATCHING (ARTICULO_, ALMACEN_)",
+                               "UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('TLR-DISCO', '01', "
+                               "100) MATCHING (ARTICULO_, ALMACEN_)"});
+  // The pack moves no stock again for the suite's other tests, however this one ends.
+  struct TAlFinal {
+    std::function<void()> f;
+    ~TAlFinal() { f(); }
+  } const restaurar{[&] {
+    entorno_->Ejecutar(kTaller, {"UPDATE ARTICULO SET AFECTA_STOCK = 'N' WHERE ARTICULO_ = 'TLR-KITFRENO'"});
+  }};
+  const auto antes = componentes();
+  json orden = OrdenNueva(*entorno_, *taller_, true);
+  ASSERT_EQ(orden["ordenes_trabajo"][0]["lineas_materia_prima"][1]["id_"], "TLR-KITFRENO");
+  const auto reservadas = existencias();
+  EXPECT_NE(componentes(), antes) << "the components are taken with their pack";
+  for (int vez = 1; vez <= 2; ++vez) {
+    orden["timeupdate"] = "01/01/2100 00:00:00";
+    const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
+    ASSERT_EQ(r.error, "VALIDADO") << vez << " " << r.cuerpo.dump();
+    EXPECT_EQ(existencias(), reservadas) << vez;
   }
 }
 

@@ -109,9 +109,12 @@ TEST_F(AlbaranVentaDemoTest, TheDemoNotesLoadWithWhatTheyHold) {
   EXPECT_EQ(filas, 2);
   EXPECT_EQ(obra->GetSubcuenta().Datos().Descripcion, "Bar Pepe Playa");
 
+  // The EU customer's intrastat row is its line's.
   auto ue = Nota(808);
-  EXPECT_EQ(ue->GetCliente().Datos().IntstCondiciones, "EXW");
-  EXPECT_EQ(ue->GetCliente().Datos().IntstNaturaleza, 11);
+  ASSERT_EQ(ue->Lineas().GetItem(0).Intrastat().GetCount(), 1);
+  EXPECT_EQ(ue->Lineas().GetItem(0).Intrastat().GetItem(0).Datos().Condiciones, "EXW");
+  EXPECT_EQ(ue->Lineas().GetItem(0).Intrastat().GetItem(0).Datos().Naturaleza, 11);
+  EXPECT_EQ(ue->GetCliente().Datos().IntstCondiciones, "") << "the customer keeps its own terms";
   for (std::int32_t n = 801; n <= 808; ++n) EXPECT_EQ(Nota(n)->GetErrorLectura(), "") << n;
 }
 

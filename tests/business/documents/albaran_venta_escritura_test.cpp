@@ -66,6 +66,35 @@ TEST_F(AlbaranVentaEscrituraTest, AnUpdateRenumbersTheLinesAndLeavesNoRowOfARemo
   EXPECT_EQ(Contar("FROM VTOANTICOBRO WHERE SERIE_ = 90 AND NUMEROSALIDA_ = 60"), 1);
 }
 
+// An EU customer's note whose line 0 has no intrastat row and line 1 has its
+// own: an update of the loaded note, and of line 1 alone, leave both as stored;
+// a line added takes the customer's own terms, not another line's.
+TEST_F(AlbaranVentaEscrituraTest, EachLineKeepsItsOwnIntrastatRowANewOneTakesTheCustomersTerms) {
+  Exec("UPDATE CLIENTE SET CEE = 'S', INTST_CONDICIONES_ = 'FOB', INTST_NATURALEZA_ = 12, INTST_TRANSPORTE_ = 4, "
+       "INTST_PUERTO_ = NULL, INTST_REG_ = 2 WHERE CLIENTE_ = 900");
+  TresLineas(62);
+  Exec("DELETE FROM INTST_DECLARACION" + DeNota(62));
+  Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, "
+       "PUERTO_, REG_, CN8_) VALUES ('S', 10, 90, 62, 1, 'EXW', 11, 3, 7, 1, 39231090)");
+  const std::string filas = "SELECT NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, PUERTO_, REG_, CN8_ FROM "
+                            "INTST_DECLARACION" + DeNota(62) + " AND ES = 'S' ORDER BY NUM_LIN";
+  const TFilas guardada{{"1", "EXW", "11", "3", "7", "1", "39231090"}};
+  ASSERT_EQ(Filas(filas), guardada);
+
+  auto a = Cargada(62);
+  a->Lineas().Extraer(2);
+  a->Datos().Observaciones = "cambiada";
+  EXPECT_EQ(a->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(filas), guardada);
+  a->Lineas().GetItem(1).Datos().Cantidad = 7;
+  EXPECT_EQ(a->Lineas().GetItem(1).Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(filas), guardada);
+
+  Linea(*a, "SIMPLE", 4).GetArticulo().Datos().IntstCn8 = 61091000;
+  EXPECT_EQ(a->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(filas), (TFilas{guardada[0], {"2", "FOB", "12", "4", "0", "2", "61091000"}}));
+}
+
 // A stored order or quote keeps its advance rows through the note's update.
 TEST_F(AlbaranVentaEscrituraTest, AnUpdateOfAnOrderOrQuoteWritesNoAdvances) {
   for (const std::int32_t tipo : {TDocumento::kTipoPresupuesto, TDocumento::kTipoPedido}) {

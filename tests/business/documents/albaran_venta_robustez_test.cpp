@@ -65,18 +65,20 @@ TEST_F(AlbaranVentaRobustezTest, HostileTextsAndPathsAreStoredAndReadBackLiteral
   EXPECT_FALSE(b->GetFicheros()->GetItem(1).TieneContenido());
 }
 
-// A company whose intrastat rows lack a column the header read takes: the note is
-// served, marked read in part, and refuses to move stock.
+// A company whose header holds a count its column no longer reads as a number:
+// the note is served, marked read in part, and refuses to move stock.
 TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   TCompanyTestDatabase db("AlbaranVentaLecturaParcial");
-  db.Exec("ALTER TABLE INTST_DECLARACION DROP REG_");
+  db.Exec("ALTER TABLE SALIDAALMACEN ALTER COLUMN NUMBULTOS TYPE VARCHAR(11)");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
   db.Exec("UPDATE OR INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central') MATCHING (ALMACEN_)");
   db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
   db.Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (90, 'Pruebas')");
   db.Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, AFECTA_STOCK) VALUES ('SIMPLE', 'Simple', 'UD', 'S')");
   db.Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('SIMPLE', '01', 100)");
-  db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) VALUES (10, 90, 1, 900, "
-          "'01', 'N')");
+  db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK, NUMBULTOS) VALUES (10, "
+          "90, 1, 900, '01', 'N', 'x')");
   db.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 90, 1, 0, "
           "'SIMPLE', 4)");
   if (!db.Transaction().InTransaction()) db.Transaction().StartTransaction();

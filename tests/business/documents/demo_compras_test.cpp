@@ -56,7 +56,10 @@ TEST_F(DemoComprasTest, TheDemoNotesLoadWithWhatEachShows) {
   EXPECT_EQ(anticipada->Datos().AnticipoTotal, 50);
   const auto comunitaria = Cargado(5);
   EXPECT_EQ(comunitaria->GetProveedor().Datos().Cee, 'S');
-  EXPECT_EQ(comunitaria->GetProveedor().Datos().IntstCondiciones, "EXW");
+  // The intrastat row is its line's; the supplier keeps its own terms.
+  ASSERT_EQ(comunitaria->Lineas().GetItem(0).Intrastat().GetCount(), 1);
+  EXPECT_EQ(comunitaria->Lineas().GetItem(0).Intrastat().GetItem(0).Datos().Condiciones, "EXW");
+  EXPECT_EQ(comunitaria->Lineas().GetItem(0).Intrastat().GetItem(0).Datos().Cn8, 39231090);
   EXPECT_EQ(comunitaria->Datos().TotalIva, 0);
 }
 

@@ -349,6 +349,8 @@ TEST_F(LineaAlmacenFilasTest, LoadedBreakdownsMatchByPropertyOrder) {
 TEST_F(LineaAlmacenFilasTest, UpdateCases) {
   for (TLado lado : {TLado::Venta, TLado::Compra}) {
     SCOPED_TRACE(lado == TLado::Venta ? "sales" : "purchases");
+    const std::string intrastat =
+        DeLaLinea("INTST_DECLARACION", 0, lado == TLado::Venta ? " AND ES = 'S'" : " AND ES = 'E'");
     auto l = Linea(lado, 0, "CAMISA");
     l->GetArticulo().Datos().Factor = 6;
     l->GetArticulo().Datos().FactorCompra = 12;
@@ -360,7 +362,7 @@ TEST_F(LineaAlmacenFilasTest, UpdateCases) {
       compra_->GetProveedor().Datos().Cee = 'S';
     }
     ASSERT_EQ(l->Insertar(Sql()), 1);
-    ASSERT_EQ(Contar(DeLaLinea("INTST_DECLARACION", 0)), 1);
+    ASSERT_EQ(Contar(intrastat), 1);
 
     // SERVIDO from the served quantity of 5; more than ordered keeps it.
     l->Datos().Cantidad = 5;
@@ -380,8 +382,8 @@ TEST_F(LineaAlmacenFilasTest, UpdateCases) {
     reloj_.Advance(std::chrono::hours(2));
     l->Datos().Base = 200;
     l->Datos().PorComision = 5;
-    // A free breakdown now: its values with DESGLOSE_ 0. A supplier or customer
-    // outside the EU: the intrastat row goes.
+    // A free breakdown now: its values with DESGLOSE_ 0. The stored intrastat row
+    // is the line's own: a party now outside the EU leaves it as it was.
     l->GetArticulo().GetDesgloses().LimpiarSeleccion(false);
     Desglose(l->GetArticulo(), 9, {{"LOTE", "L1", "Lote 1", true}});
     if (lado == TLado::Venta)
@@ -401,7 +403,7 @@ TEST_F(LineaAlmacenFilasTest, UpdateCases) {
     }
     Query().Close();
     EXPECT_EQ(Filas("SELECT PROPIEDAD_, DESGLOSE_" + DeLaLinea(Valores(lado), 0)), (TFilas{{"LOTE", "0"}}));
-    EXPECT_EQ(Contar(DeLaLinea("INTST_DECLARACION", 0)), 0);
+    EXPECT_EQ(Filas("SELECT CN8_" + intrastat), (TFilas{{"6109"}}));
 
     // No breakdown selected: no value rows; without one the factor is the article's.
     l->GetArticulo().GetDesgloses().LimpiarSeleccion(false);
