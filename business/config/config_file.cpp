@@ -265,13 +265,14 @@ void TConfigFile::RegistrarPerfil() {
   if (!StorageEmpresa) return;
   TIBDatabase& db = StorageEmpresa->Database();
   TIBTransaction& tr = StorageEmpresa->Transaction();
-  if (!tr.InTransaction()) tr.StartTransaction();
+  TAmbitoTransaccion transaccion(tr);
   TIBQuery query(&db, &tr);
-  if (PerfilTerminal.Existe(query)) return;
-  PerfilTerminal.Datos().DescPerfil = (PerfilTerminal.Datos().Perfil);
-  TIBSQL sql(&db, &tr);
-  PerfilTerminal.Insertar(sql);
-  tr.Commit();
+  if (!PerfilTerminal.Existe(query)) {
+    PerfilTerminal.Datos().DescPerfil = (PerfilTerminal.Datos().Perfil);
+    TIBSQL sql(&db, &tr);
+    PerfilTerminal.Insertar(sql);
+  }
+  transaccion.Confirmar();
 }
 
 std::string TConfigFile::RutaSistema(std::string_view seccion, std::string_view clave) const {
@@ -393,8 +394,6 @@ bool TConfigFile::GuardarFase(TFaseGuardado fase) {
 }
 
 void TConfigFile::GuardarClientesGasto() {
-  TIBTransaction& tr = StorageEmpresa->Transaction();
-  if (!tr.InTransaction()) tr.StartTransaction();
   TIBSQL sql(&StorageEmpresa->Database(), &StorageEmpresa->Transaction());
   sql.SQL().Add("DELETE FROM CONFIG WHERE SECTION='Ravelmo_CliGasto'");
   sql.ExecQuery();
@@ -407,19 +406,20 @@ void TConfigFile::GuardarClientesGasto() {
 void TConfigFile::Save(std::recursive_mutex* bloqueoSistema) {
   if (bloqueoSistema == nullptr) bloqueoSistema = FBloqueoSistema;
   GuardarFase(TFaseGuardado::Siempre);
-  // The storages start their transactions on the first write.
+  // Each storage's phase commits whole; a failure half-way rolls its writes
+  // back instead of leaving them for the next save to commit.
   if (StorageEmpresa) {
-    bool escrito = GuardarFase(TFaseGuardado::Empresa);
-    if (ClientesGasto != referenciaClientesGasto_) {
-      GuardarClientesGasto();
-      escrito = true;
-    }
-    if (escrito) StorageEmpresa->Transaction().Commit();
+    TAmbitoTransaccion transaccion(StorageEmpresa->Transaction());
+    GuardarFase(TFaseGuardado::Empresa);
+    if (ClientesGasto != referenciaClientesGasto_) GuardarClientesGasto();
+    transaccion.Confirmar();
   }
   if (StorageSistema) {
     std::unique_lock<std::recursive_mutex> bloqueo;
     if (bloqueoSistema) bloqueo = std::unique_lock<std::recursive_mutex>(*bloqueoSistema);
-    if (GuardarFase(TFaseGuardado::Sistema)) StorageSistema->Transaction().Commit();
+    TAmbitoTransaccion transaccion(StorageSistema->Transaction());
+    GuardarFase(TFaseGuardado::Sistema);
+    transaccion.Confirmar();
   }
   TomarReferencia();
 }

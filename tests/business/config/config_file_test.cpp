@@ -382,7 +382,7 @@ TEST_F(ConfigFileTest, RegistersTheTerminalProfileWithItsFirstTenCharacters) {
   auto c = Cargar();  // loads twice: the profile is registered once
   EXPECT_EQ(c->PerfilTerminal.Datos().Perfil, "TERMINALCA");
   EXPECT_EQ(c->NumColBotonesArticulo, 12);  // read with the code as the ini gave it
-  empresa_->Transaction().Rollback();       // the registration was committed
+  EXPECT_FALSE(empresa_->Transaction().InTransaction());  // the registration was committed
   std::string descripcion;
   EXPECT_EQ(Perfiles("TERMINALCA", &descripcion), 1);
   EXPECT_EQ(descripcion, "TERMINALCA");
@@ -694,7 +694,7 @@ TEST_F(ConfigFileSaveTest, KeysOfBothStoragesAreSavedOnlyWithBoth) {
   EXPECT_EQ(Diferencias(antes, Fotografia()), (Estado{{"sistema|General\\MostrarEtiquetas", "FALSE"}}));
 }
 
-TEST_F(ConfigFileSaveTest, AFailedWriteRaisesAndCommitsNothingOfItsPhase) {
+TEST_F(ConfigFileSaveTest, AFailedWriteRaisesAndCommitsNothingOfItsPhaseThenOrLater) {
   Preparar();
   const std::string sinCarpeta = (dir_ / "no_existe" / "EMP01.ini").string();
   TConfigFile c(sinCarpeta, storageSistema_.get(), storageEmpresa_.get(), Entorno());
@@ -703,8 +703,15 @@ TEST_F(ConfigFileSaveTest, AFailedWriteRaisesAndCommitsNothingOfItsPhase) {
   c.PunteroRaton = false;      // system storage, after it in the same phase
   EXPECT_THROW(c.Save(), EIniFileException);
   EXPECT_FALSE(empresa_->Transaction().InTransaction());
-  trSistema_->Rollback();
+  EXPECT_FALSE(trSistema_->InTransaction());
   EXPECT_EQ(TablaEmpresa()["Seguridad\\UsarIdPIN"], "TRUE");
+  EXPECT_EQ(TablaSistema().count("Varios\\PunteroRaton"), 0u);
+
+  // The next save commits its own change, not what the failed one left.
+  auto siguiente = Cargar();
+  siguiente->MostrarEtiquetas = false;
+  siguiente->Save();
+  EXPECT_EQ(TablaSistema()["General\\MostrarEtiquetas"], "FALSE");
   EXPECT_EQ(TablaSistema().count("Varios\\PunteroRaton"), 0u);
 }
 
