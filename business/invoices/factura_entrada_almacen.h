@@ -111,6 +111,7 @@ class TFacturaEntradaAlmacen
   std::string ConceptoVencimiento(int numero) const;
   // The instalments' party and date: the supplier, the invoice's date.
   const TProveedor& TerceroVencimientos() const { return GetProveedor(); }
+  TProveedor& TerceroVencimientos() { return GetProveedor(); }
   TDateTime FechaVencimientos() const { return Datos().Fecha; }
   // GuardarVencimientosFactura, then the supplier's stored HABER credited with
   // the instalments and DEBE debited with what the advances settled, added in
@@ -130,11 +131,13 @@ class TFacturaEntradaAlmacen
   // row, the stored notes unlinked and the listed ones linked again. Returns the
   // rows updated.
   int Modificar(TIBSQL& sql) override;
-  // True when a stored instalment of the invoice is paid or remitted.
+  // True when a stored instalment of the invoice is remitted or was paid
+  // otherwise than by the advances the invoice applied (vencimientos_factura_lado.h).
   bool TieneVencimientosPagados(TIBQuery& query) const;
-  // Refuses (0, nothing changed) an invoice with a paid or remitted instalment.
-  // Else unlinks its notes, forgets the links of the listed copies, and deletes
-  // the instalments, their references and the row; returns the rows deleted.
+  // Refuses (0, nothing changed) an invoice with such an instalment. Else
+  // unlinks its notes, forgets the links of the listed copies, and deletes the
+  // instalments (what they charged and settled taken off the supplier), their
+  // references and the row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
   // The row (ConsultarFactura), the notes and the instalments; returns the rows
   // the row's query found.

@@ -144,12 +144,19 @@ class TFacturaSalidaAlmacen
   // again and the e-invoicing record. Returns the rows updated: 0 writes nothing
   // else.
   int Modificar(TIBSQL& sql) override;
-  // Refuses (0, nothing changed) an invoice with a collected or remitted
-  // instalment. Else deletes the notes of a corrective invoice (their stock
-  // undone), unlinks the others, forgets the links of the listed copies, and
-  // deletes the instalments, their references and the row; returns the rows
-  // deleted.
+  // Refuses (0, nothing changed) an invoice with an instalment settled from
+  // outside it (TieneVencimientosCobrados). Else deletes the notes of a
+  // corrective invoice (their stock undone), unlinks the others, forgets the
+  // links of the listed copies, and deletes the instalments (what they charged
+  // and settled taken off the customer), their references and the row; returns
+  // the rows deleted.
   int Eliminar(TIBSQL& sql) override;
+  // True when a stored instalment of the invoice is remitted or was collected
+  // otherwise than by the advances the invoice applied (vencimientos_factura_lado.h).
+  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  // "No se puede <operacion> la factura 0001/0000025 ya que tiene vencimientos
+  // cobrados y/o remesados".
+  std::string TextoVencimientosCobrados(const char* operacion) const;
   // The row (ConsultarFactura), the notes and the instalments; returns the rows
   // the row's query found (2 for an invoice two corrective invoices point at).
   int Consultar(TIBQuery& query) override;

@@ -1,6 +1,7 @@
 // The sales invoice's writes around the foundation's save sequence: the row, the
 // links of its delivery notes in SALIDAALMACEN and the refusal of a delete.
 #include <cstdio>
+#include <string>
 
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
@@ -50,12 +51,8 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   TIBQuery query(sql.Database(), sql.Transaction());
   // Checked before anything changes, so that a refusal leaves all as it was.
-  if (TieneVencimientosSaldados(query, kVencimientosCobro, ClaveFactura())) {
-    char texto[128];
-    std::snprintf(texto, sizeof texto,
-                  "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
-                  GetSerie().Datos().Serie, Datos().Numero);
-    Avisar(TNivelLog::Informacion, texto);
+  if (TieneVencimientosCobrados(query)) {
+    Avisar(TNivelLog::Informacion, TextoVencimientosCobrados("eliminar"));
     return 0;
   }
   if (EsRectificativa()) {
@@ -74,6 +71,17 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
     a.FechaFac = 0;
   }
   return TConDatos::Eliminar(sql);
+}
+
+bool TFacturaSalidaAlmacen::TieneVencimientosCobrados(TIBQuery& query) const {
+  return TieneVencimientosSaldados(query, kVencimientosCobro, ClaveFactura());
+}
+
+std::string TFacturaSalidaAlmacen::TextoVencimientosCobrados(const char* operacion) const {
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "No se puede %s la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
+                operacion, GetSerie().Datos().Serie, Datos().Numero);
+  return texto;
 }
 
 int TFacturaSalidaAlmacen::VincularAlbaranes(TIBSQL& sql) {

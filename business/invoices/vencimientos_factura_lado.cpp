@@ -1,5 +1,7 @@
 #include "business/invoices/vencimientos_factura_lado.h"
 
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
@@ -7,6 +9,7 @@
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
+#include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/rtl/text_helpers.h"
@@ -26,11 +29,17 @@ std::string VencimientosFactura(const TLadoVencimientos& lado) {
 }  // namespace
 
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
+  // A settlement an advance of the side made names the advance's movement.
+  const std::string deAnticipo = std::string(" JOIN ") + lado.vinculoAnticipo + " A ON A.VENCIMIENTO_=M.VTO_REF";
+  const std::string liquidacion = " FROM MOVIMIENTOCARTERA M";
+  const std::string delPlazo = " WHERE M.VENCIMIENTO_=X.VENCIMIENTO_ AND M.NUMERO > 1";
   query.Close();
   query.SQL().SetText(std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla +
                       " X JOIN VENCIMIENTO V ON V.VENCIMIENTO_=X.VENCIMIENTO_ "
-                      "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (X." +
-                      lado.marca + "='S' OR V.REMESADO='S')");
+                      "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (V.REMESADO='S' OR (X." +
+                      lado.marca + "='S' AND NOT EXISTS (SELECT 1" + liquidacion + deAnticipo + delPlazo +
+                      ")) OR EXISTS (SELECT 1" + liquidacion + delPlazo + " AND NOT EXISTS (SELECT 1 FROM " +
+                      lado.vinculoAnticipo + " A WHERE A.VENCIMIENTO_=M.VTO_REF)))");
   Enlazar(query, factura);
   query.Open();
   const bool saldados = !query.Eof();
@@ -38,7 +47,49 @@ bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, T
   return saldados;
 }
 
-int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
+namespace {
+
+// What the invoice's instalments charged and settled, by party, taken off each
+// party's DEBE and HABER.
+template <class T, class FCodigo>
+void QuitarSaldos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, T& propio, FCodigo codigo) {
+  using C = std::remove_cvref_t<decltype(codigo(propio))>;
+  struct TSaldo {
+    C tercero;
+    double debe, haber;
+  };
+  std::vector<TSaldo> saldos;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    query.SQL().SetText(std::string("SELECT X.") + lado.tercero + ", SUM(M.DEBE), SUM(M.HABER) FROM " + lado.tabla +
+                        " X JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=X.VENCIMIENTO_ "
+                        "WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_ GROUP BY X." +
+                        lado.tercero);
+    Enlazar(query, factura);
+    for (query.Open(); !query.Eof(); query.Next()) {
+      const TField& tercero = query.Fields(0);
+      if (tercero.IsNull()) continue;
+      C c{};
+      if constexpr (std::is_integral_v<C>)
+        c = static_cast<C>(tercero.AsInteger());
+      else
+        c = tercero.AsString();
+      saldos.push_back({c, query.Fields(1).AsDouble(), query.Fields(2).AsDouble()});
+    }
+    query.Close();
+  }
+  for (const TSaldo& s : saldos) {
+    if (s.tercero == codigo(propio)) {
+      propio.SumarDebeHaber(sql, -s.debe, -s.haber);
+      continue;
+    }
+    T otro;
+    codigo(otro) = s.tercero;
+    otro.SumarDebeHaber(sql, -s.debe, -s.haber);
+  }
+}
+
+int EliminarVencimientos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
   const std::string vencimientos = VencimientosFactura(lado);
   TIBQuery query(sql.Database(), sql.Transaction());
   query.SQL().SetText(std::string("SELECT M.VTO_REF, M.NUM_REF, M.") + lado.liquidado +
@@ -86,6 +137,19 @@ int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TCla
     filas += EjecutarSentencia(sql);
   }
   return filas;
+}
+
+}  // namespace
+
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TCliente& propio) {
+  QuitarSaldos(sql, lado, factura, propio, [](TCliente& c) -> std::int32_t& { return c.Datos().Cliente; });
+  return EliminarVencimientos(sql, lado, factura);
+}
+
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura,
+                                TProveedor& propio) {
+  QuitarSaldos(sql, lado, factura, propio, [](TProveedor& p) -> std::string& { return p.Datos().Proveedor; });
+  return EliminarVencimientos(sql, lado, factura);
 }
 
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {

@@ -395,7 +395,8 @@ int TFacturaConVencimientos<F, L>::CargarVencimientos(TIBQuery& query) {
 
 template <class F, const TLadoVencimientos& L>
 int TFacturaConVencimientos<F, L>::EliminarVencimientos(TIBSQL& sql) {
-  const int filas = EliminarVencimientosFactura(sql, L, vencimientos_factura::Clave(Factura()));
+  const int filas =
+      EliminarVencimientosFactura(sql, L, vencimientos_factura::Clave(Factura()), Factura().TerceroVencimientos());
   Factura().LimpiarVencimientos();
   return filas;
 }
