@@ -117,6 +117,8 @@ void LeerLineaArticulo(const TAlbaranCompra& documento, TLineaAlmacen& linea, TI
   linea.GetVendedor().DatosUsuario().Vendedor = documento.Datos().CodVendedor;
   linea.GetAlmacen().Copiar(documento.GetAlmacen());
 
+  // The declaration writes the packages and leaves their read to the loaders.
+  d.BultosLin = Entero(fila, "BULTOSLIN");
   d.CantServida = Redondear(d.CantServida, 10);
   d.CantPedida = Redondear(d.CantPedida, 10);
   if (documento.Datos().Tipo == TDocumento::kTipoPedido && d.CantPedida > 0)
@@ -166,6 +168,11 @@ void DesgloseDeValores(TLineaAlmacen& linea, TIBCustomStatement& fila, TIBQuery&
   desglose->SetArticulo(&articulo);
   TDesglose* agregado = SeleccionarDesglose(articulo, std::move(desglose));
   if (agregado != nullptr && articulo.Datos().AfectaStock) agregado->CargarStock(aux);
+  // One of the article's own, matched by its values, books by the factor the line
+  // was stored with, not by the one its master row holds now.
+  const TField* factor = fila.FindField("FACTORC");
+  if (agregado == nullptr && factor != nullptr && !factor->IsNull())
+    articulo.GetDesgloses().GetSeleccionado()->Datos().FactorCompra = factor->AsDouble();
 }
 
 }  // namespace

@@ -42,14 +42,15 @@ struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
   std::string Referencia;
   double Portes = 0;
   std::string Observaciones;
-  double PorRetencion = 0;  // read; every write stores 0
+  double PorRetencion = 0;  // an insert stores 0, an update what was read
   double ImpRetencion = 0;
   double TotalTasas = 0;
   double TotalImpEspecial = 0;
   double ImpIvaImpEspecial = 0;
   double RecImpEspecial = 0;
-  double AnticipoFac = 0;  // written, never read back
+  double AnticipoFac = 0;  // the advance invoiced
   double AnticipoTotal = 0;
+  std::string CCartAnticipo = "0";  // the advance's ledger account, as stored (NULL: empty)
   double TotalIvaTasas = 0;
   double TotalRecargoTasas = 0;
   char CriterioCaja = 'N';

@@ -49,12 +49,12 @@ struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   double Base = 0;
   std::string Referencia;
   double Portes = 0;
-  double PorRetencion = 0;  // read; every write stores 0
+  double PorRetencion = 0;  // an insert stores 0, an update what was read
   double ImpRetencion = 0;
   double TotalTasas = 0;
   double AnticipoFac = 0;    // the advance invoiced
   double AnticipoTotal = 0;  // the advances of the notes gathered
-  std::int32_t CCartAnticipo = 0;
+  std::string CCartAnticipo = "0";  // the advance's ledger account, as stored (NULL: empty)
   double TotalIvaTasas = 0;
   double TotalRecargoTasas = 0;
   char CriterioCaja = 'N';

@@ -29,17 +29,16 @@ std::string VencimientosFactura(const TLadoVencimientos& lado) {
 }  // namespace
 
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
-  // A settlement an advance of the side made names the advance's movement.
-  const std::string deAnticipo = std::string(" JOIN ") + lado.vinculoAnticipo + " A ON A.VENCIMIENTO_=M.VTO_REF";
-  const std::string liquidacion = " FROM MOVIMIENTOCARTERA M";
-  const std::string delPlazo = " WHERE M.VENCIMIENTO_=X.VENCIMIENTO_ AND M.NUMERO > 1";
+  // A settlement that names the movement it came from (an advance's receipt) is
+  // an application the removal gives back; one that names none is a collection.
+  const std::string liquidacion =
+      " FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=X.VENCIMIENTO_ AND M.NUMERO > 1 AND M.VTO_REF IS ";
   query.Close();
   query.SQL().SetText(std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla +
                       " X JOIN VENCIMIENTO V ON V.VENCIMIENTO_=X.VENCIMIENTO_ "
                       "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (V.REMESADO='S' OR (X." +
-                      lado.marca + "='S' AND NOT EXISTS (SELECT 1" + liquidacion + deAnticipo + delPlazo +
-                      ")) OR EXISTS (SELECT 1" + liquidacion + delPlazo + " AND NOT EXISTS (SELECT 1 FROM " +
-                      lado.vinculoAnticipo + " A WHERE A.VENCIMIENTO_=M.VTO_REF)))");
+                      lado.marca + "='S' AND NOT EXISTS (SELECT 1" + liquidacion + "NOT NULL)) OR EXISTS (SELECT 1" +
+                      liquidacion + "NULL))");
   Enlazar(query, factura);
   query.Open();
   const bool saldados = !query.Eof();

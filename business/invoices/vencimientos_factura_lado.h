@@ -80,10 +80,11 @@ struct TClaveFactura {
 };
 
 // True when an instalment of the invoice was settled from outside the invoice:
-// remitted, holding a settlement movement that no advance of the side made, or
-// marked settled without one an advance made (the advance instalment the
-// invoice's own advances settled is not). Such an invoice is neither deleted nor
-// given new instalments.
+// remitted, holding a settlement movement that names no movement it came from (a
+// collection or payment; one that names an advance's receipt is an application
+// the removal gives back), or marked settled without any such application (the
+// advance instalment the invoice's advances settled is not). Such an invoice is
+// neither deleted nor given new instalments.
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura);
 // Gives every advance movement back what the instalments' settlements used (a
 // NULL used amount counting as 0), one statement each, takes what their
