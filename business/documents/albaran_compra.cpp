@@ -181,6 +181,10 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
   static const auto d =
       TRegistroDocumento<A>({.nombre = "Albarán Compra", .codigoEntidad = "ALBC"}, "ENTRADAALMACEN")
           .Incluir(TEntradaAlmacen::Columnas())
+          // The invoice's columns are the invoice's to write.
+          .Ajustar("FECHAFAC").SoloLectura()
+          .Ajustar("SERIEFAC_").SoloLectura()
+          .Ajustar("FACTURA_").SoloLectura()
           .Propia("NOMVENDEDOR", T::Texto, Nada,
                   [](const A& a) -> TValorCampo { return a.GetVendedor().Datos().Nombre; })
           .SoloEscritura()

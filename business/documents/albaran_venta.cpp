@@ -190,6 +190,11 @@ void TAlbaranVenta::LeerDatosConsultar(TIBCustomStatement& fila) {
   LeerDatosCabecera(fila);
 }
 
+void TAlbaranVenta::LeerFilaCabecera(TIBCustomStatement& fila) {
+  TDocumento::LeerCabecera(fila);
+  FDireccionEnvio->LeerDeDataSet(fila);
+}
+
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
   FSubcuenta->NumeroCliente() = NumeroCliente();
   if (FPagina != nullptr)

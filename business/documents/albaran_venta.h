@@ -191,6 +191,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   bool EnPagina() const { return FPagina != nullptr; }
   // What the lines' load computes once they are read: the served state.
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
+  // ConsultarCabecera's read: the declared columns and the shipping address.
+  void LeerFilaCabecera(TIBCustomStatement& fila) override;
   // "El anticipo no puede superar el total del documento" when the advance,
   // rounded to cents, is above the total so rounded.
   void ExigirAnticipoCubierto() const;

@@ -187,9 +187,13 @@ TEST_F(AlbaranCompraTest, TheWriteChecksSettleRefuseOrPass) {
   auto n = conAnticipo(100.004);
   TIBQuery q(Sql().Database(), Sql().Transaction());
   n->CalcularTotales(q);
+  // The invoice's columns are left to the invoice, whatever the note holds.
+  n->Datos().Factura = 7;
+  n->Datos().SerieFac = 3;
+  n->Datos().FechaFac = 46083;
   n->Insertar(Sql());
-  EXPECT_EQ(Cabecera("PAGADO, FORMAPAGO_, CCARTANTICIPO, PORRETENCION, SERVIDO, PEDIDO", 70),
-            (TFilas{{"S", "NULL", "NULL", "0", "0", "0"}}));
+  EXPECT_EQ(Cabecera("PAGADO, FORMAPAGO_, CCARTANTICIPO, PORRETENCION, SERVIDO, PEDIDO, FACTURA_, SERIEFAC_, FECHAFAC", 70),
+            (TFilas{{"S", "NULL", "NULL", "0", "0", "0", "NULL", "NULL", "NULL"}}));
 }
 
 TEST_F(AlbaranCompraTest, NumberZeroTakesTheFirstFreeNumberFromTheCounter) {
