@@ -33,6 +33,7 @@
 class TAlbaranVenta;
 class TBanco;
 class TCliente;
+class TConsulta;
 class TCuentaBancaria;
 class TFacturaSalidaRectificativa;
 class TIva;
@@ -140,9 +141,9 @@ class TFacturaSalidaAlmacen
   // (AlbaranesCobrados) and kept. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
   // The row (COBRADO only without instalments and advance, SINCRONIZADO 'N');
-  // when it found the row, the stored notes unlinked, the listed ones linked
-  // again and the e-invoicing record. Returns the rows updated: 0 writes nothing
-  // else.
+  // when it found the row, the stored notes that left the list unlinked (not
+  // finished), the listed ones linked again (FINALIZADO as stored) and the
+  // e-invoicing record. Returns the rows updated: 0 writes nothing else.
   int Modificar(TIBSQL& sql) override;
   // Refuses (0, nothing changed) an invoice with an instalment settled from
   // outside it (TieneVencimientosCobrados). Else deletes the notes of a
@@ -184,6 +185,9 @@ class TFacturaSalidaAlmacen
   // Unlinks every stored note that points at the invoice (not invoiced, not
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
+  // The same for the stored notes the list no longer holds; returns the rows
+  // updated.
+  int DesvincularQuitados(TIBSQL& sql);
 
   // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
   std::string ConceptoVencimiento(int numero) const;
@@ -240,6 +244,9 @@ class TFacturaSalidaAlmacen
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The unlinking of the stored notes that point at the invoice (not invoiced,
+  // not finished), to which a caller may add a condition.
+  TConsulta Desvinculo() const;
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 

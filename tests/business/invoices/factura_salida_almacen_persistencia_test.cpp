@@ -261,6 +261,27 @@ TEST_F(FacturaPersistenciaTest, UpdateRelinksTheNotesAndWritesCollectedOnlyWitho
   }
 }
 
+// An update unlinks only the notes it no longer lists (not finished any more);
+// the notes it keeps stay finished as they were.
+TEST_F(FacturaPersistenciaTest, AnUpdateLeavesTheKeptNotesFinishedAsItFoundThem) {
+  auto primera = NotaGuardada(1, false);
+  auto segunda = NotaGuardada(2, false);
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
+  ASSERT_EQ(f.AnadirAlbaran(segunda.get(), Query()), 1);
+  Rellenar(f, 21);
+  ASSERT_EQ(f.Insertar(Sql()), 1);
+  Exec("UPDATE SALIDAALMACEN SET FINALIZADO = 'S' WHERE SERIE_ = 73");
+
+  // The first note kept, the second left out.
+  f.LimpiarLineas();
+  primera->Datos().Facturado = false;
+  ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
+  EXPECT_EQ(f.Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(kNotas), (std::vector<std::vector<std::string>>{{"1", "73", "21", "S", "S", "N"},
+                                                                   {"2", "NULL", "NULL", "N", "N", "N"}}));
+}
+
 TEST_F(FacturaPersistenciaTest, ALoadedInvoiceUpdatedKeepsItsAdvanceAndTerminal) {
   TFacturaSalidaAlmacen f;
   Rellenar(f, 30);
