@@ -3,6 +3,7 @@
 #include "business/documents/albaran_venta.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "business/catalogue/almacen.h"
@@ -176,6 +177,27 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   SetNuevo(false);
   SetModificado(false);
   return encontrados;
+}
+
+int TAlbaranVenta::CargarOrdenesReparacion(TIBQuery& query) {
+  FOrdenesReparacion.Limpiar();
+  query.Close();
+  query.SQL().SetText(
+      "SELECT SERIE_, NUMERO_, CLIENTE_ FROM ORDEN_REPARACION WHERE TIPO_ALB_=:TIPO_ AND SERIE_ALB_=:SERIE_ AND "
+      "NUMERO_ALB_=:NUMERO_ ORDER BY SERIE_, NUMERO_");
+  query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  query.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    TOrdenReparacion& orden = FOrdenesReparacion.Agregar(std::make_unique<TOrdenReparacion>());
+    orden.GetSerie().Datos().Serie = query.Fields(0).AsInteger();
+    orden.Datos().Numero = query.Fields(1).AsInteger();
+    orden.NumeroCliente() = query.Fields(2).IsNull() ? 0 : query.Fields(2).AsInteger();
+  }
+  query.Close();
+  for (const auto& orden : FOrdenesReparacion) orden->CargarAnticipos(query);
+  return FOrdenesReparacion.GetCount();
 }
 
 void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {

@@ -1,10 +1,12 @@
 #include "business/invoices/vencimientos_factura_lado.h"
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
+#include "business/documents/albaran_venta.h"
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
@@ -180,6 +182,27 @@ const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoCobro& anticipo) {
 }
 
 const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo) { return anticipo.GetDocumento(); }
+
+std::vector<std::unique_ptr<TVtoAnticipoCobro>> AnticiposVinculados(TAlbaranVenta& nota, TIBQuery& query) {
+  std::vector<std::unique_ptr<TVtoAnticipoCobro>> anticipos;
+  nota.CargarOrdenesReparacion(query);
+  for (const auto& orden : nota.OrdenesReparacion()) {
+    while (orden->Anticipos().GetCount() > 0) {
+      std::unique_ptr<TVtoAnticipoCobro> a = orden->Anticipos().Quitar(0);
+      // The order goes with the note: the advance names it by a header of its own.
+      a->SetOrdenReparacion(nullptr);
+      TSalidaAlmacen& documento = a->NuevoDocumentoPropio();
+      documento.Datos().Tipo = TOrdenReparacion::kTipoDocumento;
+      documento.GetSerie().Datos().Serie = orden->GetSerie().Datos().Serie;
+      documento.Datos().Numero = orden->Datos().Numero;
+      documento.NumeroCliente() = orden->NumeroCliente();
+      anticipos.push_back(std::move(a));
+    }
+  }
+  return anticipos;
+}
+
+std::vector<std::unique_ptr<TVtoAnticipoPago>> AnticiposVinculados(TAlbaranCompra&, TIBQuery&) { return {}; }
 
 void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota) {
   documento.NumeroCliente() = nota.NumeroCliente();

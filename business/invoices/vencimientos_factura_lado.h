@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/invoices/albaranes_factura.h"
 #include "platform/db/ibx.h"
 
+class TAlbaranCompra;
+class TAlbaranVenta;
 class TCliente;
 class TDocumento;
 class TEntradaAlmacen;
@@ -73,6 +76,11 @@ void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila);
 void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota);
 void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota);
 
+// The advances of the documents a delivery note bills, each with a header of
+// its own that names its document: a sales note's repair orders (kind 24),
+// loaded now; a purchase note bills none.
+std::vector<std::unique_ptr<TVtoAnticipoCobro>> AnticiposVinculados(TAlbaranVenta& nota, TIBQuery& query);
+std::vector<std::unique_ptr<TVtoAnticipoPago>> AnticiposVinculados(TAlbaranCompra& nota, TIBQuery& query);
 // An invoice's key as the statements below bind it.
 struct TClaveFactura {
   std::int32_t serie = 0;
