@@ -514,8 +514,8 @@ void TFBaseForm::ExportStringGrid(QTableWidget* rejilla) {
     for (int k = 0; k < columnas; ++k)
       t.AddField(TCampoMemoria::Texto(UniqueFieldName(t, celda(0, k)), 255));
   };
-  // Row 0 holds the titles; the last row is not copied (callers keep totals there).
-  copia.Filas = std::max(rejilla->rowCount() - 2, 0);
+  // Row 0 holds the titles; every row under it is copied.
+  copia.Filas = std::max(rejilla->rowCount() - 1, 0);
   copia.Fila = [&](TTablaMemoria& t, int fila) {
     for (int k = 0; k < columnas; ++k) {
       const std::string texto = celda(fila + 1, k);

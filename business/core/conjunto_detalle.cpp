@@ -37,7 +37,10 @@ struct TSentenciasDetalle {
   std::string posicion;
   std::string orden;  // the ORDER BY of its loads
   std::string condicion;  // " AND (…)" of the detail's fixed condition, or empty
-  std::string insertar, modificar, modificarPorClave, numeros, eliminar, eliminarDesde;
+  std::string insertar, modificar, modificarPorClave, numeros, eliminar;
+  // The list's own rows numbered DET_DESDE..DET_HASTA: moved to -number - 1 +
+  // DET_DELTA (as the linked rows, below), or deleted.
+  std::string moverPropias, eliminarTramo;
   struct TVinculado {
     std::vector<std::string> columnas;
     // mover: the rows numbered DESDE..HASTA to -number - 1 + DELTA (a move
@@ -83,7 +86,10 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
   if (!item.ColumnasClave().empty()) s.modificarPorClave = item.SqlModificar(variante);
   if (!d.posicion.empty()) {
     s.numeros = "SELECT " + d.posicion + " FROM " + s.tabla + dueno;
-    s.eliminarDesde = "DELETE FROM " + s.tabla + dueno + " AND " + d.posicion + " >= :" + kDesde;
+    const std::string tramo = " AND " + d.posicion + " BETWEEN :" + kDesde + " AND :" + kHasta;
+    s.moverPropias = "UPDATE " + s.tabla + " SET " + d.posicion + " = -" + d.posicion + " - 1 + :" + kDelta + dueno +
+                     tramo + s.condicion;
+    s.eliminarTramo = "DELETE FROM " + s.tabla + dueno + tramo + s.condicion;
   }
   s.eliminar = "DELETE FROM " + s.tabla + dueno + s.condicion;
   for (const TVinculo& v : item.Vinculos()) {
@@ -392,43 +398,53 @@ int TConjuntoDetalleBase::GuardarPorPosicion(TEscritura& e) {
   AntesDeEliminarGuardados(e, &quitados);
   std::vector<std::pair<int, int>> quitadosEnTramos;  // consecutive numbers delete in one statement
   for (int q : quitados) quitadosEnTramos.emplace_back(q, q);
+  const std::vector<TTramo> tramosQuitados = Tramos(quitadosEnTramos);
   for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
-    for (const TTramo& t : Tramos(quitadosEnTramos)) {
+    for (const TTramo& t : tramosQuitados) {
       Preparar(e.sql, v.eliminarTramo);
       EnlazarClave(e.sql, v.columnas, e.clave);
       EnlazarTramo(e.sql, t.desde, t.hasta);
       Ejecutar(e.sql);
     }
   }
-  // Moved items: the rows that name them, through numbers the list never uses
-  // (a number n goes to -n - 1, then to its place).
+  // Moved items: their rows and the rows that name them, through numbers the list
+  // never uses (a number n goes to -n - 1, then to its place), so that every
+  // column an item's update does not write (a picture, a rebate, a bought
+  // quantity, whatever the ERP keeps on the row) stays with its item.
   std::vector<std::pair<int, int>> movidos;  // from, to
   for (int i = 0; i < n; ++i)
     if (origen[static_cast<std::size_t>(i)] >= 0 && origen[static_cast<std::size_t>(i)] != i)
       movidos.emplace_back(origen[static_cast<std::size_t>(i)], i);
   const std::vector<TTramo> tramos = Tramos(movidos);
-  for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) {
-    const auto mover = [&](int desde, int hasta, int delta) {
-      Preparar(e.sql, v.mover);
-      EnlazarClave(e.sql, v.columnas, e.clave);
-      EnlazarTramo(e.sql, desde, hasta);
-      EnlazarCampo(e.sql.ParamByName(kDelta), std::int64_t{delta}, TTipoColumna::Entero);
-      Ejecutar(e.sql);
-    };
-    for (const TTramo& t : tramos) mover(t.desde, t.hasta, 0);
-    for (const TTramo& t : tramos) mover(-t.hasta - 1, -t.desde - 1, t.delta);
-  }
-  // Children are written again with their items; stored rows past the list go.
+  const auto mover = [&](const std::string& texto, const std::vector<std::string>& columnas) {
+    for (int paso = 0; paso < 2; ++paso)
+      for (const TTramo& t : tramos) {
+        Preparar(e.sql, texto);
+        EnlazarClave(e.sql, columnas, e.clave);
+        if (paso == 0)
+          EnlazarTramo(e.sql, t.desde, t.hasta);
+        else
+          EnlazarTramo(e.sql, -t.hasta - 1, -t.desde - 1);
+        EnlazarCampo(e.sql.ParamByName(kDelta), std::int64_t{paso == 0 ? 0 : t.delta}, TTipoColumna::Entero);
+        Ejecutar(e.sql);
+      }
+  };
+  for (const TSentenciasDetalle::TVinculado& v : e.s.vinculados) mover(v.mover, v.columnas);
+  // Children are written again with their items; the removed rows go before the
+  // list's own rows move into their numbers.
   EliminarHijas(e.sql, e.d, e.s, e.clave, e.variante);
-  if (!guardados.empty() && *guardados.rbegin() >= n) {
-    Preparar(e.sql, e.s.eliminarDesde);
+  for (const TTramo& t : tramosQuitados) {
+    Preparar(e.sql, e.s.eliminarTramo);
     EnlazarClave(e.sql, e.s.propietario, e.clave);
-    EnlazarCampo(e.sql.ParamByName(kDesde), std::int64_t{n}, TTipoColumna::Entero);
+    EnlazarTramo(e.sql, t.desde, t.hasta);
     Ejecutar(e.sql);
   }
+  mover(e.s.moverPropias, e.s.propietario);
+  // Every item held a row now stands at its number: updated there; the others
+  // are inserted.
   const TDeclaracion& declaracion = *e.d.item;
   for (int i = 0; i < n; ++i) {
-    if (guardados.count(i) == 0) {
+    if (origen[static_cast<std::size_t>(i)] < 0) {
       InsertarItem(e, i, i);
       continue;
     }

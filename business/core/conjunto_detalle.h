@@ -10,13 +10,14 @@
 //     the stored numbers are read once; a stored row that no item holds any more
 //     (an item keeps its stored number, a new item takes over the unheld row at
 //     its position) is deleted with the rows that name it, after the item's
-//     AntesDeEliminar has seen it as stored; the rows naming an item whose number
-//     changes move with it through negative numbers, so a reordered list meets no
-//     key collision (one statement per role for each run of consecutive numbers
-//     moved by one distance: a line removed from the middle moves the rest at
-//     once); the rows numbered n and above go; each item is then updated at its
-//     number or inserted, and its children are written again (one delete per
-//     child table for the owner, then their inserts);
+//     AntesDeEliminar has seen it as stored; an item whose number changes moves
+//     with its own row and the rows that name it through negative numbers, so
+//     that whatever its row keeps beyond what the item writes follows it and a
+//     reordered list meets no key collision (one statement per table for each run
+//     of consecutive numbers moved by one distance: a line removed from the
+//     middle moves the rest at once); each item is then updated at its number or
+//     inserted, and its children are written again (one delete per child table
+//     for the owner, before any row moves, then their inserts);
 //   - by delete and insert (numbered from 1 where it numbers by position);
 //   - in place by the item's own key: the rows no item holds are deleted, each
 //     item updated or, without a row, inserted.

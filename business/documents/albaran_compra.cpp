@@ -114,6 +114,8 @@ void LeerLineaArticulo(const TAlbaranCompra& documento, TLineaAlmacen& linea, TI
   linea.GetVendedor().DatosUsuario().Vendedor = documento.Datos().CodVendedor;
   linea.GetAlmacen().Copiar(documento.GetAlmacen());
 
+  // The declaration writes the packages and leaves their read to the loaders.
+  d.BultosLin = Entero(fila, "BULTOSLIN");
   d.CantServida = Redondear(d.CantServida, 10);
   d.CantPedida = Redondear(d.CantPedida, 10);
   if (documento.Datos().Tipo == TDocumento::kTipoPedido && d.CantPedida > 0)
@@ -163,6 +165,11 @@ void DesgloseDeValores(TLineaAlmacen& linea, TIBCustomStatement& fila, TIBQuery&
   desglose->SetArticulo(&articulo);
   TDesglose* agregado = SeleccionarDesglose(articulo, std::move(desglose));
   if (agregado != nullptr && articulo.Datos().AfectaStock) agregado->CargarStock(aux);
+  // One of the article's own, matched by its values, books by the factor the line
+  // was stored with, not by the one its master row holds now.
+  const TField* factor = fila.FindField("FACTORC");
+  if (agregado == nullptr && factor != nullptr && !factor->IsNull())
+    articulo.GetDesgloses().GetSeleccionado()->Datos().FactorCompra = factor->AsDouble();
 }
 
 }  // namespace
@@ -171,6 +178,10 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
   static const auto d =
       TRegistroDocumento<A>({.nombre = "Albarán Compra", .codigoEntidad = "ALBC"}, "ENTRADAALMACEN")
           .Incluir(TEntradaAlmacen::Columnas())
+          // The invoice's columns are the invoice's to write.
+          .Ajustar("FECHAFAC").SoloLectura()
+          .Ajustar("SERIEFAC_").SoloLectura()
+          .Ajustar("FACTURA_").SoloLectura()
           .Propia("NOMVENDEDOR", T::Texto, Nada,
                   [](const A& a) -> TValorCampo { return a.GetVendedor().Datos().Nombre; })
           .SoloEscritura()

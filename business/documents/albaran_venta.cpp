@@ -3,6 +3,7 @@
 #include "business/documents/albaran_venta.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "business/catalogue/almacen.h"
@@ -180,6 +181,27 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   return encontrados;
 }
 
+int TAlbaranVenta::CargarOrdenesReparacion(TIBQuery& query) {
+  FOrdenesReparacion.Limpiar();
+  query.Close();
+  query.SQL().SetText(
+      "SELECT SERIE_, NUMERO_, CLIENTE_ FROM ORDEN_REPARACION WHERE TIPO_ALB_=:TIPO_ AND SERIE_ALB_=:SERIE_ AND "
+      "NUMERO_ALB_=:NUMERO_ ORDER BY SERIE_, NUMERO_");
+  query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
+  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
+  query.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    TOrdenReparacion& orden = FOrdenesReparacion.Agregar(std::make_unique<TOrdenReparacion>());
+    orden.GetSerie().Datos().Serie = query.Fields(0).AsInteger();
+    orden.Datos().Numero = query.Fields(1).AsInteger();
+    orden.NumeroCliente() = query.Fields(2).IsNull() ? 0 : query.Fields(2).AsInteger();
+  }
+  query.Close();
+  for (const auto& orden : FOrdenesReparacion) orden->CargarAnticipos(query);
+  return FOrdenesReparacion.GetCount();
+}
+
 void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {
   LeerDatosConsultar(fila);
   LeerObjetosDeFila(fila);
@@ -190,6 +212,11 @@ void TAlbaranVenta::LeerDatosConsultar(TIBCustomStatement& fila) {
   FFormaEnvio->LeerDeDataSet(fila);
   FTipoVenta->LeerDeDataSet(fila);
   LeerDatosCabecera(fila);
+}
+
+void TAlbaranVenta::LeerFilaCabecera(TIBCustomStatement& fila) {
+  TDocumento::LeerCabecera(fila);
+  FDireccionEnvio->LeerDeDataSet(fila);
 }
 
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {

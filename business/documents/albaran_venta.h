@@ -86,6 +86,11 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // contact (TDocumento::GetContacto); the authorised person receives the goods.
   TContactoCliente& GetAutorizado() const { return *FAutorizado; }
   TOrdenesReparacion& OrdenesReparacion() { return FOrdenesReparacion; }
+  // Replaces OrdenesReparacion by the stored repair orders whose delivery note
+  // this is (ORDEN_REPARACION.TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_), each with its
+  // key, customer and advances; returns how many. The note's load does not call
+  // it: the invoice that bills the note does, for the orders' advances.
+  int CargarOrdenesReparacion(TIBQuery& query);
   // The prospect customer an order or a quote may be addressed to; null for a
   // delivery note.
   virtual TPosibleCliente* GetPosibleCliente() const { return nullptr; }
@@ -191,6 +196,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   bool EnPagina() const { return FPagina != nullptr; }
   // What the lines' load computes once they are read: the served state.
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
+  // ConsultarCabecera's read: the declared columns and the shipping address.
+  void LeerFilaCabecera(TIBCustomStatement& fila) override;
   // "El anticipo no puede superar el total del documento" when the advance,
   // rounded to cents, is above the total so rounded.
   void ExigirAnticipoCubierto() const;

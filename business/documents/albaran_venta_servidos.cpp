@@ -107,10 +107,12 @@ int TAlbaranVenta::TraspasarLinea(TLineaAlmacen* linea, TIBQuery& query, double 
   // line meanwhile fails at once instead of writing back an older sum.
   linea->SumarCantServida(sql, cantidad);
   linea->Consultar(query, true);
-  linea->Modificar(sql);
+  // The copy carries the line as it was before this serving; the order line's
+  // update then writes its served state.
   TLineaAlmacen& servida = AgregarEnlazada(*linea);
   servida.Datos().Cantidad = servida.Datos().CantServida = cantidad;
   CalcularDescuentosLinea(servida);
+  linea->Modificar(sql);
   EscribirEnlaces(sql);
   return 1;
 }

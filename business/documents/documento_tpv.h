@@ -65,6 +65,13 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // Deletes the document's due dates (movements, links, then the due dates) and
   // takes their debit and credit off their customers' accounts.
   void EliminarVencimientosTPV(TIBSQL& sql);
+  // True when a stored due date of the document has a settlement (a movement
+  // after its charge: a collection at the till) or was remitted. Such a document
+  // is neither rewritten nor deleted: its due date would go with the collection.
+  bool TieneCobrosTPV(TIBQuery& query) const;
+  // "No se puede <operacion> <el ticket | la factura> 0001/0000025 ya que tiene
+  // vencimientos cobrados y/o remesados", of the register's series and the number.
+  std::string TextoCobrosTPV(const char* operacion) const;
   TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
 
  protected:
@@ -72,6 +79,8 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   virtual const char* ColumnaNumero() const = 0;
   // The first words of a due date's concept ("Vto. Ticket: ").
   virtual const char* ConceptoVencimiento() const = 0;
+  // The document as a refusal names it ("el ticket").
+  virtual const char* NombreDocumento() const = 0;
   // Points `vencimiento` at this document.
   virtual void EnlazarVencimiento(TVencimientoTPV& vencimiento) = 0;
   // Binds the number column, SERIE_ and CAJA_ (the shift's register and its

@@ -9,14 +9,6 @@
 
 namespace {
 
-// A table whose rows name the document by three columns (kind, series, number),
-// with the fixed condition they meet besides.
-struct TFilasDocumento {
-  std::string tabla;
-  std::string tipo, serie, numero;
-  std::string condicion;
-};
-
 std::vector<TFilasDocumento> FilasDe(const TDocumentoAlmacen& documento) {
   const TLado lado = documento.Lado();
   const int variante = static_cast<int>(lado);
@@ -46,22 +38,30 @@ std::vector<TFilasDocumento> FilasDe(const TDocumentoAlmacen& documento) {
 
 }  // namespace
 
-int RenumerarDocumentoAlmacen(TIBSQL& sql, const TDocumentoAlmacen& documento, std::int32_t serieAnterior,
-                              std::int32_t numeroAnterior) {
+int MoverFilasDocumento(TIBSQL& sql, const std::vector<TFilasDocumento>& filas, const TMovimientoClave& clave,
+                        const std::string& descripcion) {
   ExigirTransaccionActiva(sql);
-  int filas = 0;
-  for (const TFilasDocumento& f : FilasDe(documento)) {
+  int movidas = 0;
+  for (const TFilasDocumento& f : filas) {
     sql.Close();
     sql.SQL().SetText("UPDATE " + f.tabla + " SET " + f.serie + "=:NEW_SERIE, " + f.numero + "=:NEW_NUMERO WHERE " +
                       f.tipo + "=:TIPO_ AND " + f.serie + "=:OLD_SERIE AND " + f.numero + "=:OLD_NUMERO" +
                       (f.condicion.empty() ? "" : " AND " + f.condicion));
-    sql.ParamByName("NEW_SERIE").SetAsInteger(documento.GetSerie().Datos().Serie);
-    sql.ParamByName("NEW_NUMERO").SetAsInteger(documento.Datos().Numero);
-    sql.ParamByName("TIPO_").SetAsInteger(documento.Datos().Tipo);
-    sql.ParamByName("OLD_SERIE").SetAsInteger(serieAnterior);
-    sql.ParamByName("OLD_NUMERO").SetAsInteger(numeroAnterior);
-    filas = static_cast<int>(EscribirSinConflicto(sql, documento.GetDescripcion()));
+    sql.ParamByName("NEW_SERIE").SetAsInteger(clave.serie);
+    sql.ParamByName("NEW_NUMERO").SetAsInteger(clave.numero);
+    sql.ParamByName("TIPO_").SetAsInteger(clave.tipo);
+    sql.ParamByName("OLD_SERIE").SetAsInteger(clave.serieAnterior);
+    sql.ParamByName("OLD_NUMERO").SetAsInteger(clave.numeroAnterior);
+    movidas = static_cast<int>(EscribirSinConflicto(sql, descripcion));
   }
   sql.Close();
-  return filas;
+  return movidas;
+}
+
+int RenumerarDocumentoAlmacen(TIBSQL& sql, const TDocumentoAlmacen& documento, std::int32_t serieAnterior,
+                              std::int32_t numeroAnterior) {
+  return MoverFilasDocumento(sql, FilasDe(documento),
+                             {documento.Datos().Tipo, serieAnterior, numeroAnterior, documento.GetSerie().Datos().Serie,
+                              documento.Datos().Numero},
+                             documento.GetDescripcion());
 }

@@ -23,9 +23,9 @@ class TFacturaConVencimientos {
   // in number order, each pointing at the invoice; returns how many.
   int CargarVencimientos(TIBQuery& query);
   // Gives every advance movement back what the instalments' settlements used (a
-  // NULL used amount counting as 0), then deletes the instalments' movements,
-  // their own rows and their due dates, and frees those held; returns the due
-  // dates deleted.
+  // NULL used amount counting as 0) and the party what they charged and settled,
+  // then deletes the instalments' movements, their own rows and their due dates,
+  // and frees those held; returns the due dates deleted.
   int EliminarVencimientos(TIBSQL& sql);
   // A reference (the side's ES) to the invoice for each applied advance with an
   // amount; returns how many.

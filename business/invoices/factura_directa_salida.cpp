@@ -55,9 +55,12 @@ int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
 int TFacturaDirectaSalida::Modificar(TIBSQL& sql) {
   TFacturaSalidaAlmacen& factura = GetFactura();
   TAlbaranVenta& albaran = GetAlbaran();
+  TIBQuery query(sql.Database(), sql.Transaction());
+  // The instalments are written again: a collection made on them would be lost.
+  if (factura.TieneVencimientosCobrados(query))
+    throw std::runtime_error(factura.TextoVencimientosCobrados("modificar"));
   albaran.Guardar(sql);
   albaran.ActualizarStock(sql);
-  TIBQuery query(sql.Database(), sql.Transaction());
   GuardarFacturaReunida(sql, query);
   factura.EliminarVencimientos(sql);
   factura.GetCliente().ConsultarSaldo(query);

@@ -31,11 +31,15 @@ class TFacturaDirectaSalida : public TFacturaDirecta<TAlbaranVenta, TFacturaSali
   // insert that stores no row raises "Error guardando albarán S/N". Returns the
   // invoice's rows inserted.
   int Insertar(TIBSQL& sql) override;
-  // Saves the note (its stock booked), gathers it again, saves the invoice and
-  // rewrites its instalments with the customer's balance. Returns 0.
+  // Refuses, raising "No se puede modificar la factura … ya que tiene
+  // vencimientos cobrados y/o remesados" before anything is written, an invoice
+  // with an instalment settled from outside it. Else saves the note (its stock
+  // booked), gathers it again, saves the invoice and rewrites its instalments,
+  // the old ones taken off the customer's balance and the new ones charged.
+  // Returns 0.
   int Modificar(TIBSQL& sql) override;
-  // Asks the invoice first: a refused invoice delete (an instalment collected or
-  // remitted) returns 0 with nothing changed. Else the note's stock is undone and
+  // Asks the invoice first: a refused invoice delete (an instalment settled from
+  // outside it) returns 0 with nothing changed. Else the note's stock is undone and
   // the note deleted. Returns the invoice's rows deleted.
   int Eliminar(TIBSQL& sql) override;
   // Loads the invoice of the wrapper's series and number; the note becomes one

@@ -42,14 +42,15 @@ struct TDatosFacturaEntradaAlmacen : TDatosDocumentoCompra {
   std::string Referencia;
   double Portes = 0;
   std::string Observaciones;
-  double PorRetencion = 0;  // read; every write stores 0
+  double PorRetencion = 0;  // an insert stores 0, an update what was read
   double ImpRetencion = 0;
   double TotalTasas = 0;
   double TotalImpEspecial = 0;
   double ImpIvaImpEspecial = 0;
   double RecImpEspecial = 0;
-  double AnticipoFac = 0;  // written, never read back
+  double AnticipoFac = 0;  // the advance invoiced
   double AnticipoTotal = 0;
+  std::string CCartAnticipo = "0";  // the advance's ledger account, as stored (NULL: empty)
   double TotalIvaTasas = 0;
   double TotalRecargoTasas = 0;
   char CriterioCaja = 'N';
@@ -111,6 +112,7 @@ class TFacturaEntradaAlmacen
   std::string ConceptoVencimiento(int numero) const;
   // The instalments' party and date: the supplier, the invoice's date.
   const TProveedor& TerceroVencimientos() const { return GetProveedor(); }
+  TProveedor& TerceroVencimientos() { return GetProveedor(); }
   TDateTime FechaVencimientos() const { return Datos().Fecha; }
   // GuardarVencimientosFactura, then the supplier's stored HABER credited with
   // the instalments and DEBE debited with what the advances settled, added in
@@ -130,11 +132,13 @@ class TFacturaEntradaAlmacen
   // row, the stored notes unlinked and the listed ones linked again. Returns the
   // rows updated.
   int Modificar(TIBSQL& sql) override;
-  // True when a stored instalment of the invoice is paid or remitted.
+  // True when a stored instalment of the invoice is remitted or was paid
+  // otherwise than by the advances the invoice applied (vencimientos_factura_lado.h).
   bool TieneVencimientosPagados(TIBQuery& query) const;
-  // Refuses (0, nothing changed) an invoice with a paid or remitted instalment.
-  // Else unlinks its notes, forgets the links of the listed copies, and deletes
-  // the instalments, their references and the row; returns the rows deleted.
+  // Refuses (0, nothing changed) an invoice with such an instalment. Else
+  // unlinks its notes, forgets the links of the listed copies, and deletes the
+  // instalments (what they charged and settled taken off the supplier), their
+  // references and the row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
   // The row (ConsultarFactura), the notes and the instalments; returns the rows
   // the row's query found.

@@ -33,6 +33,7 @@
 class TAlbaranVenta;
 class TBanco;
 class TCliente;
+class TConsulta;
 class TCuentaBancaria;
 class TFacturaSalidaRectificativa;
 class TIva;
@@ -49,12 +50,12 @@ struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   double Base = 0;
   std::string Referencia;
   double Portes = 0;
-  double PorRetencion = 0;  // read; every write stores 0
+  double PorRetencion = 0;  // an insert stores 0, an update what was read
   double ImpRetencion = 0;
   double TotalTasas = 0;
   double AnticipoFac = 0;    // the advance invoiced
   double AnticipoTotal = 0;  // the advances of the notes gathered
-  std::int32_t CCartAnticipo = 0;
+  std::string CCartAnticipo = "0";  // the advance's ledger account, as stored (NULL: empty)
   double TotalIvaTasas = 0;
   double TotalRecargoTasas = 0;
   char CriterioCaja = 'N';
@@ -140,16 +141,23 @@ class TFacturaSalidaAlmacen
   // (AlbaranesCobrados) and kept. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
   // The row (COBRADO only without instalments and advance, SINCRONIZADO 'N');
-  // when it found the row, the stored notes unlinked, the listed ones linked
-  // again and the e-invoicing record. Returns the rows updated: 0 writes nothing
-  // else.
+  // when it found the row, the stored notes that left the list unlinked (not
+  // finished), the listed ones linked again (FINALIZADO as stored) and the
+  // e-invoicing record. Returns the rows updated: 0 writes nothing else.
   int Modificar(TIBSQL& sql) override;
-  // Refuses (0, nothing changed) an invoice with a collected or remitted
-  // instalment. Else deletes the notes of a corrective invoice (their stock
-  // undone), unlinks the others, forgets the links of the listed copies, and
-  // deletes the instalments, their references and the row; returns the rows
-  // deleted.
+  // Refuses (0, nothing changed) an invoice with an instalment settled from
+  // outside it (TieneVencimientosCobrados). Else deletes the notes of a
+  // corrective invoice (their stock undone), unlinks the others, forgets the
+  // links of the listed copies, and deletes the instalments (what they charged
+  // and settled taken off the customer), their references and the row; returns
+  // the rows deleted.
   int Eliminar(TIBSQL& sql) override;
+  // True when a stored instalment of the invoice is remitted or was collected
+  // otherwise than by the advances the invoice applied (vencimientos_factura_lado.h).
+  bool TieneVencimientosCobrados(TIBQuery& query) const;
+  // "No se puede <operacion> la factura 0001/0000025 ya que tiene vencimientos
+  // cobrados y/o remesados".
+  std::string TextoVencimientosCobrados(const char* operacion) const;
   // The row (ConsultarFactura), the notes and the instalments; returns the rows
   // the row's query found (2 for an invoice two corrective invoices point at).
   int Consultar(TIBQuery& query) override;
@@ -177,6 +185,9 @@ class TFacturaSalidaAlmacen
   // Unlinks every stored note that points at the invoice (not invoiced, not
   // finished); returns the rows updated.
   int EliminarLineas(TIBSQL& sql) override;
+  // The same for the stored notes the list no longer holds; returns the rows
+  // updated.
+  int DesvincularQuitados(TIBSQL& sql);
 
   // "Vto. Fra. 0001/0000025-02" ("Vto. Fra/Rect. " in a corrective series).
   std::string ConceptoVencimiento(int numero) const;
@@ -233,6 +244,9 @@ class TFacturaSalidaAlmacen
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
   int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
+  // The unlinking of the stored notes that point at the invoice (not invoiced,
+  // not finished), to which a caller may add a condition.
+  TConsulta Desvinculo() const;
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 

@@ -1,9 +1,17 @@
 // The sales invoice's writes around the foundation's save sequence: the row, the
 // links of its delivery notes in SALIDAALMACEN and the refusal of a delete.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
+#include "business/core/consulta.h"
 #include "business/documents/salida_almacen.h"
 #include "business/core/objeto_gestion.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -33,8 +41,9 @@ void TFacturaSalidaAlmacen::GuardarSatelites(TIBSQL& sql) {
     VincularAlbaranes(sql);
     GuardarVencimientos(sql, true);
   } else {
-    // Notes that left the list are unlinked; those listed are linked again.
-    EliminarLineas(sql);
+    // Notes that left the list are unlinked; those listed are linked again and
+    // keep their FINALIZADO.
+    DesvincularQuitados(sql);
     VincularAlbaranes(sql);
   }
   GuardarDatosFACe(sql);
@@ -50,12 +59,8 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   TIBQuery query(sql.Database(), sql.Transaction());
   // Checked before anything changes, so that a refusal leaves all as it was.
-  if (TieneVencimientosSaldados(query, kVencimientosCobro, ClaveFactura())) {
-    char texto[128];
-    std::snprintf(texto, sizeof texto,
-                  "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
-                  GetSerie().Datos().Serie, Datos().Numero);
-    Avisar(TNivelLog::Informacion, texto);
+  if (TieneVencimientosCobrados(query)) {
+    Avisar(TNivelLog::Informacion, TextoVencimientosCobrados("eliminar"));
     return 0;
   }
   if (EsRectificativa()) {
@@ -74,6 +79,17 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
     a.FechaFac = 0;
   }
   return TConDatos::Eliminar(sql);
+}
+
+bool TFacturaSalidaAlmacen::TieneVencimientosCobrados(TIBQuery& query) const {
+  return TieneVencimientosSaldados(query, kVencimientosCobro, ClaveFactura());
+}
+
+std::string TFacturaSalidaAlmacen::TextoVencimientosCobrados(const char* operacion) const {
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "No se puede %s la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
+                operacion, GetSerie().Datos().Serie, Datos().Numero);
+  return texto;
 }
 
 int TFacturaSalidaAlmacen::VincularAlbaranes(TIBSQL& sql) {
@@ -100,14 +116,51 @@ int TFacturaSalidaAlmacen::VincularAlbaranes(TIBSQL& sql) {
   return filas;
 }
 
+TConsulta TFacturaSalidaAlmacen::Desvinculo() const {
+  TConsulta c;
+  c.Linea("update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO='N', "
+          "FINALIZADO='N' where NUMEROFAC_=:? and SERIEFAC_=:?",
+          {TValorSQL::Entero(Datos().Numero), TValorSQL::Entero(GetSerie().Datos().Serie)});
+  return c;
+}
+
+int TFacturaSalidaAlmacen::DesvincularQuitados(TIBSQL& sql) {
+  std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> listados;
+  for (const auto& albaran : Albaranes())
+    listados.emplace(albaran->Datos().Tipo, albaran->GetSerie().Datos().Serie, albaran->Datos().Numero);
+  std::vector<std::vector<TValorSQL>> quitados;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    query.SQL().SetText(
+        "select TIPO_, SERIE_, NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_");
+    query.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
+    query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
+    for (query.Open(); !query.Eof(); query.Next()) {
+      const std::int32_t tipo = query.Fields(0).AsInteger(), serie = query.Fields(1).AsInteger(),
+                         numero = query.Fields(2).AsInteger();
+      if (!listados.contains({tipo, serie, numero}))
+        quitados.push_back({TValorSQL::Entero(tipo), TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
+    }
+    query.Close();
+  }
+  int filas = 0;
+  // A page of keys a statement: a long list stays within the server's limits.
+  for (std::size_t desde = 0; desde < quitados.size(); desde += TConsulta::kClavesPorLista) {
+    const auto hasta = quitados.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(quitados.size(), desde + TConsulta::kClavesPorLista));
+    TConsulta c = Desvinculo();
+    c.Claves(" and", {"TIPO_", "SERIE_", "NUMEROSALIDA_"},
+             {quitados.begin() + static_cast<std::ptrdiff_t>(desde), hasta});
+    sql.Close();
+    c.Preparar(sql);
+    filas += EjecutarSentencia(sql);
+  }
+  return filas;
+}
+
 int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
   sql.Close();
-  sql.SQL().SetText(
-      "update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO, "
-      "FINALIZADO='N' where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_");
-  sql.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("FACTURADO").SetAsString("N");
+  Desvinculo().Preparar(sql);
   return EjecutarSentencia(sql);
 }
 

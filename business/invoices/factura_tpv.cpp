@@ -2,7 +2,7 @@
 // its satellites, and its stock.
 #include "business/invoices/factura_tpv.h"
 
-#include <cstdio>
+#include <stdexcept>
 
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
@@ -75,6 +75,11 @@ int TFacturaTPV::Insertar(TIBSQL& sql) {
 int TFacturaTPV::Modificar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
+  {
+    // The due date is written again: a collection made on it would be lost.
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (TieneCobrosTPV(query)) throw std::runtime_error(TextoCobrosTPV("modificar"));
+  }
   const int filas = EjecutarCabecera(sql, Declaracion().SqlModificar(), false);
   // No row: nothing of the invoice is written.
   if (filas == 0) return 0;
@@ -97,24 +102,9 @@ int TFacturaTPV::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
   {
     TIBQuery query(sql.Database(), sql.Transaction());
-    query.SQL().SetText(
-        "SELECT VT.VENCIMIENTO_\n"
-        "FROM VENCIMIENTOTPV VT\n"
-        "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_\n"
-        "WHERE (VT.SERIE_=:SERIE_ AND VT.FACTURA_=:FACTURA_) AND \n"
-        "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR "
-        "V.REMESADO='S')");
-    EnlazarClaves(query);
-    query.Open();
-    const bool cobrados = !query.Eof();
-    query.Close();
     // Checked before anything changes, so that a refusal leaves all as it was.
-    if (cobrados) {
-      char texto[128];
-      std::snprintf(texto, sizeof texto,
-                    "No se puede eliminar la factura %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
-                    Serie(), Datos().Numero);
-      Avisar(TNivelLog::Informacion, texto);
+    if (TieneCobrosTPV(query)) {
+      Avisar(TNivelLog::Informacion, TextoCobrosTPV("eliminar"));
       return 0;
     }
   }

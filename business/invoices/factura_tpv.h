@@ -70,9 +70,12 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   // The row, the lines, the due date held (charged to the customer) and the
   // payments; clears the new and modified flags. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
-  // The row; when it matched, the lines and payments rewritten and the due dates
-  // replaced by one for CUENTA when it is not 0. The new and modified flags stay.
-  // Returns the rows updated: 0 writes nothing else.
+  // Raises "No se puede modificar la factura … ya que tiene vencimientos cobrados
+  // y/o remesados" before anything is written when a stored due date was settled
+  // or remitted (TieneCobrosTPV). Else the row; when it matched, the lines and
+  // payments rewritten and the due dates replaced by one for CUENTA when it is not
+  // 0. The new and modified flags stay. Returns the rows updated: 0 writes
+  // nothing else.
   int Modificar(TIBSQL& sql) override;
   // Refuses (0, nothing changed) an invoice with a settled or remitted due date;
   // else deletes the lines with their property values, the due dates (off the
@@ -121,6 +124,7 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
  protected:
   const char* ColumnaNumero() const override { return "FACTURA_"; }
   const char* ConceptoVencimiento() const override { return "Vto. Fac TPV: "; }
+  const char* NombreDocumento() const override { return "la factura"; }
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
 
  private:

@@ -1,12 +1,17 @@
 #include "business/invoices/vencimientos_factura_lado.h"
 
+#include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
+#include "business/documents/albaran_venta.h"
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
+#include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/rtl/text_helpers.h"
@@ -26,11 +31,16 @@ std::string VencimientosFactura(const TLadoVencimientos& lado) {
 }  // namespace
 
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
+  // A settlement that names the movement it came from (an advance's receipt) is
+  // an application the removal gives back; one that names none is a collection.
+  const std::string liquidacion =
+      " FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=X.VENCIMIENTO_ AND M.NUMERO > 1 AND M.VTO_REF IS ";
   query.Close();
   query.SQL().SetText(std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla +
                       " X JOIN VENCIMIENTO V ON V.VENCIMIENTO_=X.VENCIMIENTO_ "
-                      "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (X." +
-                      lado.marca + "='S' OR V.REMESADO='S')");
+                      "WHERE (X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_) AND (V.REMESADO='S' OR (X." +
+                      lado.marca + "='S' AND NOT EXISTS (SELECT 1" + liquidacion + "NOT NULL)) OR EXISTS (SELECT 1" +
+                      liquidacion + "NULL))");
   Enlazar(query, factura);
   query.Open();
   const bool saldados = !query.Eof();
@@ -38,7 +48,49 @@ bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, T
   return saldados;
 }
 
-int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
+namespace {
+
+// What the invoice's instalments charged and settled, by party, taken off each
+// party's DEBE and HABER.
+template <class T, class FCodigo>
+void QuitarSaldos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, T& propio, FCodigo codigo) {
+  using C = std::remove_cvref_t<decltype(codigo(propio))>;
+  struct TSaldo {
+    C tercero;
+    double debe, haber;
+  };
+  std::vector<TSaldo> saldos;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    query.SQL().SetText(std::string("SELECT X.") + lado.tercero + ", SUM(M.DEBE), SUM(M.HABER) FROM " + lado.tabla +
+                        " X JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=X.VENCIMIENTO_ "
+                        "WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_ GROUP BY X." +
+                        lado.tercero);
+    Enlazar(query, factura);
+    for (query.Open(); !query.Eof(); query.Next()) {
+      const TField& tercero = query.Fields(0);
+      if (tercero.IsNull()) continue;
+      C c{};
+      if constexpr (std::is_integral_v<C>)
+        c = static_cast<C>(tercero.AsInteger());
+      else
+        c = tercero.AsString();
+      saldos.push_back({c, query.Fields(1).AsDouble(), query.Fields(2).AsDouble()});
+    }
+    query.Close();
+  }
+  for (const TSaldo& s : saldos) {
+    if (s.tercero == codigo(propio)) {
+      propio.SumarDebeHaber(sql, -s.debe, -s.haber);
+      continue;
+    }
+    T otro;
+    codigo(otro) = s.tercero;
+    otro.SumarDebeHaber(sql, -s.debe, -s.haber);
+  }
+}
+
+int EliminarVencimientos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
   const std::string vencimientos = VencimientosFactura(lado);
   TIBQuery query(sql.Database(), sql.Transaction());
   query.SQL().SetText(std::string("SELECT M.VTO_REF, M.NUM_REF, M.") + lado.liquidado +
@@ -88,6 +140,19 @@ int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TCla
   return filas;
 }
 
+}  // namespace
+
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TCliente& propio) {
+  QuitarSaldos(sql, lado, factura, propio, [](TCliente& c) -> std::int32_t& { return c.Datos().Cliente; });
+  return EliminarVencimientos(sql, lado, factura);
+}
+
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura,
+                                TProveedor& propio) {
+  QuitarSaldos(sql, lado, factura, propio, [](TProveedor& p) -> std::string& { return p.Datos().Proveedor; });
+  return EliminarVencimientos(sql, lado, factura);
+}
+
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura) {
   sql.Close();
   sql.SQL().SetText("DELETE FROM REFERENCIASVTO WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES=:es");
@@ -117,6 +182,27 @@ const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoCobro& anticipo) {
 }
 
 const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo) { return anticipo.GetDocumento(); }
+
+std::vector<std::unique_ptr<TVtoAnticipoCobro>> AnticiposVinculados(TAlbaranVenta& nota, TIBQuery& query) {
+  std::vector<std::unique_ptr<TVtoAnticipoCobro>> anticipos;
+  nota.CargarOrdenesReparacion(query);
+  for (const auto& orden : nota.OrdenesReparacion()) {
+    while (orden->Anticipos().GetCount() > 0) {
+      std::unique_ptr<TVtoAnticipoCobro> a = orden->Anticipos().Quitar(0);
+      // The order goes with the note: the advance names it by a header of its own.
+      a->SetOrdenReparacion(nullptr);
+      TSalidaAlmacen& documento = a->NuevoDocumentoPropio();
+      documento.Datos().Tipo = TOrdenReparacion::kTipoDocumento;
+      documento.GetSerie().Datos().Serie = orden->GetSerie().Datos().Serie;
+      documento.Datos().Numero = orden->Datos().Numero;
+      documento.NumeroCliente() = orden->NumeroCliente();
+      anticipos.push_back(std::move(a));
+    }
+  }
+  return anticipos;
+}
+
+std::vector<std::unique_ptr<TVtoAnticipoPago>> AnticiposVinculados(TAlbaranCompra&, TIBQuery&) { return {}; }
 
 void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota) {
   documento.NumeroCliente() = nota.NumeroCliente();

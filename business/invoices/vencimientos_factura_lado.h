@@ -9,13 +9,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/invoices/albaranes_factura.h"
 #include "platform/db/ibx.h"
 
+class TAlbaranCompra;
+class TAlbaranVenta;
+class TCliente;
 class TDocumento;
 class TEntradaAlmacen;
+class TProveedor;
 class TSalidaAlmacen;
 class TVencimientoCobro;
 class TVencimientoPago;
@@ -24,6 +29,7 @@ class TVtoAnticipoPago;
 
 struct TLadoVencimientos {
   const char* tabla;      // the instalments' own rows: VENCIMIENTOCOBRO, VENCIMIENTOPAGO
+  const char* tercero;    // their party's column: CLIENTE_, PROVEEDOR_
   const char* marca;      // their settled mark: COBRADO, PAGADO
   const char* liquidado;  // a settlement movement's amount: HABER, DEBE
   const char* es;         // REFERENCIASVTO.ES of the side: "S", "E"
@@ -35,6 +41,7 @@ struct TLadoVencimientos {
 };
 
 inline constexpr TLadoVencimientos kVencimientosCobro{"VENCIMIENTOCOBRO",
+                                                      "CLIENTE_",
                                                       "COBRADO",
                                                       "HABER",
                                                       "S",
@@ -44,6 +51,7 @@ inline constexpr TLadoVencimientos kVencimientosCobro{"VENCIMIENTOCOBRO",
                                                       "Cobro por Anticipo",
                                                       {"SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_"}};
 inline constexpr TLadoVencimientos kVencimientosPago{"VENCIMIENTOPAGO",
+                                                     "PROVEEDOR_",
                                                      "PAGADO",
                                                      "DEBE",
                                                      "E",
@@ -68,19 +76,32 @@ void CompletarVencimiento(TVencimientoPago& v, char marca, TIBQuery& fila);
 void CopiarTerceroDocumento(TSalidaAlmacen& documento, const TSalidaAlmacen& nota);
 void CopiarTerceroDocumento(TEntradaAlmacen& documento, const TEntradaAlmacen& nota);
 
+// The advances of the documents a delivery note bills, each with a header of
+// its own that names its document: a sales note's repair orders (kind 24),
+// loaded now; a purchase note bills none.
+std::vector<std::unique_ptr<TVtoAnticipoCobro>> AnticiposVinculados(TAlbaranVenta& nota, TIBQuery& query);
+std::vector<std::unique_ptr<TVtoAnticipoPago>> AnticiposVinculados(TAlbaranCompra& nota, TIBQuery& query);
 // An invoice's key as the statements below bind it.
 struct TClaveFactura {
   std::int32_t serie = 0;
   std::int32_t numero = 0;
 };
 
-// True when an instalment of the invoice is settled or remitted.
+// True when an instalment of the invoice was settled from outside the invoice:
+// remitted, holding a settlement movement that names no movement it came from (a
+// collection or payment; one that names an advance's receipt is an application
+// the removal gives back), or marked settled without any such application (the
+// advance instalment the invoice's advances settled is not). Such an invoice is
+// neither deleted nor given new instalments.
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura);
 // Gives every advance movement back what the instalments' settlements used (a
-// NULL used amount counting as 0), one statement each, then deletes the
-// instalments' movements, their own rows and their due dates; returns the due
-// dates deleted.
-int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura);
+// NULL used amount counting as 0), one statement each, takes what their
+// movements charged and settled off each party's DEBE and HABER (added, as the
+// writing added them: `propio` when it is the instalments' party, else a party
+// of that code), then deletes the instalments' movements, their own rows and
+// their due dates; returns the due dates deleted.
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TCliente& propio);
+int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TProveedor& propio);
 // Deletes the references the side's advances hold to the invoice.
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura);
 // Opens the invoice's instalments joined with their due dates, in number order.

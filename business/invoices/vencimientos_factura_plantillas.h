@@ -11,6 +11,7 @@
 // the caller, which rolls back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -241,6 +242,24 @@ void TomarAnticiposFactura(F& f, const TLadoVencimientos& lado, TIBSQL& sql) {
       }
       reescribir();
     }
+    // Advances of the documents the note bills (a sales note's repair orders),
+    // which the invoice's advance counts only for a note without an advance of
+    // its own; a due date taken already is not taken twice.
+    if (nota.Datos().AnticipoTotal == 0) {
+      bool alguno = false;
+      for (auto& vinculado : AnticiposVinculados(nota, query)) {
+        const std::int32_t vencimiento = vinculado->GetVencimiento();
+        if (std::any_of(tomados.begin(), tomados.end(),
+                        [&](const auto& t) { return t->GetVencimiento() == vencimiento; }))
+          continue;
+        auto& a = tomados.Agregar(std::move(vinculado));
+        a.SetSerieRef(serie);
+        a.SetFacturaRef(numero);
+        a.SetImporteRef(a.GetImporte());
+        alguno = true;
+      }
+      if (alguno) reescribir();
+    }
   }
 }
 
@@ -395,7 +414,8 @@ int TFacturaConVencimientos<F, L>::CargarVencimientos(TIBQuery& query) {
 
 template <class F, const TLadoVencimientos& L>
 int TFacturaConVencimientos<F, L>::EliminarVencimientos(TIBSQL& sql) {
-  const int filas = EliminarVencimientosFactura(sql, L, vencimientos_factura::Clave(Factura()));
+  const int filas =
+      EliminarVencimientosFactura(sql, L, vencimientos_factura::Clave(Factura()), Factura().TerceroVencimientos());
   Factura().LimpiarVencimientos();
   return filas;
 }

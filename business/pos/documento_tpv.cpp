@@ -2,7 +2,9 @@
 // point-of-sale due date and the customer's account kept in step with it.
 #include "business/documents/documento_tpv.h"
 
+#include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,30 @@ int TDocumentoTPV::ActualizarSaldoCliente(TIBSQL& sql) {
   const int filas = FVencimientoTPV->Insertar(sql);
   GetCliente().SumarDebeHaber(sql, FVencimientoTPV->Datos().Importe, 0);
   return filas;
+}
+
+bool TDocumentoTPV::TieneCobrosTPV(TIBQuery& query) const {
+  query.Close();
+  query.SQL().SetText(std::string("SELECT VT.VENCIMIENTO_\n"
+                                  "FROM VENCIMIENTOTPV VT\n"
+                                  "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_\n"
+                                  "WHERE VT.") +
+                      ColumnaNumero() + "=:" + ColumnaNumero() +
+                      " AND VT.SERIE_=:SERIE_ AND VT.CAJA_=:CAJA_ AND\n"
+                      "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR "
+                      "V.REMESADO='S')");
+  EnlazarClaves(query);
+  query.Open();
+  const bool cobrados = !query.Eof();
+  query.Close();
+  return cobrados;
+}
+
+std::string TDocumentoTPV::TextoCobrosTPV(const char* operacion) const {
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "No se puede %s %s %.4d/%.7d ya que tiene vencimientos cobrados y/o remesados",
+                operacion, NombreDocumento(), GetTurno().GetCaja().GetSerie().Datos().Serie, Datos().Numero);
+  return texto;
 }
 
 void TDocumentoTPV::EliminarVencimientosTPV(TIBSQL& sql) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/columnas_tpv.h"
 #include "business/documents/numeracion.h"
@@ -263,6 +264,11 @@ int TTicket::Insertar(TIBSQL& sql) { return InsertarTicket(sql, true); }
 int TTicket::Modificar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
+  {
+    // The due date is written again: a collection made on it would be lost.
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (TieneCobrosTPV(query)) throw std::runtime_error(TextoCobrosTPV("modificar"));
+  }
   const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlModificar());
   // No header row: nothing of the ticket is written.
   if (filas == 0) return 0;
@@ -289,6 +295,14 @@ int TTicket::Modificar(TIBSQL& sql) {
 int TTicket::Eliminar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
+  {
+    // Checked before anything changes, so that a refusal leaves all as it was.
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (TieneCobrosTPV(query)) {
+      Avisar(TNivelLog::Informacion, TextoCobrosTPV("eliminar"));
+      return 0;
+    }
+  }
   EliminarLineas(sql);
   EliminarFormasPago(sql);
   EliminarVencimientosTPV(sql);

@@ -99,16 +99,21 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // InsertarTicket(sql, true).
   int Insertar(TIBSQL& sql) override;
   // Removes the parked row the object mirrors (when `eliminarAparcado`), then the
-  // header, the lines, the due date it holds (charged to the customer) and the
-  // payments; returns the header rows inserted.
+  // header, the lines, the due date it holds (one for CUENTA made first when it
+  // holds none and CUENTA is not 0), charged to the customer, and the payments;
+  // returns the header rows inserted.
   int InsertarTicket(TIBSQL& sql, bool eliminarAparcado);
-  // Rewrites the header; when it matched a row, replaces the lines, payments and
-  // due dates (a new one for CUENTA when it is not 0). Returns the header rows
-  // updated: 0 writes nothing else.
+  // Raises "No se puede modificar el ticket … ya que tiene vencimientos cobrados
+  // y/o remesados" before anything is written when a stored due date was
+  // collected or remitted (TieneCobrosTPV). Else rewrites the header; when it
+  // matched a row, replaces the lines, payments and due dates (a new one for
+  // CUENTA when it is not 0). Returns the header rows updated: 0 writes nothing
+  // else.
   int Modificar(TIBSQL& sql) override;
-  // Deletes the lines with their property values, the payments, the due dates (off
-  // the customer's account) and the header; returns the header rows deleted. The
-  // TicketBAI record stays.
+  // Refuses (0, nothing changed) a ticket whose due date was collected or
+  // remitted. Else deletes the lines with their property values, the payments,
+  // the due dates (off the customer's account) and the header; returns the header
+  // rows deleted. The TicketBAI record stays.
   int Eliminar(TIBSQL& sql) override;
   // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
   // CAJA_ stands for the register's code while they are written. Returns the
@@ -262,6 +267,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
   const char* ColumnaNumero() const override { return "TICKET_"; }
   const char* ConceptoVencimiento() const override { return "Vto. Ticket: "; }
+  const char* NombreDocumento() const override { return "el ticket"; }
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
   // The lines into `tabla`, the counter from 0; returns the lines written.
   int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);

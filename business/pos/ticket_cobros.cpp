@@ -20,6 +20,8 @@ int TTicket::InsertarTicket(TIBSQL& sql, bool eliminarAparcado) {
   if (eliminarAparcado) EliminarAparcado(sql, true);
   const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlInsertar(), true);
   InsertarLineas(sql);
+  // The account charge is receivable from the start.
+  if (Datos().Cuenta != 0 && GetVencimientoTPV() == nullptr) CrearVencimientoTPV(Datos().Cuenta);
   ActualizarSaldoCliente(sql);
   InsertarFormasPago(sql);
   Guardado();

@@ -1,6 +1,6 @@
 #include "business/pos/vale.h"
 
-#include <algorithm>
+#include <stdexcept>
 
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
@@ -36,5 +36,7 @@ void TVale::TrasLimpiar() {
 }
 
 TVariant TVale::NuevoCodigo(TIBQuery& query) {
-  return TVariant(std::min<std::int64_t>(TObjetoGestion::NuevoCodigo(query).AsInt64(), kUltimoNumero));
+  const std::int64_t numero = TObjetoGestion::NuevoCodigo(query).AsInt64();
+  if (numero > kUltimoNumero) throw std::runtime_error(kSinNumeros);
+  return TVariant(numero);
 }

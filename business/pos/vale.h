@@ -30,9 +30,9 @@ struct TDatosVale {
 
 class TVale : public TObjetoDeclarado<TVale, TDatosVale> {
  public:
-  // Numbers stop here: with 1 to 9998 taken, NuevoCodigo answers it even when it
-  // is taken too, and the insert then fails on the key.
+  // Numbers stop here: with 1 to 9999 taken, NuevoCodigo raises kSinNumeros.
   static constexpr std::int32_t kUltimoNumero = 9999;
+  static constexpr const char* kSinNumeros = "No quedan números de vale libres";
 
   static const TRegistro<TVale>& Declaracion();
 
@@ -41,7 +41,7 @@ class TVale : public TObjetoDeclarado<TVale, TDatosVale> {
   // Limpiar's values keep the branch.
   void Limpiar() override;
   // The first number from 1 that no voucher holds (numbers of 0 or below
-  // ignored), at most kUltimoNumero.
+  // ignored); std::runtime_error(kSinNumeros) when it would pass kUltimoNumero.
   TVariant NuevoCodigo(TIBQuery& query) override;
 
   TCaja& GetCaja() { return FCaja; }

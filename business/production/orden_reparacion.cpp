@@ -343,20 +343,3 @@ int TOrdenReparacion::ActualizarAlbaran(TIBSQL& sql) {
   return filas;
 }
 
-int TOrdenReparacion::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {
-  SetNuevo(false);
-  SetModificado(false);
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE ORDEN_REPARACION SET \nSERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMERO\n"
-      "WHERE NUMERO_=:OLD_NUMERO AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_");
-  sql.ParamByName("NEW_SERIE").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("NEW_NUMERO").SetAsInteger(Datos().Numero);
-  sql.ParamByName("OLD_NUMERO").SetAsInteger(numeroAnterior);
-  sql.ParamByName("OLD_SERIE").SetAsInteger(serieAnterior);
-  sql.ParamByName("TIPO_").SetAsInteger(kTipoDocumento);
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  return filas;
-}

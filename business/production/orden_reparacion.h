@@ -180,8 +180,13 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The delivery-note link alone, with FINALIZADA, FACTURADA and TIMEUPDATE;
   // returns the rows updated.
   int ActualizarAlbaran(TIBSQL& sql);
-  // Moves the stored order from the old key to its current one; returns the rows
-  // updated. Database errors reach the caller.
+  // Moves the stored order from the old key to its current one with every row
+  // keyed by it, each by name: its jobs and their raw-material (with their
+  // property values), labour, machine and other-item rows, its attachments, its
+  // advances and the references of their uses, then the header; returns the
+  // header rows moved (0 when none had the old key). Needs the caller's active
+  // transaction; database errors reach the caller, a lock conflict as
+  // ERegistroOcupado.
   int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
 
  protected:

@@ -1,10 +1,13 @@
 // The jobs of a repair order: one ORDEN_TRABAJO row each (declared once below),
 // and the rows hanging on them, which are the jobs' own to write and load.
 #include <string>
+#include <vector>
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
+#include "business/core/ficheros.h"
 #include "business/documents/pagina_venta.h"
+#include "business/documents/renumeracion_almacen.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/linea_mano_obra.h"
@@ -152,4 +155,18 @@ int TOrdenReparacion::EliminarTrabajos(TIBSQL& sql) {
   int filas = 0;
   for (const std::string& tabla : tablas) filas = EliminarFilasDocumento(sql, tabla, clave, true);
   return filas;
+}
+
+int TOrdenReparacion::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {
+  SetNuevo(false);
+  SetModificado(false);
+  std::vector<TFilasDocumento> filas;
+  for (const std::string& tabla : TablasDeTrabajos()) filas.push_back({tabla, "TIPO_", "SERIE_", "NUMERO_", ""});
+  filas.push_back({GetFicheros()->GetTabla(), "TIPO_", "SERIE_", "NUMERO_", ""});
+  filas.push_back({"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", ""});
+  filas.push_back({"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES = 'S'"});
+  filas.push_back({"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES = 'S'"});
+  filas.push_back({"ORDEN_REPARACION", "TIPO_", "SERIE_", "NUMERO_", ""});
+  return MoverFilasDocumento(sql, filas, {kTipoDocumento, serieAnterior, numeroAnterior, ClaveSerie(), ClaveNumero()},
+                             GetDescripcion());
 }

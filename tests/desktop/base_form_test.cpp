@@ -364,19 +364,27 @@ class BaseFormExport : public ::testing::Test {
   TFormaPrueba form;
 };
 
-TEST_F(BaseFormExport, StringGridCopiesAllButTheHeaderAndLastRow) {
-  auto* sg = Nuevo<QTableWidget>(form.pnBaseMain, "sgTotales");
-  sg->setRowCount(4);
-  sg->setColumnCount(2);
-  const char* celdas[4][2] = {{"Concepto", "Importe"}, {"uno", "1.234,50 €"}, {"dos", "x"}, {"Total", "9"}};
-  for (int f = 0; f < 4; ++f)
-    for (int k = 0; k < 2; ++k) sg->setItem(f, k, new QTableWidgetItem(celdas[f][k]));
-  Exportar(sg);
-  EXPECT_EQ(form.Exportado.Titulo, "totales");
+// Row 0 holds the titles; each of the n rows under it is one row of the copy,
+// the last one too.
+TEST_F(BaseFormExport, StringGridCopiesEveryRowUnderTheHeader) {
   using F = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(form.Exportado.Filas, (F{{"uno", "1234,5"}, {"dos", "x"}}));
-  EXPECT_EQ(form.pbProgreso->value(), 0);
-  EXPECT_TRUE(form.sbPanel3->text().isEmpty());
+  const F celdas = {{"Concepto", "Importe"}, {"uno", "1.234,50 €"}, {"dos", "x"}, {"Total", "9"}};
+  for (int filas : {1, 2, 4}) {
+    SCOPED_TRACE(filas);
+    auto* sg = Nuevo<QTableWidget>(form.pnBaseMain, "sgTotales");
+    sg->setRowCount(filas);
+    sg->setColumnCount(2);
+    for (int f = 0; f < filas; ++f)
+      for (int k = 0; k < 2; ++k) sg->setItem(f, k, new QTableWidgetItem(QString::fromStdString(celdas[f][k])));
+    form.Exportado = {};
+    Exportar(sg);
+    EXPECT_EQ(form.Exportado.Titulo, "totales");
+    const F esperadas = {{"uno", "1234,5"}, {"dos", "x"}, {"Total", "9"}};
+    EXPECT_EQ(form.Exportado.Filas, F(esperadas.begin(), esperadas.begin() + (filas - 1)));
+    EXPECT_EQ(form.pbProgreso->value(), 0);
+    EXPECT_TRUE(form.sbPanel3->text().isEmpty());
+    delete sg;
+  }
 }
 
 TEST_F(BaseFormExport, ListViewColumnsTitlesAndTypes) {

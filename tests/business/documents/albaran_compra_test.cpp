@@ -187,9 +187,13 @@ TEST_F(AlbaranCompraTest, TheWriteChecksSettleRefuseOrPass) {
   auto n = conAnticipo(100.004);
   TIBQuery q(Sql().Database(), Sql().Transaction());
   n->CalcularTotales(q);
+  // The invoice's columns are left to the invoice, whatever the note holds.
+  n->Datos().Factura = 7;
+  n->Datos().SerieFac = 3;
+  n->Datos().FechaFac = 46083;
   n->Insertar(Sql());
-  EXPECT_EQ(Cabecera("PAGADO, FORMAPAGO_, CCARTANTICIPO, PORRETENCION, SERVIDO, PEDIDO", 70),
-            (TFilas{{"S", "NULL", "NULL", "0", "0", "0"}}));
+  EXPECT_EQ(Cabecera("PAGADO, FORMAPAGO_, CCARTANTICIPO, PORRETENCION, SERVIDO, PEDIDO, FACTURA_, SERIEFAC_, FECHAFAC", 70),
+            (TFilas{{"S", "NULL", "NULL", "0", "0", "0", "NULL", "NULL", "NULL"}}));
 }
 
 TEST_F(AlbaranCompraTest, NumberZeroTakesTheFirstFreeNumberFromTheCounter) {
@@ -218,6 +222,32 @@ TEST_F(AlbaranCompraTest, AnUpdateThatLostTheLastLineDeletesItAndKeepsTheRest) {
   EXPECT_EQ(Filas("SELECT NUM_LIN, CONCEPTO FROM LINEAENTRADA" + DeNota(80) + " ORDER BY NUM_LIN"),
             (TFilas{{"0", "L0"}, {"1", "cambiada"}}));
   EXPECT_EQ(Cabecera("REFERENCIA, NUMLINEAS", 80), (TFilas{{"R", "2"}}));
+}
+
+// Each line is written back with the packages and the purchase factor it was
+// stored with: a line whose values match one of the article's breakdowns keeps
+// its own factor, not the one the breakdown's master row holds.
+TEST_F(AlbaranCompraTest, AnUpdateWritesBackThePackagesAndTheFactorOfEachLine) {
+  Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_) VALUES (10, 1, 55, 'P001', '01')");
+  Exec("UPDATE DESGLOSE SET FACTORCOMPRA = 1 WHERE ARTICULO_ = 'CAMISA'");
+  LineaGuardada(55, 0, "CAMISA", "01", 4, 0, 0, {{"COLOR", "ROJO", 1}, {"TALLA", "S", 1}});
+  LineaGuardada(55, 1, "CAMISA", "01", 4, 0, 0, {{"COLOR", "VERDE", 0}, {"TALLA", "L", 0}});
+  LineaGuardada(55, 2, "SIMPLE", "01", 1, 0, 0);
+  const TFilas guardadas = {{"0", "3", "2.5"}, {"1", "1", "6"}, {"2", "7", "4"}};
+  for (const auto& f : guardadas)
+    Exec("UPDATE LINEAENTRADA SET BULTOSLIN = " + f[1] + ", FACTORC = " + f[2] + DeNota(55) + " AND NUM_LIN = " + f[0]);
+  const std::string lineas = "SELECT NUM_LIN, BULTOSLIN, FACTORC FROM LINEAENTRADA" + DeNota(55) + " ORDER BY NUM_LIN";
+  ASSERT_EQ(Filas(lineas), guardadas);
+
+  auto n = Nota(55);
+  ASSERT_EQ(n->Consultar(Query()), 1);
+  const TDesglose* casado = n->Lineas().GetItem(0).GetArticulo().GetDesgloses().GetSeleccionado();
+  ASSERT_NE(casado, nullptr);
+  EXPECT_EQ(casado->Datos().Desglose, 1) << "the article's own breakdown";
+  EXPECT_EQ(n->Lineas().GetItem(0).FactorLado(), 2.5);
+  EXPECT_EQ(n->Lineas().GetItem(2).Datos().BultosLin, 7);
+  EXPECT_EQ(n->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(lineas), guardadas);
 }
 
 TEST_F(AlbaranCompraTest, AnUpdateLeavesTheAdvanceLinkAndTheInvoiceMarksAsStored) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "business/ledger/anticipos.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
@@ -93,6 +94,39 @@ TEST_F(AlbaranVentaEscrituraTest, EachLineKeepsItsOwnIntrastatRowANewOneTakesThe
   Linea(*a, "SIMPLE", 4).GetArticulo().Datos().IntstCn8 = 61091000;
   EXPECT_EQ(a->Modificar(Sql()), 1);
   EXPECT_EQ(Filas(filas), (TFilas{guardada[0], {"2", "FOB", "12", "4", "0", "2", "61091000"}}));
+}
+
+// What a line's row keeps beyond what the line writes (its picture, its rebate,
+// the quantity bought for it) stays with the line when lines are removed or
+// reordered, never with the row number.
+TEST_F(AlbaranVentaEscrituraTest, RowBoundValuesFollowTheirLineWhenLinesAreRemovedOrReordered) {
+  struct TCaso {
+    const char* nombre;
+    std::function<void(TAlbaranVenta&)> cambiar;
+    TFilas esperado;  // NUM_LIN, CANTIDAD, picture, rebate code and amount, bought quantity
+  };
+  const std::vector<TCaso> casos = {
+      {"the middle line removed", [](TAlbaranVenta& a) { a.Lineas().Extraer(1); },
+       {{"0", "1", "IMG0", "10", "0.5", "1"}, {"1", "3", "IMG2", "12", "2.5", "3"}}},
+      {"the last line moved first", [](TAlbaranVenta& a) { a.Lineas().Mover(2, 0); },
+       {{"0", "3", "IMG2", "12", "2.5", "3"}, {"1", "1", "IMG0", "10", "0.5", "1"}, {"2", "2", "IMG1", "11", "1.5", "2"}}},
+  };
+  std::int32_t numero = 63;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TresLineas(++numero);
+    for (const int lin : {0, 1, 2})
+      Exec("UPDATE LINEASALIDA SET LSIMG = 'IMG" + std::to_string(lin) + "', RAPEL_CODIGO = " +
+           std::to_string(10 + lin) + ", RAPEL_GENERADO = " + std::to_string(lin) + ".5, CANT_COMPRADA = " +
+           std::to_string(lin + 1) + DeNota(numero) + " AND NUM_LIN = " + std::to_string(lin));
+    auto a = Cargada(numero);
+    ASSERT_EQ(a->Lineas().GetCount(), 3);
+    c.cambiar(*a);
+    EXPECT_EQ(a->Modificar(Sql()), 1);
+    EXPECT_EQ(Filas("SELECT NUM_LIN, CANTIDAD, CAST(LSIMG AS VARCHAR(8)), RAPEL_CODIGO, RAPEL_GENERADO, CANT_COMPRADA "
+                    "FROM LINEASALIDA" + DeNota(numero) + " ORDER BY NUM_LIN"),
+              c.esperado);
+  }
 }
 
 // A stored order or quote keeps its advance rows through the note's update.

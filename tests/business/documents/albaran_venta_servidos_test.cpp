@@ -8,6 +8,7 @@
 
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
+#include "business/parties/direccion_envio.h"
 #include "business/parties/posible_cliente.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
 
@@ -110,8 +111,9 @@ TEST_F(AlbaranVentaServidosTest, ActualizarNumeracionMovesTheNoteWithEveryRowKey
 }
 
 // Serving order lines: the first builds and stores the note's header, each takes
-// the quantity into a new line and raises the order line's served quantity, with
-// the two reference rows; another customer's order and a served line give 0.
+// the quantity into a new line (a copy of the order line as it was before this
+// serving) and raises the order line's served quantity, with the two reference
+// rows; another customer's order and a served line give 0.
 TEST_F(AlbaranVentaServidosTest, TraspasarLineaServesOrderLinesIntoOneNote) {
   Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CEE) VALUES (901, 'Otro', 'N')");
   for (const std::int32_t cliente : {kCliente, 901}) {
@@ -147,8 +149,11 @@ TEST_F(AlbaranVentaServidosTest, TraspasarLineaServesOrderLinesIntoOneNote) {
             (TFilas{{"0", "2", "2"}, {"1", "5", "1"}}));
   EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 10 AND NUMERO_ = " + clave + " AND TIPO_REF = 9"), 2);
   EXPECT_EQ(Contar("FROM REFERENCIASSALIDA WHERE TIPO_ = 9 AND NUMERO_ = 3 AND TIPO_REF = 10"), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(nota.Lineas().GetItem(i).Datos().Servido, 0) << "served before: nothing";
   EXPECT_EQ(nota.Modificar(Sql()), 1);
-  EXPECT_EQ(Contar("FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMERO_ = " + clave), 2);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, SERVIDO FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMERO_ = " + clave +
+                  " ORDER BY 1"),
+            (TFilas{{"0", "0"}, {"1", "0"}}));
 }
 
 // An order addressed to a prospect: serving its first line makes the prospect a
@@ -192,6 +197,27 @@ TEST_F(AlbaranVentaServidosTest, ServingAProspectsOrderMakesTheProspectTheNotesC
   EXPECT_EQ(Filas("SELECT NOMBRE, NIF, POBLACION FROM CLIENTE WHERE CLIENTE_ = 4"),
             (TFilas{{"Posible Siete", "P7", "Villa"}}));
   EXPECT_EQ(Valor("SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_ = 900"), "Cliente Actual") << "the stored customer stays";
+}
+
+// The short re-read of a note's header brings its shipping address, and no line.
+TEST_F(AlbaranVentaServidosTest, ConsultarCabeceraReadsTheShippingAddress) {
+  auto nota = Nota(30);
+  Linea(*nota, "SIMPLE");
+  nota->Insertar(Sql());
+  Exec("UPDATE SALIDAALMACEN SET ENVIO_DIRECCION = 'Muelle 4', ENVIO_POBLACION = 'Gijón', ENVIO_CPOSTAL = '33201', "
+       "ENVIO_TELEFONO1 = '985000000', REFERENCIA = 'R30' WHERE TIPO_ = 10 AND SERIE_ = 90 AND NUMEROSALIDA_ = 30");
+  TAlbaranVenta corta;
+  corta.SetTipoAlbaran();
+  corta.GetSerie().Datos().Serie = 90;
+  corta.Datos().Numero = 30;
+  EXPECT_EQ(corta.ConsultarCabecera(Query()), 1);
+  const TDatosDireccionEnvio& envio = corta.GetDireccionEnvio().Datos();
+  EXPECT_EQ(envio.Direccion, "Muelle 4");
+  EXPECT_EQ(envio.Poblacion, "Gijón");
+  EXPECT_EQ(envio.CPostal, "33201");
+  EXPECT_EQ(envio.Telefono1, "985000000");
+  EXPECT_EQ(corta.Datos().Referencia, "R30");
+  EXPECT_EQ(corta.Lineas().GetCount(), 0);
 }
 
 TEST_F(AlbaranVentaServidosTest, TraspasarLineaWithoutAnActiveTransactionRaisesBeforeAnything) {

@@ -144,7 +144,9 @@ TEST_F(DemoComprasTest, TheNoteOfAnOrderWritesTheOrdersServedState) {
   Sql().Transaction()->StartTransaction();
 }
 
-TEST_F(DemoComprasTest, TheDemoReverseChargeInvoiceLoadsWithItsNoteAndInstalmentsAndKeepsItsPaidOne) {
+// Its first instalment was paid by the note's advance alone: the delete gives the
+// advance back rather than refusing; a payment of the second refuses it.
+TEST_F(DemoComprasTest, TheDemoReverseChargeInvoiceLoadsWithItsNoteAndInstalmentsAndGivesItsAdvanceBack) {
   TFacturaEntradaAlmacen f;
   f.GetSerie().Datos().Serie = 1;
   f.Datos().Numero = 4;
@@ -158,8 +160,18 @@ TEST_F(DemoComprasTest, TheDemoReverseChargeInvoiceLoadsWithItsNoteAndInstalment
   f.CalcularTotales(Query());
   EXPECT_EQ(f.Datos().ImporteTotal, 120);
   EXPECT_EQ(f.Datos().TotalIva, 0);
-  EXPECT_EQ(f.Eliminar(Sql()), 0) << "its advance instalment is paid";
+  Exec("UPDATE VENCIMIENTOPAGO SET PAGADO = 'S' WHERE VENCIMIENTO_ = 9113");
+  EXPECT_EQ(f.Eliminar(Sql()), 0) << "its second instalment is paid";
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOPAGO WHERE SERIE_ = 1 AND FACTURA_ = 4")[0][0], "2");
+  Exec("UPDATE VENCIMIENTOPAGO SET PAGADO = 'N' WHERE VENCIMIENTO_ = 9113");
+  EXPECT_EQ(f.Eliminar(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOPAGO WHERE SERIE_ = 1 AND FACTURA_ = 4")[0][0], "0");
+  EXPECT_EQ(Filas("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9111 AND NUMERO = 2")[0][0], "0")
+      << "the advance is free again";
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM PROVEEDOR WHERE PROVEEDOR_ = 'P003'"),
+            (std::vector<std::vector<std::string>>{{"0", "0", "0"}}));
+  EXPECT_EQ(Filas("SELECT FACTURADO, FACTURA_ FROM ENTRADAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1 AND NUMEROENTRADA_ = 6"),
+            (std::vector<std::vector<std::string>>{{"N", "NULL"}}));
 }
 
 }  // namespace

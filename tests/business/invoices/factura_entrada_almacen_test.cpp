@@ -221,7 +221,9 @@ TEST_F(FacturaEntradaAlmacenTest, InsertWritesThePaymentAccountsNullRulesAndLoad
     EXPECT_EQ(leida.GetReferencia(), "FRA-7");
     EXPECT_EQ(leida.Datos().ImporteTotal, 121);
     EXPECT_TRUE(leida.Datos().Cobrado);
-    EXPECT_EQ(leida.Datos().AnticipoFac, 0) << "written, never read back";
+    EXPECT_EQ(leida.Datos().AnticipoFac, 3);
+    EXPECT_EQ(leida.Datos().PorRetencion, 0) << "a new invoice withholds nothing";
+    EXPECT_EQ(leida.Datos().CCartAnticipo, "0");
     EXPECT_EQ(leida.GetBanco().Datos().Entidad, c.entidad);
     EXPECT_EQ(leida.GetCuentaBancaria().Datos().Cuenta, c.cuenta);
     EXPECT_EQ(leida.Datos().XmlEFactura, "<xml/>");

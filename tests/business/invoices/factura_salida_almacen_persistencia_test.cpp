@@ -4,6 +4,7 @@
 // instalments.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "business/catalogue/iva.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
+#include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
@@ -147,6 +149,58 @@ TEST_F(FacturaPersistenciaTest, InsertWritesTheNullRulesAndLoadsBack) {
   }
 }
 
+// What the ERP stored in ANTICIPOFAC, CCARTANTICIPO and PORRETENCION comes back
+// from a load and is written back by the update, on both sides (a NULL account
+// stays NULL).
+TEST_F(FacturaPersistenciaTest, StoredAdvanceAccountAndWithholdingSurviveALoadAndAnUpdate) {
+  struct TCaso {
+    const char* nombre;
+    const char* tabla;
+    const char* fila;  // the row's key, party and the three columns
+    std::function<int()> cargarYModificar;
+  };
+  const auto venta = [] {
+    TFacturaSalidaAlmacen f;
+    f.GetSerie().Datos().Serie = kSerie;
+    f.Datos().Numero = 70;
+    if (f.Consultar(Query()) != 1) return 0;
+    EXPECT_EQ(f.Datos().AnticipoFac, 7.5);
+    EXPECT_EQ(f.Datos().CCartAnticipo, "4380001");
+    EXPECT_EQ(f.Datos().PorRetencion, 15);
+    return f.Modificar(Sql());
+  };
+  const auto compra = [] {
+    TFacturaEntradaAlmacen f;
+    f.GetSerie().Datos().Serie = kSerie;
+    f.Datos().Numero = 70;
+    if (f.Consultar(Query()) != 1) return 0;
+    return f.Modificar(Sql());
+  };
+  const std::vector<TCaso> casos = {
+      {"sales", "FACTURA WHERE SERIE_ = 73 AND FACTURA_ = 70",
+       "INSERT INTO FACTURA (SERIE_, FACTURA_, CLIENTE_, ANTICIPOFAC, CCARTANTICIPO, PORRETENCION) "
+       "VALUES (73, 70, 900, 7.5, '4380001', 15)",
+       venta},
+      {"purchase", "FACTURACOMPRA WHERE SERIEFAC_ = 73 AND FACTURA_ = 70",
+       "INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, PROVEEDOR_, ANTICIPOFAC, CCARTANTICIPO, PORRETENCION) "
+       "VALUES (73, 70, 'P56', 7.5, '4380001', 15)",
+       compra},
+      {"purchase without an account", "FACTURACOMPRA WHERE SERIEFAC_ = 73 AND FACTURA_ = 70",
+       "INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, PROVEEDOR_, ANTICIPOFAC, CCARTANTICIPO, PORRETENCION) "
+       "VALUES (73, 70, 'P56', 7.5, NULL, 15)",
+       compra},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Deshacer();
+    Exec(c.fila);
+    const std::string select = std::string("SELECT ANTICIPOFAC, CCARTANTICIPO, PORRETENCION FROM ") + c.tabla;
+    const auto guardado = Filas(select);
+    EXPECT_EQ(c.cargarYModificar(), 1);
+    EXPECT_EQ(Filas(select), guardado);
+  }
+}
+
 TEST_F(FacturaPersistenciaTest, InsertLinksItsNotesAndRecomputesCollected) {
   auto cobrada = NotaGuardada(1, true);
   auto pendiente = NotaGuardada(2, false);
@@ -205,6 +259,27 @@ TEST_F(FacturaPersistenciaTest, UpdateRelinksTheNotesAndWritesCollectedOnlyWitho
                                                                      {"2", "NULL", "NULL", "N", "N", "N"},
                                                                      {"3", "73", "20", "S", "N", "S"}}));
   }
+}
+
+// An update unlinks only the notes it no longer lists (not finished any more);
+// the notes it keeps stay finished as they were.
+TEST_F(FacturaPersistenciaTest, AnUpdateLeavesTheKeptNotesFinishedAsItFoundThem) {
+  auto primera = NotaGuardada(1, false);
+  auto segunda = NotaGuardada(2, false);
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
+  ASSERT_EQ(f.AnadirAlbaran(segunda.get(), Query()), 1);
+  Rellenar(f, 21);
+  ASSERT_EQ(f.Insertar(Sql()), 1);
+  Exec("UPDATE SALIDAALMACEN SET FINALIZADO = 'S' WHERE SERIE_ = 73");
+
+  // The first note kept, the second left out.
+  f.LimpiarLineas();
+  primera->Datos().Facturado = false;
+  ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
+  EXPECT_EQ(f.Modificar(Sql()), 1);
+  EXPECT_EQ(Filas(kNotas), (std::vector<std::vector<std::string>>{{"1", "73", "21", "S", "S", "N"},
+                                                                   {"2", "NULL", "NULL", "N", "N", "N"}}));
 }
 
 TEST_F(FacturaPersistenciaTest, ALoadedInvoiceUpdatedKeepsItsAdvanceAndTerminal) {

@@ -3,6 +3,7 @@
 // references of its advances, the e-invoicing record and the two flags.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,71 @@ TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnc
   EXPECT_EQ(leida.GetAnticipo(1).GetVencimiento(), 9802);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Tipo, 9);
   EXPECT_EQ(leida.GetAnticipo(1).GetDocumento()->Datos().Numero, 5);
+}
+
+// The repair orders a note bills are its linked documents: with no advance of
+// the note's own, an order's advance is the invoice's, referred to it under the
+// order's key (kind 24), and settles the advance instalment; a note with an
+// advance of its own leaves the orders' advances alone, as the invoice's advance
+// does not count them.
+TEST_F(FacturaVencimientosTest, TheAdvanceOfARepairOrderItsNoteBillsSettlesTheAdvanceInstalment) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
+  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
+  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 21, 975, '2026-01-05')");
+  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, "
+       "ANTICIPOTOTAL) VALUES (24, 74, 30, 975, 10, 74, 21, 40)");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-02', 40, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 975, 74, 30, 24, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9803, 1, 'C', 40, 0, 'A')");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
+       "VALUES (9803, 2, '2026-01-02', 'C', 97, 0, 40, 'A', 0)");
+
+  auto nota = std::make_unique<TAlbaranVenta>();
+  nota->SetTipoAlbaran();
+  nota->GetSerie().Datos().Serie = 74;
+  nota->Datos().Numero = 21;
+  nota->NumeroCliente() = 975;
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+  ASSERT_EQ(f.Datos().AnticipoTotal, 40) << "the order's advance counted";
+  Factura(f, 13).Datos().FechaCierre = 46030;
+  f.Datos().ImporteTotal = 100;
+  f.Vencimientos().Agregar(Nuevo(60, 2, "Vto. 2"));
+  f.Vencimientos().Agregar(Nuevo(40, 1, "Cobro por Anticipo"));
+  EXPECT_EQ(f.GuardarVencimientos(Sql(), true), 2);
+  nota->SetFactura(nullptr);
+
+  EXPECT_EQ(Filas("SELECT C.NUMERO, C.COBRADO FROM VENCIMIENTOCOBRO C WHERE C.SERIE_ = 74 AND C.FACTURA_ = 13 "
+                  "ORDER BY C.NUMERO"),
+            (TFilas{{"1", "S"}, {"2", "N"}}));
+  EXPECT_EQ(Filas("SELECT M.NUMERO, M.DEBE, M.HABER, M.VTO_REF, M.NUM_REF FROM MOVIMIENTOCARTERA M "
+                  "JOIN VENCIMIENTOCOBRO C ON C.VENCIMIENTO_ = M.VENCIMIENTO_ WHERE C.SERIE_ = 74 AND C.FACTURA_ = 13 "
+                  "AND C.NUMERO = 1 ORDER BY M.NUMERO"),
+            (TFilas{{"1", "40", "0", "NULL", "NULL"}, {"2", "0", "40", "9803", "2"}}));
+  EXPECT_EQ(db_->Valor("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803 AND NUMERO = 2"), "40");
+  EXPECT_EQ(Filas("SELECT SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES "
+                  "FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 9803"),
+            (TFilas{{"74", "30", "24", "NULL", "74", "NULL", "13", "40", "S"}}));
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), (TFilas{{"100", "40", "60"}}));
+  ASSERT_EQ(f.ReferenciasVto().GetCount(), 1);
+  EXPECT_EQ(f.ReferenciasVto().GetItem(0).GetDocumento()->Datos().Tipo, 24);
+
+  // The note with an advance of its own: the order's advance is not taken.
+  Exec("UPDATE SALIDAALMACEN SET ANTICIPOTOTAL = 25 WHERE SERIE_ = 74 AND NUMEROSALIDA_ = 21");
+  nota->Datos().Facturado = false;
+  nota->Datos().AnticipoTotal = 25;
+  TFacturaSalidaAlmacen otra;
+  ASSERT_EQ(otra.AnadirAlbaran(nota.get(), Query()), 1);
+  ASSERT_EQ(otra.Datos().AnticipoTotal, 25);
+  Factura(otra, 14).Datos().FechaCierre = 46030;
+  otra.Datos().ImporteTotal = 100;
+  otra.Vencimientos().Agregar(Nuevo(75, 2, "Vto. 2"));
+  otra.Vencimientos().Agregar(Nuevo(25, 1, "Cobro por Anticipo"));
+  EXPECT_EQ(otra.GuardarVencimientos(Sql(), true), 2);
+  nota->SetFactura(nullptr);
+  EXPECT_EQ(otra.ReferenciasVto().GetCount(), 0);
+  EXPECT_EQ(db_->Valor("SELECT COUNT(*) FROM REFERENCIASVTO WHERE FACTURA_REF = 14"), "0");
+  EXPECT_EQ(db_->Valor("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803 AND NUMERO = 2"), "40");
 }
 
 // Two transactions writing instalments for one customer at once: the second

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "business/catalogue/combinado.h"
@@ -330,7 +331,7 @@ TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
   EXPECT_EQ(leida->GetCount(), 0);
 }
 
-TEST_F(FacturaTPVTest, ADeleteIsRefusedForASettledOrRemittedDueDate) {
+TEST_F(FacturaTPVTest, ARewriteAndADeleteAreRefusedForASettledOrRemittedDueDate) {
   for (const char* caso : {"settled", "remitted"}) {
     SCOPED_TRACE(caso);
     auto f = Nueva(32, kOtroCliente);
@@ -345,6 +346,18 @@ TEST_F(FacturaTPVTest, ADeleteIsRefusedForASettledOrRemittedDueDate) {
     else
       Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ = " + vencimiento);
     const TFilas antes = Saldo(kOtroCliente);
+    const TFilas movimientos = Filas("SELECT NUMERO, DEBE, HABER FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " +
+                                     vencimiento + " ORDER BY NUMERO");
+    try {
+      f->Modificar(Sql());
+      ADD_FAILURE() << "the rewrite went on";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "No se puede modificar la factura 0001/0000032 ya que tiene vencimientos cobrados y/o "
+                             "remesados");
+    }
+    EXPECT_EQ(Filas("SELECT NUMERO, DEBE, HABER FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " + vencimiento +
+                    " ORDER BY NUMERO"),
+              movimientos);
     EXPECT_EQ(f->Eliminar(Sql()), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM FACTURA" + Clave(32)), "1");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAFACTURA" + Clave(32)), "1");

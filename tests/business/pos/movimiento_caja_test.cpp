@@ -364,7 +364,7 @@ TEST_F(MovimientoCajaTest, APaymentThatFailsAfterTheRowIsRolledBackWithTheCounte
   auto turno = Turno();
   auto m = Nuevo(*turno);
   Pago(*m, 1, "Efectivo", "", 1);
-  Pago(*m, 99, "Sin forma de pago", "", 2);  // no such payment method: its row fails
+  Pago(*m, 4, std::string(61, 'x'), "", 2);  // longer than DESCFORMAPAGO: its row fails
   EXPECT_THROW(m->Insertar(Sql()), EIBError);
   EXPECT_EQ(Contador(kSerie), "2") << "the row and the counter were written before the failure";
   Deshacer();

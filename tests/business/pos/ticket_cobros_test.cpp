@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "business/ledger/vencimiento_tpv.h"
@@ -109,6 +110,66 @@ TEST_F(TicketCobrosTest, EachUpdateReplacesTheDueDatesAndTheBalanceFollows) {
   EXPECT_EQ(leido->GetVencimientoTPV()->GetCliente().Datos().Cliente, kCliente);
 }
 
+// A ticket charged to the account owes its due date from the insert on.
+TEST_F(TicketCobrosTest, AnAccountChargeIsReceivableFromTheInsert) {
+  auto t = Nuevo(215);
+  Linea(*t, "CAFE", 10, 1.25);
+  t->Datos().Cuenta = 12.5;
+  ASSERT_EQ(t->Insertar(Sql()), 1);
+  EXPECT_EQ(Vencimientos(215), (TFilas{{"12.5", "1", "Vto. Ticket: 002/0001/0000215", "701"}}));
+  EXPECT_EQ(Saldo(), (TFilas{{"12.5", "0", "12.5"}}));
+  auto leido = Nuevo(215);
+  ASSERT_EQ(leido->Consultar(Query()), 1);
+  ASSERT_NE(leido->GetVencimientoTPV(), nullptr);
+  EXPECT_EQ(leido->GetVencimientoTPV()->Datos().Importe, 12.5);
+
+  auto sinCuenta = Nuevo(216);
+  sinCuenta->Insertar(Sql());
+  EXPECT_EQ(Vencimientos(216), TFilas{}) << "nothing charged, nothing owed";
+}
+
+// The charge collected at the till (a settlement naming the cash movement) or
+// remitted: a rewrite raises and a delete answers 0, and neither touches the due
+// date, its movements or the balance.
+TEST_F(TicketCobrosTest, ACollectedChargeRefusesTheRewriteAndTheDelete) {
+  for (const char* caso : {"collected at the till", "remitted"}) {
+    SCOPED_TRACE(caso);
+    Deshacer();
+    auto t = Nuevo(217);
+    Linea(*t, "CAFE", 10, 1.25);
+    t->Datos().Cuenta = 12.5;
+    ASSERT_EQ(t->Insertar(Sql()), 1);
+    const std::string vencimiento = Valor("SELECT VENCIMIENTO_ FROM VENCIMIENTOTPV WHERE TICKET_ = 217");
+    if (std::string(caso) == "remitted") {
+      Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ = " + vencimiento);
+    } else {
+      Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER, SUBTIPO, SERIE_MOV_, MOVIMIENTOCAJA_) "
+           "VALUES (" + vencimiento + ", 2, 'C', 12.5, 'T', 1, 7)");
+      Exec("UPDATE CLIENTE SET HABER = 12.5, SALDO = 0 WHERE CLIENTE_ = 701");
+    }
+    const TFilas saldo = Saldo();
+    const std::string movimientos = "SELECT NUMERO, DEBE, HABER, MOVIMIENTOCAJA_ FROM MOVIMIENTOCARTERA "
+                                    "WHERE VENCIMIENTO_ = " + vencimiento + " ORDER BY NUMERO";
+    const TFilas antes = Filas(movimientos);
+
+    t->Datos().Cuenta = 12.5;
+    Linea(*t, "LECHE", 1, 0.5);
+    try {
+      t->Modificar(Sql());
+      ADD_FAILURE() << "the rewrite went on";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "No se puede modificar el ticket 0001/0000217 ya que tiene vencimientos cobrados y/o "
+                             "remesados");
+    }
+    EXPECT_EQ(t->Eliminar(Sql()), 0);
+    EXPECT_EQ(Filas(movimientos), antes);
+    EXPECT_EQ(Vencimientos(217), (TFilas{{"12.5", "1", "Vto. Ticket: 002/0001/0000217", "701"}}));
+    EXPECT_EQ(Saldo(), saldo);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 217"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET WHERE TICKET_ = 217"), "1");
+  }
+}
+
 TEST_F(TicketCobrosTest, ACustomerHeldByItsKeyAloneLeavesTheStoredBalanceRight) {
   auto t = Nuevo(220, kCaja, kOtroCliente);  // DEBE 100, HABER 40 stored
   t->GetCliente().Datos().Debe = 0;
@@ -167,7 +228,7 @@ TEST_F(TicketCobrosTest, AFailureReachesTheCallerAndTheRollbackLeavesNothing) {
   auto t = Nuevo(230);
   Linea(*t, "CAFE", 1, 1.3);
   t->CrearVencimientoTPV(1.3);
-  Pago(*t, 99, "No existe", "", 1.3);
+  Pago(*t, 4, std::string(61, 'x'), "", 1.3);  // longer than DESCFORMAPAGO: its row fails
   EXPECT_THROW(t->Insertar(Sql()), EIBError);
   Deshacer();
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET WHERE TICKET_ = 230"), "0");

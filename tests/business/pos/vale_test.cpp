@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,14 @@ TEST_F(ValeTest, NewNumbersAreTheFirstGapUpToTheLastNumber) {
   TVale v;
   EXPECT_EQ(v.NuevoCodigo(Query()).AsInt64(), 9999);
   Numerados(9999, 9999);
-  EXPECT_EQ(v.NuevoCodigo(Query()).AsInt64(), 9999) << "even when it is taken";
-  v.SetCodigo(TVariant(9999));
-  EXPECT_THROW(v.Insertar(Sql()), EIBError) << "the insert then fails on the key";
+  try {
+    v.NuevoCodigo(Query());
+    ADD_FAILURE() << "a number past the last was handed out";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "No quedan números de vale libres");
+  }
+  Exec("DELETE FROM VALE WHERE VALE_ = 4321");
+  EXPECT_EQ(v.NuevoCodigo(Query()).AsInt64(), 4321) << "a gap below the last number is still handed out";
 }
 
 TEST_F(ValeTest, AVoucherIsWrittenWithoutItsDatesAndAnUpdateLeavesThemAlone) {

@@ -303,6 +303,43 @@ TEST_F(OrdenReparacionTest, TheNarrowUpdatesWriteTheLinkAndTheKey) {
   EXPECT_EQ(sinTrabajos->ActualizarNumeracion(Sql(), 2, 90), 0) << "no order at the old key";
 }
 
+// Renumbering moves the whole order: its jobs with their raw-material lines and
+// property values, labour, machine and other-item rows, its advance with the
+// reference of its use, its files and the header; nothing stays at the old key.
+TEST_F(OrdenReparacionTest, RenumberingMovesEveryRowOfTheOrder) {
+  auto o = CopiaDemo(Query(), 90);
+  TVtoAnticipoCobro& a = o->NuevoAnticipo();
+  a.Datos().Fecha = kAhora;
+  a.Datos().Importe = 30;
+  a.SetConcepto(240);
+  o->Datos().AnticipoTotal = 30;
+  o->Datos().VentaTotal = 735.92;
+  auto f = std::make_unique<TFicheroAdjunto>();
+  f->SetPath("foto.jpg");
+  o->GetFicheros()->Agregar(std::move(f));
+  o->Insertar(Sql());
+  const std::string anticipo =
+      Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMEROSALIDA_ = 90");
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, FACTURA_REF, IMPORTE_REF, "
+       "ES) VALUES (" + anticipo + ", 2, 90, 24, 3, 7, 30, 'S')");
+  const TFilas todas = Cuentas({1, 2, 1, 1, 1, 1, 1, 2, 1});
+  ASSERT_EQ(Hijas(2, 90), todas);
+
+  o->GetSerie().Datos().Serie = 5;
+  o->Datos().Numero = 40;
+  EXPECT_EQ(o->ActualizarNumeracion(Sql(), 2, 90), 1);
+  EXPECT_EQ(Hijas(2, 90), Cuentas({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Hijas(5, 40), todas);
+  EXPECT_EQ(Contar("FROM ORDEN_REPARACION" + Clave(2, 90)), 0);
+  EXPECT_EQ(Filas("SELECT SERIE_, NUMERODOC_ FROM REFERENCIASVTO WHERE VENCIMIENTO_ = " + anticipo),
+            (TFilas{{"5", "40"}}));
+  auto movida = Orden(5, 40);
+  ASSERT_EQ(movida->Consultar(Query()), 1);
+  ASSERT_EQ(movida->Trabajos().GetCount(), 1);
+  EXPECT_EQ(movida->GetTrabajo(0).LineasMateriaPrima().GetCount(), 2);
+  EXPECT_EQ(movida->Anticipos().GetCount(), 1);
+}
+
 TEST_F(OrdenReparacionTest, AnUpdateOfAMissingOrderWritesNothing) {
   auto o = CopiaDemo(Query(), 90);
   o->SetNuevo(false);
