@@ -64,6 +64,17 @@ std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   return value ? std::string_view(*value) : std::string_view();
 }
 
+// A declared body's buffer is first a small block of the heap, then, once the
+// body has outgrown it, its whole length at once: a body sent slowly never
+// holds a large block (mapped, and unmapped at its end, which every thread of
+// the process pays for), and one sent at speed moves once.
+void HttpRequestParser::GrowBody(std::size_t take) {
+  std::string& body = request_.body;
+  if (body.size() + take <= body.capacity()) return;
+  const std::size_t whole = body.size() + remaining_;
+  body.reserve(body.size() + take <= kFirstBodyBlock ? std::min(whole, kFirstBodyBlock) : whole);
+}
+
 std::size_t HttpRequestParser::HeldBytes() const {
   const auto text = [](const std::string& s) {
     return s.capacity() > 15 ? heap::ResidentBytes(s.capacity(), s.size() + 1) : 0;
@@ -247,6 +258,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
       case State::Body:
       case State::ChunkData: {
         const std::size_t take = std::min(remaining_, data.size() - pos);
+        if (state_ == State::Body) GrowBody(take);
         request_.body.append(data.data() + pos, take);
         pos += take;
         remaining_ -= take;
