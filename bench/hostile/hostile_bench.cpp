@@ -164,12 +164,15 @@ bool MainRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
 }
 
 // The same three calls to nginx's static file.
-bool NginxRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+Road NginxRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+  Road road;
   for (int i = 0; i < 3; ++i) {
     const Answer a = Call(port, https, "GET", "/conectado.json", "", "", bound);
-    if (a.status != 200 || a.ms > Ms(bound)) return false;
+    road.slowest_ms = std::max(road.slowest_ms, a.ms);
+    if (a.status != 200 || a.ms > Ms(bound)) return road;
   }
-  return true;
+  road.ok = true;
+  return road;
 }
 
 // The service program, started with the default settings and `extra` lines.
@@ -204,7 +207,7 @@ class Servicio {
 // Samples a process's private memory every 20 ms: the highest seen.
 class MemoryPeak {
  public:
-  explicit MemoryPeak(std::function<std::int64_t()> read) : read_(std::move(read)) {
+  explicit MemoryPeak(std::function<std::int64_t()> read) : read_(std::move(read)), peak_(read_()) {
     thread_ = std::thread([this] {
       while (!stop_) {
         peak_ = std::max(peak_.load(), read_());
@@ -455,7 +458,7 @@ void Hold(const std::string& name, HoldKind kind, bool tls, std::uint16_t nginx_
     run("service", s.Port(), [&] { return TimedRoad(s.Port(), tls, 1s); }, [&] { return s.Kb(); });
   }
   if (nginx_port != 0)
-    run("nginx", nginx_port, [&] { return Road{NginxRoad(nginx_port, tls, 1s), 0}; },
+    run("nginx", nginx_port, [&] { return NginxRoad(nginx_port, tls, 1s); },
         [&] { return NginxKb(nginx_pid); });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/remote/http_request.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -64,15 +65,19 @@ std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   return value ? std::string_view(*value) : std::string_view();
 }
 
-// A declared body's buffer is first a small block of the heap, then, once the
-// body has outgrown it, its whole length at once: a body sent slowly never
-// holds a large block (mapped, and unmapped at its end, which every thread of
-// the process pays for), and one sent at speed moves once.
+// A declared body's buffer is a block of the heap that doubles with what has
+// arrived, up to about kFirstBodyBlock (below the allocator's map threshold),
+// then, once the body has outgrown it, its whole length at once: a body sent
+// slowly holds no more than twice what it sent and never a large block
+// (mapped, and unmapped at its end, which every thread of the process pays
+// for); one sent at speed moves a few small times and once more.
 void HttpRequestParser::GrowBody(std::size_t take) {
   std::string& body = request_.body;
-  if (body.size() + take <= body.capacity()) return;
+  const std::size_t need = body.size() + take;
+  if (need <= body.capacity()) return;
   const std::size_t whole = body.size() + remaining_;
-  body.reserve(body.size() + take <= kFirstBodyBlock ? std::min(whole, kFirstBodyBlock) : whole);
+  body.reserve(need > kFirstBodyBlock ? whole
+                                      : std::min({whole, kFirstBodyBlock, std::max(need, 2 * body.capacity())}));
 }
 
 std::size_t HttpRequestParser::HeldBytes() const {
