@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "methods/llamada.h"
+#include "methods/marco.h"
 #include "platform/os/raiz_carpetas.h"
 #include "platform/os/small_file.h"
 #include "platform/rtl/base64.h"
+#include "platform/rtl/call_memory.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/picture_file.h"
 #include "platform/rtl/picture_resample.h"
@@ -63,6 +65,33 @@ std::uint64_t TamanoMaximoEnvio(const TTavenorServerData& datos) {
   return static_cast<std::uint64_t>(std::max(0, MaxMBDoc(datos))) * 1000000u;
 }
 
+std::int32_t MaxMBImagen(const TTavenorServerData& datos) {
+  return datos.IniServicio().ReadInteger("DataSnap Server", "MaxMBImagen", kMaxMBImagen);
+}
+
+bool ImagenDentroDeLectura(const TLlamada& c, const TFicheroAbierto& fichero, std::string_view ruta, bool pixeles) {
+  std::uint64_t bytes = fichero.Tamano();
+  if (pixeles) {
+    const TPictureSize tamano =
+        ReadPictureFileSize([&](std::uint64_t desde, std::size_t cuantos) { return fichero.LeerParte(desde, cuantos); });
+    bytes += std::uint64_t{tamano.width} * tamano.height * 4;
+  }
+  const std::int32_t mb = MaxMBImagen(c.Datos());
+  if (bytes > static_cast<std::uint64_t>(std::max(0, mb)) * 1000000u) {
+    c.SetError("Imagen tamano superado");
+    c.Log(TNivelLog::Error, "La imagen " + std::string(ruta) + " supera el tamaño máximo de " + std::to_string(mb) +
+                                " MB para leerla. No exportada.");
+    return false;
+  }
+  // Taken from the request memory before it is read, beside the other calls.
+  if (!call_memory::Reserve(static_cast<std::size_t>(bytes))) {
+    c.SetError(kTextoSinMemoriaLibre);
+    c.Log(TNivelLog::Error, "La imagen " + std::string(ruta) + " no se ha exportado: " + kTextoSinMemoriaLibre);
+    return false;
+  }
+  return true;
+}
+
 bool EsRutaImagen(std::string_view ruta) { return EncoderForKind(PictureKind(ruta)) != nullptr; }
 
 TDateTime AlMinuto(TDateTime momento) {
@@ -89,6 +118,7 @@ void EnviarImagenJSON(const TLlamada& c, const TRutasPermitidas& rutas, std::str
   }
 
   const TDateTime fecha = AlMinuto(fechaCliente);
+  if (!ImagenDentroDeLectura(c, *fichero, ruta, true)) return;
   std::string bytes = fichero->Leer();
   const TRgbaImage imagen = ReadPictureFile(bytes);
   const bool grande = imagen.width > kLadoMiniatura || imagen.height > kLadoMiniatura;

@@ -25,6 +25,20 @@ void RechazarRuta(const TLlamada& c, std::string_view ruta);
 std::uint64_t TamanoMaximoEnvio(const TTavenorServerData& datos);
 std::int32_t MaxMBDoc(const TTavenorServerData& datos);
 
+// "MaxMBImagen" of the same section (default kMaxMBImagen), read now: the most a
+// picture may take to be read, its file and its pixels (4 bytes each) together,
+// in MB of 1,000,000 bytes. A larger one is refused before it is read.
+inline constexpr std::int32_t kMaxMBImagen = 64;
+std::int32_t MaxMBImagen(const TTavenorServerData& datos);
+
+// The bound above for the picture `fichero` (`ruta` as sent names it in the
+// line), its size read from its header (raises EInvalidGraphic when it has
+// none): false after `error` "Imagen tamano superado" and the level-0 line; then
+// the memory is taken from the call's request memory (false after the busy
+// text and its level-0 line when it is short now). `pixeles` false: the file
+// alone (sent as it is).
+bool ImagenDentroDeLectura(const TLlamada& c, const TFicheroAbierto& fichero, std::string_view ruta, bool pixeles);
+
 // Whether `ruta` names a picture the picture methods serve: its extension is one
 // of the kinds a thumbnail can be written in (PNG, JPG, JPE, JPEG, GIF, BMP, DIB).
 bool EsRutaImagen(std::string_view ruta);

@@ -19,3 +19,9 @@ std::int32_t TFiltroDatos::EnteroOpcional(const char* clave, std::int32_t defect
   const std::optional<std::string> texto = Opcional(clave);
   return texto ? StrToInt(*texto) : defecto;
 }
+
+const std::vector<std::uint8_t>* TFiltroDatos::Decodificado(const char* clave) const {
+  if (!FDatos.is_object()) return nullptr;
+  const auto it = FDatos.find(clave);
+  return it != FDatos.end() && it->is_binary() ? &it->get_binary() : nullptr;
+}

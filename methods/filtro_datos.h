@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -35,6 +36,10 @@ class TFiltroDatos {
   std::optional<std::string> Opcional(const char* clave) const;
   // `defecto` when absent, else as Entero.
   std::int32_t EnteroOpcional(const char* clave, std::int32_t defecto) const;
+  // The bytes the body's reader decoded for `clave`, a key the method declares
+  // Base64 (TMarco::claveBase64), when its text was sound Base64; null when it was
+  // not (Opcional then gives the text) or the key is absent.
+  const std::vector<std::uint8_t>* Decodificado(const char* clave) const;
 
  private:
   const nlohmann::ordered_json& FDatos;

@@ -5,6 +5,7 @@
 
 #include "platform/db/ambito_transaccion.h"
 #include "platform/db/ib_error.h"
+#include "platform/rtl/call_memory.h"
 #include "platform/rtl/clock.h"
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
@@ -72,7 +73,12 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
       cuerpoTerminado = true;
     } else {
       TAmbitoTransaccion transaccion(sesion->IBTransaction);
-      cuerpo(llamada);
+      {
+        // What the save builds is held to the request memory (a document of
+        // thousands of lines is refused before the service is at risk).
+        const call_memory::Enforcement memoria(kTextoDocumentoDemasiadoGrande, kTextoSinMemoriaLibre);
+        cuerpo(llamada);
+      }
       cuerpoTerminado = true;
       transaccion.Confirmar();
     }
@@ -97,6 +103,8 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
 }
 
 void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado,
-                               bool inmediato, std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
-  FTabla.Add({std::move(nombre), std::move(parametros), resultado, true, std::move(handler), inmediato});
+                               const TMarco& marco, std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
+  RemoteMethod metodo{std::move(nombre), std::move(parametros), resultado, true, std::move(handler), marco.inmediato, {}};
+  if (marco.claveBase64) metodo.base64_keys.emplace_back(marco.claveBase64);
+  FTabla.Add(std::move(metodo));
 }

@@ -71,6 +71,9 @@ struct TMarco {
   // Answered by the front end's own threads, never waiting on a database: only
   // for methods that touch no database (RemoteMethod::immediate).
   bool inmediato = false;
+  // A key of the JSON input whose value is a file in Base64, which the body's
+  // reader decodes as it reads it (TFiltroDatos::Decodificado).
+  const char* claveBase64 = nullptr;
   // The failure's log line: this prefix and the message, at `nivelError`, with the
   // session's user and database (or those given here for a method without one).
   const char* errorLog = nullptr;
@@ -85,6 +88,13 @@ struct TMarco {
   enum class TIdentidadLog { Sesion, Registro, RegistroEnFallo };
   TIdentidadLog identidadLog = TIdentidadLog::Sesion;
 };
+
+// A save refused because what it builds does not fit the request memory: by
+// itself, or now beside the other requests.
+inline constexpr const char* kTextoDocumentoDemasiadoGrande =
+    "El documento es demasiado grande: necesita más memoria de la que el servidor da a una petición.";
+inline constexpr const char* kTextoSinMemoriaLibre =
+    "El servidor no tiene memoria libre para esta operación ahora. Vuelva a intentarlo más tarde.";
 
 // The text a client gets in `error` for an exception of a method body.
 std::string TextoError(const std::exception& e);
@@ -144,7 +154,7 @@ class TRegistroMetodos {
     if (marco.salidaError) parametros.push_back({"error", marco.errorVar ? ParamKind::VarText : ParamKind::OutText});
     const std::size_t salida = parametros.size() - 1;
     TTavenorServerData* datos = &FDatos;
-    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(), marco.inmediato,
+    Agregar(std::move(nombre), std::move(parametros), entradas_detail::TipoResultado<R>(), marco,
             [datos, marco, primera, salida](RemoteCall& call) {
               E entradas = marco_detail::Leer<E>(call, primera, std::make_index_sequence<F::kEntradas>{});
               R resultado{};
@@ -173,7 +183,7 @@ class TRegistroMetodos {
     (parametros.push_back({nombres[I], entradas_detail::TTipoEntrada<std::tuple_element_t<I, E>>::kTipo}), ...);
   }
 
-  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado, bool inmediato,
+  void Agregar(std::string nombre, std::vector<RemoteParam> parametros, ResultKind resultado, const TMarco& marco,
                std::function<nlohmann::ordered_json(RemoteCall&)> handler);
 
   MethodTable& FTabla;

@@ -4,6 +4,7 @@
 // only below the article root or the folders of the [Rutas ERP] lines
 // (documentos_articulo.h); pictures are answered as GetImagenJSON answers them.
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -53,15 +54,21 @@ struct TPeticionFichero : TClaveFicheros {
   std::optional<TDateTime> fecha;
 };
 
+constexpr const char* kClaveFichero = "FIELD_FICHERO";
+
 struct TFicheroNuevo {
   explicit TFicheroNuevo(const TFiltroDatos& d)
       : tipo(d.EnteroOpcional("FIELD_TIPO", 0)),
         serie(d.EnteroOpcional("FIELD_SERIE", 0)),
         numero(d.EnteroOpcional("FIELD_DOCUMENTO", 0)),
-        fichero(d.Opcional("FIELD_FICHERO").value_or("")),
+        decodificado(d.Decodificado(kClaveFichero)),
+        fichero(decodificado ? "" : d.Opcional(kClaveFichero).value_or("")),
         descripcion(d.Opcional("FIELD_DESCRIPCION").value_or("")),
         fecha(FechaPeticion(d)) {}
   std::int32_t tipo, serie, numero;
+  // The file's bytes as the body's reader decoded them (in the call's input,
+  // which outlives the body); else its text, decoded by the save.
+  const std::vector<std::uint8_t>* decodificado;
   std::string fichero, descripcion;
   std::optional<TDateTime> fecha;
 };
@@ -177,7 +184,9 @@ void FicheroArticulo(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFichero
   const std::optional<std::filesystem::path> carpeta = raiz.Carpeta(p.articulo);
   const std::string textoCarpeta = TextoCarpetaArticulo(c, p.articulo);
   if (!carpeta) return NoEncontrado(c, "La carpeta " + textoCarpeta + " no existe.");
-  if (!RutaRelativaValida(p.fichero)) return RechazarRuta(c, p.fichero);
+  // Only what the list shows: never the folder's hidden files (its index) nor
+  // the thumbnails, by their name.
+  if (!RutaRelativaValida(p.fichero) || !NombresVisibles(p.fichero)) return RechazarRuta(c, p.fichero);
   // Names inside the article folder are exact, as the list shows them.
   const TRutasPermitidas rutas(TMapaRutasWindows(), {*raiz.Raiz()});
   const std::string ruta = AnadirNombres(*carpeta, p.fichero).string();
@@ -191,15 +200,17 @@ void FicheroArticulo(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFichero
 void FicheroDocumento(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFichero& p, TDateTime fecha) {
   const std::string palabra = PalabraDocumento(p.tipo);
   const std::string etiqueta = (palabra.empty() ? palabra : palabra + " ") + Numero(p.serie, p.numero);
-  TIBQuery& query = c.Sesion().IBQuery;
+  // Forward only: the stored file is measured before it is read, and read only
+  // when it is sent.
+  TIBSQL& query = c.Sesion().IBSQL;
   TConsulta consulta("SELECT PATH, DESCRIPCION, DOCUMENTO, FECHA ");
   consulta.Linea(std::string("FROM ") + TablaFicheros(p.tipo) + " FIC ")
       .Linea("WHERE FIC.TIPO_=:? AND FIC.SERIE_=:? AND FIC.NUMERO_=:? AND ",
              {TValorSQL::Entero(p.tipo), TValorSQL::Entero(p.serie), TValorSQL::Entero(p.numero)})
       .TextoIgual("FIC.PATH", p.fichero);
-  consulta.Abrir(query);
+  consulta.Ejecutar(query);
   const std::string noGuardado = "El fichero " + p.fichero + " no existe ni está guardado en la base de datos.";
-  if (query.IsEmpty()) {
+  if (query.Eof()) {
     query.Close();
     return NoEncontrado(c, noGuardado);
   }
@@ -222,9 +233,9 @@ void FicheroDocumento(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFicher
     c.Log(TNivelLog::Informacion, "El fichero " + p.fichero + " del " + etiqueta + " no ha sido modificado.");
     return;
   }
-  std::string bytes = documento.AsBytes();
+  EnviarFichero(c, respuesta, p.fichero, etiqueta, documento.BytesLength(), [&] { return documento.BytesView(); },
+                false);
   query.Close();
-  EnviarFichero(c, respuesta, p.fichero, etiqueta, bytes.size(), [&] { return std::move(bytes); }, false);
 }
 
 void GetFicheroJSON(TLlamada& c, TObjetoJSON& respuesta, TDatos<TPeticionFichero> datos) {
@@ -235,9 +246,20 @@ void GetFicheroJSON(TLlamada& c, TObjetoJSON& respuesta, TDatos<TPeticionFichero
 }
 
 void SaveFicheroJSON(TLlamada& c, TNumeroGuardado& resultado, TDatos<TFicheroNuevo> datos) {
-  std::string texto = datos.fichero;
-  std::erase_if(texto, [](char ch) { return ch == '\n' || ch == '\r'; });
-  const std::string bytes = DecodeBase64(texto);
+  // The row's PATH is the description, by which a client asks for the file: a
+  // name of its own, so that a get sends the bytes stored here and never looks
+  // on disk for a path the client named (another document's file).
+  if (!NombreSinRuta(datos.descripcion)) throw std::runtime_error("Nombre de fichero no válido: " + datos.descripcion);
+  std::string propios;
+  std::string_view bytes;
+  if (datos.decodificado) {
+    bytes = std::string_view(reinterpret_cast<const char*>(datos.decodificado->data()), datos.decodificado->size());
+  } else {
+    std::string texto = datos.fichero;
+    std::erase_if(texto, [](char ch) { return ch == '\n' || ch == '\r'; });
+    propios = DecodeBase64(texto);
+    bytes = propios;
+  }
   // The table is chosen by the kind; nothing the client sends names one.
   TIBSQL& sql = c.Sesion().IBSQL;
   sql.Close();
@@ -249,7 +271,7 @@ void SaveFicheroJSON(TLlamada& c, TNumeroGuardado& resultado, TDatos<TFicheroNue
   sql.ParamByName("NUMERO_").SetAsInteger(datos.numero);
   sql.ParamByName("DESCRIPCION").SetAsString(datos.descripcion);
   sql.ParamByName("PATH").SetAsString(datos.descripcion);
-  sql.ParamByName("DOCUMENTO").SetAsBlob(bytes);
+  sql.ParamByName("DOCUMENTO").SetAsBlobRef(bytes);
   sql.ParamByName("FECHA").SetAsDateTime(datos.fecha.value_or(RelojActual().Now()));
   sql.ExecQuery();
   sql.Close();
@@ -279,6 +301,7 @@ void RegistrarMetodosFicheros(TRegistroMetodos& r) {
   r.Registrar<SaveFicheroJSON>("SaveFicheroJSON", {"JSONDatos"},
                                {.acceso = TAcceso::Escritura,
                                 .errorVar = true,
+                                .claveBase64 = kClaveFichero,
                                 .errorLog = "No se ha podido guardar el fichero ",
                                 .usuarioLog = "Sistema",
                                 .bdLog = "-",

@@ -18,6 +18,7 @@ void GetImagen(TLlamada& c, TFlujo& flujo, std::string ruta) {
   const TRutasPermitidas::TFicheroPermitido hallada = RutasERP(c.Datos()).Abrir(ruta, TOrigenRuta::Cliente);
   if (hallada.estado == TRutaResuelta::TEstado::NoPermitida) return RechazarRuta(c, ruta);
   if (!hallada.fichero) return c.Log(TNivelLog::Informacion, "La imagen no existe.");
+  if (!ImagenDentroDeLectura(c, *hallada.fichero, ruta, false)) return;
   flujo.bytes = hallada.fichero->Leer();
   c.Log(TNivelLog::Correcto, "Exportada imagen " + ruta);
 }

@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       event = parser.Feed(piece, used);
       Check(used <= piece.size());
       at += used;
-      // What a connection holds stays within the limits (a skipped long line aside).
-      Check(parser.Buffered() <= limits.max_request_line + limits.max_header_bytes + limits.max_body_bytes + 4);
+      // What a connection holds stays within the limits (with what the allocator
+      // adds to each block of it).
+      Check(parser.HeldBytes() <=
+            4 * (limits.max_request_line + limits.max_header_bytes + limits.max_body_bytes) + 4096);
       if (event == HttpRequestParser::Event::Head) {
         if (parser.DeclaredLength()) Check(*parser.DeclaredLength() <= limits.max_body_bytes);
         continue;

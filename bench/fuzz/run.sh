@@ -21,7 +21,7 @@ log "building the targets into $OUT"
 clang++ "${FLAGS[@]}" "$HERE/fuzz_http_request.cpp" "$R/remote/http_request.cpp" -o "$OUT/fuzz_http_request"
 clang++ "${FLAGS[@]}" "$HERE/fuzz_json_body.cpp" "$R/remote/param_decoder.cpp" "$R/remote/json_reader.cpp" \
   "$R/remote/json_writer.cpp" "$R/remote/method_table.cpp" "$R/remote/request_budget.cpp" \
-  "$R/rtl/number_text.cpp" "$R/rtl/datetime.cpp" "$R/rtl/utf8.cpp" -o "$OUT/fuzz_json_body"
+  "$R/rtl/number_text.cpp" "$R/rtl/datetime.cpp" "$R/rtl/utf8.cpp" "$R/rtl/base64.cpp" -o "$OUT/fuzz_json_body"
 
 run() {  # target, seed folder, max_len
   local target="$1" seeds="$2" max_len="$3"

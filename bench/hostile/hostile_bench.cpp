@@ -10,9 +10,12 @@
 // at once), keys (eight objects of a million keys at once), slow-bodies (17
 // connections holding large declared bodies, a 200 KB record meanwhile),
 // hold-heads, hold-bodies, hold-idle, hold-idle-tls (10,000 connections from 200
-// addresses while a normal client does the main road), sessions (the store
-// full of logged-in sessions, fresh logins in a stream of Conectado), stall (the
-// system database behind a relay that cuts, then stalls).
+// addresses while a normal client does the main road; hold-bodies-19000 with
+// 19,000), big-orders (orders of 1,000 and 20,000 lines against MaxMem),
+// big-files (a 200 MB picture asked for, a 20 MB attachment stored and read
+// back), sessions (the store full of logged-in sessions, fresh logins in a
+// stream of Conectado), stall (the system database behind a relay that cuts,
+// then stalls).
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -43,6 +47,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/hostile/holder.h"
+#include "platform/rtl/base64.h"
 #include "tests/service/cifrado_cliente.h"
 #include "tests/support/firebird_test_env.h"
 #include "tests/support/raw_client.h"
@@ -130,25 +135,44 @@ std::string LogIn(std::uint16_t port, bool https, const std::string& login = Log
   return entered.body == R"({"result":["",true]})" ? first.pragma : "";
 }
 
-// The main road of a normal client, each call on a new connection; true when
-// all three were answered well within `bound`.
-bool MainRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+// One round of the main road of a normal client, each call on a new connection:
+// whether all three were answered well within the bound, and the slowest.
+struct Road {
+  bool ok = false;
+  double slowest_ms = 0;
+};
+
+Road TimedRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+  Road road;
+  const auto answered = [&](const Answer& a, bool well) {
+    road.slowest_ms = std::max(road.slowest_ms, a.ms);
+    return well && a.ms <= Ms(bound);
+  };
+  // A call that got no answer within the bound counts as the bound.
   const Answer conectado = Call(port, https, "GET", kRuta + "Conectado/", "", "", bound);
-  if (conectado.status != 200 || conectado.ms > Ms(bound)) return false;
+  if (!answered(conectado, conectado.status == 200)) return road;
   const Answer login = Call(port, https, "POST", kRuta + "%22LoginBDJSON%22/", Login(), conectado.pragma, bound);
-  if (login.body != R"({"result":["",true]})" || login.ms > Ms(bound)) return false;
+  if (!answered(login, login.body == R"({"result":["",true]})")) return road;
   const Answer vendedores = Call(port, https, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores,
                                  conectado.pragma, bound);
-  return vendedores.status == 200 && vendedores.ms <= Ms(bound);
+  road.ok = answered(vendedores, vendedores.status == 200);
+  return road;
+}
+
+bool MainRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+  return TimedRoad(port, https, bound).ok;
 }
 
 // The same three calls to nginx's static file.
-bool NginxRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+Road NginxRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
+  Road road;
   for (int i = 0; i < 3; ++i) {
     const Answer a = Call(port, https, "GET", "/conectado.json", "", "", bound);
-    if (a.status != 200 || a.ms > Ms(bound)) return false;
+    road.slowest_ms = std::max(road.slowest_ms, a.ms);
+    if (a.status != 200 || a.ms > Ms(bound)) return road;
   }
-  return true;
+  road.ok = true;
+  return road;
 }
 
 // The service program, started with the default settings and `extra` lines.
@@ -183,7 +207,7 @@ class Servicio {
 // Samples a process's private memory every 20 ms: the highest seen.
 class MemoryPeak {
  public:
-  explicit MemoryPeak(std::function<std::int64_t()> read) : read_(std::move(read)) {
+  explicit MemoryPeak(std::function<std::int64_t()> read) : read_(std::move(read)), peak_(read_()) {
     thread_ = std::thread([this] {
       while (!stop_) {
         peak_ = std::max(peak_.load(), read_());
@@ -378,41 +402,162 @@ void SlowBodies() {
   }
 }
 
-// 10,000 connections of one kind against the service and then nginx, while a
-// normal client does its main road 100 times, each call within 1 s.
-void Hold(const std::string& name, HoldKind kind, bool tls, std::uint16_t nginx_port, pid_t nginx_pid) {
-  const auto run = [&](const std::string& server, std::uint16_t port, const std::function<bool()>& road,
+// `count` connections of one kind against the service and then nginx, while a
+// normal client does its main road 100 times, each call within 1 s (0.2 s
+// apart); for the service, the slowest answer of the road beside the slowest of
+// 100 rounds on the same service before the attackers came (its baseline).
+void Hold(const std::string& name, HoldKind kind, bool tls, std::uint16_t nginx_port, pid_t nginx_pid,
+          int count = 10'000) {
+  const auto run = [&](const std::string& server, std::uint16_t port, const std::function<Road()>& road,
                        const std::function<std::int64_t()> memory) {
+    std::string baseline;
+    if (server == "service") {
+      double slowest = 0;
+      int within = 0;
+      for (int i = 0; i < 100; ++i) {
+        const Road r = road();
+        slowest = std::max(slowest, r.slowest_ms);
+        within += r.ok ? 1 : 0;
+        std::this_thread::sleep_for(200ms);
+      }
+      baseline = "; without the attackers " + std::to_string(within) + " of 100, slowest answer " +
+                 std::to_string(static_cast<int>(slowest)) + " ms";
+    }
     const std::int64_t before = memory();
     HoldSettings settings;
     settings.port = port;
     settings.tls = tls;
     settings.kind = kind;
+    settings.connections = count;
     settings.path = server == "service" ? kRuta + "Conectado/" : "/conectado.json";
     settings.post = server == "service" ? kRuta + "%22LoginBDJSON%22/" : "/conectado.json";
     ConnectionHolder holder(settings);
-    for (const auto end = Clock::now() + 90s; holder.Held() < 9'500 && Clock::now() < end;)
+    for (const auto end = Clock::now() + 90s; holder.Held() < count * 95 / 100 && Clock::now() < end;)
       std::this_thread::sleep_for(100ms);
     // Past the service's memory watch's next tick, which returns freed memory.
     std::this_thread::sleep_for(12s);
     long held = 0;
     int within = 0;
+    double slowest = 0;
     MemoryPeak peak(memory);
     for (int i = 0; i < 100; ++i) {
       held += holder.Held();
-      within += road() ? 1 : 0;
+      const Road r = road();
+      within += r.ok ? 1 : 0;
+      slowest = std::max(slowest, r.slowest_ms);
+      std::this_thread::sleep_for(200ms);
     }
     Report(name + (tls ? " (HTTPS)" : " (HTTP)") + ", " + server + ": " + std::to_string(held / 100) +
            " connections held on average, " + std::to_string(holder.Closed()) + " closed by the server and opened again; "
-           "main road within 1 s in " + std::to_string(within) + " of 100 tries; private memory " +
-           Kb(memory()) + " (peak " + Kb(peak.Stop()) + ", " + Kb(before) + " before)");
+           "main road within 1 s in " + std::to_string(within) + " of 100 tries, slowest answer " +
+           std::to_string(static_cast<int>(slowest)) + " ms" + baseline + "; private memory " + Kb(memory()) +
+           " (peak " + Kb(peak.Stop()) + ", " + Kb(before) + " before)");
   };
   {
     Servicio s("bench_hostile_hold", tls, kind == HoldKind::Idle ? "TiempoInactividad=60000\r\n" : "");
-    run("service", s.Port(), [&] { return MainRoad(s.Port(), tls, 1s); }, [&] { return s.Kb(); });
+    run("service", s.Port(), [&] { return TimedRoad(s.Port(), tls, 1s); }, [&] { return s.Kb(); });
   }
   if (nginx_port != 0)
-    run("nginx", nginx_port, [&] { return NginxRoad(nginx_port, tls, 1s); }, [&] { return NginxKb(nginx_pid); });
+    run("nginx", nginx_port, [&] { return NginxRoad(nginx_port, tls, 1s); },
+        [&] { return NginxKb(nginx_pid); });
+}
+
+// An order of `lines` lines (catalogue articles, one a line) from a logged-in
+// client, against the default MaxMem: its answer, the service's peak memory,
+// whether it restarted, and the main road after it.
+void BigOrders() {
+  Servicio s("bench_hostile_big_order", false, "");
+  const std::string session = LogIn(s.Port(), false);
+  for (const int lines : {1'000, 20'000}) {
+    json order = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
+                  {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
+                  {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                  {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
+                  {"total", std::to_string(lines)}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
+                  {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
+    for (int i = 0; i < lines; ++i) {
+      char article[16];
+      std::snprintf(article, sizeof article, "A%05d", 1 + i % 300);
+      order["lineas_documento"].push_back({{"articulo_", article}, {"concepto", "Artículo"}, {"cantidad", "1"},
+                                           {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
+                                           {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
+                                           {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"},
+                                           {"observaciones", ""}, {"tipo_", "0"}});
+    }
+    const std::string body = json{{"_parameters", {order, ""}}}.dump();
+    const std::int64_t start = s.Kb();
+    MemoryPeak peak([&] { return s.Kb(); });
+    const Answer a = Call(s.Port(), false, "POST", kRuta + "%22SavePedidoJSON%22/", body, session, 600s);
+    const std::int64_t highest = peak.Stop();
+    std::this_thread::sleep_for(12s);  // the memory watch's tick
+    const Road after = TimedRoad(s.Port(), false, 1s);
+    Report(std::to_string(lines) + "-line order (" + std::to_string(body.size() / 1000) + " KB): answered " +
+           std::to_string(a.status) + " " + a.body.substr(0, 200) + " in " + std::to_string(static_cast<int>(a.ms)) +
+           " ms; private memory start " + Kb(start) + ", peak " + Kb(highest) + " (MaxMem " + Kb(kMaxMemKb) +
+           "), settled " + Kb(s.Kb()) + (s.Restarted() ? ", RESTARTED" : ", not restarted") +
+           "; the main road after it " + (after.ok ? "served" : "NOT served"));
+  }
+}
+
+// A 200 MB picture under the folders the service serves, asked for by both
+// picture methods; then a 20 MB attachment stored and read back: the service's
+// peak memory beside the file's size.
+void BigFiles() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavenor-bench-pictures";
+  std::filesystem::create_directories(folder);
+  {
+    // A JPEG that declares 12,000 x 12,000 pixels, then 200 MB (a sparse file).
+    std::ofstream picture(folder / "enorme.jpg", std::ios::binary);
+    picture << std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x2E\xE0\x2E\xE0\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
+  }
+  std::filesystem::resize_file(folder / "enorme.jpg", 200'000'000);
+  Servicio s("bench_hostile_big_files", false,
+             "MaxMBDoc=25\r\n[Rutas ERP]\r\nC:\\Imagenes=" + folder.string() + "\r\n");
+  const auto measured = [&](const std::string& what, const std::function<std::string()>& call) {
+    const std::int64_t start = s.Kb();
+    MemoryPeak peak([&] { return s.Kb(); });
+    const std::string answer = call();
+    const std::int64_t highest = peak.Stop();
+    Report(what + ": " + answer + "; private memory start " + Kb(start) + ", peak " + Kb(highest) + ", after " +
+           Kb(s.Kb()) + (s.Restarted() ? ", RESTARTED" : ", not restarted"));
+  };
+  measured("200 MB picture, GetImagenJSON", [&] {
+    const Answer a = Call(s.Port(), false, "POST", kRuta + "%22GetImagenJSON%22/",
+                          json{{"_parameters", {"C:\\Imagenes\\enorme.jpg", "2000-01-01 00:00:00.000", ""}}}.dump());
+    return std::to_string(a.status) + " " + a.body.substr(0, 120);
+  });
+  measured("200 MB picture, GetImagen", [&] {
+    const Answer a = Call(s.Port(), false, "GET", kRuta + "GetImagen/C%3A%5CImagenes%5Cenorme.jpg/");
+    return std::to_string(a.status) + ", " + std::to_string(a.body.size()) + " bytes";
+  });
+  std::filesystem::remove_all(folder);
+
+  const std::string session = LogIn(s.Port(), false);
+  std::string bytes(20'000'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const json key = {{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "1"}, {"FIELD_DOCUMENTO", "801"}};
+  measured("20 MB attachment, SaveFicheroJSON", [&] {
+    json data = key;
+    data["FIELD_FICHERO"] = EncodeBase64(bytes);
+    data["FIELD_DESCRIPCION"] = "grande.bin";
+    const std::string body = json{{"_parameters", {data, ""}}}.dump();
+    const Answer a = Call(s.Port(), false, "POST", kRuta + "%22SaveFicheroJSON%22/", body, session, 120s);
+    return std::to_string(a.status) + " " + a.body.substr(0, 120) + " (body " + std::to_string(body.size() / 1000) +
+           " KB)";
+  });
+  measured("20 MB attachment, GetFicheroJSON", [&] {
+    json data = key;
+    data["FIELD_FICHERO"] = "grande.bin";
+    data["FIELD_FECHA"] = "01/01/2000";
+    const Answer a = Call(s.Port(), false, "POST", kRuta + "%22GetFicheroJSON%22/",
+                          json{{"_parameters", {json::object(), data, ""}}}.dump(), session, 120s);
+    std::string read;
+    try {
+      read = DecodeBase64(json::parse(a.body)["result"][1]["fichero"].get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return std::to_string(a.status) + ", read back " + (read == bytes ? "whole" : "NOT whole");
+  });
 }
 
 // The store full of logged-in sessions, then fresh logins in a stream of
@@ -523,8 +668,8 @@ int main(int argc, char** argv) {
     else if (option == "--nginx-pid") nginx_pid = std::stoi(value);
   }
   const auto wanted = [&](const char* name) { return cases.empty() || cases.contains(name); };
-  if (!RaiseOpenFiles(12'000)) {
-    std::fprintf(stderr, "the bench needs 12,000 open files\n");
+  if (!RaiseOpenFiles(wanted("hold-bodies-19000") ? 22'000 : 12'000)) {
+    std::fprintf(stderr, "the bench needs 12,000 open files (22,000 for 19,000 connections)\n");
     return 2;
   }
   Poco::Net::initializeSSL();
@@ -534,9 +679,13 @@ int main(int argc, char** argv) {
     if (wanted("slow-bodies")) SlowBodies();
     if (wanted("hold-heads")) Hold("10,000 slow heads", HoldKind::Heads, false, nginx_port, nginx_pid);
     if (wanted("hold-bodies")) Hold("10,000 slow bodies", HoldKind::Bodies, false, nginx_port, nginx_pid);
+    if (wanted("hold-bodies-19000"))
+      Hold("19,000 slow bodies", HoldKind::Bodies, false, nginx_port, nginx_pid, 19'000);
     if (wanted("hold-idle")) Hold("10,000 idle kept-alive connections", HoldKind::Idle, false, nginx_port, nginx_pid);
     if (wanted("hold-idle-tls"))
       Hold("10,000 idle kept-alive connections", HoldKind::Idle, true, nginx_tls_port, nginx_pid);
+    if (wanted("big-orders")) BigOrders();
+    if (wanted("big-files")) BigFiles();
     if (wanted("sessions")) Sessions();
     if (wanted("stall")) Stall();
   } catch (const std::exception& e) {

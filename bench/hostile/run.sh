@@ -11,7 +11,7 @@
 #   sudo bench/hostile/run.sh                 # every case
 #   BENCH_CASES="hold-idle-tls stall" sudo -E bench/hostile/run.sh
 #
-# Cases: bodies keys slow-bodies hold-heads hold-bodies hold-idle hold-idle-tls
+# Cases: bodies keys slow-bodies hold-heads hold-bodies hold-bodies-19000 hold-idle hold-idle-tls big-orders big-files
 # sessions stall (see bench/hostile/hostile_bench.cpp). BENCH_NO_BUILD=1 uses the
 # programs already built.
 set -euo pipefail
@@ -48,7 +48,7 @@ make_certificate "$WORK/nginx-cert"
 
 # The clients and the servers each hold 10,000 connections and more.
 ulimit -n "$(ulimit -Hn)"
-CASES="${BENCH_CASES:-bodies keys slow-bodies hold-heads hold-bodies hold-idle hold-idle-tls sessions stall}"
+CASES="${BENCH_CASES:-bodies keys slow-bodies hold-heads hold-bodies hold-idle hold-idle-tls big-orders big-files sessions stall}"
 machine_line
 echo "Command: BENCH_CASES=\"$CASES\" bench/hostile/run.sh"
 for c in $CASES; do

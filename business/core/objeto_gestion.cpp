@@ -4,6 +4,7 @@
 
 #include "business/core/ficheros.h"
 #include "business/core/nuevo_codigo.h"
+#include "platform/rtl/call_memory.h"
 
 namespace {
 
@@ -15,7 +16,10 @@ std::size_t LongitudUtf8(const std::string& s) {
 
 }  // namespace
 
-TObjetoGestion::TObjetoGestion(const TDeclaracion& declaracion) : FDeclaracion(&declaracion) {}
+TObjetoGestion::TObjetoGestion(const TDeclaracion& declaracion) : FDeclaracion(&declaracion) {
+  // Each object a call builds is a moment to hold the call to its memory.
+  call_memory::Check();
+}
 
 TObjetoGestion::~TObjetoGestion() = default;
 

@@ -153,6 +153,17 @@ bool NetworkFailure(const EIBError& e) {
   return false;
 }
 
+// An attach to a server that accepts the connection and then answers nothing
+// ends when the connect time-out runs out, with the client library's
+// "connection rejected by remote interface" (isc_connect_reject), the code a
+// server that refuses the protocol gives at once.
+constexpr std::int64_t kGdsConexionRechazada = 335544421;
+
+bool AttachTimedOut(const EIBError& e, std::chrono::steady_clock::duration waited,
+                    std::chrono::milliseconds connectTimeout) {
+  return connectTimeout.count() > 0 && e.HasGdsCode(kGdsConexionRechazada) && waited >= connectTimeout * 9 / 10;
+}
+
 }  // namespace
 
 void TIBDatabase::Open() {
@@ -177,9 +188,9 @@ void TIBDatabase::Open() {
   } probe_end{*this};
   if (lease.attachment != nullptr) {
     bool stalled = false;
-    // A probe waits no longer than an attach would.
-    const std::chrono::milliseconds bound =
-        probing_ && connectTimeout_.count() > 0 ? connectTimeout_ : requestTimeout_;
+    // A ping waits no longer than an attach would: a server that answers
+    // nothing costs the call the connect time-out, not a request's.
+    const std::chrono::milliseconds bound = connectTimeout_.count() > 0 ? connectTimeout_ : requestTimeout_;
     if (!Answers(lease.attachment, bound, stalled)) {
       lease.attachment = nullptr;
       lease.cache.reset();
@@ -191,11 +202,12 @@ void TIBDatabase::Open() {
       }
     }
   }
+  const auto attaching = std::chrono::steady_clock::now();
   try {
     if (lease.attachment == nullptr) lease.attachment = Attach();
   } catch (const EIBError& e) {
     pool_->Descartar(key);
-    if (NetworkFailure(e)) {
+    if (NetworkFailure(e) || AttachTimedOut(e, std::chrono::steady_clock::now() - attaching, connectTimeout_)) {
       pool_->Caido(server_);
       probing_ = false;
     }

@@ -73,9 +73,11 @@ class TIBDatabase {
   // With a pool (ib_pool.h), Open leases an attachment and Close gives it back
   // (keeping its prepared statements); without one (the default) they attach and
   // detach. Set while closed; the pool must outlive this object's last Close.
-  // A leased attachment is pinged first, within the request time-out; a
-  // connection that had to be cut (the server answered nothing) is never given
-  // back, and its server is marked unreachable in the pool (see ib_pool.h).
+  // A leased attachment is pinged first, within the connect time-out (the
+  // request time-out when there is none); a connection that had to be cut (the
+  // server answered nothing) is never given back, and its server is marked
+  // unreachable in the pool (see ib_pool.h), as it is when an attach fails on the
+  // network or waits out the connect time-out.
   void SetPool(TPoolConexiones* pool);
 
   // Raises EIBError when the server refuses (wrong password: gds 335544472) or, with

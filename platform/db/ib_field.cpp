@@ -348,3 +348,19 @@ std::string TField::AsBytes() const {
   if (IsText(c.type) || c.type == SQL_BLOB) return std::string(RawBytes(owner_, cell));
   return AsString();
 }
+
+std::string_view TField::BytesView() const {
+  const Cell cell = Locate(owner_, index_);
+  if (cell.value == nullptr) return {};
+  const Column& c = *cell.column;
+  if (IsText(c.type) || c.type == SQL_BLOB) return RawBytes(owner_, cell);
+  throw EIBError("Field \"" + c.name + "\" holds no bytes to view");
+}
+
+std::uint64_t TField::BytesLength() const {
+  const Cell cell = Locate(owner_, index_);
+  if (cell.value == nullptr) return 0;
+  const Column& c = *cell.column;
+  if (c.type == SQL_BLOB) return owner_->BlobLength(cell.row, c);
+  return AsBytes().size();
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/datetime.h"
 
@@ -45,6 +46,11 @@ class TField {
   // The stored bytes without conversion: binary blobs, OCTETS texts (of any other
   // column, the same as AsString).
   std::string AsBytes() const;
+  // AsBytes without a copy: valid while the row stays current.
+  std::string_view BytesView() const;
+  // The length of AsBytes; a blob that a forward-only statement (TIBSQL) has not
+  // read yet is measured on the server and stays unread.
+  std::uint64_t BytesLength() const;
 
   // Firebird's description of the column: SQL_VARYING, SQL_LONG, SQL_BLOB… (from
   // ibase.h), the decimal scale (-2 for NUMERIC(15,2)), the sub-type (1 = text blob)

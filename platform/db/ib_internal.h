@@ -200,6 +200,9 @@ class StatementImpl {
   bool Win1252() const { return database != nullptr && Access::Win1252(*database); }
   const Column& ColumnAt(unsigned i) const { return prepared->columns[i]; }
   const std::string& BlobAt(const unsigned char* row, const Column& c) const;
+  // The bytes of a blob value, asked of the server for one a forward-only
+  // statement has not read yet (it stays unread).
+  std::uint64_t BlobLength(const unsigned char* row, const Column& c) const;
   TField* FindField(std::string_view name);
 
   TIBCustomStatement* owner;
@@ -254,6 +257,8 @@ class StatementImpl {
   void BindInput(TIBTransaction& tr);
   void ReadBlobs(unsigned char* row, TIBTransaction& tr);
   std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const;
+  // The id of the current row's blob in column `c` that is still on the server.
+  const ISC_QUAD* UnreadBlob(const unsigned char* row, const Column& c) const;
   ISC_QUAD BlobToServer(Firebird::ITransaction* tr, std::string_view bytes);
 };
 

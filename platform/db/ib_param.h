@@ -31,6 +31,9 @@ class TParam {
   void SetAsDateTime(TDateTime value);  // a timestamp
   void SetAsBoolean(bool value);        // Firebird 3 BOOLEAN
   void SetAsBlob(std::string_view bytes);  // binary data, never converted
+  // Binary data the caller keeps, alive and unchanged, until the statement has
+  // run: a large file goes to the server without a copy.
+  void SetAsBlobRef(std::string_view bytes);
   void SetAsMemo(std::string_view utf8);   // a text blob (any length)
   void Clear();                            // NULL
   bool IsNull() const { return kind_ == Kind::kNull; }
@@ -47,5 +50,8 @@ class TParam {
   Kind kind_ = Kind::kNull;
   std::int64_t int_ = 0;
   double double_ = 0;
+  std::string_view Bytes() const { return ref_.data() != nullptr ? ref_ : std::string_view(text_); }
+
   std::string text_;
+  std::string_view ref_;  // SetAsBlobRef's bytes
 };

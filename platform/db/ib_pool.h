@@ -17,8 +17,8 @@
 //
 // A short circuit per server (the host and port of the database names): once an
 // attachment to a server had to be cut because the server answered nothing, not
-// even a cancel, or an attach to it failed on the network, the server is marked
-// unreachable. Then one lease at a time goes through as its probe (its ping or
+// even a cancel, or an attach to it failed on the network or waited out its
+// connect time-out, the server is marked unreachable. Then one lease at a time goes through as its probe (its ping or
 // attach bounded by the connect time-out) and every other lease on that server,
 // waiting or new, fails at once with kTextoServidorNoResponde instead of waiting
 // its turn; requests of attachments already leased are cut at once. The first

@@ -8,6 +8,7 @@
 
 #include "platform/db/ib_internal.h"
 #include "platform/db/request_watchdog.h"
+#include "platform/rtl/call_memory.h"
 
 namespace ibx_detail {
 
@@ -89,6 +90,7 @@ void StatementImpl::EnsureParsed() {
         param->int_ = from->int_;
         param->double_ = from->double_;
         param->text_ = std::move(from->text_);
+        param->ref_ = from->ref_;
       }
       params.push_back(std::move(param));
     }
@@ -279,8 +281,9 @@ void StatementImpl::BindInput(TIBTransaction& tr) {
   const bool w = Win1252();
   auto* st = Throwing(w);
 
-  // The bytes of text and blob values, converted once.
-  std::vector<std::string> bytes(n);
+  // The bytes of text and blob values: converted once, or the value's own.
+  std::vector<std::string> converted(n);
+  std::vector<std::string_view> bytes(n);
   std::vector<SlotType> types(n);
   for (std::size_t i = 0; i < n; ++i) {
     const TParam& v = *params[slots[i]];
@@ -305,7 +308,8 @@ void StatementImpl::BindInput(TIBTransaction& tr) {
                                 (IsTextType(d.type) && d.charSet != kCharsetOctets) ||
                                 (d.type != SQL_BLOB && !IsTextType(d.type));
         const bool convert = v.kind_ != TParam::Kind::kBlob && targetText;
-        bytes[i] = convert ? ToServer(v.text_, w) : v.text_;
+        if (convert) converted[i] = ToServer(v.Bytes(), w);
+        bytes[i] = convert ? std::string_view(converted[i]) : v.Bytes();
         if (d.type == SQL_BLOB) {
           t = {SQL_BLOB, d.subType, 0, 8, d.charSet};
         } else {
@@ -411,6 +415,7 @@ void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
 
 bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   gSentencias.fetch_add(1, std::memory_order_relaxed);
+  call_memory::Check();  // a call that grew past its memory runs nothing more
   RequestDeadline deadline(database);
   BindInput(tr);
   Prepared& p = *prepared;
@@ -517,6 +522,13 @@ void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
   }
 }
 
+const ISC_QUAD* StatementImpl::UnreadBlob(const unsigned char* row, const Column& c) const {
+  if (!blobsAlLeer) return nullptr;
+  for (const auto& leido : blobsLeidos)
+    if (leido.first == c.offset) return nullptr;
+  return reinterpret_cast<const ISC_QUAD*>(row + c.offset);
+}
+
 const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column& c) const {
   if (blobsAlLeer) {
     for (const auto& [offset, indice] : blobsLeidos)
@@ -532,31 +544,67 @@ const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column&
   return blobs[index];
 }
 
-std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
-  gBlobs.fetch_add(1, std::memory_order_relaxed);
-  auto* st = Throwing(Win1252());
-  RequestDeadline deadline(database);
+namespace {
+
+// The blob's total length, from the server's description of it.
+std::uint64_t TotalLength(Firebird::IBlob* blob, ThrowingStatus* st) {
+  const unsigned char items[] = {isc_info_blob_total_length};
+  unsigned char info[32] = {};
+  blob->getInfo(st, sizeof items, items, sizeof info, info);
+  if (info[0] != isc_info_blob_total_length) throw EIBError("The server gave no length of a blob");
+  const unsigned length = info[1] | static_cast<unsigned>(info[2]) << 8;
+  std::uint64_t total = 0;
+  for (unsigned i = 0; i < length && i < 8; ++i) total |= static_cast<std::uint64_t>(info[3 + i]) << (8 * i);
+  return total;
+}
+
+// Runs `work` on the blob `id` opened for reading, closing it after.
+template <class Work>
+auto WithBlob(TIBDatabase& database, Firebird::ITransaction* tr, const ISC_QUAD& id, ThrowingStatus* st, Work&& work) {
   ISC_QUAD blobId = id;
-  Firebird::IBlob* blob = Access::Attachment(*database)->openBlob(st, tr, &blobId, 0, nullptr);
-  std::string out;
+  Firebird::IBlob* blob = Access::Attachment(database)->openBlob(st, tr, &blobId, 0, nullptr);
   try {
-    constexpr unsigned kChunk = 65535;
-    for (;;) {
-      const std::size_t old = out.size();
-      out.resize(old + kChunk);
-      unsigned got = 0;
-      const int result = blob->getSegment(st, kChunk, out.data() + old, &got);
-      out.resize(old + got);
-      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
-    }
+    auto result = work(blob);
     blob->close(st);
+    return result;
   } catch (...) {
     auto* quiet = Quiet();
     blob->close(quiet);
     if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) blob->release();
     throw;
   }
-  return out;
+}
+
+}  // namespace
+
+std::uint64_t StatementImpl::BlobLength(const unsigned char* row, const Column& c) const {
+  const ISC_QUAD* id = UnreadBlob(row, c);
+  if (id == nullptr) return BlobAt(row, c).size();
+  auto* st = Throwing(Win1252());
+  RequestDeadline deadline(database);
+  return WithBlob(*database, Access::Handle(*cursorTransaction), *id, st,
+                  [&](Firebird::IBlob* blob) { return TotalLength(blob, st); });
+}
+
+std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
+  gBlobs.fetch_add(1, std::memory_order_relaxed);
+  auto* st = Throwing(Win1252());
+  RequestDeadline deadline(database);
+  return WithBlob(*database, tr, id, st, [&](Firebird::IBlob* blob) {
+    constexpr unsigned kChunk = 65535;
+    std::string out;
+    for (bool first = true;; first = false) {
+      const std::size_t old = out.size();
+      out.resize(old + kChunk);
+      unsigned got = 0;
+      const int result = blob->getSegment(st, kChunk, out.data() + old, &got);
+      out.resize(old + got);
+      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+      // A blob longer than one read: its bytes are held once, at their length.
+      if (first && got == kChunk) out.reserve(static_cast<std::size_t>(TotalLength(blob, st)) + kChunk);
+    }
+    return out;
+  });
 }
 
 ISC_QUAD StatementImpl::BlobToServer(Firebird::ITransaction* tr, std::string_view bytes) {

@@ -14,14 +14,35 @@ TRaizCarpetas::TRaizCarpetas(const std::optional<fs::path>& raiz) {
   if (!ec && fs::is_directory(resuelta, ec)) FRaiz = std::move(resuelta);
 }
 
-fs::path AnadirNombres(fs::path base, std::string_view relativa) {
+namespace {
+
+// Calls `f` with each name of `relativa`, where "\\" and "/" both separate names,
+// until it returns false; false then.
+template <class F>
+bool CadaNombre(std::string_view relativa, F&& f) {
   std::size_t desde = 0;
   while (desde <= relativa.size()) {
     std::size_t hasta = relativa.find_first_of("\\/", desde);
     if (hasta == std::string_view::npos) hasta = relativa.size();
-    if (hasta > desde) base /= relativa.substr(desde, hasta - desde);
+    if (hasta > desde && !f(relativa.substr(desde, hasta - desde))) return false;
     desde = hasta + 1;
   }
+  return true;
+}
+
+}  // namespace
+
+bool NombreVisible(std::string_view nombre) {
+  return !nombre.empty() && nombre[0] != '.' && nombre.find(kMarcaMiniatura) == std::string_view::npos;
+}
+
+bool NombresVisibles(std::string_view relativa) { return CadaNombre(relativa, NombreVisible); }
+
+fs::path AnadirNombres(fs::path base, std::string_view relativa) {
+  CadaNombre(relativa, [&](std::string_view nombre) {
+    base /= nombre;
+    return true;
+  });
   return base;
 }
 
@@ -44,7 +65,7 @@ void TRaizCarpetas::Recorrer(std::string_view codigo, F&& f) const {
   std::error_code ec;
   for (fs::directory_iterator it(*carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nombre = it->path().filename().string();
-    if (nombre.empty() || nombre[0] == '.' || nombre.find(kMarcaMiniatura) != std::string::npos) continue;
+    if (!NombreVisible(nombre)) continue;
     std::error_code estado;  // a broken link is no file, and the walk goes on
     if (it->is_symlink(estado)) {
       const fs::path destino = fs::canonical(it->path(), estado);

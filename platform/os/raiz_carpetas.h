@@ -15,6 +15,12 @@
 // Names holding this are thumbnails the service writes beside large pictures.
 inline constexpr std::string_view kMarcaMiniatura = "th_tvor_";
 
+// Whether a file's own name (no folder) is one a folder shows its clients: not
+// hidden (a name beginning with "." — an index, for one) and not a thumbnail.
+bool NombreVisible(std::string_view nombre);
+// Whether every name of `relativa` ("\" and "/" separate them) is NombreVisible.
+bool NombresVisibles(std::string_view relativa);
+
 // `base` followed by the names of `relativa`, where "\" and "/" both separate
 // names (as for the ERP on Windows); a leading separator does not replace `base`.
 std::filesystem::path AnadirNombres(std::filesystem::path base, std::string_view relativa);
@@ -27,8 +33,8 @@ class TRaizCarpetas {
   // The folder of `codigo`, resolved, when it exists and lies below the root.
   std::optional<std::filesystem::path> Carpeta(std::string_view codigo) const;
   // The files the folder of `codigo` directly holds, as a client is shown them:
-  // regular files (a link counts when it leads to one inside the root), neither
-  // hidden (a name beginning with ".") nor thumbnails (kMarcaMiniatura); sorted
+  // regular files (a link counts when it leads to one inside the root) whose name
+  // is NombreVisible; sorted
   // without regard to case, as Windows lists a folder. Empty for a folder that
   // cannot be read.
   std::vector<std::string> Ficheros(std::string_view codigo) const;

@@ -93,6 +93,10 @@ bool RutaRelativaValida(std::string_view ruta) {
          !(ruta.size() >= 2 && Separador(ruta[0]) && Separador(ruta[1]));
 }
 
+bool NombreSinRuta(std::string_view nombre) {
+  return nombre.find_first_of("\\/") == std::string_view::npos && !EmpiezaConUnidad(nombre);
+}
+
 TRutasPermitidas::TRutasPermitidas(TMapaRutasWindows mapa, const std::vector<fs::path>& raices)
     : FMapa(std::move(mapa)) {
   for (const fs::path& raiz : raices) {
@@ -174,12 +178,15 @@ std::optional<TFicheroAbierto> TFicheroAbierto::Abrir(const fs::path& ruta) {
   return fichero;
 }
 
-std::string TFicheroAbierto::Leer() const {
+std::string TFicheroAbierto::Leer() const { return LeerParte(0, static_cast<std::size_t>(FTamano)); }
+
+std::string TFicheroAbierto::LeerParte(std::uint64_t desde, std::size_t cuantos) const {
   // The size checked when it was opened is what is read, also of a file that grows.
-  std::string bytes(static_cast<std::size_t>(FTamano), '\0');
+  const std::uint64_t hasta = std::min<std::uint64_t>(FTamano, desde + cuantos);
+  std::string bytes(static_cast<std::size_t>(hasta > desde ? hasta - desde : 0), '\0');
   std::size_t hecho = 0;
   while (hecho < bytes.size()) {
-    const ssize_t n = ::pread(FFd.get(), bytes.data() + hecho, bytes.size() - hecho, static_cast<off_t>(hecho));
+    const ssize_t n = ::pread(FFd.get(), bytes.data() + hecho, bytes.size() - hecho, static_cast<off_t>(desde + hecho));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), FRuta.string());

@@ -75,6 +75,8 @@ bool TextoRutaValido(std::string_view ruta);
 // A path below a folder that a client names (an article code, a file in its
 // folder): a valid text with no "." or ".." name and no drive.
 bool RutaRelativaValida(std::string_view ruta);
+// A name that names no path: no "\" or "/" and no drive before it.
+bool NombreSinRuta(std::string_view nombre);
 
 // A regular file opened for reading; a final link is not followed, so what was
 // checked is what is read.
@@ -91,6 +93,8 @@ class TFicheroAbierto {
   // The content, up to the size it had when opened; raises std::system_error
   // naming the file.
   std::string Leer() const;
+  // At most `cuantos` bytes from `desde`, within that size.
+  std::string LeerParte(std::uint64_t desde, std::size_t cuantos) const;
 
  private:
   TFicheroAbierto(int fd, std::filesystem::path ruta) : FFd(fd), FRuta(std::move(ruta)) {}

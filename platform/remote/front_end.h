@@ -104,6 +104,8 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   friend class Connection;
   void Run();
   void Accept();
+  // One new connection; false when there was none to take.
+  bool AcceptOne();
   void Scan();
   void Wake();
   void Purge();
@@ -126,6 +128,7 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   std::vector<std::uint64_t> closed_;
   std::list<Connection*> idle_;   // kept-alive connections waiting, longest idle first
   std::list<Connection*> heads_;  // connections still sending a head, longest first
+  std::vector<std::uint64_t> bodies_;  // connections reading a body, ready at this turn
   std::uint64_t next_id_ = 2;     // 0 and 1 mark the eventfd and the listener
   // What the loop reads into; a connection keeps only what it has not parsed.
   std::unique_ptr<char[]> buffer_;

@@ -1,5 +1,6 @@
 #include "platform/remote/http_request.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -62,6 +63,21 @@ const std::string* HttpRequest::Header(std::string_view name) const {
 std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   const std::string* value = Header(name);
   return value ? std::string_view(*value) : std::string_view();
+}
+
+// A declared body's buffer is a block of the heap that doubles with what has
+// arrived, up to about kFirstBodyBlock (below the allocator's map threshold),
+// then, once the body has outgrown it, its whole length at once: a body sent
+// slowly holds no more than twice what it sent and never a large block
+// (mapped, and unmapped at its end, which every thread of the process pays
+// for); one sent at speed moves a few small times and once more.
+void HttpRequestParser::GrowBody(std::size_t take) {
+  std::string& body = request_.body;
+  const std::size_t need = body.size() + take;
+  if (need <= body.capacity()) return;
+  const std::size_t whole = body.size() + remaining_;
+  body.reserve(need > kFirstBodyBlock ? whole
+                                      : std::min({whole, kFirstBodyBlock, std::max(need, 2 * body.capacity())}));
 }
 
 std::size_t HttpRequestParser::HeldBytes() const {
@@ -247,6 +263,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
       case State::Body:
       case State::ChunkData: {
         const std::size_t take = std::min(remaining_, data.size() - pos);
+        if (state_ == State::Body) GrowBody(take);
         request_.body.append(data.data() + pos, take);
         pos += take;
         remaining_ -= take;

@@ -75,6 +75,8 @@ class HttpRequestParser {
   const std::string& ErrorMessage() const { return error_message_; }
 
  private:
+  // The first block of a declared body (below the allocator's map threshold).
+  static constexpr std::size_t kFirstBodyBlock = 64 << 10;
   enum class State { Start, RequestLine, SkipLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done, Failed };
 
   // Collects a line up to "\\n"; true when one is complete (without CR LF).
@@ -83,6 +85,8 @@ class HttpRequestParser {
   bool HeaderLine();  // false: failed
   Event HeadComplete();
   Event Fail(int status, std::string message);
+  // Room in the body for `take` more bytes of a declared length.
+  void GrowBody(std::size_t take);
 
   const HttpLimits limits_;
   State state_ = State::Start;

@@ -23,6 +23,11 @@ namespace {
 constexpr std::uint64_t kWakeId = 0;
 constexpr std::uint64_t kListenerId = 1;
 constexpr std::size_t kReadChunk = 64 << 10;
+// New connections accepted per readiness event of the listener.
+constexpr int kAcceptsPerEvent = 64;
+// Connections reading a body served per turn of the loop, after everything else
+// that was ready: the others are reported again at the next turn.
+constexpr std::size_t kBodiesPerTurn = 64;
 // Reads per readiness event, so one busy connection does not starve the others.
 constexpr int kReadsPerEvent = 4;
 constexpr auto kScanInterval = std::chrono::milliseconds(250);
@@ -173,6 +178,10 @@ class Connection {
     int bytes = 0;
     return (ssl_ && SSL_has_pending(ssl_)) || (::ioctl(fd_, FIONREAD, &bytes) == 0 && bytes > 0);
   }
+
+  // Whether it is past its head, reading a body: the work that waits its turn
+  // behind new connections and heads.
+  bool ReadingBody() const { return phase_ == Phase::Reading && head_done_; }
 
   // Whether the connection can give way: not one whose next request is there.
   bool CanGiveWay() const { return !(phase_ == Phase::Waiting && served_ > 0 && HasUnread()); }
@@ -387,14 +396,14 @@ class Connection {
     return (parser_ ? parser_->HeldBytes() : 0) + (in_.capacity() > 15 ? heap::BlockBytes(in_.capacity() + 1) : 0);
   }
 
-  // A declared body is taken in whole when the request memory could hold it now
-  // (it is charged as it arrives); else the request is refused before any of it
-  // is read.
+  // A declared body is taken when the request memory could hold it now (it is
+  // charged as it arrives, and its buffer grows with it: see the parser); else
+  // the request is refused before any of it is read.
   bool ReserveBody(std::size_t length) {
     const std::size_t need = Held() + heap::ResidentBytes(length + 1, length + 1);
     const std::size_t beyond = need > kConnectionAllowance ? need - kConnectionAllowance : 0;
-    if (beyond > charge_.Bytes() && !front_.Budget()->Fits(beyond - charge_.Bytes(), address_)) return Busy();
-    parser_->Request().body.reserve(length);
+    if (beyond > charge_.Bytes() && !front_.Budget()->Fits(beyond - charge_.Bytes(), address_, BudgetTaker::Arriving))
+      return Busy();
     return true;
   }
 
@@ -430,7 +439,7 @@ class Connection {
     UpdateInterest();  // nothing more is read while a worker has the request
     // The request and what it holds of the request memory go to the worker.
     auto job = std::make_shared<std::pair<HttpRequest, BudgetCharge>>(std::move(request), std::move(charge_));
-    charge_ = BudgetCharge(front_.Budget(), address_);
+    charge_ = BudgetCharge(front_.Budget(), address_, BudgetTaker::Arriving);
     std::weak_ptr<IoLoop> loop = loop_.weak_from_this();
     std::shared_ptr<FrontEnd> front = loop_.front_;
     const std::uint64_t id = id_;
@@ -549,7 +558,7 @@ class Connection {
   std::string in_;
   std::string out_;
   std::size_t out_pos_ = 0;
-  BudgetCharge charge_{front_.Budget(), address_};
+  BudgetCharge charge_{front_.Budget(), address_, BudgetTaker::Arriving};
   int served_ = 0;
   bool close_after_write_ = false;
   bool linger_after_write_ = false;
@@ -639,10 +648,16 @@ bool IoLoop::MakeRoom() {
   return true;
 }
 
-// One connection per readiness event: with a level-triggered listener the next
-// wait reports the next one, so a lone client costs no accept that finds none.
+// Up to kAcceptsPerEvent connections a readiness event: a burst of new
+// connections (clients cut off and coming back) is taken in at once, and a
+// client that connected behind it waits for no more turns of the loop than it.
 void IoLoop::Accept() {
-  if (!accepting_) return;
+  for (int i = 0; i < kAcceptsPerEvent && AcceptOne(); ++i) {
+  }
+}
+
+bool IoLoop::AcceptOne() {
+  if (!accepting_) return false;
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -652,7 +667,7 @@ void IoLoop::Accept() {
       MakeRoom();
       front_->Notice("No file descriptor free for a new connection");
     }
-    return;
+    return false;
   }
   std::uint16_t port = 0;
   std::string ip = AddressText(address, port);
@@ -661,13 +676,14 @@ void IoLoop::Accept() {
   if (admission != Admission::Admitted) {
     ::close(fd);
     front_->Notice("Connection from " + ip + ":" + std::to_string(port) + " refused: too many connections");
-    return;
+    return true;
   }
   const std::uint64_t id = next_id_++;
   Connection& connection =
       *connections_.emplace(id, std::make_unique<Connection>(*this, id, fd, std::move(ip), port)).first->second;
   // The request (or the TLS hello) has often arrived with the connection.
   connection.Drive();
+  return true;
 }
 
 void IoLoop::Scan() {
@@ -710,10 +726,19 @@ void IoLoop::Run() {
         Connection& connection = *found->second;
         if ((events[i].events & (EPOLLERR | EPOLLHUP)) && !(events[i].events & EPOLLIN))
           connection.Close();
+        else if (connection.ReadingBody())
+          bodies_.push_back(id);
         else
           connection.Drive();
       }
     }
+    // Bodies after new connections, heads, answers and calls done: a few at a
+    // turn, so that many slow bodies never hold what a new client sends.
+    for (std::size_t i = 0; i < bodies_.size() && i < kBodiesPerTurn; ++i) {
+      const auto found = connections_.find(bodies_[i]);
+      if (found != connections_.end()) found->second->Drive();
+    }
+    bodies_.clear();
     if (front_->Clock().Steady() >= next_scan_) Scan();
     Purge();
   }

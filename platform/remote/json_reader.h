@@ -6,15 +6,19 @@
 //    first place and takes the last value, as nlohmann's parser does), in the
 //    clients' key order;
 //  - the parsed form may take kParsedFactor times the text's size (plus
-//    kParsedBase), and what the allocator holds for it (with the lexer's token
-//    buffers) is charged to the request's budget as it grows, before it grows.
+//    kParsedBase), and what the allocator holds for it is charged to the
+//    request's budget as it grows, before it grows; a string's bytes are
+//    allocated once, at their size, so a long text costs its length once more
+//    (its Base64 decoded, three quarters of it) and no more.
 // Every value this returns passed these checks, so recursive walks of it (copy,
 // writer) stay shallow.
 #pragma once
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,6 +30,10 @@ inline constexpr std::size_t kParsedBase = 64 * 1024;
 
 struct JsonLimits {
   std::size_t max_depth = kDefaultJsonDepth;
+  // Names of keys whose string values are the Base64 of a file: such a value is
+  // decoded as it is read (a JSON binary value, the text never held); one that
+  // is not Base64 (DecodeBase64's rules) stays a string. Null: none.
+  const std::vector<std::string>* base64_keys = nullptr;
 };
 
 enum class JsonParseStatus { Ok, Invalid, TooDeep, TooLarge, NoMemory };

@@ -59,6 +59,9 @@ struct RemoteMethod {
   // or a lock held for long (the probes, the version). Such calls are served by
   // the thread that read the request, so they answer while every worker waits.
   bool immediate = false;
+  // Keys of its JSON inputs whose values are files in Base64: the body's reader
+  // decodes them as it reads them (JsonLimits::base64_keys).
+  std::vector<std::string> base64_keys{};
 };
 
 bool IsInputKind(ParamKind kind);

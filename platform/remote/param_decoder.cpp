@@ -342,7 +342,9 @@ std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_vi
 std::vector<RemoteValue> DecodeInputs(const RemoteMethod& method, std::string_view class_name,
                                       const std::vector<std::string>& url_values, std::string_view body,
                                       const RemoteLog& log, const JsonLimits& limits, BudgetCharge* charge) {
-  std::vector<Json> body_values = BodyValues(body, limits, charge);
+  JsonLimits method_limits = limits;
+  if (!method.base64_keys.empty()) method_limits.base64_keys = &method.base64_keys;
+  std::vector<Json> body_values = BodyValues(body, method_limits, charge);
   std::size_t input_count = 0;
   for (const RemoteParam& param : method.params) input_count += IsInputKind(param.kind) ? 1 : 0;
   const std::size_t given = url_values.size() + body_values.size();

@@ -6,22 +6,23 @@ RequestBudget::RequestBudget(std::size_t capacity, unsigned share_percent)
     : capacity_(capacity),
       share_(share_percent >= 100 ? capacity : capacity / 100 * std::max(share_percent, 1u)) {}
 
-bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner) const {
-  if (bytes > capacity_ - std::min(used_, capacity_)) return false;
+bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
+  const std::size_t capacity = taker == BudgetTaker::Arriving ? ArrivingCapacity() : capacity_;
+  if (bytes > capacity - std::min(used_, capacity)) return false;
   if (owner.empty() || share_ >= capacity_) return true;
   const auto found = by_owner_.find(std::string(owner));
   const std::size_t held = found == by_owner_.end() ? 0 : found->second;
   return bytes <= share_ - std::min(held, share_);
 }
 
-bool RequestBudget::Fits(std::size_t bytes, std::string_view owner) const {
+bool RequestBudget::Fits(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
   std::lock_guard lock(mutex_);
-  return FitsLocked(bytes, owner);
+  return FitsLocked(bytes, owner, taker);
 }
 
-bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner) {
+bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner, BudgetTaker taker) {
   std::lock_guard lock(mutex_);
-  if (!FitsLocked(bytes, owner)) return false;
+  if (!FitsLocked(bytes, owner, taker)) return false;
   used_ += bytes;
   if (!owner.empty() && share_ < capacity_) by_owner_[std::string(owner)] += bytes;
   return true;
@@ -49,7 +50,7 @@ std::size_t RequestBudget::InUseBy(std::string_view owner) const {
 }
 
 BudgetCharge::BudgetCharge(BudgetCharge&& other) noexcept
-    : budget_(std::move(other.budget_)), owner_(std::move(other.owner_)), bytes_(other.bytes_) {
+    : budget_(std::move(other.budget_)), owner_(std::move(other.owner_)), taker_(other.taker_), bytes_(other.bytes_) {
   other.bytes_ = 0;
 }
 
@@ -58,6 +59,7 @@ BudgetCharge& BudgetCharge::operator=(BudgetCharge&& other) noexcept {
     Clear();
     budget_ = std::move(other.budget_);
     owner_ = std::move(other.owner_);
+    taker_ = other.taker_;
     bytes_ = other.bytes_;
     other.bytes_ = 0;
   }
@@ -65,7 +67,7 @@ BudgetCharge& BudgetCharge::operator=(BudgetCharge&& other) noexcept {
 }
 
 bool BudgetCharge::Add(std::size_t bytes) {
-  if (budget_ && !budget_->TryTake(bytes, owner_)) return false;
+  if (budget_ && !budget_->TryTake(bytes, owner_, taker_)) return false;
   bytes_ += bytes;
   return true;
 }

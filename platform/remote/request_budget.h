@@ -13,25 +13,34 @@
 #include <string_view>
 #include <unordered_map>
 
+// Who takes: the bytes of a request still arriving may not take the last
+// eighth of the capacity, which stays for requests that have arrived (their
+// parsed form, what the call builds), so that bodies sent slowly by many
+// addresses never leave a login without the little it needs.
+enum class BudgetTaker { Arrived, Arriving };
+
 class RequestBudget {
  public:
   // One address may hold at most `share_percent` of `capacity` (100: no share).
   explicit RequestBudget(std::size_t capacity, unsigned share_percent = 100);
 
   // Takes `bytes` for `owner` (an address; empty: no share applies) when they fit
-  // both the capacity and the owner's share; false (nothing taken) otherwise.
-  bool TryTake(std::size_t bytes, std::string_view owner = {});
+  // both the capacity (what `taker` may use of it) and the owner's share; false
+  // (nothing taken) otherwise.
+  bool TryTake(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived);
   void Give(std::size_t bytes, std::string_view owner = {});
   // Whether `bytes` more would fit for `owner` now (nothing is taken).
-  bool Fits(std::size_t bytes, std::string_view owner = {}) const;
+  bool Fits(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived) const;
 
   std::size_t Capacity() const { return capacity_; }
+  // What arriving bytes may hold at most.
+  std::size_t ArrivingCapacity() const { return capacity_ - capacity_ / 8; }
   std::size_t Share() const { return share_; }
   std::size_t InUse() const;
   std::size_t InUseBy(std::string_view owner) const;
 
  private:
-  bool FitsLocked(std::size_t bytes, std::string_view owner) const;
+  bool FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const;
 
   const std::size_t capacity_;
   const std::size_t share_;
@@ -46,8 +55,9 @@ class RequestBudget {
 class BudgetCharge {
  public:
   BudgetCharge() = default;
-  explicit BudgetCharge(std::shared_ptr<RequestBudget> budget, std::string owner = {})
-      : budget_(std::move(budget)), owner_(std::move(owner)) {}
+  explicit BudgetCharge(std::shared_ptr<RequestBudget> budget, std::string owner = {},
+                        BudgetTaker taker = BudgetTaker::Arrived)
+      : budget_(std::move(budget)), owner_(std::move(owner)), taker_(taker) {}
   ~BudgetCharge() { Clear(); }
   BudgetCharge(BudgetCharge&& other) noexcept;
   BudgetCharge& operator=(BudgetCharge&& other) noexcept;
@@ -66,5 +76,6 @@ class BudgetCharge {
  private:
   std::shared_ptr<RequestBudget> budget_;
   std::string owner_;
+  BudgetTaker taker_ = BudgetTaker::Arrived;
   std::size_t bytes_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/remote/param_decoder.h"
 #include "platform/remote/remote_call.h"
 #include "platform/remote/rest_path.h"
+#include "platform/rtl/call_memory.h"
 
 namespace {
 
@@ -180,7 +181,20 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
   try {
     RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
     call.SetPeer(std::string(request.peer));
-    Json result = CheckedResult(*method, class_name, method->handler(call));
+    Json result;
+    {
+      // What the handler builds is charged beside the parsed body (call_memory.h);
+      // the most it may ever take is what its address's share leaves beside the
+      // body and its parsed form.
+      const std::size_t parsed = charge.Bytes();
+      const std::size_t held = parsed + request.body.size();
+      const std::size_t share = request.budget ? request.budget->Share() : 0;
+      const call_memory::Scope memory(
+          {.cover = [&charge, parsed](std::size_t bytes) { return charge.Cover(parsed + bytes); },
+           .most = share == 0 ? 0 : share > held ? share - held : 1});
+      result = CheckedResult(*method, class_name, method->handler(call));
+      answer.parsed_memory = charge.Bytes();
+    }
     if (method->result == ResultKind::Stream) {
       answer.status = 200;
       answer.content_type = "application/octet-stream";

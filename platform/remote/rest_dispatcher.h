@@ -41,7 +41,8 @@ struct RestAnswer {
   std::string body;    // JSON text (ASCII), or a stream's bytes
   const char* content_type = "application/json";
   std::string pragma;  // the Pragma header; empty for none
-  // The most the parsed body held of the request memory (0: not counted).
+  // The most the parsed body and what the call built from it held of the
+  // request memory (0: not counted).
   std::size_t parsed_memory = 0;
 };
 

@@ -25,36 +25,21 @@ constexpr std::array<int, 256> MakeDecodeTable() {
 
 constexpr std::array<int, 256> kDecode = MakeDecodeTable();
 
-std::string Decode(std::string_view text, bool blanksAllowed) {
-  // Six-bit values of the significant characters; kPad marks "=".
-  std::string sextets;
-  sextets.reserve(text.size());
-  for (char c : text) {
-    const int v = kDecode[static_cast<std::uint8_t>(c)];
-    if (v == kInvalid || (v == kBlank && !blanksAllowed))
-      throw EConvertError("Carácter no válido en el texto Base64");
-    if (v != kBlank) sextets += static_cast<char>(v);
-  }
-  if (sextets.size() % 4 != 0)
-    throw EConvertError("La longitud del texto Base64 no es múltiplo de 4");
+int Valor(char c) { return kDecode[static_cast<std::uint8_t>(c)]; }
 
-  std::string out;
-  out.reserve(sextets.size() / 4 * 3);
-  for (std::size_t i = 0; i < sextets.size(); i += 4) {
-    const bool last = i + 4 == sextets.size();
-    int pads = 0;
-    while (pads < 4 && sextets[i + 3 - pads] == kPad) ++pads;
-    bool inner_pad = false;
-    for (int k = 0; k < 4 - pads; ++k) inner_pad = inner_pad || sextets[i + k] == kPad;
-    if (inner_pad || pads > 2 || (pads > 0 && !last))
-      throw EConvertError("Relleno \"=\" no válido en el texto Base64");
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k)
-      v = v << 6 | (sextets[i + k] == kPad ? 0u : static_cast<std::uint32_t>(sextets[i + k]));
-    out += static_cast<char>(v >> 16);
-    if (pads < 2) out += static_cast<char>((v >> 8) & 0xFF);
-    if (pads < 1) out += static_cast<char>(v & 0xFF);
+std::string Decode(std::string_view text, bool blanksAllowed) {
+  TLongitudBase64 cuenta(blanksAllowed);
+  for (const char c : text) cuenta.Anadir(c);
+  switch (cuenta.Fallo()) {
+    case TLongitudBase64::TFallo::Caracter: throw EConvertError("Carácter no válido en el texto Base64");
+    case TLongitudBase64::TFallo::Longitud: throw EConvertError("La longitud del texto Base64 no es múltiplo de 4");
+    case TLongitudBase64::TFallo::Relleno: throw EConvertError("Relleno \"=\" no válido en el texto Base64");
+    case TLongitudBase64::TFallo::Ninguno: break;
   }
+  std::string out(*cuenta.Bytes(), '\0');
+  TEscritorBase64 escritor(out.data());
+  for (const char c : text) escritor.Anadir(c);
+  escritor.Terminar();
   return out;
 }
 
@@ -88,3 +73,52 @@ std::string EncodeBase64(std::string_view bytes) {
 std::string DecodeBase64(std::string_view text) { return Decode(text, true); }
 
 std::string DecodeBase64Strict(std::string_view text) { return Decode(text, false); }
+
+void TLongitudBase64::Anadir(char c) {
+  const int v = Valor(c);
+  if (v == kBlank && FBlancos) return;
+  if (v == kInvalid || v == kBlank) {
+    FCaracterMalo = true;
+    return;
+  }
+  ++FSextetos;
+  if (v == kPad) {
+    ++FRelleno;
+  } else if (FRelleno > 0) {
+    FRellenoMalo = true;  // "=" only at the end
+  }
+}
+
+TLongitudBase64::TFallo TLongitudBase64::Fallo() const {
+  if (FCaracterMalo) return TFallo::Caracter;
+  if (FSextetos % 4 != 0) return TFallo::Longitud;
+  if (FRellenoMalo || FRelleno > 2) return TFallo::Relleno;
+  return TFallo::Ninguno;
+}
+
+std::optional<std::size_t> TLongitudBase64::Bytes() const {
+  if (Fallo() != TFallo::Ninguno) return std::nullopt;
+  return FSextetos / 4 * 3 - static_cast<std::size_t>(FRelleno);
+}
+
+void TEscritorBase64::Anadir(char c) {
+  const int v = Valor(c);
+  if (v < 0) return;  // blanks; "=" is the end, Terminar writes what it leaves
+  FValor = FValor << 6 | static_cast<std::uint32_t>(v);
+  if (++FEnGrupo < 4) return;
+  *FDestino++ = static_cast<char>(FValor >> 16);
+  *FDestino++ = static_cast<char>((FValor >> 8) & 0xFF);
+  *FDestino++ = static_cast<char>(FValor & 0xFF);
+  FValor = 0;
+  FEnGrupo = 0;
+}
+
+void TEscritorBase64::Terminar() {
+  // Two or three characters before the "=": one or two bytes, the unused low
+  // bits dropped.
+  if (FEnGrupo < 2) return;
+  const std::uint32_t v = FValor << (6 * (4 - FEnGrupo));
+  *FDestino++ = static_cast<char>(v >> 16);
+  if (FEnGrupo == 3) *FDestino++ = static_cast<char>((v >> 8) & 0xFF);
+  FEnGrupo = 0;
+}

@@ -2,6 +2,9 @@
 // extension gives.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,18 @@
 // which reads what the ERP stores in its blobs, this knows GIF and nothing else
 // beyond the four.
 TRgbaImage ReadPictureFile(std::string_view bytes);
+
+// The size a picture file declares in its header, read through `read(offset,
+// count)`, which gives at most `count` bytes from `offset` (fewer at the file's
+// end): so much of a file as its header takes, never the whole. The kinds
+// ReadPictureFile knows, recognised as it recognises them (JPEG: the frame of its
+// first SOF marker; GIF: its logical screen). Raises EInvalidGraphic for any
+// other file and for a header that is cut or broken.
+struct TPictureSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+TPictureSize ReadPictureFileSize(const std::function<std::string(std::uint64_t, std::size_t)>& read);
 
 using TPictureEncoder = std::string (*)(TRgbaView);
 

@@ -476,6 +476,11 @@ TEST_F(MetodosFicherosTest, GetsOfArticleAndDocumentFiles) {
       {articulo("sub/dentro.txt"), "dentro", "", "Documento sub/dentro.txt del artículo A1 exportado correctamente."},
       {articulo("../AB/12/plano.dwg"), "", "Ruta no permitida.", "Ruta no permitida: ../AB/12/plano.dwg"},
       {articulo("enlace.pdf"), "", "Ruta no permitida.", "Ruta no permitida: enlace.pdf"},
+      // What the list leaves out is not served by its name either: the hidden
+      // index and the thumbnails.
+      {articulo(".oculto"), "", "Ruta no permitida.", "Ruta no permitida: .oculto"},
+      {articulo("th_tvor_foto.jpg"), "", "Ruta no permitida.", "Ruta no permitida: th_tvor_foto.jpg"},
+      {articulo("sub\\.oculto\\x.txt"), "", "Ruta no permitida.", "Ruta no permitida: sub\\.oculto\\x.txt"},
       {articulo("falta.pdf"), "", "El fichero " + carpeta + "A1\\falta.pdf no existe.",
        "El fichero " + carpeta + "A1\\falta.pdf no existe."},
       {articulo("vacio.txt"), "", "Fichero vacío o erróneo",
@@ -571,14 +576,13 @@ TEST_F(MetodosFicherosTest, SavesStoreTheFileInTheKindsTable) {
                   "SELECT TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, OCTET_LENGTH(DOCUMENTO), FECHA "
                   "FROM FICHERO_SALIDAALMACEN WHERE NUMERO_ = 44"),
             (std::vector<std::vector<std::string>>{{"0", "3", "44", "Sin tipo", "Sin tipo", "5", "01/06/2024"}}));
-  const std::string hostil = "..\\..\\x'q";
+  const std::string hostil = "x'q; DROP TABLE FICHERO_ORDENREPARACION";
   EXPECT_EQ(guardar(Datos({{"FIELD_TIPO", 24}, {"FIELD_SERIE", 1}, {"FIELD_DOCUMENTO", 45},
                            {"FIELD_FICHERO", EncodeBase64("orden")}, {"FIELD_DESCRIPCION", hostil}}))
                 .lista,
             1);
   EXPECT_EQ(Filas(*entorno_, kEmpresa, "SELECT TIPO_, PATH FROM FICHERO_ORDENREPARACION WHERE NUMERO_ = 45"),
             (std::vector<std::vector<std::string>>{{"24", hostil}}));
-  EXPECT_FALSE(fs::exists(entorno_->Raiz() / "x'q"));
   // The stored file is what a get then sends.
   const TExportado leido = cliente_->Llamar(
       "GetFicheroJSON", json::array({Datos({{"FIELD_TIPO", "24"}, {"FIELD_SERIE", "1"}, {"FIELD_DOCUMENTO", "45"},
@@ -594,6 +598,161 @@ TEST_F(MetodosFicherosTest, SavesStoreTheFileInTheKindsTable) {
   EXPECT_EQ(log.Records()[0].usuario, "Sistema");
   EXPECT_EQ(log.Records()[0].nivel, 4);
   EXPECT_TRUE(Filas(*entorno_, kEmpresa, "SELECT 1 FROM FICHERO_SALIDAALMACEN WHERE NUMERO_ = 46").empty());
+}
+
+// A new attachment is the file the save stores, under a name of its own: a
+// description that names a path (the signed note of another document on disk,
+// a file outside the folders, a climb) is refused, nothing is stored, and the
+// client's document has no row by which a get would read that path.
+TEST_F(MetodosFicherosTest, AnAttachmentNamingAPathIsRefused) {
+  const std::string otroDocumento = "c:\\holvane\\imagenes\\Docs\\Albaran.PDF";  // note 2/7's file on disk
+  const std::string rutas[] = {otroDocumento, (fuera_ / "secreto.pdf").string(), "..\\..\\x'q", "Docs/Albaran.PDF",
+                               "C:Albaran.PDF", "\\\\SERVIDOR\\Datos\\a.pdf"};
+  const std::string filas = "SELECT COUNT(*) FROM FICHERO_SALIDAALMACEN";
+  const std::string antes = Filas(*entorno_, kEmpresa, filas).at(0).at(0);
+  for (const std::string& ruta : rutas) {
+    SCOPED_TRACE(ruta);
+    LogCapture log;
+    const TExportado e = cliente_->Escribir(
+        "SaveFicheroJSON", {},
+        {Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "8"},
+                {"FIELD_FICHERO", EncodeBase64("mio")}, {"FIELD_DESCRIPCION", ruta}}),
+         "x"});
+    EXPECT_EQ(e.lista, -1);
+    EXPECT_EQ(e.error, "Nombre de fichero no válido: " + ruta);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].mensaje, "No se ha podido guardar el fichero Nombre de fichero no válido: " + ruta);
+    EXPECT_EQ(log.Records()[0].nivel, 4);
+    const TExportado leido = cliente_->Llamar(
+        "GetFicheroJSON", json::array({Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "8"},
+                                              {"FIELD_FICHERO", ruta}, {"FIELD_FECHA", "01/01/2000"}})}));
+    EXPECT_FALSE(leido.lista.contains("fichero"));
+    EXPECT_EQ(leido.error, "El fichero " + ruta + " no existe ni está guardado en la base de datos.");
+  }
+  EXPECT_EQ(Filas(*entorno_, kEmpresa, filas).at(0).at(0), antes);
+  // A name of its own is stored, a colon inside it too, and served from its row.
+  const std::string nombre = "Visita 10:30.txt";
+  EXPECT_EQ(cliente_->Escribir("SaveFicheroJSON", {},
+                               {Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "8"},
+                                       {"FIELD_FICHERO", EncodeBase64("mio")}, {"FIELD_DESCRIPCION", nombre}}),
+                                "x"})
+                .lista,
+            1);
+  const TExportado mio = cliente_->Llamar(
+      "GetFicheroJSON", json::array({Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "8"},
+                                            {"FIELD_FICHERO", nombre}, {"FIELD_FECHA", "01/01/2000"}})}));
+  EXPECT_EQ(DecodeBase64(mio.lista.at("fichero").get<std::string>()), "mio");
+  // The note's own row still serves its file.
+  const TExportado propio = cliente_->Llamar(
+      "GetFicheroJSON", json::array({Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "7"},
+                                            {"FIELD_FICHERO", otroDocumento}, {"FIELD_FECHA", "01/01/2000"}})}));
+  EXPECT_EQ(DecodeBase64(propio.lista.at("fichero").get<std::string>()), "albaran en disco");
+}
+
+// A picture is read only when it fits "MaxMBImagen": its file and its pixels,
+// the size taken from its header. Beyond it the answer is the size refusal,
+// before the file is read: a 200 MB file whose header promises a picture, and
+// a small file whose header promises 40,000 x 40,000 pixels (its body broken,
+// which a read would find), are refused alike; GetImagen sends the file only
+// within the same bound. The bound is read at each call.
+TEST_F(MetodosFicherosTest, PicturesAreReadOnlyWithinTheirBound) {
+  const std::string png = Imagen("x.png", 40, 30);
+  // A PNG header (signature and IHDR) promising `ancho` x `alto`, then nothing sound.
+  const auto cabecera = [&](std::uint32_t ancho, std::uint32_t alto) {
+    std::string bytes = png.substr(0, 33);
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = static_cast<char>(ancho >> (24 - 8 * i));
+      bytes[20 + i] = static_cast<char>(alto >> (24 - 8 * i));
+    }
+    return bytes + "roto";
+  };
+  Escribir(Imagenes("cota/enorme.png"), cabecera(2000, 2000));
+  fs::resize_file(Imagenes("cota/enorme.png"), 200'000'000);  // sparse: no disk taken
+  Escribir(Imagenes("cota/pixeles.png"), cabecera(40000, 40000));
+  Escribir(Imagenes("cota/justa.png"), png);
+  const std::string local = Imagenes("cota").string();
+  const struct {
+    std::string fichero;
+    int maxMB;  // -1: the setting absent
+    std::string error;
+  } casos[] = {
+      {"enorme.png", -1, "Imagen tamano superado"},   // 200 MB of file
+      {"pixeles.png", -1, "Imagen tamano superado"},  // 6.4 GB of pixels
+      {"justa.png", 1, ""},
+      {"justa.png", 0, "Imagen tamano superado"},
+  };
+  TIniFile& ini = entorno_->Datos().IniServicio();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero + " " + std::to_string(c.maxMB));
+    if (c.maxMB < 0)
+      ini.DeleteKey("DataSnap Server", "MaxMBImagen");
+    else
+      ini.WriteInteger("DataSnap Server", "MaxMBImagen", c.maxMB);
+    const std::string ruta = local + "/" + c.fichero;
+    LogCapture log;
+    const TExportado e = ImagenJSON(ruta);
+    EXPECT_EQ(e.error, c.error);
+    EXPECT_EQ(e.lista.contains("fichero"), c.error.empty());
+    if (!c.error.empty()) {
+      ASSERT_EQ(log.Records().size(), 1u);
+      EXPECT_EQ(log.Records()[0].nivel, 0);
+      EXPECT_EQ(log.Records()[0].mensaje, "La imagen " + ruta + " supera el tamaño máximo de " +
+                                              std::to_string(c.maxMB < 0 ? 64 : c.maxMB) +
+                                              " MB para leerla. No exportada.");
+    }
+  }
+  // GetImagen sends the file as it is: its bytes are what is bounded.
+  ini.DeleteKey("DataSnap Server", "MaxMBImagen");
+  for (const auto& [fichero, enviado] : {std::pair<std::string, bool>{"enorme.png", false}, {"pixeles.png", true}}) {
+    LogCapture log;
+    const TRespuestaMetodo r = anonimo_->Get("GetImagen", {local + "/" + fichero});
+    EXPECT_EQ(r.estado, 200);
+    EXPECT_EQ(!r.bruto.empty(), enviado) << fichero;
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].mensaje,
+              enviado ? "Exportada imagen " + local + "/" + fichero
+                      : "La imagen " + local + "/" + fichero + " supera el tamaño máximo de 64 MB para leerla. No exportada.");
+  }
+}
+
+// A file up to the request limit is attached whole, as a client sends it over
+// HTTP (its Base64 broken into lines of 76), within the service's request
+// memory, and read back whole.
+TEST_F(MetodosFicherosTest, AnAttachmentOfTwentyMegabytesIsStoredAndReadBackWhole) {
+  std::string bytes(20'000'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string una = EncodeBase64(bytes);
+  std::string lineas;
+  lineas.reserve(una.size() + una.size() / 76 + 1);
+  for (std::size_t i = 0; i < una.size(); i += 76) lineas.append(una, i, 76).push_back('\n');
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
+  ASSERT_EQ(http.Post("LoginBDJSON", cliente_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
+  const TRespuestaHttpMetodo guardado = http.Post(
+      "SaveFicheroJSON",
+      json{{"_parameters",
+            {Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "20"}, {"FIELD_FICHERO", lineas},
+                    {"FIELD_DESCRIPCION", "grande.bin"}, {"FIELD_FECHA", "01/06/2024"}}),
+             ""}}}
+          .dump());
+  ASSERT_EQ(guardado.estado, 200) << guardado.cuerpo.substr(0, 300);
+  EXPECT_EQ(guardado.cuerpo, R"({"result":["",1]})");
+  EXPECT_EQ(Filas(*entorno_, kEmpresa,
+                  "SELECT OCTET_LENGTH(DOCUMENTO) FROM FICHERO_SALIDAALMACEN WHERE NUMERO_ = 20 AND PATH = 'grande.bin'"),
+            (std::vector<std::vector<std::string>>{{"20000000"}}));
+  entorno_->Datos().IniServicio().WriteInteger("DataSnap Server", "MaxMBDoc", 20);
+  json login = cliente_->LoginJSON();
+  const TRespuestaHttpMetodo leido = http.Post(
+      "GetFicheroJSON",
+      json{{"_parameters",
+            {login, Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "2"}, {"FIELD_DOCUMENTO", "20"},
+                           {"FIELD_FICHERO", "grande.bin"}, {"FIELD_FECHA", "01/01/2000"}}),
+             ""}}}
+          .dump());
+  ASSERT_EQ(leido.estado, 200);
+  const json respuesta = json::parse(leido.cuerpo);
+  EXPECT_EQ(respuesta["result"][0], "");
+  EXPECT_TRUE(DecodeBase64(respuesta["result"][1]["fichero"].get<std::string>()) == bytes);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <thread>
 #include <vector>
@@ -231,6 +232,46 @@ TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
                                           "\r\n{}");
     EXPECT_EQ(respuesta.rfind("HTTP/1.1 400", 0), 0u) << respuesta;
   }
+  CaminoPrincipal();
+}
+
+// An order of 20,000 lines (5.5 MB) from a logged-in client: what the save
+// builds from it is held to the client's share of the request memory, so it is
+// refused with its text before the service is at risk, nothing is written, and
+// the service (the same process) goes on serving.
+TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheServiceGoesOn) {
+  const TRespuestaHttp lista = s_->Get(std::string(kRuta) + "GetListaBDJSON/");
+  const std::string sesion = lista.pragma.substr(0, lista.pragma.find(','));
+  const json login = {{"FIELD_BD", "EMPRESA DEMO"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+  ASSERT_EQ(s_->Post(std::string(kRuta) + "%22LoginBDJSON%22/", login.dump(), sesion).cuerpo, R"({"result":["",true]})");
+  json pedido = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
+                 {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
+                 {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                 {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
+                 {"total", "20000"}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
+                 {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
+  for (int i = 0; i < 20000; ++i) {
+    char articulo[16];
+    std::snprintf(articulo, sizeof articulo, "A%05d", 1 + i % 300);
+    pedido["lineas_documento"].push_back({{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", "1"},
+                                          {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
+                                          {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
+                                          {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"}, {"observaciones", ""},
+                                          {"tipo_", "0"}});
+  }
+  const std::string pedidos = "SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9";
+  const std::string antes = s_->Consultar("EMPRESA1.FDB", pedidos);
+  const pid_t pid = s_->PidPublicado().value_or(s_->Pid());
+  const TRespuestaHttp respuesta =
+      s_->Post(std::string(kRuta) + "%22SavePedidoJSON%22/", json{{"_parameters", {pedido, ""}}}.dump(), sesion, 120s);
+  ASSERT_EQ(respuesta.estado, 200) << respuesta.cuerpo.substr(0, 300);
+  EXPECT_EQ(json::parse(respuesta.cuerpo),
+            json({{"result", {"El documento es demasiado grande: necesita más memoria de la que el servidor da a una "
+                              "petición.",
+                              -1}}}));
+  EXPECT_TRUE(s_->EsperarLog("Error guardando pedido: El documento es demasiado grande", 5s)) << s_->Log();
+  EXPECT_EQ(s_->Consultar("EMPRESA1.FDB", pedidos), antes);
+  EXPECT_EQ(s_->PidPublicado().value_or(s_->Pid()), pid);
   CaminoPrincipal();
 }
 

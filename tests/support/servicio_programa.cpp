@@ -68,8 +68,9 @@ bool Esperar(const std::function<std::string()>& leer, const std::string& texto,
 }
 
 TRespuestaHttp Enviar(Poco::Net::HTTPClientSession& sesion, const std::string& metodo, const std::string& ruta,
-                      const std::string& pragma, const std::string& cuerpo) {
-  sesion.setTimeout(Poco::Timespan(10, 0));
+                      const std::string& pragma, const std::string& cuerpo,
+                      std::chrono::seconds espera = std::chrono::seconds(10)) {
+  sesion.setTimeout(Poco::Timespan(static_cast<long>(espera.count()), 0));
   Poco::Net::HTTPRequest peticion(metodo, ruta, Poco::Net::HTTPMessage::HTTP_1_1);
   peticion.set("Accept-Encoding", "identity");
   if (!pragma.empty()) peticion.set("Pragma", pragma);
@@ -299,10 +300,10 @@ TRespuestaHttp TServicioPrograma::Get(const std::string& ruta, const std::string
   return Enviar(sesion, "GET", ruta, pragma, "");
 }
 
-TRespuestaHttp TServicioPrograma::Post(const std::string& ruta, const std::string& cuerpo,
-                                       const std::string& pragma) const {
+TRespuestaHttp TServicioPrograma::Post(const std::string& ruta, const std::string& cuerpo, const std::string& pragma,
+                                       std::chrono::seconds espera) const {
   Poco::Net::HTTPClientSession sesion("127.0.0.1", puerto_);
-  return Enviar(sesion, "POST", ruta, pragma, cuerpo);
+  return Enviar(sesion, "POST", ruta, pragma, cuerpo, espera);
 }
 
 TRespuestaHttp TServicioPrograma::GetHttps(const std::string& ruta, const std::string& ca) const {

@@ -81,7 +81,9 @@ class TServicioPrograma {
   std::string Salida() const;
 
   TRespuestaHttp Get(const std::string& ruta, const std::string& pragma = "") const;
-  TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo, const std::string& pragma = "") const;
+  // Each waits at most `espera` for its answer.
+  TRespuestaHttp Post(const std::string& ruta, const std::string& cuerpo, const std::string& pragma = "",
+                      std::chrono::seconds espera = std::chrono::seconds(10)) const;
   TRespuestaHttp GetHttps(const std::string& ruta, const std::string& ca) const;
   // The SHA-256 fingerprint ("AB:CD:…") of the certificate the secure service shows.
   std::string HuellaHttps() const;

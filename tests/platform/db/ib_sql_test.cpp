@@ -145,6 +145,45 @@ TEST_F(SqlTest, BlobsAreReadWhenTheirFieldIsRead) {
   EXPECT_EQ(BlobsLeidos() - antes, 4u);  // three notes and one picture
 }
 
+// A file's bytes bound by reference reach the server whole; a blob's length is
+// known before it is read (and reading it after gives every byte, of a blob of
+// many segments too), and a view of it needs no copy.
+TEST_F(SqlTest, BlobLengthIsKnownBeforeItIsRead) {
+  std::string bytes;  // longer than three segments
+  for (std::size_t i = 0; i < 3 * 65535 + 17; ++i) bytes += static_cast<char>(i * 7);
+  TIBSQL s(&Db(), tr_.get());
+  s.SetSQL("INSERT INTO FICHA (ID, FOTO) VALUES (:ID, :FOTO)");
+  const struct {
+    int id;
+    std::string foto;
+  } filas[] = {{10, bytes}, {11, std::string("\0x", 2)}, {12, ""}};
+  for (const auto& f : filas) {
+    s.ParamByName("ID").SetAsInteger(f.id);
+    s.ParamByName("FOTO").SetAsBlobRef(f.foto);
+    s.ExecQuery();
+  }
+  s.SetSQL("SELECT ID, FOTO FROM FICHA WHERE ID >= 10 ORDER BY ID");
+  for (const auto& f : filas) {
+    SCOPED_TRACE(f.id);
+    if (f.id == 10) s.ExecQuery();
+    const std::uint64_t antes = BlobsLeidos();
+    EXPECT_EQ(s.FieldByName("FOTO").BytesLength(), f.foto.size());
+    EXPECT_EQ(BlobsLeidos(), antes);  // measured, not read
+    EXPECT_EQ(s.FieldByName("FOTO").BytesView(), f.foto);
+    EXPECT_EQ(s.FieldByName("FOTO").BytesLength(), f.foto.size());
+    EXPECT_EQ(BlobsLeidos(), antes + 1);
+    s.Next();
+  }
+  EXPECT_TRUE(s.Eof());
+  s.Close();
+  // A dataset reads its rows' blobs with them: the length is the bytes held.
+  TIBQuery q(&Db(), tr_.get());
+  q.SetSQL("SELECT FOTO FROM FICHA WHERE ID = 10");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("FOTO").BytesLength(), bytes.size());
+  EXPECT_EQ(q.FieldByName("FOTO").AsBytes(), bytes);
+}
+
 TEST_F(SqlTest, NeedsAnOpenDatabaseAndAnActiveTransaction) {
   TIBTransaction idle(&Db());
   TIBSQL s(&Db(), &idle);

@@ -6,6 +6,8 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/db/ib_pool.h"
 #include "tests/platform/db/db_test_fixture.h"
@@ -165,6 +167,80 @@ TEST_F(TimeoutTest, AStalledServerIsShortCircuitedUntilItAnswersAgain) {
   Connect(after, &pool);
   after.Open();
   EXPECT_EQ(One(after), "1");
+  EXPECT_FALSE(pool.NoResponde(Server()));
+}
+
+// From the first second of a stall, a call costs at most the connect time-out
+// (and the two seconds a cut takes) whatever its request time-out: an attach
+// that waits it out marks the server unreachable, and so does the ping of an
+// idle attachment, which waits no longer than an attach. Then the other calls
+// fail at once, one at a time probes, and the first answer closes the circuit.
+TEST_F(TimeoutTest, FromTheFirstSecondOfAStallEveryCallEndsWithinTheConnectTimeOut) {
+  constexpr auto kCorte = 2s;  // a cancel the server does not answer, then the cut
+  constexpr auto kCota = 1000ms + kCorte + 2s;  // far below the request time-out of 60 s
+  TPoolConexiones pool({.maximoPorBase = 8, .esperaMaxima = 60s});
+  const auto llamada = [&](std::string& error) {
+    const auto inicio = std::chrono::steady_clock::now();
+    TIBDatabase db;
+    Connect(db, &pool);
+    db.SetRequestTimeout(60s);
+    try {
+      db.Open();
+      error = One(db);
+    } catch (const EIBError& e) {
+      error = e.what();
+    }
+    return std::chrono::steady_clock::now() - inicio;
+  };
+
+  // An empty pool: the first attach waits out the connect time-out and marks the server.
+  relay_.SetMode(TTcpRelay::Mode::Stall);
+  std::string error;
+  EXPECT_LT(Bounded([&] { return llamada(error); }), kCota);
+  EXPECT_NE(error, "1");
+  EXPECT_TRUE(pool.NoResponde(Server()));
+  relay_.SetMode(TTcpRelay::Mode::Pass);
+  EXPECT_LT(llamada(error), kCota);
+  EXPECT_EQ(error, "1");
+  EXPECT_FALSE(pool.NoResponde(Server()));
+
+  // Idle attachments leased during a stall: six callers, one call after another.
+  {
+    TIBDatabase a, b, c, d;
+    for (TIBDatabase* db : {&a, &b, &c, &d}) {
+      Connect(*db, &pool);
+      db->Open();
+    }
+  }
+  ASSERT_EQ(pool.Libres(), 4u);
+  relay_.SetMode(TTcpRelay::Mode::Stall);
+  std::vector<std::future<std::vector<std::pair<std::chrono::steady_clock::duration, std::string>>>> llamantes;
+  for (int i = 0; i < 6; ++i)
+    llamantes.push_back(std::async(std::launch::async, [&] {
+      std::vector<std::pair<std::chrono::steady_clock::duration, std::string>> hechas;
+      for (const auto fin = std::chrono::steady_clock::now() + 6s; std::chrono::steady_clock::now() < fin;) {
+        std::string texto;
+        const auto tardo = llamada(texto);
+        hechas.emplace_back(tardo, texto);
+        std::this_thread::sleep_for(20ms);
+      }
+      return hechas;
+    }));
+  int alInstante = 0, total = 0;
+  for (auto& llamante : llamantes)
+    for (const auto& [tardo, texto] : Bounded([&] { return llamante.get(); })) {
+      ++total;
+      EXPECT_LT(tardo, kCota) << texto;
+      EXPECT_NE(texto, "1");
+      alInstante += texto == kTextoServidorNoResponde;
+    }
+  EXPECT_GT(alInstante, total / 2);  // all but the ones that found the stall and the probes
+  EXPECT_TRUE(pool.NoResponde(Server()));
+
+  relay_.SetMode(TTcpRelay::Mode::Pass);
+  std::string despues;
+  llamada(despues);
+  EXPECT_EQ(despues, "1");
   EXPECT_FALSE(pool.NoResponde(Server()));
 }
 

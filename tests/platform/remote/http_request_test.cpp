@@ -136,4 +136,34 @@ TEST(HttpRequestParser, TheHeadComesFirstWithTheDeclaredLength) {
   EXPECT_EQ(parser.Request().body, "body");
 }
 
+// A declared body's buffer grows with what has arrived: sent slowly (a few
+// hundred bytes at a time), it holds no more than about twice what came, never
+// the first block at once; once past that block it is given its whole length
+// and never moves again.
+TEST(HttpRequestParser, ABodysBufferGrowsWithWhatHasArrived) {
+  HttpRequestParser parser(HttpLimits{});
+  constexpr std::size_t kDeclared = 10'000'000;
+  const std::string head = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(kDeclared) + "\r\n\r\n";
+  std::size_t used = 0;
+  ASSERT_EQ(parser.Feed(head, used), Event::Head);
+  const std::size_t headHeld = parser.HeldBytes();
+  const std::string piece(700, 'x');
+  std::size_t arrived = 0;
+  while (arrived < 200'000) {
+    ASSERT_EQ(parser.Feed(piece, used), Event::NeedMore);
+    ASSERT_EQ(used, piece.size());
+    arrived += piece.size();
+    const std::size_t capacity = parser.Request().body.capacity();
+    if (capacity != kDeclared) {
+      ASSERT_LE(parser.HeldBytes() - headHeld, 2 * arrived + 64) << arrived;
+      ASSERT_LT(capacity, std::size_t{128} << 10) << arrived;  // below the allocator's map threshold
+    }
+  }
+  EXPECT_EQ(parser.Request().body.capacity(), kDeclared);
+  const char* const before = parser.Request().body.data();
+  ASSERT_EQ(parser.Feed(std::string(kDeclared - arrived, 'y'), used), Event::Done);
+  EXPECT_EQ(parser.Request().body.data(), before);
+  EXPECT_EQ(parser.Request().body.size(), kDeclared);
+}
+
 }  // namespace

@@ -253,6 +253,62 @@ TEST(ReadPictureFile, GifFrames) {
   EXPECT_EQ(At(cut, 0, 1), kClear);
 }
 
+// The size in a picture's header is the size of the picture read whole, for
+// each kind; reading it takes its header's bytes, however large the file (a
+// JPEG's segments before its frame are skipped by their lengths, not read).
+TEST(ReadPictureFileSize, TheHeaderGivesTheSizeWithoutReadingTheFile) {
+  const TRgbaImage wide = Make(301, 7, [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4> {
+    return {std::uint8_t(x), std::uint8_t(y * 30), 7, 255};
+  });
+  std::string jpeg = EncodeJpeg(wide);
+  // Two large application segments after the start of image, as a camera's EXIF.
+  for (int i = 0; i < 2; ++i) jpeg.insert(2, "\xFF\xE1\xFF\xFF" + std::string(65533, 'e'));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"png", EncodePng(wide)}, {"jpeg", jpeg}, {"gif", EncodeGif(wide)}, {"bmp", EncodeBmp(wide)},
+      {"gif frame on its screen", MakeGif(4, 3, {{1, 1, 2, 1, Filled(2, 1)}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t read = 0;
+    const TPictureSize size = ReadPictureFileSize([&](std::uint64_t from, std::size_t count) {
+      const std::string part = from < c.bytes.size() ? c.bytes.substr(from, count) : std::string();
+      read += part.size();
+      return part;
+    });
+    const TRgbaImage whole = ReadPictureFile(c.bytes);
+    EXPECT_EQ(size.width, whole.width);
+    EXPECT_EQ(size.height, whole.height);
+    EXPECT_LE(read, 128u);
+  }
+  const std::string png = EncodePng(wide);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } broken[] = {
+      {"unknown", "II*\0 not a picture", "Unknown picture format"},
+      {"png cut in its header", png.substr(0, 20), "PNG: the header is cut or broken"},
+      {"jpeg without a frame", std::string("\xFF\xD8\xFF\xE0\x00\x04xx\xFF\xD9", 10), "JPEG: the header is cut or broken"},
+      {"jpeg cut", jpeg.substr(0, 70000), "JPEG: the header is cut or broken"},
+      {"gif cut", "GIF89a\x01", "GIF: the header is cut or broken"},
+      {"bmp cut", "BM\x10\x00", "BMP: the header is cut or broken"},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadPictureFileSize([&](std::uint64_t from, std::size_t count) {
+        return from < c.bytes.size() ? c.bytes.substr(from, count) : std::string();
+      });
+      ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(ReadPictureFile, RejectsWhatItDoesNotKnow) {
   struct Case {
     const char* name;

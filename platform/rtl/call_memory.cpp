@@ -1,0 +1,70 @@
+#include "platform/rtl/call_memory.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace call_memory {
+
+namespace {
+
+// The growth is charged in steps, so that most checkpoints only compare.
+constexpr std::size_t kStep = 1 << 20;
+
+thread_local std::int64_t t_bytes = 0;
+thread_local Scope* t_scope = nullptr;
+std::atomic<bool> g_counting{false};
+
+std::size_t Growth(std::int64_t start) {
+  const std::int64_t growth = t_bytes - start;
+  return growth > 0 ? static_cast<std::size_t>(growth) : 0;
+}
+
+}  // namespace
+
+namespace detail {
+std::int64_t& Counter() { return t_bytes; }
+void SetCounting() { g_counting.store(true, std::memory_order_relaxed); }
+}  // namespace detail
+
+std::int64_t ThreadBytes() { return t_bytes; }
+bool Counting() { return g_counting.load(std::memory_order_relaxed); }
+
+Scope::Scope(Limits limits) : limits_(std::move(limits)), outer_(t_scope), start_(t_bytes) { t_scope = this; }
+
+Scope::~Scope() { t_scope = outer_; }
+
+Enforcement::Enforcement(std::string too_large, std::string busy) : scope_(t_scope) {
+  if (scope_ == nullptr) return;
+  scope_->enforced_ = true;
+  scope_->too_large_ = std::move(too_large);
+  scope_->busy_ = std::move(busy);
+}
+
+Enforcement::~Enforcement() {
+  if (scope_ != nullptr) scope_->enforced_ = false;
+}
+
+bool Scope::Cover(std::size_t bytes) {
+  if (bytes <= covered_) return true;
+  if (limits_.cover && !limits_.cover(bytes)) return false;
+  covered_ = bytes;
+  return true;
+}
+
+void Check() {
+  Scope* scope = t_scope;
+  if (scope == nullptr || !scope->enforced_) return;
+  const std::size_t growth = Growth(scope->start_);
+  if (growth <= scope->covered_) return;
+  const std::size_t wanted = (growth / kStep + 1) * kStep;
+  if (scope->Cover(wanted) || scope->Cover(growth)) return;
+  throw ECallMemory(scope->limits_.most > 0 && growth > scope->limits_.most ? scope->too_large_ : scope->busy_);
+}
+
+bool Reserve(std::size_t bytes) {
+  Scope* scope = t_scope;
+  if (scope == nullptr) return true;
+  return scope->Cover(Growth(scope->start_) + bytes);
+}
+
+}  // namespace call_memory

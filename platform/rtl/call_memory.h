@@ -1,0 +1,100 @@
+// The memory a remote call takes while it runs, held to what the call may take
+// of the server's request memory. The body's bytes and its parsed form are
+// charged as they arrive; what the call then builds from them (the objects of a
+// document of thousands of lines, a picture being read) is charged here.
+//
+// A program that links the counting allocator (call_memory_new.cpp: the
+// service does) counts, for each thread, the bytes its operator new holds; a
+// call's Scope takes the count at its start, and the growth since is the call's.
+// At a checkpoint (Check: where business objects are built and statements run)
+// a call whose scope is enforced gets the growth charged, or raises
+// ECallMemory before the service is at risk. Without the counting allocator the
+// count stays 0 and nothing is refused.
+//
+//   call_memory::Scope scope({.cover = [&](std::size_t n) { return charge.Cover(n); },
+//                             .most = budget.Share()});
+//   call_memory::Enforcement save("too large", "busy");  // while a save runs
+//   ... call_memory::Check(); ...        // in the code the call runs
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace call_memory {
+
+// Raised at a checkpoint of an enforced scope; its text is the scope's.
+class ECallMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Bytes this thread's operator new holds now, net of what it freed (0 without
+// the counting allocator).
+std::int64_t ThreadBytes();
+// Whether the program counts (links call_memory_new.cpp).
+bool Counting();
+
+struct Limits {
+  // Makes the call's charge cover `bytes` in all (the growth, beside what the
+  // call was charged before its scope); false when they do not fit now.
+  std::function<bool(std::size_t)> cover;
+  // The most one call may ever be charged (its address's share); 0: no bound.
+  std::size_t most = 0;
+};
+
+// One call on the calling thread, from construction to destruction; scopes nest
+// (the inner one counts while it lives).
+class Scope {
+ public:
+  explicit Scope(Limits limits);
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // The growth charged so far.
+  std::size_t Covered() const { return covered_; }
+
+ private:
+  friend class Enforcement;
+  friend void Check();
+  friend bool Reserve(std::size_t);
+  bool Cover(std::size_t bytes);
+
+  Limits limits_;
+  Scope* outer_;
+  std::int64_t start_;
+  std::size_t covered_ = 0;
+  bool enforced_ = false;
+  std::string too_large_, busy_;
+};
+
+// While it lives, Check refuses the current scope's growth that cannot be
+// charged: with `too_large` when it is beyond what one call may ever take,
+// `busy` when the request memory is taken by others now. Nothing outside a scope.
+class Enforcement {
+ public:
+  Enforcement(std::string too_large, std::string busy);
+  ~Enforcement();
+  Enforcement(const Enforcement&) = delete;
+  Enforcement& operator=(const Enforcement&) = delete;
+
+ private:
+  Scope* scope_;
+};
+// A checkpoint: in an enforced scope, charges the growth or raises ECallMemory.
+// Cheap when the growth is already covered.
+void Check();
+// Makes room for `bytes` more before they are allocated (a picture to read):
+// false when they do not fit now. True outside a scope.
+bool Reserve(std::size_t bytes);
+
+namespace detail {
+// The counter the counting allocator keeps (this thread's).
+std::int64_t& Counter();
+void SetCounting();
+}  // namespace detail
+
+}  // namespace call_memory

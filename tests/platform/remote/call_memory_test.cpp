@@ -1,0 +1,124 @@
+// What a call builds, held to the request memory: this program links the
+// counting allocator (as the service does), so the growth of each call is
+// counted, charged at the checkpoints of an enforced call and refused past what
+// it may take, by itself or beside the others.
+#include "platform/rtl/call_memory.h"
+
+#include <memory>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/remote/request_budget.h"
+#include "platform/remote/rest_dispatcher.h"
+#include "platform/remote/session_store.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kGrande = "too large";
+constexpr const char* kOcupado = "busy";
+constexpr std::size_t kMB = 1 << 20;
+
+// Builds `mb` megabytes in blocks of 64 KB (as a document builds its lines),
+// with a checkpoint after each.
+std::vector<std::string> Construir(std::size_t mb) {
+  std::vector<std::string> bloques;
+  for (std::size_t i = 0; i < mb * 16; ++i) {
+    bloques.emplace_back(64 << 10, 'x');
+    call_memory::Check();
+  }
+  return bloques;
+}
+
+// The outcome of building `mb` in a scope charged to `charge`: "" or the refusal.
+std::string Resultado(BudgetCharge& charge, std::size_t most, std::size_t mb, bool enforced = true) {
+  call_memory::Scope scope({.cover = [&](std::size_t bytes) { return charge.Cover(bytes); }, .most = most});
+  std::unique_ptr<call_memory::Enforcement> enforcement;
+  if (enforced) enforcement = std::make_unique<call_memory::Enforcement>(kGrande, kOcupado);
+  try {
+    Construir(mb);
+    return "";
+  } catch (const call_memory::ECallMemory& e) {
+    return e.what();
+  }
+}
+
+TEST(CallMemory, TheGrowthOfAnEnforcedCallIsChargedOrRefused) {
+  ASSERT_TRUE(call_memory::Counting());
+  auto budget = std::make_shared<RequestBudget>(32 * kMB, 50);  // 16 MB an address
+  {
+    BudgetCharge charge(budget, "10.0.0.1");
+    EXPECT_EQ(Resultado(charge, budget->Share(), 4), "");
+    EXPECT_GE(charge.Bytes(), 4 * kMB);             // what it built, charged
+    EXPECT_LE(charge.Bytes(), 4 * kMB + 2 * kMB);   // in steps of a megabyte
+  }
+  EXPECT_EQ(budget->InUse(), 0u);
+  const struct {
+    const char* name;
+    std::size_t mb, heldByOthers;
+    bool enforced;
+    const char* outcome;
+  } cases[] = {
+      {"beyond its share", 20, 0, true, kGrande},
+      {"within its share, the memory taken by others", 10, 26 * kMB, true, kOcupado},
+      {"not enforced: counted, never refused", 20, 26 * kMB, false, ""},
+      {"within both", 10, 4 * kMB, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BudgetCharge others(budget);  // the other calls, of many addresses
+    ASSERT_TRUE(others.Add(c.heldByOthers));
+    {
+      BudgetCharge charge(budget, "10.0.0.1");
+      EXPECT_EQ(Resultado(charge, budget->Share(), c.mb, c.enforced), c.outcome);
+    }
+    others.Clear();
+    EXPECT_EQ(budget->InUse(), 0u);
+  }
+}
+
+TEST(CallMemory, RoomIsReservedBeforeALargeRead) {
+  auto budget = std::make_shared<RequestBudget>(32 * kMB, 50);
+  BudgetCharge charge(budget, "10.0.0.1");
+  EXPECT_TRUE(call_memory::Reserve(100 * kMB));  // outside a call: nothing to hold it to
+  call_memory::Scope scope({.cover = [&](std::size_t bytes) { return charge.Cover(bytes); }, .most = budget->Share()});
+  EXPECT_TRUE(call_memory::Reserve(10 * kMB));
+  EXPECT_GE(charge.Bytes(), 10 * kMB);
+  EXPECT_FALSE(call_memory::Reserve(20 * kMB));
+  EXPECT_LT(charge.Bytes(), 12 * kMB);
+}
+
+// Through the dispatcher: a method that builds more than its caller's share
+// answers the refusal, and what it held goes back; one that builds within it
+// is charged beside its parsed body.
+TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  for (const auto& [name, mb] : {std::pair<const char*, std::size_t>{"Pequeno", 2}, {"Grande", 40}})
+    table->Add(RemoteMethod{name, {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                            [mb = mb](RemoteCall&) {
+                              const call_memory::Enforcement enforced(kGrande, kOcupado);
+                              return Json(Construir(mb).size());
+                            }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  auto budget = std::make_shared<RequestBudget>(64 * kMB, 25);  // 16 MB an address
+  for (const auto& [name, status, body] :
+       {std::tuple<std::string, int, std::string>{"Pequeno", 200, R"({"result":[32]})"},
+        {"Grande", 500, R"({"error":"too large"})"}}) {
+    SCOPED_TRACE(name);
+    const RestAnswer answer = dispatcher.Handle(RestRequest{"POST", "/datasnap/rest/TServerMethods/%22" + name + "%22/",
+                                                            "", R"({"a":1})", budget, "10.0.0.1"});
+    EXPECT_EQ(answer.status, status);
+    EXPECT_EQ(answer.body, body);
+    EXPECT_EQ(budget->InUse(), 0u);
+    if (status == 200) {
+      EXPECT_GE(answer.parsed_memory, 2 * kMB);
+    }
+  }
+}
+
+}  // namespace
