@@ -34,9 +34,9 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento) {
 
 void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo) {
   anticipo.Datos().Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
-  anticipo.SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  anticipo.SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   anticipo.Datos().Concepto = Requerida(json, "descripcion");
-  anticipo.Datos().Importe = claves_json::Decimal(Requerida(json, "haber"));
+  anticipo.Datos().Importe = claves_json::DecimalDe(json, "haber");
   anticipo.Datos().Vendedor = Requerida(json, "vendedor_");
 }
 
@@ -44,7 +44,7 @@ void JSONToMvtoCarteraCobro(const nlohmann::ordered_json& json, TMvtoCarteraCobr
   TDatosMovimientoCartera& d = movimiento.Datos();
   d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
   d.Vendedor = Requerida(json, "vendedor_");
-  movimiento.GetConcepto().SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  movimiento.GetConcepto().SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   d.Concepto = Requerida(json, "descripcion");
-  d.Haber = claves_json::Decimal(Requerida(json, "haber"));
+  d.Haber = claves_json::DecimalDe(json, "haber");
 }

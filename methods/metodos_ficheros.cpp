@@ -227,8 +227,7 @@ void FicheroDocumento(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFicher
   EnviarFichero(c, respuesta, p.fichero, etiqueta, bytes.size(), [&] { return std::move(bytes); }, false);
 }
 
-void GetFicheroJSON(TLlamada& c, TObjetoJSON& respuesta, TDatos<TPeticionFichero> datos) {
-  respuesta["void"] = "void";
+void GetFicheroJSON(TLlamada& c, TObjetoVoid& respuesta, TDatos<TPeticionFichero> datos) {
   const TDateTime fecha = datos.fecha.value_or(RelojActual().Now());
   if (!datos.articulo.empty()) return FicheroArticulo(c, respuesta, datos, fecha);
   if (datos.Documento()) FicheroDocumento(c, respuesta, datos, fecha);

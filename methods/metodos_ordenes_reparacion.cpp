@@ -1,13 +1,16 @@
 // Repair orders on the handheld clients: the days on which orders exist that match
 // the client's filters (customer range, routes, series, finished orders), and the
 // save and update of an order with its stock booking and synchronisation test.
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
+#include "business/core/consulta.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
@@ -24,6 +27,7 @@
 #include "platform/db/ambito_punto_guardado.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
 #include "service/session_data.h"
 
@@ -113,9 +117,58 @@ void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenRepar
                   NombreAviso(c, cliente.Datos().Nombre, cliente.Datos().NomComercial) + " con número " + clave);
 }
 
+// The stored orders of `orden`'s series with the same customer, warehouse,
+// object, date-time to the second, sale and cost totals and count of jobs: those
+// numbered `numero`, or (0) those of the same moment. A resend's twins.
+std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& orden, std::int32_t numero) {
+  const TDatosOrdenReparacion& d = orden.Datos();
+  TConsulta consulta(
+      "SELECT NUMERO_, CLIENTE_, ALMACENDESTINO_, MATRICULA_, FECHA, VENTATOTAL, COSTETOTAL, NUMLINEAS "
+      "FROM ORDEN_REPARACION ");
+  consulta.Linea("WHERE TIPO_=:? AND SERIE_=:? ",
+                 {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(orden.GetSerie().Datos().Serie)});
+  if (numero > 0) {
+    consulta.Linea("AND NUMERO_=:?", {TValorSQL::Entero(numero)});
+  } else {
+    consulta.Linea("AND FECHA=:? ORDER BY NUMERO_", {TValorSQL::FechaHora(d.Fecha)});
+  }
+  consulta.Ejecutar(sql);
+  const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
+  std::vector<std::int32_t> iguales;
+  for (; !sql.Eof(); sql.Next()) {
+    const bool igual = sql.FieldByName("CLIENTE_").AsInteger() == std::max(orden.GetCliente().Datos().Cliente, 0) &&
+                       sql.FieldByName("ALMACENDESTINO_").AsString() == orden.GetAlmacen().Datos().Almacen &&
+                       sql.FieldByName("MATRICULA_").AsString() == orden.GetAutomovil().Datos().Matricula &&
+                       segundo(sql.FieldByName("FECHA").AsDateTime()) == segundo(d.Fecha) &&
+                       sql.FieldByName("VENTATOTAL").AsDouble() == d.VentaTotal &&
+                       sql.FieldByName("COSTETOTAL").AsDouble() == d.CosteTotal &&
+                       sql.FieldByName("NUMLINEAS").AsInteger() == orden.Trabajos().GetCount();
+    if (igual) iguales.push_back(sql.FieldByName("NUMERO_").AsInteger());
+  }
+  sql.Close();
+  return iguales;
+}
+
+// The stored twin answers the save: its number, "VALIDADO" when its stock is
+// booked (as the lost answer said), and a level-1 line.
+void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& orden, std::int32_t gemela) {
+  TTavenorSessionData& s = c.Sesion();
+  TOrdenReparacion guardada;
+  guardada.GetSerie().Datos().Serie = orden.GetSerie().Datos().Serie;
+  guardada.Datos().Numero = gemela;
+  guardada.Consultar(s.IBQuery);
+  numero.valor = gemela;
+  c.SetError(guardada.Datos().Stock ? "VALIDADO" : "");
+  orden.Datos().Numero = gemela;
+  c.Log(TNivelLog::Sincronizacion,
+        "Orden de reparación ya existente con número " + Clave(orden) + ". Se marcará como exportado en Tavenor.");
+}
+
 // The order's writes run in a savepoint: a number the key refuses is answered
-// with the duplicate-number text, and nothing of this save stays (the series'
-// counter included), whatever the frame then commits.
+// with the duplicate-number text (or by the stored order when it is this one),
+// and nothing of this save stays (the series' counter included), whatever the
+// frame then commits. The series stays locked from the checks to the commit, so
+// that a resend saved by another call is committed before this one looks.
 void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json) {
   TTavenorSessionData& s = c.Sesion();
   TOrdenReparacion orden;
@@ -125,6 +178,13 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
     try {
       JSONToOrdenReparacion(*json, orden, s.IBQuery);
       ComprobarReferencias(c, orden);
+      BloquearSerie(orden.GetSerie(), s.IBQuery);
+      if (orden.Datos().Numero == 0) {
+        if (const std::vector<std::int32_t> gemelas = OrdenesIguales(s.IBSQL, orden, 0); !gemelas.empty()) {
+          ResponderGemela(c, numero, orden, gemelas.front());
+          return;
+        }
+      }
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       if (definitiva && orden.Datos().Numero > 0)
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
@@ -132,12 +192,16 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")));
       punto.Liberar();
     } catch (const EIBError& e) {
-      if (!EsClaveDuplicada(e, "PK_ORDENREPARACION")) throw;
+      if (!EsClaveDuplicada(e, "PK_ORDENREP")) throw;
       duplicado = e.what();
     }
   }
   if (!duplicado.empty()) {
     c.SetError("");
+    if (!OrdenesIguales(s.IBSQL, orden, orden.Datos().Numero).empty()) {
+      ResponderGemela(c, numero, orden, orden.Datos().Numero);
+      return;
+    }
     try {
       c.SetError("La orden de reparación " + Clave(orden) +
                  " no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie el número en "

@@ -772,12 +772,14 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["documento_"] = "0";
   for (int vuelta = 0; vuelta < 3; ++vuelta) {
-    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {orden});
-    for (const TExportado* r : {&a, &b})
-      EXPECT_TRUE(r->error.empty() ? r->lista.get<int>() > 0 : r->lista == -1) << r->error;
-    if (a.error.empty() && b.error.empty()) {
-      EXPECT_NE(a.lista, b.lista);
+    json otra = orden;
+    otra["fecha"] = "0" + std::to_string(vuelta + 1) + "/02/2031 10:00:00";
+    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
+    for (const TExportado* r : {&a, &b}) {
+      EXPECT_EQ(r->error, "") << r->error;
+      EXPECT_GT(r->lista.get<int>(), 0);
     }
+    EXPECT_NE(a.lista, b.lista);
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM (SELECT NUMERO_ FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
                              "SERIE_ = 2 GROUP BY NUMERO_ HAVING COUNT(*) > 1)"),
@@ -812,6 +814,8 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
 // committed: a clean error at once, nothing stored, the counter unchanged; and
 // once the holder is gone the same save goes through.
 TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
+  // No wait for the series: the held series answers at once.
+  entorno_->Datos().IniServicio().WriteInteger("Firebird", "EsperaSerie", 0);
   json orden = OrdenDemo(*entorno_, 1);
   const std::string duplicado = "La orden de reparación 2/310 no puede guardarse en Holvane ERP porque el número ya "
                                 "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
@@ -848,12 +852,15 @@ TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
   const TExportado libre = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
   EXPECT_EQ(libre.error, "");
   EXPECT_GT(libre.lista.get<int>(), 0);
+  entorno_->Datos().IniServicio().DeleteKey("Firebird", "EsperaSerie");
 }
 
 // Saves of one number of their own, and updates of one plate, at the same moment:
 // one applied; the other a clean error, or applied after the first; never two
 // orders with one number nor an edit lost, and the plate's columns the record
-// does not carry keep what the ERP stored.
+// does not carry keep what the ERP stored. Two saves of one order (the same
+// customer, warehouse, object, moment and totals) are one order: the second
+// answers the number of the first.
 TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["serie_definitiva"] = "true";
@@ -862,23 +869,14 @@ TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
     json otra = orden;
     otra["referencia"] = "Otra";
     const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
-    const std::vector<std::string> limpios = {
-        "",
-        "La orden de reparación 2/" + std::to_string(numero) + " no puede guardarse en Holvane ERP porque el número "
-        "ya existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.",
-        kTextoConflictoDeBloqueo, "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo."};
-    int guardadas = 0;
     for (const TExportado* r : {&a, &b}) {
-      EXPECT_TRUE(std::find(limpios.begin(), limpios.end(), r->error) != limpios.end()) << numero << ": " << r->error;
-      EXPECT_EQ(r->lista, r->error.empty() ? json(numero) : json(-1)) << numero;
-      guardadas += r->error.empty() ? 1 : 0;
+      EXPECT_EQ(r->error, "") << numero;
+      EXPECT_EQ(r->lista, numero);
     }
-    EXPECT_EQ(guardadas, 1) << numero << ": " << a.error << " / " << b.error;
     EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero)), "1") << numero;
-    EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 AND "
-                               "NUMERO_ = " + std::to_string(numero)),
-              a.error.empty() ? orden["referencia"].get<std::string>() : "Otra")
-        << numero;
+    const std::string referencia = Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
+                                                    "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero));
+    EXPECT_TRUE(referencia == orden["referencia"].get<std::string>() || referencia == "Otra") << referencia;
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "503");
 
