@@ -80,11 +80,17 @@ std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* c
   return NumeroDe(json, clave, NumeroDocumento);
 }
 
+std::size_t Caracteres(std::string_view texto) {
+  return static_cast<std::size_t>(
+      std::count_if(texto.begin(), texto.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad) {
+  return identidad.longitudCodigo == 0 || Caracteres(codigo) <= identidad.longitudCodigo;
+}
+
 void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidadObjeto& identidad) {
-  const auto caracteres =
-      std::count_if(codigo.begin(), codigo.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-  if (identidad.longitudCodigo != 0 && static_cast<std::size_t>(caracteres) > identidad.longitudCodigo)
-    throw EClaveJSON(ValorNoValido(clave, codigo));
+  if (!CodigoCabe(codigo, identidad)) throw EClaveJSON(ValorNoValido(clave, codigo));
 }
 
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
@@ -102,7 +108,7 @@ void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
 EFueraDeRango::EFueraDeRango(const std::string& texto) : EConvertError("'" + texto + "' is out of range") {}
 
 double DecimalAdmitido(double valor, const std::string& texto) {
-  const bool admitido = std::isfinite(valor) && std::fabs(valor) <= kMayorDecimal &&
+  const bool admitido = std::isfinite(valor) && std::fabs(valor) < kLimiteDecimal &&
                         (valor == 0 || std::fpclassify(valor) == FP_NORMAL);
   if (!admitido) throw EFueraDeRango(texto);
   return valor;

@@ -6,11 +6,13 @@
 // keys before it applied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -89,6 +91,11 @@ double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave);
 std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave);
 std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* clave);
 
+// The characters of a UTF-8 text (what a VARCHAR of that size stores).
+std::size_t Caracteres(std::string_view texto);
+// Whether a code of `identidad`'s class fits its column: a longer one names no
+// row of the class.
+bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad);
 // A code of `identidad`'s class that a record names without an existence check:
 // one longer than the class's code could not be stored, and is refused as the
 // value of `clave` (EClaveJSON, ValorNoValido).
@@ -104,14 +111,14 @@ inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 inline bool EsS(const std::string& texto) { return texto == "S"; }
 // An optional code: taken when the text is an integer above 0, otherwise ignored.
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo);
-// The largest magnitude of a decimal a client sends: a DOUBLE column of the ERP
-// keeps 15 significant digits, and a whole part of up to ten digits within the
-// 32-bit range (the whole units, boxes and points the ERP derives from
-// quantities and amounts) leaves it five exact decimals.
-inline constexpr double kMayorDecimal = 2147483647.0;
+// The magnitude a decimal a client sends stays below: a DOUBLE column of the ERP
+// keeps 15 significant digits, and a whole part within the 32-bit range (the
+// whole units, boxes and points the ERP derives from quantities and amounts)
+// leaves it five exact decimals.
+inline constexpr double kLimiteDecimal = 2147483648.0;
 
 // A number a client sent that no column of its kind can hold (NaN, infinite, a
-// denormal, beyond kMayorDecimal or the column's own limits): its readers name
+// denormal, not below kLimiteDecimal, beyond the column's own limits): its readers name
 // the key in every reading.
 class EFueraDeRango : public EConvertError {
  public:
@@ -120,7 +127,7 @@ class EFueraDeRango : public EConvertError {
 
 // `valor` (read from `texto`) when a DOUBLE column of the ERP holds it as sent:
 // finite, 0 or of normal magnitude (a denormal keeps fewer digits than the
-// column), at most kMayorDecimal in magnitude; EFueraDeRango otherwise.
+// column), below kLimiteDecimal in magnitude; EFueraDeRango otherwise.
 double DecimalAdmitido(double valor, const std::string& texto);
 // A decimal with "." as separator ("" and "1,5" raise EConvertError), held by a
 // DOUBLE column ("1e308", "NaN", "Infinity", "1e-320" raise EFueraDeRango).

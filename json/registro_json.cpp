@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 // A client's value of a key of kind `tipo`, read by the one reader of the form
 // that kind writes from `texto`, the value's text. A null is the empty value of
 // a text or a date, and no number. A number is one a column can hold (finite,
-// within `limites`, else within claves_json::kMayorDecimal).
+// within `limites`, else below claves_json::kLimiteDecimal).
 TValorCampo LeerTipo(const Json& v, const std::string& texto, TTipoValorJSON tipo,
                      const std::optional<TColumna::TLimites>& limites) {
   const auto dentro = [&](double valor) {
@@ -162,10 +162,8 @@ TValorCampo TFormatoJSON::LeerValor(const Json& v, const TEntradaObjeto& e) cons
   const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
   // A NUL would end the text wherever it is stored; a code longer than its
   // column could not be stored.
-  const auto caracteres = [](const std::string& t) {
-    return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  };
-  if (texto.find('\0') != std::string::npos || (e.columna->largo != 0 && caracteres(texto) > e.columna->largo))
+  if (texto.find('\0') != std::string::npos ||
+      (e.columna->largo != 0 && claves_json::Caracteres(texto) > e.columna->largo))
     throw EClaveJSON(ValorNoValido(clave, texto));
   try {
     if (e.convertir) return e.convertir(texto);

@@ -17,6 +17,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/production/orden_reparacion.h"
+#include "business/production/trabajo_reparacion.h"
 #include "json/claves_json.h"
 #include "json/orden_reparacion_json.h"
 #include "methods/documentos_dia.h"
@@ -118,15 +119,15 @@ void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenRepar
 }
 
 // The stored orders of `orden`'s series with the same customer, warehouse,
-// object, date-time to the second, sale and cost totals and count of jobs: those
-// numbered `numero`, or (0) those of the same moment. A resend's twins.
+// object, date-time to the second and jobs (their codes in order): those
+// numbered `numero`, or (0) those of the same moment. A resend's twins. The
+// totals are left out: booking the stock stores them recomputed.
 std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& orden, std::int32_t numero) {
   const TDatosOrdenReparacion& d = orden.Datos();
-  TConsulta consulta(
-      "SELECT NUMERO_, CLIENTE_, ALMACENDESTINO_, MATRICULA_, FECHA, VENTATOTAL, COSTETOTAL, NUMLINEAS "
-      "FROM ORDEN_REPARACION ");
+  const std::int32_t serie = orden.GetSerie().Datos().Serie;
+  TConsulta consulta("SELECT NUMERO_, CLIENTE_, ALMACENDESTINO_, MATRICULA_, FECHA FROM ORDEN_REPARACION ");
   consulta.Linea("WHERE TIPO_=:? AND SERIE_=:? ",
-                 {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(orden.GetSerie().Datos().Serie)});
+                 {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie)});
   if (numero > 0) {
     consulta.Linea("AND NUMERO_=:?", {TValorSQL::Entero(numero)});
   } else {
@@ -134,18 +135,28 @@ std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& or
   }
   consulta.Ejecutar(sql);
   const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
-  std::vector<std::int32_t> iguales;
+  std::vector<std::int32_t> candidatas;
   for (; !sql.Eof(); sql.Next()) {
-    const bool igual = sql.FieldByName("CLIENTE_").AsInteger() == std::max(orden.GetCliente().Datos().Cliente, 0) &&
-                       sql.FieldByName("ALMACENDESTINO_").AsString() == orden.GetAlmacen().Datos().Almacen &&
-                       sql.FieldByName("MATRICULA_").AsString() == orden.GetAutomovil().Datos().Matricula &&
-                       segundo(sql.FieldByName("FECHA").AsDateTime()) == segundo(d.Fecha) &&
-                       sql.FieldByName("VENTATOTAL").AsDouble() == d.VentaTotal &&
-                       sql.FieldByName("COSTETOTAL").AsDouble() == d.CosteTotal &&
-                       sql.FieldByName("NUMLINEAS").AsInteger() == orden.Trabajos().GetCount();
-    if (igual) iguales.push_back(sql.FieldByName("NUMERO_").AsInteger());
+    if (sql.FieldByName("CLIENTE_").AsInteger() == std::max(orden.GetCliente().Datos().Cliente, 0) &&
+        sql.FieldByName("ALMACENDESTINO_").AsString() == orden.GetAlmacen().Datos().Almacen &&
+        sql.FieldByName("MATRICULA_").AsString() == orden.GetAutomovil().Datos().Matricula &&
+        segundo(sql.FieldByName("FECHA").AsDateTime()) == segundo(d.Fecha))
+      candidatas.push_back(sql.FieldByName("NUMERO_").AsInteger());
   }
   sql.Close();
+  std::vector<std::int32_t> enviados;
+  for (const auto& trabajo : orden.Trabajos()) enviados.push_back(trabajo->Datos().Trabajo);
+  std::vector<std::int32_t> iguales;
+  for (const std::int32_t n : candidatas) {
+    TConsulta trabajos("SELECT TRABAJO_ FROM ORDEN_TRABAJO ");
+    trabajos.Linea("WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:? ORDER BY NUMLIN",
+                   {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie), TValorSQL::Entero(n)});
+    trabajos.Ejecutar(sql);
+    std::vector<std::int32_t> guardados;
+    for (; !sql.Eof(); sql.Next()) guardados.push_back(sql.FieldByName("TRABAJO_").AsInteger());
+    sql.Close();
+    if (guardados == enviados) iguales.push_back(n);
+  }
   return iguales;
 }
 
@@ -178,6 +189,8 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
     try {
       JSONToOrdenReparacion(*json, orden, s.IBQuery);
       ComprobarReferencias(c, orden);
+      const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
+      const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
       BloquearSerie(orden.GetSerie(), s.IBQuery);
       if (orden.Datos().Numero == 0) {
         if (const std::vector<std::int32_t> gemelas = OrdenesIguales(s.IBSQL, orden, 0); !gemelas.empty()) {
@@ -185,11 +198,10 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
           return;
         }
       }
-      const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       if (definitiva && orden.Datos().Numero > 0)
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
       orden.Insertar(s.IBSQL);  // a number of 0 is the series'
-      Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")));
+      Reservar(c, orden, reservar);
       punto.Liberar();
     } catch (const EIBError& e) {
       if (!EsClaveDuplicada(e, "PK_ORDENREP")) throw;

@@ -84,17 +84,17 @@ TLineasComparadas LineasGuardadas(TIBSQL& sql, std::int32_t tipo, std::int32_t s
 }
 
 // A resend of `parte`: the stored document of its kind and series with the same
-// warehouses, seller, date-time, cost and value totals whose lines name the same
-// articles with the same quantities in the same order. Runs with the series
+// warehouses, seller and date-time whose lines name the same articles with the
+// same quantities in the same order (the totals are left out: a document may
+// store them recomputed). Runs with the series
 // locked, so that a document saved by another call is committed or not begun.
 std::optional<std::int32_t> ParteGemelo(TIBSQL& sql, const TParteInventario& parte, const TAlmacen* destino) {
   const TDatosParteInventario& d = parte.Datos();
   const std::int32_t serie = parte.GetSerie().Datos().Serie;
   TConsulta consulta("SELECT NUMERO_ FROM PARTEALMACEN ");
   consulta
-      .Linea("WHERE TIPO_=:? AND SERIE_=:? AND FECHA=:? AND COSTETOTAL=:? AND VALORTOTAL=:? ",
-             {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(serie), TValorSQL::FechaHora(d.Fecha),
-              TValorSQL::Doble(d.CosteTotal), TValorSQL::Doble(d.ValorTotal)})
+      .Linea("WHERE TIPO_=:? AND SERIE_=:? AND FECHA=:? ",
+             {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(serie), TValorSQL::FechaHora(d.Fecha)})
       .Linea("AND ").TextoIgual("ALMACENORIGEN_", parte.GetAlmacen().Datos().Almacen)
       .Linea(" AND ").TextoIgual("ALMACENDESTINO_", (destino ? *destino : parte.GetAlmacen()).Datos().Almacen)
       .Linea(" AND ").TextoIgual("VENDEDOR_", parte.GetVendedor().DatosUsuario().Vendedor)

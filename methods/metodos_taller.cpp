@@ -118,11 +118,11 @@ struct TDuenoObjeto {
 
 void LeerDueno(TLlamada& c, const nlohmann::ordered_json& json, TDuenoObjeto& d) {
   TIBQuery& query = c.Sesion().IBQuery;
-  const std::int32_t cliente = claves_json::EnteroDe(json, "cliente_");
+  const std::int32_t cliente = StrToInt(claves_json::Requerida(json, "cliente_"));
   d.cliente.Datos().Cliente = cliente;
   if (d.cliente.Consultar(query) == 0)
     throw std::runtime_error("El cliente " + std::to_string(cliente) + " no existe");
-  if (json.contains("subcuenta_")) d.subcuenta = claves_json::EnteroDe(json, "subcuenta_");
+  if (json.contains("subcuenta_")) d.subcuenta = StrToInt(claves_json::Requerida(json, "subcuenta_"));
   if (d.subcuenta > 0) {
     TSubcuenta subcuenta;
     subcuenta.NumeroCliente() = cliente;

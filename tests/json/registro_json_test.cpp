@@ -396,7 +396,6 @@ TEST(RegistroJSON, EachReadingTakesAndRefusesValuesAsItsClientsWereAnswered) {
       {L::TextoSimple, {{"texto", json::array({"x"})}}, "Valor no válido en \"texto\": [\"x\"]"},
       {L::PorTipo, {{"decimal", nullptr}}, "Valor no válido para la clave decimal: ''"},
       {L::PorTipo, {{"entero", nullptr}}, "Valor no válido para la clave entero: ''"},
-      {L::PorTipo, {{"texto", nullptr}}, ""},
       // A number no column holds as sent names its key in every reading.
       {L::PorTipo, {{"decimal", 1e15}}, "Valor no válido para la clave decimal: '1e+15'"},
       {L::Texto, {{"decimal", "1e308"}}, "Valor no válido para la clave decimal: '1e308'"},

@@ -1,6 +1,6 @@
 // The saves of documents as the clients send them, side by side on one company
-// filled as the demo (every demo script and the terminal's series 7 of
-// demo_facturas.sql): a resend after a lost answer is stored once, saves of one
+// filled as the demo (every demo script, the receivables and the terminal's
+// series 7 of demo_facturas.sql): a resend after a lost answer is stored once, saves of one
 // series at once are all stored and wait their turn for the series, and a code or
 // a number that no column can hold is answered with a text before anything is
 // written. Each method's own behaviour is in its own suite.
@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "business/production/orden_reparacion.h"
+#include "erp/embedded_scripts.h"
 #include "erp/erp_databases.h"
+#include "erp/script_runner.h"
 #include "json/orden_reparacion_json.h"
 #include "methods/server_methods.h"
 #include "platform/db/ibx.h"
@@ -111,6 +113,11 @@ class GuardadosTest : public ::testing::Test {
     entorno_ = new TEntornoServicio("guardados");
     entorno_->AnadirEmpresa(kEmpresa);
     FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
+    {
+      TIBDatabase bd;
+      Abrir(bd, *entorno_);
+      RunSqlScript(bd, CompanyReceivablesDemoScript());
+    }
     FillInvoicesDemo(entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
     cliente_ = new TClienteExportaciones(*entorno_, kEmpresa);
     orden_ = new json(OrdenCargada(2, 1));
@@ -452,6 +459,7 @@ TEST_F(GuardadosTest, NumbersNoColumnHoldsAreRefusedNamingTheirKey) {
     const char* cantidad;    // a quantity or amount
     const char* porcentaje;  // a percentage; null for none
     const char* numero;      // the document's number; null for none
+    json rechazo = -1;       // the answer of a refused save
   };
   const TMetodo metodos[] = {
       {"SavePedidoJSON", [] { return DocumentoVenta("19/05/2026 10:00:00"); }, "/lineas_documento/0/cantidad",
@@ -469,7 +477,7 @@ TEST_F(GuardadosTest, NumbersNoColumnHoldsAreRefusedNamingTheirKey) {
       {"SaveParteFabricacionJSON", [] { return ParteFabricacion("19/05/2026 10:00:00", 501); },
        "/partes_proceso/0/lineas_materia_prima/0/cantidad", "/lineas_producto_terminado/0/imputacion_coste",
        "/documento_"},
-      {"SaveMovimientoCarteraJSON", [] { return Cobro("10"); }, "/haber", nullptr, nullptr},
+      {"SaveMovimientoCarteraJSON", [] { return Cobro("10"); }, "/haber", nullptr, nullptr, json::array()},
   };
   const std::vector<std::string> numeros = {"1e308",    "1e22", "-1e308", "1e-320", "NaN", "Infinity",
                                             "-Infinity", "99999999999999999999", "4294967297"};
@@ -490,7 +498,7 @@ TEST_F(GuardadosTest, NumbersNoColumnHoldsAreRefusedNamingTheirKey) {
       ASSERT_TRUE(documento.contains(json::json_pointer(ruta))) << documento.dump();
       documento[json::json_pointer(ruta)] = valor;
       const TExportado r = Guardar(m.metodo, documento);
-      EXPECT_EQ(r.lista, -1) << r.bruto;
+      EXPECT_EQ(r.lista, m.rechazo) << r.bruto;
       const std::string clave = ruta.substr(ruta.rfind('/') + 1);
       const std::string texto = valor.is_string() ? valor.get<std::string>() : valor.dump();
       EXPECT_EQ(r.error, "Valor no válido para la clave " + clave + ": '" + texto + "'");
@@ -558,7 +566,7 @@ TEST_F(GuardadosTest, DuplicatesAreToldByTheStemOfTheKeysName) {
             pk + "' ORDER BY S.RDB$FIELD_POSITION)");
     sentencias.push_back("ALTER TABLE " + tabla + " DROP CONSTRAINT " + pk);
     sentencias.push_back("ALTER TABLE " + tabla + " ADD CONSTRAINT " + nueva + " PRIMARY KEY (" + columnas + ")");
-    entorno_->Ejecutar(kEmpresa, sentencias);
+    for (const std::string& sentencia : sentencias) entorno_->Ejecutar(kEmpresa, {sentencia});
   };
   renombrar("ORDEN_REPARACION", "PK_ORDENREP");
   renombrar("PARTEALMACEN", "PK_PARTEALM");

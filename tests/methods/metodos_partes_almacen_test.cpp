@@ -114,10 +114,13 @@ TEST_F(MetodosPartesAlmacenTest, CountsBookWhatTheyAreAskedTo) {
       {"breakdown \"-1\"", "01", "A00005", true, false, {{"desglose_seleccionado", "-1"}}, false,
        [](double a) { return a - 3; }, [](double) { return 10.0; }},
   };
+  int minuto = 0;
   for (const TCaso& c : casos) {
     const double antes = c.deDesglose ? stockDesglose() : Stock(c.articulo, c.almacen);
-    const TExportado r =
-        Inventario(*cliente_, Parte(c.almacen, c.validar, c.recalcular, json::array({Linea(c.articulo, "10", "7", c.mas)})));
+    // Each count at a moment of its own: the same count twice is one count.
+    const json fecha = {{"fecha", "20/04/2026 11:" + std::to_string(10 + minuto++) + ":00"}};
+    const TExportado r = Inventario(
+        *cliente_, Parte(c.almacen, c.validar, c.recalcular, json::array({Linea(c.articulo, "10", "7", c.mas)}), fecha));
     ASSERT_EQ(r.error, "") << c.que << " " << r.cuerpo.dump();
     const std::string clave = "TIPO_ = 21 AND SERIE_ = 7 AND NUMERO_ = " + std::to_string(r.lista.get<int>());
     EXPECT_DOUBLE_EQ(c.deDesglose ? stockDesglose() : Stock(c.articulo, c.almacen), c.despues(antes)) << c.que;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -394,12 +395,24 @@ json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
   return j;
 }
 
+// `orden` as an order of its own: the same content at a moment no other order
+// of the test has (a copy of a stored order is that order, and its save answers
+// the stored number).
+json Distinta(json orden) {
+  static int vez = 0;
+  ++vez;
+  char fecha[32];
+  std::snprintf(fecha, sizeof fecha, "15/01/2030 %02d:%02d:00", 8 + vez / 60, vez % 60);
+  orden["fecha"] = fecha;
+  return orden;
+}
+
 std::string Contar(TEntornoServicio& entorno, const std::string& donde) {
   return Valor(entorno, "SELECT COUNT(*) FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND " + donde);
 }
 
 TEST_F(MetodosTallerTest, AnOrderSaveChecksWhatItNamesNumbersAndBooks) {
-  const json base = OrdenDemo(*entorno_, 1);
+  const json base = Distinta(OrdenDemo(*entorno_, 1));
   const auto con = [&](std::initializer_list<std::pair<const char*, json>> cambios) {
     json o = base;
     for (const auto& [k, v] : cambios) {
@@ -542,7 +555,7 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
 // A new order, a copy of the demo order 2/1 numbered by the series and booked
 // when `validar`, as a client then sends it back: its number in "documento_".
 json OrdenNueva(TEntornoServicio& entorno, const TClienteExportaciones& cliente, bool validar) {
-  json orden = OrdenDemo(entorno, 1);
+  json orden = Distinta(OrdenDemo(entorno, 1));
   orden["documento_"] = "0";
   orden["VALIDAR_ORDENES"] = validar ? "true" : "false";
   const TExportado r = cliente.Escribir("SaveOrdenReparacionJSON", {}, {orden});
@@ -577,7 +590,7 @@ TEST_F(MetodosTallerTest, AnOrdersOwnNumberMovesTheCounterOnlyWhenFinal) {
   };
   for (const Caso& c : casos) {
     const int antes = contador();
-    json o = base;
+    json o = Distinta(base);
     o["documento_"] = std::to_string(c.numero);
     o["serie_definitiva"] = c.definitiva;
     const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {o});
@@ -772,9 +785,7 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["documento_"] = "0";
   for (int vuelta = 0; vuelta < 3; ++vuelta) {
-    json otra = orden;
-    otra["fecha"] = "0" + std::to_string(vuelta + 1) + "/02/2031 10:00:00";
-    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
+    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {Distinta(orden)}, {Distinta(orden)});
     for (const TExportado* r : {&a, &b}) {
       EXPECT_EQ(r->error, "") << r->error;
       EXPECT_GT(r->lista.get<int>(), 0);
@@ -816,7 +827,7 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
 TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
   // No wait for the series: the held series answers at once.
   entorno_->Datos().IniServicio().WriteInteger("Firebird", "EsperaSerie", 0);
-  json orden = OrdenDemo(*entorno_, 1);
+  json orden = Distinta(OrdenDemo(*entorno_, 1));
   const std::string duplicado = "La orden de reparación 2/310 no puede guardarse en Holvane ERP porque el número ya "
                                 "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
   const std::string serieOcupada = "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo.";
@@ -1120,7 +1131,7 @@ TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
   EXPECT_EQ(escribir("SaveObjetoReparacionJSON", Objeto("HTTP-1", "2").dump()), json::array({"", "HTTP-1"}));
   EXPECT_EQ(escribir("UpdateObjetoReparacionJSON", Objeto("HTTP-1", "11", "3").dump()), json::array({"", "HTTP-1"}));
   EXPECT_EQ(Dueno(*entorno_, "HTTP-1"), "11/3/");
-  json orden = OrdenDemo(*entorno_, 1);
+  json orden = Distinta(OrdenDemo(*entorno_, 1));
   orden["documento_"] = "0";
   const json guardada = escribir("SaveOrdenReparacionJSON", orden.dump());
   ASSERT_EQ(guardada.size(), 2u) << guardada;
