@@ -41,7 +41,9 @@ void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
 
 namespace {
 
-// The number `leer` reads from the required key's text, refused with the key.
+// The number `leer` reads from the required key's text. A number no column
+// holds is refused naming the key; a text that is no number keeps its
+// conversion error.
 template <class F>
 auto NumeroDe(const nlohmann::ordered_json& json, const char* clave, F leer) {
   const std::string texto = Requerida(json, clave);
@@ -49,9 +51,22 @@ auto NumeroDe(const nlohmann::ordered_json& json, const char* clave, F leer) {
     throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + texto);
   try {
     return leer(texto);
-  } catch (const EConvertError&) {
+  } catch (const EFueraDeRango&) {
     throw EClaveJSON(ValorNoValido(clave, texto));
   }
+}
+
+// A 32-bit integer; digits beyond its range raise EFueraDeRango, any other
+// text that is no integer the conversion error.
+std::int32_t Entero32(const std::string& texto) {
+  std::int32_t valor = 0;
+  if (TryStrToInt(texto, valor)) return valor;
+  const std::string_view t = Trim(texto);
+  const std::size_t signo = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (t.size() > signo && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(signo), t.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; }))
+    throw EFueraDeRango(texto);
+  return StrToInt(texto);
 }
 
 }  // namespace
@@ -65,7 +80,7 @@ double Porcentaje(const std::string& texto) {
 }
 
 std::int32_t NumeroDocumento(const std::string& texto) {
-  const std::int32_t numero = StrToInt(texto);
+  const std::int32_t numero = Entero32(texto);
   if (numero < 0) throw EFueraDeRango(texto);
   return numero;
 }
@@ -73,7 +88,7 @@ std::int32_t NumeroDocumento(const std::string& texto) {
 double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave) { return NumeroDe(json, clave, Porcentaje); }
 
 std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave) {
-  return NumeroDe(json, clave, [](const std::string& t) { return StrToInt(t); });
+  return NumeroDe(json, clave, Entero32);
 }
 
 std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* clave) {

@@ -82,10 +82,12 @@ double Porcentaje(const std::string& texto);
 // a number below 0 is never stored; EFueraDeRango).
 std::int32_t NumeroDocumento(const std::string& texto);
 
-// The numbers of a key the object must hold, each refused with ValorNoValido:
-// a decimal (Decimal), a percentage (a decimal from 0 to 100), a 32-bit integer,
-// and a document's number (a 32-bit integer, 0 or above: 0 asks the series for
-// one; a number below 0 is never stored).
+// The numbers of a key the object must hold: a decimal (Decimal), a percentage
+// (a decimal from 0 to 100), a 32-bit integer, and a document's number (a
+// 32-bit integer, 0 or above: 0 asks the series for one; a number below 0 is
+// never stored). A number no column holds, or outside that range, raises
+// EClaveJSON (ValorNoValido, naming the key); a text that is no number, its
+// conversion error (EConvertError); an object or an array, EClaveJSON.
 double DecimalDe(const nlohmann::ordered_json& json, const char* clave);
 double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave);
 std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave);

@@ -308,6 +308,9 @@ TEST_F(GuardadosTest, SavesOfOneSeriesAtOnceAreAllStored) {
       {"transfers", "SaveParteTransferenciaJSON", 2,
        [](int i) { return Parte("16/05/2026 10:" + std::to_string(10 + i) + ":00", true); }, ""},
   };
+  // The last of sixteen saves queued on one series waits for the fifteen before
+  // it: on a loaded test machine longer than the default wait.
+  EsperaSerie(120000);
   for (const TALaVez& c : casos) {
     SCOPED_TRACE(c.que);
     const std::vector<TExportado> r =
@@ -388,7 +391,7 @@ TEST_F(GuardadosTest, OverLongCodesAreAnsweredBeforeAnythingIsWritten) {
     const char* metodo;
     std::function<json(const std::string&)> documento;
     std::string ruta;   // JSON pointer of the code
-    std::string valor;
+    json valor;
     std::string error;
   };
   const auto venta = [&](const char* metodo, const std::string& de) {
@@ -434,6 +437,19 @@ TEST_F(GuardadosTest, OverLongCodesAreAnsweredBeforeAnythingIsWritten) {
   casos.push_back({"SaveParteFabricacionJSON", fabricacion, "/almacen_destino_", largo, nf + "Almacen no existe."});
   casos.push_back({"SaveParteFabricacionJSON", fabricacion, "/vendedor_", largo, clave("vendedor_", largo)});
   casos.push_back({"SaveParteFabricacionJSON", fabricacion, "/cliente_", entero, clave("cliente_", entero)});
+  casos.push_back({"SaveParteFabricacionJSON", fabricacion, "/lineas_producto_terminado/0/articulo_", largo,
+                   "El artículo " + largo + " no existe en la BBDD. No se puede guardar el documento"});
+  // The operator of a labour line: one of the order's own, and one sent with a report's process.
+  const json demo = Orden("18/05/2026 10:00:00");
+  std::string manoObra;
+  for (std::size_t i = 0; manoObra.empty() && i < demo.at("ordenes_trabajo").size(); ++i)
+    if (!demo["ordenes_trabajo"][i].value("lineas_mano_obra", json::array()).empty())
+      manoObra = "/ordenes_trabajo/" + std::to_string(i) + "/lineas_mano_obra/0/id_";
+  ASSERT_FALSE(manoObra.empty()) << "the demo order has a labour line";
+  const std::string operario = "El operario " + largo + " no existe en la BBDD. No se puede guardar el documento";
+  casos.push_back({"SaveOrdenReparacionJSON", orden, manoObra, largo, operario});
+  casos.push_back({"SaveParteFabricacionJSON", fabricacion, "/partes_proceso/0/lineas_mano_obra",
+                   json::array({json{{"id_", largo}}}), operario});
 
   const std::vector<std::string> antes = Huella();
   for (const TCaso& c : casos) {

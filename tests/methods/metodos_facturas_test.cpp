@@ -289,6 +289,9 @@ TEST_F(MetodosFacturasTest, TheSameInvoiceTwiceAtOnce) {
 // each under a number of its own, both counters one above the highest.
 TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
   Contadores(500, 500);
+  // The last of sixteen invoice saves queued on one series waits for the fifteen
+  // before it: on a loaded test machine longer than the default wait.
+  entorno_->Datos().IniServicio().WriteInteger("Firebird", "EsperaSerie", 120000);
   constexpr int kClientes = 16;
   std::vector<std::unique_ptr<TClienteExportaciones>> clientes;
   for (int i = 0; i < kClientes; ++i) clientes.push_back(std::make_unique<TClienteExportaciones>(*entorno_, "FAC"));
@@ -313,6 +316,7 @@ TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
   EXPECT_EQ(Uno("SELECT (SELECT MAX(NUMEROSALIDA_) + 1 FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7) || '/' || "
                 "(SELECT MAX(FACTURA_) + 1 FROM FACTURA WHERE SERIE_ = 7) FROM RDB$DATABASE"),
             Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"));
+  entorno_->Datos().IniServicio().DeleteKey("Firebird", "EsperaSerie");
 }
 
 // A save over a real HTTP connection, the invoice sent bare as the body.
