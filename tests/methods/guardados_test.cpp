@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -137,17 +138,25 @@ class GuardadosTest : public ::testing::Test {
   }
   // What a save may write: the rows of every table the saves write, the stock,
   // the customers' balances and the series' counters.
+  // One statement, one row: a column a measure, each named in the answer.
   static std::vector<std::string> Huella() {
-    std::vector<std::string> h;
+    std::vector<std::pair<std::string, std::string>> medidas;
     for (const char* tabla : {"SALIDAALMACEN", "LINEASALIDA", "LINEAENTRADA", "FACTURA", "PARTEALMACEN",
                               "ORDEN_REPARACION", "ORDEN_TRABAJO", "VENCIMIENTO", "MOVIMIENTOCARTERA", "DESGLOSE"})
-      h.push_back(tabla + (": " + Uno(std::string("SELECT COUNT(*) FROM ") + tabla)));
-    h.push_back(Uno("SELECT SUM(STOCK) FROM ARTALMACEN"));
-    h.push_back(Uno("SELECT SUM(STOCK) FROM DESG_ALMACEN"));
-    h.push_back(Uno("SELECT SUM(DEBE) || '/' || SUM(HABER) || '/' || SUM(SALDO) FROM CLIENTE"));
-    h.push_back(Uno("SELECT LIST(SERIE_ || ':' || SIGUIENTEFACTURA || ':' || SIGALBARANVENTA || ':' || SIGPEDIDOVENTA || "
-                    "':' || SIGPRESUPUESTOVENTA || ':' || SIGPARTEINVENTARIO || ':' || SIGPARTETRANSFERENCIA || ':' || "
-                    "SIGORDENREPARACION || ':' || SIGPARTEFABRICACION) FROM (SELECT * FROM SERIE ORDER BY SERIE_)"));
+      medidas.emplace_back(tabla, std::string("SELECT COUNT(*) FROM ") + tabla);
+    medidas.emplace_back("stock", "SELECT SUM(STOCK) FROM ARTALMACEN");
+    medidas.emplace_back("breakdown stock", "SELECT SUM(STOCK) FROM DESG_ALMACEN");
+    medidas.emplace_back("balances", "SELECT SUM(DEBE) || '/' || SUM(HABER) || '/' || SUM(SALDO) FROM CLIENTE");
+    medidas.emplace_back("counters",
+                         "SELECT LIST(SERIE_ || ':' || SIGUIENTEFACTURA || ':' || SIGALBARANVENTA || ':' || SIGPEDIDOVENTA || "
+                         "':' || SIGPRESUPUESTOVENTA || ':' || SIGPARTEINVENTARIO || ':' || SIGPARTETRANSFERENCIA || ':' || "
+                         "SIGORDENREPARACION || ':' || SIGPARTEFABRICACION) FROM (SELECT * FROM SERIE ORDER BY SERIE_)");
+    std::string select = "SELECT ";
+    for (std::size_t i = 0; i < medidas.size(); ++i) select += (i ? ", (" : "(") + medidas[i].second + ")";
+    const auto filas = Filas(*entorno_, kEmpresa, select + " FROM RDB$DATABASE");
+    std::vector<std::string> h;
+    for (std::size_t i = 0; i < medidas.size(); ++i)
+      h.push_back(medidas[i].first + ": " + (filas.empty() ? "<none>" : filas[0].at(i)));
     return h;
   }
 
