@@ -36,14 +36,14 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento) {
 
 void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo, TIBQuery& query) {
   anticipo.Datos().Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
-  anticipo.SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  anticipo.SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   anticipo.Datos().Concepto = Requerida(json, "descripcion");
-  const double haber = claves_json::Decimal(Requerida(json, "haber"));
+  const double haber = claves_json::DecimalDe(json, "haber");
   double importe = haber;
   // A receipt read back carries its amount on its concept's side: "debe" for a
   // debit concept.
-  if (const std::optional<std::string> texto = TextoClaveJSON(json, "debe")) {
-    const double debe = claves_json::Decimal(*texto);
+  if (TextoClaveJSON(json, "debe")) {
+    const double debe = claves_json::DecimalDe(json, "debe");
     TConceptoCarteraCliente concepto;
     concepto.SetConcepto(anticipo.GetConcepto());
     concepto.Consultar(query);
@@ -59,7 +59,7 @@ void JSONToMvtoCarteraCobro(const nlohmann::ordered_json& json, TMvtoCarteraCobr
   TDatosMovimientoCartera& d = movimiento.Datos();
   d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
   d.Vendedor = Requerida(json, "vendedor_");
-  movimiento.GetConcepto().SetConcepto(StrToInt(Requerida(json, "concepto_")));
+  movimiento.GetConcepto().SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   d.Concepto = Requerida(json, "descripcion");
-  d.Haber = claves_json::Decimal(Requerida(json, "haber"));
+  d.Haber = claves_json::DecimalDe(json, "haber");
 }

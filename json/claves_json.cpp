@@ -1,7 +1,10 @@
 #include "json/claves_json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "business/core/declaracion.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
@@ -36,6 +39,75 @@ void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
   Aplicar(json, clave, aplicar);
 }
 
+namespace {
+
+// The number `leer` reads from the required key's text. A number no column
+// holds is refused naming the key; a text that is no number keeps its
+// conversion error.
+template <class F>
+auto NumeroDe(const nlohmann::ordered_json& json, const char* clave, F leer) {
+  const std::string texto = Requerida(json, clave);
+  if (const auto it = json.find(clave); it->is_object() || it->is_array())
+    throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + texto);
+  try {
+    return leer(texto);
+  } catch (const EFueraDeRango&) {
+    throw EClaveJSON(ValorNoValido(clave, texto));
+  }
+}
+
+// A 32-bit integer; digits beyond its range raise EFueraDeRango, any other
+// text that is no integer the conversion error.
+std::int32_t Entero32(const std::string& texto) {
+  std::int32_t valor = 0;
+  if (TryStrToInt(texto, valor)) return valor;
+  const std::string_view t = Trim(texto);
+  const std::size_t signo = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (t.size() > signo && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(signo), t.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; }))
+    throw EFueraDeRango(texto);
+  return StrToInt(texto);
+}
+
+}  // namespace
+
+double DecimalDe(const nlohmann::ordered_json& json, const char* clave) { return NumeroDe(json, clave, Decimal); }
+
+double Porcentaje(const std::string& texto) {
+  const double valor = Decimal(texto);
+  if (!(valor >= 0 && valor <= 100)) throw EFueraDeRango(texto);
+  return valor;
+}
+
+std::int32_t NumeroDocumento(const std::string& texto) {
+  const std::int32_t numero = Entero32(texto);
+  if (numero < 0) throw EFueraDeRango(texto);
+  return numero;
+}
+
+double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave) { return NumeroDe(json, clave, Porcentaje); }
+
+std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave) {
+  return NumeroDe(json, clave, Entero32);
+}
+
+std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* clave) {
+  return NumeroDe(json, clave, NumeroDocumento);
+}
+
+std::size_t Caracteres(std::string_view texto) {
+  return static_cast<std::size_t>(
+      std::count_if(texto.begin(), texto.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad) {
+  return identidad.longitudCodigo == 0 || Caracteres(codigo) <= identidad.longitudCodigo;
+}
+
+void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidadObjeto& identidad) {
+  if (!CodigoCabe(codigo, identidad)) throw EClaveJSON(ValorNoValido(clave, codigo));
+}
+
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
   Requerida(json, clave);
   const nlohmann::ordered_json& valor = json.at(clave);
@@ -48,13 +120,41 @@ void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {
   if (TryStrToInt(texto, valor) && valor > 0) codigo = valor;
 }
 
-double Decimal(const std::string& texto) {
-  if (texto.find(',') != std::string::npos) throw EConvertError("'" + texto + "' is not a valid floating point value");
-  return StrToFloat(texto);
+EFueraDeRango::EFueraDeRango(const std::string& texto) : EConvertError("'" + texto + "' is out of range") {}
+
+double DecimalAdmitido(double valor, const std::string& texto) {
+  const bool admitido = std::isfinite(valor) && std::fabs(valor) < kLimiteDecimal &&
+                        (valor == 0 || std::fpclassify(valor) == FP_NORMAL);
+  if (!admitido) throw EFueraDeRango(texto);
+  return valor;
 }
 
+namespace {
+
+// A decimal text with "." as separator, as a double of any size; a number the
+// reader does not take, yet a number ("NaN", "Infinity", one beyond a double),
+// raises EFueraDeRango, any other text EConvertError.
+double LeerDecimal(const std::string& texto) {
+  const std::string_view t = Trim(texto);
+  double valor = 0;
+  if (texto.find(',') == std::string::npos && TryStrToFloat(texto, valor)) return valor;
+  // A number the reader does not take, yet a number ("NaN", "Infinity", one
+  // beyond the range of a double): out of range, not a mistyped text.
+  const std::string c(t);
+  char* fin = nullptr;
+  if (!c.empty() && c.find(',') == std::string::npos) {
+    std::strtod(c.c_str(), &fin);
+    if (fin == c.c_str() + c.size()) throw EFueraDeRango(texto);
+  }
+  throw EConvertError("'" + texto + "' is not a valid floating point value");
+}
+
+}  // namespace
+
+double Decimal(const std::string& texto) { return DecimalAdmitido(LeerDecimal(texto), texto); }
+
 std::int64_t EnteroCortado(const std::string& texto) {
-  const double valor = std::trunc(Decimal(texto));
+  const double valor = std::trunc(LeerDecimal(texto));
   // Beyond an integer column's range the cut has no value.
   if (!(valor >= -2147483648.0 && valor <= 2147483647.0)) throw EConvertError("'" + texto + "' is not a valid integer value");
   return static_cast<std::int64_t>(valor);

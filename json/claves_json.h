@@ -6,11 +6,13 @@
 // keys before it applied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,9 @@
 #include "json/json_valores.h"
 #include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+
+struct TIdentidadObjeto;
 
 template <class T>
 struct TClaveSalida {
@@ -32,11 +37,6 @@ struct TClaveEntrada {
   std::function<void(T&, const std::string&)> aplicar;
 };
 
-// Raised for a required key that the object lacks.
-class EClaveJSON : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The object of the keys, built as a tree (Objeto JsonTreeObject) or written
 // (JsonTextObject: an element of a list).
@@ -76,6 +76,33 @@ void Aplicar(const nlohmann::ordered_json& json, const char* clave,
 void AplicarRequerida(const nlohmann::ordered_json& json, const char* clave,
                       const std::function<void(const std::string&)>& aplicar);
 
+// A percentage: a Decimal from 0 to 100 (EFueraDeRango beyond).
+double Porcentaje(const std::string& texto);
+// A document's number: a 32-bit integer, 0 or above (0 asks the series for one;
+// a number below 0 is never stored; EFueraDeRango).
+std::int32_t NumeroDocumento(const std::string& texto);
+
+// The numbers of a key the object must hold: a decimal (Decimal), a percentage
+// (a decimal from 0 to 100), a 32-bit integer, and a document's number (a
+// 32-bit integer, 0 or above: 0 asks the series for one; a number below 0 is
+// never stored). A number no column holds, or outside that range, raises
+// EClaveJSON (ValorNoValido, naming the key); a text that is no number, its
+// conversion error (EConvertError); an object or an array, EClaveJSON.
+double DecimalDe(const nlohmann::ordered_json& json, const char* clave);
+double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave);
+std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave);
+std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* clave);
+
+// The characters of a UTF-8 text (what a VARCHAR of that size stores).
+std::size_t Caracteres(std::string_view texto);
+// Whether a code of `identidad`'s class fits its column: a longer one names no
+// row of the class.
+bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad);
+// A code of `identidad`'s class that a record names without an existence check:
+// one longer than the class's code could not be stored, and is refused as the
+// value of `clave` (EClaveJSON, ValorNoValido).
+void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidadObjeto& identidad);
+
 // The array under `clave`, which the object must hold (EClaveJSON "Falta la
 // clave …"; anything but an array `Valor no válido en "<k>": <texto>`).
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave);
@@ -86,7 +113,26 @@ inline std::string SN(bool valor) { return valor ? "S" : "N"; }
 inline bool EsS(const std::string& texto) { return texto == "S"; }
 // An optional code: taken when the text is an integer above 0, otherwise ignored.
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo);
-// A decimal with "." as separator ("" and "1,5" raise EConvertError).
+// The magnitude a decimal a client sends stays below: a DOUBLE column of the ERP
+// keeps 15 significant digits, and a whole part within the 32-bit range (the
+// whole units, boxes and points the ERP derives from quantities and amounts)
+// leaves it five exact decimals.
+inline constexpr double kLimiteDecimal = 2147483648.0;
+
+// A number a client sent that no column of its kind can hold (NaN, infinite, a
+// denormal, not below kLimiteDecimal, beyond the column's own limits): its readers name
+// the key in every reading.
+class EFueraDeRango : public EConvertError {
+ public:
+  explicit EFueraDeRango(const std::string& texto);
+};
+
+// `valor` (read from `texto`) when a DOUBLE column of the ERP holds it as sent:
+// finite, 0 or of normal magnitude (a denormal keeps fewer digits than the
+// column), below kLimiteDecimal in magnitude; EFueraDeRango otherwise.
+double DecimalAdmitido(double valor, const std::string& texto);
+// A decimal with "." as separator ("" and "1,5" raise EConvertError), held by a
+// DOUBLE column ("1e308", "NaN", "Infinity", "1e-320" raise EFueraDeRango).
 double Decimal(const std::string& texto);
 // A whole number sent as a decimal, cut toward zero ("21.7" is 21; EConvertError
 // as Decimal, and for a number beyond 32 bits).

@@ -37,9 +37,8 @@ using claves_json::Requerida;
 // An optional key: its integer when present and above 0 (a present text that is
 // not an integer raises).
 std::int32_t Positivo(const Json& json, const char* clave) {
-  std::optional<std::string> texto = TextoClaveJSON(json, clave);
-  if (!texto) return 0;
-  const std::int32_t valor = StrToInt(*texto);
+  if (!TextoClaveJSON(json, clave)) return 0;
+  const std::int32_t valor = claves_json::EnteroDe(json, clave);
   return valor > 0 ? valor : 0;
 }
 
@@ -216,12 +215,12 @@ void JSONToAccion(const Json& json, TAccion& accion) {
   d.FechaPrevistaIni = FechaCRM(Requerida(json, "fecha_prevista_ini"));
   d.FechaPrevistaFin = FechaCRM(Requerida(json, "fecha_prevista_fin"));
   d.FechaResol = FechaCRM(Requerida(json, "fecha_resol"));
-  d.DuracionResol = StrToInt(Requerida(json, "duracion_resol"));
+  d.DuracionResol = claves_json::EnteroDe(json, "duracion_resol");
   const std::string medida = Requerida(json, "medida_resol");
   d.MedidaResol = medida.empty() ? '\0' : medida[0];  // NUL: stored as NULL
   TEventoAccion& e = accion.Evento();
   e.EventId = Requerida(json, "gce_id");
-  e.EventSequence = StrToInt(Requerida(json, "gce_sequence"));
+  e.EventSequence = claves_json::EnteroDe(json, "gce_sequence");
   e.EventCalendarId = Requerida(json, "gce_calendarid");
   e.EventRecurringId = Requerida(json, "gce_recurringid");
   e.TimeUpdate = claves_json::FechaHora(Requerida(json, "timeupdate"));

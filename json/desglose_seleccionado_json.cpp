@@ -53,8 +53,11 @@ void ActualizarContador(const json& b, const std::string& propiedad, TIBSQL& sql
 }
 
 // The article's row in the line's warehouse when it has none, and the
-// breakdown's stock row there, both with stock 0.
+// breakdown's stock row there, both with stock 0. A code longer than a
+// warehouse's column names none and takes neither: the save's own check
+// refuses it.
 void AnadirAlmacen(TDesglose& desglose, const TLineaAlmacen& linea, TIBQuery& query, TIBSQL& sql) {
+  if (!claves_json::CodigoCabe(linea.GetAlmacen().Datos().Almacen, TAlmacen::Declaracion().Identidad())) return;
   if (desglose.ExisteEnAlmacen(query, linea.GetAlmacen())) return;
   TArticulo soloCodigo;
   soloCodigo.Datos().Articulo = desglose.CodigoArticulo();

@@ -82,7 +82,7 @@ Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& q
       else
         j["subcuenta_"] = numero;
     } else if (clave == "firma") {
-      EscribirFirma(documento, j);
+      EscribirFirma(documento, j, salida.deFirma);
     } else if (salida.propias) {
       salida.propias(clave, j);
     } else {
@@ -114,6 +114,7 @@ void LeerCabecera(const TFormatoJSON& entrada, const Json& json, TAlbaranVenta& 
   if (documento.GetFormaPago().Datos().FormaPago <= 0) documento.GetFormaPago().Datos().FormaPago = formaPago;
   std::string formaEnvio = claves_json::Requerida(json, "formaenvio_");
   if (formaEnvio.size() == 1) formaEnvio = "0" + formaEnvio;
+  claves_json::ExigirCodigo("formaenvio_", formaEnvio, TFormaEnvio::Declaracion().Identidad());
   documento.GetFormaEnvio().Datos().FormaEnvio = formaEnvio;
   documento.GetCliente().Consultar(query);
   documento.GetVendedor().Consultar(query);
@@ -121,8 +122,8 @@ void LeerCabecera(const TFormatoJSON& entrada, const Json& json, TAlbaranVenta& 
 }
 
 void LeerSubcuenta(const Json& json, TAlbaranVenta& documento) {
-  if (const std::optional<std::string> v = TextoClaveJSON(json, "subcuenta_"))
-    documento.GetSubcuenta().Datos().Numero = StrToInt(*v);
+  if (TextoClaveJSON(json, "subcuenta_"))
+    documento.GetSubcuenta().Datos().Numero = claves_json::EnteroDe(json, "subcuenta_");
 }
 
 namespace {
@@ -211,8 +212,8 @@ void LeerAnticipos(const Json& json, TAlbaranVenta& documento, TIBQuery& query) 
   }
 }
 
-void EscribirFirma(const TDocumento& documento, Json& json, const char* texto) {
-  const std::string error = std::string("Error exportando imagen de firma de ") + texto + " ";
+void EscribirFirma(const TDocumento& documento, Json& json, const char* deTexto) {
+  const std::string error = std::string("Error exportando imagen de firma ") + deTexto + " ";
   if (!EscribirFirmaPNG(documento, json, error.c_str())) return;
   json["contacto_firma"] = std::to_string(documento.GetContacto().DatosContacto().NumeroCont);
   json["tipo_firma"] = ValorJSON(std::int64_t{1}, TTipoValorJSON::Entero);
@@ -231,8 +232,8 @@ void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente,
                 std::string("No se ha podido obtener la firma ") + lectura.deDocumento + " " + e.what());
     if (lectura.exigirImagen) throw;
   }
-  if (const std::optional<std::string> contacto = TextoClaveJSON(json, "contacto_firma")) {
-    const std::int32_t numero = StrToInt(*contacto);
+  if (TextoClaveJSON(json, "contacto_firma")) {
+    const std::int32_t numero = claves_json::EnteroDe(json, "contacto_firma");
     if (numero > 0 || !lectura.soloContactoPositivo) documento.GetContacto().DatosContacto().NumeroCont = numero;
     if (numero > 0) {
       bool existe = false;
@@ -248,8 +249,8 @@ void LeerFirma(const Json& json, TDocumento& documento, const TCliente& cliente,
     documento.SetFechaFirma(claves_json::FechaHora(*fecha));
 }
 
-void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto) {
-  LeerFirma(json, documento, documento.GetCliente(), {"del documento", "el " + std::string(texto)});
+void LeerFirma(const Json& json, TAlbaranVenta& documento, const char* texto, const char* deTexto) {
+  LeerFirma(json, documento, documento.GetCliente(), {deTexto, "el " + std::string(texto)});
 }
 
 }  // namespace documento_venta_json

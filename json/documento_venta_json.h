@@ -43,6 +43,8 @@ struct TSalidaDocumento {
   bool subcuentaTexto = false;  // "subcuenta_" as text (quotes) instead of a number
   // The kind's own keys ("estado", the invoice's signature…); null for none.
   TFormatoJSON::TEscribirEnSitio propias{};
+  // The document in the signature's failure line ("del presupuesto").
+  const char* deFirma = "de documento";
 };
 
 // The object of a sales document: the keys of `formato` in its order, each of a
@@ -99,13 +101,14 @@ void LeerAnticipos(const nlohmann::ordered_json& json, TAlbaranVenta& documento,
 
 // "firma" (PNG in Base64), "fecha_firma", "contacto_firma" and "tipo_firma" 1 when
 // the document holds a signature; a picture that cannot become a PNG leaves
-// "firma" out with a level-0 line "Error exportando imagen de firma de <texto> …".
-void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json, const char* texto = "documento");
+// "firma" out with a level-0 line "Error exportando imagen de firma <deTexto> …".
+void EscribirFirma(const TDocumento& documento, nlohmann::ordered_json& json, const char* deTexto = "de documento");
 // "firma" when present: a picture that cannot be read leaves the document
-// without one (level-3 line); then "contacto_firma", which must be 0 or one of
-// the customer's contacts (`texto` names the document in the refusal), and
-// "fecha_firma".
-void LeerFirma(const nlohmann::ordered_json& json, TAlbaranVenta& documento, const char* texto);
+// without one (level-3 line "No se ha podido obtener la firma <deTexto> …");
+// then "contacto_firma", which must be 0 or one of the customer's contacts
+// (`texto` names the document in the refusal), and "fecha_firma".
+void LeerFirma(const nlohmann::ordered_json& json, TAlbaranVenta& documento, const char* texto,
+               const char* deTexto = "del documento");
 // The same for any document signed by one of `cliente`'s contacts: the level-3
 // line "No se ha podido obtener la firma <deDocumento> …", the refusal "… que ha
 // firmado <firmado> no existe en ERP.".

@@ -54,11 +54,27 @@ nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const
   return ValorJSON(LeerCampo(campo, lectura), tipo, cifrar);
 }
 
+std::string ValorNoValido(std::string_view clave, std::string_view texto) {
+  std::string mostrado;
+  for (const char c : texto) {
+    if (c == '\0') {
+      mostrado += "\\0";
+    } else {
+      mostrado += c;
+    }
+  }
+  return "Valor no válido para la clave " + std::string(clave) + ": '" + mostrado + "'";
+}
+
 std::optional<std::string> TextoClaveJSON(const nlohmann::ordered_json& objeto, std::string_view clave) {
   if (!objeto.is_object()) return std::nullopt;
   const auto it = objeto.find(clave);
   if (it == objeto.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
+  if (it->is_string()) {
+    const std::string& texto = it->get_ref<const std::string&>();
+    if (texto.find('\0') != std::string::npos) throw EClaveJSON(ValorNoValido(clave, texto));
+    return texto;
+  }
   if (it->is_null()) return std::string();
   return it->dump();
 }

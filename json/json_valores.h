@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,18 @@ using TCifrarJSON = std::function<std::string(std::string_view)>;
 nlohmann::ordered_json ValorJSON(const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
 nlohmann::ordered_json ValorJSON(const TField& campo, TTipoValorJSON tipo, const TCifrarJSON& cifrar = {});
 
+// A key a client's object lacks or holds a value it cannot take.
+class EClaveJSON : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "Valor no válido para la clave <clave>: '<texto>'": the refusal of a value, a
+// NUL in it written "\0".
+std::string ValorNoValido(std::string_view clave, std::string_view texto);
+
 // The text of `clave` in an object a client sent: a string as it is, a number or a
 // boolean as its JSON text, null as "". nullopt when the key is missing or the
-// value is not an object.
+// value is not an object. A string holding a NUL (which would end it wherever it
+// is stored) raises EClaveJSON (ValorNoValido).
 std::optional<std::string> TextoClaveJSON(const nlohmann::ordered_json& objeto, std::string_view clave);

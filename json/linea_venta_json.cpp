@@ -90,7 +90,7 @@ void RegistrarEnAlmacen(TDesglose& desglose, const TAlmacen& almacenDocumento, T
 void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
                   TIBSQL& registro) {
   TArticulo& articulo = linea.GetArticulo();
-  const std::int32_t codigo = StrToInt(Requerida(objeto, "desglose_"));
+  const std::int32_t codigo = claves_json::EnteroDe(objeto, "desglose_");
   if (codigo == -1) return;
   const auto valores = objeto.find("valores");
   if (valores == objeto.end() || !valores->is_array()) throw EClaveJSON("Falta la clave valores en el JSON");
@@ -147,9 +147,9 @@ void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
   const std::optional<std::string> numLin = TextoClaveJSON(json, "num_lin_ref");
   if (!serie || !numero || !numLin) return;
   auto origen = std::make_unique<TLineaAlmacen>();
-  origen->CrearDocumento(TLado::Venta, TDocumentoAlmacenLinea::kTipoPresupuesto, StrToInt(*serie),
-                         StrToInt(*numero));
-  origen->Datos().NumLin = StrToInt(*numLin);
+  origen->CrearDocumento(TLado::Venta, TDocumentoAlmacenLinea::kTipoPresupuesto, claves_json::EnteroDe(json, "serie_ref"),
+                         claves_json::EnteroDe(json, "documento_ref"));
+  origen->Datos().NumLin = claves_json::EnteroDe(json, "num_lin_ref");
   origen->Datos().Cantidad = origen->Datos().CantPedida = linea.Datos().Cantidad;
   linea.SetLineaEnlazada(&linea.Referencias().Agregar(std::move(origen)));
 }
@@ -260,7 +260,7 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
     LeerDesglose(*desglose, linea, documento, query, registro);
   LeerTasa(linea, documento, query, d.Iva, d.Recargo);
 
-  if (StrToInt(Requerida(json, "tipo_")) == kTipoDesdePresupuesto) LeerReferenciaPresupuesto(json, linea);
+  if (claves_json::EnteroDe(json, "tipo_") == kTipoDesdePresupuesto) LeerReferenciaPresupuesto(json, linea);
   if (const std::optional<std::string> texto = TextoClaveJSON(json, "texto_ampliado")) {
     linea.TextoAmpliado().clear();
     std::size_t desde = 0;
@@ -268,10 +268,10 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
       linea.TextoAmpliado().push_back(texto->substr(desde, fin - desde));
     linea.TextoAmpliado().push_back(texto->substr(desde));
   }
-  if (const std::optional<std::string> factor = TextoClaveJSON(json, "articulo_factorventa"))
-    articulo.Datos().Factor = Decimal(*factor);
-  if (const std::optional<std::string> oferta = TextoClaveJSON(json, "oferta_")) {
-    const std::int32_t numero = StrToInt(*oferta);
+  if (TextoClaveJSON(json, "articulo_factorventa"))
+    articulo.Datos().Factor = claves_json::DecimalDe(json, "articulo_factorventa");
+  if (TextoClaveJSON(json, "oferta_")) {
+    const std::int32_t numero = claves_json::EnteroDe(json, "oferta_");
     if (numero > 0) {
       // Any kind asks the stored kind of a number; an unknown kind gives no offer.
       const std::unique_ptr<TOferta> consulta = CrearOferta(1);

@@ -208,8 +208,8 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
   d.Concepto = LeftStr(d.Concepto, kLargoTexto);
   d.Comentario = LeftStr(d.Comentario, kLargoTexto);
   d.Observaciones = LeftStr(d.Observaciones, kLargoTexto);
-  Aplicar(j, "por_iva", [&](const std::string& t) { d.Iva = Decimal(t); });
-  Aplicar(j, "por_rec", [&](const std::string& t) { d.Recargo = Decimal(t); });
+  Aplicar(j, "por_iva", [&](const std::string& t) { d.Iva = claves_json::Porcentaje(t); });
+  Aplicar(j, "por_rec", [&](const std::string& t) { d.Recargo = claves_json::Porcentaje(t); });
   // The unit price is what the line's row stores and its loaders read back as
   // the unit cost, for a job's line as for a report's.
   const bool conPrecio = linea.GetParte() != nullptr || linea.GetTrabajo() != nullptr;

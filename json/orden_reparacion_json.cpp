@@ -303,7 +303,7 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
           {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero});
       if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
     } else if (clave == "firma") {
-      documento_venta_json::EscribirFirma(orden, j, "orden");
+      documento_venta_json::EscribirFirma(orden, j, "de orden");
     } else if (clave == "timeupdate_erp") {
       j["timeupdate_erp"] = j["timeupdate"];
     } else {

@@ -20,7 +20,7 @@
 #include "platform/rtl/number_text.h"
 
 using Json = nlohmann::ordered_json;
-using claves_json::Decimal;
+using claves_json::DecimalDe;
 using claves_json::Requerida;
 
 namespace {
@@ -29,7 +29,7 @@ namespace {
 std::int32_t CodigoDesglose(const Json& json) {
   const auto desglose = json.find("desglose_seleccionado");
   if (desglose == json.end() || !desglose->is_object()) return 0;
-  return StrToInt(Requerida(*desglose, "desglose_"));
+  return claves_json::EnteroDe(*desglose, "desglose_");
 }
 
 // The breakdown of the article with the values sent, selected.
@@ -73,12 +73,12 @@ void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, co
   TDatosLineaTransferencia& d = linea.Datos();
   ArticuloDeLinea(json, articulo, query);
   d.Concepto = Requerida(json, "concepto");
-  d.Cantidad = Decimal(Requerida(json, "stock_final"));
-  d.Precio = Decimal(Requerida(json, "precio"));
-  d.Coste = Decimal(Requerida(json, "coste"));
+  d.Cantidad = DecimalDe(json, "stock_final");
+  d.Precio = DecimalDe(json, "precio");
+  d.Coste = DecimalDe(json, "coste");
   const std::int32_t desglose = CodigoDesglose(json);
   if (desglose != 0 && desglose != -1) SeleccionarDesglose(json["desglose_seleccionado"], articulo, desglose);
-  d.StockInicial = recalcular ? StockGuardado(articulo, referencia, query) : Decimal(Requerida(json, "stock_inicial"));
+  d.StockInicial = recalcular ? StockGuardado(articulo, referencia, query) : DecimalDe(json, "stock_inicial");
   d.Comentario = Requerida(json, "observaciones");
 }
 
@@ -94,14 +94,14 @@ template <class P>
 void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
                void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&)) {
   TDatosParteInventario& d = parte.Datos();
-  parte.GetSerie().Datos().Serie = StrToInt(Requerida(json, "serie_"));
+  parte.GetSerie().Datos().Serie = claves_json::EnteroDe(json, "serie_");
   d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
   d.Referencia = Requerida(json, "referencia");
   parte.GetAlmacen().Datos().Almacen = Requerida(json, "almacen_origen_");
   if (destino) destino->Datos().Almacen = Requerida(json, "almacen_destino_");
   parte.GetVendedor().DatosUsuario().Vendedor = Requerida(json, "vendedor_");
-  d.CosteTotal = Decimal(Requerida(json, "coste"));
-  d.ValorTotal = Decimal(Requerida(json, "valor"));
+  d.CosteTotal = DecimalDe(json, "coste");
+  d.ValorTotal = DecimalDe(json, "valor");
   d.Observaciones = Requerida(json, "observaciones");
   const bool recalcular = claves_json::Booleano(Requerida(json, "recalcular_stock"));
   const auto lineas = json.find("lineas_documento");

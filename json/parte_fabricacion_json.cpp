@@ -39,22 +39,25 @@ constexpr std::size_t kLargoTexto = 99;
 
 std::int32_t Int(const std::string& t) { return StrToInt(t); }
 
-// The decimals a finished product takes when its object holds them.
+// The decimals a finished product takes when its object holds them, each read
+// by its reader (a percentage from 0 to 100).
 struct TDecimalProducto {
   const char* clave;
   double& (*campo)(TLineaProductoTerminado&);
+  double (*leer)(const std::string&) = Decimal;
 };
 constexpr TDecimalProducto kDecimales[] = {
     {"coste", [](TLineaProductoTerminado& l) -> double& { return l.Fabricacion().CosteUd; }},
     {"total_coste", [](TLineaProductoTerminado& l) -> double& { return l.Fabricacion().CosteTotal; }},
-    {"imputacion_coste", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImputacionCoste; }},
+    {"imputacion_coste", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImputacionCoste; },
+     claves_json::Porcentaje},
 };
 constexpr TDecimalProducto kImportes[] = {
-    {"por_iva", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Iva; }},
+    {"por_iva", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Iva; }, claves_json::Porcentaje},
     {"imp_iva", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteIva; }},
-    {"por_rec", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Recargo; }},
+    {"por_rec", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Recargo; }, claves_json::Porcentaje},
     {"imp_rec", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteRecargo; }},
-    {"por_dto", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Dto; }},
+    {"por_dto", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Dto; }, claves_json::Porcentaje},
     {"imp_dto", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteDto; }},
     {"tasa_ud", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteTasa; }},
     {"imp_tasas", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteTasas; }},
@@ -96,13 +99,13 @@ void JSONToLineaProductoTerminado(const json& j, TLineaProductoTerminado& linea,
   linea.GetAlmacen().Datos().Almacen = linea.GetParte()->GetAlmacenDestino().Datos().Almacen;
   AplicarRequerida(j, "cantidad", [&](const std::string& t) { d.Cantidad = Decimal(t); });
   for (const TDecimalProducto& k : kDecimales)
-    Aplicar(j, k.clave, [&](const std::string& t) { k.campo(linea) = Decimal(t); });
+    Aplicar(j, k.clave, [&](const std::string& t) { k.campo(linea) = k.leer(t); });
   Aplicar(j, "iva_", [&](const std::string& t) {
     const auto codigo = static_cast<std::int32_t>(std::trunc(Decimal(t)));
     if (TIva* iva = articulo.GetIva()) iva->Datos().Iva = codigo;
   });
   for (const TDecimalProducto& k : kImportes)
-    Aplicar(j, k.clave, [&](const std::string& t) { k.campo(linea) = Decimal(t); });
+    Aplicar(j, k.clave, [&](const std::string& t) { k.campo(linea) = k.leer(t); });
   Aplicar(j, "observaciones", [&](const std::string& t) { d.Comentario = LeftStr(t, kLargoTexto); });
   Aplicar(j, "tipo_formula_", [&](const std::string& t) { f.TipoFormula = Int(t); });
   Aplicar(j, "serie_formula_", [&](const std::string& t) { f.SerieFormula = Int(t); });
@@ -116,7 +119,7 @@ void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& q
   const auto texto = [](std::string& campo) { return [&campo](const std::string& t) { campo = t; }; };
   AplicarRequerida(j, "serie_", [&](const std::string& t) { parte.GetSerie().Datos().Serie = Int(t); });
   parte.GetSerie().Consultar(query);
-  AplicarRequerida(j, "documento_", [&](const std::string& t) { d.Numero = Int(t); });
+  AplicarRequerida(j, "documento_", [&](const std::string& t) { d.Numero = claves_json::NumeroDocumento(t); });
   Aplicar(j, "cliente_", [&](const std::string& t) {
     const std::int32_t cliente = Int(t);
     if (cliente <= 0) return;
@@ -125,6 +128,7 @@ void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& q
   });
   Aplicar(j, "vendedor_", [&](const std::string& t) {
     if (t.empty()) return;
+    claves_json::ExigirCodigo("vendedor_", t, TVendedor::Declaracion().Identidad());
     parte.GetVendedor().DatosUsuario().Vendedor = t;
     parte.GetVendedor().Consultar(query);
   });

@@ -49,7 +49,8 @@ Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query) {
   return documento_venta_json::Escribir(
       Salida(), presupuesto, query,
       {.texto = "presupuesto", .aux = TCantidadAux::Pedida, .subcuentaTexto = true,
-       .propias = [&](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); }});
+       .propias = [&](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); },
+       .deFirma = "del presupuesto"});
 }
 
 void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& query, TIBSQL& registro) {
@@ -64,6 +65,6 @@ void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& qu
 
   documento_venta_json::LeerLineas(json, presupuesto, query, registro);
   documento_venta_json::LeerSubcuenta(json, presupuesto);
-  documento_venta_json::LeerFirma(json, presupuesto, "presupuesto");
+  documento_venta_json::LeerFirma(json, presupuesto, "presupuesto", "del presupuesto");
   presupuesto.CalcularTotales(query);
 }

@@ -1,6 +1,8 @@
 #include "json/registro_json.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -20,20 +22,37 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // A client's value of a key of kind `tipo`, read by the one reader of the form
-// that kind writes from `texto`, the value's text; `v` null is the kind's empty
-// value.
-TValorCampo LeerTipo(const Json& v, const std::string& texto, TTipoValorJSON tipo) {
+// that kind writes from `texto`, the value's text. A null is the empty value of
+// a text or a date, and no number. A number is one a column can hold (finite,
+// within `limites`, else below claves_json::kLimiteDecimal).
+TValorCampo LeerTipo(const Json& v, const std::string& texto, TTipoValorJSON tipo,
+                     const std::optional<TColumna::TLimites>& limites) {
+  const auto dentro = [&](double valor) {
+    if (limites && !(valor >= limites->minimo && valor <= limites->maximo)) throw claves_json::EFueraDeRango(texto);
+  };
   switch (tipo) {
     case TTipoValorJSON::Texto: return texto;
-    case TTipoValorJSON::Decimal:
-      if (v.is_null()) return 0.0;
-      return v.is_number() ? v.get<double>() : claves_json::Decimal(texto);
+    case TTipoValorJSON::Decimal: {
+      if (v.is_null()) break;
+      const double valor = v.is_number() ? claves_json::DecimalAdmitido(v.get<double>(), texto)
+                                         : claves_json::Decimal(texto);
+      dentro(valor);
+      return valor;
+    }
     case TTipoValorJSON::Entero:
-    case TTipoValorJSON::EnteroTexto:
-      if (v.is_null()) return std::int64_t{0};
-      if (v.is_number_integer()) return v.get<std::int64_t>();
-      if (v.is_string()) return StrToInt64(texto);
-      break;
+    case TTipoValorJSON::EnteroTexto: {
+      std::int64_t valor = 0;
+      if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) break;
+      if (v.is_number_integer()) {
+        valor = v.get<std::int64_t>();
+      } else if (v.is_string()) {
+        valor = StrToInt64(texto);
+      } else {
+        break;
+      }
+      dentro(static_cast<double>(valor));
+      return valor;
+    }
     case TTipoValorJSON::FechaHora: return v.is_null() ? 0.0 : claves_json::FechaHora(texto);
     case TTipoValorJSON::Fecha: return v.is_null() ? 0.0 : StrToDate(texto);
     case TTipoValorJSON::Hora: return v.is_null() ? 0.0 : StrToTime(texto);
@@ -141,13 +160,20 @@ TValorCampo TFormatoJSON::LeerValor(const Json& v, const TEntradaObjeto& e) cons
   if (FLectura != TLecturaJSON::Texto && (v.is_object() || v.is_array()))
     throw EClaveJSON("Valor no válido en \"" + clave + "\": " + v.dump());
   const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+  // A NUL would end the text wherever it is stored; a code longer than its
+  // column could not be stored.
+  if (texto.find('\0') != std::string::npos ||
+      (e.columna->largo != 0 && claves_json::Caracteres(texto) > e.columna->largo))
+    throw EClaveJSON(ValorNoValido(clave, texto));
   try {
     if (e.convertir) return e.convertir(texto);
-    return LeerTipo(comoTexto ? Json(texto) : v, texto, e.columna->tipoJSON);
+    return LeerTipo(comoTexto ? Json(texto) : v, texto, e.columna->tipoJSON, e.columna->limites);
+  } catch (const claves_json::EFueraDeRango&) {
+    // A number no column holds names its key in every reading.
   } catch (const EConvertError&) {
     if (FLectura == TLecturaJSON::Texto) throw;
   }
-  throw EClaveJSON("Valor no válido para la clave " + clave + ": '" + texto + "'");
+  throw EClaveJSON(ValorNoValido(clave, texto));
 }
 
 const std::string& TFormatoJSON::ClaveEntrada(const TEntradaObjeto& e) {

@@ -7,7 +7,8 @@
 //            TFechaHoraEntrada / TFechaEntrada / THoraEntrada (dates and times),
 //            TObjetoEntrada / TArrayEntrada / TValorEntrada (JSON, null when absent)
 //   results: bool, std::int32_t, TNumeroGuardado, double, std::string, TListaJSON,
-//            TObjetoJSON, TFlujo (a stream: a method without the output "error")
+//            TObjetoJSON, TObjetoVoid, TFlujo (a stream: a method without the output
+//            "error")
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,13 @@ class TObjetoJSON : public nlohmann::ordered_json {
   TObjetoJSON() : nlohmann::ordered_json(nlohmann::ordered_json::object()) {}
   using nlohmann::ordered_json::operator=;
 };
+// An object whose first pair is "void": "void" from the start, so that a call
+// answered without its body (no session) answers that object.
+class TObjetoVoid : public TObjetoJSON {
+ public:
+  TObjetoVoid() { (*this)["void"] = "void"; }
+  using nlohmann::ordered_json::operator=;
+};
 
 // The integer result of a save: -1 until the body sets the number it saved, so
 // that a call refused before the body (no session) answers -1.
@@ -118,7 +126,7 @@ constexpr ResultKind TipoResultado() {
   else if constexpr (std::is_same_v<R, double>) return ResultKind::Float;
   else if constexpr (std::is_same_v<R, std::string>) return ResultKind::Text;
   else if constexpr (std::is_same_v<R, TListaJSON>) return ResultKind::JsonArray;
-  else if constexpr (std::is_same_v<R, TObjetoJSON>) return ResultKind::JsonObject;
+  else if constexpr (std::is_base_of_v<TObjetoJSON, R>) return ResultKind::JsonObject;
   else if constexpr (std::is_same_v<R, TFlujo>) return ResultKind::Stream;
   else static_assert(kSiempreFalso<R>, "not a result kind of the remote methods");
 }

@@ -107,7 +107,7 @@ void CopiarContrapartida(TMvtoCarteraCobro& movimiento, TIBQuery& query) {
 // serialised and the totals count every committed movement.
 void GuardarCobro(TLlamada& c, TListaJSON& lista, const Json& json) {
   TTavenorSessionData& s = c.Sesion();
-  const std::int32_t numeroCliente = StrToInt(Requerida(json, "cliente_"));
+  const std::int32_t numeroCliente = claves_json::EnteroDe(json, "cliente_");
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numeroCliente) == 0) {
     c.SetError("El cliente no existe");
@@ -119,14 +119,14 @@ void GuardarCobro(TLlamada& c, TListaJSON& lista, const Json& json) {
   cartera.CargarMovimientosFacturas(s.IBQuery, false);
 
   TVencimientoCobro vto;
-  vto.SetVencimiento(StrToInt(Requerida(json, "vencimiento_")));
+  vto.SetVencimiento(claves_json::EnteroDe(json, "vencimiento_"));
   if (vto.Consultar(s.IBQuery) < 1) return Rechazar(c, "No existe el vencimiento a cobrar");
   if (vto.GetCliente().Datos().Cliente != numeroCliente)
     return Rechazar(c, "El vencimiento " + std::to_string(vto.GetVencimiento()) + " no es del cliente " +
                            std::to_string(numeroCliente) + ".");
   TMvtoCarteraCobro aCobrar;
   aCobrar.SetVencimiento(&vto);
-  const std::int32_t numeroACobrar = StrToInt(Requerida(json, "numero_acobrar"));
+  const std::int32_t numeroACobrar = claves_json::EnteroDe(json, "numero_acobrar");
   aCobrar.Datos().Numero = static_cast<std::uint16_t>(numeroACobrar);
   if (numeroACobrar < 1 || numeroACobrar > 0xFFFF || aCobrar.Consultar(s.IBQuery) == 0)
     return Rechazar(c, "No existe el movimiento a cobrar");

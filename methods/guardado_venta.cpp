@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,20 +46,9 @@ std::optional<std::string> Comprobar(TAlbaranVenta& documento, TIBQuery& query, 
 // date-time and total; a failing look-up is logged and counts as none.
 std::optional<std::int32_t> CopiaGuardada(TLlamada& c, const TAlbaranVenta& documento) {
   try {
-    const TDatosAlbaranVenta& d = documento.Datos();
-    TConsulta consulta("SELECT NUMEROSALIDA_ ");
-    consulta.Linea("FROM SALIDAALMACEN ")
-        .Linea("WHERE TIPO_=:? AND SERIE_=:? AND CLIENTE_=:? AND FECHA=:? AND TOTAL=:? ",
-               {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(documento.GetSerie().Datos().Serie),
-                TValorSQL::Entero(documento.NumeroCliente()), TValorSQL::FechaHora(d.Fecha),
-                TValorSQL::Doble(d.ImporteTotal)})
-        .Linea("AND ").TextoIgual("ALMACEN_", documento.GetAlmacen().Datos().Almacen);
-    TIBSQL& sql = c.Sesion().IBSQL;
-    consulta.Ejecutar(sql);
-    std::optional<std::int32_t> numero;
-    if (!sql.Eof()) numero = sql.FieldByName("NUMEROSALIDA_").AsInteger();
-    sql.Close();
-    return numero;
+    const std::vector<std::int32_t> copias = CopiasGuardadas(c.Sesion().IBSQL, documento);
+    if (copias.empty()) return std::nullopt;
+    return copias.front();
   } catch (const std::exception& e) {
     c.Log(TNivelLog::Excepcion, std::string("Error comprobando documento duplicado: ") + e.what());
     return std::nullopt;
@@ -113,6 +103,23 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
               t.guardado + cliente + "-" +
                   NombreAviso(c, datosCliente.Datos().Nombre, datosCliente.Datos().NomComercial) + " con número " +
                   numeroTexto);
+}
+
+std::vector<std::int32_t> CopiasGuardadas(TIBSQL& sql, const TAlbaranVenta& documento) {
+  const TDatosAlbaranVenta& d = documento.Datos();
+  TConsulta consulta("SELECT NUMEROSALIDA_ ");
+  consulta.Linea("FROM SALIDAALMACEN ")
+      .Linea("WHERE TIPO_=:? AND SERIE_=:? AND CLIENTE_=:? AND FECHA=:? AND TOTAL=:? ",
+             {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(documento.GetSerie().Datos().Serie),
+              TValorSQL::Entero(documento.NumeroCliente()), TValorSQL::FechaHora(d.Fecha),
+              TValorSQL::Doble(d.ImporteTotal)})
+      .Linea("AND ").TextoIgual("ALMACEN_", documento.GetAlmacen().Datos().Almacen)
+      .Linea(" ORDER BY NUMEROSALIDA_");
+  consulta.Ejecutar(sql);
+  std::vector<std::int32_t> numeros;
+  for (; !sql.Eof(); sql.Next()) numeros.push_back(sql.FieldByName("NUMEROSALIDA_").AsInteger());
+  sql.Close();
+  return numeros;
 }
 
 std::unique_ptr<TAlbaranVenta> AlbaranGuardadoIgual(TIBQuery& query, const TAlbaranVenta& enviado,

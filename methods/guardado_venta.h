@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -16,6 +17,7 @@
 
 class TAlbaranVenta;
 class TIBQuery;
+class TIBSQL;
 class TLlamada;
 
 // The words of one kind ("pedido", "Pedido", …).
@@ -50,6 +52,11 @@ struct TGuardadoVenta {
 // frame.
 void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr<TAlbaranVenta> documento,
                            const nlohmann::ordered_json& objeto, const TGuardadoVenta& guardado);
+
+// The numbers, in order, of the stored documents of `documento`'s type, series,
+// customer, warehouse, date-time (FECHA) and total: the documents a resend of it
+// would be, on `sql` in its transaction. Database errors raise.
+std::vector<std::int32_t> CopiasGuardadas(TIBSQL& sql, const TAlbaranVenta& documento);
 
 // The delivery note stored in `enviado`'s series as `numero`, loaded, when it is
 // the one sent: the same customer, TOTALBASE, total (exactly) and FECHA to the

@@ -161,7 +161,7 @@ void SaveAlbaranJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   TTavenorSessionData& s = c.Sesion();
   const bool definitiva = claves_json::Booleano(claves_json::Requerida(*objeto, "serie_definitiva"));
   const std::optional<std::int32_t> propio =
-      definitiva ? std::optional(StrToInt(claves_json::Requerida(*objeto, "documento_"))) : std::nullopt;
+      definitiva ? std::optional(claves_json::NumeroDocumentoDe(*objeto, "documento_")) : std::nullopt;
   const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar_albaranes"));
   GuardarDocumentoVenta(c, numero, std::make_shared<TAlbaranVenta>(), *objeto,
                         {.textos = kTextosAlbaran,

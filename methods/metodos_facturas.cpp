@@ -99,6 +99,33 @@ std::vector<std::int32_t> AlbaranesDeFactura(TIBSQL& sql, std::int32_t serie, st
   return numeros;
 }
 
+// How the note stored as `nota` in `albaran`'s series stands to `albaran`.
+enum class TNotaGuardada : std::uint8_t {
+  Otra,        // none, or another note
+  SinFactura,  // this note, without its invoice (numbered `numeroFactura` when the client sent one)
+  Facturada,   // this note with its direct invoice: saved before
+};
+TNotaGuardada NotaGuardada(TTavenorSessionData& s, const TAlbaranVenta& albaran, std::int32_t nota,
+                           std::int32_t numeroFactura) {
+  const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, nota);
+  if (!guardado) return TNotaGuardada::Otra;
+  const TDatosAlbaranVenta& g = guardado->Datos();
+  const bool facturada = g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
+                         FacturaDelAlbaran(FacturaGuardada(s.IBSQL, g.SerieFac, g.NumeroFac), albaran);
+  return facturada ? TNotaGuardada::Facturada : TNotaGuardada::SinFactura;
+}
+
+// A resend of an invoice whose note the series numbers: the stored note of the
+// same customer, warehouse, date-time and total that its own direct invoice
+// (numbered `numeroFactura` when the client sent one) keeps. Runs with the series
+// locked, so that an invoice saved by another call is committed or not begun.
+std::optional<std::int32_t> FacturaGemela(TTavenorSessionData& s, const TAlbaranVenta& albaran,
+                                          std::int32_t numeroFactura) {
+  for (const std::int32_t nota : CopiasGuardadas(s.IBSQL, albaran))
+    if (NotaGuardada(s, albaran, nota, numeroFactura) == TNotaGuardada::Facturada) return nota;
+  return std::nullopt;
+}
+
 // After a refusal by the note's key (`deAlbaran`) or the invoice's, with the
 // numbers the insert tried (the note's and `factura`'s) and those the client sent
 // (0: none): the stored note's number when this note and its invoice were saved
@@ -111,11 +138,9 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
   const std::int32_t nota = albaran.Datos().Numero;
   std::string texto;
   if (deAlbaran) {
-    if (const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, nota)) {
-      const TDatosAlbaranVenta& g = guardado->Datos();
-      if (g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
-          FacturaDelAlbaran(FacturaGuardada(s.IBSQL, g.SerieFac, g.NumeroFac), albaran))
-        return nota;
+    if (const TNotaGuardada guardada = NotaGuardada(s, albaran, nota, numeroFactura);
+        guardada != TNotaGuardada::Otra) {
+      if (guardada == TNotaGuardada::Facturada) return nota;
       texto = "El albarán " + Clave(serie, nota) +
               " se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP y vuelva a "
               "exportar el documento desde Tavenor.";
@@ -163,8 +188,8 @@ std::optional<bool> Guardar(TTavenorSessionData& s, TFacturaDirectaSalida& direc
 void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
   TTavenorSessionData& s = c.Sesion();
   const TConfigAlmacen& config = *s.ConfigAlmacen;
-  const std::int32_t numeroAlbaran = StrToInt(Requerida(*objeto, "documento_"));
-  const std::int32_t numeroFactura = StrToInt(Requerida(*objeto, "documento_fac"));
+  const std::int32_t numeroAlbaran = claves_json::NumeroDocumentoDe(*objeto, "documento_");
+  const std::int32_t numeroFactura = claves_json::NumeroDocumentoDe(*objeto, "documento_fac");
   const bool crearTarifas = claves_json::Booleano(Requerida(*objeto, "crear_tarifas"));
 
   auto directa = std::make_shared<TFacturaDirectaSalida>();
@@ -175,12 +200,21 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   albaran->GetIvaPortes().Datos().Iva = config.GetCodIvaPortes();
   JSONToAlbaran(*objeto, *albaran, s.IBQuery, s.IBSQLAux);
   const bool firmado = albaran->GetFirma() != nullptr;
-  const std::int32_t contactoFirma = firmado ? StrToInt(Requerida(*objeto, "contacto_firma")) : 0;
+  const std::int32_t contactoFirma = firmado ? claves_json::EnteroDe(*objeto, "contacto_firma") : 0;
 
   if (const std::optional<std::string> fallo = Comprobar(*albaran, config, s.IBQuery)) {
     c.SetError(*fallo);
     c.Log(TNivelLog::Excepcion, "Error guardando factura " + *fallo);
     return;
+  }
+  // The series stays locked from here to the commit: an invoice another call is
+  // saving is committed before this one looks, and no number is taken meanwhile.
+  BloquearSerie(albaran->GetSerie(), s.IBQuery);
+  if (numeroAlbaran == 0) {
+    if (const std::optional<std::int32_t> gemela = FacturaGemela(s, *albaran, numeroFactura)) {
+      numero.valor = *gemela;
+      return;
+    }
   }
 
   TDatosAlbaranVenta& a = albaran->Datos();

@@ -238,8 +238,7 @@ void FicheroDocumento(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFicher
   query.Close();
 }
 
-void GetFicheroJSON(TLlamada& c, TObjetoJSON& respuesta, TDatos<TPeticionFichero> datos) {
-  respuesta["void"] = "void";
+void GetFicheroJSON(TLlamada& c, TObjetoVoid& respuesta, TDatos<TPeticionFichero> datos) {
   const TDateTime fecha = datos.fecha.value_or(RelojActual().Now());
   if (!datos.articulo.empty()) return FicheroArticulo(c, respuesta, datos, fecha);
   if (datos.Documento()) FicheroDocumento(c, respuesta, datos, fecha);

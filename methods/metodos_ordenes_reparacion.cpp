@@ -1,19 +1,23 @@
 // Repair orders on the handheld clients: the days on which orders exist that match
 // the client's filters (customer range, routes, series, finished orders), and the
 // save and update of an order with its stock booking and synchronisation test.
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
+#include "business/core/consulta.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/production/orden_reparacion.h"
+#include "business/production/trabajo_reparacion.h"
 #include "json/claves_json.h"
 #include "json/orden_reparacion_json.h"
 #include "methods/documentos_dia.h"
@@ -24,6 +28,7 @@
 #include "platform/db/ambito_punto_guardado.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
 #include "service/session_data.h"
 
@@ -113,9 +118,68 @@ void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenRepar
                   NombreAviso(c, cliente.Datos().Nombre, cliente.Datos().NomComercial) + " con número " + clave);
 }
 
+// The stored orders of `orden`'s series with the same customer, warehouse,
+// object, date-time to the second and jobs (their codes in order): those
+// numbered `numero`, or (0) those of the same moment. A resend's twins. The
+// totals are left out: booking the stock stores them recomputed.
+std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& orden, std::int32_t numero) {
+  const TDatosOrdenReparacion& d = orden.Datos();
+  const std::int32_t serie = orden.GetSerie().Datos().Serie;
+  TConsulta consulta("SELECT NUMERO_, CLIENTE_, ALMACENDESTINO_, MATRICULA_, FECHA FROM ORDEN_REPARACION ");
+  consulta.Linea("WHERE TIPO_=:? AND SERIE_=:? ",
+                 {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie)});
+  if (numero > 0) {
+    consulta.Linea("AND NUMERO_=:?", {TValorSQL::Entero(numero)});
+  } else {
+    consulta.Linea("AND FECHA=:? ORDER BY NUMERO_", {TValorSQL::FechaHora(d.Fecha)});
+  }
+  consulta.Ejecutar(sql);
+  const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
+  std::vector<std::int32_t> candidatas;
+  for (; !sql.Eof(); sql.Next()) {
+    if (sql.FieldByName("CLIENTE_").AsInteger() == std::max(orden.GetCliente().Datos().Cliente, 0) &&
+        sql.FieldByName("ALMACENDESTINO_").AsString() == orden.GetAlmacen().Datos().Almacen &&
+        sql.FieldByName("MATRICULA_").AsString() == orden.GetAutomovil().Datos().Matricula &&
+        segundo(sql.FieldByName("FECHA").AsDateTime()) == segundo(d.Fecha))
+      candidatas.push_back(sql.FieldByName("NUMERO_").AsInteger());
+  }
+  sql.Close();
+  std::vector<std::int32_t> enviados;
+  for (const auto& trabajo : orden.Trabajos()) enviados.push_back(trabajo->Datos().Trabajo);
+  std::vector<std::int32_t> iguales;
+  for (const std::int32_t n : candidatas) {
+    TConsulta trabajos("SELECT TRABAJO_ FROM ORDEN_TRABAJO ");
+    trabajos.Linea("WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:? ORDER BY NUMLIN",
+                   {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie), TValorSQL::Entero(n)});
+    trabajos.Ejecutar(sql);
+    std::vector<std::int32_t> guardados;
+    for (; !sql.Eof(); sql.Next()) guardados.push_back(sql.FieldByName("TRABAJO_").AsInteger());
+    sql.Close();
+    if (guardados == enviados) iguales.push_back(n);
+  }
+  return iguales;
+}
+
+// The stored twin answers the save: its number, "VALIDADO" when its stock is
+// booked (as the lost answer said), and a level-1 line.
+void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& orden, std::int32_t gemela) {
+  TTavenorSessionData& s = c.Sesion();
+  TOrdenReparacion guardada;
+  guardada.GetSerie().Datos().Serie = orden.GetSerie().Datos().Serie;
+  guardada.Datos().Numero = gemela;
+  guardada.Consultar(s.IBQuery);
+  numero.valor = gemela;
+  c.SetError(guardada.Datos().Stock ? "VALIDADO" : "");
+  orden.Datos().Numero = gemela;
+  c.Log(TNivelLog::Sincronizacion,
+        "Orden de reparación ya existente con número " + Clave(orden) + ". Se marcará como exportado en Tavenor.");
+}
+
 // The order's writes run in a savepoint: a number the key refuses is answered
-// with the duplicate-number text, and nothing of this save stays (the series'
-// counter included), whatever the frame then commits.
+// with the duplicate-number text (or by the stored order when it is this one),
+// and nothing of this save stays (the series' counter included), whatever the
+// frame then commits. The series stays locked from the checks to the commit, so
+// that a resend saved by another call is committed before this one looks.
 void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json) {
   TTavenorSessionData& s = c.Sesion();
   TOrdenReparacion orden;
@@ -126,18 +190,30 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       JSONToOrdenReparacion(*json, orden, s.IBQuery);
       ComprobarReferencias(c, orden);
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
+      const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
+      BloquearSerie(orden.GetSerie(), s.IBQuery);
+      if (orden.Datos().Numero == 0) {
+        if (const std::vector<std::int32_t> gemelas = OrdenesIguales(s.IBSQL, orden, 0); !gemelas.empty()) {
+          ResponderGemela(c, numero, orden, gemelas.front());
+          return;
+        }
+      }
       if (definitiva && orden.Datos().Numero > 0)
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
       orden.Insertar(s.IBSQL);  // a number of 0 is the series'
-      Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")));
+      Reservar(c, orden, reservar);
       punto.Liberar();
     } catch (const EIBError& e) {
-      if (!EsClaveDuplicada(e, "PK_ORDENREPARACION")) throw;
+      if (!EsClaveDuplicada(e, "PK_ORDENREP")) throw;
       duplicado = e.what();
     }
   }
   if (!duplicado.empty()) {
     c.SetError("");
+    if (!OrdenesIguales(s.IBSQL, orden, orden.Datos().Numero).empty()) {
+      ResponderGemela(c, numero, orden, orden.Datos().Numero);
+      return;
+    }
     try {
       c.SetError("La orden de reparación " + Clave(orden) +
                  " no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie el número en "

@@ -141,13 +141,6 @@ bool Booleana(const nlohmann::ordered_json& objeto, const char* clave) {
   return claves_json::Booleano(claves_json::Requerida(objeto, clave));
 }
 
-// Another report's insert took the key: decided on the engine's code and the
-// primary key's name, whatever the database calls it beyond its stem.
-bool ParteDuplicado(const EIBError& e) {
-  return (e.HasGdsCode(kGdsClaveUnicaViolada) || e.HasGdsCode(kGdsIndiceUnicoDuplicado)) &&
-         e.ConstraintName().find("PK_PARTEALM") != std::string::npos;
-}
-
 // The customer, the series and both warehouses must exist; raises the refusal.
 void ComprobarParte(TParteFabricacion& parte, TIBQuery& query) {
   const std::string no = "No se puede traspasar el parte de fabricación. ";
@@ -202,6 +195,9 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
     try {
       JSONToParteFabricacion(*objeto, parte, s.IBQuery, s.IBSQL);
       ComprobarParte(parte, s.IBQuery);
+      // Locked to the commit: the same report saved by another call meanwhile is
+      // committed before this insert meets its key, and answers as the stored one.
+      BloquearSerie(parte.GetSerie(), s.IBQuery);
       if (Booleana(*objeto, "serie_definitiva"))
         RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, s.IBSQL);
       parte.Insertar(s.IBSQL);
@@ -214,7 +210,7 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
                   "Guardado nuevo parte de fabricación con número " + clave);
       return;
     } catch (const EIBError& e) {
-      if (!ParteDuplicado(e)) throw;
+      if (!EsClaveDuplicada(e, "PK_PARTEALM")) throw;
     }
   }
   // The savepoint is rolled back: only the stored report answers now.

@@ -116,8 +116,11 @@ class TTavenorServerData {
   // The name AbrirBDSistema opens: NombreBDSistemaERP over the ERP's settings.
   std::string NombreConexionSistema() const;
 
-  // Sets name, administrator, character set and the pool on a database object.
+  // Sets name, administrator, character set and the pool on a database object,
+  // and how long its saves wait for a series another save is numbering
+  // ([Firebird] "EsperaSerie", ms, read at each call; kEsperaSerie by default).
   void PrepararConexion(TIBDatabase& bd, const std::string& nombre);
+  static constexpr std::chrono::milliseconds kEsperaSerie{10'000};
   // Reports a failed open of the system database (the debug log says why).
   void InformarFalloBDSistema(const EIBError& error);
   // The pool every database object of the calls leases from. Settings [Firebird]

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -119,6 +120,17 @@ struct TColumna {
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
   std::string claveEntrada;  // the incoming JSON key, where the clients send another
   bool requerida = false;    // its incoming key must be present
+  // The values its incoming key may hold, both included: the member's range for
+  // an integer member, narrower where an option says so (Porcentaje, NoNegativo);
+  // none: the kind's own bound (json/registro_json.h).
+  struct TLimites {
+    double minimo;
+    double maximo;
+  };
+  std::optional<TLimites> limites;
+  // The most characters its incoming text may have (a code without an existence
+  // check, which the column could not store); 0: any.
+  std::size_t largo = 0;
   std::string sufijoGrupo;   // "1", "2"… for a column of a repeated group
   std::function<void(TPortadorDatos&, const TValorCampo&)> leer;
   std::function<TValorCampo(const TPortadorDatos&)> escribir;
@@ -438,6 +450,10 @@ class TRegistroBase : public Decl {
     TColumna c;
     c.nombre = std::move(col);
     c.tipo = tipo;
+    // An INTEGER column unless an option narrows it.
+    if (tipo == TTipoColumna::Entero || tipo == TTipoColumna::CodigoEntero)
+      c.limites = TColumna::TLimites{static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                     static_cast<double>(std::numeric_limits<std::int32_t>::max())};
     c.leer = [leer = std::move(leer)](TPortadorDatos& o, const TValorCampo& v) { leer(static_cast<T&>(o), v); };
     c.escribir = [escribir = std::move(escribir)](const TPortadorDatos& o) {
       return escribir(static_cast<const T&>(o));
@@ -590,6 +606,23 @@ class TRegistroBase : public Decl {
   }
   // Its incoming key must be present ("Falta la clave <k> en el JSON").
   Self& Requerida() { return Cada([](TColumna& c) { c.requerida = true; }); }
+  // Its incoming key holds values from `minimo` to `maximo` (a SMALLINT column).
+  Self& Entre(double minimo, double maximo) {
+    return Cada([=](TColumna& c) { c.limites = TColumna::TLimites{minimo, maximo}; });
+  }
+  // Its incoming text has at most `caracteres` characters (what a VARCHAR of
+  // that size stores).
+  Self& Largo(std::size_t caracteres) {
+    return Cada([=](TColumna& c) { c.largo = caracteres; });
+  }
+  // Its incoming key is a percentage: from 0 to 100.
+  Self& Porcentaje() { return Cada([](TColumna& c) { c.limites = TColumna::TLimites{0, 100}; }); }
+  // Its incoming key is never below 0 (a document's number: 0 asks for one).
+  Self& NoNegativo() {
+    return Cada([](TColumna& c) {
+      c.limites = TColumna::TLimites{0, c.limites ? c.limites->maximo : std::numeric_limits<double>::max()};
+    });
+  }
   // The last column, link or detail is present in these variants only.
   template <class... E>
     requires(std::is_enum_v<E> && ...)
@@ -630,6 +663,10 @@ class TRegistroBase : public Decl {
     TColumna c;
     c.nombre = std::move(col);
     c.tipo = tipo;
+    using V = std::remove_cvref_t<decltype(Ref(std::declval<T&>(), m))>;
+    if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char>)
+      c.limites = TColumna::TLimites{static_cast<double>(std::numeric_limits<V>::min()),
+                                     static_cast<double>(std::numeric_limits<V>::max())};
     c.leer = [m, tipo](TPortadorDatos& o, const TValorCampo& v) {
       declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
     };

@@ -88,6 +88,7 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
              [](A& a, const TValorCampo& v) { a.GetRepartidor().DatosUsuario().Vendedor = TextoDeValor(v); },
              [](const A& a) { return declaracion_detail::TextoAValor(a.GetRepartidor().DatosUsuario().Vendedor, T::Codigo); })
         .Json("repartidor_", TTipoValorJSON::Texto)
+        .Largo(TVendedor::Declaracion().Identidad().longitudCodigo)
         .Propia("NOMREPARTIDOR", T::Texto,
                 [](A& a, const TValorCampo& v) { a.GetRepartidor().Datos().Nombre = TextoDeValor(v); },
                 [](const A& a) -> TValorCampo {

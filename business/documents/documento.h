@@ -10,8 +10,8 @@
 // statement and committing is the caller's. Database errors reach the caller.
 //
 // A declared kind (documento_declarado.h) gets its persistence from its
-// declaration, in one save sequence inside the caller's transaction; its
-// Part's special steps are the hooks below. A kind without declaration raises
+// declaration, in one save sequence inside the caller's transaction; what a kind
+// does beyond it runs in the hooks below. A kind without declaration raises
 // std::logic_error for the persistence it does not own.
 //
 // Type codes: 8 quote, 9 order, 10 delivery note, 11 invoice, 12 point-of-sale

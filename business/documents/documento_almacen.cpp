@@ -85,11 +85,12 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
                   },
                   [](const A& a) -> TValorCampo { return a.GetVendedor().DatosUsuario().Vendedor; })
           .Json("vendedor_", J::Texto)
+          .Largo(TVendedor::Declaracion().Identidad().longitudCodigo)
           .Doble("TOTALIVA", &D::TotalIva).Json("imp_iva", J::Decimal)
           .Doble("TOTALRECARGO", &D::TotalRecargo).Json("imp_rec", J::Decimal)
           .Doble("IMPORTEDTO", &D::ImporteDto).Json("imp_dto", J::Decimal)
           .Entero("NUMBULTOS", &D::NumBultos)
-          .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal)
+          .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal).Porcentaje()
           .Doble("PORTES", &D::Portes).Json("portes", J::Decimal)
           .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto)
           .Doble("SUBTOTAL", &D::Subtotal).Json("subtotal", J::Decimal)
@@ -121,6 +122,7 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
                     return declaracion_detail::EnteroAValor(a.GetFormaPago().Datos().FormaPago, T::CodigoEntero);
                   })
           .Json("formapago_", J::EnteroTexto)
+          .Entre(-32768, 32767)
           .Grupo("BASE", 1, 3, &D::Bases)
           .Doble("BASEEXENTA", &D::BaseExenta)
           .Grupo("IVA", 1, 3, &D::Ivas)

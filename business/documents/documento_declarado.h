@@ -3,7 +3,7 @@
 // (registro_documento.h). It is to documents what TObjetoDeclarado is to objects:
 // its insert, update, delete, load, existence, lines and lock all come from the
 // declaration through TDocumento's one save sequence, in the table of the kind's
-// current variant (Variante()); the kind adds its Part's steps as the
+// current variant (Variante()); what the kind does beyond it runs in the
 // sequence's hooks. D's member initialisers are the new document's values; what
 // needs the moment (a new document's date) the constructor takes from the
 // business clock (RelojActual()). There is no generic clearing or copy: each

@@ -36,7 +36,7 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
   static const auto f = [] {
     auto r = TRegistroDocumento<S>::Fragmento();
     r.Incluir(TDocumentoAlmacen::Columnas())
-        .ClaveEntera("NUMEROSALIDA_", &D::Numero).Json("documento_", J::EnteroTexto)
+        .ClaveEntera("NUMEROSALIDA_", &D::Numero).Json("documento_", J::EnteroTexto).NoNegativo()
         .FlagSN("COBRADO", &D::Cobrado).Json("cobrado", J::Texto)
         .Propia("CLIENTE_", T::Entero,
                 [](S& s, const TValorCampo& v) { s.NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(v)); },

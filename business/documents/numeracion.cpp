@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
+#include "platform/db/espera_bloqueo.h"
 
 namespace {
 
@@ -110,6 +112,9 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQ
 
 std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {
   const TDefinicionNumeracion& d = Definicion(clase);
+  // Locked first: the search then sees every number a save committed before it,
+  // and none can be taken until this transaction ends.
+  BloquearSerie(serie, query);
   const std::int32_t numero = PrimerNumeroLibre(serie, clase, query);
   if (EscribirContador(serie, d, numero + 1, sql) > 0) return numero;
   // Without its row the counter cannot move. The cash register takes the loaded
@@ -120,15 +125,29 @@ std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& q
 }
 
 void BloquearSerie(TSerie& serie, TIBQuery& query) {
+  ExigirTransaccionActiva(query);
+  const TDeclaracion& declaracion = TSerie::Declaracion();
+  const TIBDatabase* bd = query.Database();
   try {
-    BloquearFila(TSerie::Declaracion(), serie, query);
-  } catch (const ERegistroOcupado&) {
+    EsperarBloqueo(bd != nullptr ? bd->EsperaBloqueo() : std::chrono::milliseconds{0}, [&] {
+      query.Close();
+      query.SQL().SetText(declaracion.SqlBloquear());
+      declaracion.Enlazar(serie, query);
+      query.Open();
+    });
+  } catch (const EIBError& e) {
+    query.Close();
+    if (!EsConflictoDeBloqueo(e)) throw;
+    Avisar(TNivelLog::Informacion, "Serie " + std::to_string(serie.Datos().Serie) + " bloqueada: " + e.what());
     throw ESerieOcupada(serie.Datos().Serie);
   }
+  query.Close();
 }
 
 int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql) {
   const TDefinicionNumeracion& d = Definicion(clase);
+  TIBQuery query(sql.Database(), sql.Transaction());
+  BloquearSerie(serie, query);
   if (d.soloAvanza && numero < serie.Datos().Contador(d.contador)) return 0;
   return EscribirContador(serie, d, numero + 1, sql);
 }

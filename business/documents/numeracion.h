@@ -10,9 +10,10 @@
 // counter.
 //
 // Both run in the caller's transaction, with the series already loaded
-// (TSerie::Consultar). The counter update locks the series row until the caller
-// commits or rolls back; a second transaction numbering on the same series
-// meanwhile fails at once with ESerieOcupada and has written nothing.
+// (TSerie::Consultar). They lock the series row first and keep it locked until
+// the caller commits or rolls back: a second transaction numbering on the same
+// series meanwhile waits for it, at most the database's EsperaBloqueo
+// (TIBDatabase), and then fails with ESerieOcupada having written nothing.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,8 @@ enum class TClaseNumeracion : std::uint8_t {
   OrdenReparacion, MovimientoCaja,
 };
 
-// Another transaction holds the series row (it is numbering a document of the
-// same series and has not committed yet).
+// Another transaction held the series row (it was numbering a document of the
+// same series and had not committed) for longer than the wait.
 class ESerieOcupada : public std::runtime_error {
  public:
   explicit ESerieOcupada(std::int32_t serie);
@@ -74,9 +75,12 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQ
 std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql);
 
 // Locks the series row in the caller's transaction without changing it, so that a
-// look-up made next (a resent document's stored twin) sees every document of the
-// series numbered before and none can be numbered meanwhile. Raises ESerieOcupada
-// when another transaction holds the row.
+// look-up made next (a resent document's stored twin, the first free number)
+// sees every document of the series numbered before and none can be numbered
+// meanwhile. While another transaction holds the row it waits, at most the
+// database's EsperaBloqueo; then it raises ESerieOcupada. A series without a
+// row locks nothing. Locking it again in the same transaction costs one
+// statement.
 void BloquearSerie(TSerie& serie, TIBQuery& query);
 
 // A document saved with its own number: the counter becomes `numero` + 1.

@@ -123,7 +123,7 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Doble("CANT_SERVIDA", &D::CantServida)
           .Doble("CANT_PEDIDA", &D::CantPedida)
           .Doble("PRECIO", &D::Precio).Json("precio", J::Decimal)
-          .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal)
+          .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal).Porcentaje()
           .Doble("IMPDTO", &D::ImpDto).Json("imp_dto", J::Decimal)
           .Doble("IMPORTEDTO", &D::ImporteDto)
           .Doble("DTO2", &D::Dto2)
@@ -157,11 +157,11 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Doble("BASE", &D::Base).Json("base", J::Decimal)
           // The line's rates, read into the sale VAT type too.
           .Propia("IVA", T::Doble, LeerTipoIva(&D::Iva, &TDatosIva::PorIva), [](const L& l) -> TValorCampo { return l.Datos().Iva; })
-          .Json("por_iva", J::Decimal)
+          .Json("por_iva", J::Decimal).Porcentaje()
           .Doble("IMPORTEIVA", &D::ImporteIva).Json("imp_iva", J::Decimal)
           .Propia("RECARGO", T::Doble, LeerTipoIva(&D::Recargo, &TDatosIva::PorRec),
                   [](const L& l) -> TValorCampo { return l.Datos().Recargo; })
-          .Json("por_rec", J::Decimal)
+          .Json("por_rec", J::Decimal).Porcentaje()
           .Doble("IMPORTERECARGO", &D::ImporteRecargo).Json("imp_rec", J::Decimal)
           .Doble("IMPORTETOTAL", &D::ImporteTotal).Json("total", J::Decimal)
           // The moment of the write, whatever the line holds.

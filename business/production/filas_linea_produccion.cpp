@@ -75,11 +75,11 @@ const TRegistro<TLineaVenta>& ColumnasFilaProduccion() {
           .Doble("IMPORTEDTO", &D::ImporteDto).Json("imp_dto", J::Decimal)
           .Doble("BASE", &D::Base).Json("base", J::Decimal)
           .Propia("IVA", C::Doble, LeerTasa(&D::Iva, &TDatosIva::PorIva), [](const V& l) -> TValorCampo { return l.Datos().Iva; })
-          .Json("por_iva", J::Decimal)
+          .Json("por_iva", J::Decimal).Porcentaje()
           .Doble("IMPORTEIVA", &D::ImporteIva).Json("imp_iva", J::Decimal)
           .Propia("RECARGO", C::Doble, LeerTasa(&D::Recargo, &TDatosIva::PorRec),
                   [](const V& l) -> TValorCampo { return l.Datos().Recargo; })
-          .Json("por_rec", J::Decimal)
+          .Json("por_rec", J::Decimal).Porcentaje()
           .Doble("IMPORTERECARGO", &D::ImporteRecargo).Json("imp_rec", J::Decimal)
           // The moment of the write, whatever the line holds.
           .Propia("HORA", C::FechaHora, [](V& l, const TValorCampo& v) { l.Datos().Hora = DobleDeValor(v); },

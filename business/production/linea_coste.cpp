@@ -62,7 +62,7 @@ const TRegistro<TLineaCoste>& TLineaCoste::Columnas() {
           .Doble("VENTATOTAL", &D::VentaTotal).Solo(T).Json("venta_total", J::Decimal)
           .FlagSN("FACTURABLE", &D::Facturable).Solo(T).Json("facturable", J::Texto)
           .Texto("OBSERVACIONES", &D::Observaciones).Solo(T).Json("observaciones", J::Texto)
-          .Doble("PORDTO", &D::PorDto).Solo(T).Json("por_dto", J::Decimal)
+          .Doble("PORDTO", &D::PorDto).Solo(T).Json("por_dto", J::Decimal).Porcentaje()
           .Doble("BASE", &D::Base).Solo(T).Json("base", J::Decimal)
           // The VAT type the line was saved with: its code (NULL when 0) and rates.
           .Propia("IVA_", C::Entero,
@@ -76,12 +76,12 @@ const TRegistro<TLineaCoste>& TLineaCoste::Columnas() {
           .Propia("IVA", C::Doble, Tasa<L>(&D::Iva, &TDatosIva::PorIva),
                   [](const L& l) -> TValorCampo { return l.Datos().Iva; })
           .Solo(T)
-          .Json("por_iva", J::Decimal)
+          .Json("por_iva", J::Decimal).Porcentaje()
           .Doble("IMPORTEIVA", &D::ImporteIva).Solo(T).Json("imp_iva", J::Decimal)
           .Propia("RECARGO", C::Doble, Tasa<L>(&D::Recargo, &TDatosIva::PorRec),
                   [](const L& l) -> TValorCampo { return l.Datos().Recargo; })
           .Solo(T)
-          .Json("por_rec", J::Decimal)
+          .Json("por_rec", J::Decimal).Porcentaje()
           .Doble("IMPORTERECARGO", &D::ImporteRecargo).Solo(T).Json("imp_rec", J::Decimal);
   return f;
 }

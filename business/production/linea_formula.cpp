@@ -14,7 +14,7 @@ const TRegistro<TLineaFormula>& TLineaFormula::Declaracion() {
   using D = TDatosLineaFormula;
   static const auto d = [] {
     auto r = DeclararFilaProduccion<L>("Línea de fórmula", {{TFilaFormula::Formula, "LINEAFORMULA"}});
-    r.Doble("DTO", &D::Dto).Json("por_dto", TTipoValorJSON::Decimal)
+    r.Doble("DTO", &D::Dto).Json("por_dto", TTipoValorJSON::Decimal).Porcentaje()
         .Propia("PRECIOCOSTE", C::Doble, [](L& l, const TValorCampo& v) { l.Datos().PrecioCoste = DobleDeValor(v); },
                 [](const L& l) -> TValorCampo {
                   return l.GetFormula() != nullptr ? l.Datos().PrecioCoste : l.GetArticulo().Datos().PrecioCoste;

@@ -25,7 +25,7 @@ const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
     r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
              [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
         .Json("almacen_", J::Texto)
-        .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal)
+        .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal).Porcentaje()
         .Calculada("PRECIOCOSTE", C::Doble, [](const L& l) { return l.GetArticulo().Datos().PrecioCoste; })
         // A process's raw material stores its cost total; the clients send the
         // line's total.

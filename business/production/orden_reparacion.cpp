@@ -75,7 +75,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](const O& o) -> TValorCampo { return std::int64_t{o.GetSerie().Datos().Serie}; })
         .EsClave()
         .Json("serie_", J::EnteroTexto)
-        .ClaveEntera("NUMERO_", &D::Numero).Json("documento_", J::EnteroTexto)
+        .ClaveEntera("NUMERO_", &D::Numero).Json("documento_", J::EnteroTexto).NoNegativo()
         .Propia("CLIENTE_", T::CodigoEntero, [](O& o, const TValorCampo& v) { o.NumeroCliente() = Entero32(v); },
                 [](const O& o) { return declaracion_detail::EnteroAValor(o.GetCliente().Datos().Cliente, T::CodigoEntero); })
         .Json("cliente_", J::EnteroTexto)
@@ -96,20 +96,22 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](O& o, const TValorCampo& v) { o.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetVendedor().DatosUsuario().Vendedor, T::Codigo); })
         .Json("vendedor_", J::Texto)
+        .Largo(TVendedor::Declaracion().Identidad().longitudCodigo)
         .Propia("FORMAPAGO_", T::CodigoEntero,
                 [](O& o, const TValorCampo& v) { o.GetFormaPago().Datos().FormaPago = static_cast<std::int16_t>(EnteroDeValor(v)); },
                 [](const O& o) { return declaracion_detail::EnteroAValor(o.GetFormaPago().Datos().FormaPago, T::CodigoEntero); })
         .Json("formapago_", J::EnteroTexto)
+        .Entre(-32768, 32767)
         .Doble("KILOMETROS", &D::Kilometros).Json("kilometros", J::Entero)
-        .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal)
+        .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal).Porcentaje()
         .Doble("IMPDTO", &D::ImpDto).Json("imp_dto", J::Decimal)
-        .Doble("PORDTO_MAT", &D::PorDtoMat).Json("por_dto_mat", J::Decimal)
+        .Doble("PORDTO_MAT", &D::PorDtoMat).Json("por_dto_mat", J::Decimal).Porcentaje()
         .Doble("IMPDTO_MAT", &D::ImpDtoMat).Json("imp_dto_mat", J::Decimal)
-        .Doble("PORDTO_MAQ", &D::PorDtoMaq).Json("por_dto_maq", J::Decimal)
+        .Doble("PORDTO_MAQ", &D::PorDtoMaq).Json("por_dto_maq", J::Decimal).Porcentaje()
         .Doble("IMPDTO_MAQ", &D::ImpDtoMaq).Json("imp_dto_maq", J::Decimal)
-        .Doble("PORDTO_MO", &D::PorDtoMo).Json("por_dto_mo", J::Decimal)
+        .Doble("PORDTO_MO", &D::PorDtoMo).Json("por_dto_mo", J::Decimal).Porcentaje()
         .Doble("IMPDTO_MO", &D::ImpDtoMo).Json("imp_dto_mo", J::Decimal)
-        .Doble("PORDTO_ITEMS", &D::PorDtoItems).Json("por_dto_item", J::Decimal)
+        .Doble("PORDTO_ITEMS", &D::PorDtoItems).Json("por_dto_item", J::Decimal).Porcentaje()
         .Doble("IMPDTO_ITEMS", &D::ImpDtoItems).Json("imp_dto_item", J::Decimal);
     TextoNulo<&D::Observaciones>(r, "OBSERVACIONES").Json("observaciones", J::Texto);
     r.FlagSN("FINALIZADA", &D::Finalizada).Json("finalizado", J::Texto);

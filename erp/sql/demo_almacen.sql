@@ -188,16 +188,13 @@ UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\cuadro.bmp' WHERE ARTICULO_ = 
 UPDATE ARTICULO SET IMAGEN = 'C:\Holvane\Imagenes\mural.bmp' WHERE ARTICULO_ = 'A00008';
 UPDATE DESGLOSE SET IMAGEN = 'C:\Holvane\Imagenes\sofa.jpg'
   WHERE DESGLOSE_ = (SELECT MIN(DESGLOSE_) FROM DESGLOSE WHERE ARTICULO_ = (SELECT MIN(ARTICULO_) FROM DESGLOSE));
--- Attachments of delivery note 10 3/100 and order 9 3/7 (demo_documentos.sql), quote 8 1/1 and repair order 24 1/1:
--- stored in the database, or pointing at a file of the pictures folder.
+-- Attachments of delivery note 10 3/100 and order 9 3/7 (demo_documentos.sql): stored in the database, or
+-- pointing at a file of the pictures folder. No attachment without its document: a document saved later under
+-- that key would take it as its own.
 INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
   VALUES (10, 3, 100, 'Albarán firmado', 'C:\Holvane\Imagenes\Documentos\albaran_firmado.pdf', NULL, '2024-03-01 10:00:00');
 INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
   VALUES (10, 3, 100, 'Foto de la entrega', 'C:\Holvane\Imagenes\sofa.jpg', NULL, '2024-03-01 10:00:00');
 INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
   VALUES (9, 3, 7, 'Condiciones', 'condiciones.txt', 'Condiciones del pedido de demostración', '2024-03-01 10:00:00');
-INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
-  VALUES (8, 1, 1, 'Medidas', 'medidas.txt', 'Medidas tomadas en la visita', '2024-03-01 10:00:00');
-INSERT INTO FICHERO_ORDENREPARACION (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)
-  VALUES (24, 1, 1, 'Presupuesto aceptado', 'presupuesto.txt', 'Aceptado por el cliente', '2024-03-01 10:00:00');
 -- End of the pictures and files of the shops ------------------------------------------------------

@@ -66,6 +66,12 @@ class TIBDatabase {
   void SetRequestTimeout(std::chrono::milliseconds timeout);
   std::chrono::milliseconds RequestTimeout() const { return requestTimeout_; }
 
+  // How long a caller that chooses to wait for a row lock (EsperarBloqueo,
+  // espera_bloqueo.h) may wait for it; transactions never wait on their own.
+  // 0 (the default): a lock held by another transaction fails at once.
+  void SetEsperaBloqueo(std::chrono::milliseconds espera) { esperaBloqueo_ = espera; }
+  std::chrono::milliseconds EsperaBloqueo() const { return esperaBloqueo_; }
+
   // The transaction that statements linked to this database use when they have none.
   void SetDefaultTransaction(TIBTransaction* transaction);
   TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
@@ -111,6 +117,7 @@ class TIBDatabase {
   std::string charset_ = "WIN1252";
   bool win1252_ = true;
   std::chrono::milliseconds connectTimeout_{0};
+  std::chrono::milliseconds esperaBloqueo_{0};
   std::chrono::milliseconds requestTimeout_{0};
   TIBTransaction* defaultTransaction_ = nullptr;
   Firebird::IAttachment* attachment_ = nullptr;

@@ -30,5 +30,6 @@ bool EsClaveDuplicada(const EIBError& e, std::string_view restriccion) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   };
-  return !e.ConstraintName().empty() && sinBlancos(e.ConstraintName()) == sinBlancos(restriccion);
+  const std::string_view nombre = sinBlancos(e.ConstraintName()), parte = sinBlancos(restriccion);
+  return !nombre.empty() && !parte.empty() && nombre.find(parte) != std::string_view::npos;
 }

@@ -52,9 +52,11 @@ inline constexpr std::int64_t kGdsClaveAjenaViolada = 335544466;  // isc_foreign
 inline constexpr std::int64_t kGdsCheckViolado = 335544558;  // isc_check_constraint
 
 // True when `e` is a refused duplicate (a primary or unique key, or a unique
-// index) and the constraint it names is `restriccion`, compared as the system
-// tables hold names (without regard to trailing blanks). Decided on the engine's
-// code and the name, never on its English text.
+// index) and the constraint it names contains `restriccion` (trailing blanks of
+// either left out, as the system tables pad names). A part, because each ERP
+// database names its keys as it likes around the stem the ERP gives them
+// ("PK_ORDENREP" in "PK_ORDENREPARACION"). Decided on the engine's code and the
+// name, never on its English text.
 bool EsClaveDuplicada(const EIBError& e, std::string_view restriccion);
 
 // True when `e` is a lock conflict: a no-wait transaction met a row that another

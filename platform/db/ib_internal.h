@@ -254,7 +254,9 @@ class StatementImpl {
 
  private:
   void BuildFields();
-  void BindInput(TIBTransaction& tr);
+  // Binds the parameters; true when a text is longer than the text placeholder
+  // it is bound to (which the server would refuse with a truncation).
+  bool BindInput(TIBTransaction& tr);
   void ReadBlobs(unsigned char* row, TIBTransaction& tr);
   std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const;
   // The id of the current row's blob in column `c` that is still on the server.

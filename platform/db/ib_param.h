@@ -16,7 +16,9 @@ class StatementImpl;
 // declared type of the placeholder (a text into an INTEGER column, an integer into
 // a VARCHAR, a double into NUMERIC(15,4)…) and raises when it cannot; a text
 // longer than a CHAR/VARCHAR placeholder raises the server's string truncation
-// (SQLSTATE 22001), also in a comparison.
+// (SQLSTATE 22001) in a write. A SELECT with such a text finds no row instead,
+// without asking the server: a code longer than its column is a code that does
+// not exist, and every lookup answers so.
 class TParam {
  public:
   const std::string& Name() const { return name_; }  // upper case; empty for "?"

@@ -274,10 +274,11 @@ void Put(unsigned char* at, T value) {
 
 }  // namespace
 
-void StatementImpl::BindInput(TIBTransaction& tr) {
+bool StatementImpl::BindInput(TIBTransaction& tr) {
   Prepared& p = *prepared;
   const std::size_t n = p.declared.size();
-  if (n == 0) return;
+  if (n == 0) return false;
+  bool masLargo = false;
   const bool w = Win1252();
   auto* st = Throwing(w);
 
@@ -320,6 +321,7 @@ void StatementImpl::BindInput(TIBTransaction& tr) {
           // A text target keeps its declared size (one format for every execution);
           // a longer value goes whole, and the server reports the truncation.
           const std::size_t size = bytes[i].size();
+          if (IsTextType(d.type) && size > d.length) masLargo = true;
           const unsigned length = !IsTextType(d.type) ? VaryingLength(size)
                                   : size <= d.length  ? d.length
                                                       : static_cast<unsigned>(size);
@@ -396,6 +398,7 @@ void StatementImpl::BindInput(TIBTransaction& tr) {
         break;
     }
   }
+  return masLargo;
 }
 
 void StatementImpl::ExecuteToFirstRow(TIBTransaction& tr) {
@@ -417,7 +420,7 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   gSentencias.fetch_add(1, std::memory_order_relaxed);
   call_memory::Check();  // a call that grew past its memory runs nothing more
   RequestDeadline deadline(database);
-  BindInput(tr);
+  const bool masLargo = BindInput(tr);
   Prepared& p = *prepared;
   // Idle prepared statements keep their tables in use, which would block this DDL.
   if (p.statementType == isc_info_sql_stmt_ddl) Access::Cache(*database).Clear();
@@ -430,6 +433,12 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   blobsLeidos.clear();
   blobsAlLeer = false;
   if (p.hasCursor) {
+    // A lookup by a text longer than the column it meets finds nothing: no value
+    // of that column can equal it. It is answered without the server, which
+    // would refuse the value.
+    if (masLargo &&
+        (p.statementType == isc_info_sql_stmt_select || p.statementType == isc_info_sql_stmt_select_for_upd))
+      return false;
     cursor = p.statement->openCursor(st, handle, inFormat, inBuffer, p.outMeta, 0);
     LinkCursorTransaction(&tr);
     if (!keepCursor) CloseCursor();

@@ -1,11 +1,13 @@
-// The readers of the texts the clients send for flags, optional dates and codes
-// sent as decimals.
+// The readers of the texts the clients send for flags, optional dates, codes
+// sent as decimals and numbers a column must hold.
 #include "json/claves_json.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -49,6 +51,53 @@ TEST(ClavesJSON, AWholeNumberSentAsADecimalIsCutTowardZero) {
   // No comma, no empty text, nothing beyond an integer column.
   for (const char* malo : {"", "21,7", "x", "2147483648", "-2147483649", "1e30", "nan"})
     EXPECT_THROW(claves_json::EnteroCortado(malo), EConvertError) << malo;
+}
+
+// A decimal a DOUBLE column holds as sent; what no column holds is out of range
+// (not a mistyped text), and the keyed readers name the key and the value.
+TEST(ClavesJSON, NumbersNoColumnHoldsAreOutOfRange) {
+  for (const char* bien : {"0", "-0", "12.5", "0.000001", "2147483647", "-2147483647", "1e-300"})
+    EXPECT_NO_THROW(claves_json::Decimal(bien)) << bien;
+  for (const char* fuera : {"1e308", "-1e308", "1e22", "2147483648", "1e-320", "NaN", "nan", "Infinity", "-Infinity",
+                            "inf", "1e400", "99999999999999999999"})
+    EXPECT_THROW(claves_json::Decimal(fuera), claves_json::EFueraDeRango) << fuera;
+  for (const char* malo : {"", "x", "1,5", "12abc"}) {
+    EXPECT_THROW(claves_json::Decimal(malo), EConvertError) << malo;
+    try {
+      claves_json::Decimal(malo);
+    } catch (const claves_json::EFueraDeRango&) {
+      ADD_FAILURE() << malo << " is a mistyped text";
+    } catch (const EConvertError&) {
+    }
+  }
+  const nlohmann::ordered_json j = {{"cantidad", "1e308"}, {"por_dto", "101"}, {"negativo", "-0.5"}, {"cero", "0"},
+                                    {"cien", "100"},       {"numero", "-1"},   {"grande", "4294967297"}, {"cinco", "5"}};
+  const auto error = [&](auto leer, const char* clave) -> std::string {
+    try {
+      leer(j, clave);
+    } catch (const EClaveJSON& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(error(claves_json::DecimalDe, "cantidad"), "Valor no válido para la clave cantidad: '1e308'");
+  EXPECT_EQ(error(claves_json::PorcentajeDe, "por_dto"), "Valor no válido para la clave por_dto: '101'");
+  EXPECT_EQ(error(claves_json::PorcentajeDe, "negativo"), "Valor no válido para la clave negativo: '-0.5'");
+  EXPECT_EQ(error(claves_json::PorcentajeDe, "cero"), "");
+  EXPECT_EQ(error(claves_json::PorcentajeDe, "cien"), "");
+  EXPECT_EQ(error(claves_json::NumeroDocumentoDe, "numero"), "Valor no válido para la clave numero: '-1'");
+  EXPECT_EQ(error(claves_json::NumeroDocumentoDe, "cero"), "");
+  EXPECT_EQ(error(claves_json::EnteroDe, "grande"), "Valor no válido para la clave grande: '4294967297'");
+  EXPECT_EQ(error(claves_json::EnteroDe, "cinco"), "");
+  EXPECT_EQ(error(claves_json::EnteroDe, "falta"), "Falta la clave falta en el JSON");
+  // A NUL ends a text wherever it is stored: refused, shown as \0.
+  const nlohmann::ordered_json nul = {{"texto", std::string("a\0b", 3)}};
+  EXPECT_THROW(claves_json::Requerida(nul, "texto"), EClaveJSON);
+  try {
+    claves_json::Requerida(nul, "texto");
+  } catch (const EClaveJSON& e) {
+    EXPECT_STREQ(e.what(), "Valor no válido para la clave texto: 'a\\0b'");
+  }
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ TEST(RegistroJSON, EveryKindGoesOutAndComesBackAsItWas) {
   const TDatosTipos casos[] = {
       {"Ñandú \"x\"", -12.125, 42, -7, "pw", momento, EncodeDate(2023, 3, 15), EncodeTime(8, 5, 0, 0), "Ana"},
       {"", 0, 0, 0, "", 0, 0, 0, ""},  // the zero date goes out as 30/12/1899 and comes back as 0
-      {"0", 1e15, 2147483647, 9007199254740993, "", EncodeDate(1900, 1, 1), EncodeDate(2099, 12, 31), 0.5, "b"},
+      // The largest decimal a client may send, to its fifth decimal.
+      {"0", 2147483647.12345, 2147483647, 9007199254740993, "", EncodeDate(1900, 1, 1), EncodeDate(2099, 12, 31), 0.5,
+       "b"},
   };
   for (const TDatosTipos& caso : casos) {
     SCOPED_TRACE(caso.Texto);
@@ -392,7 +394,16 @@ TEST(RegistroJSON, EachReadingTakesAndRefusesValuesAsItsClientsWereAnswered) {
       {L::PorTipo, {{"texto", json::array({"x"})}}, "Valor no válido en \"texto\": [\"x\"]"},
       {L::Texto, {{"texto", json::array({"x"})}}, ""},
       {L::TextoSimple, {{"texto", json::array({"x"})}}, "Valor no válido en \"texto\": [\"x\"]"},
-      {L::PorTipo, {{"decimal", nullptr}}, ""},
+      {L::PorTipo, {{"decimal", nullptr}}, "Valor no válido para la clave decimal: ''"},
+      {L::PorTipo, {{"entero", nullptr}}, "Valor no válido para la clave entero: ''"},
+      // A number no column holds as sent names its key in every reading.
+      {L::PorTipo, {{"decimal", 1e15}}, "Valor no válido para la clave decimal: '1e+15'"},
+      {L::Texto, {{"decimal", "1e308"}}, "Valor no válido para la clave decimal: '1e308'"},
+      {L::TextoSimple, {{"decimal", "NaN"}}, "Valor no válido para la clave decimal: 'NaN'"},
+      {L::Texto, {{"decimal", "1e-320"}}, "Valor no válido para la clave decimal: '1e-320'"},
+      {L::PorTipo, {{"enterotexto", 4294967297}}, "Valor no válido para la clave enterotexto: '4294967297'"},
+      {L::Texto, {{"enterotexto", "4294967297"}}, "Valor no válido para la clave enterotexto: '4294967297'"},
+      {L::PorTipo, {{"texto", std::string("a\0b", 3)}}, "Valor no válido para la clave texto: 'a\\0b'"},
       {L::Texto, {{"decimal", nullptr}}, "'' is not a valid floating point value"},
       {L::TextoSimple, {{"decimal", nullptr}}, "Valor no válido para la clave decimal: ''"},
       {L::Texto, {{"decimal", 2.5}, {"enterotexto", 7}, {"fecha", "15/03/2023"}}, ""},

@@ -267,8 +267,8 @@ TEST_F(MetodosFacturasTest, ResendsAreRecognisedFromTheStoredRows) {
             "y vuelva a exportar el documento desde Tavenor.");
 }
 
-// The same invoice sent twice at once: one note and one invoice; the other call
-// has a clean error or the stored number.
+// The same invoice sent twice at once: one note and one invoice, and both calls
+// answer its number (the second waits for the series, then finds it stored).
 TEST_F(MetodosFacturasTest, TheSameInvoiceTwiceAtOnce) {
   const json factura = Factura("16/04/2026 10:00:00", 141, 141);
   TClienteExportaciones otro(*entorno_, "FAC");
@@ -279,16 +279,19 @@ TEST_F(MetodosFacturasTest, TheSameInvoiceTwiceAtOnce) {
   EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ = 141"), "1");
   EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 141"), "1");
   for (const TExportado* r : {&a, &b}) {
-    const int n = r->lista.get<int>();
-    EXPECT_TRUE(n == 141 || (n == -1 && !r->error.empty())) << r->cuerpo.dump();
+    EXPECT_EQ(r->lista, 141) << r->cuerpo.dump();
+    EXPECT_EQ(r->error, "");
   }
   EXPECT_EQ(Guardar(*cliente_, factura).lista.get<int>(), 141);
 }
 
-// Sixteen clients numbering on one series at once: each save committed once or
-// refused cleanly, no number twice, both counters one above the highest.
+// Sixteen clients numbering on one series at once: every save committed once,
+// each under a number of its own, both counters one above the highest.
 TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
   Contadores(500, 500);
+  // The last of sixteen invoice saves queued on one series waits for the fifteen
+  // before it: on a loaded test machine longer than the default wait.
+  entorno_->Datos().IniServicio().WriteInteger("Firebird", "EsperaSerie", 120000);
   constexpr int kClientes = 16;
   std::vector<std::unique_ptr<TClienteExportaciones>> clientes;
   for (int i = 0; i < kClientes; ++i) clientes.push_back(std::make_unique<TClienteExportaciones>(*entorno_, "FAC"));
@@ -302,20 +305,18 @@ TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
   std::set<int> numeros;
   for (const TExportado& r : respuestas) {
     const int n = r.lista.get<int>();
-    if (n == -1) {
-      EXPECT_NE(r.error, "");
-      continue;
-    }
-    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.error, "") << n;
+    EXPECT_GT(n, 0);
     EXPECT_TRUE(numeros.insert(n).second) << n;
   }
-  EXPECT_FALSE(numeros.empty());
+  EXPECT_EQ(numeros.size(), static_cast<std::size_t>(kClientes));
   EXPECT_EQ(Contar("SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMEROSALIDA_ >= 500"),
             std::to_string(numeros.size()));
   EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ >= 500"), std::to_string(numeros.size()));
   EXPECT_EQ(Uno("SELECT (SELECT MAX(NUMEROSALIDA_) + 1 FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 7) || '/' || "
                 "(SELECT MAX(FACTURA_) + 1 FROM FACTURA WHERE SERIE_ = 7) FROM RDB$DATABASE"),
             Uno("SELECT SIGALBARANVENTA || '/' || SIGUIENTEFACTURA FROM SERIE WHERE SERIE_ = 7"));
+  entorno_->Datos().IniServicio().DeleteKey("Firebird", "EsperaSerie");
 }
 
 // A save over a real HTTP connection, the invoice sent bare as the body.

@@ -114,10 +114,13 @@ TEST_F(MetodosPartesAlmacenTest, CountsBookWhatTheyAreAskedTo) {
       {"breakdown \"-1\"", "01", "A00005", true, false, {{"desglose_seleccionado", "-1"}}, false,
        [](double a) { return a - 3; }, [](double) { return 10.0; }},
   };
+  int minuto = 0;
   for (const TCaso& c : casos) {
     const double antes = c.deDesglose ? stockDesglose() : Stock(c.articulo, c.almacen);
-    const TExportado r =
-        Inventario(*cliente_, Parte(c.almacen, c.validar, c.recalcular, json::array({Linea(c.articulo, "10", "7", c.mas)})));
+    // Each count at a moment of its own: the same count twice is one count.
+    const json fecha = {{"fecha", "20/04/2026 11:" + std::to_string(10 + minuto++) + ":00"}};
+    const TExportado r = Inventario(
+        *cliente_, Parte(c.almacen, c.validar, c.recalcular, json::array({Linea(c.articulo, "10", "7", c.mas)}), fecha));
     ASSERT_EQ(r.error, "") << c.que << " " << r.cuerpo.dump();
     const std::string clave = "TIPO_ = 21 AND SERIE_ = 7 AND NUMERO_ = " + std::to_string(r.lista.get<int>());
     EXPECT_DOUBLE_EQ(c.deDesglose ? stockDesglose() : Stock(c.articulo, c.almacen), c.despues(antes)) << c.que;
@@ -204,18 +207,34 @@ TEST_F(MetodosPartesAlmacenTest, RefusalsWriteNothing) {
   }
 }
 
-// Two counts in one series at once: two numbers, or one of them a clean error.
+// Two counts and two transfers in one series at once: two numbers each, the
+// second save waiting for the series; and one count sent twice at once is
+// stored once, both answers its number.
 TEST_F(MetodosPartesAlmacenTest, TwoCountsAtOnce) {
-  const json parte = Parte("T1", false, false, json::array({Linea("A00001", "1", "2")}));
-  TClienteExportaciones otro(*entorno_, "PAR");
-  TExportado a, b;
-  std::thread t([&] { a = Inventario(*cliente_, parte); });
-  b = Inventario(otro, parte);
-  t.join();
-  const int na = a.lista.get<int>(), nb = b.lista.get<int>();
-  EXPECT_TRUE((na > 0 && nb > 0 && na != nb) || (na == -1 && !a.error.empty() && nb > 0) ||
-              (nb == -1 && !b.error.empty() && na > 0))
-      << a.cuerpo.dump() << b.cuerpo.dump();
+  const auto aLaVez = [](auto guardar, const json& pa, const json& pb) {
+    TClienteExportaciones otro(*entorno_, "PAR");
+    TExportado a, b;
+    std::thread t([&] { a = guardar(*cliente_, pa); });
+    b = guardar(otro, pb);
+    t.join();
+    EXPECT_EQ(a.error, "") << a.cuerpo.dump();
+    EXPECT_EQ(b.error, "") << b.cuerpo.dump();
+    EXPECT_GT(a.lista.get<int>(), 0);
+    EXPECT_GT(b.lista.get<int>(), 0);
+    return std::make_pair(a.lista.get<int>(), b.lista.get<int>());
+  };
+  const auto parte = [](const char* fecha) {
+    return Parte("T1", false, false, json::array({Linea("A00001", "1", "2")}), {{"fecha", fecha}});
+  };
+  const auto conDestino = [&](const char* fecha) { return Con(parte(fecha), {{"almacen_destino_", "01"}}); };
+  const auto [c1, c2] = aLaVez(Inventario, parte("21/04/2026 10:00:00"), parte("21/04/2026 11:00:00"));
+  EXPECT_NE(c1, c2);
+  const auto [t1, t2] = aLaVez(Transferencia, conDestino("21/04/2026 10:00:00"), conDestino("21/04/2026 11:00:00"));
+  EXPECT_NE(t1, t2);
+  const std::string antes = Partes();
+  const auto [d1, d2] = aLaVez(Inventario, parte("22/04/2026 10:00:00"), parte("22/04/2026 10:00:00"));
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(std::stoi(Partes()), std::stoi(antes) + 1);
 }
 
 }  // namespace

@@ -398,23 +398,26 @@ TEST_F(GuardarPedidoTest, ConcurrentSavesNeverMakeTwoOrdersOfOne) {
     tb.join();
     return std::make_pair(ra, rb);
   };
-  // One order sent twice at once: one order; its number twice, or one clean error.
+  // One order sent twice at once: one order, its number in both answers (the
+  // second waits for the series, then finds it stored).
   const std::string antes = Pedidos();
   const json pedido = Pedido("14/03/2024 10:00:00");
   const auto [a, b] = aLaVez(pedido, pedido);
   EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1);
-  for (const TExportado& r : {a, b})
-    EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
-  if (a.error.empty() && b.error.empty()) { EXPECT_EQ(a.lista, b.lista); }
+  for (const TExportado& r : {a, b}) {
+    EXPECT_EQ(r.error, "") << r.cuerpo.dump();
+    EXPECT_GT(r.lista.get<int>(), 0);
+  }
+  EXPECT_EQ(a.lista, b.lista);
 
-  // Two orders in one series at once: two numbers, or one clean error.
+  // Two orders in one series at once: two numbers.
   const auto [c, d] = aLaVez(Pedido("14/03/2024 11:00:00"), Pedido("14/03/2024 12:00:00"));
-  for (const TExportado& r : {c, d})
-    EXPECT_TRUE((r.error.empty() && r.lista.get<int>() > 0) || (!r.error.empty() && r.lista == -1)) << r.cuerpo.dump();
-  if (c.error.empty() && d.error.empty()) { EXPECT_NE(c.lista, d.lista); }
-  const int guardados = (c.error.empty() ? 1 : 0) + (d.error.empty() ? 1 : 0);
-  EXPECT_GE(guardados, 1);
-  EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 1 + guardados);
+  for (const TExportado& r : {c, d}) {
+    EXPECT_EQ(r.error, "") << r.cuerpo.dump();
+    EXPECT_GT(r.lista.get<int>(), 0);
+  }
+  EXPECT_NE(c.lista, d.lista);
+  EXPECT_EQ(std::stoi(Pedidos()), std::stoi(antes) + 3);
 }
 
 TEST_F(GuardarPedidoTest, HostileTextsAreStoredAsSent) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -395,12 +396,24 @@ json OrdenDemo(TEntornoServicio& entorno, std::int32_t numero) {
   return j;
 }
 
+// `orden` as an order of its own: the same content at a moment no other order
+// of the test has (a copy of a stored order is that order, and its save answers
+// the stored number).
+json Distinta(json orden) {
+  static int vez = 0;
+  ++vez;
+  char fecha[32];
+  std::snprintf(fecha, sizeof fecha, "15/01/2030 %02d:%02d:00", 8 + vez / 60, vez % 60);
+  orden["fecha"] = fecha;
+  return orden;
+}
+
 std::string Contar(TEntornoServicio& entorno, const std::string& donde) {
   return Valor(entorno, "SELECT COUNT(*) FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND " + donde);
 }
 
 TEST_F(MetodosTallerTest, AnOrderSaveChecksWhatItNamesNumbersAndBooks) {
-  const json base = OrdenDemo(*entorno_, 1);
+  const json base = Distinta(OrdenDemo(*entorno_, 1));
   const auto con = [&](std::initializer_list<std::pair<const char*, json>> cambios) {
     json o = base;
     for (const auto& [k, v] : cambios) {
@@ -543,7 +556,7 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
 // A new order, a copy of the demo order 2/1 numbered by the series and booked
 // when `validar`, as a client then sends it back: its number in "documento_".
 json OrdenNueva(TEntornoServicio& entorno, const TClienteExportaciones& cliente, bool validar) {
-  json orden = OrdenDemo(entorno, 1);
+  json orden = Distinta(OrdenDemo(entorno, 1));
   orden["documento_"] = "0";
   orden["VALIDAR_ORDENES"] = validar ? "true" : "false";
   const TExportado r = cliente.Escribir("SaveOrdenReparacionJSON", {}, {orden});
@@ -578,7 +591,7 @@ TEST_F(MetodosTallerTest, AnOrdersOwnNumberMovesTheCounterOnlyWhenFinal) {
   };
   for (const Caso& c : casos) {
     const int antes = contador();
-    json o = base;
+    json o = Distinta(base);
     o["documento_"] = std::to_string(c.numero);
     o["serie_definitiva"] = c.definitiva;
     const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {o});
@@ -878,12 +891,12 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["documento_"] = "0";
   for (int vuelta = 0; vuelta < 3; ++vuelta) {
-    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {orden});
-    for (const TExportado* r : {&a, &b})
-      EXPECT_TRUE(r->error.empty() ? r->lista.get<int>() > 0 : r->lista == -1) << r->error;
-    if (a.error.empty() && b.error.empty()) {
-      EXPECT_NE(a.lista, b.lista);
+    const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {Distinta(orden)}, {Distinta(orden)});
+    for (const TExportado* r : {&a, &b}) {
+      EXPECT_EQ(r->error, "") << r->error;
+      EXPECT_GT(r->lista.get<int>(), 0);
     }
+    EXPECT_NE(a.lista, b.lista);
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT COUNT(*) FROM (SELECT NUMERO_ FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
                              "SERIE_ = 2 GROUP BY NUMERO_ HAVING COUNT(*) > 1)"),
@@ -918,7 +931,9 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
 // committed: a clean error at once, nothing stored, the counter unchanged; and
 // once the holder is gone the same save goes through.
 TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
-  json orden = OrdenDemo(*entorno_, 1);
+  // No wait for the series: the held series answers at once.
+  entorno_->Datos().IniServicio().WriteInteger("Firebird", "EsperaSerie", 0);
+  json orden = Distinta(OrdenDemo(*entorno_, 1));
   const std::string duplicado = "La orden de reparación 2/310 no puede guardarse en Holvane ERP porque el número ya "
                                 "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
   const std::string serieOcupada = "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo.";
@@ -954,12 +969,15 @@ TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
   const TExportado libre = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
   EXPECT_EQ(libre.error, "");
   EXPECT_GT(libre.lista.get<int>(), 0);
+  entorno_->Datos().IniServicio().DeleteKey("Firebird", "EsperaSerie");
 }
 
 // Saves of one number of their own, and updates of one plate, at the same moment:
 // one applied; the other a clean error, or applied after the first; never two
 // orders with one number nor an edit lost, and the plate's columns the record
-// does not carry keep what the ERP stored.
+// does not carry keep what the ERP stored. Two saves of one order (the same
+// customer, warehouse, object, moment and totals) are one order: the second
+// answers the number of the first.
 TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["serie_definitiva"] = "true";
@@ -968,23 +986,14 @@ TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
     json otra = orden;
     otra["referencia"] = "Otra";
     const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
-    const std::vector<std::string> limpios = {
-        "",
-        "La orden de reparación 2/" + std::to_string(numero) + " no puede guardarse en Holvane ERP porque el número "
-        "ya existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.",
-        kTextoConflictoDeBloqueo, "La serie 2 está siendo numerada por otra operación. Vuelva a intentarlo."};
-    int guardadas = 0;
     for (const TExportado* r : {&a, &b}) {
-      EXPECT_TRUE(std::find(limpios.begin(), limpios.end(), r->error) != limpios.end()) << numero << ": " << r->error;
-      EXPECT_EQ(r->lista, r->error.empty() ? json(numero) : json(-1)) << numero;
-      guardadas += r->error.empty() ? 1 : 0;
+      EXPECT_EQ(r->error, "") << numero;
+      EXPECT_EQ(r->lista, numero);
     }
-    EXPECT_EQ(guardadas, 1) << numero << ": " << a.error << " / " << b.error;
     EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero)), "1") << numero;
-    EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 AND "
-                               "NUMERO_ = " + std::to_string(numero)),
-              a.error.empty() ? orden["referencia"].get<std::string>() : "Otra")
-        << numero;
+    const std::string referencia = Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
+                                                    "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero));
+    EXPECT_TRUE(referencia == orden["referencia"].get<std::string>() || referencia == "Otra") << referencia;
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "503");
 
@@ -1228,7 +1237,7 @@ TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
   EXPECT_EQ(escribir("SaveObjetoReparacionJSON", Objeto("HTTP-1", "2").dump()), json::array({"", "HTTP-1"}));
   EXPECT_EQ(escribir("UpdateObjetoReparacionJSON", Objeto("HTTP-1", "11", "3").dump()), json::array({"", "HTTP-1"}));
   EXPECT_EQ(Dueno(*entorno_, "HTTP-1"), "11/3/");
-  json orden = OrdenDemo(*entorno_, 1);
+  json orden = Distinta(OrdenDemo(*entorno_, 1));
   orden["documento_"] = "0";
   const json guardada = escribir("SaveOrdenReparacionJSON", orden.dump());
   ASSERT_EQ(guardada.size(), 2u) << guardada;

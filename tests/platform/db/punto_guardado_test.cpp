@@ -3,11 +3,15 @@
 // refusal is told from other errors by the engine's code and the constraint name.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/ambito_punto_guardado.h"
 #include "platform/db/clave_unica.h"
+#include "platform/db/espera_bloqueo.h"
 #include "tests/platform/db/db_test_fixture.h"
 
 namespace {
@@ -174,8 +178,13 @@ TEST_F(PuntoGuardadoTest, TheErrorCarriesTheViolatedConstraint) {
     EXPECT_EQ(EsClaveDuplicada(e, c.restriccion), c.duplicada) << c.sql;
     EXPECT_FALSE(EsClaveDuplicada(e, "OTRA")) << c.sql;
   }
-  // The names the system tables hold are padded; the comparison ignores it.
-  EXPECT_TRUE(EsClaveDuplicada(Error("INSERT INTO FICHA (ID) VALUES (9)"), "PK_FICHA       "));
+  // The names the system tables hold are padded; the comparison ignores it. A
+  // stem is enough (each ERP database names its keys around the ERP's stem), an
+  // empty one never is.
+  const EIBError clave = Error("INSERT INTO FICHA (ID) VALUES (9)");
+  for (const char* parte : {"PK_FICHA       ", "PK_FIC", "K_FICHA", "FICHA"})
+    EXPECT_TRUE(EsClaveDuplicada(clave, parte)) << parte;
+  for (const char* parte : {"PK_FICHAS", "UX_FICHA", "", "   "}) EXPECT_FALSE(EsClaveDuplicada(clave, parte)) << parte;
 }
 
 // Another transaction's insert, not yet committed, refuses the same key at once
@@ -204,6 +213,88 @@ TEST_F(PuntoGuardadoTest, TheKeysOfATableAreFoundByTheirColumns) {
   EXPECT_TRUE(NombresDeClave(q, "LINEA", {"NUM", "FICHA"}).empty());
   EXPECT_TRUE(NombresDeClave(q, "LINEA", {"FICHA"}).empty());
   EXPECT_TRUE(NombresDeClave(q, "NINGUNA", {"ID"}).empty());
+}
+
+// A lookup by a text longer than the column it meets finds nothing, in every
+// kind of read and also when it locks; a write of such a text still fails with
+// the server's truncation.
+TEST_F(PuntoGuardadoTest, ALookupByATextLongerThanItsColumnFindsNothing) {
+  Insertar(*tr_, 1, "uno");
+  const std::string largo(21, 'u');
+  for (const char* sql : {"SELECT ID FROM FICHA WHERE NOMBRE = :N", "SELECT ID FROM FICHA WHERE NOMBRE = :N WITH LOCK"}) {
+    SCOPED_TRACE(sql);
+    TIBQuery q(&Db(), tr_.get());
+    q.SQL().SetText(sql);
+    q.ParamByName("N").SetAsString(largo);
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    TIBSQL f(&Db(), tr_.get());
+    f.SetSQL(sql);
+    f.ParamByName("N").SetAsString(largo);
+    f.ExecQuery();
+    EXPECT_TRUE(f.Eof());
+    // The same statement with a text that fits finds its row.
+    f.Close();
+    f.ParamByName("N").SetAsString("uno");
+    f.ExecQuery();
+    EXPECT_FALSE(f.Eof());
+    f.Close();
+  }
+  for (const char* sql : {"INSERT INTO FICHA (ID, NOMBRE) VALUES (2, :N)", "UPDATE FICHA SET NOMBRE = :N"}) {
+    TIBSQL s(&Db(), tr_.get());
+    s.SetSQL(sql);
+    s.ParamByName("N").SetAsString(largo);
+    try {
+      s.ExecQuery();
+      ADD_FAILURE() << "stored: " << sql;
+    } catch (const EIBError& e) {
+      EXPECT_NE(std::string(e.what()).find("truncation"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A lock another transaction holds: no wait fails at once, a wait that runs out
+// fails with the conflict, a wait long enough gets the lock once the holder ends.
+TEST_F(PuntoGuardadoTest, ALockIsWaitedForAtMostTheWait) {
+  Insertar(*tr_, 1, "uno");
+  tr_->Commit();
+  TIBTransaction titular(&Db());
+  titular.StartTransaction();
+  const auto bloquear = [&](TIBTransaction& tr) {
+    TIBSQL s(&Db(), &tr);
+    s.SetSQL("SELECT ID FROM FICHA WHERE ID = 1 WITH LOCK");
+    s.ExecQuery();
+    s.Close();
+  };
+  bloquear(titular);
+  TIBTransaction espera(&Db());
+  espera.StartTransaction();
+  for (const int ms : {0, 30}) {
+    try {
+      EsperarBloqueo(std::chrono::milliseconds(ms), [&] { bloquear(espera); });
+      ADD_FAILURE() << "locked while held, waiting " << ms << " ms";
+    } catch (const EIBError& e) {
+      EXPECT_TRUE(EsConflictoDeBloqueo(e)) << e.what();
+    }
+  }
+  std::atomic<bool> terminado{false};
+  std::thread fin([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    terminado = true;
+    titular.Commit();
+  });
+  EXPECT_NO_THROW(EsperarBloqueo(std::chrono::minutes(1), [&] { bloquear(espera); }));
+  EXPECT_TRUE(terminado) << "the lock was had before its holder ended";
+  fin.join();
+  // Any other error is not waited for.
+  EXPECT_THROW(EsperarBloqueo(std::chrono::minutes(1), [&] {
+                 TIBSQL s(&Db(), &espera);
+                 s.SetSQL("SELECT NO_HAY FROM FICHA");
+                 s.ExecQuery();
+               }),
+               EIBError);
+  espera.Rollback();
 }
 
 }  // namespace
