@@ -277,6 +277,30 @@ TEST_F(RemoteServerTest, KeepsConnectionsAliveAsHttpSays) {
   EXPECT_NE(closing.find("\r\n\r\n{\"result\":[true]}"), std::string::npos);
 }
 
+// The bytes on the wire are the head and the body, nothing before or between,
+// for answers far smaller and far larger than a head, and for an error.
+TEST_F(RemoteServerTest, AnAnswerIsItsHeadThenItsBody) {
+  const std::string session = NewSession();
+  const struct {
+    std::string target;
+    std::string status;
+    std::string body;
+  } cases[] = {
+      {kPath + "Conectado/", "200 OK", R"({"result":[true]})"},
+      {kPath + "BigText/300000/", "200 OK", R"({"result":[")" + std::string(300000, 'x') + R"("]})"},
+      {kPath + "Fail/", "500 Internal Server Error", R"({"error":"Connection to the database was lost"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string raw =
+        RawExchange(server_->Port(), "GET " + c.target + " HTTP/1.1\r\nPragma: dssession=" + session +
+                                         "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(raw, "HTTP/1.1 " + c.status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(c.body.size()) + "\r\nPragma: dssession=" + session +
+                       ",dssessionexpires=3600000\r\nConnection: close\r\n\r\n" + c.body);
+  }
+}
+
 TEST_F(RemoteServerTest, ReadsBodiesAfterExpectContinueAndInChunks) {
   Poco::Net::HTTPClientSession client("127.0.0.1", server_->Port());
   const std::string body = R"({"CODE":"A1"})";
