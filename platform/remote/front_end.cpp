@@ -1,7 +1,6 @@
 #include "platform/remote/front_end.h"
 
-#include <algorithm>
-
+#include "platform/remote/heap.h"
 #include "platform/remote/http_compression.h"
 
 namespace remote_detail {
@@ -11,6 +10,11 @@ namespace {
 // What a body leaves free before it for the head: a head is under 300 bytes
 // (its Pragma holds a session id of 38); a larger one is written in front.
 constexpr std::size_t kHeadRoom = 512;
+
+// The size of answer after which the call gives the heaps' free pages back: a
+// list of a few hundred documents or records (a day of 200 orders of 10 lines
+// is about 1 MB) built many times that in objects.
+constexpr std::size_t kTrimAfterAnswer = 256 << 10;
 
 const char* Reason(int status) {
   switch (status) {
@@ -89,10 +93,11 @@ std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_
                              std::size_t& from) const {
   RestAnswer answer = dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"),
                                                       request.body, budget_, request.peer, kHeadRoom});
-  // A large answer was built from larger objects the call has freed: what the
-  // heaps kept of them goes back when the call ends (io_loop.cpp).
-  memory = std::max(answer.parsed_memory, answer.body.size());
+  memory = answer.parsed_memory;
   from = 0;
+  // A large answer was built from larger objects the call has freed: what the
+  // heaps kept of them goes back as the call ends.
+  if (answer.body.size() >= kTrimAfterAnswer) heap::ReturnFreeMemory();
   const RemoteServerSettings& settings = *settings_;
   keep_alive = settings.keep_alive && !Stopping() &&
                (settings.max_keep_alive_requests <= 0 || served + 1 < settings.max_keep_alive_requests);

@@ -56,8 +56,7 @@ class FrontEnd {
   // The whole answer to a complete request (status line to body), from byte
   // `from` of the text returned: the body is written once, with room before it
   // where the head goes. Also whether the connection stays open after it.
-  // `memory` gets the most the parsed body held of the request memory, or the
-  // answer's size when larger: what the call held beyond its connection.
+  // `memory` gets the most the parsed body held of the request memory.
   // Thread-safe.
   std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
                      std::size_t& from) const;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/process_memory.h"
 #include "remote_test_support.h"
 
 namespace {
@@ -299,6 +300,31 @@ TEST_F(RemoteServerTest, AnAnswerIsItsHeadThenItsBody) {
                        std::to_string(c.body.size()) + "\r\nPragma: dssession=" + session +
                        ",dssessionexpires=3600000\r\nConnection: close\r\n\r\n" + c.body);
   }
+}
+
+// A call that built and freed much to answer a long text gives the free pages
+// back as it ends, even when a block it left behind keeps them off the top of
+// its heap.
+TEST(RemoteServerMemory, ACallWithALargeAnswerGivesBackWhatItFreed) {
+  constexpr std::size_t kBlocks = 12 << 10;  // 48 MB in 4 KB blocks
+  static std::vector<std::unique_ptr<char[]>> pinned;
+  const auto probe = std::make_shared<TestProbe>();
+  const std::shared_ptr<MethodTable> table = MakeTestMethods(probe);
+  table->Add(RemoteMethod{"Churn", {}, ResultKind::Text, false, [](RemoteCall&) {
+                            std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+                            for (auto& block : blocks) {
+                              block = std::make_unique<char[]>(4096);
+                              block[0] = block[4095] = 1;
+                            }
+                            pinned.push_back(std::make_unique<char[]>(64));
+                            return Json(std::string(300000, 'x'));
+                          }});
+  RemoteServer server(table, LoopbackSettings(probe));
+  server.Start();
+  const std::uint64_t before = ReadProcessMemory()->PrivateKb();
+  const Reply reply = SendTo(server.Port(), "GET", kPath + "Churn/", {}, {});
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_LT(ReadProcessMemory()->PrivateKb(), before + (16 << 10));
 }
 
 TEST_F(RemoteServerTest, ReadsBodiesAfterExpectContinueAndInChunks) {
