@@ -18,6 +18,7 @@
 #include "business/documents/documento_declarado.h"
 #include "methods/entradas.h"
 #include "methods/filtro_datos.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
 
 class TIBCustomStatement;
@@ -99,8 +100,9 @@ void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consul
   CargarDocumentosPorTramos<T>(
       QueryDia(c), consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
+        // Each document's text, not its tree, waits for the answer.
         for (const std::unique_ptr<T>& documento : tramo)
-          lista.push_back(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+          lista.push_back(documento ? WrittenJson(elemento(*documento)) : nlohmann::ordered_json::object());
       },
       kDocumentosPorTramo);
   ExportadosDia(c, lista, nombre, dia, exportados);

@@ -14,6 +14,8 @@
 // with their movements, attachments and breakdown stock one statement each per
 // slice, the objects the headers name a few statements per kind per slice, the
 // articles once per slice) and the process's private memory over the calls.
+// Then 200 of the day's orders the same way, 100 times in a row, with the
+// private memory after each tenth call.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -65,9 +67,10 @@ constexpr const char* kDia = " FROM SALIDAALMACEN SA LEFT JOIN CLIENTE C ON C.CL
                              "WHERE SA.TIPO_ = 9 AND C.CLIENTE_ >= ? AND C.CLIENTE_ <= ? "
                              "AND CAST(SA.FECHA AS DATE) = ?";
 
-int SqlDeLaRespuesta(TConexionCruda& c) {
+// The SQL of the day's orders of customers `desde` to `hasta`.
+int SqlDeLaRespuesta(TConexionCruda& c, const std::string& desde, const std::string& hasta) {
   Firebird::ITransaction* tra = c.IniciarLectura();
-  const std::vector<std::string> p{"0", "999999", "2024-05-01"};
+  const std::vector<std::string> p{desde, hasta, "2024-05-01"};
   c.Preparada(std::string("SELECT SA.*") + kDia).Ejecutar(tra, p);
   c.Preparada(std::string("SELECT L.* FROM LINEASALIDA L JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_") +
               kDia + ") D ON L.TIPO_ = D.TIPO_ AND L.SERIE_ = D.SERIE_ AND L.NUMERO_ = D.NUMEROSALIDA_ "
@@ -80,17 +83,19 @@ int SqlDeLaRespuesta(TConexionCruda& c) {
   return 3;
 }
 
-void BM_Pedidos(benchmark::State& state) {
+// The day's orders of customers `desde` to `hasta` (`pedidos` of them), one call
+// of the service and its SQL per step.
+void DiaDePedidos(benchmark::State& state, int desde, int hasta, int pedidos, const char* nombre) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
-  const json entradas = {0, 999999, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
+  const json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
   const auto t0 = std::chrono::steady_clock::now();
   const std::string respuesta = b.Llamar("GetPedidosVentaDatosJSON", entradas);
-  std::printf("GetPedidosVentaDatosJSON of 1,000 orders: first call %.0f ms, %zu bytes\n",
+  std::printf("GetPedidosVentaDatosJSON of %d orders: first call %.0f ms, %zu bytes\n", pedidos,
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
               respuesta.size());
   const json primera = json::parse(respuesta);
-  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != kPedidos) {
+  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != static_cast<std::size_t>(pedidos)) {
     state.SkipWithError(respuesta.substr(0, 200).c_str());
     return;
   }
@@ -99,15 +104,26 @@ void BM_Pedidos(benchmark::State& state) {
   for (auto _ : state) {
     std::string r;
     medida.Servicio([&] { r = b.Llamar("GetPedidosVentaDatosJSON", entradas); });
-    medida.Base([&] { return SqlDeLaRespuesta(conexion); });
+    medida.Base([&] { return SqlDeLaRespuesta(conexion, std::to_string(desde), std::to_string(hasta)); });
     if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
     ++llamadas;
   }
-  medida.Informar(state, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines", static_cast<double>(llamadas),
-                  "call");
+  medida.Informar(state, nombre, static_cast<double>(llamadas), "call");
+}
+
+void BM_Pedidos(benchmark::State& state) {
+  DiaDePedidos(state, 0, 999999, kPedidos, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines");
 }
 
 BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// 200 of the day's orders (customers 100000 to 100199) read 100 times in a row:
+// the private memory after each call shows whether what a call took stays.
+void BM_PedidosDoscientos(benchmark::State& state) {
+  DiaDePedidos(state, 100000, 100199, 200, "GetPedidosVentaDatosJSON of 200 orders of 10 lines");
+}
+
+BENCHMARK(BM_PedidosDoscientos)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
 }  // namespace
 

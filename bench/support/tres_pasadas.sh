@@ -42,11 +42,16 @@ done
 rm -f "$SALIDA"
 
 # "<name>: per <unit> servicio S ms, sql Q ms, servicio/sql = R"; the unit may be
-# several words ("1,000 lines").
-tres() {  # 1 servicio, 2 sql, 3 ratio: "min / median / max" of that value over the three lines
-  sed -E 's/.*: per .* servicio ([0-9.]+) ms, sql ([0-9.]+) ms, servicio\/sql = ([0-9.]+).*/\1 \2 \3/' "$RESUMEN" |
-    awk '{ print $'"$1"' }' | sort -g | paste -sd' ' | awk '{ printf "%s / %s / %s", $1, $2, $3 }'
+# several words ("1,000 lines"). One summary per name, for a program that
+# measures several calls.
+tres() {  # 1 name, 2 field (1 servicio, 2 sql, 3 ratio): "min / median / max" of that value over the runs
+  grep -F "$1: per " "$RESUMEN" |
+    sed -E 's/.*: per .* servicio ([0-9.]+) ms, sql ([0-9.]+) ms, servicio\/sql = ([0-9.]+).*/\1 \2 \3/' |
+    awk '{ print $'"$2"' }' | sort -g | paste -sd' ' | awk '{ printf "%s / %s / %s", $1, $int((NF + 1) / 2), $NF }'
 }
-echo "$(head -1 "$RESUMEN" | sed -E 's/: per (.*) servicio [0-9.]+ ms.*/, per \1/') (min / median / max of 3 runs):" \
-  "servicio/sql $(tres 3); servicio $(tres 1) ms; sql $(tres 2) ms"
+sed -E 's/: per .*//' "$RESUMEN" | awk '!seen[$0]++' | while IFS= read -r nombre; do
+  echo "$(grep -F -m1 "$nombre: per " "$RESUMEN" | sed -E 's/: per (.*) servicio [0-9.]+ ms.*/, per \1/')" \
+    "(min / median / max of 3 runs): servicio/sql $(tres "$nombre" 3); servicio $(tres "$nombre" 1) ms;" \
+    "sql $(tres "$nombre" 2) ms"
+done
 rm -f "$RESUMEN"

@@ -1,10 +1,20 @@
 #include "platform/remote/front_end.h"
 
+#include "platform/remote/heap.h"
 #include "platform/remote/http_compression.h"
 
 namespace remote_detail {
 
 namespace {
+
+// What a body leaves free before it for the head: a head is under 300 bytes
+// (its Pragma holds a session id of 38); a larger one is written in front.
+constexpr std::size_t kHeadRoom = 512;
+
+// The size of answer after which the call gives the heaps' free pages back: a
+// list of a few hundred documents or records (a day of 200 orders of 10 lines
+// is about 1 MB) built many times that in objects.
+constexpr std::size_t kTrimAfterAnswer = 256 << 10;
 
 const char* Reason(int status) {
   switch (status) {
@@ -79,11 +89,15 @@ void FrontEnd::Notice(const std::string& text) const {
   if (settings_->log) settings_->log(RemoteLogKind::Notice, text);
 }
 
-std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory) const {
-  const RestAnswer answer =
-      dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"), request.body, budget_,
-                                    request.peer});
+std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
+                             std::size_t& from) const {
+  RestAnswer answer = dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"),
+                                                      request.body, budget_, request.peer, kHeadRoom});
   memory = answer.parsed_memory;
+  from = 0;
+  // A large answer was built from larger objects the call has freed: what the
+  // heaps kept of them goes back as the call ends.
+  if (answer.body.size() >= kTrimAfterAnswer) heap::ReturnFreeMemory();
   const RemoteServerSettings& settings = *settings_;
   keep_alive = settings.keep_alive && !Stopping() &&
                (settings.max_keep_alive_requests <= 0 || served + 1 < settings.max_keep_alive_requests);
@@ -93,12 +107,20 @@ std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_
                                                : !ContainsTokenNoCase(connection, "close");
   }
   const bool head_only = request.verb == "HEAD";
+  const std::string_view body = std::string_view(answer.body).substr(answer.body_from);
   ContentCoding coding = ContentCoding::Identity;
-  if (answer.body.size() > settings.compress_above) coding = ChooseCoding(request.HeaderOr("Accept-Encoding"));
-  if (coding == ContentCoding::Identity)
-    return Head(answer, answer.body.size(), coding, keep_alive) + (head_only ? std::string() : answer.body);
-  const std::string body = Compress(answer.body, coding);
-  return Head(answer, body.size(), coding, keep_alive) + (head_only ? std::string() : body);
+  if (body.size() > settings.compress_above) coding = ChooseCoding(request.HeaderOr("Accept-Encoding"));
+  if (coding != ContentCoding::Identity) {
+    const std::string compressed = Compress(body, coding);
+    return Head(answer, compressed.size(), coding, keep_alive) + (head_only ? std::string() : compressed);
+  }
+  std::string head = Head(answer, body.size(), coding, keep_alive);
+  if (head_only) return head;
+  if (head.size() > answer.body_from) return head + std::string(body);
+  // The head goes into the room the body left before it.
+  from = answer.body_from - head.size();
+  answer.body.replace(from, head.size(), head);
+  return std::move(answer.body);
 }
 
 std::string FrontEnd::Refusal(int status, const std::string& message, std::string_view pragma,

@@ -53,10 +53,13 @@ class FrontEnd {
 
   void Notice(const std::string& text) const;
 
-  // The whole answer to a complete request (status line to body), and whether
-  // the connection stays open after it. `memory` gets the most the parsed body
-  // held of the request memory. Thread-safe.
-  std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory) const;
+  // The whole answer to a complete request (status line to body), from byte
+  // `from` of the text returned: the body is written once, with room before it
+  // where the head goes. Also whether the connection stays open after it.
+  // `memory` gets the most the parsed body held of the request memory.
+  // Thread-safe.
+  std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
+                     std::size_t& from) const;
   // The answer to a request refused at the HTTP level; the connection closes.
   std::string Refusal(int status, const std::string& message, std::string_view pragma, std::string_view peer) const;
 

@@ -151,14 +151,17 @@ class Connection {
     }
   }
 
-  // The answer to this connection's request; Drive sends it.
-  void Deliver(std::string bytes, bool keep_alive) {
+  // The answer to this connection's request, from byte `from` of `bytes`; Drive
+  // sends it.
+  void Deliver(std::string bytes, std::size_t from, bool keep_alive) {
     if (closed_) return;
     ++served_;
-    if (out_.empty())
+    if (out_.empty()) {
       out_ = std::move(bytes);
-    else
-      out_ += bytes;
+      out_pos_ = from;
+    } else {
+      out_.append(bytes, from);
+    }
     close_after_write_ = close_after_write_ || !keep_alive || front_.Stopping();
     phase_ = Phase::Writing;
     deadline_ = Now() + front_.Settings().send_timeout;
@@ -431,9 +434,10 @@ class Connection {
     if (request.body.size() <= kImmediateBody && front_.Dispatcher().Immediate(request.verb, request.target)) {
       bool keep_alive = false;
       std::size_t memory = 0;
-      std::string answer = front_.Answer(request, served_, keep_alive, memory);
+      std::size_t from = 0;
+      std::string answer = front_.Answer(request, served_, keep_alive, memory, from);
       charge_.Clear();
-      Deliver(std::move(answer), keep_alive);
+      Deliver(std::move(answer), from, keep_alive);
       return;
     }
     UpdateInterest();  // nothing more is read while a worker has the request
@@ -447,16 +451,17 @@ class Connection {
     front_.Workers().Submit([loop, front, id, served, job] {
       bool keep_alive = false;
       std::size_t memory = 0;
-      std::string answer = front->Answer(job->first, served, keep_alive, memory);
+      std::size_t from = 0;
+      std::string answer = front->Answer(job->first, served, keep_alive, memory, from);
       memory += job->second.Bytes();
       job->first = HttpRequest();
       job->second.Clear();
       if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
       if (const auto target = loop.lock())
-        target->Post([id, keep_alive, answer = std::move(answer)](IoLoop& l) mutable {
+        target->Post([id, keep_alive, from, answer = std::move(answer)](IoLoop& l) mutable {
           const auto found = l.connections_.find(id);
           if (found == l.connections_.end()) return;
-          found->second->Deliver(std::move(answer), keep_alive);
+          found->second->Deliver(std::move(answer), from, keep_alive);
           found->second->Drive();
         });
     });

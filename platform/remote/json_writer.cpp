@@ -12,7 +12,32 @@
 
 namespace {
 
-void AppendUnicodeEscape(std::string& out, unsigned unit) {
+// Where the writer writes: a std::string, or the bytes of a prewritten value
+// (ByteText), so a written object becomes a value without a copy.
+class ByteText {
+ public:
+  explicit ByteText(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::size_t size() const { return bytes_.size(); }
+  void reserve(std::size_t size) { bytes_.reserve(size); }
+  void resize(std::size_t size) { bytes_.resize(size); }
+  char* data() { return reinterpret_cast<char*>(bytes_.data()); }
+  void append(const char* text, std::size_t size) { bytes_.insert(bytes_.end(), text, text + size); }
+  void append(const char* first, const char* last) { bytes_.insert(bytes_.end(), first, last); }
+  ByteText& operator+=(char c) {
+    bytes_.push_back(static_cast<std::uint8_t>(c));
+    return *this;
+  }
+  ByteText& operator+=(const char* text) {
+    append(text, std::strlen(text));
+    return *this;
+  }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+};
+
+template <class Out>
+void AppendUnicodeEscape(Out& out, unsigned unit) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
@@ -29,7 +54,8 @@ constexpr auto kLiteral = [] {
 constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
 constexpr std::uint64_t kPairInPlace = 0x50414952;  // "PAIR": a pair written in place
 
-void AppendString(std::string& out, std::string_view text) {
+template <class Out>
+void AppendString(Out& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && kLiteral[static_cast<unsigned char>(text[pos])]) ++pos;
   if (pos == text.size()) {  // most texts: quotes around the text as it is, in one step
@@ -75,16 +101,15 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-template <typename Number>
-void AppendNumber(std::string& out, Number value) {
+template <class Out, typename Number>
+void AppendNumber(Out& out, Number value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
 
-}  // namespace
-
-void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
+template <class Out>
+void Write(Out& out, const nlohmann::ordered_json& value) {
   using Type = nlohmann::ordered_json::value_t;
   switch (value.type()) {
     case Type::null:
@@ -124,7 +149,7 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
       for (const auto& element : value) {
         if (!first) out += ',';
         first = false;
-        AppendJson(out, element);
+        Write(out, element);
       }
       out += ']';
       break;
@@ -142,7 +167,7 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
         }
         AppendString(out, key);
         out += ':';
-        AppendJson(out, element);
+        Write(out, element);
       }
       out += '}';
       break;
@@ -167,6 +192,10 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
   }
 }
 
+}  // namespace
+
+void AppendJson(std::string& out, const nlohmann::ordered_json& value) { Write(out, value); }
+
 std::string WriteJson(const nlohmann::ordered_json& value) {
   std::string out;
   AppendJson(out, value);
@@ -175,6 +204,13 @@ std::string WriteJson(const nlohmann::ordered_json& value) {
 
 nlohmann::ordered_json PrewrittenJson(std::string_view text) {
   return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kPrewritten);
+}
+
+nlohmann::ordered_json WrittenJson(const nlohmann::ordered_json& value) {
+  std::vector<std::uint8_t> bytes;
+  ByteText text(bytes);
+  Write(text, value);
+  return nlohmann::ordered_json::binary(std::move(bytes), kPrewritten);
 }
 
 nlohmann::ordered_json PairInPlace(std::string_view key, const nlohmann::ordered_json& value) {
@@ -193,23 +229,31 @@ bool IsPrewrittenJson(const nlohmann::ordered_json& value) {
   return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kPrewritten;
 }
 
+JsonTextObject::JsonTextObject() {
+  bytes_.reserve(1024);  // a record's text, mostly without growing
+  bytes_.push_back('{');
+}
+
 void JsonTextObject::Key(std::string_view key) {
-  if (text_.size() > 1) text_ += ',';
-  AppendString(text_, key);
-  text_ += ':';
+  ByteText text(bytes_);
+  if (text.size() > 1) text += ',';
+  AppendString(text, key);
+  text += ':';
 }
 
 void JsonTextObject::Text(std::string_view key, std::string_view value) {
   Key(key);
-  AppendString(text_, value);
+  ByteText text(bytes_);
+  AppendString(text, value);
 }
 
 void JsonTextObject::Value(std::string_view key, const nlohmann::ordered_json& value) {
   Key(key);
-  AppendJson(text_, value);
+  ByteText text(bytes_);
+  Write(text, value);
 }
 
 nlohmann::ordered_json JsonTextObject::Take() && {
-  text_ += '}';
-  return PrewrittenJson(text_);
+  bytes_.push_back('}');
+  return nlohmann::ordered_json::binary(std::move(bytes_), kPrewritten);
 }

@@ -6,8 +6,10 @@
 // with "." (NaN and infinities, which JSON lacks, become null).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,9 @@ void AppendJson(std::string& out, const nlohmann::ordered_json& value);
 // as it is wherever it stands in a tree: a list of many records carries its
 // elements so, without a tree per element to build, write and free.
 nlohmann::ordered_json PrewrittenJson(std::string_view text);
+// `value` written now into a prewritten value: an element of a long list that
+// holds its text instead of its tree until the answer is written.
+nlohmann::ordered_json WrittenJson(const nlohmann::ordered_json& value);
 bool IsPrewrittenJson(const nlohmann::ordered_json& value);
 
 // A pair an object writes in place of the entry holding it, with its own key
@@ -32,18 +37,15 @@ bool IsPairInPlace(const nlohmann::ordered_json& value);
 // last value of a repeated key, in the first one's place).
 class JsonTextObject {
  public:
-  JsonTextObject() {
-    text_.reserve(1024);  // a record's text, mostly without growing
-    text_ += '{';
-  }
+  JsonTextObject();
   void Text(std::string_view key, std::string_view value);
   void Value(std::string_view key, const nlohmann::ordered_json& value);
-  // The object as a prewritten value.
+  // The object as a prewritten value; its bytes move into it, uncopied.
   nlohmann::ordered_json Take() &&;
 
  private:
   void Key(std::string_view key);
-  std::string text_;
+  std::vector<std::uint8_t> bytes_;
 };
 
 // The same calls building the tree.

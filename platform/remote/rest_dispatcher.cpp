@@ -26,6 +26,7 @@ std::string OneKeyBody(const char* key, std::string_view text) {
 void Fail(RestAnswer& answer, int status, std::string_view message) {
   answer.status = status;
   answer.body = OneKeyBody("error", message);
+  answer.body_from = 0;
 }
 
 const char* ResultKindName(ResultKind kind) {
@@ -206,7 +207,9 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
       if (IsOutputKind(method->params[i].kind)) list.push_back(call.Output(i));
     if (method->result != ResultKind::None) list.push_back(std::move(result));
     answer.status = 200;
-    answer.body = "{\"result\":";
+    answer.body.assign(request.head_room, ' ');
+    answer.body_from = request.head_room;
+    answer.body += "{\"result\":";
     AppendJson(answer.body, list);
     answer.body += '}';
   } catch (const std::exception& error) {

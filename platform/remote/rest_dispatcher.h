@@ -34,11 +34,14 @@ struct RestRequest {
   // counted), charged to the peer's share; the charge lasts until Handle returns.
   std::shared_ptr<RequestBudget> budget = nullptr;
   std::string_view peer = {};  // the client's address (HttpRequest::peer)
+  // Bytes a JSON answer's body leaves free before its text (RestAnswer::body_from).
+  std::size_t head_room = 0;
 };
 
 struct RestAnswer {
   int status = 200;
-  std::string body;    // JSON text (ASCII), or a stream's bytes
+  std::string body;    // JSON text (ASCII), or a stream's bytes, from body_from on
+  std::size_t body_from = 0;
   const char* content_type = "application/json";
   std::string pragma;  // the Pragma header; empty for none
   // The most the parsed body and what the call built from it held of the

@@ -43,8 +43,9 @@ TEST(WriteJson, OutputIsAsciiAndParsesBack) {
   EXPECT_EQ(Json::parse(text), value);
 }
 
-// Objects written key by key read as the tree of the same keys does, wherever
-// they stand in a tree; a byte array that is no written object keeps its form.
+// Objects written key by key, or trees written early, read as the trees do,
+// wherever they stand in a tree; a byte array that is no written object keeps
+// its form.
 TEST(WriteJson, WrittenObjectsReadAsTheirTrees) {
   const auto fill = [](auto& object) {
     object.Text("caf\u00e9/", "Ni\u00f1o \"q\" \\ a/b \t \x01 \U0001F600 bad \xff");
@@ -64,6 +65,11 @@ TEST(WriteJson, WrittenObjectsReadAsTheirTrees) {
 
   Json list = Json::array({written, fromTree, PrewrittenJson("[]")});
   EXPECT_EQ(WriteJson(list), "[" + WriteJson(fromTree) + "," + WriteJson(fromTree) + ",[]]");
+  const Json nested = {{"caf\u00e9/", "a/b \U0001F600"}, {"in", list}, {"pair", PairInPlace("k", 1)}, {"x", 1.5}};
+  const Json early = WrittenJson(nested);
+  ASSERT_TRUE(IsPrewrittenJson(early));
+  EXPECT_EQ(WriteJson(early), WriteJson(nested));
+  EXPECT_EQ(WriteJson(Json::array({early, early})), WriteJson(Json::array({nested, nested})));
   EXPECT_EQ(WriteJson(Json::binary({1, 2})), "[1,2]");
   EXPECT_EQ(WriteJson(Json::binary({1, 2}, 7)), "[1,2]");
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/process_memory.h"
 #include "remote_test_support.h"
 
 namespace {
@@ -275,6 +276,55 @@ TEST_F(RemoteServerTest, KeepsConnectionsAliveAsHttpSays) {
   EXPECT_NE(closing.find("HTTP/1.1 200 OK\r\n"), std::string::npos);
   EXPECT_NE(closing.find("Connection: close\r\n"), std::string::npos);
   EXPECT_NE(closing.find("\r\n\r\n{\"result\":[true]}"), std::string::npos);
+}
+
+// The bytes on the wire are the head and the body, nothing before or between,
+// for answers far smaller and far larger than a head, and for an error.
+TEST_F(RemoteServerTest, AnAnswerIsItsHeadThenItsBody) {
+  const std::string session = NewSession();
+  const struct {
+    std::string target;
+    std::string status;
+    std::string body;
+  } cases[] = {
+      {kPath + "Conectado/", "200 OK", R"({"result":[true]})"},
+      {kPath + "BigText/300000/", "200 OK", R"({"result":[")" + std::string(300000, 'x') + R"("]})"},
+      {kPath + "Fail/", "500 Internal Server Error", R"({"error":"Connection to the database was lost"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string raw =
+        RawExchange(server_->Port(), "GET " + c.target + " HTTP/1.1\r\nPragma: dssession=" + session +
+                                         "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(raw, "HTTP/1.1 " + c.status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(c.body.size()) + "\r\nPragma: dssession=" + session +
+                       ",dssessionexpires=3600000\r\nConnection: close\r\n\r\n" + c.body);
+  }
+}
+
+// A call that built and freed much to answer a long text gives the free pages
+// back as it ends, even when a block it left behind keeps them off the top of
+// its heap.
+TEST(RemoteServerMemory, ACallWithALargeAnswerGivesBackWhatItFreed) {
+  constexpr std::size_t kBlocks = 12 << 10;  // 48 MB in 4 KB blocks
+  static std::vector<std::unique_ptr<char[]>> pinned;
+  const auto probe = std::make_shared<TestProbe>();
+  const std::shared_ptr<MethodTable> table = MakeTestMethods(probe);
+  table->Add(RemoteMethod{"Churn", {}, ResultKind::Text, false, [](RemoteCall&) {
+                            std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+                            for (auto& block : blocks) {
+                              block = std::make_unique<char[]>(4096);
+                              block[0] = block[4095] = 1;
+                            }
+                            pinned.push_back(std::make_unique<char[]>(64));
+                            return Json(std::string(300000, 'x'));
+                          }});
+  RemoteServer server(table, LoopbackSettings(probe));
+  server.Start();
+  const std::uint64_t before = ReadProcessMemory()->PrivateKb();
+  const Reply reply = SendTo(server.Port(), "GET", kPath + "Churn/", {}, {});
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_LT(ReadProcessMemory()->PrivateKb(), before + (16 << 10));
 }
 
 TEST_F(RemoteServerTest, ReadsBodiesAfterExpectContinueAndInChunks) {
