@@ -772,7 +772,7 @@ TEST_F(MetodosTallerTest, AnUpdateKeepsTheFeeOfARawMaterialSentBack) {
 // An advance received on a debit concept (241): its receipt stores the amount in
 // DEBE, the clients read it there, and the order sent back keeps the amount.
 TEST_F(MetodosTallerTest, AnAdvanceOnADebitConceptKeepsItsAmountThroughAnUpdate) {
-  json nueva = OrdenDemo(*entorno_, 1);
+  json nueva = Distinta(OrdenDemo(*entorno_, 1));
   nueva["documento_"] = "0";
   nueva["anticipo"] = "20";
   nueva["anticipos"] = json::array({{{"fecha", "06/05/2024"}, {"concepto_", "241"}, {"descripcion", "Señal"},
