@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "methods/server_methods.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 
@@ -16,15 +14,11 @@ using json = nlohmann::ordered_json;
 
 TEST(ExportacionHttp, EveryCatalogueMethodAnswersOverHttp) {
   TEntornoServicio& entorno = EntornoCatalogo();
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno.Datos()), ajustes);
-  servidor.Start();
+  TServicioHttp servicio(entorno.Datos());
   entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumArticulos", 100);
   entorno.Datos().IniServicio().WriteInteger("Exportacion datos", "NumItems", 500);
 
-  TClienteHttp cliente(servidor.Port());
+  TClienteHttp cliente(servicio.Puerto());
   const json login = {{"FIELD_BD", kCatalogo}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
   ASSERT_EQ(cliente.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   for (const TMetodoCatalogo& m : MetodosCatalogo()) {
@@ -42,7 +36,6 @@ TEST(ExportacionHttp, EveryCatalogueMethodAnswersOverHttp) {
       for (const auto& [clave, valor] : o.items()) EXPECT_TRUE(valor.is_string()) << m.nombre << " " << clave;
     }
   }
-  servidor.Stop();
 }
 
 }  // namespace

@@ -22,9 +22,7 @@
 #include "erp/erp_databases.h"
 #include "erp/script_runner.h"
 #include "json/orden_reparacion_json.h"
-#include "methods/server_methods.h"
 #include "platform/db/ibx.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/cifrado_cliente.h"
@@ -554,12 +552,8 @@ TEST_F(GuardadosTest, ATextWithANulIsRefusedNamingItsKey) {
 // A number beyond any double in the body itself: the body is refused before
 // any method runs, over HTTP as the clients send it.
 TEST_F(GuardadosTest, ABodyWithANumberNoDoubleHoldsIsRefused) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp cliente(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp cliente(servicio.Puerto());
   const json login = {{"FIELD_BD", kEmpresa}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
   ASSERT_EQ(cliente.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const std::vector<std::string> antes = Huella();
@@ -567,7 +561,6 @@ TEST_F(GuardadosTest, ABodyWithANumberNoDoubleHoldsIsRefused) {
   const std::string cantidad = "\"cantidad\":\"2\"";
   cuerpo.replace(cuerpo.find(cantidad), cantidad.size(), "\"cantidad\":1e309");
   const TRespuestaHttpMetodo r = cliente.Post("SavePedidoJSON", cuerpo);
-  servidor.Stop();
   EXPECT_NE(r.estado, 200) << r.cuerpo;
   EXPECT_EQ(r.cuerpo.find("\"result\""), std::string::npos) << r.cuerpo;
   EXPECT_EQ(Huella(), antes);

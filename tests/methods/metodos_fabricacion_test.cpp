@@ -15,9 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
-#include "methods/server_methods.h"
 #include "platform/db/ib_error.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
@@ -543,12 +541,8 @@ TEST_F(MetodosFabricacionTest, ConcurrentUpdatesOfOneReport) {
 
 // Both methods' success over HTTP, in the session of a login, as the clients call.
 TEST_F(MetodosFabricacionTest, SaveAndUpdateOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   ASSERT_EQ(http.Post("LoginBDJSON", cliente_->LoginJSON().dump()).cuerpo, R"({"result":["",true]})");
   const TRespuestaHttpMetodo guardado =
       http.Post("SaveParteFabricacionJSON", json{{"_parameters", json::array({Parte(950)})}}.dump());
@@ -559,7 +553,6 @@ TEST_F(MetodosFabricacionTest, SaveAndUpdateOverHttp) {
           .dump());
   EXPECT_EQ(actualizado.cuerpo, R"({"result":["",950]})");
   EXPECT_EQ(Cabecera(6, 950, "REFERENCIA"), "HTTP");
-  servidor.Stop();
 }
 
 // The reload answer: a breakdown the client created asks it to load the report

@@ -13,8 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
-#include "methods/server_methods.h"
-#include "platform/remote/remote_server.h"
 #include "platform/rtl/base64.h"
 #include "tests/business/documents/firmas_muestra.h"
 #include "tests/methods/cliente_http.h"
@@ -321,16 +319,11 @@ TEST_F(MetodosFacturasTest, SixteenClientsNumberingOneSeries) {
 
 // A save over a real HTTP connection, the invoice sent bare as the body.
 TEST_F(MetodosFacturasTest, ASaveOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp cliente(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp cliente(servicio.Puerto());
   const json login = {{"FIELD_BD", "FAC"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
   ASSERT_EQ(cliente.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const TRespuestaHttpMetodo r = cliente.Post("SaveFacturaJSON", Factura("18/04/2026 10:00:00", 151, 151).dump());
-  servidor.Stop();
   EXPECT_EQ(r.estado, 200);
   EXPECT_EQ(r.cuerpo, R"({"result":["",151]})");
   EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 151 AND FDIRECTA = 1"), "1");

@@ -18,8 +18,6 @@
 
 #include "erp/ficheros_demo.h"
 #include "methods/documentos_articulo.h"
-#include "methods/server_methods.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "platform/rtl/base64.h"
 #include "platform/rtl/datetime.h"
@@ -326,12 +324,8 @@ TEST_F(MetodosFicherosTest, GetImagenAnswersTheFileItself) {
 TEST_F(MetodosFicherosTest, GetImagenOverHttpIsTheRawFile) {
   const std::string jpeg = Imagen("x.jpg", 30, 20);
   Escribir(Imagenes("http/foto con ñ.jpg"), jpeg);
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp cliente(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp cliente(servicio.Puerto());
   const TRespuestaHttpMetodo r = cliente.Get("GetImagen", std::string(kImagenesERP) + "\\http\\foto con ñ.jpg");
   EXPECT_EQ(r.estado, 200);
   EXPECT_EQ(r.tipo, "application/octet-stream");
@@ -339,7 +333,6 @@ TEST_F(MetodosFicherosTest, GetImagenOverHttpIsTheRawFile) {
   const TRespuestaHttpMetodo nada = cliente.Get("GetImagen", "/etc/passwd");
   EXPECT_EQ(nada.estado, 200);
   EXPECT_EQ(nada.cuerpo, "");
-  servidor.Stop();
 }
 
 // The demo's files (tavenor-erpdb files) as the demo's settings map them: every

@@ -19,8 +19,6 @@
 #include "erp/erp_databases.h"
 #include "json/produccion_json.h"
 #include "platform/db/ibx.h"
-#include "methods/server_methods.h"
-#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
@@ -496,12 +494,8 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
 
 // Each method's success over HTTP, as the clients call it.
 TEST_F(MetodosProduccionTest, EveryMethodOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json& login = cliente_->LoginJSON();
   for (const char* metodo : {"GetProcesosFabricacionJSON", "GetFormulasFabricacionJSON", "GetFechasPartesFabricacionJSON",
                              "GetPartesFabricacionJSON", "GetValPropLinFabricacion"}) {
@@ -513,7 +507,6 @@ TEST_F(MetodosProduccionTest, EveryMethodOverHttp) {
     EXPECT_EQ(cuerpo["result"][0], "") << metodo;
     EXPECT_FALSE(cuerpo["result"][1].empty()) << metodo;
   }
-  servidor.Stop();
 }
 
 }  // namespace

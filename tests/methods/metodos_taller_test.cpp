@@ -26,10 +26,8 @@
 #include "business/production/orden_reparacion.h"
 #include "erp/script_runner.h"
 #include "json/orden_reparacion_json.h"
-#include "methods/server_methods.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
-#include "platform/remote/remote_server.h"
 #include "platform/rtl/win1252.h"
 #include "service/aviso_mail.h"
 #include "tests/methods/cliente_http.h"
@@ -1195,12 +1193,8 @@ TEST_F(MetodosTallerTest, ASeriesItemThatIsNoIntegerFailsTheOrdersOfADay) {
 // The reads over HTTP as the clients post them: every input in "_parameters", the
 // login object first. The date method writes no line on success.
 TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
-  RemoteServerSettings ajustes;
-  ajustes.bind_address = "127.0.0.1";
-  ajustes.port = 0;
-  RemoteServer servidor(CrearTablaMetodos(entorno_->Datos()), ajustes);
-  servidor.Start();
-  TClienteHttp http(servidor.Port());
+  TServicioHttp servicio(entorno_->Datos());
+  TClienteHttp http(servicio.Puerto());
   const json login = taller_->LoginJSON();
   ASSERT_EQ(http.Post("LoginBDJSON", login.dump()).cuerpo, R"({"result":["",true]})");
   const auto llamar = [&](const char* metodo, json parametros) {
@@ -1220,7 +1214,6 @@ TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {
   EXPECT_EQ(llamar("GetOrdenesReparacionJSON", {0, 999999, "", "2026-04-15 00:00:00.000", "", ""}),
             json::array({OrdenCargada(*entorno_, 1, 64)}));
   EXPECT_EQ(llamar("GetObjetosReparacionClienteJSON", {1}).size(), 2u);
-  servidor.Stop();
 }
 
 // The writes as the clients post them: one record alone as the body, a record and
