@@ -83,7 +83,7 @@ TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion) {
   for (const TColumna& c : declaracion.Columnas()) {
     if (c.tipoJSON == TTipoValorJSON::Ninguno) continue;
     f.FCampos.push_back({c.claveJSON, c.nombre, c.tipoJSON, {}, &c});
-    f.FObjeto.push_back({.clave = c.claveJSON, .columna = &c, .requerida = c.requerida});
+    f.FObjeto.push_back({.clave = c.claveJSON, .columna = &c});
   }
   for (const TDetalle& d : declaracion.Detalles()) {
     if (d.claveJSON.empty()) continue;

@@ -74,16 +74,10 @@ void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
 }
 
 int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero) {
-  TIBQuery& query = c.Sesion().IBQuery;
-  query.Close();
-  query.SQL().SetText("SELECT CLIENTE_ FROM CLIENTE WHERE CLIENTE_ = :CLIENTE_ WITH LOCK");
-  query.ParamByName("CLIENTE_").SetAsInteger(numero);
-  query.Open();
-  const bool existe = !query.IsEmpty();
-  query.Close();
-  if (!existe) return 0;
   cliente.Datos().Cliente = numero;
-  const int filas = cliente.Consultar(query);
+  // A customer another transaction holds fails as any write on it does.
+  const int filas = cliente.Bloquear(c.Sesion().IBQuery, TConflictoFila::Motor);
+  if (filas == 0) return 0;
   cliente.ExigirLecturaCompleta();
   return filas;
 }

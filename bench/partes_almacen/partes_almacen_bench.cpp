@@ -12,8 +12,8 @@
 //                    count, locked and loaded beforehand, beside the raw updates of
 //                    the same stock rows and of STOCK (a count also recalculates
 //                    each breakdown article's row); both sides roll back untimed.
-//                    The transfer's booking also rewrites the whole transfer, which
-//                    its baseline does not.
+//                    The service also reads once which ARTALMACEN rows the lines'
+//                    articles have, which its baseline does not.
 //
 // Each reports, per 1,000 lines, its time and its baseline's, their ratio and the
 // statements of each.
@@ -112,6 +112,8 @@ void Documentos() {
         if (const int numero = DesgloseLinea(i); numero > 0)
           l.GetArticulo().GetDesgloses().Agregar(DesgloseColorTalla(numero));
       }
+      // Stored with their amounts, as a client's save stores them.
+      p->CalcularTotales(c.query);
       p->Insertar(c.sql);
     }
     c.t.Commit();
@@ -284,8 +286,6 @@ void Reservar(benchmark::State& state, const char* nombre) {
   });
 }
 
-// A transfer's booking also ends by rewriting the whole transfer, which the raw
-// side does not.
 void BM_ReservarTraspaso(benchmark::State& state) {
   Reservar<TParteTransferencia>(state, "ActualizarStock of a 2,000-line transfer");
 }

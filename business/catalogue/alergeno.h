@@ -7,7 +7,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/pos/dispositivo_salida.h"
+#include "business/catalogue/dispositivo_salida.h"
 
 struct TDatosAlergeno {
   std::string PathImg;

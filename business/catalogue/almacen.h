@@ -23,8 +23,8 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/pais.h"
-#include "business/parties/provincia.h"
+#include "business/places/pais.h"
+#include "business/places/provincia.h"
 #include "platform/rtl/datetime.h"
 
 class TArticulo;

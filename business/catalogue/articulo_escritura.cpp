@@ -12,8 +12,8 @@
 #include "business/catalogue/ref_proveedor.h"
 #include "business/core/consulta.h"
 #include "business/core/ficheros.h"
-#include "business/pos/impresora.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/impresora.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {

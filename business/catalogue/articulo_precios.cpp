@@ -6,7 +6,7 @@
 #include "business/catalogue/extra_articulo.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "business/pricing/ofertas.h"
 
 namespace {

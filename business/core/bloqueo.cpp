@@ -31,7 +31,8 @@ void ExigirTransaccionActiva(const TIBCustomStatement& sentencia) {
   if (t == nullptr || !t->InTransaction()) throw std::runtime_error("La transacción no está activa");
 }
 
-int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, TIBQuery& query, int variante) {
+int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, TIBQuery& query, int variante,
+                 TConflictoFila conflicto) {
   ExigirTransaccionActiva(query);
   query.Close();
   query.SQL().SetText(declaracion.SqlBloquear(variante));
@@ -39,8 +40,8 @@ int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, 
   try {
     query.Open();
   } catch (const EIBError& e) {
-    if (!EsConflictoDeBloqueo(e)) throw;
     query.Close();
+    if (!EsConflictoDeBloqueo(e) || conflicto == TConflictoFila::Motor) throw;
     std::string clave;
     for (const TValorSQL& v : declaracion.ValoresClave(objeto)) clave += (clave.empty() ? "" : "/") + TextoDeValor(v.valor);
     RegistroOcupado(declaracion.Identidad().nombre + " " + clave, e);

@@ -51,8 +51,14 @@ void EjecutarSinConflicto(const std::string& que, const std::function<void()>& e
 // has no active transaction: writes and locks run inside the caller's.
 void ExigirTransaccionActiva(const TIBCustomStatement& sentencia);
 
+// How a row lock reports another transaction holding the row: as
+// ERegistroOcupado, the engine's text and the row's key logged through the
+// warning list (RegistroOcupado), or as the engine's error itself, which the
+// method frame logs once with its text, as it does a write's conflict.
+enum class TConflictoFila : std::uint8_t { Ocupado, Motor };
+
 // Locks the row of `objeto`'s key in `variante`'s table inside the caller's
 // transaction; returns the rows found (0: nothing stored, nothing locked).
-// Raises ERegistroOcupado when another transaction holds the row.
+// Raises as `conflicto` says when another transaction holds the row.
 int BloquearFila(const TDeclaracion& declaracion, const TPortadorDatos& objeto, TIBQuery& query,
-                 int variante = kVariantePrincipal);
+                 int variante = kVariantePrincipal, TConflictoFila conflicto = TConflictoFila::Ocupado);

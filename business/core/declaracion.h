@@ -119,7 +119,6 @@ struct TColumna {
   std::string claveJSON;
   TTipoValorJSON tipoJSON = TTipoValorJSON::Ninguno;
   std::string claveEntrada;  // the incoming JSON key, where the clients send another
-  bool requerida = false;    // its incoming key must be present
   // The values its incoming key may hold, both included: the member's range for
   // an integer member, narrower where an option says so (Porcentaje, NoNegativo);
   // none: the kind's own bound (json/registro_json.h).
@@ -604,8 +603,6 @@ class TRegistroBase : public Decl {
   Self& Entrada(std::string clave) {
     return Cada([&](TColumna& c) { c.claveEntrada = clave + c.sufijoGrupo; });
   }
-  // Its incoming key must be present ("Falta la clave <k> en el JSON").
-  Self& Requerida() { return Cada([](TColumna& c) { c.requerida = true; }); }
   // Its incoming key holds values from `minimo` to `maximo` (a SMALLINT column).
   Self& Entre(double minimo, double maximo) {
     return Cada([=](TColumna& c) { c.limites = TColumna::TLimites{minimo, maximo}; });

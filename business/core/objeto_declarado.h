@@ -33,10 +33,10 @@ class TObjetoDeclarado : public Base {
   }
 
   // Locks the stored row inside the caller's transaction, then loads it
-  // (Consultar); returns the rows found: 0 locks and loads nothing. Raises
-  // ERegistroOcupado when another transaction holds the row (bloqueo.h).
-  int Bloquear(TIBQuery& query) {
-    if (BloquearFila(T::Declaracion(), *this, query) == 0) return 0;
+  // (Consultar); returns the rows found: 0 locks and loads nothing. Raises as
+  // `conflicto` says when another transaction holds the row (bloqueo.h).
+  int Bloquear(TIBQuery& query, TConflictoFila conflicto = TConflictoFila::Ocupado) {
+    if (BloquearFila(T::Declaracion(), *this, query, kVariantePrincipal, conflicto) == 0) return 0;
     return this->Consultar(query);
   }
 

@@ -52,7 +52,7 @@ void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
   // The counter is read in this transaction: a copy loaded before could be stale.
   GetSerie().Consultar(query);
   if (Datos().Numero == 0)
-    Datos().Numero = NumerarDocumento(GetSerie(), *d.Numeracion(), query, sql);
+    Datos().Numero = NumerarDocumento(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query, sql);
   else if (d.RegistraNumeroPropio())
     RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql);
 }

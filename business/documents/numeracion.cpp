@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
@@ -11,7 +14,9 @@
 
 namespace {
 
-// Where the numbers of a kind are stored and how its floor is found.
+// How a kind moves its counter and, for the callers that name the kind alone,
+// where its numbers are stored (a declared kind's come from its declaration's
+// key: TLugarNumero).
 struct TDefinicionNumeracion {
   TContadorSerie contador;
   std::optional<TContadorSerie> inicio;  // start number that raises the floor
@@ -25,24 +30,69 @@ struct TDefinicionNumeracion {
 
 using C = TContadorSerie;
 
-constexpr TDefinicionNumeracion kDefiniciones[] = {
-    /* FacturaVenta */ {C::SiguienteFactura, C::IniFacturaVenta, "FACTURA", "FACTURA_", "SERIE_", 0, false, false},
-    /* FacturaCompra */ {C::SigFacturaCompra, C::IniFacturaCompra, "FACTURACOMPRA", "FACTURA_", "SERIEFAC_", 0, false, false},
-    /* AlbaranVenta */ {C::SigAlbaranVenta, C::IniAlbaranVenta, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 10, false, false},
-    /* AlbaranCompra */ {C::SigAlbaranCompra, C::IniAlbaranCompra, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 10, false, false},
-    /* PedidoVenta */ {C::SigPedidoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 9, false, false},
-    /* PedidoCompra */ {C::SigPedidoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 9, false, false},
-    /* PresupuestoVenta */ {C::SigPresupuestoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 8, false, false},
-    /* PresupuestoCompra */ {C::SigPresupuestoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 8, false, false},
-    /* ParteTransferencia */ {C::SigParteTransferencia, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 20, false, true},
-    /* ParteInventario */ {C::SigParteInventario, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 21, false, true},
-    /* ParteFabricacion */ {C::SigParteFabricacion, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 22, false, false},
-    /* OrdenReparacion */ {C::SigOrdenReparacion, std::nullopt, "ORDEN_REPARACION", "NUMERO_", "SERIE_", 24, false, false},
-    /* MovimientoCaja */ {C::SigMovimientoCaja, std::nullopt, "MOVIMIENTOCAJA", "MOVIMIENTO_", "SERIE_", 0, true, false},
-};
+// One line a kind; the switch names every kind, so none can be missing.
+TDefinicionNumeracion Definicion(TClaseNumeracion clase) {
+  using K = TClaseNumeracion;
+  switch (clase) {
+    case K::FacturaVenta: return {C::SiguienteFactura, C::IniFacturaVenta, "FACTURA", "FACTURA_", "SERIE_", 0, false, false};
+    case K::FacturaCompra: return {C::SigFacturaCompra, C::IniFacturaCompra, "FACTURACOMPRA", "FACTURA_", "SERIEFAC_", 0, false, false};
+    case K::AlbaranVenta: return {C::SigAlbaranVenta, C::IniAlbaranVenta, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 10, false, false};
+    case K::AlbaranCompra: return {C::SigAlbaranCompra, C::IniAlbaranCompra, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 10, false, false};
+    case K::PedidoVenta: return {C::SigPedidoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 9, false, false};
+    case K::PedidoCompra: return {C::SigPedidoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 9, false, false};
+    case K::PresupuestoVenta: return {C::SigPresupuestoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 8, false, false};
+    case K::PresupuestoCompra: return {C::SigPresupuestoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 8, false, false};
+    case K::ParteTransferencia: return {C::SigParteTransferencia, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 20, false, true};
+    case K::ParteInventario: return {C::SigParteInventario, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 21, false, true};
+    case K::ParteFabricacion: return {C::SigParteFabricacion, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 22, false, false};
+    case K::OrdenReparacion: return {C::SigOrdenReparacion, std::nullopt, "ORDEN_REPARACION", "NUMERO_", "SERIE_", 24, false, false};
+    case K::MovimientoCaja: return {C::SigMovimientoCaja, std::nullopt, "MOVIMIENTOCAJA", "MOVIMIENTO_", "SERIE_", 0, true, false};
+  }
+  throw std::logic_error("TClaseNumeracion " + std::to_string(static_cast<int>(clase)) + " sin numeración");
+}
 
-const TDefinicionNumeracion& Definicion(TClaseNumeracion clase) {
-  return kDefiniciones[static_cast<std::size_t>(clase)];
+// Ascending stored numbers from the open query: the candidate moves past each one
+// it meets and stops at the first gap, or at the largest number a document can
+// have.
+std::int32_t PrimerHueco(TIBQuery& query, std::int32_t candidato) {
+  query.Open();
+  for (; !query.Eof() && candidato < std::numeric_limits<std::int32_t>::max(); query.Next()) {
+    const std::int32_t usado = query.Fields(0).AsInteger();
+    if (usado > candidato) break;
+    if (usado == candidato) ++candidato;
+  }
+  query.Close();
+  return candidato;
+}
+
+// The first free number at or above `suelo` among the rows of the declared
+// table that share the document's key but for its number.
+std::int32_t PrimerLibreDeclarado(TIBQuery& query, const TLugarNumero& lugar, std::int32_t suelo) {
+  const TDeclaracion& d = lugar.declaracion;
+  const std::vector<const TColumna*> claves = d.ColumnasClave();
+  const std::vector<TValorSQL> valores = d.ValoresClave(lugar.documento);
+  const std::string numero(lugar.columnaNumero);
+  std::string sql = "SELECT " + numero + " FROM " + d.Tabla(lugar.variante) + " WHERE " + numero + " >= :INICIO";
+  std::vector<std::pair<std::string, const TValorSQL*>> iguales;
+  bool conNumero = false;
+  for (std::size_t i = 0; i < claves.size(); ++i) {
+    if (!claves[i]->EstaEn(lugar.variante)) continue;
+    const std::string& nombre = claves[i]->NombreEn(lugar.variante);
+    if (nombre == numero) {
+      conNumero = true;
+      continue;
+    }
+    sql += " AND " + nombre + " = :" + nombre;
+    iguales.emplace_back(nombre, &valores[i]);
+  }
+  if (!conNumero) throw std::logic_error(d.Identidad().nombre + ": " + numero + " no es columna de su clave");
+  sql += " ORDER BY " + numero;
+  query.Close();
+  query.SQL().SetText(sql);
+  const std::int32_t candidato = std::max(suelo, std::int32_t{1});
+  query.ParamByName("INICIO").SetAsInteger(candidato);
+  for (const auto& [nombre, valor] : iguales) EnlazarCampo(query.ParamByName(nombre), valor->valor, valor->tipo);
+  return PrimerHueco(query, candidato);
 }
 
 std::int32_t Suelo(const TSerie& serie, const TDefinicionNumeracion& d) {
@@ -85,43 +135,53 @@ std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& b) {
 
   query.Close();
   query.SQL().SetText(sql);
-  std::int32_t candidato = std::max(b.suelo, std::int32_t{1});
+  const std::int32_t candidato = std::max(b.suelo, std::int32_t{1});
   query.ParamByName("INICIO").SetAsInteger(candidato);
   if (porSerie) query.ParamByName("SERIE").SetAsInteger(b.serie);
   if (b.tipo) query.ParamByName("TIPO").SetAsInteger(*b.tipo);
-  query.Open();
-  // Ascending stored numbers: the candidate moves past each one it meets and stops
-  // at the first gap, or at the largest number a document can have.
-  for (; !query.Eof() && candidato < std::numeric_limits<std::int32_t>::max(); query.Next()) {
-    const std::int32_t usado = query.Fields(0).AsInteger();
-    if (usado > candidato) break;
-    if (usado == candidato) ++candidato;
-  }
-  query.Close();
-  return candidato;
+  return PrimerHueco(query, candidato);
 }
 
 std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase) { return Suelo(serie, Definicion(clase)); }
 
 std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query) {
-  const TDefinicionNumeracion& d = Definicion(clase);
+  const TDefinicionNumeracion d = Definicion(clase);
   std::optional<std::int32_t> tipo;
   if (d.tipo != 0) tipo = d.tipo;
   return PrimerNumeroLibre(query, {d.tabla, d.columnaNumero, d.columnaSerie, serie.Datos().Serie, tipo, Suelo(serie, d)});
 }
 
-std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {
-  const TDefinicionNumeracion& d = Definicion(clase);
+namespace {
+
+// Numbers with the first free number `buscar` finds in the locked series.
+template <class F>
+std::int32_t Numerar(TSerie& serie, const TDefinicionNumeracion& d, TIBQuery& query, TIBSQL& sql, F buscar) {
   // Locked first: the search then sees every number a save committed before it,
   // and none can be taken until this transaction ends.
   BloquearSerie(serie, query);
-  const std::int32_t numero = PrimerNumeroLibre(serie, clase, query);
+  const std::int32_t numero = buscar();
   if (EscribirContador(serie, d, numero + 1, sql) > 0) return numero;
   // Without its row the counter cannot move. The cash register takes the loaded
   // counter minus one, as it always has; any other document could be handed a
   // number twice, so it is refused.
   if (d.desdeUno) return serie.Datos().Contador(d.contador) - 1;
   throw std::runtime_error("No existe la serie " + std::to_string(serie.Datos().Serie));
+}
+
+}  // namespace
+
+std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {
+  return Numerar(serie, Definicion(clase), query, sql, [&] { return PrimerNumeroLibre(serie, clase, query); });
+}
+
+std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar,
+                               TIBQuery& query) {
+  return PrimerLibreDeclarado(query, lugar, Suelo(serie, Definicion(clase)));
+}
+
+std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar, TIBQuery& query,
+                              TIBSQL& sql) {
+  return Numerar(serie, Definicion(clase), query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); });
 }
 
 void BloquearSerie(TSerie& serie, TIBQuery& query) {
@@ -145,7 +205,7 @@ void BloquearSerie(TSerie& serie, TIBQuery& query) {
 }
 
 int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql) {
-  const TDefinicionNumeracion& d = Definicion(clase);
+  const TDefinicionNumeracion d = Definicion(clase);
   TIBQuery query(sql.Database(), sql.Transaction());
   BloquearSerie(serie, query);
   if (d.soloAvanza && numero < serie.Datos().Contador(d.contador)) return 0;

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
+#include "business/core/declaracion.h"
 #include "business/documents/serie.h"
 
 enum class TClaseNumeracion : std::uint8_t {
@@ -59,6 +61,17 @@ struct TBusquedaNumero {
 // of every document numbering.
 std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& busqueda);
 
+// Where a declared kind's numbers are stored: its declaration's table in the
+// document's variant, `columnaNumero` among its key's columns, the rows those
+// that hold the document's values in the other key columns (its series, its
+// type). A number column outside the key raises std::logic_error.
+struct TLugarNumero {
+  const TDeclaracion& declaracion;
+  const TPortadorDatos& documento;
+  int variante;
+  std::string_view columnaNumero;
+};
+
 // The floor of a kind in a series as loaded: the counter, raised by the start
 // number where the kind has one, never below 1.
 std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase);
@@ -67,12 +80,19 @@ std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase);
 // nothing.
 std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query);
 
+// The same for a declared kind, searched where `lugar` says.
+std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar,
+                               TIBQuery& query);
+
 // Numbers a new document: the first free number, then the counter becomes that
 // number plus one. Returns the number. When the series has no row, a cash movement
 // gets the loaded counter minus one and any other document raises
 // std::runtime_error. Raises ESerieOcupada on a lock conflict, EIBError on other
 // database errors.
 std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql);
+// The same for a declared kind, its first free number searched where `lugar` says.
+std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar, TIBQuery& query,
+                              TIBSQL& sql);
 
 // Locks the series row in the caller's transaction without changing it, so that a
 // look-up made next (a resent document's stored twin, the first free number)

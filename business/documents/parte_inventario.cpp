@@ -146,7 +146,7 @@ int TParteInventario::BuscarLineaDesglose(const TDesglose& desglose) const {
 
 std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("NuevoNumero");
-  Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), query);
+  Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query);
   return Datos().Numero;
 }
 

@@ -52,8 +52,13 @@ class TAlmacen;
 class TArticulo;
 class TDesglose;
 class TVendedor;
+struct TMovimientoStock;
 
 // CosteTotal: the lines' cost amounts; NUMLINEAS is written as the list's count.
+// What a booking changed of what a stored count or transfer holds: nothing, its
+// totals alone, or its lines (their numbers, warehouses or amounts).
+enum class TCambioStock : std::uint8_t { Ninguno, Totales, Lineas };
+
 struct TDatosParteInventario : TDatosParteAlmacen {
   double ValorTotal = 0;  // the lines' totals; ImporteTotal follows it
   bool StockFecha = false;    // STOCKFECHA of counts, set only by reading a row
@@ -123,12 +128,13 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // The stored lines replaced by the list; the lines written.
   int GuardarLineas(TIBSQL& sql) override;
 
-  // Books (`reservar`) or unbooks one line of an article that moves stock, with
-  // `query` for the lookups (partes_almacen_stock.cpp).
-  virtual void MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar);
-  // What follows the lines' booking: a count's STOCK was written by the switch; the
-  // transfer rewrites itself.
-  virtual void TrasMoverStock(TIBSQL& sql);
+  // Books (`m.reservar`) or unbooks one line of an article that moves stock
+  // (partes_almacen_stock.cpp).
+  virtual void MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m);
+  // What follows the lines' booking, told what the booking changed of what the
+  // document stores: a count's STOCK was written by the switch; the transfer
+  // rewrites itself where a line changed, else its totals where they did.
+  virtual void TrasMoverStock(TIBSQL& sql, TCambioStock cambio);
   // "<titulo> : SSSS/NNNNNNN".
   std::string Descripcion(const char* titulo) const;
 

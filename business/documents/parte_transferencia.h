@@ -31,8 +31,8 @@ class TParteTransferencia : public TParteInventario {
 
  protected:
   TAlmacen* AlmacenDestino() const override { return FAlmacenDestino.get(); }
-  void MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) override;
-  void TrasMoverStock(TIBSQL& sql) override;
+  void MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m) override;
+  void TrasMoverStock(TIBSQL& sql, TCambioStock cambio) override;
 
  private:
   std::unique_ptr<TAlmacen> FAlmacenDestino;

@@ -8,8 +8,12 @@
 // quantity back, so that the difference is booked; a transfer moves its quantity,
 // in stock units, from the origin to the destination. Undoing runs the incoming
 // side first and creates no rows.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
@@ -28,6 +32,29 @@ void CopiarAlmacen(TAlmacen& destino, const TAlmacen& origen) {
   destino.Copiar(origen);
 }
 
+// What a booking may change of what the document stores: its totals, and each
+// line's number, warehouses and amounts.
+using TLineaGuardada = std::tuple<std::int32_t, std::string, std::string, double, double>;
+struct TGuardado {
+  std::pair<double, double> totales;
+  std::vector<TLineaGuardada> lineas;
+};
+
+TGuardado Guardado(TParteInventario& p) {
+  TGuardado g{{p.Datos().CosteTotal, p.Datos().ValorTotal}, {}};
+  for (int i = 0; i < p.Lineas().GetCount(); ++i) {
+    const TLineaTransferencia& l = p.Lineas().GetItem(i);
+    g.lineas.emplace_back(l.Datos().NumLin, l.GetAlmacenOrigen().Datos().Almacen,
+                          l.GetAlmacenDestino().Datos().Almacen, l.Datos().ImporteTotal, l.Datos().ImporteCoste);
+  }
+  return g;
+}
+
+TCambioStock Cambio(const TGuardado& antes, const TGuardado& despues) {
+  if (antes.lineas != despues.lineas) return TCambioStock::Lineas;
+  return antes.totales != despues.totales ? TCambioStock::Totales : TCambioStock::Ninguno;
+}
+
 }  // namespace
 
 void TParteInventario::ActualizarStock(TIBSQL& sql) { MoverStockParte(sql, true); }
@@ -40,16 +67,26 @@ void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
   if (Datos().Stock == reservar) return;
   if (CambiarEstadoStock(sql, reservar) == 0) return;
   TIBQuery query(sql.Database(), sql.Transaction());
+  const TGuardado antes = Guardado(*this);
   CalcularTotales(query);
+  // Booking inserts the ARTALMACEN rows its lines lack: which they are is read
+  // once for all the lines.
+  TFilasArtAlmacen filas;
+  if (reservar)
+    filas.Leer(query,
+               "SELECT DISTINCT ARTICULO_ FROM LINEASALIDA WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
+               "NUMERO_ = :NUMERO_",
+               [&](TIBQuery& q) { Declarada("MoverStockParte").Enlazar(*this, q); });
+  const TMovimientoStock m{sql, query, reservar, &filas};
   EjecutarSinConflicto(GetDescripcion(), [&] {
     for (int i = 0; i < Lineas().GetCount(); ++i) {
       TLineaTransferencia& linea = Lineas().GetItem(i);
-      if (linea.GetArticulo().Datos().AfectaStock) MoverStockLinea(linea, sql, query, reservar);
+      if (linea.GetArticulo().Datos().AfectaStock) MoverStockLinea(linea, m);
     }
   });
   Datos().Stock = reservar;
   try {
-    TrasMoverStock(sql);
+    TrasMoverStock(sql, Cambio(antes, Guardado(*this)));
   } catch (...) {
     // The caller rolls the booking back: the object says what is stored.
     Datos().Stock = !reservar;
@@ -81,10 +118,10 @@ int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
   return 0;
 }
 
-void TParteInventario::TrasMoverStock(TIBSQL&) {}
+void TParteInventario::TrasMoverStock(TIBSQL&, TCambioStock) {}
 
-void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
-  const TMovimientoStock m{sql, query, reservar};
+void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m) {
+  const bool reservar = m.reservar;
   TArticulo& articulo = linea.GetArticulo();
   TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   const bool fijo = desglose != nullptr && desglose->TieneValoresFijos();
@@ -101,7 +138,7 @@ void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, 
     CopiarAlmacen(destino, origen);
     MoverLadoStock(linea, destino, propio, -c * formula, -c, false, propia, -c, m);
     // A free breakdown keeps no rows there: its stock, booked by the formula, stays.
-    if (fijo) articulo.RecalcularStockDesgloses(sql, destino);
+    if (fijo) articulo.RecalcularStockDesgloses(m.sql, destino);
   } else {
     const auto directa = [&](double q) { return desglose == nullptr || fijo ? std::optional<double>(q) : std::nullopt; };
     CopiarAlmacen(destino, origen);
@@ -110,8 +147,8 @@ void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, 
   }
 }
 
-void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sql, TIBQuery& query, bool reservar) {
-  const TMovimientoStock m{sql, query, reservar};
+void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m) {
+  const bool reservar = m.reservar;
   const TArticulo& articulo = linea.GetArticulo();
   TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
   const double c = linea.Datos().Cantidad;
@@ -132,4 +169,15 @@ void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, TIBSQL& sq
   MoverLadoStock(linea, entra, respaldoEntra, opuesta(directa), -c, true, desglose, -(c * fb), m);
 }
 
-void TParteTransferencia::TrasMoverStock(TIBSQL& sql) { Modificar(sql); }
+void TParteTransferencia::TrasMoverStock(TIBSQL& sql, TCambioStock cambio) {
+  if (cambio == TCambioStock::Lineas) {
+    Modificar(sql);
+  } else if (cambio == TCambioStock::Totales) {
+    const TDeclaracionDocumento& d = Declarada("TrasMoverStock");
+    sql.Close();
+    sql.SQL().SetText(d.TextoModificarColumnas(Variante(), {"COSTETOTAL", "VALORTOTAL"}));
+    d.Enlazar(*this, sql);
+    EscribirSinConflicto(sql, GetDescripcion());
+    sql.Close();
+  }
+}

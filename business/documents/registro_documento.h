@@ -1,9 +1,11 @@
 // TRegistroDocumento<T>: the declaration of a document kind (declaracion.h) with
 // what only documents declare, chained like it:
 //   .Numerada(TClaseNumeracion::AlbaranVenta): an insert of number 0 numbers the
-//       document itself (NumerarDocumento); a number of its own is kept and
-//       moves no counter unless the kind says so (registrarPropio:
-//       RegistrarNumeroPropio);
+//       document itself (NumerarDocumento) with the first number free in the
+//       declaration's table among the rows of its key's other values (series,
+//       type), the number being the key column NUMERO_ unless named; a number of
+//       its own is kept and moves no counter unless the kind says so
+//       (registrarPropio: RegistrarNumeroPropio);
 //   .Lineas(&T::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN"): the
 //       document's lines, a detail saved by position whose items move stock
 //       through their MoverStock(sql, signo), where they have one;
@@ -45,6 +47,10 @@ class TDeclaracionDocumento : public TDeclaracion {
 
   const std::optional<TClaseNumeracion>& Numeracion() const { return FNumeracion; }
   bool RegistraNumeroPropio() const { return FRegistraNumeroPropio; }
+  // Where `documento` (of this kind) searches its first free number.
+  TLugarNumero LugarNumero(const TPortadorDatos& documento, int variante) const {
+    return {*this, documento, variante, FColumnaNumero};
+  }
   // The detail of the lines; null for a kind without lines.
   const TDetalle* Lineas() const { return FLineas < 0 ? nullptr : &Detalles()[static_cast<std::size_t>(FLineas)]; }
   // Null where the lines move no stock of their own.
@@ -73,6 +79,7 @@ class TDeclaracionDocumento : public TDeclaracion {
 
   std::optional<TClaseNumeracion> FNumeracion;
   bool FRegistraNumeroPropio = false;
+  std::string FColumnaNumero;
   int FLineas = -1;
   TMoverStock FMoverStock;
   std::array<std::vector<std::string>, 2> FParciales;
@@ -101,9 +108,13 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     return *this;
   }
 
-  TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false) {
+  // `columnaNumero` must be a column of the key (the first numbering raises
+  // std::logic_error where it is not); it may be declared after this.
+  TRegistroDocumento& Numerada(TClaseNumeracion clase, bool registrarPropio = false,
+                               std::string columnaNumero = "NUMERO_") {
     this->FNumeracion = clase;
     this->FRegistraNumeroPropio = registrarPropio;
+    this->FColumnaNumero = std::move(columnaNumero);
     return *this;
   }
 

@@ -1,7 +1,7 @@
 #include "business/documents/serie.h"
 
 #include "business/core/consultar_distintos.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/municipio.h"
-#include "business/parties/pais.h"
-#include "business/parties/provincia.h"
+#include "business/places/municipio.h"
+#include "business/places/pais.h"
+#include "business/places/provincia.h"
 
 // The 27 counters (SIG…) and start numbers (INI…) of a series, all 1 when new.
 enum class TContadorSerie : std::uint8_t {

@@ -337,3 +337,21 @@ int TCarteraPagos::CargarMovimientosAnticipos(TIBQuery& query, bool) {
     return true;
   });
 }
+
+void TLiberarCartera::operator()(TCarteraCobros* cartera) const { delete cartera; }
+void TLiberarCartera::operator()(TCarteraPagos* cartera) const { delete cartera; }
+
+std::unique_ptr<TCarteraCobros, TLiberarCartera> NuevaCartera(TCliente& titular) {
+  std::unique_ptr<TCarteraCobros, TLiberarCartera> cartera(new TCarteraCobros());
+  cartera->SetCliente(&titular);
+  return cartera;
+}
+
+std::unique_ptr<TCarteraPagos, TLiberarCartera> NuevaCartera(TProveedor& titular) {
+  std::unique_ptr<TCarteraPagos, TLiberarCartera> cartera(new TCarteraPagos());
+  cartera->SetProveedor(&titular);
+  return cartera;
+}
+
+void LimpiarCartera(TCarteraCobros& cartera) { cartera.Limpiar(); }
+void LimpiarCartera(TCarteraPagos& cartera) { cartera.Limpiar(); }

@@ -157,23 +157,37 @@ int DesgloseConLosValores(TIBSQL& sql, const TDesglose& desglose) {
   return comunes.empty() ? -1 : *comunes.begin();
 }
 
+// The key of a property's value row, which a save creating a breakdown locks.
+struct TDatosClaveValor {
+  std::string Propiedad, Valor;
+};
+class TClaveValor : public TPortadorDatos {
+ public:
+  static const TRegistro<TClaveValor>& Declaracion() {
+    using D = TDatosClaveValor;
+    static const auto d = TRegistro<TClaveValor>({.nombre = "Valor"}, "VALOR_PROP")
+                              .Clave("PROPIEDAD_", &D::Propiedad)
+                              .Clave("VALOR", &D::Valor);
+    return d;
+  }
+  TDatosClaveValor& Datos() { return FDatos; }
+  const TDatosClaveValor& Datos() const { return FDatos; }
+
+ private:
+  TDatosClaveValor FDatos;
+};
+
 // Two saves creating one value at once meet on its row in the property's values:
 // the second fails at once with the lock-conflict text while the first has not
 // committed, and once it has, finds its breakdown. A value with no row of its own
 // locks nothing.
 void BloquearValores(TIBSQL& sql, const TDesglose& desglose) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  TClaveValor clave;
   for (const auto& valor : desglose.Valores()) {
     if (valor->GetPropiedad() == nullptr) continue;
-    const std::string que = "Valor " + valor->GetPropiedad()->Datos().Propiedad + "/" + valor->Datos().Valor;
-    SinConflicto(que, [&] {
-      sql.Close();
-      sql.SQL().SetText("SELECT PROPIEDAD_ FROM VALOR_PROP WHERE PROPIEDAD_ = :PROPIEDAD_ AND VALOR = :VALOR WITH LOCK");
-      sql.ParamByName("PROPIEDAD_").SetAsString(valor->GetPropiedad()->Datos().Propiedad);
-      sql.ParamByName("VALOR").SetAsString(valor->Datos().Valor);
-      sql.ExecQuery();
-      while (!sql.Eof()) sql.Next();  // a row is locked as it is fetched
-      sql.Close();
-    });
+    clave.Datos() = {valor->GetPropiedad()->Datos().Propiedad, valor->Datos().Valor};
+    BloquearFila(TClaveValor::Declaracion(), clave, query);
   }
 }
 

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Codes as the database compares them: trailing blanks do not count.
+std::string SinBlancos(std::string codigo) {
+  codigo.erase(codigo.find_last_not_of(' ') + 1);
+  return codigo;
+}
+
 // The breakdown's stock row in `w`: added to its rows where it holds none, and
 // inserted where the table holds none either.
 void AsegurarFilaDesglose(TDesglose& desglose, const TAlmacen& w, const TMovimientoStock& m) {
@@ -24,6 +30,32 @@ void AsegurarFilaDesglose(TDesglose& desglose, const TAlmacen& w, const TMovimie
 
 }  // namespace
 
+void TFilasArtAlmacen::Preparar(TIBQuery& query, const std::string& sqlArticulos) {
+  query.Close();
+  query.SQL().SetText("SELECT L.ARTICULO_, AA.ALMACEN_ FROM (" + sqlArticulos +
+                      ") L LEFT OUTER JOIN ARTALMACEN AA ON AA.ARTICULO_ = L.ARTICULO_");
+}
+
+void TFilasArtAlmacen::Recorrer(TIBQuery& query) {
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    std::string articulo = SinBlancos(query.Fields(0).AsString());
+    if (!query.Fields(1).IsNull()) FFilas.emplace(articulo, SinBlancos(query.Fields(1).AsString()));
+    FArticulos.insert(std::move(articulo));
+  }
+  query.Close();
+}
+
+std::optional<bool> TFilasArtAlmacen::Existe(const std::string& articulo, const std::string& almacen) const {
+  std::string codigo = SinBlancos(articulo);
+  if (!FArticulos.contains(codigo)) return std::nullopt;
+  return FFilas.contains({std::move(codigo), SinBlancos(almacen)});
+}
+
+void TFilasArtAlmacen::Anotar(const std::string& articulo, const std::string& almacen) {
+  FFilas.emplace(SinBlancos(articulo), SinBlancos(almacen));
+}
+
 void PrepararAlmacenStock(TAlmacen& w, const TAlmacen& respaldo, TArticulo& articulo, const TMovimientoStock& m) {
   w.SetArticulo(nullptr);
   if (w.Datos().Almacen.empty()) w.Copiar(respaldo);
@@ -32,7 +64,12 @@ void PrepararAlmacenStock(TAlmacen& w, const TAlmacen& respaldo, TArticulo& arti
   if (!m.reservar) return;
   if (articulo.GetSubFamilia() != nullptr && articulo.GetFamilia() != nullptr)
     articulo.GetSubFamilia()->SetFamilia(articulo.GetFamilia());
-  if (!articulo.ExisteEnAlmacen(m.query, w.Datos().Almacen)) w.InsertarArtAlmacen(m.sql);
+  const std::string& codigo = articulo.Datos().Articulo;
+  const std::string& almacen = w.Datos().Almacen;
+  const std::optional<bool> sabido = m.filas != nullptr ? m.filas->Existe(codigo, almacen) : std::nullopt;
+  if (sabido ? *sabido : articulo.ExisteEnAlmacen(m.query, almacen)) return;
+  w.InsertarArtAlmacen(m.sql);
+  if (m.filas != nullptr) m.filas->Anotar(codigo, almacen);
 }
 
 void MoverLadoStock(TLineaAlmacen& linea, TAlmacen& w, const TAlmacen& respaldo, std::optional<double> articulo,

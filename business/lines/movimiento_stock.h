@@ -6,7 +6,11 @@
 // rows. Database errors reach the caller.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/db/ibx.h"
 
@@ -15,16 +19,42 @@ class TArticulo;
 class TDesglose;
 class TLineaAlmacen;
 
+// The ARTALMACEN rows of the articles a document's stored lines name, read once
+// for all its lines: of an article read, a warehouse is stored or not as the read
+// found it (and as the booking inserts it); any other article is looked up alone.
+class TFilasArtAlmacen {
+ public:
+  // `sqlArticulos` selects the ARTICULO_ codes of the document's stored lines
+  // with the parameters `enlazar` binds; one statement.
+  template <class F>
+  void Leer(TIBQuery& query, const std::string& sqlArticulos, F&& enlazar) {
+    Preparar(query, sqlArticulos);
+    enlazar(query);
+    Recorrer(query);
+  }
+  // Empty for an article not read.
+  std::optional<bool> Existe(const std::string& articulo, const std::string& almacen) const;
+  void Anotar(const std::string& articulo, const std::string& almacen);
+
+ private:
+  void Preparar(TIBQuery& query, const std::string& sqlArticulos);
+  void Recorrer(TIBQuery& query);
+
+  std::set<std::string, std::less<>> FArticulos;
+  std::set<std::pair<std::string, std::string>> FFilas;
+};
+
 struct TMovimientoStock {
   TIBSQL& sql;
   TIBQuery& query;  // the lookups
   bool reservar;    // booking, not undoing
+  TFilasArtAlmacen* filas = nullptr;  // the rows read for the whole document, if any
 };
 
 // Makes `w` the warehouse of the line's movement: a copy of `respaldo` when it
 // names none, the line's article as its owner and not synchronised; when booking,
 // the article's subfamily linked to its family and its ARTALMACEN row inserted
-// where it has none.
+// where it has none (known from `m.filas` where they hold the article).
 void PrepararAlmacenStock(TAlmacen& w, const TAlmacen& respaldo, TArticulo& articulo, const TMovimientoStock& m);
 
 // Through `w`: the article's own row by `articulo` when given, each component of

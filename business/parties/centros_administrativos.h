@@ -21,7 +21,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 
 struct TDatosUnidadAdministrativa {
   std::string Codigo;

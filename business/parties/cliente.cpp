@@ -5,7 +5,7 @@
 
 #include "business/core/ficheros.h"
 #include "business/parties/centros_administrativos.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/grupo_cliente.h"
 #include "business/parties/lectura_tercero.h"
@@ -14,7 +14,6 @@
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "business/parties/automovil.h"
 #include "business/treasury/banco.h"
-#include "business/ledger/cartera.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
@@ -230,9 +229,8 @@ TCliente::TCliente()
       FTablaDescuentos(std::make_unique<TTablaDescuentos>()),
       FTarjeta(std::make_unique<TTarjetaFidelizacion>()),
       FCentros(std::make_unique<TCentrosAdministrativos>()),
-      FCartera(std::make_unique<TCarteraCobros>()) {
+      FCartera(NuevaCartera(*this)) {
   Datos().TipoOper.clear();
-  FCartera->SetCliente(this);
   FTarjeta->SetTitular(this);
   CrearFicheros("FICHERO_CLIENTE");
   const auto numero = [this] { return TValorCampo(std::int64_t{Datos().Cliente}); };
@@ -261,7 +259,7 @@ void TCliente::TrasLimpiar() {
     o->Limpiar();
   FFormaPago->Datos().FormaPago = 0;
   try {
-    FCartera->Limpiar();
+    LimpiarCartera(*FCartera);
   } catch (const std::exception&) {
     // A ledger that cannot clear does not stop the customer's clearing.
   }

@@ -39,11 +39,12 @@
 #include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
+#include "business/parties/cartera_tercero.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
-#include "business/parties/municipio.h"
+#include "business/places/municipio.h"
 #include "business/parties/observacion_seguimiento.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 #include "business/parties/subcuenta.h"
 #include "platform/rtl/datetime.h"
 
@@ -275,7 +276,7 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   std::unique_ptr<TTablaDescuentos> FTablaDescuentos;
   std::unique_ptr<TTarjetaFidelizacion> FTarjeta;
   std::unique_ptr<TCentrosAdministrativos> FCentros;
-  std::unique_ptr<TCarteraCobros> FCartera;
+  std::unique_ptr<TCarteraCobros, TLiberarCartera> FCartera;
 
   TConjuntoDetalle<TObservacionSeguimiento> FObservaciones;
   TConjuntoDetalle<TDireccionEnvio> FDireccionesEnvio;

@@ -1,6 +1,6 @@
 #include "business/parties/contacto.h"
 
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 
 template <class T, class Propietario>
 TRegistro<T> TContacto::Declarar(TIdentidadObjeto identidad, std::string tabla, Propietario propietario) {

@@ -1,6 +1,6 @@
 #include "business/parties/direccion_envio.h"
 
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 
 const TRegistro<TDireccionEnvio>& TDireccionEnvio::Declaracion() {
   using D = TDatosDireccionEnvio;

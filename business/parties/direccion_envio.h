@@ -12,8 +12,8 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/municipio.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/municipio.h"
+#include "business/places/provincia_pais.h"
 
 class TCliente;
 

@@ -1,6 +1,6 @@
 #include "business/parties/forma_envio.h"
 
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 
 const TRegistro<TFormaEnvio>& TFormaEnvio::Declaracion() {
   using D = TDatosFormaEnvio;

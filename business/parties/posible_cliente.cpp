@@ -1,7 +1,7 @@
 #include "business/parties/posible_cliente.h"
 
 #include "business/parties/cliente.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/lectura_tercero.h"
 #include "business/users/vendedor.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 #include "business/parties/referencia_cliente.h"
 #include "platform/rtl/datetime.h"
 

@@ -1,7 +1,7 @@
 #include "business/parties/posible_proveedor.h"
 
 #include "business/core/consulta.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/proveedor.h"
 #include "business/users/vendedor.h"

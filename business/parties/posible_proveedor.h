@@ -15,7 +15,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 #include "platform/rtl/datetime.h"
 
 class TProveedor;

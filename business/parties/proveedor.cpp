@@ -5,12 +5,11 @@
 #include <stdexcept>
 
 #include "business/core/ficheros.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 #include "business/parties/columnas_tercero.h"
 #include "business/parties/lectura_tercero.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/treasury/banco.h"
-#include "business/ledger/cartera.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
@@ -103,13 +102,12 @@ TProveedor::TProveedor()
       FCuentaBancaria(std::make_unique<TCuentaBancaria>(FBanco.get())),
       FBancoPago(std::make_unique<TBanco>()),
       FCuentaPago(std::make_unique<TCuentaBancaria>(FBancoPago.get())),
-      FCartera(std::make_unique<TCarteraPagos>()),
+      FCartera(NuevaCartera(*this)),
       FVendedor(std::make_unique<TVendedor>()) {
   TDatosProveedor& d = Datos();
   d.TipoIva = 0;
   d.TipoOper.clear();
   d.Activo = d.Cee = '\0';
-  FCartera->SetProveedor(this);
   CrearFicheros("FICHERO_PROVEEDOR");
 }
 
@@ -127,8 +125,9 @@ void TProveedor::TrasLimpiar() {
   FFormaPago->Limpiar();
   FFormaPago->Datos().FormaPago = 0;
   for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FVendedor.get(), FCuentaBancaria.get(), FBanco.get(),
-                                                                  FCuentaPago.get(), FBancoPago.get(), FCartera.get()})
+                                                                  FCuentaPago.get(), FBancoPago.get()})
     o->Limpiar();
+  LimpiarCartera(*FCartera);
   LimpiarContactos();
 }
 

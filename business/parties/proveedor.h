@@ -30,9 +30,10 @@
 
 #include "business/core/objeto_declarado.h"
 #include "business/core/conjunto_detalle.h"
+#include "business/parties/cartera_tercero.h"
 #include "business/parties/contacto.h"
-#include "business/parties/municipio.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/municipio.h"
+#include "business/places/provincia_pais.h"
 #include "platform/rtl/datetime.h"
 
 class TBanco;
@@ -166,7 +167,7 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   std::unique_ptr<TCuentaBancaria> FCuentaBancaria;
   std::unique_ptr<TBanco> FBancoPago;
   std::unique_ptr<TCuentaBancaria> FCuentaPago;
-  std::unique_ptr<TCarteraPagos> FCartera;
+  std::unique_ptr<TCarteraPagos, TLiberarCartera> FCartera;
   std::unique_ptr<TVendedor> FVendedor;
   TConjuntoDetalle<TContactoProveedor> FContactos;
 };

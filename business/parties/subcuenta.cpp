@@ -1,7 +1,7 @@
 #include "business/parties/subcuenta.h"
 
 #include "business/parties/cliente.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 
 const TRegistro<TSubcuenta>& TSubcuenta::Declaracion() {
   using D = TDatosSubcuenta;

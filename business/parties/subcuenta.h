@@ -17,8 +17,8 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/municipio.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/municipio.h"
+#include "business/places/provincia_pais.h"
 #include "business/parties/referencia_cliente.h"
 #include "business/parties/ruta.h"
 

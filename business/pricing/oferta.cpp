@@ -7,7 +7,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/marca.h"
 #include "business/catalogue/subfamilia.h"
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 #include "platform/rtl/clock.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 namespace {
 

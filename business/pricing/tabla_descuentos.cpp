@@ -1,6 +1,6 @@
 #include "business/pricing/tabla_descuentos.h"
 
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 TTablaDescuentos::TTablaDescuentos() { Datos().NumLin = -1; }
 

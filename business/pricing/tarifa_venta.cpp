@@ -1,6 +1,6 @@
 #include "business/pricing/tarifa_venta.h"
 
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
   if (FTarifa != nullptr) Datos().Tarifa = FTarifa->Datos().Tarifa;

@@ -4,7 +4,7 @@
 
 #include "business/core/consulta.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 const TRegistro<TTarjetaFidelizacion>& TTarjetaFidelizacion::Declaracion() {
   using D = TDatosTarjetaFidelizacion;

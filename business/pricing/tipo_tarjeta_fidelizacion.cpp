@@ -1,6 +1,6 @@
 #include "business/pricing/tipo_tarjeta_fidelizacion.h"
 
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "business/treasury/banco.h"
 
 #include "business/core/consulta.h"
-#include "business/parties/columnas_direccion.h"
+#include "business/places/columnas_direccion.h"
 
 const TRegistro<TBanco>& TBanco::Declaracion() {
   using D = TDatosBanco;

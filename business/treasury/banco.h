@@ -18,7 +18,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
-#include "business/parties/provincia_pais.h"
+#include "business/places/provincia_pais.h"
 #include "business/treasury/cuenta_bancaria.h"
 
 struct TDatosBanco {

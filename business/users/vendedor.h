@@ -13,9 +13,9 @@
 
 #include "business/catalogue/magnitud.h"
 #include "business/core/objeto_declarado.h"
-#include "business/parties/pais.h"
-#include "business/parties/provincia.h"
-#include "business/pricing/tabla_comision.h"
+#include "business/places/pais.h"
+#include "business/places/provincia.h"
+#include "business/users/tabla_comision.h"
 #include "business/users/departamento.h"
 #include "business/users/usuario.h"
 #include "business/users/vendedor_activo.h"

@@ -125,7 +125,7 @@ class TTipos : public TPortadorDatos {
                               .FechaHora("FECHAHORA", &D::FechaHora).Json("fechahora", T::FechaHora)
                               .Fecha("FECHA", &D::Fecha).Json("fecha", T::Fecha)
                               .Hora("HORA", &D::Hora).Json("hora", T::Hora)
-                              .Texto("NOMBRE", &D::Nombre).Json("nombre", T::Texto).Entrada("nombre_cliente").Requerida();
+                              .Texto("NOMBRE", &D::Nombre).Json("nombre", T::Texto).Entrada("nombre_cliente");
     return d;
   }
   TDatosTipos& Datos() { return FDatos; }
@@ -145,8 +145,15 @@ const TFormatoJSON& UnaClave() {
   return f;
 }
 
+// The declaration's format, its incoming name required.
+TFormatoJSON FormatoTipos() {
+  TFormatoJSON f = TFormatoJSON::De(TTipos::Declaracion());
+  f.Requeridas({"nombre"});
+  return f;
+}
+
 TEST(RegistroJSON, EveryKindGoesOutAndComesBackAsItWas) {
-  const TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  const TFormatoJSON formato = FormatoTipos();
   const TDateTime momento = EncodeDate(2023, 3, 15) + EncodeTime(17, 45, 9, 0);
   const TDatosTipos casos[] = {
       {"Ñandú \"x\"", -12.125, 42, -7, "pw", momento, EncodeDate(2023, 3, 15), EncodeTime(8, 5, 0, 0), "Ana"},
@@ -190,7 +197,7 @@ TEST(RegistroJSON, EveryKindGoesOutAndComesBackAsItWas) {
 }
 
 TEST(RegistroJSON, IncomingKeysAreReadOnlyWhereTheClientsSendThemAndAWrongRecordChangesNothing) {
-  const TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  const TFormatoJSON formato = FormatoTipos();
   TTipos t;
   formato.AObjeto(json{{"nombre", "leída"}, {"nombre_cliente", "enviada"}}, t);
   EXPECT_EQ(t.Datos().Nombre, "enviada") << "only the incoming key is read";
@@ -308,7 +315,7 @@ TEST(RegistroJSON, AKeyTableTakesDeclaredKeysInItsOrderAndLeavesTheOthersToTheCa
 }
 
 TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
-  TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  TFormatoJSON formato = FormatoTipos();
   std::string leido;
   formato.Propia(
       "estado", [](const TPortadorDatos&) { return json("abierto"); },
@@ -323,7 +330,7 @@ TEST(RegistroJSON, AMappersOwnKeysSitWhereTheClientsSeeThem) {
 // A mapper's own reading of a declared key, values of the wrong shape refused by
 // name, and a record that is no object refused for the key it lacks.
 TEST(RegistroJSON, AMappersReaderTakesADeclaredKeysTextAndWrongShapesAreRefusedByName) {
-  TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+  TFormatoJSON formato = FormatoTipos();
   formato.Convertir("texto", [](const std::string& t) -> TValorCampo { return t.substr(0, 3); })
       .Convertir("hora", [](const std::string& t) -> TValorCampo {
         TDateTime hora = 0;
@@ -411,7 +418,7 @@ TEST(RegistroJSON, EachReadingTakesAndRefusesValuesAsItsClientsWereAnswered) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.valores.dump() + " read " + std::to_string(static_cast<int>(c.lectura)));
-    TFormatoJSON formato = TFormatoJSON::De(TTipos::Declaracion());
+    TFormatoJSON formato = FormatoTipos();
     formato.Lectura(c.lectura);
     json entrada = c.valores;
     entrada["nombre_cliente"] = "n";

@@ -15,8 +15,8 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/core/ficheros.h"
 #include "business/parties/proveedor.h"
-#include "business/pos/impresora.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/impresora.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "business/pricing/tasa.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
 

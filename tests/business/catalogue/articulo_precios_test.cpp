@@ -10,7 +10,7 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/subfamilia.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "business/pricing/oferta_dto.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
 

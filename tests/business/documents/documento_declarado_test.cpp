@@ -273,7 +273,11 @@ TEST_F(DocumentoDeclaradoTest, ADocumentReadOnlyInPartLoadsMarkedAndIsNeverWritt
 
 TEST_F(DocumentoDeclaradoTest, NumberZeroTakesTheFirstFreeNumberAndAnOwnNumberIsKept) {
   Exec("UPDATE SERIE SET SIGORDENREPARACION = 3 WHERE SERIE_ = " + std::to_string(kSerie));
-  for (int usado : {3, 4, 6}) Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, 77, " + std::to_string(usado) + ")");
+  // The numbers are searched in the kind's own table, among the rows of its
+  // series and type: another type's and another kind's do not count.
+  for (int usado : {3, 4, 6}) Exec("INSERT INTO PRUEBA_DOC (TIPO_, SERIE_, NUMERO_) VALUES (24, 77, " + std::to_string(usado) + ")");
+  Exec("INSERT INTO PRUEBA_DOC (TIPO_, SERIE_, NUMERO_) VALUES (25, 77, 5)");
+  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, 77, 5)");
   TDocumentoMuestra nuevo;
   Nueva(nuevo, 0, {"A"});
   nuevo.Guardar(Sql());

@@ -3,6 +3,7 @@
 // connections booking at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -176,6 +177,50 @@ TEST_F(PartesAlmacenStockTest, AStateAlreadyStoredBooksNothing) {
   EXPECT_EQ(StockGuardado(), (TFilas{{"SIMPLE", "01", "0", "7"}}));
 }
 
+// A transfer's booking reads once for all its lines which warehouse rows their
+// articles have and writes per line its two stock rows alone: a row an article
+// lacks is inserted once, and the transfer, whose lines the booking leaves as
+// stored, is not written again.
+TEST_F(PartesAlmacenStockTest, ATransferBooksWithTheStatementsItsRowsNeed) {
+  Exec(Art("SIMPLE", "01", 100));
+  Exec(Art("SIMPLE", "02", 0));
+  Exec(Art("CAJA12", "01", 1000));
+  const auto lineasGuardadas = [] {
+    return Filas("SELECT 'S', NUM_LIN, ARTICULO_, ALMACEN_, CANTIDAD, IMPORTETOTAL, HORA FROM LINEASALIDA UNION ALL "
+                 "SELECT 'E', NUM_LIN, ARTICULO_, ALMACEN_, CANTIDAD, IMPORTETOTAL, HORA FROM LINEAENTRADA "
+                 "ORDER BY 1, 2");
+  };
+  // Per transfer: its STOCK switched, the warehouse rows read, CAJA12's row in
+  // 02 inserted (with two lines or more); per line: its two stock rows.
+  const struct {
+    int lineas;
+    std::uint64_t sentencias;
+  } casos[] = {{1, 2 + 2}, {50, 3 + 2 * 50}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lineas);
+    TAmbitoPuntoGuardado caso(db_->Transaction());
+    auto p = Parte<TParteTransferencia>();
+    for (int i = 0; i < c.lineas; ++i)
+      AgregarLinea(*p, i % 2 == 0 ? TLineaCliente{"SIMPLE", 0, 1} : TLineaCliente{"CAJA12", 0, 1, {}, 0, true, 12});
+    p->CalcularTotales(Query());
+    ASSERT_EQ(p->Insertar(Sql()), 1);
+    const TFilas lineas = lineasGuardadas();
+    const std::uint64_t antes = SentenciasEjecutadas();
+    p->ActualizarStock(Sql());
+    EXPECT_EQ(SentenciasEjecutadas() - antes, c.sentencias);
+    EXPECT_EQ(EstadoGuardado(*p), "S");
+    EXPECT_EQ(lineasGuardadas(), lineas);
+    const int simples = (c.lineas + 1) / 2, cajas = c.lineas / 2;
+    TFilas stock = {{"SIMPLE", "01", "0", std::to_string(100 - simples)}, {"SIMPLE", "02", "0", std::to_string(simples)}};
+    if (cajas > 0)
+      stock = {{"CAJA12", "01", "0", std::to_string(1000 - 12 * cajas)}, {"CAJA12", "02", "0", std::to_string(12 * cajas)},
+               stock[0], stock[1]};
+    else
+      stock.insert(stock.begin(), std::vector<std::string>{"CAJA12", "01", "0", "1000"});
+    EXPECT_EQ(StockGuardado(), stock);
+  }
+}
+
 TEST_F(PartesAlmacenStockTest, FailuresReachTheCallerAndTheRollbackLeavesEverything) {
   Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('RX', 'Rechaza desgloses')");
   Exec(Art("SIMPLE", "01", 10));
@@ -199,6 +244,8 @@ TEST_F(PartesAlmacenStockTest, FailuresReachTheCallerAndTheRollbackLeavesEveryth
   ASSERT_EQ(traspaso->Insertar(Sql()), 1);
   auto cargado = Clave(*traspaso);
   ASSERT_EQ(cargado->Bloquear(Query()), 1);
+  // The booking gives the line the header's origin, so the transfer is rewritten.
+  cargado->Lineas().GetItem(0).GetAlmacenOrigen().Datos().Almacen.clear();
   cargado->Lineas().GetItem(0).Datos().Comentario = std::string(300, 'x');
 
   const TFilas antes = guardado();

@@ -6,7 +6,7 @@
 
 #include "business/catalogue/bono.h"
 #include "business/catalogue/combinado.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/lines/lineas_tpv_test.h"
 

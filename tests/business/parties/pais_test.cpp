@@ -1,11 +1,11 @@
 // Countries and provinces against the demo company: the country's walk over its
 // provinces, the province's lookup through its community, and the defaults that
 // unknown codes leave.
-#include "business/parties/pais.h"
+#include "business/places/pais.h"
 
 #include <gtest/gtest.h>
 
-#include "business/parties/provincia.h"
+#include "business/places/provincia.h"
 #include "tests/business/empresa_test.h"
 
 namespace {

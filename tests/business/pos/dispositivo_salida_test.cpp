@@ -3,7 +3,7 @@
 // code, the lookup, the owned article list and the article's copies of its
 // devices. Run under AddressSanitizer, the list and copy cases show that every
 // article and device is freed exactly once.
-#include "business/pos/dispositivo_salida.h"
+#include "business/catalogue/dispositivo_salida.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
-#include "business/pos/impresora.h"
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/impresora.h"
+#include "business/catalogue/monitor_cocina.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/pos/dispositivos_test.h"
 

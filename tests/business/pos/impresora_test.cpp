@@ -1,7 +1,7 @@
 // Point-of-sale printers against a company database: every column written and read
 // back, the stored forms of the flags and the salon, rows the ERP may hold (NULLs,
 // flags other than 1), and what Limpiar and Copiar keep.
-#include "business/pos/impresora.h"
+#include "business/catalogue/impresora.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Kitchen monitors against a company database: every column written and read back,
 // the readings that fall back to defaults (hours, fonts without a name), the salon
 // stored as NULL, and what Limpiar and Copiar keep.
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/monitor_cocina.h"
 
 #include <gtest/gtest.h>
 

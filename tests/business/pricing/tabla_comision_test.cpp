@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "business/pricing/tabla_comision.h"
+#include "business/users/tabla_comision.h"
 #include "tests/business/pricing/base_datos_precios.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "business/core/declaracion.h"
-#include "business/parties/municipio.h"
+#include "business/places/municipio.h"
 
 namespace columnas_direccion {
 

@@ -1,4 +1,4 @@
-#include "business/pos/monitor_cocina.h"
+#include "business/catalogue/monitor_cocina.h"
 
 namespace {
 

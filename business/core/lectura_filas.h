@@ -1,4 +1,4 @@
-// Small reading patterns the pricing classes share.
+// Small reading patterns the business classes share.
 #pragma once
 
 #include <cstdint>

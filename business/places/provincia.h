@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "business/core/objeto_declarado.h"
-#include "business/parties/municipio.h"
-#include "business/parties/pais.h"
+#include "business/places/municipio.h"
+#include "business/places/pais.h"
 
 struct TDatosProvincia {
   std::int32_t Provincia = 0;

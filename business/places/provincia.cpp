@@ -1,4 +1,4 @@
-#include "business/parties/provincia.h"
+#include "business/places/provincia.h"
 
 const TRegistro<TProvincia>& TProvincia::Declaracion() {
   using D = TDatosProvincia;

@@ -1,4 +1,4 @@
-#include "business/pos/dispositivo_salida.h"
+#include "business/catalogue/dispositivo_salida.h"
 
 #include "business/catalogue/articulo_con_objetos.h"
 

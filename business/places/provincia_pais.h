@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "business/parties/pais.h"
-#include "business/parties/provincia.h"
+#include "business/places/pais.h"
+#include "business/places/provincia.h"
 
 // The keys the province's and the country's Consultar bind
 // (ConsultarDistintos).

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "business/core/objeto_declarado.h"
-#include "business/pos/dispositivo_salida.h"
+#include "business/catalogue/dispositivo_salida.h"
 #include "platform/rtl/font.h"
 
 // The display modes, indexed by MODO.

@@ -1,4 +1,4 @@
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 #include <stdexcept>
 

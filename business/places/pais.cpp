@@ -1,6 +1,6 @@
-#include "business/parties/pais.h"
+#include "business/places/pais.h"
 
-#include "business/parties/provincia.h"
+#include "business/places/provincia.h"
 
 const TRegistro<TPais>& TPais::Declaracion() {
   using D = TDatosPais;

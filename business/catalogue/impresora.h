@@ -11,7 +11,7 @@
 #include <string>
 
 #include "business/core/objeto_declarado.h"
-#include "business/pos/dispositivo_salida.h"
+#include "business/catalogue/dispositivo_salida.h"
 
 // The printer's texts, indexes of TDatosImpresora::Textos in the order of
 // ColumnasTextoImpresora.

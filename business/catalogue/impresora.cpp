@@ -1,4 +1,4 @@
-#include "business/pos/impresora.h"
+#include "business/catalogue/impresora.h"
 
 const TRegistro<TImpresora>& TImpresora::Declaracion() {
   using D = TDatosImpresora;

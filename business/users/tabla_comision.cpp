@@ -1,8 +1,8 @@
-#include "business/pricing/tabla_comision.h"
+#include "business/users/tabla_comision.h"
 
 #include <stdexcept>
 
-#include "business/pricing/lectura_filas.h"
+#include "business/core/lectura_filas.h"
 
 
 namespace {
