@@ -74,7 +74,7 @@ void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
 }
 
 int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero) {
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   query.Close();
   query.SQL().SetText("SELECT CLIENTE_ FROM CLIENTE WHERE CLIENTE_ = :CLIENTE_ WITH LOCK");
   query.ParamByName("CLIENTE_").SetAsInteger(numero);
