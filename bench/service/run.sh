@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Logins and seller lists over HTTP beside their SQL alone (service_bench.cpp),
-# run by hand as root: BENCH_REPEAT runs (3) of every cell at 1, 16 and 64
-# clients, and per cell min/median/max of the rates and of the ratio of each
-# run's HTTP rate to its SQL rate, with the load average. It builds into
+# Logins and seller lists over HTTP beside their own statements replayed alone
+# (service_bench.cpp), run by hand as root: BENCH_REPEAT runs (3) of every cell
+# at 1, 16 and 64 clients, and per cell min/median/max of the rates and of the
+# ratio of each run's HTTP rate to its replay's rate, with the load average. It builds into
 # build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
 # uses the local Firebird as the test command does.
 set -euo pipefail
