@@ -75,13 +75,12 @@ TConsulta ConsultaPorClaves(std::string_view cabeza, std::string_view conector,
 }
 
 void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TReferenciaFactura>& claves) {
-  TTavenorSessionData& s = c.Sesion();
   // Each slice's rows loaded as one page; a row of another kind is loaded as a
   // note too (the page's statements are as many) and answers {}.
   const auto leer = [&](const TConsulta& consulta) {
-    CargarDocumentosPorTramos<TAlbaranVenta>(s.IBQuery, consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& tramo) {
+    CargarDocumentosPorTramos<TAlbaranVenta>(c.Consulta(), consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& tramo) {
       for (const std::unique_ptr<TAlbaranVenta>& albaran : tramo)
-        lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, s.IBQueryAux)
+        lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, c.ConsultaAux())
                                                                         : nlohmann::ordered_json::object());
     }, kDocumentosPorTramo);
   };

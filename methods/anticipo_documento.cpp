@@ -104,9 +104,8 @@ template <class TDoc>
 void ResponderAnticipo(TLlamada& c, TListaJSON& lista, const TClaseAnticipo& clase, TDoc& documento,
                        TVtoAnticipoCobro& anticipo, const std::string& ref) {
   try {
-    TTavenorSessionData& s = c.Sesion();
-    TAmbitoTransaccion transaccion(s.IBTransaction);
-    anticipo.CargarMovimientos(s.IBQuery);
+    TAmbitoTransaccion transaccion(c.Transaccion());
+    anticipo.CargarMovimientos(c.Consulta());
     TMovimientoCartera& recibo = anticipo.Movimientos().GetItem(1);
     recibo.Datos().SubTipo = 'A';
     Json registro = VencimientoToJSON(recibo);
@@ -132,18 +131,17 @@ void ResponderAnticipo(TLlamada& c, TListaJSON& lista, const TClaseAnticipo& cla
 template <class TDoc>
 void Guardar(TLlamada& c, TListaJSON& lista, const Json& json, const TClaseAnticipo& clase, std::int32_t serie,
              std::int32_t numero) {
-  TTavenorSessionData& s = c.Sesion();
   auto documento = std::make_shared<TDoc>();
   documento->GetSerie().Datos().Serie = serie;
   documento->Datos().Numero = numero;
   const std::string ref = std::to_string(serie) + "/" + std::to_string(numero);
-  if (documento->Bloquear(s.IBQuery) == 0)
+  if (documento->Bloquear(c.Consulta()) == 0)
     throw std::runtime_error(clase.nombre + ref + " no existe en Holvane ERP. No se puede añadir anticipo.");
   documento->ExigirLecturaCompleta();
   if (const std::string rechazo = Rechazo(*documento, ref); !rechazo.empty()) throw std::runtime_error(rechazo);
 
   auto anticipo = std::make_unique<TVtoAnticipoCobro>();
-  JSONToVtoAnticipoCobro(json, *anticipo, s.IBQuery);
+  JSONToVtoAnticipoCobro(json, *anticipo, c.Consulta());
   const std::string fecha = FormatDateTime("dd/mm/yyyy", anticipo->Datos().Fecha);
   for (const auto& previo : documento->Anticipos()) {
     if (FormatDateTime("dd/mm/yyyy", previo->Datos().Fecha) == fecha &&
@@ -162,8 +160,8 @@ void Guardar(TLlamada& c, TListaJSON& lista, const Json& json, const TClaseAntic
   if (anticipado > total)
     throw std::runtime_error(clase.mayor + ref + " con un anticipo mayor que el importe del documento.");
   if (clase.cobradoAlCompletar && anticipado == total) d.Cobrado = true;
-  documento->InsertarAnticipo(s.IBSQL, nuevo);
-  documento->ModificarParcial(s.IBSQL, TEscrituraParcial::Anticipo);
+  documento->InsertarAnticipo(c.Sentencia(), nuevo);
+  documento->ModificarParcial(c.Sentencia(), TEscrituraParcial::Anticipo);
   c.TrasConfirmar([&c, &lista, &clase, documento, &nuevo, ref] {
     ResponderAnticipo(c, lista, clase, *documento, nuevo, ref);
   });

@@ -69,14 +69,14 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
 }
 
 void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"fecha", FormatDateTime("dd/mm/yyyy hh:nn:ss", filas.FieldByName("FECHA").AsDateTime())}});
   filas.Close();
 }
 
-TIBQuery& QueryDia(const TLlamada& c) { return c.Sesion().IBQuery; }
+TIBQuery& QueryDia(const TLlamada& c) { return c.Consulta(); }
 
 void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia,
                    const char* exportados) {

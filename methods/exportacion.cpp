@@ -49,7 +49,7 @@ void LogContados(const TLlamada& c, std::size_t elementos, const std::string& un
 
 void Exportar(TLlamada& c, const TConsulta& consulta, const TFormatoJSON& formato, TListaJSON& lista,
               const nlohmann::ordered_json* deLlamada) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back(deLlamada != nullptr ? formato.DeFila(filas, *deLlamada) : formato.DeFila(filas));

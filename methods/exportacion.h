@@ -63,7 +63,7 @@ void LogPagina(const TLlamada& c, const TPagina& pagina, std::size_t elementos, 
 void LogContados(const TLlamada& c, std::size_t elementos, const std::string& uno, const std::string& varios,
                  const std::string& resto);
 
-// Runs `consulta` forward-only on the session's IBSQL and appends one object per
+// Runs `consulta` forward-only on the call's statement (TLlamada::Sentencia) and appends one object per
 // row, mapped by `formato` (with `deLlamada` for its keys without column). A
 // failure leaves in `lista` the objects appended before it.
 void Exportar(TLlamada& c, const TConsulta& consulta, const TFormatoJSON& formato, TListaJSON& lista,

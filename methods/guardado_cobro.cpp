@@ -63,7 +63,7 @@ bool AdmitirCobro(TLlamada& c, TListaJSON& lista, const TMvtoCarteraCobro& nuevo
   const bool cobrado = vto.GetCobrado() == 'S';
   bool existe = false;
   try {
-    existe = ExisteIgual(c.Sesion().IBSQL, nuevo, vto);
+    existe = ExisteIgual(c.Sentencia(), nuevo, vto);
   } catch (const std::exception& e) {
     c.Log(TNivelLog::Sincronizacion, std::string("Error comprobando posible duplicado. ") + e.what());
   }
@@ -106,7 +106,6 @@ void CopiarContrapartida(TMvtoCarteraCobro& movimiento, TIBQuery& query) {
 // after the customer's row is locked, so that collections for one customer are
 // serialised and the totals count every committed movement.
 void GuardarCobro(TLlamada& c, TListaJSON& lista, const Json& json) {
-  TTavenorSessionData& s = c.Sesion();
   const std::int32_t numeroCliente = claves_json::EnteroDe(json, "cliente_");
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numeroCliente) == 0) {
@@ -116,11 +115,11 @@ void GuardarCobro(TLlamada& c, TListaJSON& lista, const Json& json) {
   }
   TCarteraCobros cartera;
   cartera.SetCliente(&cliente);
-  cartera.CargarMovimientosFacturas(s.IBQuery, false);
+  cartera.CargarMovimientosFacturas(c.Consulta(), false);
 
   TVencimientoCobro vto;
   vto.SetVencimiento(claves_json::EnteroDe(json, "vencimiento_"));
-  if (vto.Consultar(s.IBQuery) < 1) return Rechazar(c, "No existe el vencimiento a cobrar");
+  if (vto.Consultar(c.Consulta()) < 1) return Rechazar(c, "No existe el vencimiento a cobrar");
   if (vto.GetCliente().Datos().Cliente != numeroCliente)
     return Rechazar(c, "El vencimiento " + std::to_string(vto.GetVencimiento()) + " no es del cliente " +
                            std::to_string(numeroCliente) + ".");
@@ -128,32 +127,32 @@ void GuardarCobro(TLlamada& c, TListaJSON& lista, const Json& json) {
   aCobrar.SetVencimiento(&vto);
   const std::int32_t numeroACobrar = claves_json::EnteroDe(json, "numero_acobrar");
   aCobrar.Datos().Numero = static_cast<std::uint16_t>(numeroACobrar);
-  if (numeroACobrar < 1 || numeroACobrar > 0xFFFF || aCobrar.Consultar(s.IBQuery) == 0)
+  if (numeroACobrar < 1 || numeroACobrar > 0xFFFF || aCobrar.Consultar(c.Consulta()) == 0)
     return Rechazar(c, "No existe el movimiento a cobrar");
 
   TMvtoCarteraCobro nuevo;
   nuevo.SetVencimiento(&vto);
   JSONToMvtoCarteraCobro(json, nuevo);
   if (!AdmitirCobro(c, lista, nuevo, vto)) return;
-  CopiarContrapartida(nuevo, s.IBQuery);
+  CopiarContrapartida(nuevo, c.Consulta());
 
-  nuevo.Datos().Numero = static_cast<std::uint16_t>(nuevo.NuevoNumero(s.IBQuery));
-  nuevo.Insertar(s.IBSQL);
-  if (vto.EstaSaldado(s.IBQuery)) {
+  nuevo.Datos().Numero = static_cast<std::uint16_t>(nuevo.NuevoNumero(c.Consulta()));
+  nuevo.Insertar(c.Sentencia());
+  if (vto.EstaSaldado(c.Consulta())) {
     vto.SetCobrado('S');
-    vto.GuardarCobrado(s.IBSQL);
+    vto.GuardarCobrado(c.Sentencia());
   }
   // The ledger was read before the insert: the new movement is added once.
   const double debe = cartera.TotalDebe() + nuevo.Datos().Debe;
   const double haber = cartera.TotalHaber() + nuevo.Datos().Haber;
-  cliente.ActualizarDebeHaber(s.IBSQL, debe, haber);
+  cliente.ActualizarDebeHaber(c.Sentencia(), debe, haber);
   cliente.Datos().Saldo = debe - haber;
-  cliente.ActualizarSaldo(s.IBSQL);
+  cliente.ActualizarSaldo(c.Sentencia());
 
   // After the commit: the instalment's movements as the answer, then the lines.
   const std::int32_t numeroVto = vto.GetVencimiento();
   c.TrasConfirmar([&c, &lista, numeroVto] {
-    TAmbitoTransaccion transaccion(c.Sesion().IBTransaction);
+    TAmbitoTransaccion transaccion(c.Transaccion());
     c.SetError("");
     MovimientosVencimientoJSON(c, lista, numeroVto);
     transaccion.Confirmar();

@@ -46,7 +46,7 @@ std::optional<std::string> Comprobar(TAlbaranVenta& documento, TIBQuery& query, 
 // date-time and total; a failing look-up is logged and counts as none.
 std::optional<std::int32_t> CopiaGuardada(TLlamada& c, const TAlbaranVenta& documento) {
   try {
-    const std::vector<std::int32_t> copias = CopiasGuardadas(c.Sesion().IBSQL, documento);
+    const std::vector<std::int32_t> copias = CopiasGuardadas(c.Sentencia(), documento);
     if (copias.empty()) return std::nullopt;
     return copias.front();
   } catch (const std::exception& e) {
@@ -69,7 +69,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
 
   const std::string cliente = std::to_string(documento->NumeroCliente());
   bool delCliente = false;
-  if (const std::optional<std::string> fallo = Comprobar(*documento, s.IBQuery, delCliente)) {
+  if (const std::optional<std::string> fallo = Comprobar(*documento, c.Consulta(), delCliente)) {
     const std::string mensaje = t.importar + *fallo;
     c.SetError(mensaje);
     c.Log(TNivelLog::Excepcion, delCliente ? t.noGuardado + mensaje : t.delCliente + cliente + " no guardado: " + mensaje);
@@ -78,7 +78,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
   const std::string serie = std::to_string(documento->GetSerie().Datos().Serie);
   // The series stays locked from the twin look-up to the numbering: a resend saved
   // meanwhile by another call is either seen or refuses this one.
-  if (guardado.buscaCopia) BloquearSerie(documento->GetSerie(), s.IBQuery);
+  if (guardado.buscaCopia) BloquearSerie(documento->GetSerie(), c.Consulta());
   if (const std::optional<std::int32_t> copia =
           guardado.buscaCopia ? CopiaGuardada(c, *documento) : std::nullopt) {
     documento->Datos().Numero = numero.valor = *copia;
@@ -90,7 +90,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
     if (!guardado.insertar(*documento)) return;
   } else {
     documento->Datos().Numero = 0;
-    documento->Insertar(s.IBSQL);
+    documento->Insertar(c.Sentencia());
   }
   if (guardado.seguimiento) guardado.seguimiento(*documento);
   numero.valor = documento->Datos().Numero;

@@ -35,7 +35,7 @@ struct TGuardadoVenta {
   const TTextosGuardado& textos;
   // Whether the object carries "crear_tarifas" (a Boolean text, required).
   bool leeTarifas = true;
-  // Fills the document from the object (on IBQuery and IBSQLAux).
+  // Fills the document from the object (on the call's query and auxiliary statement).
   std::function<void(TAlbaranVenta&)> rellenar{};
   // Whether an identical stored copy answers the save in its place.
   bool buscaCopia = true;

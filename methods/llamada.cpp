@@ -16,6 +16,14 @@ TTavenorSessionData& TLlamada::Sesion() const {
   return *FSesion;
 }
 
+TIBDatabase& TLlamada::BaseDatos() const { return Sesion().AlmacenDB; }
+TIBTransaction& TLlamada::Transaccion() const { return Sesion().IBTransaction; }
+TIBSQL& TLlamada::Sentencia() const { return Sesion().IBSQL; }
+TIBQuery& TLlamada::Consulta() const { return Sesion().IBQuery; }
+TIBTransaction& TLlamada::TransaccionAux() const { return Sesion().IBTransactionAux; }
+TIBSQL& TLlamada::SentenciaAux() const { return Sesion().IBSQLAux; }
+TIBQuery& TLlamada::ConsultaAux() const { return Sesion().IBQueryAux; }
+
 const std::string& TLlamada::Usuario() const {
   static const std::string kVacio;
   if (FIdentidadFija) return FUsuarioLog;

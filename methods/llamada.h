@@ -12,6 +12,10 @@
 #include "platform/rtl/log.h"
 
 class RemoteSession;
+class TIBDatabase;
+class TIBQuery;
+class TIBSQL;
+class TIBTransaction;
 class TTavenorServerData;
 class TTavenorSessionData;
 
@@ -32,6 +36,19 @@ class TLlamada {
   RemoteSession& SesionRemota() const;
   // The call's session object; std::logic_error for a method without one.
   TTavenorSessionData& Sesion() const;
+
+  // The database objects of the call's company database (the session's; the same
+  // std::logic_error without one): the main transaction, a statement and a query
+  // on it, and a statement and a query on the auxiliary transaction (a list open
+  // on the main one while objects load on the other). A method reaches the
+  // database through these only.
+  TIBDatabase& BaseDatos() const;
+  TIBTransaction& Transaccion() const;
+  TIBSQL& Sentencia() const;
+  TIBQuery& Consulta() const;
+  TIBTransaction& TransaccionAux() const;
+  TIBSQL& SentenciaAux() const;
+  TIBQuery& ConsultaAux() const;
 
   // The user and database of the log lines: the session's, empty without one,
   // unless the method's registration names them (FijarIdentidadLog).

@@ -67,12 +67,12 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   bool cuerpoTerminado = false;  // what fails after it is the commit
   const auto ejecutar = [&] {
     std::optional<TAmbitoTransaccion> auxiliar;
-    if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(sesion->IBTransactionAux);
+    if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(llamada.TransaccionAux());
     if (marco.acceso != TAcceso::Escritura) {
       cuerpo(llamada);
       cuerpoTerminado = true;
     } else {
-      TAmbitoTransaccion transaccion(sesion->IBTransaction);
+      TAmbitoTransaccion transaccion(llamada.Transaccion());
       {
         // What the save builds is held to the request memory (a document of
         // thousands of lines is refused before the service is at risk).

@@ -25,7 +25,7 @@
 //    Sesión expirada." (level 0, no user or database) and the empty result;
 //  - for a write, runs the body in the session's main transaction, committed when
 //    the body returns and rolled back when it raises; with `transaccionAux` the
-//    same for the auxiliary transaction (IBQueryAux, IBSQLAux), so that a body can
+//    same for the auxiliary transaction (TLlamada::ConsultaAux, SentenciaAux), so that a body can
 //    load objects there while a list stays open on the main one. A commit that
 //    fails is the call's failure (below), and the answer is the result's empty
 //    value (-1 for a save), never what the body set;

@@ -59,7 +59,7 @@ std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
     c.Log(TNivelLog::Error, "Error cargando firma de factura " + std::to_string(k.first) + "/" +
                                 std::to_string(k.second) + ": " + mensaje);
   };
-  TIBQuery& query = c.Sesion().IBQueryAux;
+  TIBQuery& query = c.ConsultaAux();
   for (const std::vector<TReferenciaFactura>& tramo : TramosDeClaves(claves)) {
     try {
       ConsultaPorClaves("SELECT SERIE_, FACTURA_, FV_FIRMA, FV_FECHAFIRMA FROM FACTURA ", "WHERE",
@@ -104,11 +104,10 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
                           std::move(almacenes)};
   TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
-  TTavenorSessionData& s = c.Sesion();
-  CargarDocumentosPorTramos<TAlbaranVenta>(s.IBQuery, consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
+  CargarDocumentosPorTramos<TAlbaranVenta>(c.Consulta(), consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
     const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
     for (const auto& albaran : albaranes)
-      lista.push_back(albaran ? AlbaranToJSON(*albaran, s.IBQueryAux) : nlohmann::ordered_json::object());
+      lista.push_back(albaran ? AlbaranToJSON(*albaran, c.ConsultaAux()) : nlohmann::ordered_json::object());
   }, kDocumentosPorTramo);
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
@@ -124,17 +123,16 @@ const TTextosGuardado kTextosAlbaran{"No se puede importar el albarán. ", "Alba
 // answered by the stored note when it is the same one, else with the
 // occupied-number text; either way nothing of this save stays.
 bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albaran, std::optional<std::int32_t> propio) {
-  TTavenorSessionData& s = c.Sesion();
   albaran.Datos().Numero = 0;
   {
-    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    TAmbitoPuntoGuardado punto(c.Transaccion());
     try {
       if (propio) {
         albaran.Datos().Numero = *propio;
-        RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, *propio, s.IBSQL);
+        RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, *propio, c.Sentencia());
       }
       albaran.Datos().TfideNumero = albaran.GetCliente().GetTarjeta().Datos().Numero;
-      albaran.Insertar(s.IBSQL);
+      albaran.Insertar(c.Sentencia());
       punto.Liberar();
       return true;
     } catch (const EIBError& e) {
@@ -143,7 +141,7 @@ bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albara
   }
   const std::string clave =
       std::to_string(albaran.GetSerie().Datos().Serie) + "/" + std::to_string(albaran.Datos().Numero);
-  if (AlbaranGuardadoIgual(c.Sesion().IBQuery, albaran, albaran.Datos().Numero)) {
+  if (AlbaranGuardadoIgual(c.Consulta(), albaran, albaran.Datos().Numero)) {
     numero.valor = albaran.Datos().Numero;
     c.Log(TNivelLog::Sincronizacion,
           "Albarán ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");
@@ -158,19 +156,18 @@ bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albara
 }
 
 void SaveAlbaranJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
-  TTavenorSessionData& s = c.Sesion();
   const bool definitiva = claves_json::Booleano(claves_json::Requerida(*objeto, "serie_definitiva"));
   const std::optional<std::int32_t> propio =
       definitiva ? std::optional(claves_json::NumeroDocumentoDe(*objeto, "documento_")) : std::nullopt;
   const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar_albaranes"));
   GuardarDocumentoVenta(c, numero, std::make_shared<TAlbaranVenta>(), *objeto,
                         {.textos = kTextosAlbaran,
-                         .rellenar = [&](TAlbaranVenta& d) { JSONToAlbaran(*objeto, d, s.IBQuery, s.IBSQLAux); },
+                         .rellenar = [&](TAlbaranVenta& d) { JSONToAlbaran(*objeto, d, c.Consulta(), c.SentenciaAux()); },
                          .buscaCopia = !definitiva,
                          .insertar = [&](TAlbaranVenta& d) { return InsertarAlbaran(c, numero, d, propio); },
                          .seguimiento =
                              [&](TAlbaranVenta& d) {
-                               if (validar) d.ActualizarStock(s.IBSQL);
+                               if (validar) d.ActualizarStock(c.Sentencia());
                              }});
 }
 

@@ -76,11 +76,11 @@ void GetArticulosAlmacenJSON_V3(TLlamada& c, TListaJSON& lista, TDatos<TFiltroAr
       .CodigoONulo("AND", "A.FAMILIA_", datos.familia)
       .CodigosEnTexto("AA.ALMACEN_", datos.almacenes)
       .Linea("ORDER BY A.ARTICULO_, NOMBRE ");
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next()) {
     TArticuloExportado articulo(filas.FieldByName("ARTICULO_").AsString());
-    json elemento = articulo.Cargar(c.Sesion().IBQueryAux).value_or(json::object());
+    json elemento = articulo.Cargar(c.ConsultaAux()).value_or(json::object());
     elemento["tiene_docs"] = documentos.TieneFicheros(articulo.Codigo()) ? "S" : "N";
     lista.push_back(std::move(elemento));
   }
@@ -91,7 +91,7 @@ void GetArticulosAlmacenJSON_V3(TLlamada& c, TListaJSON& lista, TDatos<TFiltroAr
 
 void GetArticuloJSON(TLlamada& c, TObjetoJSON& articulo, TTextoPlano codigo) {
   TArticuloExportado exportado(codigo.texto);
-  if (std::optional<json> registro = exportado.Cargar(c.Sesion().IBQuery)) articulo = std::move(*registro);
+  if (std::optional<json> registro = exportado.Cargar(c.Consulta())) articulo = std::move(*registro);
   c.Log(TNivelLog::Correcto, "Exportado artículo " + codigo.texto);
 }
 

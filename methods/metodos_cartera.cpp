@@ -69,7 +69,7 @@ void ExportarMovimientos(const TConsulta& consulta, TIBSQL& sql, TListaJSON& lis
 }
 
 void GetConceptosJSON(TLlamada& c, TListaJSON& lista) {
-  TIBSQL& sql = c.Sesion().IBSQL;
+  TIBSQL& sql = c.Sentencia();
   TConsulta("SELECT CONCEPTO_, DESCRIPCION FROM CONCEPTOCARTERA WHERE TIPO_ = 'C' and PARTIDA = 'H'").Ejecutar(sql);
   for (; !sql.Eof(); sql.Next())
     lista.push_back({{"concepto_", Entero(sql.FieldByName("CONCEPTO_"))},
@@ -94,7 +94,7 @@ void GetMovimientosCarteraJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t c
     consulta.Linea("AND ( (VC.COBRADO = 'N') OR (CAST(MC.FECHA AS DATE) >= :? ) )", {desde});
   else
     consulta.Linea("AND (CAST(MC.FECHA AS DATE) >= :? )", {desde});
-  ExportarMovimientos(consulta, c.Sesion().IBSQL, lista, 11);
+  ExportarMovimientos(consulta, c.Sentencia(), lista, 11);
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " movimientos de cartera.");
 }
@@ -119,7 +119,7 @@ void GetMovimientosCarteraParaFacturaJSON(TLlamada& c, TListaJSON& lista, std::i
       .Linea("AND VC.VENCIMIENTO_ IS NOT NULL ")
       .Linea(kSinLiquidaciones)
       .Linea(kSinCobrosPorAnticipo);
-  ExportarMovimientos(consulta, c.Sesion().IBSQLAux, lista, "11");
+  ExportarMovimientos(consulta, c.SentenciaAux(), lista, "11");
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " movimientos de la fra. " +
                                    std::to_string(serie) + "/" + std::to_string(factura));
@@ -147,7 +147,7 @@ void GetAnticiposExportadosJSON(TLlamada& c, TListaJSON& lista, std::int32_t tip
              {TValorSQL::Entero(tipo), TValorSQL::Entero(serie), TValorSQL::Entero(documento)})
       .Linea("AND MC.TIPO_='C' AND MC.SUBTIPO='A' AND MC.NUMERO>1 ")
       .Linea("ORDER BY MC.VENCIMIENTO_, MC.NUMERO");
-  TIBSQL& sql = c.Sesion().IBSQLAux;
+  TIBSQL& sql = c.SentenciaAux();
   consulta.Ejecutar(sql);
   int exportados = 0;
   for (; !sql.Eof(); sql.Next()) {
@@ -183,7 +183,7 @@ void MovimientosVencimientoJSON(TLlamada& c, TListaJSON& lista, std::int32_t ven
       .Linea(kSinCobrosPorAnticipo)
       .Linea("AND VC.VENCIMIENTO_ = :? ", {TValorSQL::Entero(vencimiento)})
       .Linea("ORDER BY MC.NUMERO");
-  ExportarMovimientos(consulta, c.Sesion().IBSQL, lista, "11");
+  ExportarMovimientos(consulta, c.Sentencia(), lista, "11");
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " movimientos del vto. " +
                                    std::to_string(vencimiento));

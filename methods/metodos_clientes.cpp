@@ -46,7 +46,7 @@ void GetClientesJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std
   FiltroRutaClientes(consulta, ruta.texto);
   consulta.CodigosEn("C.VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND").Linea("ORDER BY C.CLIENTE_ ");
 
-  TIBSQL& sql = c.Sesion().IBSQL;
+  TIBSQL& sql = c.Sentencia();
   consulta.Ejecutar(sql);
   std::vector<std::int32_t> numeros;
   for (; !sql.Eof(); sql.Next()) numeros.push_back(sql.FieldByName("CLIENTE_").AsInteger());
@@ -64,7 +64,7 @@ void GetClientesJSON_V2(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std
 void GetClienteJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero) {
   TCliente cliente;
   cliente.Datos().Cliente = numero;
-  if (CargarCliente(cliente, c.Sesion().IBQuery)) objeto = ClienteToJSON(cliente);
+  if (CargarCliente(cliente, c.Consulta())) objeto = ClienteToJSON(cliente);
   c.Log(TNivelLog::Correcto, "Exportado cliente " + std::to_string(numero));
 }
 
@@ -72,8 +72,8 @@ void UpdateClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numero, TObj
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
   JSONToCliente(*json, cliente);
-  CargarNombres(cliente, c.Sesion().IBQuery);
-  if (cliente.Modificar(c.Sesion().IBSQL) == 0) return c.SetError("El cliente no existe");
+  CargarNombres(cliente, c.Consulta());
+  if (cliente.Modificar(c.Sentencia()) == 0) return c.SetError("El cliente no existe");
   actualizado = true;
   TrasGuardarCliente(c, "Actualizado correctamente el cliente " + std::to_string(numero),
                      "Actualizado el cliente " + std::to_string(numero), cliente);
@@ -98,19 +98,19 @@ void SaveClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
     desde = terminal->Pelvadur.NClienteInicial;
     hasta = terminal->Pelvadur.NClienteFinal;
   }
-  CargarNombres(cliente, s.IBQuery);
-  cliente.GetRuta().Consultar(s.IBQuery);
-  cliente.GetVendedor().Consultar(s.IBQuery);
+  CargarNombres(cliente, c.Consulta());
+  cliente.GetRuta().Consultar(c.Consulta());
+  cliente.GetVendedor().Consultar(c.Consulta());
   const std::int32_t longitud = s.ConfigAlmacen ? s.ConfigAlmacen->GetLongCtaCon() : 10;
   cliente.Datos().TimeUpdate = RelojActual().Now();
   cliente.Datos().Sincronizado = false;
   // A concurrent save may take the number first: the next free one is then tried.
   const std::int32_t numero = InsertarConNumeroLibre(
-      s.IBSQL, cliente.Identidad(), cliente.BuscarCodigoLibre(s.IBQuery, desde, hasta), hasta, [&](std::int32_t n) {
+      c.Sentencia(), cliente.Identidad(), cliente.BuscarCodigoLibre(c.Consulta(), desde, hasta), hasta, [&](std::int32_t n) {
         cliente.Datos().Cliente = n;
         cliente.Datos().CtaContable = CuentaContable("430", std::to_string(n), longitud);
         cliente.Datos().CtaConAnticipos = CuentaContable("438", std::to_string(n), longitud);
-        cliente.Insertar(s.IBSQL);
+        cliente.Insertar(c.Sentencia());
       });
   nuevo.valor = numero;
   TrasGuardarCliente(c, "Guardado nuevo cliente " + std::to_string(numero),

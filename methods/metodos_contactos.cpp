@@ -24,7 +24,7 @@ void GetContactosClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numero
   c.SetPrefijoError("Error exportando contactos del cliente " + std::to_string(numero) + " : ");
   TCliente cliente;
   cliente.Datos().Cliente = numero;
-  if (cliente.Consultar(c.Sesion().IBQuery) > 0) {
+  if (cliente.Consultar(c.Consulta()) > 0) {
     for (int i = 0; i < cliente.Contactos().GetCount(); ++i) {
       TContactoCliente& contacto = cliente.Contactos().GetItem(i);
       contacto.SetCliente(&cliente);
@@ -43,13 +43,13 @@ void SaveContactoJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) 
   auto contacto = std::make_unique<TContactoCliente>();
   contacto->Limpiar();
   JSONToContactoCliente(*json, *contacto);
-  CargarNombres(*contacto, c.Sesion().IBQuery);
+  CargarNombres(*contacto, c.Consulta());
   std::int32_t ultimo = 0;
   for (int i = 0; i < cliente.Contactos().GetCount(); ++i)
     ultimo = std::max(ultimo, cliente.Contactos().GetItem(i).DatosContacto().NumeroCont);
   contacto->DatosContacto().NumeroCont = ultimo + 1;
   cliente.Contactos().Agregar(std::move(contacto));
-  cliente.Modificar(c.Sesion().IBSQL);
+  cliente.Modificar(c.Sentencia());
   nuevo.valor = ultimo + 1;
   const std::string texto2 = std::to_string(nuevo.valor) + " del cliente " + std::to_string(numero);
   TrasGuardarCliente(c, "Creado correctamente el contacto " + texto2, "Creado el contacto " + texto2, cliente);
@@ -65,8 +65,8 @@ void UpdateContactoJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std
     TContactoCliente& k = contactos.GetItem(i);
     if (k.DatosContacto().NumeroCont != contacto) continue;
     JSONToContactoCliente(*json, k);
-    CargarNombres(k, c.Sesion().IBQuery);
-    cliente.Modificar(c.Sesion().IBSQL);
+    CargarNombres(k, c.Consulta());
+    cliente.Modificar(c.Sentencia());
     actualizado = true;
     TrasGuardarCliente(c, "Actualizado correctamente el contacto " + texto, "Actualizado el contacto " + texto,
                        cliente);

@@ -28,12 +28,12 @@ void GetContratosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliente, std:
   consulta.Linea("WHERE CLIENTE_= :? ", {TValorSQL::Entero(cliente)});
   FiltroContratosActivos(consulta, soloActivos, "");
   consulta.Linea("ORDER BY CONTRATO_ ASC");
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next()) {
     TContrato contrato;
     contrato.SetContrato(filas.FieldByName("CONTRATO_").AsInteger());
-    lista.push_back(contrato.Consultar(c.Sesion().IBQuery) > 0 ? ContratoToJSON(contrato)
+    lista.push_back(contrato.Consultar(c.Consulta()) > 0 ? ContratoToJSON(contrato)
                                                                : nlohmann::ordered_json::object());
   }
   filas.Close();
@@ -52,7 +52,7 @@ void GetClientesConContratosJSON(TLlamada& c, TListaJSON& lista, std::string sol
   consulta.CodigosEn("VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND");
   FiltroContratosActivos(consulta, soloActivos, "CO.");
   consulta.Linea("ORDER BY CO.CLIENTE_ ASC");
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"cliente_", std::to_string(filas.Fields(0).AsInteger())}});

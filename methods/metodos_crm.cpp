@@ -19,7 +19,7 @@ namespace {
 
 // The numbers of the statement's first column, each once, as {clave: text}.
 void ListaNumeros(TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* clave) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next()) lista.push_back({{clave, std::to_string(filas.Fields(0).AsInteger())}});
   filas.Close();
@@ -35,7 +35,7 @@ void GetAccionesJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliente, std::
   FiltroFechaDesde(consulta, desde.valor, "");
   consulta.Linea("ORDER BY ACCION_ ASC");
 
-  TIBSQL& sql = c.Sesion().IBSQL;
+  TIBSQL& sql = c.Sentencia();
   consulta.Ejecutar(sql);
   TPaginaAcciones pagina;
   pagina.LeerFilas(sql);
@@ -81,13 +81,13 @@ void GetPosiblesClientesConAccionesJSON(TLlamada& c, TListaJSON& lista, std::str
 void GetAccionJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero) {
   TAccion accion;
   accion.Datos().Accion = numero;
-  if (accion.Consultar(c.Sesion().IBQuery) == 0) return;
-  objeto = AccionToJSON(accion, LeerDocumentosAccion(c.Sesion().IBSQL, numero));
+  if (accion.Consultar(c.Consulta()) == 0) return;
+  objeto = AccionToJSON(accion, LeerDocumentosAccion(c.Sentencia(), numero));
   c.Log(TNivelLog::Correcto, "Exportada la acción " + std::to_string(numero));
 }
 
 void GetCanalesCRMJSON(TLlamada& c, TListaJSON& lista) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   TConsulta("SELECT CANAL_, DESCRIPCION, OBSERVACIONES FROM CERM_CANAL").Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"canal_", filas.FieldByName("CANAL_").AsString()},
@@ -98,7 +98,7 @@ void GetCanalesCRMJSON(TLlamada& c, TListaJSON& lista) {
 }
 
 void GetEstadosCRMJSON(TLlamada& c, TListaJSON& lista) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   TConsulta("SELECT ESTADO_, DESCRIPCION, OBSERVACIONES, COLOR FROM CERM_ESTADO").Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"estado_", filas.FieldByName("ESTADO_").AsString()},

@@ -45,7 +45,7 @@ std::optional<std::int32_t> EnteroDocumento(const Json& elemento, const char* cl
 void GuardarDocumentos(TLlamada& c, std::int32_t accion, const Json& json) {
   if (!json.is_object() || !json.contains("documentos_asociados") || !json.at("documentos_asociados").is_array())
     throw EClaveJSON("Falta la clave documentos_asociados en el JSON");
-  TIBSQL& sql = c.Sesion().IBSQL;
+  TIBSQL& sql = c.Sentencia();
   sql.Close();
   sql.SQL().SetText("DELETE FROM CERM_ACC_SAL_ALM WHERE ACCION_=:ACCION_");
   sql.ParamByName("ACCION_").SetAsInteger(accion);
@@ -85,17 +85,17 @@ void GuardarDocumentos(TLlamada& c, std::int32_t accion, const Json& json) {
 void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
   TTavenorSessionData& s = c.Sesion();
   TVendedor& empleado = accion.GetEmpleadoDestino();
-  if (empleado.Consultar(s.IBQuery) == 0 || empleado.Datos().GoogleCalendarId.empty()) return;
+  if (empleado.Consultar(c.Consulta()) == 0 || empleado.Datos().GoogleCalendarId.empty()) return;
   TGoogleLink& google = c.Datos().Google();
   const TContextoCalendario contexto{c.Usuario(), s.BD, google.Ajustes().UrlCRM, google.Ajustes().ZonaHoraria};
   const auto fallo = [&](const std::string& causa) { FalloCalendario(contexto, accion, "enviando al calendario", causa); };
   try {
     if (accion.GetCliente().Datos().Cliente > 0)
-      accion.GetCliente().Consultar(s.IBQueryAux);
+      accion.GetCliente().Consultar(c.ConsultaAux());
     else if (accion.GetPosibleCliente().Datos().PosibleCliente > 0)
-      accion.GetPosibleCliente().Consultar(s.IBQueryAux);
+      accion.GetPosibleCliente().Consultar(c.ConsultaAux());
     else if (accion.GetProveedor().Datos().Proveedor > "0")
-      accion.GetProveedor().Consultar(s.IBQueryAux);
+      accion.GetProveedor().Consultar(c.ConsultaAux());
     std::lock_guard bloqueo(google.Bloqueo());
     if (google.Ajustes().ClientId.empty() || google.Ajustes().ClientSecret.empty())
       return fallo("Google no está configurado ([Google] ClientId y ClientSecret)");
@@ -105,7 +105,7 @@ void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
       accion.Evento() = *evento;
       accion.Evento().TimeUpdate = hora;
     }
-    EnviarACalendario(accion, s.IBSQL, google.Calendario(), contexto);
+    EnviarACalendario(accion, c.Sentencia(), google.Calendario(), contexto);
   } catch (const std::exception& e) {
     fallo(e.what());
   }
@@ -113,14 +113,13 @@ void EnviarAccion(TLlamada& c, TAccion& accion, const TEventoAccion* evento) {
 
 void UpdateAccionJSON(TLlamada& c, TNumeroGuardado& resultado, std::int32_t numero, TObjetoEntrada json,
                       std::int32_t modoSync) {
-  TTavenorSessionData& s = c.Sesion();
   TAccion accion;
   accion.Datos().Accion = numero;
-  if (accion.Consultar(s.IBQuery) == 0) return c.SetError("La acción no existe");
+  if (accion.Consultar(c.Consulta()) == 0) return c.SetError("La acción no existe");
   const TEventoAccion guardado = accion.Evento();
   ComprobarSincronizacion(c, modoSync, guardado.TimeUpdate, *json, kSincronizacionAccion);
   JSONToAccion(*json, accion);
-  accion.Modificar(s.IBSQL);
+  accion.Modificar(c.Sentencia());
   GuardarDocumentos(c, numero, *json);
   EnviarAccion(c, accion, &guardado);
   resultado.valor = numero;
@@ -129,11 +128,10 @@ void UpdateAccionJSON(TLlamada& c, TNumeroGuardado& resultado, std::int32_t nume
 }
 
 void SaveAccionJSON(TLlamada& c, TNumeroGuardado& resultado, TObjetoEntrada json) {
-  TTavenorSessionData& s = c.Sesion();
   TAccion accion;
   accion.Limpiar();
   JSONToAccion(*json, accion);
-  accion.Insertar(s.IBSQL);  // under the first free number, drawn again here
+  accion.Insertar(c.Sentencia());  // under the first free number, drawn again here
   const std::int32_t numero = accion.Datos().Accion;
   GuardarDocumentos(c, numero, *json);
   EnviarAccion(c, accion, nullptr);

@@ -62,8 +62,10 @@ void SinSesion(TLlamada& c, const std::string& bd, const char* prefijo, F cuerpo
   }
   const std::unique_ptr<TTavenorSessionData> sesion = AbrirPorDescripcion(c, bd);
   if (!sesion) return;
+  // The body works on that company through a call of its own.
+  TLlamada llamada(c.Datos(), nullptr, sesion.get(), nullptr);
   try {
-    cuerpo(*sesion);
+    cuerpo(llamada);
   } catch (const std::exception& e) {
     c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Excepcion, kUsuario, bd, prefijo + std::string(e.what()));
@@ -88,7 +90,7 @@ std::set<std::int32_t> LeerIds(const std::string& ids) {
 void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std::string bd, std::int32_t cliIni,
                            std::int32_t cliFin, TTextoPlano rutas, TTextoPlano vendedores, std::string soloActivas,
                            TFechaHoraEntrada desde) {
-  SinSesion(c, bd, "Error exportando acciones: ", [&](TTavenorSessionData& s) {
+  SinSesion(c, bd, "Error exportando acciones: ", [&](const TLlamada& s) {
     // The numbers ascending, in IN lists: each list's actions follow the last's.
     std::vector<TValorSQL> pedidas;
     for (const std::int32_t n : LeerIds(ids.texto)) pedidas.push_back(TValorSQL::Entero(n));
@@ -102,10 +104,10 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
       FiltroEmpleados(consulta, VendedoresFiltro(c, vendedores.texto));
       FiltroActivas(consulta, soloActivas, "AC.");
       FiltroFechaDesde(consulta, desde.valor, "AC.");
-      consulta.Linea("ORDER BY AC.ACCION_ ASC").Ejecutar(s.IBSQL);
-      pagina.LeerFilas(s.IBSQL);
+      consulta.Linea("ORDER BY AC.ACCION_ ASC").Ejecutar(s.Sentencia());
+      pagina.LeerFilas(s.Sentencia());
     }
-    pagina.CargarRelacionados(s.IBSQL);
+    pagina.CargarRelacionados(s.Sentencia());
     for (std::size_t i = 0; i < pagina.Tamano(); ++i)
       lista.push_back(AccionEscritaJSON(pagina.Accion(i), pagina.Documentos(i)));
     if (!lista.empty())
@@ -115,11 +117,11 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
 }
 
 void GetAccionBDJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero, std::string bd) {
-  SinSesion(c, bd, "Error exportando accion: ", [&](TTavenorSessionData& s) {
+  SinSesion(c, bd, "Error exportando accion: ", [&](const TLlamada& s) {
     TAccion accion;
     accion.Datos().Accion = numero;
-    if (accion.Consultar(s.IBQuery) == 0) return;
-    objeto = AccionToJSON(accion, LeerDocumentosAccion(s.IBSQL, numero));
+    if (accion.Consultar(s.Consulta()) == 0) return;
+    objeto = AccionToJSON(accion, LeerDocumentosAccion(s.Sentencia(), numero));
     EscribirLog(TNivelLog::Correcto, kUsuario, bd, "Exportada la acción " + std::to_string(numero));
   });
 }

@@ -49,8 +49,7 @@ void GetDocumentoSAJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t tipo, std
                         std::int32_t numero) {
   const std::string clave = std::to_string(serie) + "/" + std::to_string(numero);
   c.SetPrefijoError("Error " + clave + ": ");
-  TTavenorSessionData& s = c.Sesion();
-  TIBQuery& aux = s.IBQueryAux;
+  TIBQuery& aux = c.ConsultaAux();
   const char* texto = nullptr;
   switch (tipo) {
     case 8:
@@ -75,9 +74,9 @@ void GetDocumentoSAJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t tipo, std
     case 24:
     case 73:
       texto = Exportar<TOrdenReparacion>(
-          objeto, s.IBQuery, serie, numero,
+          objeto, c.Consulta(), serie, numero,
           {"Exportada la orden de reparación ", "No existe la orden de reparación "},
-          [&](TOrdenReparacion& d) { return OrdenReparacionToJSON(d, s.IBQuery); });
+          [&](TOrdenReparacion& d) { return OrdenReparacionToJSON(d, c.Consulta()); });
       break;
     default:
       return;

@@ -105,13 +105,13 @@ enum class TNotaGuardada : std::uint8_t {
   SinFactura,  // this note, without its invoice (numbered `numeroFactura` when the client sent one)
   Facturada,   // this note with its direct invoice: saved before
 };
-TNotaGuardada NotaGuardada(TTavenorSessionData& s, const TAlbaranVenta& albaran, std::int32_t nota,
+TNotaGuardada NotaGuardada(const TLlamada& c, const TAlbaranVenta& albaran, std::int32_t nota,
                            std::int32_t numeroFactura) {
-  const auto guardado = AlbaranGuardadoIgual(s.IBQuery, albaran, nota);
+  const auto guardado = AlbaranGuardadoIgual(c.Consulta(), albaran, nota);
   if (!guardado) return TNotaGuardada::Otra;
   const TDatosAlbaranVenta& g = guardado->Datos();
   const bool facturada = g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
-                         FacturaDelAlbaran(FacturaGuardada(s.IBSQL, g.SerieFac, g.NumeroFac), albaran);
+                         FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), g.SerieFac, g.NumeroFac), albaran);
   return facturada ? TNotaGuardada::Facturada : TNotaGuardada::SinFactura;
 }
 
@@ -119,10 +119,10 @@ TNotaGuardada NotaGuardada(TTavenorSessionData& s, const TAlbaranVenta& albaran,
 // same customer, warehouse, date-time and total that its own direct invoice
 // (numbered `numeroFactura` when the client sent one) keeps. Runs with the series
 // locked, so that an invoice saved by another call is committed or not begun.
-std::optional<std::int32_t> FacturaGemela(TTavenorSessionData& s, const TAlbaranVenta& albaran,
+std::optional<std::int32_t> FacturaGemela(const TLlamada& c, const TAlbaranVenta& albaran,
                                           std::int32_t numeroFactura) {
-  for (const std::int32_t nota : CopiasGuardadas(s.IBSQL, albaran))
-    if (NotaGuardada(s, albaran, nota, numeroFactura) == TNotaGuardada::Facturada) return nota;
+  for (const std::int32_t nota : CopiasGuardadas(c.Sentencia(), albaran))
+    if (NotaGuardada(c, albaran, nota, numeroFactura) == TNotaGuardada::Facturada) return nota;
   return std::nullopt;
 }
 
@@ -133,12 +133,11 @@ std::optional<std::int32_t> FacturaGemela(TTavenorSessionData& s, const TAlbaran
 std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t factura,
                                               std::int32_t numeroAlbaran, std::int32_t numeroFactura,
                                               bool deAlbaran) {
-  TTavenorSessionData& s = c.Sesion();
   const std::int32_t serie = albaran.GetSerie().Datos().Serie;
   const std::int32_t nota = albaran.Datos().Numero;
   std::string texto;
   if (deAlbaran) {
-    if (const TNotaGuardada guardada = NotaGuardada(s, albaran, nota, numeroFactura);
+    if (const TNotaGuardada guardada = NotaGuardada(c, albaran, nota, numeroFactura);
         guardada != TNotaGuardada::Otra) {
       if (guardada == TNotaGuardada::Facturada) return nota;
       texto = "El albarán " + Clave(serie, nota) +
@@ -150,10 +149,10 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
               "número en Tavenor y vuelva a exportarlo.";
     }
   } else {
-    if (FacturaDelAlbaran(FacturaGuardada(s.IBSQL, serie, factura), albaran)) {
-      const std::vector<std::int32_t> notas = AlbaranesDeFactura(s.IBSQL, serie, factura);
+    if (FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), serie, factura), albaran)) {
+      const std::vector<std::int32_t> notas = AlbaranesDeFactura(c.Sentencia(), serie, factura);
       if (notas.size() == 1 && (numeroAlbaran == 0 || notas[0] == numeroAlbaran) &&
-          AlbaranGuardadoIgual(s.IBQuery, albaran, notas[0]))
+          AlbaranGuardadoIgual(c.Consulta(), albaran, notas[0]))
         return notas[0];
     }
     texto = "La factura " + Clave(serie, factura) +
@@ -168,14 +167,14 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
 // Inserts the pair and sets both counters from the stored numbers, in a savepoint.
 // Returns the refusing key's document (true: the note) when a primary key refused
 // it; nothing of this save then stays.
-std::optional<bool> Guardar(TTavenorSessionData& s, TFacturaDirectaSalida& directa) {
-  TAmbitoPuntoGuardado punto(s.IBTransaction);
+std::optional<bool> Guardar(const TLlamada& c, TFacturaDirectaSalida& directa) {
+  TAmbitoPuntoGuardado punto(c.Transaccion());
   try {
-    directa.Insertar(s.IBSQL);
+    directa.Insertar(c.Sentencia());
     TAlbaranVenta& albaran = directa.GetAlbaran();
     TFacturaSalidaAlmacen& factura = directa.GetFactura();
-    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, s.IBSQL);
-    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, s.IBSQL);
+    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, c.Sentencia());
+    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, c.Sentencia());
     punto.Liberar();
     return std::nullopt;
   } catch (const EIBError& e) {
@@ -198,20 +197,20 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   albaran->Opciones() = factura->Opciones() = config.OpcionesCalculo();
   albaran->Datos().Portes = 0;
   albaran->GetIvaPortes().Datos().Iva = config.GetCodIvaPortes();
-  JSONToAlbaran(*objeto, *albaran, s.IBQuery, s.IBSQLAux);
+  JSONToAlbaran(*objeto, *albaran, c.Consulta(), c.SentenciaAux());
   const bool firmado = albaran->GetFirma() != nullptr;
   const std::int32_t contactoFirma = firmado ? claves_json::EnteroDe(*objeto, "contacto_firma") : 0;
 
-  if (const std::optional<std::string> fallo = Comprobar(*albaran, config, s.IBQuery)) {
+  if (const std::optional<std::string> fallo = Comprobar(*albaran, config, c.Consulta())) {
     c.SetError(*fallo);
     c.Log(TNivelLog::Excepcion, "Error guardando factura " + *fallo);
     return;
   }
   // The series stays locked from here to the commit: an invoice another call is
   // saving is committed before this one looks, and no number is taken meanwhile.
-  BloquearSerie(albaran->GetSerie(), s.IBQuery);
+  BloquearSerie(albaran->GetSerie(), c.Consulta());
   if (numeroAlbaran == 0) {
-    if (const std::optional<std::int32_t> gemela = FacturaGemela(s, *albaran, numeroFactura)) {
+    if (const std::optional<std::int32_t> gemela = FacturaGemela(c, *albaran, numeroFactura)) {
       numero.valor = *gemela;
       return;
     }
@@ -240,7 +239,7 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   directa->SetAlbaran(std::move(albaran));
   directa->SetFactura(std::move(factura));
 
-  if (const std::optional<bool> deAlbaran = Guardar(s, *directa)) {
+  if (const std::optional<bool> deAlbaran = Guardar(c, *directa)) {
     if (const std::optional<std::int32_t> guardado =
             AnalizarDuplicado(c, nota, fra.Datos().Numero, numeroAlbaran, numeroFactura, *deAlbaran))
       numero.valor = *guardado;

@@ -153,7 +153,7 @@ void ListarArticulo(TLlamada& c, TListaJSON& lista, const std::string& articulo)
 void ListarDocumento(TLlamada& c, TListaJSON& lista, const TClaveFicheros& clave) {
   const std::string palabra = PalabraDocumento(clave.tipo);
   if (palabra.empty()) throw std::runtime_error("El tipo de documento no es correcto");
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   TConsulta()
       .Linea(clave.tipo == kTipoOrdenReparacion
                  ? "SELECT 1 FROM ORDEN_REPARACION WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:?"
@@ -202,7 +202,7 @@ void FicheroDocumento(TLlamada& c, TObjetoJSON& respuesta, const TPeticionFicher
   const std::string etiqueta = (palabra.empty() ? palabra : palabra + " ") + Numero(p.serie, p.numero);
   // Forward only: the stored file is measured before it is read, and read only
   // when it is sent.
-  TIBSQL& query = c.Sesion().IBSQL;
+  TIBSQL& query = c.Sentencia();
   TConsulta consulta("SELECT PATH, DESCRIPCION, DOCUMENTO, FECHA ");
   consulta.Linea(std::string("FROM ") + TablaFicheros(p.tipo) + " FIC ")
       .Linea("WHERE FIC.TIPO_=:? AND FIC.SERIE_=:? AND FIC.NUMERO_=:? AND ",
@@ -260,7 +260,7 @@ void SaveFicheroJSON(TLlamada& c, TNumeroGuardado& resultado, TDatos<TFicheroNue
     bytes = propios;
   }
   // The table is chosen by the kind; nothing the client sends names one.
-  TIBSQL& sql = c.Sesion().IBSQL;
+  TIBSQL& sql = c.Sentencia();
   sql.Close();
   sql.SQL().SetText(std::string("INSERT INTO ") + TablaFicheros(datos.tipo) +
                     " (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA)\n"

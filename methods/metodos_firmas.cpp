@@ -58,20 +58,19 @@ struct TClaseFirma {
 // document not stored and a refusal answer -1 with their text and write nothing.
 void Firmar(TLlamada& c, TNumeroGuardado& resultado, const TPeticionFirma& p, TDocumento& documento,
             const TClaseFirma& clase) {
-  TTavenorSessionData& s = c.Sesion();
   documento.GetSerie().Datos().Serie = p.serie;
   documento.Datos().Numero = p.numero;
   const auto rehusar = [&c](const std::string& texto) {
     c.SetError(texto);
     c.Log(TNivelLog::Excepcion, texto);
   };
-  if (documento.Bloquear(s.IBQuery) == 0)
+  if (documento.Bloquear(c.Consulta()) == 0)
     return rehusar("Error guardando firma: El documento tipo " + std::to_string(p.tipo) + " con número " + p.Ref() +
                    " no existe");
   documento.ExigirLecturaCompleta();
   if (const std::string rechazo = clase.rechazo(); !rechazo.empty()) return rehusar(rechazo);
   clase.tomarFirma();
-  documento.ModificarParcial(s.IBSQL, TEscrituraParcial::Firma);
+  documento.ModificarParcial(c.Sentencia(), TEscrituraParcial::Firma);
   resultado.valor = 1;
   c.TrasConfirmar([&c, linea = clase.almacenada] { c.Log(TNivelLog::Correcto, linea); });
 }

@@ -32,11 +32,11 @@ std::string TextoRequerido(const nlohmann::ordered_json& datos, const char* clav
 // Records the device's notice registration once per company database, in a
 // transaction of its own after the login's. A failure rolls it back, is logged and
 // leaves the login as it is.
-void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid, const std::string& login,
+void RegistrarDispositivo(const TLlamada& c, const std::string& regid, const std::string& login,
                           const std::string& bd) {
   try {
-    TAmbitoTransaccion transaccion(sesion.IBTransaction);
-    TIBQuery& q = sesion.IBQuery;
+    TAmbitoTransaccion transaccion(c.Transaccion());
+    TIBQuery& q = c.Consulta();
     q.Close();
     q.SQL().Clear();
     q.SQL().Add("SELECT * FROM CONFIG ");
@@ -46,7 +46,7 @@ void RegistrarDispositivo(TTavenorSessionData& sesion, const std::string& regid,
     const bool registrado = !q.IsEmpty();
     q.Close();
     if (registrado) return;
-    TIBSQL& sql = sesion.IBSQL;
+    TIBSQL& sql = c.Sentencia();
     sql.Close();
     sql.SQL().Clear();
     sql.SQL().Add("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) ");
@@ -86,6 +86,7 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
   std::string error;
   try {
     TTavenorSessionData sesion(modulo, &remota, false, false, nullptr);
+    const TLlamada llamada(modulo, &remota, &sesion, nullptr);
     try {
       std::unique_ptr<TConexionBD> entrada;
       TResultadoLogin resultado = AbrirEmpresaDeLogin(sesion, credenciales, entrada, error);
@@ -93,7 +94,7 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
       // rolls back when it raises.
       std::optional<TAmbitoTransaccion> transaccion;
       if (resultado == TResultadoLogin::Correcto) {
-        transaccion.emplace(sesion.IBTransaction);
+        transaccion.emplace(llamada.Transaccion());
         resultado = VerificarLogin(sesion, remota, credenciales, *entrada, true, error);
       }
       switch (resultado) {
@@ -118,7 +119,7 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
       EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
       correcto = false;
     }
-    if (correcto && !regid.empty()) RegistrarDispositivo(sesion, regid, login, bd);
+    if (correcto && !regid.empty()) RegistrarDispositivo(llamada, regid, login, bd);
   } catch (const std::exception& e) {
     c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());

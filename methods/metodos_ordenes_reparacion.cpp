@@ -55,12 +55,11 @@ void GetFechasOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t
 void GetOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
                               TTextoPlano rutas, TFechaHoraEntrada dia, TTextoPlano series, std::string finalizadas) {
   TFiltroDia filtro{cliIni, cliFin, std::move(rutas), TTextoPlano(""), dia.valor, std::move(series), TTextoPlano("")};
-  TTavenorSessionData& s = c.Sesion();
   DocumentosDia<TOrdenReparacion>(
       c, lista,
       ConsultaDia(c, TLecturaDia::Documentos, TOrdenReparacion::kTipoDocumento, CondicionFinalizadas(finalizadas),
                   filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion),
-      "ordenes de reparación", [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, s.IBQueryAux); },
+      "ordenes de reparación", [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, c.ConsultaAux()); },
       dia.valor, "Exportadas");
 }
 
@@ -74,7 +73,7 @@ std::string Clave(const TOrdenReparacion& orden) {
 // Every record the order names exists, checked in this order; the first missing
 // one refuses the save with its text.
 void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden) {
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   const auto exigir = [](bool existe, const char* que) {
     if (!existe) throw std::runtime_error(std::string("No se puede traspasar la orden de reparación. ") + que);
   };
@@ -104,7 +103,7 @@ void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden) {
 // update): `error` then answers "VALIDADO".
 void Reservar(TLlamada& c, TOrdenReparacion& orden, bool reservar) {
   if (!reservar) return;
-  orden.ActualizarStock(c.Sesion().IBSQL);
+  orden.ActualizarStock(c.Sentencia());
   c.SetError("VALIDADO");
 }
 
@@ -163,11 +162,10 @@ std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& or
 // The stored twin answers the save: its number, "VALIDADO" when its stock is
 // booked (as the lost answer said), and a level-1 line.
 void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& orden, std::int32_t gemela) {
-  TTavenorSessionData& s = c.Sesion();
   TOrdenReparacion guardada;
   guardada.GetSerie().Datos().Serie = orden.GetSerie().Datos().Serie;
   guardada.Datos().Numero = gemela;
-  guardada.Consultar(s.IBQuery);
+  guardada.Consultar(c.Consulta());
   numero.valor = gemela;
   c.SetError(guardada.Datos().Stock ? "VALIDADO" : "");
   orden.Datos().Numero = gemela;
@@ -181,26 +179,25 @@ void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& ord
 // frame then commits. The series stays locked from the checks to the commit, so
 // that a resend saved by another call is committed before this one looks.
 void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json) {
-  TTavenorSessionData& s = c.Sesion();
   TOrdenReparacion orden;
   std::string duplicado;
   {
-    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    TAmbitoPuntoGuardado punto(c.Transaccion());
     try {
-      JSONToOrdenReparacion(*json, orden, s.IBQuery);
+      JSONToOrdenReparacion(*json, orden, c.Consulta());
       ComprobarReferencias(c, orden);
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
-      BloquearSerie(orden.GetSerie(), s.IBQuery);
+      BloquearSerie(orden.GetSerie(), c.Consulta());
       if (orden.Datos().Numero == 0) {
-        if (const std::vector<std::int32_t> gemelas = OrdenesIguales(s.IBSQL, orden, 0); !gemelas.empty()) {
+        if (const std::vector<std::int32_t> gemelas = OrdenesIguales(c.Sentencia(), orden, 0); !gemelas.empty()) {
           ResponderGemela(c, numero, orden, gemelas.front());
           return;
         }
       }
       if (definitiva && orden.Datos().Numero > 0)
-        RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
-      orden.Insertar(s.IBSQL);  // a number of 0 is the series'
+        RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, c.Sentencia());
+      orden.Insertar(c.Sentencia());  // a number of 0 is the series'
       Reservar(c, orden, reservar);
       punto.Liberar();
     } catch (const EIBError& e) {
@@ -210,7 +207,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
   }
   if (!duplicado.empty()) {
     c.SetError("");
-    if (!OrdenesIguales(s.IBSQL, orden, orden.Datos().Numero).empty()) {
+    if (!OrdenesIguales(c.Sentencia(), orden, orden.Datos().Numero).empty()) {
       ResponderGemela(c, numero, orden, orden.Datos().Numero);
       return;
     }
@@ -237,12 +234,11 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
 // with the lock-conflict text, or, once the first committed, loads its result and
 // faces the synchronisation test.
 void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json, std::int32_t modo) {
-  TTavenorSessionData& s = c.Sesion();
   TOrdenReparacion orden;
   orden.GetSerie().Datos().Serie = StrToInt(claves_json::Requerida(*json, "serie_"));
   orden.Datos().Numero = StrToInt(claves_json::Requerida(*json, "documento_"));
   const std::string clave = Clave(orden);
-  if (orden.Bloquear(s.IBQuery) == 0) {
+  if (orden.Bloquear(c.Consulta()) == 0) {
     const std::string texto = "La orden de reparación " + clave + " no existe en Holvane ERP, no se puede actualizar.";
     c.SetError(texto);
     c.Log(TNivelLog::Sincronizacion, texto);
@@ -257,9 +253,9 @@ void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntr
     throw std::runtime_error(
         "Orden no sincronizada. La orden de reparación está FINALIZADA en Holvane ERP. No se puede actualizar.");
   const bool reservada = orden.Datos().Stock;
-  if (reservada) orden.DeshacerStock(s.IBSQL);
-  JSONToOrdenReparacion(*json, orden, s.IBQuery);
-  orden.Modificar(s.IBSQL);
+  if (reservada) orden.DeshacerStock(c.Sentencia());
+  JSONToOrdenReparacion(*json, orden, c.Consulta());
+  orden.Modificar(c.Sentencia());
   Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")) || reservada);
   numero.valor = StrToInt(claves_json::Requerida(*json, "documento_"));
   AvisarOrden(c, "Actualizada correctamente la orden de reparación " + clave,

@@ -119,27 +119,26 @@ std::optional<std::int32_t> ParteGemelo(TIBSQL& sql, const TParteInventario& par
 template <class P>
 void GuardarParte(TLlamada& c, TNumeroGuardado& numero, const nlohmann::ordered_json& objeto, const TTextosParte& t,
                   void (*rellenar)(const nlohmann::ordered_json&, P&, TIBQuery&), TAlmacen* (*destino)(P&)) {
-  TTavenorSessionData& s = c.Sesion();
   const bool validar = claves_json::Booleano(claves_json::Requerida(objeto, "validar"));
   auto parte = std::make_unique<P>();
-  rellenar(objeto, *parte, s.IBQuery);
-  if (const std::optional<std::string> fallo = Comprobar(*parte, destino(*parte), t, s.IBQuery)) {
+  rellenar(objeto, *parte, c.Consulta());
+  if (const std::optional<std::string> fallo = Comprobar(*parte, destino(*parte), t, c.Consulta())) {
     c.SetError(*fallo);
     c.Log(TNivelLog::Excepcion, t.noGuardado + *fallo);
     return;
   }
   // The series stays locked from here to the commit.
-  BloquearSerie(parte->GetSerie(), s.IBQuery);
+  BloquearSerie(parte->GetSerie(), c.Consulta());
   const std::string serie = std::to_string(parte->GetSerie().Datos().Serie);
-  if (const std::optional<std::int32_t> gemelo = ParteGemelo(s.IBSQL, *parte, destino(*parte))) {
+  if (const std::optional<std::int32_t> gemelo = ParteGemelo(c.Sentencia(), *parte, destino(*parte))) {
     numero.valor = *gemelo;
     c.Log(TNivelLog::Sincronizacion,
           t.yaExistente + serie + "/" + std::to_string(*gemelo) + ". Se marcará como exportado en Tavenor.");
     return;
   }
   parte->Datos().Numero = 0;
-  parte->Insertar(s.IBSQL);
-  if (validar) parte->ActualizarStock(s.IBSQL);
+  parte->Insertar(c.Sentencia());
+  if (validar) parte->ActualizarStock(c.Sentencia());
   numero.valor = parte->Datos().Numero;
   const std::string texto = t.guardado + serie + "/" + std::to_string(numero.valor);
   TrasGuardar(c, texto, texto);

@@ -36,10 +36,9 @@ void GetPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
                               TTextoPlano almacenes, TDatos<TFiltroServidos> datos) {
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
-  TTavenorSessionData& s = c.Sesion();
   DocumentosDia<TPedidoCliente>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, datos.Condicion(), filtro), "pedidos",
-      [&](TPedidoCliente& pedido) { return PedidoToJSON(pedido, s.IBQueryAux); }, dia.valor);
+      [&](TPedidoCliente& pedido) { return PedidoToJSON(pedido, c.ConsultaAux()); }, dia.valor);
 }
 
 const TTextosGuardado kTextosPedido{"No se puede importar el pedido. ", "Pedido no guardado: ", "Pedido del cliente ",
@@ -49,7 +48,6 @@ const TTextosGuardado kTextosPedido{"No se puede importar el pedido. ", "Pedido 
 // is linked with it both ways; a quote that does not exist is skipped, a line
 // position the quote lacks fails the save.
 void EnlazarPresupuestos(TLlamada& c, TAlbaranVenta& pedido) {
-  TTavenorSessionData& s = c.Sesion();
   for (int i = 0; i < pedido.Lineas().GetCount(); ++i) {
     TLineaAlmacen& linea = pedido.Lineas().GetItem(i);
     for (int r = 0; r < linea.Referencias().GetCount(); ++r) {
@@ -59,22 +57,21 @@ void EnlazarPresupuestos(TLlamada& c, TAlbaranVenta& pedido) {
       TPresupuesto presupuesto;
       presupuesto.GetSerie().Datos().Serie = documento->ClaveSerie();
       presupuesto.Datos().Numero = documento->ClaveNumero();
-      if (presupuesto.Consultar(s.IBQuery) == 0) continue;
+      if (presupuesto.Consultar(c.Consulta()) == 0) continue;
       TLineaAlmacen& dePresupuesto = presupuesto.Lineas().GetItem(origen.Datos().NumLin);
-      dePresupuesto.SumarCantPedida(s.IBSQL, linea.Datos().Cantidad);
-      dePresupuesto.InsertarReferencia(s.IBSQL, &dePresupuesto, &linea);
-      linea.InsertarReferencia(s.IBSQL, &linea, &dePresupuesto);
+      dePresupuesto.SumarCantPedida(c.Sentencia(), linea.Datos().Cantidad);
+      dePresupuesto.InsertarReferencia(c.Sentencia(), &dePresupuesto, &linea);
+      linea.InsertarReferencia(c.Sentencia(), &linea, &dePresupuesto);
     }
   }
 }
 
 void SavePedidoJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
-  TTavenorSessionData& s = c.Sesion();
   GuardarDocumentoVenta(c, numero, std::make_shared<TPedidoCliente>(), *objeto,
                         {.textos = kTextosPedido,
                          .rellenar =
                              [&](TAlbaranVenta& d) {
-                               JSONToPedido(*objeto, static_cast<TPedidoCliente&>(d), s.IBQuery, s.IBSQLAux);
+                               JSONToPedido(*objeto, static_cast<TPedidoCliente&>(d), c.Consulta(), c.SentenciaAux());
                              },
                          .seguimiento = [&](TAlbaranVenta& d) { EnlazarPresupuestos(c, d); }});
 }

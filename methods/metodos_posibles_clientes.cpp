@@ -34,9 +34,9 @@ void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde,
       .CodigosEn("VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND")
       .Linea("AND CLIENTE_ IS NULL ")
       .Linea("ORDER BY POSIBLECLIENTE_ ");
-  consulta.Ejecutar(c.Sesion().IBSQL);
+  consulta.Ejecutar(c.Sentencia());
   TPaginaPosiblesClientes posibles;
-  posibles.Cargar(c.Sesion().IBSQL);
+  posibles.Cargar(c.Sentencia());
   for (std::size_t i = 0; i < posibles.Tamano(); ++i) lista.push_back(PosibleClienteEscritoJSON(posibles.Posible(i)));
   if (!lista.empty()) c.Log(TNivelLog::Correcto, "Exportados " + std::to_string(lista.size()) + " posibles clientes");
 }
@@ -44,37 +44,35 @@ void GetPosiblesClientesJSON(TLlamada& c, TListaJSON& lista, std::int32_t desde,
 void GetPosibleClienteJSON(TLlamada& c, TObjetoJSON& objeto, std::int32_t numero) {
   TPosibleCliente posible;
   posible.Datos().PosibleCliente = numero;
-  if (CargarPosible(posible, c.Sesion().IBQuery)) objeto = PosibleClienteToJSON(posible);
+  if (CargarPosible(posible, c.Consulta())) objeto = PosibleClienteToJSON(posible);
   c.Log(TNivelLog::Correcto, "Exportado posible cliente " + std::to_string(numero));
 }
 
 void UpdatePosibleClienteJSON(TLlamada& c, bool& actualizado, std::int32_t numero, TObjetoEntrada json) {
-  TTavenorSessionData& s = c.Sesion();
   TPosibleCliente posible;
   posible.Datos().PosibleCliente = numero;
-  if (posible.Consultar(s.IBQuery) == 0) return c.SetError("El posible cliente no existe");
+  if (posible.Consultar(c.Consulta()) == 0) return c.SetError("El posible cliente no existe");
   posible.ExigirLecturaCompleta();
   JSONToPosibleCliente(*json, posible);
-  CargarNombres(posible, s.IBQuery);
-  if (posible.Modificar(s.IBSQL) == 0) return c.SetError("El posible cliente no existe");
+  CargarNombres(posible, c.Consulta());
+  if (posible.Modificar(c.Sentencia()) == 0) return c.SetError("El posible cliente no existe");
   actualizado = true;
   TrasGuardarPosible(c, "Actualizado correctamente el posible cliente " + std::to_string(numero),
                      "Actualizado el posible cliente " + std::to_string(numero), posible);
 }
 
 void SavePosibleClienteJSON(TLlamada& c, TNumeroGuardado& nuevo, TObjetoEntrada json) {
-  TTavenorSessionData& s = c.Sesion();
   TPosibleCliente posible;
   posible.Limpiar();
   JSONToPosibleCliente(*json, posible);
-  CargarNombres(posible, s.IBQuery);
-  posible.GetVendedor().Consultar(s.IBQuery);
+  CargarNombres(posible, c.Consulta());
+  posible.GetVendedor().Consultar(c.Consulta());
   // A concurrent save may take the number first: the next free one is then tried.
   const std::int32_t numero =
-      InsertarConNumeroLibre(s.IBSQL, posible.Identidad(), posible.NuevoCodigo(s.IBQuery).AsInteger(),
+      InsertarConNumeroLibre(c.Sentencia(), posible.Identidad(), posible.NuevoCodigo(c.Consulta()).AsInteger(),
                              TPosibleCliente::kUltimoCodigo, [&](std::int32_t n) {
                                posible.Datos().PosibleCliente = n;
-                               posible.Insertar(s.IBSQL);
+                               posible.Insertar(c.Sentencia());
                              });
   nuevo.valor = numero;
   TrasGuardarPosible(c, "Guardado nuevo posible cliente " + std::to_string(numero),

@@ -34,10 +34,9 @@ void GetPresupuestosVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
                               TTextoPlano almacenes) {
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
-  TTavenorSessionData& s = c.Sesion();
   DocumentosDia<TPresupuesto>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPresupuesto, kAbiertos, filtro), "presupuestos",
-      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, s.IBQueryAux); }, dia.valor);
+      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, c.ConsultaAux()); }, dia.valor);
 }
 
 const TTextosGuardado kTextosPresupuesto{"No se puede importar el presupuesto. ", "Presupuesto no guardado: ",
@@ -45,13 +44,12 @@ const TTextosGuardado kTextosPresupuesto{"No se puede importar el presupuesto. "
                                          "Presupuesto ya existente con número "};
 
 void SavePresupuestoJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
-  TTavenorSessionData& s = c.Sesion();
   GuardarDocumentoVenta(c, numero, std::make_shared<TPresupuesto>(), *objeto,
                         {.textos = kTextosPresupuesto,
                          .leeTarifas = false,
                          .rellenar =
                              [&](TAlbaranVenta& d) {
-                               JSONToPresupuesto(*objeto, static_cast<TPresupuesto&>(d), s.IBQuery, s.IBSQLAux);
+                               JSONToPresupuesto(*objeto, static_cast<TPresupuesto&>(d), c.Consulta(), c.SentenciaAux());
                              }});
 }
 

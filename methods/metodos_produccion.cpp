@@ -38,7 +38,7 @@ namespace {
 constexpr std::int32_t kTipoParte = 22;
 
 void GetProcesosFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TSinFiltro>) {
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   TConsulta("SELECT PROCESOFABRICACION_, DESCRIPCION FROM PROCESOFABRICACION").Ejecutar(filas);
   for (; !filas.Eof(); filas.Next())
     lista.push_back({{"proceso_", std::to_string(filas.FieldByName("PROCESOFABRICACION_").AsInteger())},
@@ -53,7 +53,7 @@ void GetFormulasFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroFo
   TConsulta consulta(
       "SELECT SERIE_, NUMERO_, FECHA, NUMLINEAS, REFERENCIA, COSTETOTAL, OBSERVACIONES FROM FORMULAFABRICACION FF ");
   consulta.Linea("WHERE CAST(FF.FECHA AS DATE) > :? ", {TValorSQL::Fecha(datos.desde)});
-  for (const auto& formula : CargarDocumentos<TFormulaFabricacion>(c.Sesion().IBQuery, consulta))
+  for (const auto& formula : CargarDocumentos<TFormulaFabricacion>(c.Consulta(), consulta))
     lista.push_back(formula ? FormulaFabricacionToJSON(*formula) : nlohmann::ordered_json::object());
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado fórmulas de fabricación.");
   LogContados(c, lista.size(), "Exportada 1 fórmula de fabricación.", "Exportadas ", " fórmulas de fabricación.");
@@ -83,7 +83,7 @@ void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPart
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
   consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
-  for (const auto& parte : CargarDocumentos<TParteFabricacion>(c.Sesion().IBQuery, consulta))
+  for (const auto& parte : CargarDocumentos<TParteFabricacion>(c.Consulta(), consulta))
     lista.push_back(parte ? ParteFabricacionToJSON(*parte) : nlohmann::ordered_json::object());
   const std::string del = " del día " + DateToStr(dia);
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado partes de fabricación" + del);
@@ -103,7 +103,7 @@ std::size_t ValoresPartes(TLlamada& c, TListaJSON& lista, const TFiltroPartes& f
           a + ".TIPO_ AND PA.SERIE_=" + a + ".SERIE_ AND PA.NUMERO_=" + a + ".NUMERO_ ",
       filtro);
   consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(filtro.Dia())});
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   std::size_t anadidos = 0;
   for (; !filas.Eof(); filas.Next(), ++anadidos) lista.push_back(ValorPropiedadLinea(filas, desplazamiento));
@@ -159,7 +159,7 @@ bool MismoParte(TLlamada& c, const TParteFabricacion& enviado) {
   TParteFabricacion guardado;
   guardado.GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
   guardado.Datos().Numero = enviado.Datos().Numero;
-  if (guardado.Consultar(c.Sesion().IBQuery) == 0) return false;
+  if (guardado.Consultar(c.Consulta()) == 0) return false;
   const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
   return segundo(guardado.GetFecha()) == segundo(enviado.GetFecha()) &&
          guardado.GetAlmacen().Datos().Almacen == enviado.GetAlmacen().Datos().Almacen &&
@@ -173,7 +173,7 @@ bool MismoParte(TLlamada& c, const TParteFabricacion& enviado) {
 // would make the booking skip it.
 void ValidarParte(TLlamada& c, TParteFabricacion& parte) {
   parte.Datos().Stock = false;
-  parte.ValidarStock(c.Sesion().IBSQL, 0);
+  parte.ValidarStock(c.Sentencia(), 0);
   c.SetError("VALIDADO");
 }
 
@@ -191,16 +191,16 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
   opciones.RecIncPrecios = config.RecIncPrecios;
   opciones.ActualizarPrecioCoste = config.ActualizarPrecioCoste;
   {
-    TAmbitoPuntoGuardado punto(s.IBTransaction);
+    TAmbitoPuntoGuardado punto(c.Transaccion());
     try {
-      JSONToParteFabricacion(*objeto, parte, s.IBQuery, s.IBSQL);
-      ComprobarParte(parte, s.IBQuery);
+      JSONToParteFabricacion(*objeto, parte, c.Consulta(), c.Sentencia());
+      ComprobarParte(parte, c.Consulta());
       // Locked to the commit: the same report saved by another call meanwhile is
       // committed before this insert meets its key, and answers as the stored one.
-      BloquearSerie(parte.GetSerie(), s.IBQuery);
+      BloquearSerie(parte.GetSerie(), c.Consulta());
       if (Booleana(*objeto, "serie_definitiva"))
-        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, s.IBSQL);
-      parte.Insertar(s.IBSQL);
+        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia());
+      parte.Insertar(c.Sentencia());
       if (Booleana(*objeto, "VALIDAR_FABRICACIONES")) ValidarParte(c, parte);
       if (parte.GetRecargar() == 1) c.SetError("RECARGAR");
       punto.Liberar();
@@ -233,12 +233,11 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
 // The stored report is locked before it is loaded, so that two updates of one
 // report apply one after the other or the second fails at once.
 void UpdateParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, std::int32_t modoSync) {
-  TTavenorSessionData& s = c.Sesion();
   TParteFabricacion parte;
   parte.GetSerie().Datos().Serie = StrToInt(claves_json::Requerida(*objeto, "serie_"));
   parte.Datos().Numero = StrToInt(claves_json::Requerida(*objeto, "documento_"));
   const std::string clave = ClaveParte(parte);
-  if (parte.Bloquear(s.IBQuery) == 0) {
+  if (parte.Bloquear(c.Consulta()) == 0) {
     const std::string texto =
         "El parte de fabricación " + clave + " no existe en Holvane ERP, no se puede actualizar.";
     c.SetError(texto);
@@ -261,9 +260,9 @@ void UpdateParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEnt
     throw ESincronizacion(
         "Parte de fabricación no sincronizado. El parte está ALBARANADO en Holvane ERP. No se puede actualizar.");
   const bool validado = parte.Datos().Stock;
-  if (validado) parte.DeshacerStock(s.IBSQL);
-  JSONToParteFabricacion(*objeto, parte, s.IBQuery, s.IBSQL);
-  parte.Modificar(s.IBSQL);
+  if (validado) parte.DeshacerStock(c.Sentencia());
+  JSONToParteFabricacion(*objeto, parte, c.Consulta(), c.Sentencia());
+  parte.Modificar(c.Sentencia());
   if (Booleana(*objeto, "VALIDAR_FABRICACIONES") || validado) ValidarParte(c, parte);
   numero.valor = parte.Datos().Numero;
   TrasGuardar(c, "Actualizado correctamente el parte de fabricación " + clave,

@@ -18,7 +18,7 @@ void ValoresPropiedades(TLlamada& c, TListaJSON& lista, std::int32_t tipo, const
   // A delivery note counts on its own day and on its invoice's: the served
   // filter plays no part for it.
   const bool albaran = tipo == kTipoAlbaran;
-  TIBQuery& filas = c.Sesion().IBQuery;
+  TIBQuery& filas = c.Consulta();
   ConsultaDia(c, TLecturaDia::Propiedades, tipo, albaran ? "" : servidos.Condicion(), filtro,
               albaran ? TFechaDia::OFactura : TFechaDia::Propia)
       .Abrir(filas);

@@ -48,7 +48,7 @@ void GetReferenciasSalidaJSON(TLlamada& c, TListaJSON& lista, std::int32_t tipo,
       .CodigosEn("C.VENDEDOR_CLI", VendedoresFiltro(c, vendedores.texto), "AND")
       .Linea("AND CAST(SA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia.valor)});
 
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   consulta.Ejecutar(filas);
   for (; !filas.Eof(); filas.Next()) lista.push_back(Referencia(filas));
   filas.Close();

@@ -16,7 +16,7 @@ namespace {
 
 void GetSubcuentasClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numero) {
   c.SetPrefijoError("Error exportando subcuentas del cliente " + std::to_string(numero) + " : ");
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   TCliente cliente;
   cliente.Datos().Cliente = numero;
   if (cliente.Consultar(query) > 0) {
@@ -32,7 +32,7 @@ void SaveSubcuentaJSON(TLlamada&, TNumeroGuardado&, TObjetoEntrada) {}
 
 void UpdateSubcuentaJSON(TLlamada& c, bool& actualizado, std::int32_t numero, std::int32_t subcuenta,
                          TObjetoEntrada json) {
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   TCliente cliente;
   if (CargarClienteParaEscribir(c, cliente, numero) == 0) return c.SetError("El cliente no existe");
   cliente.Subcuentas().Cargar(query);
@@ -42,7 +42,7 @@ void UpdateSubcuentaJSON(TLlamada& c, bool& actualizado, std::int32_t numero, st
     if (s.Datos().Numero != subcuenta) continue;
     JSONToSubcuenta(*json, s);
     CargarNombres(s, query);
-    cliente.Modificar(c.Sesion().IBSQL);
+    cliente.Modificar(c.Sentencia());
     actualizado = true;
     TrasGuardarCliente(c, "Actualizada correctamente la subcuenta " + texto, "Actualizada la subcuenta " + texto,
                        cliente);

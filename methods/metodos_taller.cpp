@@ -95,7 +95,7 @@ void GetEstadosReparacionJSON(TLlamada& c, TListaJSON& lista) {
 void GetObjetosReparacionClienteJSON(TLlamada& c, TListaJSON& lista, std::int32_t numero) {
   const std::string n = std::to_string(numero);
   c.SetPrefijoError("Error exportando objetos de reparación del cliente " + n + " : ");
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   TCliente cliente;
   cliente.Datos().Cliente = numero;
   if (cliente.Consultar(query) > 0) {
@@ -117,7 +117,7 @@ struct TDuenoObjeto {
 };
 
 void LeerDueno(TLlamada& c, const nlohmann::ordered_json& json, TDuenoObjeto& d) {
-  TIBQuery& query = c.Sesion().IBQuery;
+  TIBQuery& query = c.Consulta();
   const std::int32_t cliente = StrToInt(claves_json::Requerida(json, "cliente_"));
   d.cliente.Datos().Cliente = cliente;
   if (d.cliente.Consultar(query) == 0)
@@ -140,7 +140,7 @@ void InsertarObjeto(TLlamada& c, std::string& resultado, const nlohmann::ordered
   objeto.AsignarDueno(d.cliente.Datos().Cliente, d.subcuenta);
   objeto.Datos().Matricula = d.codigo;
   JSONToObjetoReparacion(json, objeto);
-  objeto.Insertar(c.Sesion().IBSQL);
+  objeto.Insertar(c.Sentencia());
   resultado = d.codigo;
   const std::string delCliente = d.codigo + " del cliente " + std::to_string(d.cliente.Datos().Cliente);
   TrasGuardarCliente(c, "Guardado nuevo objeto " + delCliente, "Guardado nuevo objeto de reparación " + delCliente,
@@ -152,7 +152,7 @@ void SaveObjetoReparacionJSON(TLlamada& c, std::string& resultado, TObjetoEntrad
   LeerDueno(c, *json, d);
   TAutomovil guardado;
   guardado.Datos().Matricula = d.codigo;
-  if (guardado.Consultar(c.Sesion().IBQuery) > 0) {
+  if (guardado.Consultar(c.Consulta()) > 0) {
     const std::int32_t otro = guardado.GetSubcuenta() ? guardado.GetSubcuenta()->NumeroCliente() : guardado.NumeroCliente();
     throw std::runtime_error("El objeto de código " + d.codigo + " ya existe en el cliente " + std::to_string(otro) +
                              ". No se ha guardado.");
@@ -168,11 +168,11 @@ void UpdateObjetoReparacionJSON(TLlamada& c, std::string& resultado, TObjetoEntr
   LeerDueno(c, *json, d);
   TAutomovil objeto;
   objeto.Datos().Matricula = d.codigo;
-  if (objeto.Bloquear(c.Sesion().IBQuery) == 0) return InsertarObjeto(c, resultado, *json, d);
+  if (objeto.Bloquear(c.Consulta()) == 0) return InsertarObjeto(c, resultado, *json, d);
   objeto.ExigirLecturaCompleta();
   objeto.AsignarDueno(d.cliente.Datos().Cliente, d.subcuenta);
   JSONToObjetoReparacion(*json, objeto);
-  objeto.Modificar(c.Sesion().IBSQL);
+  objeto.Modificar(c.Sentencia());
   resultado = d.codigo;
   const std::string delCliente = d.codigo + " del cliente " + std::to_string(d.cliente.Datos().Cliente);
   TrasGuardarCliente(c, "Actualizado correctamente el objeto " + delCliente,

@@ -14,7 +14,7 @@ namespace {
 
 void GetVendedoresJSON(TLlamada& c, TListaJSON& lista, std::string vendedores) {
   std::erase(vendedores, '^');
-  TIBSQL& filas = c.Sesion().IBSQL;
+  TIBSQL& filas = c.Sentencia();
   ConsultaVendedoresDerechos(vendedores).Ejecutar(filas);
   TTavenorServerData& datos = c.Datos();
   const TCifrarJSON cifrar = [&datos](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };

@@ -76,7 +76,7 @@ void CargarNombres(TProvinciaPais& holder, TIBQuery& query) {
 int CargarClienteParaEscribir(TLlamada& c, TCliente& cliente, std::int32_t numero) {
   cliente.Datos().Cliente = numero;
   // A customer another transaction holds fails as any write on it does.
-  const int filas = cliente.Bloquear(c.Sesion().IBQuery, TConflictoFila::Motor);
+  const int filas = cliente.Bloquear(c.Consulta(), TConflictoFila::Motor);
   if (filas == 0) return 0;
   cliente.ExigirLecturaCompleta();
   return filas;

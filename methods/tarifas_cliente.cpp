@@ -139,17 +139,16 @@ void RellenarLineaTablaDescuentos(TTablaDescuentos& entrada, const TLineaAlmacen
 }
 
 void CrearTarifasCliente(TLlamada& c, const TDocumentoAlmacen& documento, std::int32_t codigo) {
-  TTavenorSessionData& s = c.Sesion();
   try {
-    TAmbitoTransaccion transaccion(s.IBTransaction);
+    TAmbitoTransaccion transaccion(c.Transaccion());
     TCliente cliente;
     if (CargarClienteParaEscribir(c, cliente, codigo) == 0) return;
     TTablaDescuentos entrada;
     entrada.Datos().Tarifa = StrToIntDef(cliente.Datos().Tarifa, 0);
-    if (entrada.Datos().Tarifa > 0 && entrada.ContarLineas(s.IBQuery) > 0)
-      EscribirEnTarifa(entrada, documento, s.IBQuery, s.IBSQL);
+    if (entrada.Datos().Tarifa > 0 && entrada.ContarLineas(c.Consulta()) > 0)
+      EscribirEnTarifa(entrada, documento, c.Consulta(), c.Sentencia());
     else
-      CrearTarifa(entrada, cliente, documento, s.IBQuery, s.IBSQL);
+      CrearTarifa(entrada, cliente, documento, c.Consulta(), c.Sentencia());
     transaccion.Confirmar();
   } catch (const std::exception& e) {
     c.Log(TNivelLog::Excepcion, "Error creando tarifas del cliente " + std::to_string(codigo) + ": " + e.what());

@@ -55,10 +55,10 @@ TResultadoLogin VerificarLogin(TTavenorSessionData& sesion, RemoteSession& remot
   sesion.Usuario.DatosUsuario().Login = c.login;
   sesion.Usuario.DatosUsuario().Pass = c.password;
   if (comprobarVersion) {
-    if (!sesion.IBTransaction.InTransaction()) sesion.IBTransaction.StartTransaction();
+    sesion.IniciarTransaccion();
     if (!sesion.CheckVersionBD(error)) return TResultadoLogin::Antigua;
   }
-  if (sesion.Usuario.LoginUsuario(sesion.IBQuery, false, {}) <= 0) return TResultadoLogin::Rechazado;
+  if (!sesion.ComprobarUsuario()) return TResultadoLogin::Rechazado;
   sesion.EscribirClaves(remota, c.login, entrada);
   return TResultadoLogin::Correcto;
 }

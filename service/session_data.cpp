@@ -1,5 +1,7 @@
 #include "service/session_data.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +40,18 @@ TVersion VersionDeTexto(const std::string& texto) {
   return TVersion(StrToInt(partes[0]), StrToInt(partes[1]), StrToInt(partes[2]), StrToInt(partes[3]));
 }
 
+// The settings folders of `sub` are made by the first call that meets them; the
+// calls after it find them made (no two folder creations a call).
+void AsegurarSubcarpetaUnaVez(const TVistaPaths& paths, const std::string& sub) {
+  static std::mutex bloqueo;
+  static std::set<std::string> hechas;
+  const std::string clave = paths.AppFolder(sub) + '\n' + paths.CommonAppFolder(sub);
+  std::lock_guard guardia(bloqueo);
+  if (hechas.count(clave) != 0) return;
+  paths.AsegurarSubcarpeta(sub);
+  hechas.insert(clave);
+}
+
 }  // namespace
 
 TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSession* sesion, bool cargarConfigAlmacen,
@@ -49,7 +63,6 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
                                          const TVistaPaths& paths)
     : IBTransaction(&AlmacenDB),
       IBQuery(&AlmacenDB, &IBTransaction),
-      Query(&AlmacenDB, &IBTransaction),
       IBTransactionAux(&AlmacenDB),
       IBQueryAux(&AlmacenDB, &IBTransactionAux),
       IBSQL(&AlmacenDB, &IBTransaction),
@@ -64,19 +77,25 @@ TTavenorSessionData::TTavenorSessionData(TTavenorServerData& datos, RemoteSessio
   for (TIBTransaction* t : {&IBTransaction, &IBTransactionAux, &TranCfgBD}) t->SetParams(kParametrosTransaccion);
 
   const std::string sub = SubcarpetaAplicacion(datos.NombreERP);
-  paths.AsegurarSubcarpeta(sub);
+  AsegurarSubcarpetaUnaVez(paths, sub);
   IniERP = datos.RutaIniERP;
   IniMenuBar = paths.GetCommonAppDataPath() + "/" + datos.CodigoERP + ".ini";
   RutaUsuario = paths.AppFolder(sub);
   RutaComun = paths.CommonAppFolder(sub);
 
-  // The system CONFIG is read through the data module only, under its lock.
+  // The system CONFIG is read through the data module only, under its lock. The
+  // menu bar's file is the desktop's: no method reads it.
   ConfigAlmacen = std::make_unique<TConfigAlmacen>(IniERP, nullptr, nullptr);
-  ConfigAlmacen->SetIniMenuBar(IniMenuBar);
   ConfigAlmacen->SetStorageEmpresa(&DBStorage);
 
   Vincular(sesion, jsonLogin);
 }
+
+void TTavenorSessionData::IniciarTransaccion() {
+  if (!IBTransaction.InTransaction()) IBTransaction.StartTransaction();
+}
+
+bool TTavenorSessionData::ComprobarUsuario() { return Usuario.LoginUsuario(IBQuery, false, {}) > 0; }
 
 void TTavenorSessionData::SoloLectura(bool soloLectura) {
   std::vector<std::string> parametros = kParametrosTransaccion;

@@ -57,6 +57,22 @@ struct TOpcionesERP {
 };
 
 class TTavenorSessionData {
+  // Declared first: what follows may use them until it is gone.
+  friend class TLlamada;
+  friend class TEjecucionMarco;
+
+  // The database objects of the call (AlmacenDB is the company database).
+  TIBDatabase AlmacenDB;
+  TIBTransaction IBTransaction;
+  TIBQuery IBQuery;
+  TIBTransaction IBTransactionAux;
+  TIBQuery IBQueryAux;
+  TIBSQL IBSQL;
+  TIBSQL IBSQLAux;
+  TIBTransaction TranCfgBD;
+  // The company's CONFIG, in TranCfgBD.
+  TAppDBStorage DBStorage;
+
  public:
   // `sesion` is the call's remote session (null: none). `jsonLogin` is the login
   // object of a read method (null: none). The two flags load the option block and
@@ -98,18 +114,14 @@ class TTavenorSessionData {
 
   TTavenorServerData& Datos() const { return FDatos; }
 
-  // ---- database objects of the call (AlmacenDB is the company database) ----
-  TIBDatabase AlmacenDB;
-  TIBTransaction IBTransaction;
-  TIBQuery IBQuery;
-  TIBQuery Query;
-  TIBTransaction IBTransactionAux;
-  TIBQuery IBQueryAux;
-  TIBSQL IBSQL;
-  TIBSQL IBSQLAux;
-  TIBTransaction TranCfgBD;
-  // The company's CONFIG, in TranCfgBD.
-  TAppDBStorage DBStorage;
+  // The company database, read-only (a method reaches the database objects
+  // through its call, TLlamada).
+  const TIBDatabase& BaseDatos() const { return AlmacenDB; }
+  // Starts the main transaction when none runs.
+  void IniciarTransaccion();
+  // Checks Usuario's login and password in the company database (main
+  // transaction); true when accepted.
+  bool ComprobarUsuario();
 
   // ---- files ----
   std::string IniERP;      // the ERP's settings file (the data module's)

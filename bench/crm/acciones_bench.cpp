@@ -10,7 +10,9 @@
 // First a call on each of the server's worker threads, unmeasured (a thread's
 // first call pays for the first pages of its stack and malloc arena). Then each
 // step runs one call of each, one right after the other, so that both meet the
-// same load of the machine. The program prints their times and ratio, the
+// same load of the machine; then a second call beside the statements one call of
+// the service runs, captured and replayed alone (sentencias_capturadas.h). The
+// program prints the times and ratio of each pair, the
 // statements each ran per call, the process's private memory before and after the
 // first calls and after the measured ones (the service runs in this process: a
 // call that kept what it loaded would show there), and each part of a call's time
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "business/core/consulta.h"
 #include "business/parties/carga_acciones.h"
 #include "json/crm_json.h"
@@ -185,16 +188,24 @@ void BM_Acciones(benchmark::State& state) {
   std::printf("GetAccionesJSON of 1,000 actions: private memory (KB) before the first call %llu, after a call on "
               "each of the server's %d threads %llu\n",
               static_cast<unsigned long long>(frio), b.Hilos(), static_cast<unsigned long long>(MemoriaPrivadaKb()));
-  TMedidaIntercalada medida;
+  // The call's own statements, replayed alone on attachments that stay open.
+  const TSentenciasCapturadas propias =
+      TSentenciasCapturadas::Capturar([&] { b.Llamar("GetAccionesJSON", entradas); });
+  TReproduccion reproduccion(b.Entorno().Servidor());
+  TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
     std::string r;
     medida.Servicio([&] { r = b.Llamar("GetAccionesJSON", entradas); });
     medida.Base([&] { return SqlDeLaRespuesta(conexion); });
     if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
+    frenteAPropias.Servicio([&] { b.Llamar("GetAccionesJSON", entradas); });
+    frenteAPropias.Base([&] { return reproduccion.Reproducir(propias); });
     ++llamadas;
   }
   medida.Informar(state, "GetAccionesJSON of 1,000 actions", static_cast<double>(llamadas), "call");
+  frenteAPropias.Informar(state, "GetAccionesJSON of 1,000 actions beside its own statements replayed",
+                          static_cast<double>(llamadas), "call");
   Desglose(b);
 }
 

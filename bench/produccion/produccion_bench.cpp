@@ -19,8 +19,14 @@
 // TAVENOR_TEST_DB_DIR): bench/support/tres_pasadas.sh runs it three times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,8 @@
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/heap.h"
+#include "tests/methods/cliente_http.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -184,7 +192,72 @@ void BM_Formulas(benchmark::State& state) {
         kFormulas, FormulasCrudo);
 }
 
+// `clientes` clients read the day of 200 reports at once, each on its own
+// connection and session, three times each; beside them a thread samples the
+// process's private memory every 5 ms. Reports the highest sample over the
+// memory before the calls, what the server lets requests hold at once, and how
+// many calls were answered and how many refused for memory.
+void BM_PartesALaVez(benchmark::State& state) {
+  Documentos();
+  const int clientes = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<TClienteHttp>> conexiones;
+  for (int i = 0; i < clientes; ++i) conexiones.push_back(Entorno().NuevoCliente());
+  const std::string cuerpo =
+      nlohmann::ordered_json{{"_parameters", nlohmann::ordered_json::array({nlohmann::ordered_json::object(),
+                                                                            {{"FIELD_FECHA", "01/06/2024"}}})}}
+          .dump();
+  for (auto _ : state) {
+    heap::ReturnFreeMemory();
+    const std::uint64_t antes = MemoriaPrivadaKb();
+    std::atomic<bool> fin{false};
+    std::atomic<std::uint64_t> pico{antes};
+    std::thread muestreo([&] {
+      while (!fin) {
+        pico = std::max<std::uint64_t>(pico, MemoriaPrivadaKb());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    std::atomic<int> respondidas{0}, rechazadas{0}, fallidas{0};
+    std::mutex mutex;
+    std::string primerFallo;
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < clientes; ++i)
+      hilos.emplace_back([&, i] {
+        for (int vez = 0; vez < 3; ++vez) {
+          std::string texto;
+          try {
+            texto = conexiones[i]->Post("GetPartesFabricacionJSON", cuerpo).cuerpo;
+          } catch (const std::exception& e) {
+            texto = std::string("no answer: ") + e.what();  // the client's time-out
+          }
+          const auto r = nlohmann::ordered_json::parse(texto, nullptr, false);
+          const bool conResultado = r.is_object() && r.contains("result");
+          const std::string error = conResultado ? r["result"][0].get<std::string>() : texto.substr(0, 200);
+          if (conResultado && error.empty() && r["result"][1].size() == static_cast<std::size_t>(kPartes)) {
+            ++respondidas;
+          } else if (error.find("memoria") != std::string::npos) {
+            ++rechazadas;
+          } else {
+            ++fallidas;
+            std::lock_guard bloqueo(mutex);
+            if (primerFallo.empty()) primerFallo = error;
+          }
+        }
+      });
+    for (std::thread& h : hilos) h.join();
+    fin = true;
+    muestreo.join();
+    std::printf("%d clients at once: private memory %llu KB before, %llu KB at the highest sample (+%llu KB); "
+                "request memory %zu KB; %d answered, %d refused for memory, %d failed\n",
+                clientes, static_cast<unsigned long long>(antes), static_cast<unsigned long long>(pico.load()),
+                static_cast<unsigned long long>(pico.load() - antes), Entorno().MemoriaPeticiones() / 1024,
+                respondidas.load(), rechazadas.load(), fallidas.load());
+    if (!primerFallo.empty()) std::printf("first failure: %s\n", primerFallo.c_str());
+  }
+}
+
 BENCHMARK(BM_Partes)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_PartesALaVez)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Formulas)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Logins and seller lists over HTTP beside their SQL alone (service_bench.cpp),
-# run by hand as root: BENCH_REPEAT runs (3) of every cell at 1, 16 and 64
-# clients, and per cell min/median/max of the rates and of the ratio of each
-# run's HTTP rate to its SQL rate, with the load average. It builds into
+# Logins and seller lists over HTTP beside their own statements replayed alone
+# (service_bench.cpp), run by hand as root: BENCH_REPEAT runs (3) of every cell
+# at 1, 16 and 64 clients, and per cell min/median/max of the rates and of the
+# ratio of each run's HTTP rate to its replay's rate, with the load average. It builds into
 # build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
 # uses the local Firebird as the test command does.
 set -euo pipefail
@@ -33,7 +33,7 @@ echo "Command: BENCH_REPEAT=$REPEAT bench/service/run.sh"
 LOAD_BEFORE="$(load_average)"
 "$BENCH_BUILD_DIR/bench/service/bench_service" --benchmark_repetitions="$REPEAT" --benchmark_format=csv \
   2>/dev/null >"$WORK/runs.csv"
-# Rows "BM_<What><Http|SqlDirecto>/min_time:2.000/real_time/threads:<n>", one per run.
+# Rows "BM_<What><Http|Reproducidas>/min_time:2.000/real_time/threads:<n>", one per run.
 awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '
   function sorted(list, n,   i, j, t) { for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t } }
   function mmm(list, n, fmt) { sorted(list, n); return sprintf(fmt "/" fmt "/" fmt, list[1], list[int((n + 1) / 2)], list[n]) }
@@ -41,7 +41,7 @@ awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '
     name = $1; gsub(/"/, "", name)
     split(name, part, "/"); what = part[1]; sub(/^BM_/, "", what)
     threads = name; sub(/.*threads:/, "", threads)
-    http = what ~ /Http$/; sub(/(Http|SqlDirecto)$/, "", what)
+    http = what ~ /Http$/; sub(/(Http|Reproducidas)$/, "", what)
     key = what " " threads
     if (!(key in seen)) { seen[key] = 1; order[++keys] = key }
     if (http) { h[key, ++nh[key]] = $7 } else { s[key, ++ns[key]] = $7 }

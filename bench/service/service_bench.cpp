@@ -1,8 +1,9 @@
 // The main road of the service against a demo company database: logins and seller
 // lists per second over HTTP (one connection per call, as the mobile clients do),
-// with 1, 16 and 64 concurrent clients, beside the same SQL run on connections that
-// are already open. items_per_second is the rate; the ratio of the two rates is
-// what a call costs beyond its SQL (HTTP, session, attaching the databases, log).
+// with 1, 16 and 64 concurrent clients, beside the statements one call runs in the
+// service, captured and replayed alone on attachments that stay open (one set a
+// client). items_per_second is the rate; the ratio of the two rates is what a call
+// costs beyond its SQL (HTTP, session, the database layer, JSON, log).
 // Needs the Firebird settings of the test command (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
 #include <benchmark/benchmark.h>
@@ -14,16 +15,10 @@
 #include <Poco/StreamCopier.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 
-#include "business/config/conexion_bd.h"
-#include "json/vendedor_json.h"
-#include "business/core/consulta.h"
-#include "json/registro_json.h"
-#include "service/login_erp.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "methods/server_methods.h"
 #include "platform/remote/remote_server.h"
-#include "service/session_data.h"
 #include "tests/service/entorno_servicio.h"
 
 namespace {
@@ -91,77 +86,47 @@ void BM_VendedoresHttp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// A session object of this thread with the company database open, and its own
-// connection to the system database: the connections stay open, the transactions
-// do not.
-struct ConexionesAbiertas {
-  TTavenorSessionData sesion{Entorno().entorno.Datos(), nullptr, false, false, nullptr, Entorno().entorno.Paths()};
-  TIBDatabase sistema;
-  TIBTransaction transaccionSistema{&sistema};
-  TIBQuery consultaSistema{&sistema, &transaccionSistema};
-
-  ConexionesAbiertas() {
-    TTavenorServerData& datos = Entorno().entorno.Datos();
-    std::unique_ptr<TConexionBD> entrada;
-    if (BuscarEmpresa(datos, kEmpresa, entrada) == TResultadoLogin::Correcto) sesion.AbrirEmpresa(*entrada);
-    sistema.SetDatabaseName(datos.NombreConexionSistema());
-    sistema.SetUserName(datos.AdminBD().usuario);
-    sistema.SetPassword(datos.AdminBD().password);
-    sistema.Open();
-    // Reads, in read-only transactions as the service's reads are.
-    sesion.SoloLectura();
-    transaccionSistema.SetParams({"read_committed", "rec_version", "nowait", "read"});
-  }
-
-  // A call's SQL runs in transactions of its own: each ends with the call.
-  void Terminar() {
-    if (transaccionSistema.InTransaction()) transaccionSistema.Commit();
-    if (sesion.IBTransaction.InTransaction()) sesion.IBTransaction.Commit();
+// The statements one call of each method runs in the service, captured once (a
+// login, then a seller list on its session) before any client starts, after a
+// first call of each (what only a first call does is not a call's work).
+struct Capturadas {
+  TSentenciasCapturadas login, vendedores;
+  Capturadas() {
+    std::string pragma;
+    const std::string cuerpo = json{{"_parameters", json::array({json::object(), ""})}}.dump();
+    Post("LoginBDJSON", Entorno().login, pragma);
+    Post("GetVendedoresJSON", cuerpo, pragma);
+    login = TSentenciasCapturadas::Capturar([&] { Post("LoginBDJSON", Entorno().login, pragma); });
+    vendedores = TSentenciasCapturadas::Capturar([&] { Post("GetVendedoresJSON", cuerpo, pragma); });
   }
 };
 
-// The login's SQL: the company's entry, the database version, the user.
-void BM_LoginSqlDirecto(benchmark::State& state) {
-  ConexionesAbiertas c;
-  for (auto _ : state) {
-    c.consultaSistema.Close();
-    c.consultaSistema.SQL().SetText("SELECT * FROM CONEXIONBD WHERE DESCRIPCION = :DESCRIPCION");
-    c.consultaSistema.ParamByName("DESCRIPCION").SetAsString(kEmpresa);
-    c.consultaSistema.Open();
-    TConexionBD entrada;
-    entrada.LeerDeDataSet(c.consultaSistema);
-    std::string error;
-    c.sesion.CheckVersionBD(error);
-    c.sesion.Usuario.DatosUsuario().Login = "ana";
-    c.sesion.Usuario.DatosUsuario().Pass = "ana123";
-    if (c.sesion.Usuario.LoginUsuario(c.sesion.IBQuery) == 0) state.SkipWithError("login refused");
-    c.Terminar();
-  }
-  state.SetItemsProcessed(state.iterations());
+const Capturadas& Sentencias() {
+  static const Capturadas capturadas;
+  return capturadas;
 }
 
-// The seller list's query and mapping.
-void BM_VendedoresSqlDirecto(benchmark::State& state) {
-  ConexionesAbiertas c;
-  TTavenorServerData& datos = Entorno().entorno.Datos();
-  const TCifrarJSON cifrar = [&](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };
-  const TConsulta consulta = ConsultaVendedoresDerechos("");
-  for (auto _ : state) {
-    TIBSQL& q = c.sesion.IBSQL;
-    consulta.Ejecutar(q);
-    json lista = json::array();
-    for (; !q.Eof(); q.Next()) lista.push_back(FormatoVendedorDerechos().DeFila(q, cifrar));
-    q.Close();
-    if (lista.size() != 3) state.SkipWithError("no sellers");
-    c.Terminar();
+// The call's own statements replayed alone, each client on attachments of its own
+// that stay open (bench/support/sentencias_capturadas.h).
+void Reproducir(benchmark::State& state, const TSentenciasCapturadas& sentencias) {
+  TReproduccion reproduccion(Entorno().entorno.Servidor());
+  try {
+    for (auto _ : state) reproduccion.Reproducir(sentencias);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
   state.SetItemsProcessed(state.iterations());
+  // A label, not a counter: the CSV report wants the same counters in every run.
+  state.SetLabel(std::to_string(sentencias.Cantidad()) + " statements a call");
 }
+
+void BM_LoginReproducidas(benchmark::State& state) { Reproducir(state, Sentencias().login); }
+void BM_VendedoresReproducidas(benchmark::State& state) { Reproducir(state, Sentencias().vendedores); }
 
 BENCHMARK(BM_LoginHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoginSqlDirecto)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoginReproducidas)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_VendedoresHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_VendedoresSqlDirecto)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_VendedoresReproducidas)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

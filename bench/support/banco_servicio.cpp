@@ -72,6 +72,8 @@ std::unique_ptr<TClienteHttp> TBancoServicio::NuevoCliente() {
 
 TBancoServicio::~TBancoServicio() = default;
 
+std::size_t TBancoServicio::MemoriaPeticiones() const { return RemoteServerSettings().request_memory; }
+
 std::string TBancoServicio::Post(const std::string& metodo, const std::string& cuerpo) {
   return FCliente->Post(metodo, cuerpo).cuerpo;
 }
@@ -96,18 +98,21 @@ struct TConexionCruda::TEstado {
 };
 
 TConexionCruda::TConexionCruda(const TEntornoServicio& entorno, const std::string& empresa)
+    : TConexionCruda(entorno.Servidor(), entorno.Servidor().DatabaseName(entorno.FicheroEmpresa(empresa))) {}
+
+TConexionCruda::TConexionCruda(const TErpServer& s, const std::string& nombre)
     : FMaster(Firebird::fb_get_master_interface()), FEstado(std::make_unique<TEstado>(FMaster)) {
   ThrowStatusWrapper* st = &FEstado->status;
-  const TErpServer& s = entorno.Servidor();
   FProveedor = FMaster->getDispatcher();
   Firebird::IXpbBuilder* dpb = FMaster->getUtilInterface()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
   dpb->insertString(st, isc_dpb_user_name, s.user.c_str());
   dpb->insertString(st, isc_dpb_password, s.password.c_str());
   dpb->insertString(st, isc_dpb_lc_ctype, "WIN1252");
-  const std::string nombre = s.DatabaseName(entorno.FicheroEmpresa(empresa));
   FAdjunto = FProveedor->attachDatabase(st, nombre.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st));
   dpb->dispose();
 }
+
+ThrowStatusWrapper* TConexionCruda::Estado() { return &FEstado->status; }
 
 TConexionCruda::~TConexionCruda() {
   FPreparadas.clear();

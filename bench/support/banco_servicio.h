@@ -28,6 +28,7 @@ class IProvider;
 class IStatement;
 class IMessageMetadata;
 class ITransaction;
+class ThrowStatusWrapper;
 }  // namespace Firebird
 
 // The families of erp/'s catalogue, "" last for the articles without one: what a
@@ -49,6 +50,8 @@ class TBancoServicio {
   std::unique_ptr<TClienteHttp> NuevoCliente();
   // The method with the login object and `entradas` in "_parameters".
   std::string Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas);
+  // What the server lets requests hold at once (RemoteServerSettings::request_memory).
+  std::size_t MemoriaPeticiones() const;
   // Both page sizes of the settings file.
   void TamanoPagina(int tamano);
   // The server's worker threads: a thread's first call pays for the first pages
@@ -85,6 +88,8 @@ struct TConexionEmpresa {
 class TConexionCruda {
  public:
   TConexionCruda(const TEntornoServicio& entorno, const std::string& empresa);
+  // An attachment to the database named `nombre` ("host/port:path") of `servidor`.
+  TConexionCruda(const TErpServer& servidor, const std::string& nombre);
   ~TConexionCruda();
   TConexionCruda(const TConexionCruda&) = delete;
   TConexionCruda& operator=(const TConexionCruda&) = delete;
@@ -134,6 +139,8 @@ class TConexionCruda {
   void Deshacer(Firebird::ITransaction* tra);
 
  private:
+  friend class TReproduccion;
+  Firebird::ThrowStatusWrapper* Estado();
   // Fetches every row of an open cursor over `meta`; see TSentencia::Ejecutar.
   int Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt, Firebird::IMessageMetadata* entrada,
                unsigned char* parametros, Firebird::IMessageMetadata* meta, const std::vector<int>& columnas,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/db/ib_internal.h"
+#include "platform/db/observador_sentencias.h"
 #include "platform/db/request_watchdog.h"
 #include "platform/rtl/call_memory.h"
 
@@ -198,7 +199,9 @@ namespace {
 std::atomic<std::uint64_t> gSentencias{0};
 std::atomic<std::uint64_t> gPreparadas{0};
 std::atomic<std::uint64_t> gBlobs{0};
+std::atomic<TObservadorSentencias> gObservador{nullptr};
 }  // namespace
+
 
 void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   EnsureParsed();
@@ -432,6 +435,11 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   blobs.clear();
   blobsLeidos.clear();
   blobsAlLeer = false;
+  const auto enviada = [&] {
+    if (const TObservadorSentencias observador = gObservador.load(std::memory_order_relaxed))
+      observador({database->DatabaseName(), ToServer(serverText, Win1252()), inFormat,
+                  static_cast<const unsigned char*>(inBuffer)});
+  };
   if (p.hasCursor) {
     // A lookup by a text longer than the column it meets finds nothing: no value
     // of that column can equal it. It is answered without the server, which
@@ -439,6 +447,7 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
     if (masLargo &&
         (p.statementType == isc_info_sql_stmt_select || p.statementType == isc_info_sql_stmt_select_for_upd))
       return false;
+    enviada();
     cursor = p.statement->openCursor(st, handle, inFormat, inBuffer, p.outMeta, 0);
     LinkCursorTransaction(&tr);
     if (!keepCursor) CloseCursor();
@@ -446,12 +455,14 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   }
   if (!p.columns.empty()) {
     unsigned char* row = RowSlot(0);
+    enviada();
     p.statement->execute(st, handle, inFormat, inBuffer, p.outMeta, row);
     LinkCursorTransaction(&tr);
     ReadBlobs(row, tr);
     rowCount = 1;
     return true;
   }
+  enviada();
   p.statement->execute(st, handle, inFormat, inBuffer, nullptr, nullptr);
   return false;
 }
@@ -749,6 +760,8 @@ TField& TIBCustomStatement::Fields(int index) {
     throw EIBError("Field index " + std::to_string(index) + " out of range");
   return impl_->fields[static_cast<std::size_t>(index)];
 }
+
+void ObservarSentencias(TObservadorSentencias observador) { ibx_detail::gObservador.store(observador); }
 
 std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
 std::uint64_t SentenciasPreparadas() { return ibx_detail::gPreparadas.load(std::memory_order_relaxed); }

@@ -25,7 +25,7 @@ void GuardarMuestraJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada ent
   static const TFormatoJSON formato = TFormatoJSON::De(TDocumentoMuestra::Declaracion());
   TDocumentoMuestra documento;
   formato.AObjeto(*entrada, documento);
-  documento.Guardar(c.Sesion().IBSQL);
+  documento.Guardar(c.Sentencia());
   numero.valor = documento.Datos().Numero;
 }
 

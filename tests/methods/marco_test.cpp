@@ -23,9 +23,9 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kEmpresa = "EMPRESA A";
 
-// Inserts a department from a session's statement.
-void InsertarDepartamento(TTavenorSessionData& s, const std::string& codigo, const std::string& descripcion) {
-  TIBSQL& sql = s.IBSQL;
+// Inserts a department from the call's statement.
+void InsertarDepartamento(const TLlamada& c, const std::string& codigo, const std::string& descripcion) {
+  TIBSQL& sql = c.Sentencia();
   sql.Close();
   sql.SQL().SetText("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES (:D, :X)");
   sql.ParamByName("D").SetAsString(codigo);
@@ -36,7 +36,7 @@ void InsertarDepartamento(TTavenorSessionData& s, const std::string& codigo, con
 
 // Writes a department row, then fails when its description says so.
 void GuardarDepartamento(TLlamada& c, bool& guardado, std::string codigo, std::string descripcion) {
-  InsertarDepartamento(c.Sesion(), codigo, descripcion);
+  InsertarDepartamento(c, codigo, descripcion);
   if (descripcion == "falla") throw std::runtime_error("fallo tras escribir");
   guardado = true;
   c.Log(TNivelLog::Correcto, "Guardado " + codigo);
@@ -52,7 +52,7 @@ void SinPrefijo(TLlamada&, TObjetoJSON&) { throw std::runtime_error("sin prefijo
 
 // Writes a department on the auxiliary transaction, then fails when told to.
 void GuardarAuxiliar(TLlamada& c, bool& guardado, std::string codigo, bool fallar) {
-  TIBSQL& sql = c.Sesion().IBSQLAux;
+  TIBSQL& sql = c.SentenciaAux();
   sql.Close();
   sql.SQL().SetText("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION) VALUES (:D, 'aux')");
   sql.ParamByName("D").SetAsString(codigo);
@@ -78,7 +78,7 @@ class MarcoTest : public ::testing::Test {
   // and one that counts. The mode "falla" raises after that; a description
   // "rechazar" makes the test database refuse the commit.
   static void GuardarConAcciones(TLlamada& c, TNumeroGuardado& n, std::string codigo, std::string modo) {
-    InsertarDepartamento(c.Sesion(), codigo, modo);
+    InsertarDepartamento(c, codigo, modo);
     n.valor = 7;
     c.TrasConfirmar([codigo] { vistos_ = Departamentos(codigo); });
     c.TrasConfirmar([modo] {
@@ -92,8 +92,8 @@ class MarcoTest : public ::testing::Test {
   static void LeerYAnotar(TLlamada& c, bool& leido, std::string codigo) {
     leido = Departamentos(codigo) == 0;
     c.TrasConfirmar([&c, codigo] {
-      TAmbitoTransaccion t(c.Sesion().IBTransaction);
-      InsertarDepartamento(c.Sesion(), codigo, "anotado");
+      TAmbitoTransaccion t(c.Transaccion());
+      InsertarDepartamento(c, codigo, "anotado");
       t.Confirmar();
     });
   }

@@ -97,8 +97,8 @@ TEST_F(SessionDataTest, OpensTheListedDatabaseByServerAndPathAndNamesTheCompanyF
     const auto entrada = AbrirPorDescripcion(*s, kEmpresaA);
     ASSERT_NE(entrada, nullptr) << c.ip;
     EXPECT_EQ(entrada->Datos().ID, idA_);
-    EXPECT_TRUE(s->AlmacenDB.Connected()) << c.ip;
-    EXPECT_EQ(s->AlmacenDB.DatabaseName(), c.nombre) << c.ip;
+    EXPECT_TRUE(s->BaseDatos().Connected()) << c.ip;
+    EXPECT_EQ(s->BaseDatos().DatabaseName(), c.nombre) << c.ip;
   }
   entorno_->EjecutarSistema({"UPDATE CONEXIONBD SET IP = '127.0.0.1', PORT = 3050 WHERE ID = " + std::to_string(idA_)});
 
@@ -120,7 +120,7 @@ TEST_F(SessionDataTest, FindsNothingForAnUnlistedOrForgedDescription) {
   for (const char* descripcion : {"EMPRESA C", "empresa a", "x' OR '1'='1", "EMPRESA A' OR ''='"}) {
     auto s = Sesion(nullptr);
     EXPECT_EQ(AbrirPorDescripcion(*s, descripcion), nullptr) << descripcion;
-    EXPECT_FALSE(s->AlmacenDB.Connected()) << descripcion;
+    EXPECT_FALSE(s->BaseDatos().Connected()) << descripcion;
   }
   for (const TLogRecord& r : log.Records()) EXPECT_NE(r.nivel, 0) << r.mensaje;
 }
@@ -155,8 +155,8 @@ TEST_F(SessionDataTest, BindsByTheSessionKeysAndReopensExactlyTheStoredName) {
   EXPECT_EQ(s->Login, "ana");
   EXPECT_EQ(s->BD, kEmpresaA);
   EXPECT_EQ(s->PrefijoConex, "3");
-  EXPECT_TRUE(s->AlmacenDB.Connected());
-  EXPECT_EQ(s->AlmacenDB.DatabaseName(), entorno_->NombreConexion(kEmpresaA));
+  EXPECT_TRUE(s->BaseDatos().Connected());
+  EXPECT_EQ(s->BaseDatos().DatabaseName(), entorno_->NombreConexion(kEmpresaA));
   EXPECT_EQ(s->IniEmpresaComun, s->RutaComun + "/3Quenvar.ini");
   EXPECT_FALSE(log.Contains("Error abriendo BD"));
 
@@ -173,7 +173,7 @@ TEST_F(SessionDataTest, AFailedReopeningIsLoggedAndTheCallStaysBound) {
   remota.Set(kClaveAlmacenDB, (entorno_->Raiz() / "bd" / "NO_EXISTE.FDB").string());
   auto s = Sesion(&remota);
   EXPECT_EQ(s->Sesion, &remota);
-  EXPECT_FALSE(s->AlmacenDB.Connected());
+  EXPECT_FALSE(s->BaseDatos().Connected());
   ASSERT_EQ(log.Count("Error abriendo BD por id  7 : "), 1);
   const TLogRecord r = log.Records().back();
   EXPECT_EQ(r.nivel, 0);
@@ -224,11 +224,11 @@ TEST_F(SessionDataTest, RestoresALoginFromTheLoginObjectOrLeavesNoSession) {
       EXPECT_EQ(remota.Get(kClaveIdBD), std::to_string(idA_)) << c.nombre;
       EXPECT_EQ(remota.Get(kClaveAlmacenDB), nombreA) << c.nombre;
       EXPECT_EQ(remota.Get(kClavePrefijoConex), "3") << c.nombre;
-      EXPECT_TRUE(s->AlmacenDB.Connected()) << c.nombre;
+      EXPECT_TRUE(s->BaseDatos().Connected()) << c.nombre;
     } else {
       for (const char* clave : kClaves) EXPECT_FALSE(remota.Has(clave)) << c.nombre << " " << clave;
-      EXPECT_FALSE(s->AlmacenDB.Connected()) << c.nombre;
-      EXPECT_EQ(s->AlmacenDB.DatabaseName(), "") << c.nombre;
+      EXPECT_FALSE(s->BaseDatos().Connected()) << c.nombre;
+      EXPECT_EQ(s->BaseDatos().DatabaseName(), "") << c.nombre;
     }
     const std::string registro = c.registro;
     bool visto = false;

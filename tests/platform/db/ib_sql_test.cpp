@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/observador_sentencias.h"
 #include "tests/platform/db/db_test_fixture.h"
+
+#include <firebird/Interface.h>
+#include <cstring>
 
 namespace {
 
@@ -216,6 +220,55 @@ TEST_F(SqlTest, FailedStatementLeavesTheTransactionToTheCaller) {
   s.SetSQL("SELECT COUNT(*) FROM CLIENTE WHERE ID < 0");
   s.ExecQuery();
   EXPECT_EQ(s.Fields(0).AsInteger(), 0);
+}
+
+// What the observer sees of the statements sent while it is set: the database,
+// the text as prepared (":NAME" as "?") and the message with the values bound;
+// nothing once it is unset, nor for a lookup answered without the server.
+struct TVistas {
+  static inline std::vector<std::string> textos;
+  static inline std::vector<std::string> bases;
+  static inline std::vector<std::int32_t> enteros;  // each first parameter that is an integer
+  static void Ver(const TSentenciaEnviada& s) {
+    textos.push_back(s.texto);
+    bases.push_back(s.base);
+    if (s.formato == nullptr) return;
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper st(master->getStatus());
+    if (s.formato->getCount(&st) > 0 && s.formato->getType(&st, 0) == SQL_LONG) {
+      std::int32_t v;
+      std::memcpy(&v, s.mensaje + s.formato->getOffset(&st, 0), sizeof v);
+      enteros.push_back(v);
+    }
+    st.dispose();
+  }
+};
+
+TEST_F(SqlTest, TheObserverSeesEachStatementAsSent) {
+  TIBSQL s(&Db(), tr_.get());
+  ObservarSentencias(&TVistas::Ver);
+  s.SetSQL("SELECT NOMBRE FROM CLIENTE WHERE ID = :ID");
+  s.ParamByName("ID").SetAsInteger(41);
+  s.ExecQuery();
+  s.Close();
+  s.SetSQL("DELETE FROM CLIENTE WHERE ID = :ID AND NOMBRE = :N");
+  s.ParamByName("ID").SetAsInteger(42);
+  s.ParamByName("N").SetAsString("x");
+  s.ExecQuery();
+  s.Close();
+  // A text longer than its column finds nothing without the server.
+  s.SetSQL("SELECT ID FROM CLIENTE WHERE NOMBRE = :N");
+  s.ParamByName("N").SetAsString(std::string(60, 'n'));
+  s.ExecQuery();
+  s.Close();
+  ObservarSentencias(nullptr);
+  s.SetSQL("SELECT COUNT(*) FROM CLIENTE");
+  s.ExecQuery();
+  s.Close();
+  EXPECT_EQ(TVistas::textos, (std::vector<std::string>{"SELECT NOMBRE FROM CLIENTE WHERE ID = ?",
+                                                       "DELETE FROM CLIENTE WHERE ID = ? AND NOMBRE = ?"}));
+  EXPECT_EQ(TVistas::bases, std::vector<std::string>(2, Db().DatabaseName()));
+  EXPECT_EQ(TVistas::enteros, (std::vector<std::int32_t>{41, 42}));
 }
 
 }  // namespace
