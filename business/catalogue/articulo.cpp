@@ -9,6 +9,7 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/ref_proveedor.h"
+#include "business/parties/proveedor.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
 #include "business/catalogue/impresora.h"
@@ -55,6 +56,30 @@ TArticulo::TArticulo() {
 
 TArticulo::~TArticulo() = default;
 
+TProveedor* TArticulo::GetProveedor() const {
+  if (FProveedorPendiente) {
+    FProveedor = &FObjetos->Proveedor();
+    FProveedorPendiente = false;
+  }
+  return FProveedor;
+}
+
+TProveedor* TArticulo::ProveedorConstruido() const {
+  return FProveedorPendiente && !FObjetos->ProveedorConstruido() ? nullptr : GetProveedor();
+}
+
+std::string TArticulo::CodigoProveedor() const {
+  if (const TProveedor* p = ProveedorConstruido()) return p->Datos().Proveedor;
+  return FProveedorPendiente ? FObjetos->FCodigoProveedor : std::string();
+}
+
+void TArticulo::SetCodigoProveedor(std::string codigo) {
+  if (TProveedor* p = ProveedorConstruido())
+    p->Datos().Proveedor = std::move(codigo);
+  else if (FProveedorPendiente)
+    FObjetos->FCodigoProveedor = std::move(codigo);
+}
+
 void TArticulo::Limpiar() {
   const TDatosArticulo anterior = Datos();
   TObjetoDeclarado::Limpiar();
@@ -66,8 +91,12 @@ void TArticulo::Limpiar() {
   d.FechaAlta = d.TimeUpdate = RelojActual().Now();
 
   for (TObjetoGestion* retenido : std::initializer_list<TObjetoGestion*>{FSubFamilia, FFamilia, FIva, FMagnitud,
-                                                                         FProveedor})
+                                                                         ProveedorConstruido()})
     if (retenido != nullptr) retenido->Limpiar();
+  if (FProveedorPendiente) {
+    FObjetos->FCodigoProveedor.clear();
+    FObjetos->FProveedorLimpiado = true;
+  }
   FIvaCompra.Limpiar();
   FMarca.Limpiar();
   FAlmacenes.Limpiar();
@@ -106,7 +135,10 @@ void TArticulo::CopiarRetenidos(const TArticulo& origen) {
   CopiarRetenido(FIva, origen.FIva, FObjetos ? &FObjetos->Iva() : nullptr);
   FIvaCompra.Copiar(origen.FIvaCompra);
   CopiarRetenido(FMagnitud, origen.FMagnitud, FObjetos ? &FObjetos->Magnitud() : nullptr);
-  CopiarRetenido(FProveedor, origen.FProveedor, FObjetos ? &FObjetos->Proveedor() : nullptr);
+  const TProveedor* proveedor = origen.GetProveedor();
+  if (proveedor != nullptr) GetProveedor();
+  FProveedorPendiente = false;
+  CopiarRetenido(FProveedor, proveedor, FObjetos ? &FObjetos->Proveedor() : nullptr);
   // A subfamily without its own family gets the holder's, with the source's family.
   if (FFamilia != nullptr && FSubFamilia != nullptr && FSubFamilia->GetFamilia() == nullptr && FObjetos != nullptr)
     FObjetos->FamiliaSubFamilia().Copiar(*origen.FFamilia);

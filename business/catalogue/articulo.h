@@ -233,7 +233,12 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   TFamilia* GetFamilia() const { return FFamilia; }
   TMagnitud* GetMagnitud() const { return FMagnitud; }
   TIva* GetIva() const { return FIva; }
-  TProveedor* GetProveedor() const { return FProveedor; }
+  // Builds the holder's supplier when it was not built yet.
+  TProveedor* GetProveedor() const;
+  // The supplier's code, read and set without building the holder's supplier;
+  // "" (and nothing set) without one.
+  std::string CodigoProveedor() const;
+  void SetCodigoProveedor(std::string codigo);
   TGrupo* GetGrupoMenu() const { return FGrupoMenu; }
   void SetGrupoMenu(TGrupo* grupo) { FGrupoMenu = grupo; }
 
@@ -336,6 +341,9 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   friend class TObjetosArticulo;
 
   void CopiarRetenidos(const TArticulo& origen);
+  // The supplier as it stands: the holder's once another of its articles built
+  // it; null while none is built (or without one).
+  TProveedor* ProveedorConstruido() const;
   // The first 10 characters of Perfil, as placements are keyed.
   std::string PerfilClave() const;
   // Each list's rows point to this article before they are written.
@@ -349,7 +357,9 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   TFamilia* FFamilia = nullptr;
   TMagnitud* FMagnitud = nullptr;
   TIva* FIva = nullptr;
-  TProveedor* FProveedor = nullptr;
+  // The supplier; null while the holder's is not built yet (FProveedorPendiente).
+  mutable TProveedor* FProveedor = nullptr;
+  mutable bool FProveedorPendiente = false;
   TObjetosArticulo* FObjetos = nullptr;  // the holder that attached them
   TGrupo* FGrupoMenu = nullptr;
 

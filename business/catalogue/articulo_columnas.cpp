@@ -96,10 +96,8 @@ const TRegistro<TArticulo>& TArticulo::Declaracion() {
         .Texto("CTACONVEN", &D::CtaConVen)
         .Texto("CTACONCOM", &D::CtaConCom)
         .Propia("ULTPROVEEDOR", C::Texto,
-                [](A& a, const TValorCampo& v) {
-                  if (a.FProveedor) a.FProveedor->Datos().Proveedor = TextoDeValor(v);
-                },
-                [](const A& a) { return TValorCampo(a.FProveedor ? a.FProveedor->Datos().Proveedor : std::string()); })
+                [](A& a, const TValorCampo& v) { a.SetCodigoProveedor(TextoDeValor(v)); },
+                [](const A& a) { return TValorCampo(a.CodigoProveedor()); })
         .Texto("REFPROVEEDOR", &D::RefProveedor)
         .Codigo("GRUPO_", &D::Grupo)
         .Entero("POSICION", &D::Posicion)
@@ -107,7 +105,7 @@ const TRegistro<TArticulo>& TArticulo::Declaracion() {
         .Texto("IMAGEN", &D::Imagen)
         // Written with the usual supplier's code; read from ULTPROVEEDOR.
         .Propia("PROVEEDOR_", C::Texto, SinLectura,
-                [](const A& a) { return TValorCampo(a.FProveedor ? a.FProveedor->Datos().Proveedor : std::string()); })
+                [](const A& a) { return TValorCampo(a.CodigoProveedor()); })
         .Opcional()
         .Propia("COLORBOTON", C::Entero,
                 [](A& a, const TValorCampo& v) {

@@ -10,8 +10,7 @@ TObjetosArticulo::TObjetosArticulo()
       FSubFamilia(std::make_unique<TSubFamilia>()),
       FFamilia(std::make_unique<TFamilia>()),
       FMagnitud(std::make_unique<TMagnitud>()),
-      FIva(std::make_unique<TIva>()),
-      FProveedor(std::make_unique<TProveedor>()) {
+      FIva(std::make_unique<TIva>()) {
   FSubFamilia->SetFamilia(FFamiliaSubFamilia.get());
 }
 
@@ -23,7 +22,18 @@ void TObjetosArticulo::Adjuntar(TArticulo& articulo) {
   articulo.FMagnitud = FMagnitud.get();
   articulo.FIva = FIva.get();
   articulo.FProveedor = FProveedor.get();
+  articulo.FProveedorPendiente = !FProveedor;
   articulo.FObjetos = this;
+}
+
+TProveedor& TObjetosArticulo::Proveedor() {
+  if (!FProveedor) {
+    FProveedor = std::make_unique<TProveedor>();
+    if (FProveedorLimpiado) FProveedor->Limpiar();
+    FProveedor->Datos().Proveedor = std::move(FCodigoProveedor);
+    FCodigoProveedor.clear();
+  }
+  return *FProveedor;
 }
 
 TFamilia& TObjetosArticulo::FamiliaSubFamilia() {

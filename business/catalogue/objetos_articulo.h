@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class TArticulo;
 class TFamilia;
@@ -32,13 +33,21 @@ class TObjetosArticulo {
   TFamilia& Familia() { return *FFamilia; }
   TMagnitud& Magnitud() { return *FMagnitud; }
   TIva& Iva() { return *FIva; }
-  TProveedor& Proveedor() { return *FProveedor; }
+  // The supplier is built when first asked for (an article read for a line
+  // rarely needs more than its code): until then the code the article was given
+  // and whether it was cleared stand for it.
+  TProveedor& Proveedor();
+  bool ProveedorConstruido() const { return FProveedor != nullptr; }
 
  private:
+  friend class TArticulo;
+
   std::unique_ptr<TFamilia> FFamiliaSubFamilia;
   std::unique_ptr<TSubFamilia> FSubFamilia;
   std::unique_ptr<TFamilia> FFamilia;
   std::unique_ptr<TMagnitud> FMagnitud;
   std::unique_ptr<TIva> FIva;
   std::unique_ptr<TProveedor> FProveedor;
+  std::string FCodigoProveedor;       // while not built
+  bool FProveedorLimpiado = false;    // while not built
 };

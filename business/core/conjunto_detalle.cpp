@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "business/core/pagina_claves.h"
 #include "platform/db/ib_statement.h"
 
 namespace {
@@ -170,22 +171,6 @@ std::vector<TTramo> Tramos(const std::vector<std::pair<int, int>>& movidos) {
 void EnlazarTramo(TIBSQL& sql, int desde, int hasta) {
   EnlazarCampo(sql.ParamByName(kDesde), std::int64_t{desde}, TTipoColumna::Entero);
   EnlazarCampo(sql.ParamByName(kHasta), std::int64_t{hasta}, TTipoColumna::Entero);
-}
-
-// The text that identifies an owner's key (the key of a row's owner columns and
-// of a given key compare as the same text).
-std::string TextoClave(const TClaveDetalle& clave, std::size_t cuantas) {
-  std::string t;
-  for (std::size_t i = 0; i < cuantas; ++i) t += TextoDeValor(clave[i].valor) + '\x1f';
-  return t;
-}
-
-std::string TextoClaveFila(TIBCustomStatement& fila, const std::vector<std::string>& columnas,
-                           const TClaveDetalle& tipos, std::size_t cuantas) {
-  std::string t;
-  for (std::size_t i = 0; i < cuantas; ++i)
-    t += TextoDeValor(LeerCampo(fila.FieldByName(columnas[i]), tipos[i].tipo)) + '\x1f';
-  return t;
 }
 
 }  // namespace
@@ -559,38 +544,34 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
   const std::size_t ancho = s.propietario.size();
   const bool varios = cargas.size() > 1;
-  // Owners may share a key: each of them takes the key's rows.
-  std::vector<TClaveDetalle> claves;
-  std::unordered_map<std::string, std::vector<TCarga*>> porClave;
-  for (TCarga& c : cargas) {
-    std::vector<TCarga*>& deLaClave = porClave[TextoClave(*c.clave, ancho)];
-    if (deLaClave.empty()) claves.push_back(*c.clave);
-    deLaClave.push_back(&c);
-  }
+  // Owner i is cargas[i]; owners may share a key: each of them takes the key's rows.
+  std::vector<std::vector<TValorSQL>> claves;
+  claves.reserve(cargas.size());
+  for (const TCarga& c : cargas) claves.push_back(*c.clave);
+  const std::vector<int> todos{0};
+  const auto duenosDe = [&](const TPaginaClaves& pagina) -> const std::vector<int>& {
+    return varios ? pagina.Duenos(query) : todos;
+  };
 
-  TConsulta consulta("SELECT * FROM " + s.tabla);
-  consulta.Claves(" WHERE", s.propietario, claves);
+  const TPaginaClaves pagina(s.propietario, claves, s.propietario);
   std::string orden = varios ? Unir(s.propietario) : std::string();
   if (!s.orden.empty()) orden += (orden.empty() ? "" : ", ") + s.orden;
-  if (!orden.empty()) consulta.Linea(" ORDER BY " + orden);
-  consulta.Abrir(query);
-  for (; !query.Eof(); query.Next()) {
-    const std::vector<TCarga*>* deLaFila = &porClave.begin()->second;
-    if (varios) {
-      const auto it = porClave.find(TextoClaveFila(query, s.propietario, claves.front(), ancho));
-      if (it == porClave.end()) continue;
-      deLaFila = &it->second;
+  for (const TConsulta& consulta :
+       pagina.Consultas("SELECT * FROM " + s.tabla, " WHERE", orden.empty() ? "" : " ORDER BY " + orden)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) {
+      for (const int i : duenosDe(pagina)) {
+        TCarga& c = cargas[static_cast<std::size_t>(i)];
+        std::unique_ptr<TPortadorDatos> item = c.lista->Crear();
+        c.lista->LeerItem(*item, query, variante);
+        if (!item->GetErrorLectura().empty() && c.dueno != nullptr)
+          c.dueno->MarcarErrorLectura(item->GetErrorLectura());
+        const int numero = s.posicion.empty() ? c.lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
+        c.lista->FItems.push_back({std::move(item), numero});
+      }
     }
-    for (TCarga* c : *deLaFila) {
-      std::unique_ptr<TPortadorDatos> item = c->lista->Crear();
-      c->lista->LeerItem(*item, query, variante);
-      if (!item->GetErrorLectura().empty() && c->dueno != nullptr)
-        c->dueno->MarcarErrorLectura(item->GetErrorLectura());
-      const int numero = s.posicion.empty() ? c->lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
-      c->lista->FItems.push_back({std::move(item), numero});
-    }
+    query.Close();
   }
-  query.Close();
   for (TCarga& c : cargas) c.lista->FCargado = true;
 
   // Each child table in one query for every item of every owner.
@@ -599,39 +580,43 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
     if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
     const std::string& numeroPadre = hs.propietario[ancho];
-    std::unordered_map<std::string, std::vector<std::pair<TPortadorDatos*, TCarga*>>> padres;
-    for (TCarga& c : cargas) {
-      const std::string dueno = TextoClave(*c.clave, ancho);
-      for (const TEntradaDetalle& entrada : c.lista->FItems) {
+    // Per owner, its items by the number they are stored at.
+    std::vector<std::unordered_map<int, std::vector<TPortadorDatos*>>> padres(cargas.size());
+    for (std::size_t i = 0; i < cargas.size(); ++i)
+      for (const TEntradaDetalle& entrada : cargas[i].lista->FItems) {
         h.lista(*entrada.item).Limpiar();
-        padres[dueno + std::to_string(entrada.guardado)].push_back({entrada.item.get(), &c});
+        padres[i][entrada.guardado].push_back(entrada.item.get());
       }
-    }
     std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
-    TConsulta hijas("SELECT * FROM " + hs.tabla);
-    hijas.Claves(" WHERE", prefijo, claves);
-    if (!hs.condicion.empty()) hijas.Linea(hs.condicion);
-    hijas.Linea(" ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
-                (hs.orden.empty() ? std::string() : ", " + hs.orden));
-    hijas.Abrir(query);
-    for (; !query.Eof(); query.Next()) {
-      const std::string dueno = TextoClaveFila(query, prefijo, claves.front(), ancho);
-      const auto it = padres.find(dueno + std::to_string(query.FieldByName(numeroPadre).AsInteger()));
-      if (it == padres.end()) continue;
-      for (const auto& [padre, carga] : it->second) {
-        TConjuntoDetalleBase& lista = h.lista(*padre);
-        std::unique_ptr<TPortadorDatos> hija = lista.Crear();
-        lista.LeerItem(*hija, query, variante);
-        if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
-          padre->MarcarErrorLectura(error);
-          if (carga->dueno != nullptr) carga->dueno->MarcarErrorLectura(error);
+    const TPaginaClaves hijas(prefijo, claves, prefijo);
+    std::string cola = hs.condicion;
+    cola += " ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
+            (hs.orden.empty() ? std::string() : ", " + hs.orden);
+    for (const TConsulta& consulta : hijas.Consultas("SELECT * FROM " + hs.tabla, " WHERE", cola)) {
+      consulta.Abrir(query);
+      for (; !query.Eof(); query.Next()) {
+        const int numero = query.FieldByName(numeroPadre).AsInteger();
+        for (const int i : duenosDe(hijas)) {
+          const auto it = padres[static_cast<std::size_t>(i)].find(numero);
+          if (it == padres[static_cast<std::size_t>(i)].end()) continue;
+          TCarga& carga = cargas[static_cast<std::size_t>(i)];
+          for (TPortadorDatos* padre : it->second) {
+            TConjuntoDetalleBase& lista = h.lista(*padre);
+            std::unique_ptr<TPortadorDatos> hija = lista.Crear();
+            lista.LeerItem(*hija, query, variante);
+            if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
+              padre->MarcarErrorLectura(error);
+              if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
+            }
+            const int posicion = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
+            lista.FItems.push_back({std::move(hija), posicion});
+          }
         }
-        const int numero = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
-        lista.FItems.push_back({std::move(hija), numero});
       }
+      query.Close();
     }
-    query.Close();
-    for (auto& [clave, deLaClave] : padres)
-      for (const auto& padre : deLaClave) h.lista(*padre.first).FCargado = true;
+    for (const auto& deLaCarga : padres)
+      for (const auto& [numero, items] : deLaCarga)
+        for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
   }
 }

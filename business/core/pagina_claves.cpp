@@ -41,6 +41,18 @@ TPaginaClaves::TPaginaClaves(std::vector<std::string> columnas, std::vector<std:
 std::vector<TConsulta> TPaginaClaves::Consultas(std::string_view cabeza, std::string_view conector,
                                                 std::string_view cola) const {
   std::vector<TConsulta> consultas;
+  if (FColumnas.size() == 1) {
+    // One column: IN lists of a few lengths, each text prepared once.
+    std::vector<TValorSQL> valores;
+    valores.reserve(FClaves.size());
+    for (const std::vector<TValorSQL>& clave : FClaves) valores.push_back(clave.front());
+    for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(valores)) {
+      TConsulta& c = consultas.emplace_back(cabeza);
+      c.Lista(std::string(conector) + " " + FColumnas.front() + " IN (", tramo, ")");
+      if (!cola.empty()) c.Linea(cola);
+    }
+    return consultas;
+  }
   for (std::size_t desde = 0; desde < FClaves.size(); desde += TConsulta::kClavesPorLista) {
     const auto primero = FClaves.begin() + static_cast<long>(desde);
     const auto ultimo = FClaves.begin() + static_cast<long>(std::min(FClaves.size(), desde + TConsulta::kClavesPorLista));

@@ -1,6 +1,7 @@
 #include "business/core/registros_por_codigo.h"
 
 #include "business/core/objeto_gestion.h"
+#include "business/core/pagina_claves.h"
 #include "platform/db/ibx.h"
 
 TCodigosPedidos::TCodigosPedidos(std::string select, std::string clave, const TIdentidadObjeto& identidad)
@@ -23,16 +24,19 @@ void TCodigosPedidos::Pedir(std::int64_t codigo) {
 
 void TCodigosPedidos::Leer(TIBSQL& sql,
                            const std::function<void(const std::string& clave, TIBCustomStatement& fila)>& fila) {
-  for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(FPendientes)) {
-    TConsulta consulta(FSelect);
-    consulta.Lista(" WHERE " + FColumna + " IN (", tramo, ")").Ejecutar(sql);
-    // The rows call the key by its name alone ("C.CLIENTE_" is CLIENTE_).
-    const std::string nombre = FColumna.substr(FColumna.rfind('.') + 1);
-    for (; !sql.Eof(); sql.Next()) {
-      const TField& campo = sql.FieldByName(nombre);
-      fila(FEnteros ? Clave(campo.AsInt64()) : Clave(campo.AsString()), sql);
-    }
-    sql.Close();
+  if (FPendientes.empty()) return;
+  std::vector<std::string> claves;
+  std::vector<std::vector<TValorSQL>> pagina;
+  for (const TValorSQL& v : FPendientes) {
+    claves.push_back(FEnteros ? Clave(EnteroDeValor(v.valor)) : Clave(TextoDeValor(v.valor)));
+    pagina.push_back({v});
   }
   FPendientes.clear();
+  const TPaginaClaves codigos({FColumna}, std::move(pagina));
+  for (const TConsulta& consulta : codigos.Consultas(FSelect, "WHERE", "")) {
+    consulta.Ejecutar(sql);
+    for (; !sql.Eof(); sql.Next())
+      if (const int i = codigos.Dueno(sql); i >= 0) fila(claves[static_cast<std::size_t>(i)], sql);
+    sql.Close();
+  }
 }

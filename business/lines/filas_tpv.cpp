@@ -50,9 +50,7 @@ std::string CodigoSubFamilia(const TArticulo& a) {
   return a.GetSubFamilia() ? a.GetSubFamilia()->Datos().SubFamilia : "";
 }
 std::string CodigoFamilia(const TArticulo& a) { return a.GetFamilia() ? a.GetFamilia()->Datos().Familia : ""; }
-std::string CodigoProveedor(const TArticulo& a) {
-  return a.GetProveedor() ? a.GetProveedor()->Datos().Proveedor : "";
-}
+std::string CodigoProveedor(const TArticulo& a) { return a.CodigoProveedor(); }
 std::int32_t CodigoIva(const TArticulo& a) { return a.GetIva() ? a.GetIva()->Datos().Iva : 0; }
 
 double FactorVenta(const TArticulo& articulo) {

@@ -63,8 +63,8 @@ const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
                   [](V& l, const TValorCampo& v) { l.GetArticulo().GetFamilia()->Datos().Familia = TextoDeValor(v); },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
           .Propia("PROVEEDOR_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetProveedor()->Datos().Proveedor = TextoDeValor(v); },
-                  [](const V& l) -> TValorCampo { return l.GetArticulo().GetProveedor()->Datos().Proveedor; });
+                  [](V& l, const TValorCampo& v) { l.GetArticulo().SetCodigoProveedor(TextoDeValor(v)); },
+                  [](const V& l) -> TValorCampo { return l.GetArticulo().CodigoProveedor(); });
   return f;
 }
 

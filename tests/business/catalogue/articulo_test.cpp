@@ -289,6 +289,55 @@ TEST(ArticuloTest, Copiar) {
   }
 }
 
+// The holder's supplier is built when first asked for; until then the code the
+// article reads and writes, and a clear, stand for it.
+TEST(ArticuloTest, TheSupplierIsBuiltWhenFirstAskedFor) {
+  ArticuloConObjetos ao;
+  ao.articulo.SetCodigoProveedor("P1");
+  EXPECT_EQ(ao.articulo.CodigoProveedor(), "P1");
+  EXPECT_FALSE(ao.objetos.ProveedorConstruido());
+  ASSERT_NE(ao.articulo.GetProveedor(), nullptr);
+  EXPECT_EQ(ao.articulo.GetProveedor(), &ao.objetos.Proveedor());
+  EXPECT_EQ(ao.articulo.GetProveedor()->Datos().Proveedor, "P1");
+  ao.articulo.SetCodigoProveedor("P2");
+  EXPECT_EQ(ao.objetos.Proveedor().Datos().Proveedor, "P2");
+
+  // A clear before the build: the supplier is built cleared, then takes a later code.
+  ArticuloConObjetos limpio;
+  limpio.articulo.SetCodigoProveedor("P3");
+  limpio.articulo.Limpiar();
+  EXPECT_EQ(limpio.articulo.CodigoProveedor(), "");
+  limpio.articulo.SetCodigoProveedor("P4");
+  EXPECT_NE(limpio.articulo.GetProveedor()->Datos().FechaAlta, 0) << "a cleared supplier takes the moment";
+  EXPECT_EQ(limpio.articulo.GetProveedor()->Datos().Proveedor, "P4");
+
+  // Two articles of one holder share its supplier, whichever builds it.
+  TArticulo otro;
+  ao.objetos.Adjuntar(otro);
+  EXPECT_EQ(otro.CodigoProveedor(), "P2");
+  otro.SetCodigoProveedor("P5");
+  EXPECT_EQ(ao.articulo.CodigoProveedor(), "P5");
+  ArticuloConObjetos compartido;
+  TArticulo segundo;
+  compartido.objetos.Adjuntar(segundo);
+  compartido.articulo.SetCodigoProveedor("P6");
+  EXPECT_EQ(segundo.GetProveedor()->Datos().Proveedor, "P6");
+  compartido.articulo.SetCodigoProveedor("P7");
+  EXPECT_EQ(segundo.CodigoProveedor(), "P7");
+
+  // Copies: a source whose supplier is not built gives its code; a source
+  // without one leaves the target without one.
+  ArticuloConObjetos destino;
+  ArticuloConObjetos origen;
+  origen.articulo.SetCodigoProveedor("P8");
+  destino.articulo.Copiar(origen.articulo);
+  EXPECT_EQ(destino.articulo.CodigoProveedor(), "P8");
+  TArticulo sinObjetos;
+  destino.articulo.Copiar(sinObjetos);
+  EXPECT_EQ(destino.articulo.GetProveedor(), nullptr);
+  EXPECT_EQ(destino.articulo.CodigoProveedor(), "");
+}
+
 TEST(ArticuloTest, CopiarFollowsTheSourcesHeldObjects) {
   ArticuloConObjetos origen, destino;
   Llenar(origen, "O");
