@@ -108,6 +108,14 @@ void Reservar(TLlamada& c, TOrdenReparacion& orden, bool reservar) {
   c.SetError("VALIDADO");
 }
 
+// Booking stores the totals it computes: computed before the order is written,
+// each row is written once. The advance is checked first against the total sent,
+// as the write would.
+void TotalesAntesDeReservar(TOrdenReparacion& orden, TIBQuery& query) {
+  orden.ComprobarAnticipo();
+  orden.CalcularTotales(query);
+}
+
 // "<accion> del cliente N-<name> con número S/N" after the commit, the name by
 // "MostrarNombreComercial".
 void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenReparacion& orden,
@@ -200,6 +208,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       }
       if (definitiva && orden.Datos().Numero > 0)
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, s.IBSQL);
+      if (reservar) TotalesAntesDeReservar(orden, s.IBQuery);
       orden.Insertar(s.IBSQL);  // a number of 0 is the series'
       Reservar(c, orden, reservar);
       punto.Liberar();
@@ -259,6 +268,13 @@ void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntr
   const bool reservada = orden.Datos().Stock;
   if (reservada) orden.DeshacerStock(s.IBSQL);
   JSONToOrdenReparacion(*json, orden, s.IBQuery);
+  bool reservar = reservada;
+  try {
+    reservar = reservar || claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
+  } catch (const std::exception&) {
+    // refused below, after the write, at its place
+  }
+  if (reservar) TotalesAntesDeReservar(orden, s.IBQuery);
   orden.Modificar(s.IBSQL);
   Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")) || reservada);
   numero.valor = StrToInt(claves_json::Requerida(*json, "documento_"));
