@@ -107,6 +107,14 @@ void Reservar(TLlamada& c, TOrdenReparacion& orden, bool reservar) {
   c.SetError("VALIDADO");
 }
 
+// Booking stores the totals it computes: computed before the order is written,
+// each row is written once. The advance is checked first against the total sent,
+// as the write would.
+void TotalesAntesDeReservar(TOrdenReparacion& orden, TIBQuery& query) {
+  orden.ComprobarAnticipo();
+  orden.CalcularTotales(query);
+}
+
 // "<accion> del cliente N-<name> con número S/N" after the commit, the name by
 // "MostrarNombreComercial".
 void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenReparacion& orden,
@@ -197,6 +205,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       }
       if (definitiva && orden.Datos().Numero > 0)
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, c.Sentencia());
+      if (reservar) TotalesAntesDeReservar(orden, c.Consulta());
       orden.Insertar(c.Sentencia());  // a number of 0 is the series'
       Reservar(c, orden, reservar);
       punto.Liberar();
@@ -255,6 +264,13 @@ void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntr
   const bool reservada = orden.Datos().Stock;
   if (reservada) orden.DeshacerStock(c.Sentencia());
   JSONToOrdenReparacion(*json, orden, c.Consulta());
+  bool reservar = reservada;
+  try {
+    reservar = reservar || claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
+  } catch (const std::exception&) {
+    // refused below, after the write, at its place
+  }
+  if (reservar) TotalesAntesDeReservar(orden, c.Consulta());
   orden.Modificar(c.Sentencia());
   Reservar(c, orden, claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES")) || reservada);
   numero.valor = StrToInt(claves_json::Requerida(*json, "documento_"));

@@ -141,6 +141,19 @@ bool Booleana(const nlohmann::ordered_json& objeto, const char* clave) {
   return claves_json::Booleano(claves_json::Requerida(objeto, clave));
 }
 
+// Whether the write is validated after it (`validado`, or the flag reading
+// true), a flag that fails to read left to refuse at its place, after the write.
+// Validating stores the totals it computes: computed before the write, each
+// row is written once.
+bool PideValidar(const nlohmann::ordered_json& objeto, bool validado) {
+  if (validado) return true;
+  try {
+    return Booleana(objeto, "VALIDAR_FABRICACIONES");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // The customer, the series and both warehouses must exist; raises the refusal.
 void ComprobarParte(TParteFabricacion& parte, TIBQuery& query) {
   const std::string no = "No se puede traspasar el parte de fabricación. ";
@@ -200,6 +213,7 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
       BloquearSerie(parte.GetSerie(), c.Consulta());
       if (Booleana(*objeto, "serie_definitiva"))
         RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia());
+      if (PideValidar(*objeto, false)) parte.CalcularTotales(c.Consulta());
       parte.Insertar(c.Sentencia());
       if (Booleana(*objeto, "VALIDAR_FABRICACIONES")) ValidarParte(c, parte);
       if (parte.GetRecargar() == 1) c.SetError("RECARGAR");
@@ -262,6 +276,7 @@ void UpdateParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEnt
   const bool validado = parte.Datos().Stock;
   if (validado) parte.DeshacerStock(c.Sentencia());
   JSONToParteFabricacion(*objeto, parte, c.Consulta(), c.Sentencia());
+  if (PideValidar(*objeto, validado)) parte.CalcularTotales(c.Consulta());
   parte.Modificar(c.Sentencia());
   if (Booleana(*objeto, "VALIDAR_FABRICACIONES") || validado) ValidarParte(c, parte);
   numero.valor = parte.Datos().Numero;

@@ -35,10 +35,11 @@
 #include "business/documents/numeracion.h"
 
 // The changes a stored document takes without being written whole: a signature
-// (the picture, its date and signing contact) and an advance received (the
-// header's advance amounts and collected mark). Each kind declares the header
+// (the picture, its date and signing contact), an advance received (the
+// header's advance amounts and collected mark) and a stock booking (the booked
+// mark and the totals the booking computes, where its lines' rows stay as stored). Each kind declares the header
 // columns that change with it, the synchronisation mark its update sets included.
-enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo };
+enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo, Stock };
 
 class TDeclaracionDocumento : public TDeclaracion {
  public:
@@ -82,7 +83,7 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::string FColumnaNumero;
   int FLineas = -1;
   TMoverStock FMoverStock;
-  std::array<std::vector<std::string>, 2> FParciales;
+  std::array<std::vector<std::string>, 3> FParciales;
 };
 
 template <class T>

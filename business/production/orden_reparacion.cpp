@@ -10,7 +10,6 @@
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pagina_venta.h"
-#include "business/ledger/anticipos.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
@@ -160,7 +159,11 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
         .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas);
     r.Parcial(TEscrituraParcial::Firma, {"OR_FIRMA", "OR_FECHAFIRMA", "NUMEROCONT_"})
-        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL"});
+        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL"})
+        .Parcial(TEscrituraParcial::Stock,
+                 {"STOCK", "COSTETOTAL", "VENTATOTAL", "BASE", "TOTALIVA", "TOTALRECARGO", "IMPDTO", "IMPDTO_MAT",
+                  "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
+                  "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
     return r;
   }();
   return d;
@@ -199,12 +202,6 @@ TTrabajoReparacion& TOrdenReparacion::NuevoTrabajo() {
 }
 
 void TOrdenReparacion::LimpiarTrabajos() { FTrabajos.Limpiar(); }
-
-TVtoAnticipoCobro& TOrdenReparacion::NuevoAnticipo() {
-  TVtoAnticipoCobro& anticipo = FAnticipos.Agregar(std::make_unique<TVtoAnticipoCobro>());
-  anticipo.SetOrdenReparacion(this);
-  return anticipo;
-}
 
 void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
 
@@ -280,11 +277,15 @@ void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPag
 
 // --- Saving --------------------------------------------------------------------------------
 
-void TOrdenReparacion::Comprobar(TIBQuery& query) {
+void TOrdenReparacion::ComprobarAnticipo() const {
   const D& d = Datos();
   const double anticipo = Redondear(d.AnticipoTotal, 2);
   if (anticipo > 0 && Redondear(d.VentaTotal, 2) < anticipo)
     throw std::runtime_error("El anticipo no puede superar el total del documento");
+}
+
+void TOrdenReparacion::Comprobar(TIBQuery& query) {
+  ComprobarAnticipo();
   if (NumeroCliente() < 1) throw std::runtime_error("¡Indique un cliente!");
   if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
   // Line numbers and the line loaders go by the job's code.

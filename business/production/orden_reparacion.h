@@ -38,6 +38,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
+#include "business/production/foto_filas.h"
 
 class TAlbaranVenta;
 class TAlmacen;
@@ -155,6 +156,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // the ORDEN_TRABAJO rows deleted.
   int EliminarTrabajos(TIBSQL& sql);
 
+  // The advances' members (NuevoAnticipo, CargarAnticipos to ConceptoAnticipo,
+  // the page's advances and their movements) are the ledger's to define
+  // (ledger/orden_reparacion_anticipos.cpp), which holds the advances' class.
+  //
   // The stored advances, one per due date, appended to the list (the page of one
   // order; a row that fails marks the order read in part); returns how many.
   int CargarAnticipos(TIBQuery& query);
@@ -189,6 +194,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // ERegistroOcupado.
   int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
 
+  // "El anticipo no puede superar el total del documento" when the advance is
+  // above the total the order holds (the first of the save's checks).
+  void ComprobarAnticipo() const;
+
  protected:
   void Comprobar(TIBQuery& query) override;
   int InsertarLineas(TIBSQL& sql) override;
@@ -221,6 +230,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // fails marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                     const std::vector<std::vector<TValorSQL>>& claves);
+  // The movements of the advances of `ordenes`, read together for the page.
+  static void CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes);
   // The linked notes' dates of `ordenes` in one statement per slice of links
   // (none when no order has one), each kept with the link it was read for.
   static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes);
@@ -237,8 +248,12 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
   void CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina = nullptr);
-  // Books (+1) or undoes (-1) the raw materials' stock, then rewrites the order.
+  // Books (+1) or undoes (-1) the raw materials' stock, then writes the header's
+  // booked mark and totals, and the whole order again only where its totals
+  // changed what its jobs' and lines' rows hold.
   void MoverStockTrabajos(TIBSQL& sql, int signo);
+  // What the jobs' and lines' rows of the order are written with.
+  TFotoFilas FotoTrabajos() const;
 
   std::unique_ptr<TCliente> FCliente;
   std::unique_ptr<TSubcuenta> FSubcuenta;

@@ -9,7 +9,6 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/pagina_venta.h"
-#include "business/ledger/anticipos.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
 
@@ -64,10 +63,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
     }
   CargarAnticiposPagina(query, leidas, clavesLeidas);
   // The advances' movements, which the order's mapper reads (and then finds read).
-  std::vector<TVencimiento*> vencimientos;
-  for (TOrdenReparacion* orden : leidas)
-    for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
-  TVencimiento::CargarMovimientosPagina(query, vencimientos);
+  CargarMovimientosAnticiposPagina(query, leidas);
   CargarFechasAlbaran(query, leidas);
   CargarTrabajosPagina(query, leidas, clavesLeidas, memo);
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());

@@ -12,6 +12,10 @@
 #include "business/core/bloqueo.h"
 #include "business/lines/movimiento_stock.h"
 #include "business/production/filas_linea_produccion.h"
+#include "business/production/linea_mano_obra.h"
+#include "business/production/linea_maquinaria.h"
+#include "business/production/linea_materia_prima.h"
+#include "business/production/linea_otros.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
 #include "business/production/trabajo_reparacion.h"
@@ -89,6 +93,20 @@ void TOrdenReparacion::ActualizarStock(TIBSQL& sql) { MoverStockTrabajos(sql, 1)
 
 void TOrdenReparacion::DeshacerStock(TIBSQL& sql) { MoverStockTrabajos(sql, -1); }
 
+TFotoFilas TOrdenReparacion::FotoTrabajos() const {
+  TFotoFilas foto;
+  const int trabajo = static_cast<int>(TFilaMateriaPrima::Trabajo);
+  const int coste = static_cast<int>(TTablaCoste::Trabajo);
+  for (const auto& t : Trabajos()) {
+    foto.Fila(TTrabajoReparacion::DeclaracionEnOrden(), *t);
+    for (const auto& l : t->LineasMateriaPrima()) foto.Fila(TLineaMateriaPrima::Declaracion(), *l, trabajo);
+    for (const auto& l : t->LineasMaquinaria()) foto.Fila(TLineaMaquinaria::Declaracion(), *l, coste);
+    for (const auto& l : t->LineasManoObra()) foto.Fila(TLineaManoObra::Declaracion(), *l, coste);
+    for (const auto& l : t->LineasOtros()) foto.Fila(TLineaOtros::Declaracion(), *l, coste);
+  }
+  return foto;
+}
+
 void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
   ExigirLecturaCompleta();
   ExigirTransaccionActiva(sql);
@@ -97,6 +115,7 @@ void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
   TIBQuery query(sql.Database(), sql.Transaction());
   // An order not stored has no stock to book: nothing moves that no row records.
   if (!ExisteDocumento(query)) return;
+  const TFotoFilas guardadas = FotoTrabajos();
   CalcularTotales(query);
   // Every line that moves stock needs a warehouse, checked before any moves.
   const bool sinAlmacen = GetAlmacen().Datos().Almacen.empty();
@@ -122,7 +141,12 @@ void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
   });
   Datos().Stock = reservar;
   try {
-    Modificar(sql);
+    if (FotoTrabajos() == guardadas) {
+      Comprobar(query);  // as the whole write checks, and the delivery-note link's existence it writes
+      ModificarParcial(sql, TEscrituraParcial::Stock);
+    } else {
+      Modificar(sql);
+    }
   } catch (...) {
     Datos().Stock = !reservar;
     throw;

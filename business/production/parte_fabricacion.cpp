@@ -70,6 +70,7 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
     r.Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .FechaHora("TIMEUPDATE", &D::TimeUpdate)
         .Codigo("ID_TERMINAL", &D::IdTerminal);
+    r.Parcial(TEscrituraParcial::Stock, {"STOCK", "COSTETOTAL"});
     return r;
   }();
   return d;

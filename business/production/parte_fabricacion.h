@@ -36,6 +36,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/parte_almacen.h"
 #include "business/production/documento_pasos.h"
+#include "business/production/foto_filas.h"
 #include "business/production/linea_producto_terminado.h"
 
 class TAlbaranVenta;
@@ -159,8 +160,12 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
   // LeerCabecera, the objects named read through `pagina` when given.
   void LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina);
-  // The frame of ValidarStock (`reservar`) and DeshacerStock.
+  // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
+  // then the header's booked mark and cost, and the whole report again only
+  // where the totals changed what its lines' and steps' rows hold.
   void MoverStockParte(TIBSQL& sql, bool reservar);
+  // What the products', steps' and steps' lines' rows are written with.
+  TFotoFilas FotoLineas() const;
 
   TOpcionesParteFabricacion FOpciones;
   std::int32_t FRecargar = 0;

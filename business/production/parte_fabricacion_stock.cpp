@@ -7,6 +7,11 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/bloqueo.h"
 #include "business/lines/movimiento_stock.h"
+#include "business/production/linea_mano_obra.h"
+#include "business/production/linea_maquinaria.h"
+#include "business/production/linea_materia_prima.h"
+#include "business/production/linea_otros.h"
+#include "business/production/linea_producto_terminado.h"
 #include "business/production/parte_fabricacion.h"
 #include "business/users/vendedor.h"
 
@@ -41,6 +46,21 @@ void TParteFabricacion::ValidarStock(TIBSQL& sql, int) { MoverStockParte(sql, tr
 
 void TParteFabricacion::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false); }
 
+TFotoFilas TParteFabricacion::FotoLineas() const {
+  TFotoFilas foto;
+  const int parte = static_cast<int>(TTablaCoste::Parte);
+  for (const auto& l : Productos()) foto.Fila(TLineaProductoTerminado::Declaracion(), *l);
+  for (const auto& p : Procesos()) {
+    foto.Fila(TProceso::Declaracion(), *p, parte);
+    for (const auto& l : p->LineasMateriaPrima())
+      foto.Fila(TLineaMateriaPrima::Declaracion(), *l, static_cast<int>(TFilaMateriaPrima::Proceso));
+    for (const auto& l : p->LineasMaquinaria()) foto.Fila(TLineaMaquinaria::Declaracion(), *l, parte);
+    for (const auto& l : p->LineasManoObra()) foto.Fila(TLineaManoObra::Declaracion(), *l, parte);
+    for (const auto& l : p->LineasOtros()) foto.Fila(TLineaOtros::Declaracion(), *l, parte);
+  }
+  return foto;
+}
+
 void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
@@ -49,6 +69,7 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
     for (const auto& l : p->LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
   for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
   TIBQuery query(sql.Database(), sql.Transaction());
+  const TFotoFilas guardadas = FotoLineas();
   CalcularTotales(query);
   const TMovimientoStock m{sql, query, reservar};
   const double signo = reservar ? 1 : -1;  // raw materials out, products in
@@ -66,7 +87,12 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   }
   Datos().Stock = reservar;
   try {
-    Modificar(sql);
+    if (FotoLineas() == guardadas) {
+      Comprobar(query);  // as the whole write checks
+      ModificarParcial(sql, TEscrituraParcial::Stock);
+    } else {
+      Modificar(sql);
+    }
   } catch (...) {
     // The caller rolls the booking back: the object says what is stored.
     Datos().Stock = !reservar;

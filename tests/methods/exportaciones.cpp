@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "erp/catalogue.h"
@@ -117,6 +121,45 @@ std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std
     filas.push_back(std::move(fila));
   }
   return filas;
+}
+
+std::string FilasGuardadas(TEntornoServicio& entorno, const std::string& empresa, const std::vector<std::string>& tablas,
+                           const std::string& donde, const std::vector<std::string>& sin) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno.Servidor(), entorno.FicheroEmpresa(empresa));
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  std::string texto;
+  for (const std::string& tabla : tablas) {
+    q.SQL().SetText("SELECT * FROM " + tabla + " " + donde);
+    q.Open();
+    std::vector<std::string> filas;
+    for (; !q.Eof(); q.Next()) {
+      std::string fila = tabla;
+      for (int i = 0; i < q.FieldCount(); ++i) {
+        const std::string& nombre = q.Fields(i).FieldName();
+        if (std::find(sin.begin(), sin.end(), nombre) != sin.end()) continue;
+        fila += " " + nombre + "=" + (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+      }
+      filas.push_back(std::move(fila));
+    }
+    q.Close();
+    std::sort(filas.begin(), filas.end());
+    for (const std::string& f : filas) texto += f + "\n";
+  }
+  t.Commit();
+  return texto;
+}
+
+void ComprobarFijado(const std::string& nombre, const std::string& texto) {
+  const std::filesystem::path fichero = std::filesystem::path(TAVENOR_LISTAS_FIJADAS) / nombre;
+  std::ifstream entrada(fichero, std::ios::binary);
+  const std::string fijado{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
+  if (texto == fijado) return;
+  const std::filesystem::path distintas = std::filesystem::current_path() / "listas_fijadas";
+  std::filesystem::create_directories(distintas);
+  std::ofstream(distintas / nombre, std::ios::binary) << texto;
+  ADD_FAILURE() << nombre << " differs from " << fichero << ": see " << distintas / nombre;
 }
 
 json Con(json base, const json& cambios) {

@@ -94,6 +94,16 @@ class TCatalogoTest : public ::testing::Test {
 std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std::string& empresa,
                                             const std::string& sql);
 
+// The rows a document stored: for each table in `tablas`, its rows `donde` as
+// "TABLE COLUMN=value …" lines (NULL as "<null>"), the columns in `sin` left out,
+// the lines of a table sorted. For comparing what two saves wrote.
+std::string FilasGuardadas(TEntornoServicio& entorno, const std::string& empresa, const std::vector<std::string>& tablas,
+                           const std::string& donde, const std::vector<std::string>& sin);
+
+// Fails unless `texto` equals the pinned file `nombre` under tests/methods/listas_fijadas;
+// a differing text is written under the build's folder (listas_fijadas/<nombre>).
+void ComprobarFijado(const std::string& nombre, const std::string& texto);
+
 // `base` with the keys of `cambios` set, or removed where they are null.
 nlohmann::ordered_json Con(nlohmann::ordered_json base, const nlohmann::ordered_json& cambios);
 

@@ -16,6 +16,7 @@
 
 #include "erp/erp_databases.h"
 #include "platform/db/ib_error.h"
+#include "platform/db/ib_statement.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
@@ -138,6 +139,32 @@ TEST_F(MetodosFabricacionTest, ASavedReportIsStoredAsSent) {
 }
 
 // The input's edge cases: what each stores.
+// A validated save of 1 and of 50 raw materials runs the statements pinned here:
+// each line is written once (the booking writes the header's flag, not the
+// report again). What the validated save stores is pinned too.
+TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresItsPinnedRows) {
+  const auto guardar = [&](int numero, int lineas) {
+    json proceso = Proceso();
+    const json materia = proceso["lineas_materia_prima"][0];
+    for (int i = 1; i < lineas; ++i) proceso["lineas_materia_prima"].push_back(materia);
+    const json parte = Parte(numero, {{"partes_proceso", json::array({proceso})}, {"VALIDAR_FABRICACIONES", "true"}});
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = Guardar(parte);
+    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
+    return sentencias;
+  };
+  // 72 and 562 while the validation wrote the whole report again.
+  EXPECT_EQ(guardar(180, 1), 56u);
+  EXPECT_EQ(guardar(181, 50), 448u);
+  ComprobarFijado("parte_fabricacion_validado.txt",
+                  FilasGuardadas(*entorno_, "FAB",
+                                 {"PARTEALMACEN", "PARTE_PROCESO", "PARTE_PROCESO_MO", "PARTE_PROCESO_MA",
+                                  "PARTE_PROCESO_OT", "LINEASALIDA", "LINEAENTRADA", "VAL_PROP_LIN_SAL",
+                                  "VAL_PROP_LIN_ENT"},
+                                 "WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 181", {"ID", "HORA"}));
+}
+
 TEST_F(MetodosFabricacionTest, TheInputsEdgeCases) {
   const std::string cliente = "COALESCE(CLIENTE_, 0)";
   const std::string enlace = "COALESCE(ALB_SERIE_, 0) || '/' || COALESCE(ALB_NUMEROSALIDA_, 0)";

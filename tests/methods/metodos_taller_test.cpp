@@ -27,6 +27,7 @@
 #include "erp/script_runner.h"
 #include "json/orden_reparacion_json.h"
 #include "platform/db/ib_error.h"
+#include "platform/db/ib_statement.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/win1252.h"
 #include "service/aviso_mail.h"
@@ -567,6 +568,53 @@ json OrdenNueva(TEntornoServicio& entorno, const TClienteExportaciones& cliente,
 std::string Donde(const json& orden) {
   return " WHERE TIPO_ = 24 AND SERIE_ = " + orden["serie_"].get<std::string>() +
          " AND NUMERO_ = " + orden["documento_"].get<std::string>();
+}
+
+// The demo order 2/1 as a new order of one job with `n` lines, the kinds of the
+// demo's first job in turn (each kind's first line copied).
+json OrdenDeLineas(TEntornoServicio& entorno, int n) {
+  json orden = Distinta(OrdenDemo(entorno, 1));
+  orden["documento_"] = "0";
+  orden["VALIDAR_ORDENES"] = "true";
+  json trabajo = orden["ordenes_trabajo"][0];
+  std::vector<std::pair<std::string, json>> modelos;
+  for (const char* clave : {"lineas_materia_prima", "lineas_mano_obra", "lineas_maquinaria", "lineas_otros_items"}) {
+    if (!trabajo[clave].empty()) modelos.emplace_back(clave, trabajo[clave][0]);
+    trabajo[clave] = json::array();
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto& [clave, linea] = modelos[static_cast<std::size_t>(i) % modelos.size()];
+    trabajo[clave].push_back(linea);
+  }
+  orden["ordenes_trabajo"] = json::array({trabajo});
+  return orden;
+}
+
+// A booked save of 1 and of 50 lines runs the statements pinned here: each line
+// is written once (the booking writes the header's mark and totals, not the
+// order again). What the booked save stores is pinned too.
+TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRows) {
+  const auto guardar = [&](int lineas) {
+    const json orden = OrdenDeLineas(*entorno_, lineas);
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
+    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
+    return std::pair{sentencias, std::to_string(r.lista.get<int>())};
+  };
+  const std::uint64_t uno = guardar(1).first;
+  const auto [cincuenta, numero] = guardar(50);
+  // 69 and 373 while the booking wrote the whole order again.
+  EXPECT_EQ(uno, 58u);
+  EXPECT_EQ(cincuenta, 301u);
+  ComprobarFijado("orden_reparacion_reservada.txt",
+                  FilasGuardadas(*entorno_, kTaller,
+                                 {"ORDEN_REPARACION", "ORDEN_TRABAJO", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ",
+                                  "ORDEN_TRABAJO_OT", "LINEASALIDA", "VAL_PROP_LIN_SAL"},
+                                 "WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMERO_ = " + numero, {"NUMERO_", "ID", "HORA"}) +
+                      FilasGuardadas(*entorno_, kTaller, {"VTOANTICOBRO"},
+                                     "WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMEROSALIDA_ = " + numero,
+                                     {"NUMEROSALIDA_", "ID", "HORA"}));
 }
 
 // The number the series' counter and the flag give an order; the counter after it.

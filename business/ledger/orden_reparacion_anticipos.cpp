@@ -1,7 +1,10 @@
 // The advances of a repair order: customer advances (VTOANTICOBRO of kind 24)
 // loaded one per due date, and written whole, each with its receipt, on every
-// save of the order; an advance received later is inserted alone.
+// save of the order; an advance received later is inserted alone. The order
+// (production) declares these members and the ledger, which defines the
+// advances, fills them: the order needs nothing of the ledger to be built.
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +12,8 @@
 #include "business/core/pagina_claves.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/movimiento_cartera.h"
-#include "business/production/orden_reparacion.h"
 #include "business/ledger/vencimiento.h"
+#include "business/production/orden_reparacion.h"
 
 namespace {
 
@@ -27,6 +30,12 @@ void Ejecutar(TIBSQL& sql) {
 }
 
 }  // namespace
+
+TVtoAnticipoCobro& TOrdenReparacion::NuevoAnticipo() {
+  TVtoAnticipoCobro& anticipo = FAnticipos.Agregar(std::make_unique<TVtoAnticipoCobro>());
+  anticipo.SetOrdenReparacion(this);
+  return anticipo;
+}
 
 std::string TOrdenReparacion::ConceptoAnticipo() const {
   return "Anticipo Orden " + NumeroAviso(ClaveSerie(), 4) + "/" + NumeroAviso(ClaveNumero());
@@ -61,6 +70,13 @@ void TOrdenReparacion::CargarAnticiposPagina(TIBQuery& query, const std::vector<
     }
     query.Close();
   }
+}
+
+void TOrdenReparacion::CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes) {
+  std::vector<TVencimiento*> vencimientos;
+  for (TOrdenReparacion* orden : ordenes)
+    for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
+  TVencimiento::CargarMovimientosPagina(query, vencimientos);
 }
 
 void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura) {
