@@ -185,6 +185,7 @@ void TDeclaracion::IncluirFragmento(const TDeclaracion& fragmento, const std::ve
   if (fragmento.FDescripcion >= 0) FDescripcion = desplazamiento + fragmento.FDescripcion;
   for (const TDetalle& d : fragmento.FDetalles) AgregarDetalle(d);
   for (const TVinculo& v : fragmento.FVinculos) AgregarVinculo(v);
+  for (const TNombrado& n : fragmento.FNombrados) AgregarNombrado(n);
   FUltimo = TUltimo::Nada;
 }
 

@@ -35,7 +35,10 @@
 //   - details (conjunto_detalle.h): lists of rows the record owns (.Detalle, stored
 //     in the owner's variant of the item's tables or in one of them, .EnVariante),
 //     the rows an item holds (.Hijas) and the rows of other tables that name an
-//     item by its key (.Vinculadas).
+//     item by its key (.Vinculadas);
+//   - named objects: the objects a record names by their codes (a header's
+//     series, warehouse, seller…: .Nombra), which a page of records reads
+//     together, one kind at a time (pagina_objetos.h).
 // Options (.Opcional(), .Json(…), .Solo(…) …) apply to the last column, group,
 // detail or link declared. Statements are built once per variant and kept; no
 // table or column name ever comes from data.
@@ -63,7 +66,9 @@
 #include "platform/rtl/variant.h"
 
 class TIBCustomStatement;
+class TIBQuery;
 class TConjuntoDetalleBase;
+class TPaginaObjetos;
 class TDeclaracion;
 template <class T>
 class TConjuntoDetalle;
@@ -196,6 +201,13 @@ struct TDetalle {
   int VarianteItems(int delDueno) const { return variante.value_or(delDueno); }
 };
 
+// An object a record names by its code (pagina_objetos.h): asked for to a
+// page, and loaded from it or, without one, by its own Consultar.
+struct TNombrado {
+  std::function<void(TPaginaObjetos&, TPortadorDatos&)> pedir;
+  std::function<void(TPaginaObjetos*, TPortadorDatos&, TIBQuery&)> cargar;
+};
+
 class TDeclaracion {
  public:
   const TIdentidadObjeto& Identidad() const { return FIdentidad; }
@@ -215,6 +227,7 @@ class TDeclaracion {
   std::vector<const TColumna*> ColumnasClave() const;
   const std::vector<TDetalle>& Detalles() const { return FDetalles; }
   const std::vector<TVinculo>& Vinculos() const { return FVinculos; }
+  const std::vector<TNombrado>& Nombrados() const { return FNombrados; }
 
   // "A, B, C" over every column (read-only ones included), each prefixed with
   // `alias` and a dot when one is given.
@@ -279,6 +292,7 @@ class TDeclaracion {
   void AgregarConstante(std::string columna, std::string literal);
   void AgregarDetalle(TDetalle detalle);
   void AgregarVinculo(TVinculo vinculo);
+  void AgregarNombrado(TNombrado nombrado) { FNombrados.push_back(std::move(nombrado)); }
   // Appends the columns, details and links of `fragmento`; with `solo`, its
   // columns are present in those variants only (and where they already were).
   void IncluirFragmento(const TDeclaracion& fragmento, const std::vector<int>& solo = {});
@@ -313,6 +327,7 @@ class TDeclaracion {
   std::vector<TColumna> FColumnas;
   std::vector<TDetalle> FDetalles;
   std::vector<TVinculo> FVinculos;
+  std::vector<TNombrado> FNombrados;
   int FDescripcion = -1;
   std::size_t FInicioUltima = 0;
   std::size_t FFinUltima = static_cast<std::size_t>(-1);  // the end of the last entry; -1: the last column
@@ -369,6 +384,20 @@ void DeValor(V& v, const TValorCampo& valor, TTipoColumna tipo) {
     v = static_cast<V>(EnteroDeValor(valor));
   else
     v = static_cast<V>(DobleDeValor(valor));
+}
+
+// A named object asked for to, or loaded from, a page (TRegistroBase::Nombra);
+// templates, so that the page's class is complete where they are used.
+template <class P, class O>
+void PedirEnPagina(P& pagina, O& objeto) {
+  pagina.Pedir(objeto);
+}
+template <class P, class O, class Q>
+void CargarDePagina(P* pagina, O& objeto, Q& query) {
+  if (pagina != nullptr)
+    pagina->Cargar(objeto, query);
+  else
+    objeto.Consultar(query);
 }
 
 // The stored kind of a group's elements by their type.
@@ -528,6 +557,24 @@ class TRegistroBase : public Decl {
   // owner's key columns, then the position), under the fixed `condicion`.
   Self& Vinculadas(std::string tabla, std::vector<std::string> columnas, std::string condicion = {}) {
     this->AgregarVinculo({std::move(tabla), std::move(columnas), std::move(condicion), {}});
+    return Yo();
+  }
+  // An object T names by its code (its series, warehouse, seller…), answered by
+  // `objeto` (a member function of T or a callable taking T&); with `si`, only
+  // while it holds for the record. A page of records asks for all of them and
+  // reads each kind together (PedirNombrados, CargarNombrados).
+  template <class F>
+  Self& Nombra(F objeto, std::function<bool(const T&)> si = {}) {
+    TNombrado n;
+    n.pedir = [objeto, si](TPaginaObjetos& pagina, TPortadorDatos& o) {
+      T& t = static_cast<T&>(o);
+      if (!si || si(t)) declaracion_detail::PedirEnPagina(pagina, std::invoke(objeto, t));
+    };
+    n.cargar = [objeto, si](TPaginaObjetos* pagina, TPortadorDatos& o, TIBQuery& query) {
+      T& t = static_cast<T&>(o);
+      if (!si || si(t)) declaracion_detail::CargarDePagina(pagina, std::invoke(objeto, t), query);
+    };
+    this->AgregarNombrado(std::move(n));
     return Yo();
   }
   // An included column as the last entry, so that the options that follow

@@ -8,19 +8,19 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/core/ficheros.h"
+#include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/columnas_venta.h"
-#include "business/documents/pagina_venta.h"
-#include "business/invoices/factura_salida_almacen.h"
+#include "business/documents/pagina_documentos.h"
+#include "business/documents/serie.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
-#include "business/pricing/tipo_venta.h"
-#include "business/production/orden_reparacion.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/rounding.h"
@@ -99,11 +99,7 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
         .Codigo("CONDUCTOR", &D::Conductor)
         .Codigo("MATRICULA", &D::Matricula);
     Escrita(r, "SUBCUENTA", T::CodigoEntero, [](const A& a) { return a.GetSubcuenta().Datos().Numero; });
-    Escrita(r, "SA_FIRMA", T::Blob, [](const A& a) -> TValorCampo {
-      if (a.GetFirma() == nullptr || a.GetFirma()->Data().empty()) return {};
-      return a.GetFirma()->Data();
-    });
-    Escrita(r, "SA_FECHAFIRMA", T::FechaHora, [](const A& a) { return a.GetFechaFirma(); });
+    r.Firma("SA_FIRMA", "SA_FECHAFIRMA");
     Contacto(r);
     Escrita(r, "AUTORIZADO_", T::Entero, [](const A& a) { return NumeroContacto(a.GetAutorizado()); });
     TipoVenta(r);
@@ -111,6 +107,12 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     // synchronisation mark that every update sets.
     r.Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", "SA_FECHAFIRMA", "NUMEROCONT_", "SINCRONIZADO"})
         .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"});
+    // The objects the header names by their codes alone, in the order a note
+    // on its own reads them; the carriage VAT type only where it has one.
+    r.Nombra([](A& a) -> TIva& { return a.GetIvaPortes(); }, [](const A& a) { return a.GetIvaPortes().Datos().Iva > 0; })
+        .Nombra([](A& a) -> TSerie& { return a.GetSerie(); })
+        .Nombra([](A& a) -> TAlmacen& { return a.GetAlmacen(); })
+        .Nombra([](A& a) -> TVendedor& { return a.GetVendedor(); });
     return r;
   }();
   return d;
@@ -182,27 +184,6 @@ int TAlbaranVenta::Consultar(TIBQuery& query) {
   return encontrados;
 }
 
-int TAlbaranVenta::CargarOrdenesReparacion(TIBQuery& query) {
-  FOrdenesReparacion.Limpiar();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT SERIE_, NUMERO_, CLIENTE_ FROM ORDEN_REPARACION WHERE TIPO_ALB_=:TIPO_ AND SERIE_ALB_=:SERIE_ AND "
-      "NUMERO_ALB_=:NUMERO_ ORDER BY SERIE_, NUMERO_");
-  query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
-  query.Open();
-  for (; !query.Eof(); query.Next()) {
-    TOrdenReparacion& orden = FOrdenesReparacion.Agregar(std::make_unique<TOrdenReparacion>());
-    orden.GetSerie().Datos().Serie = query.Fields(0).AsInteger();
-    orden.Datos().Numero = query.Fields(1).AsInteger();
-    orden.NumeroCliente() = query.Fields(2).IsNull() ? 0 : query.Fields(2).AsInteger();
-  }
-  query.Close();
-  for (const auto& orden : FOrdenesReparacion) orden->CargarAnticipos(query);
-  return FOrdenesReparacion.GetCount();
-}
-
 void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {
   LeerDatosConsultar(fila);
   LeerObjetosDeFila(fila);
@@ -222,10 +203,7 @@ void TAlbaranVenta::LeerFilaCabecera(TIBCustomStatement& fila) {
 
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
   FSubcuenta->NumeroCliente() = NumeroCliente();
-  if (FPagina != nullptr)
-    FPagina->Cargar(*FSubcuenta, query);
-  else
-    FSubcuenta->Consultar(query);
+  CargarDePagina(FPagina, *FSubcuenta, query);
 }
 
 void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
@@ -249,9 +227,10 @@ void TAlbaranVenta::LeerDatosCabecera(TIBCustomStatement& fila) {
     d.SerieFac = serieFac;
     d.NumeroFac = numeroFac;
   } else if (const TFacturaSalidaAlmacen* factura = GetFactura()) {
-    d.SerieFac = factura->GetSerie().Datos().Serie;
-    d.NumeroFac = factura->Datos().Numero;
-    d.FechaFac = factura->Datos().FechaCierre;
+    const TFacturaDelAlbaran f = FacturaDelAlbaran(*factura);
+    d.SerieFac = f.serie;
+    d.NumeroFac = f.numero;
+    d.FechaFac = f.fecha;
   }
 }
 
@@ -261,14 +240,14 @@ void TAlbaranVenta::LeerObjetosDeFila(TIBCustomStatement& fila) {
   LeerObjetosPropios(fila, privada);
 }
 
-void TAlbaranVenta::PedirObjetosCabecera(TPaginaVenta& pagina) {
-  ObjetosCabecera([&](auto& objeto) { pagina.Pedir(objeto); });
+void TAlbaranVenta::PedirObjetosCabecera(TPaginaDocumentos& pagina) {
+  PedirNombrados(pagina, Declarada("PedirObjetosCabecera"), *this);
   pagina.Pedir(GetCliente());
 }
 
 void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
   TDatosAlbaranVenta& d = Datos();
-  ObjetosCabecera([&](auto& objeto) { CargarObjeto(objeto, privada); });
+  CargarNombrados(FPagina, Declarada("LeerObjetosCabecera"), *this, privada);
 
   TCliente& cliente = GetCliente();
   const TCliente* leido = &cliente;
@@ -302,7 +281,6 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
-  LeerFirma(fila, "SA_FIRMA", "SA_FECHAFIRMA");
 }
 
 // --- Insertion -----------------------------------------------------------------------------

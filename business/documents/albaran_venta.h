@@ -29,7 +29,8 @@
 // undo each line's customer rebate.
 //
 // Owns its shipping address, shipping form, sub-account, contact, authorised
-// person, sale type, delivery person and the repair orders of OrdenesReparacion.
+// person, sale type and delivery person. The repair orders it delivers name it by
+// its key (ORDEN_REPARACION.TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_).
 // Everything runs in the caller's transaction; database errors reach the caller.
 #pragma once
 
@@ -40,16 +41,13 @@
 #include <string>
 #include <vector>
 
-#include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
-#include "business/documents/pagina_venta.h"
 #include "business/documents/salida_almacen.h"
 
 class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
-class TOrdenReparacion;
-class TPaginaVenta;
+class TPaginaDocumentos;
 class TPedidoCliente;
 class TPosibleCliente;
 class TPresupuesto;
@@ -65,10 +63,18 @@ struct TDatosAlbaranVenta : TDatosSalidaAlmacen {
   std::string Matricula;
 };
 
+// The invoice that holds a delivery note (GetFactura) as the note's header shows
+// it: its series, number and date. The invoices area, above the documents,
+// defines it (factura_salida_almacen_lectura.cpp).
+struct TFacturaDelAlbaran {
+  std::int32_t serie = 0;
+  std::int32_t numero = 0;
+  TDateTime fecha = 0;
+};
+TFacturaDelAlbaran FacturaDelAlbaran(const TFacturaSalidaAlmacen& factura);
+
 class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVenta, TSalidaAlmacen> {
  public:
-  using TOrdenesReparacion = TListaPropia<TOrdenReparacion>;
-
   static const TRegistroDocumento<TAlbaranVenta>& Declaracion();
 
   TAlbaranVenta();
@@ -85,12 +91,6 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // The contact the note is addressed to (NUMEROCONT_) is the document's signing
   // contact (TDocumento::GetContacto); the authorised person receives the goods.
   TContactoCliente& GetAutorizado() const { return *FAutorizado; }
-  TOrdenesReparacion& OrdenesReparacion() { return FOrdenesReparacion; }
-  // Replaces OrdenesReparacion by the stored repair orders whose delivery note
-  // this is (ORDEN_REPARACION.TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_), each with its
-  // key, customer and advances; returns how many. The note's load does not call
-  // it: the invoice that bills the note does, for the orders' advances.
-  int CargarOrdenesReparacion(TIBQuery& query);
   // The prospect customer an order or a quote may be addressed to; null for a
   // delivery note.
   virtual TPosibleCliente* GetPosibleCliente() const { return nullptr; }
@@ -116,7 +116,7 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // uses, the movements of both, and the attachments; the objects the headers
   // name (series, customers, warehouses, sellers, VAT types, sub-accounts,
   // prospects) and the lines' offers read together per kind, the articles the
-  // lines read once per page (TPaginaVenta). Each document then holds what its
+  // lines read once per page (TPaginaDocumentos). Each document then holds what its
   // Consultar gives, but for its customer's notes and attached files, which a
   // copy of a customer leaves out (TCliente::Copiar).
   void LeerFilaPagina(TIBCustomStatement& fila) override;
@@ -220,29 +220,13 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   bool MismoCliente(const TAlbaranVenta& origen) const;
   void MoverStockLineas(TIBSQL& sql, int signo);
   void MoverLineas(TIBSQL& sql, int signo);
-  void Rapeles(TIBSQL& sql, bool aplicar);
   // The header read in two steps: the row's own values, then the objects it
   // names (a page asks for all its documents' objects in between).
   void LeerDatosCabecera(TIBCustomStatement& fila);
   void LeerObjetosDeFila(TIBCustomStatement& fila);
-  // The objects the header names asked for to `pagina` (its customer too).
-  void PedirObjetosCabecera(TPaginaVenta& pagina);
-  // The objects the header names and reads by their codes alone, to `f`.
-  template <class F>
-  void ObjetosCabecera(F&& f) {
-    if (GetIvaPortes().Datos().Iva > 0) f(GetIvaPortes());
-    f(GetSerie());
-    f(GetAlmacen());
-    f(GetVendedor());
-  }
-  // `objeto` by its code: on its own, or once for the page being loaded.
-  template <class T>
-  void CargarObjeto(T& objeto, TIBQuery& privada) {
-    if (FPagina != nullptr)
-      FPagina->Cargar(objeto, privada);
-    else
-      objeto.Consultar(privada);
-  }
+  // The objects the header names (its declaration's and its customer) asked
+  // for to `pagina`.
+  void PedirObjetosCabecera(TPaginaDocumentos& pagina);
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
   // The header from the current row of Consultar's joined statement: its
@@ -260,9 +244,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::unique_ptr<TDireccionEnvio> FDireccionEnvio;
   std::unique_ptr<TFormaEnvio> FFormaEnvio;
   std::unique_ptr<TSubcuenta> FSubcuenta;
-  TOrdenesReparacion FOrdenesReparacion;
   std::unique_ptr<TContactoCliente> FAutorizado;
   std::unique_ptr<TTipoVenta> FTipoVenta;
   std::unique_ptr<TVendedor> FRepartidor;
-  TPaginaVenta* FPagina = nullptr;  // the page being loaded, not owned
+  TPaginaDocumentos* FPagina = nullptr;  // the page being loaded, not owned
 };

@@ -15,11 +15,11 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
-#include "business/pricing/ofertas.h"
 #include "business/catalogue/propiedad.h"
 #include "business/core/avisos.h"
+#include "business/core/objeto_gestion.h"
 #include "business/documents/articulos_pagina.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/lines/filas_linea_almacen.h"
@@ -78,7 +78,7 @@ void CantidadSegunTipo(TDatosLineaAlmacen& l, std::int32_t tipo) {
 // A page's lines leave the breakdown's stock to the page (`pagina`, null for none).
 template <class F>
 void LeerDesglose(F& query, TLineaAlmacen& linea, TIBQuery& privada, const std::function<bool()>& propia,
-                  TPaginaVenta* pagina) {
+                  TPaginaDocumentos* pagina) {
   TArticulo& articulo = linea.GetArticulo();
   auto desglose = std::make_unique<TDesglose>();
   TDatosDesglose& dd = desglose->Datos();
@@ -180,9 +180,10 @@ void TAlbaranVenta::LeerLineas(F& query, const std::function<bool()>& propia) {
     if (!oferta.IsNull() && !tipoOferta.IsNull()) {
       if (FPagina == nullptr) {
         linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
-      } else if (auto leida = NuevaOferta(tipoOferta.AsInteger(), oferta.AsInteger())) {
-        // Read with the offers of the page's other lines.
-        FPagina->PedirEnSitio(*leida);
+      } else if (auto leida = NuevaOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger())) {
+        // Read with the offers of the page's other lines: every offer is a
+        // business object (pricing/oferta.h).
+        FPagina->PedirEnSitio(dynamic_cast<TObjetoGestion&>(*leida));
         linea.SetOferta(std::move(leida));
       }
     }

@@ -11,7 +11,7 @@
 #include "business/parties/subcuenta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "platform/db/ibx.h"
 
 void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
@@ -23,7 +23,7 @@ void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
 std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina) {
   std::vector<bool> encontrados(pagina.size(), false);
   if (pagina.empty()) return encontrados;
-  TPaginaVenta memo;
+  TPaginaDocumentos memo;
   std::vector<TAlbaranVenta*> documentos;
   std::vector<std::vector<TValorSQL>> claves;
   for (TDocumento* d : pagina) {

@@ -8,10 +8,10 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
+#include "business/documents/reglas_venta.h"
 #include "business/documents/renumeracion_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/posible_cliente.h"
-#include "business/pricing/tarjeta_fidelizacion.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
 
@@ -53,7 +53,7 @@ void TAlbaranVenta::CabeceraComun(const TAlbaranVenta& origen, TIBQuery& query) 
 
 void TAlbaranVenta::CabeceraDe(TAlbaranVenta& origen, TIBQuery& query) {
   CabeceraComun(origen, query);
-  Datos().TfideNumero = origen.GetCliente().GetTarjeta().Datos().Numero;
+  Datos().TfideNumero = reglas_venta::NumeroTarjeta(origen.GetCliente());
   Datos().Portes = origen.Datos().Portes;
   NuevoNumero(query);
 }

@@ -21,9 +21,8 @@
 #include "business/catalogue/familia.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/reglas_venta.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/rapel.h"
-#include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/directed_rounding.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -139,7 +138,7 @@ void TAlbaranVenta::MoverStockLineas(TIBSQL& sql, int signo) {
   Datos().Sincronizado = false;
   NotificarCambio();
   GuardarEstadoStock(sql);
-  SinConflicto(GetDescripcion(), [&] { Rapeles(sql, signo > 0); });
+  SinConflicto(GetDescripcion(), [&] { reglas_venta::Rapeles(*this, sql, signo > 0); });
 }
 
 void TAlbaranVenta::MoverLineas(TIBSQL& sql, int signo) {
@@ -184,55 +183,9 @@ int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
   return filas;
 }
 
-void TAlbaranVenta::AplicarRapeles(TIBSQL& sql) { Rapeles(sql, true); }
+void TAlbaranVenta::AplicarRapeles(TIBSQL& sql) { reglas_venta::Rapeles(*this, sql, true); }
 
-void TAlbaranVenta::DeshacerRapeles(TIBSQL& sql) { Rapeles(sql, false); }
-
-void TAlbaranVenta::Rapeles(TIBSQL& sql, bool aplicar) {
-  TIBQuery query(sql.Database(), sql.Transaction());
-  TIBQuery auxiliar(sql.Database(), sql.Transaction());
-  TIBSQL escritura(sql.Database(), sql.Transaction());
-  std::map<std::int32_t, std::unique_ptr<TRapel>> rapeles;  // null: a rebate that did not load
-  query.SQL().Clear();
-  for (const char* linea : {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
-                            "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
-                            "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (CERRADO <> 'S') ",
-                            "ORDER BY RAPEL_ ASC "})
-    query.SQL().Add(linea);
-  for (int i = 0; i < Lineas().GetCount(); ++i) {
-    TLineaAlmacen& linea = Lineas().GetItem(i);
-    TArticulo& articulo = linea.GetArticulo();
-    if (linea.GetAlmacen().Datos().Almacen.empty()) linea.GetAlmacen().Copiar(GetAlmacen());
-    query.Close();
-    query.ParamByName("CLIENTE_").SetAsInteger(NumeroCliente());
-    query.ParamByName("ARTICULO_").SetAsString(articulo.Datos().Articulo);
-    query.ParamByName("FAMILIA_").SetAsString(articulo.GetFamilia()->Datos().Familia);
-    query.ParamByName("SUBFAMILIA_").SetAsString(articulo.GetSubFamilia()->Datos().SubFamilia);
-    query.ParamByName("FECHA").SetAsDate(Datos().Fecha);
-    query.Open();
-    if (query.Eof()) continue;
-    const std::int32_t codigo = query.FieldByName("RAPEL_").AsInteger();
-    query.Close();
-    // A rebate is loaded and its accumulation recomputed once per walk: the
-    // measure sums the customer's stored lines, which the walk no longer changes
-    // (the stock flag is stored first and the rebate columns are not measured), so
-    // every line of the walk would find the same figures.
-    auto [entrada, nueva] = rapeles.try_emplace(codigo);
-    if (nueva) {
-      auto rapel = std::make_unique<TRapel>();
-      rapel->Datos().Rapel = codigo;
-      if (rapel->Consultar(auxiliar) > 0) {
-        rapel->CalcularAcumulado(auxiliar);
-        entrada->second = std::move(rapel);
-      }
-    }
-    const TRapel* rapel = entrada->second.get();
-    TDatosLineaAlmacen& l = linea.Datos();
-    l.RapelGenerado = aplicar && rapel != nullptr ? rapel->ImporteLinea(linea) : 0;
-    l.RapelCodigo = aplicar ? codigo : 0;
-    linea.GuardarRapel(escritura);
-  }
-}
+void TAlbaranVenta::DeshacerRapeles(TIBSQL& sql) { reglas_venta::Rapeles(*this, sql, false); }
 
 // --- Loyalty points ----------------------------------------------------------------------
 
@@ -244,10 +197,7 @@ void TAlbaranVenta::CalcularPuntosTarjeta(TIBSQL& sql) {
   d.TfideMovPuntos = -canjeados;
   if (d.TfideMovPuntos != 0) return;
   TIBQuery query(sql.Database(), sql.Transaction());
-  TTarjetaFidelizacion tarjeta;
-  tarjeta.Datos().Numero = d.TfideNumero;
-  if (tarjeta.Consultar(query) == 0) return;
-  CalcularPuntos(query, tarjeta);
+  if (!reglas_venta::SumarPuntosTarjeta(*this, d.TfideNumero, query)) return;
   SetOnCalcularTotales(nullptr);
   CalcularTotales(query);
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "business/catalogue/tipo_venta.h"
 #include "business/documents/registro_documento.h"
-#include "business/pricing/tipo_venta.h"
 #include "platform/rtl/text_helpers.h"
 
 class TCliente;

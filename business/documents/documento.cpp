@@ -7,23 +7,7 @@
 #include "business/core/ficheros.h"
 #include "business/documents/ticket_bai.h"
 #include "business/parties/contacto.h"
-#include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/db/ib_error.h"
-#include "platform/rtl/rounding.h"
-
-namespace {
-
-// The article code of the line that redeems points; it never accrues.
-constexpr const char* kArticuloCanjePuntos = "^FIDE";
-
-// trunc(R(importe) / porAcumulacion) * puntos; nothing when the amount per
-// accrual is 0 or less.
-std::int32_t Puntos(double importe, double porAcumulacion, std::int32_t puntos) {
-  if (!(porAcumulacion > 0)) return 0;
-  return static_cast<std::int32_t>(std::trunc(Redondear(importe, 2) / porAcumulacion)) * puntos;
-}
-
-}  // namespace
 
 TDocumento::TDocumento() : FSerie(std::make_unique<TSerie>()) {}
 
@@ -141,31 +125,3 @@ int TDocumento::CargarTicketBai(TIBQuery& query) {
 }
 
 std::vector<TLineaPuntos> TDocumento::LineasPuntos() const { return {}; }
-
-// Only the lines of LineasPuntos accrue; the line that redeems points never does.
-int TDocumento::CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarjeta) {
-  const std::vector<TLineaPuntos> lineas = LineasPuntos();
-  if (lineas.empty()) return 0;
-  const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
-  TDatosDocumento& d = Datos();
-  if (!(Redondear(d.ImporteTotal, 2) >= tipo.Datos().ImpMinVenta)) return 0;
-
-  const auto cuenta = [](const TLineaPuntos& linea) { return linea.articulo != kArticuloCanjePuntos; };
-  if (tipo.Datos().TodosArt) {
-    double suma = 0;
-    for (const TLineaPuntos& linea : lineas)
-      if (cuenta(linea)) suma += linea.importe;
-    d.TfideMovPuntos += Puntos(suma, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
-    return 0;
-  }
-  for (const TLineaPuntos& linea : lineas) {
-    if (!cuenta(linea)) continue;
-    const auto regla = tipo.BuscarDetalle(query, linea.articulo, linea.subfamilia, linea.marca, d.Fecha);
-    if (regla == nullptr) continue;
-    if (regla->Datos().PtosAcum != 0 && regla->Datos().ImpAcum != 0)
-      d.TfideMovPuntos += Puntos(linea.importe, regla->Datos().ImpAcum, regla->Datos().PtosAcum);
-    else
-      d.TfideMovPuntos += Puntos(linea.importe, tipo.Datos().ImporteAcum, tipo.Datos().PuntosAcum);
-  }
-  return 0;
-}

@@ -40,7 +40,6 @@ class TConjuntoFicherosDocumento;
 class TContactoCliente;
 class TDeclaracionDocumento;
 class THolvaneTavenorServerMethods;
-class TTarjetaFidelizacion;
 class TTicketBai;
 
 // What a line of a document contributes to the loyalty points of its sale.
@@ -172,12 +171,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Drops the signature picture and zeroes the signature date (only when there is
   // a picture).
   virtual void LimpiarFirma();
-  // Adds to TfideMovPuntos the points that `tarjeta` accrues for the lines of
-  // LineasPuntos (see documento.cpp). Nothing accrues when the card type's amount
-  // per accrual is 0 or less. Rule lookups raise. Returns 0.
-  virtual int CalcularPuntos(TIBQuery& query, const TTarjetaFidelizacion& tarjeta);
-  // The lines that accrue loyalty points: only sales delivery notes have them; none
-  // by default.
+  // The lines that accrue loyalty points (reglas_venta::SumarPuntosTarjeta): only
+  // sales delivery notes have them; none by default.
   virtual std::vector<TLineaPuntos> LineasPuntos() const;
   // Writes TICKETBAI_ID into the invoice table the kind named (SetTablaTicketBai);
   // returns the rows updated. A kind without one returns 0 and runs nothing.

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "business/catalogue/iva.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/documents/columnas_venta.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "platform/db/ibx.h"
 
@@ -166,4 +166,8 @@ int TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
 int TFacturaSalidaAlmacen::ConsultarAlbaranes(TIBQuery& query) {
   for (const auto& albaran : Albaranes()) albaran->Consultar(query);
   return Albaranes().GetCount();
+}
+
+TFacturaDelAlbaran FacturaDelAlbaran(const TFacturaSalidaAlmacen& factura) {
+  return {factura.GetSerie().Datos().Serie, factura.Datos().Numero, factura.Datos().FechaCierre};
 }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "business/catalogue/iva.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/salida_almacen.h"
 #include "business/invoices/factura_entrada_almacen.h"
@@ -8,7 +9,6 @@
 #include "business/invoices/factura_tpv.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "platform/rtl/clock.h"

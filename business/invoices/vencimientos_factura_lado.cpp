@@ -28,6 +28,29 @@ std::string VencimientosFactura(const TLadoVencimientos& lado) {
   return std::string("SELECT X.VENCIMIENTO_ FROM ") + lado.tabla + " X WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_";
 }
 
+// The stored repair orders that `nota` delivers (ORDEN_REPARACION.TIPO_ALB_,
+// SERIE_ALB_, NUMERO_ALB_), each with its key, customer and advances.
+std::vector<std::unique_ptr<TOrdenReparacion>> OrdenesDeLaNota(const TAlbaranVenta& nota, TIBQuery& query) {
+  std::vector<std::unique_ptr<TOrdenReparacion>> ordenes;
+  query.Close();
+  query.SQL().SetText(
+      "SELECT SERIE_, NUMERO_, CLIENTE_ FROM ORDEN_REPARACION WHERE TIPO_ALB_=:TIPO_ AND SERIE_ALB_=:SERIE_ AND "
+      "NUMERO_ALB_=:NUMERO_ ORDER BY SERIE_, NUMERO_");
+  query.ParamByName("TIPO_").SetAsInteger(nota.Datos().Tipo);
+  query.ParamByName("SERIE_").SetAsInteger(nota.GetSerie().Datos().Serie);
+  query.ParamByName("NUMERO_").SetAsInteger(nota.Datos().Numero);
+  query.Open();
+  for (; !query.Eof(); query.Next()) {
+    TOrdenReparacion& orden = *ordenes.emplace_back(std::make_unique<TOrdenReparacion>());
+    orden.GetSerie().Datos().Serie = query.Fields(0).AsInteger();
+    orden.Datos().Numero = query.Fields(1).AsInteger();
+    orden.NumeroCliente() = query.Fields(2).IsNull() ? 0 : query.Fields(2).AsInteger();
+  }
+  query.Close();
+  for (const auto& orden : ordenes) orden->CargarAnticipos(query);
+  return ordenes;
+}
+
 }  // namespace
 
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
@@ -185,8 +208,7 @@ const TDocumento* DocumentoDelAnticipo(const TVtoAnticipoPago& anticipo) { retur
 
 std::vector<std::unique_ptr<TVtoAnticipoCobro>> AnticiposVinculados(TAlbaranVenta& nota, TIBQuery& query) {
   std::vector<std::unique_ptr<TVtoAnticipoCobro>> anticipos;
-  nota.CargarOrdenesReparacion(query);
-  for (const auto& orden : nota.OrdenesReparacion()) {
+  for (const auto& orden : OrdenesDeLaNota(nota, query)) {
     while (orden->Anticipos().GetCount() > 0) {
       std::unique_ptr<TVtoAnticipoCobro> a = orden->Anticipos().Quitar(0);
       // The order goes with the note: the advance names it by a header of its own.

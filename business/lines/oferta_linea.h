@@ -28,3 +28,5 @@ class TOfertaLinea {
 // The offer of kind `tipo` (1 discount, 2 X-for-Y, 3 volume) and number `numero`,
 // loaded through `query`; null for another kind.
 std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query);
+// The same offer not loaded, for a page that reads its lines' offers together.
+std::unique_ptr<TOfertaLinea> NuevaOfertaLinea(std::int32_t tipo, std::int32_t numero);

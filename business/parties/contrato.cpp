@@ -3,11 +3,11 @@
 #include <initializer_list>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/core/ficheros.h"
 #include "business/parties/cliente.h"
 #include "business/parties/maestros_codificados.h"
 #include "business/parties/subcuenta.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"

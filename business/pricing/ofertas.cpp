@@ -34,6 +34,10 @@ std::unique_ptr<TOferta> NuevaOferta(std::int32_t tipo, std::int32_t numero) {
   return oferta;
 }
 
+std::unique_ptr<TOfertaLinea> NuevaOfertaLinea(std::int32_t tipo, std::int32_t numero) {
+  return NuevaOferta(tipo, numero);
+}
+
 std::unique_ptr<TOfertaLinea> CargarOfertaLinea(std::int32_t tipo, std::int32_t numero, TIBQuery& query) {
   std::unique_ptr<TOferta> oferta = NuevaOferta(tipo, numero);
   if (oferta) oferta->Consultar(query);

@@ -14,6 +14,7 @@
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/kit.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/core/ficheros.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/ledger/anticipos.h"
@@ -22,7 +23,6 @@
 #include "business/parties/direccion_envio.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/subcuenta.h"
-#include "business/pricing/tipo_venta.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
 
 using namespace albaran_venta_test;

@@ -5,6 +5,7 @@
 #include "business/documents/documento_compra.h"
 #include "business/documents/documento_venta.h"
 #include "business/core/ficheros.h"
+#include "business/pricing/reglas_venta.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/documents/documentos_prueba.h"
@@ -214,7 +215,7 @@ TEST_F(DocumentoTest, AllArticlesCardsAccrueOnTheSumOfCountingLines) {
     tarjeta.GetTipoTarjeta().Datos().ImpMinVenta = caso.minimo;
     tarjeta.GetTipoTarjeta().Datos().ImporteAcum = caso.importePorAcumulacion;
     tarjeta.GetTipoTarjeta().Datos().PuntosAcum = caso.puntosPorAcumulacion;
-    EXPECT_EQ(albaran.CalcularPuntos(db_->Query(), tarjeta), 0);
+    reglas_venta::CalcularPuntos(albaran, db_->Query(), tarjeta);
     EXPECT_EQ(albaran.Datos().TfideMovPuntos, 100 + caso.esperados);
   }
 }
@@ -242,7 +243,7 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
   tarjeta.GetTipoTarjeta().Datos().TodosArt = false;  // a new type earns alike on every article
   tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 20;
   tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
-  albaran.CalcularPuntos(db_->Query(), tarjeta);
+  reglas_venta::CalcularPuntos(albaran, db_->Query(), tarjeta);
   EXPECT_EQ(albaran.Datos().TfideMovPuntos, 8);
 
   // A rule without points over a type without an amount per accrual: nothing.
@@ -250,7 +251,7 @@ TEST_F(DocumentoTest, RuleCardsAccrueLineByLine) {
   otro.Datos().ImporteTotal = 100;
   otro.lineas.push_back(Linea("A2", 40.00, 0, "", "M1"));
   tarjeta.GetTipoTarjeta().Datos().ImporteAcum = 0;
-  otro.CalcularPuntos(db_->Query(), tarjeta);
+  reglas_venta::CalcularPuntos(otro, db_->Query(), tarjeta);
   EXPECT_EQ(otro.Datos().TfideMovPuntos, 0);
 }
 
@@ -261,7 +262,7 @@ TEST_F(DocumentoTest, ADocumentWithoutPointLinesAccruesNothing) {
   tarjeta.GetTipoTarjeta().Datos().PuntosAcum = 1;
   TDocumentoPrueba<TDocumentoVenta> ticket;
   ticket.Datos().ImporteTotal = 100;
-  EXPECT_EQ(ticket.CalcularPuntos(db_->Query(), tarjeta), 0);
+  reglas_venta::CalcularPuntos(ticket, db_->Query(), tarjeta);
   EXPECT_EQ(ticket.Datos().TfideMovPuntos, 0);
 }
 

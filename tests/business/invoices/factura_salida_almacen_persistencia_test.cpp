@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "business/catalogue/iva.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/invoices/factura_entrada_almacen.h"
@@ -18,7 +19,6 @@
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/users/vendedor.h"

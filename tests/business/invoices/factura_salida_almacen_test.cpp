@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "business/catalogue/iva.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ib_statement.h"
 #include "platform/rtl/datetime.h"

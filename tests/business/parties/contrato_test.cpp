@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/tipo_venta.h"
 #include "business/core/ficheros.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contrato.h"
 #include "business/parties/maestros_codificados.h"
 #include "business/parties/subcuenta.h"
-#include "business/pricing/tipo_venta.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"

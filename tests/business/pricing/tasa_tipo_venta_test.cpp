@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "business/catalogue/tipo_venta.h"
 #include "business/pricing/tasa.h"
-#include "business/pricing/tipo_venta.h"
 #include "tests/support/company_database.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
@@ -6,24 +6,10 @@
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 
-TPaginaVenta::TPaginaVenta() = default;
-TPaginaVenta::~TPaginaVenta() = default;
+TPaginaDocumentos::TPaginaDocumentos() = default;
+TPaginaDocumentos::~TPaginaDocumentos() = default;
 
-void TPaginaVenta::LeerPedidos(TIBQuery& query) {
-  const auto pedidos = std::move(FPedidos);
-  FPedidos.clear();
-  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
-}
-
-void TPaginaVenta::PedirEnSitio(TObjetoGestion& objeto) { FEnSitio[typeid(objeto)].push_back(&objeto); }
-
-void TPaginaVenta::LeerEnSitio(TIBQuery& query) {
-  const auto pedidos = std::move(FEnSitio);
-  FEnSitio.clear();
-  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
-}
-
-const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
+const TCliente& TPaginaDocumentos::Cargar(TCliente& destino, TIBQuery& query) {
   const TCliente& leido = Leido(destino, query);
   destino.Copiar(leido);
   // What a customer's copy keeps of its own, taken as the read gave it.
@@ -37,7 +23,7 @@ const TCliente& TPaginaVenta::Cargar(TCliente& destino, TIBQuery& query) {
   return leido;
 }
 
-void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar) {
+void TPaginaDocumentos::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar) {
   std::unique_ptr<TArticuloConObjetos>& leido =
       FCompletos[destino.Datos().Articulo + (sinGenerar ? "\x1f" "1" : "\x1f" "0")];
   if (!leido) {
@@ -48,7 +34,7 @@ void TPaginaVenta::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool si
   destino.Copiar(leido->Articulo());
 }
 
-void TPaginaVenta::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {
+void TPaginaDocumentos::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {
   std::unique_ptr<TArticulo>& leido = FDesgloses[articulo.Datos().Articulo + (sinGenerar ? "\x1f" "1" : "\x1f" "0")];
   if (!leido) {
     // A copy of the first line's article: generating combinations reads its subfamily.

@@ -1,4 +1,4 @@
-#include "business/pricing/tipo_venta.h"
+#include "business/catalogue/tipo_venta.h"
 
 #include "platform/rtl/text_helpers.h"
 

@@ -1,0 +1,99 @@
+// TPaginaObjetos: what the records of one page share while they load: the
+// objects their headers and lines name (series, customers, warehouses, sellers,
+// VAT types, sub-accounts, units, articles…), each read once per page and copied
+// into every record that names it. The objects a page asks for first (Pedir)
+// are read together, one kind at a time, in a few statements
+// (TObjetoGestion::ConsultarPagina); any other by its own Consultar. A higher
+// area's memo adds what its pages read besides (the documents' articles:
+// TPaginaDocumentos).
+//
+// A declaration names the objects of a record that a page reads this way
+// (TRegistroBase::Nombra); PedirNombrados and CargarNombrados walk them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "business/core/objeto_gestion.h"
+
+class TDeclaracion;
+class TIBQuery;
+class TPortadorDatos;
+
+class TPaginaObjetos {
+ public:
+  TPaginaObjetos();
+  virtual ~TPaginaObjetos();
+  TPaginaObjetos(const TPaginaObjetos&) = delete;
+  TPaginaObjetos& operator=(const TPaginaObjetos&) = delete;
+
+  // Marks `destino`'s object (its kind and code) to be read with the others
+  // the page asks for, before any Cargar takes one.
+  template <class T>
+  void Pedir(const T& destino) {
+    std::unique_ptr<TObjetoGestion>& pedido = FObjetos[Codigo(destino)];
+    if (pedido) return;
+    pedido = Nuevo(destino);
+    FPedidos[typeid(T)].push_back(pedido.get());
+  }
+  // Reads the objects asked for and not read yet, set-based per kind.
+  void LeerPedidos(TIBQuery& query);
+  // An object of a record (a line's offer) read in place, with the others of
+  // its class the page's records ask for, by LeerEnSitio.
+  void PedirEnSitio(TObjetoGestion& objeto);
+  void LeerEnSitio(TIBQuery& query);
+
+  // `destino` (holding only its code) as its Consultar leaves it; read with
+  // the objects asked for, or by the first record of the page that names it.
+  template <class T>
+  void Cargar(T& destino, TIBQuery& query) {
+    destino.Copiar(Leido(destino, query));
+  }
+
+ protected:
+  // The page's object of `destino`'s kind and code (a sub-account's code is its
+  // customer's and its own).
+  template <class T>
+  const T& Leido(const T& destino, TIBQuery& query) {
+    if (!FPedidos.empty()) LeerPedidos(query);
+    std::unique_ptr<TObjetoGestion>& leido = FObjetos[Codigo(destino)];
+    if (!leido) {
+      auto nuevo = Nuevo(destino);
+      nuevo->Consultar(query);
+      leido = std::move(nuevo);
+    }
+    return static_cast<const T&>(*leido);
+  }
+
+ private:
+  template <class T>
+  static std::string Codigo(const T& destino) {
+    std::string codigo = std::string(typeid(T).name()) + '\x1f' + destino.GetCodigo().AsString();
+    if constexpr (requires { destino.NumeroCliente(); }) codigo += '\x1f' + std::to_string(destino.NumeroCliente());
+    return codigo;
+  }
+  // The object to read for `destino`: a copy of it, so that what its read
+  // does not set is as `destino` had it.
+  template <class T>
+  static std::unique_ptr<T> Nuevo(const T& destino) {
+    auto nuevo = std::make_unique<T>();
+    if constexpr (requires { nuevo->NumeroCliente(); }) nuevo->NumeroCliente() = destino.NumeroCliente();
+    nuevo->Copiar(destino);
+    return nuevo;
+  }
+
+  std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
+  std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
+  std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
+};
+
+// The objects `objeto` names by its declaration `d` (its Nombra entries, those
+// whose condition holds), asked for to `pagina`.
+void PedirNombrados(TPaginaObjetos& pagina, const TDeclaracion& d, TPortadorDatos& objeto);
+// The same objects, each as its Consultar leaves it: from `pagina`, or, without
+// one, by its own Consultar on `query`.
+void CargarNombrados(TPaginaObjetos* pagina, const TDeclaracion& d, TPortadorDatos& objeto, TIBQuery& query);

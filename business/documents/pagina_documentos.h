@@ -1,0 +1,60 @@
+// TPaginaDocumentos: the page memo (TPaginaObjetos) of documents whose lines
+// name articles (TAlbaranVenta::CargarPagina, the production reports' and
+// formulas'): besides the objects their headers and lines name, the articles
+// their lines read (TArticulosPagina, and the breakdowns of the production
+// lines), and the customers with their contacts, each read once per page.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/core/pagina_objetos.h"
+#include "business/documents/articulos_pagina.h"
+
+class TArticulo;
+class TArticuloConObjetos;
+class TCliente;
+class TDesglose;
+class TIBQuery;
+
+class TPaginaDocumentos : public TPaginaObjetos {
+ public:
+  TPaginaDocumentos();
+  ~TPaginaDocumentos() override;
+
+  TArticulosPagina& Articulos() { return FArticulos; }
+  // The stored breakdowns the page's lines selected, whose stock is read for
+  // all of them once the lines are read (TDesglose::CargarStockPagina).
+  std::vector<TDesglose*>& DesglosesConStock() { return FDesglosesConStock; }
+
+  using TPaginaObjetos::Cargar;
+  // A customer as Cargar leaves it, with its contacts and the fields a
+  // customer's copy keeps of its own (not its notes nor its attached files);
+  // answers the page's customer.
+  const TCliente& Cargar(TCliente& destino, TIBQuery& query);
+  // `destino` (holding its code) as ConsultarCompleto(query, sinGenerar) leaves
+  // it, its classification objects (VAT type among them) copied too.
+  void ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar = true);
+  // The article's properties and, when it has some, its stored breakdowns
+  // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
+  // them, read once per page for each code.
+  void PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query);
+
+ private:
+  TArticulosPagina FArticulos;
+  std::vector<TDesglose*> FDesglosesConStock;
+  std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
+  std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
+};
+
+// `destino` read by its own Consultar, or once for the page `pagina` when there
+// is one (a customer with its contacts).
+template <class T>
+void CargarDePagina(TPaginaDocumentos* pagina, T& destino, TIBQuery& query) {
+  if (pagina != nullptr)
+    pagina->Cargar(destino, query);
+  else
+    destino.Consultar(query);
+}
