@@ -280,7 +280,7 @@ void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPag
 
 // --- Saving --------------------------------------------------------------------------------
 
-void TOrdenReparacion::Comprobar(TIBQuery& query) {
+void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   const D& d = Datos();
   const double anticipo = Redondear(d.AnticipoTotal, 2);
   if (anticipo > 0 && Redondear(d.VentaTotal, 2) < anticipo)
@@ -304,7 +304,7 @@ int TOrdenReparacion::GuardarLineas(TIBSQL& sql) {
   return InsertarTrabajos(sql);
 }
 
-void TOrdenReparacion::GuardarSatelites(TIBSQL& sql) {
+void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
   EliminarAnticipos(sql);
   if (FAnticipos.GetCount() > 0) InsertarAnticipos(sql);
 }

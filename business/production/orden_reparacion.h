@@ -190,10 +190,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   int ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior);
 
  protected:
-  void Comprobar(TIBQuery& query) override;
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   int InsertarLineas(TIBSQL& sql) override;
   int GuardarLineas(TIBSQL& sql) override;
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
