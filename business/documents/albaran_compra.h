@@ -137,7 +137,7 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // The kind's own part of the header read, inside LeerCabecera's reading-error
   // guard, with its auxiliary query; nothing for a note.
   virtual void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux);
-  void Comprobar(TIBQuery& query) override;
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
 

@@ -30,7 +30,7 @@ void TAlbaranCompra::ComprobarAnticipo() {
   if (d.Tipo == kTipoAlbaran && anticipo > 0 && total > 0 && anticipo >= total) d.Cobrado = true;
 }
 
-void TAlbaranCompra::Comprobar(TIBQuery& query) {
+void TAlbaranCompra::Comprobar(TIBQuery& query, TModoGuardado) {
   if (GetSerie().Consultar(query) == 0) Rechazar("¡La serie indicada no existe!");
   if (GetFormaPago().Datos().FormaPago != 0 && !GetFormaPago().Existe(query))
     Rechazar("¡La forma de pago indicada no existe!");

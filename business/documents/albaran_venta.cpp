@@ -294,7 +294,7 @@ int TAlbaranVenta::Insertar(TIBSQL& sql) {
   return TConDatos::Insertar(sql);
 }
 
-void TAlbaranVenta::Comprobar(TIBQuery& query) {
+void TAlbaranVenta::Comprobar(TIBQuery& query, TModoGuardado) {
   if (GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
   if (GetFormaPago().Datos().FormaPago != 0 && !GetFormaPago().Existe(query))
     throw std::runtime_error("¡La forma de pago indicada no existe!");

@@ -184,9 +184,9 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
  protected:
   // The series, payment method, party (a customer, or for an order or quote a
   // customer or prospect) and warehouse exist.
-  void Comprobar(TIBQuery& query) override;
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the advances (a
   // delivery note's and an order's).
   virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }

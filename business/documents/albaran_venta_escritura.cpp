@@ -59,10 +59,10 @@ int TAlbaranVenta::Modificar(TIBSQL& sql) {
   return filas;
 }
 
-void TAlbaranVenta::GuardarSatelites(TIBSQL& sql) {
+void TAlbaranVenta::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   // A stored order's advances are its own update's to rewrite; a quote has none.
-  if (!GetNuevo() && Datos().Tipo != kTipoAlbaran) return;
-  TSalidaAlmacen::GuardarSatelites(sql);
+  if (modo == TModoGuardado::Modificar && Datos().Tipo != kTipoAlbaran) return;
+  TSalidaAlmacen::GuardarSatelites(sql, modo);
 }
 
 void TAlbaranVenta::ActualizarCobroFactura(TIBSQL& sql) {

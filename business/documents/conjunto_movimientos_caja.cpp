@@ -1,7 +1,5 @@
 #include "business/documents/conjunto_movimientos_caja.h"
 
-#include "business/pos/movimiento_caja.h"
-
 TConjuntoMovimientosCaja::TConjuntoMovimientosCaja(TTurno* turno) : FTurno(turno) {}
 
 TConjuntoMovimientosCaja::~TConjuntoMovimientosCaja() { Limpiar(); }

@@ -9,6 +9,16 @@
 class TMovimientoCaja;
 class TTurno;
 
+// Frees a cash movement: defined by the till (pos/movimiento_caja.cpp), which
+// sits above the documents that hold the sets.
+struct TLiberarMovimientoCaja {
+  TLiberarMovimientoCaja() = default;
+  // What std::make_unique gives takes this deleter.
+  TLiberarMovimientoCaja(std::default_delete<TMovimientoCaja>) {}
+  void operator()(TMovimientoCaja* movimiento) const;
+};
+using TMovimientoCajaPropio = std::unique_ptr<TMovimientoCaja, TLiberarMovimientoCaja>;
+
 class TConjuntoMovimientosCaja {
  public:
   explicit TConjuntoMovimientosCaja(TTurno* turno = nullptr);
@@ -20,8 +30,8 @@ class TConjuntoMovimientosCaja {
   // then empties the two further lists without freeing what they refer to.
   void Limpiar();
 
-  std::vector<std::unique_ptr<TMovimientoCaja>>& Movimientos() { return FMovimientos; }
-  const std::vector<std::unique_ptr<TMovimientoCaja>>& Movimientos() const { return FMovimientos; }
+  std::vector<TMovimientoCajaPropio>& Movimientos() { return FMovimientos; }
+  const std::vector<TMovimientoCajaPropio>& Movimientos() const { return FMovimientos; }
   // Movements held elsewhere, referred to only.
   std::vector<TMovimientoCaja*>& Referencias1() { return FReferencias1; }
   std::vector<TMovimientoCaja*>& Referencias2() { return FReferencias2; }
@@ -29,7 +39,7 @@ class TConjuntoMovimientosCaja {
   TTurno* GetTurno() const { return FTurno; }
 
  private:
-  std::vector<std::unique_ptr<TMovimientoCaja>> FMovimientos;
+  std::vector<TMovimientoCajaPropio> FMovimientos;
   TTurno* FTurno;
   std::vector<TMovimientoCaja*> FReferencias1;
   std::vector<TMovimientoCaja*> FReferencias2;

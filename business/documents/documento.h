@@ -42,6 +42,9 @@ class TDeclaracionDocumento;
 class THolvaneTavenorServerMethods;
 class TTicketBai;
 
+// The two writes of the save sequence, as its hooks are told which one runs.
+enum class TModoGuardado : std::uint8_t { Insertar, Modificar };
+
 // What a line of a document contributes to the loyalty points of its sale.
 struct TLineaPuntos {
   std::string articulo;
@@ -108,13 +111,15 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual const TDatosDocumento& Datos() const = 0;
 
   // The one save sequence of a declared kind, in the caller's transaction (each
-  // raises "La transacción no está activa" before anything without one):
-  //   Insertar: Comprobar, the number (Numerar), the header, the lines with their
-  //     children (InsertarLineas), GuardarSatelites, the attachments; returns
-  //     the header rows inserted.
-  //   Modificar: the reading error, Comprobar, the header; an update that finds
-  //     no row writes nothing else and answers 0; then the lines by position
-  //     (GuardarLineas), GuardarSatelites and the attachments as their set says.
+  // raises "La transacción no está activa" before anything without one), in the
+  // table of the current variant (Variante()); its hooks are told the mode:
+  //   Insertar: Comprobar, the number (Numerar), the header (GuardarCabecera),
+  //     the lines with their children (InsertarLineas), GuardarSatelites, the
+  //     attachments; returns the header rows inserted.
+  //   Modificar: the reading error, Comprobar, the header (GuardarCabecera); an
+  //     update that finds no row writes nothing else and answers 0; then the
+  //     lines (GuardarLineas), GuardarSatelites and the attachments as their
+  //     set says.
   //   Eliminar: the reading error, EliminarSatelites, the lines with their
   //     children and the rows naming them, the attachments, the header; returns
   //     the header rows deleted.
@@ -130,8 +135,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Returns the header rows updated (0: not stored). std::logic_error for a kind
   // that declares no such write.
   int ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial);
-  // Loads the header by its key and then its lines; returns the headers found
-  // (0 leaves the document as it was).
+  // Loads the header by its key (the declared read, SqlConsultarDocumento) with
+  // LeerFilaConsulta, then its lines and TrasConsultar; returns the headers
+  // found (0 leaves the document as it was).
   virtual int Consultar(TIBQuery& query);
   // Locks the stored header row inside the caller's transaction, then loads the
   // document (Consultar); returns the rows found: 0 locks and loads nothing.
@@ -297,7 +303,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
 
   // Hooks of the save sequence, in the caller's transaction; none does anything
   // by default. Comprobar raises before anything is numbered or written.
-  virtual void Comprobar(TIBQuery& query);
+  virtual void Comprobar(TIBQuery& query, TModoGuardado modo);
   // An insert's number: with a declared numbering, the series is read again and
   // number 0 takes the first free one (NumerarDocumento); a number of its own
   // moves the counter only where the kind registers it.
@@ -308,9 +314,23 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The details of a stored document, each as its form says (the lines by
   // position); returns the items written.
   virtual int GuardarLineas(TIBSQL& sql);
+  // The header row: the declared INSERT or UPDATE of the variant
+  // (EjecutarCabecera); returns the rows written.
+  virtual int GuardarCabecera(TIBSQL& sql, TModoGuardado modo);
   // The kind's own rows besides the lines (advances, payments, due dates).
-  virtual void GuardarSatelites(TIBSQL& sql);
+  virtual void GuardarSatelites(TIBSQL& sql, TModoGuardado modo);
+  // Hooks of the load (Consultar): the header from its row (LeerCabecera by
+  // default), and what the kind reads past its lines (nothing by default).
+  virtual void LeerFilaConsulta(TIBCustomStatement& fila);
+  virtual void TrasConsultar(TIBQuery& query);
   virtual void EliminarSatelites(TIBSQL& sql);
+  // Runs the declaration's header statement `texto` of the variant with the
+  // document bound (with the INSERT's values when `insertar`), then
+  // EnlazarCabecera; returns the rows affected.
+  int EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar = false);
+  // What a header statement binds besides the declaration (a parked ticket's
+  // key); nothing by default.
+  virtual void EnlazarCabecera(TIBCustomStatement& statement);
 
   // The declaration; std::logic_error naming `operacion` for a kind without one.
   const TDeclaracionDocumento& Declarada(const char* operacion) const;

@@ -89,7 +89,7 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
  protected:
   TDocumentoAlmacenDe() = default;
 
-  void GuardarSatelites(TIBSQL& sql) override {
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado) override {
     const std::int32_t tipo = Datos().Tipo;
     if (tipo != kTipoPedido && tipo != kTipoAlbaran) return;
     EliminarAnticipos(sql);

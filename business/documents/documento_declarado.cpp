@@ -10,18 +10,6 @@ TClaveDetalle ClaveDe(const TDeclaracionDocumento& d, const TDocumento& document
   return d.ValoresClave(documento);
 }
 
-// Runs the declaration's `texto` with the header bound; returns the rows affected.
-int EjecutarCabecera(TIBSQL& sql, const TDeclaracionDocumento& d, const TDocumento& documento,
-                     const std::string& texto, bool insertar = false) {
-  sql.Close();
-  sql.SQL().SetText(texto);
-  d.Enlazar(documento, sql, insertar);
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  return filas;
-}
-
 }  // namespace
 
 const TDeclaracionDocumento& TDocumento::Declarada(const char* operacion) const {
@@ -42,9 +30,27 @@ void TDocumento::MarcarGuardado() {
   NotificarCambio();
 }
 
-void TDocumento::Comprobar(TIBQuery&) {}
-void TDocumento::GuardarSatelites(TIBSQL&) {}
+void TDocumento::Comprobar(TIBQuery&, TModoGuardado) {}
+void TDocumento::GuardarSatelites(TIBSQL&, TModoGuardado) {}
 void TDocumento::EliminarSatelites(TIBSQL&) {}
+void TDocumento::EnlazarCabecera(TIBCustomStatement&) {}
+
+int TDocumento::EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar) {
+  sql.Close();
+  sql.SQL().SetText(texto);
+  Declarada("EjecutarCabecera").Enlazar(*this, sql, insertar);
+  EnlazarCabecera(sql);
+  sql.ExecQuery();
+  const int filas = static_cast<int>(sql.RowsAffected());
+  sql.Close();
+  return filas;
+}
+
+int TDocumento::GuardarCabecera(TIBSQL& sql, TModoGuardado modo) {
+  const TDeclaracionDocumento& d = Declarada("GuardarCabecera");
+  if (modo == TModoGuardado::Insertar) return EjecutarCabecera(sql, d.SqlInsertar(Variante()), true);
+  return EjecutarCabecera(sql, d.SqlModificar(*this, Variante()));
+}
 
 void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("Numerar");
@@ -76,31 +82,31 @@ int TDocumento::GuardarLineas(TIBSQL& sql) {
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
-  const TDeclaracionDocumento& d = Declarada("Insertar");
+  Declarada("Insertar");
   ExigirTransaccionActiva(sql);
   std::unique_ptr<TIBQuery> propia;
   TIBQuery& query = Consulta(sql, propia);
-  Comprobar(query);
+  Comprobar(query, TModoGuardado::Insertar);
   Numerar(query, sql);
-  const int filas = EjecutarCabecera(sql, d, *this, d.SqlInsertar(Variante()), true);
+  const int filas = GuardarCabecera(sql, TModoGuardado::Insertar);
   InsertarLineas(sql);
-  GuardarSatelites(sql);
+  GuardarSatelites(sql, TModoGuardado::Insertar);
   if (FFicheros) FFicheros->Guardar(sql);
   MarcarGuardado();
   return filas;
 }
 
 int TDocumento::Modificar(TIBSQL& sql) {
-  const TDeclaracionDocumento& d = Declarada("Modificar");
+  Declarada("Modificar");
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
   std::unique_ptr<TIBQuery> propia;
-  Comprobar(Consulta(sql, propia));
-  const int filas = EjecutarCabecera(sql, d, *this, d.SqlModificar(*this, Variante()));
+  Comprobar(Consulta(sql, propia), TModoGuardado::Modificar);
+  const int filas = GuardarCabecera(sql, TModoGuardado::Modificar);
   // No header row: nothing of the document is written.
   if (filas == 0) return 0;
   GuardarLineas(sql);
-  GuardarSatelites(sql);
+  GuardarSatelites(sql, TModoGuardado::Modificar);
   if (FFicheros) FFicheros->GuardarCambios(sql);
   MarcarGuardado();
   return filas;
@@ -130,7 +136,7 @@ int TDocumento::Eliminar(TIBSQL& sql) {
   for (const TDetalle& detalle : d.Detalles())
     detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), true);
   if (FFicheros) FFicheros->Eliminar(sql);
-  const int filas = EjecutarCabecera(sql, d, *this, d.SqlEliminar(Variante()));
+  const int filas = EjecutarCabecera(sql, d.SqlEliminar(Variante()));
   MarcarGuardado();
   return filas;
 }
@@ -178,17 +184,23 @@ void TDocumento::LimpiarLineas() {
   for (const TDetalle& detalle : d->Detalles()) detalle.lista(*this).Limpiar();
 }
 
+void TDocumento::LeerFilaConsulta(TIBCustomStatement& fila) { LeerCabecera(fila); }
+void TDocumento::TrasConsultar(TIBQuery&) {}
+
 int TDocumento::Consultar(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("Consultar");
   query.Close();
-  query.SQL().SetText(d.SqlConsultar(Variante()));
+  query.SQL().SetText(d.SqlConsultarDocumento(Variante()));
   d.Enlazar(*this, query);
   query.Open();
-  const int encontrados = query.IsEmpty() ? 0 : 1;
-  if (encontrados > 0) LeerCabecera(query);
+  // A joined read answers the rows it found (a row per match of what it joins).
+  const int encontrados = query.IsEmpty() ? 0 : d.LecturaPropia() ? query.RecordCount() : 1;
+  if (encontrados > 0) LeerFilaConsulta(query);
   query.Close();
   if (encontrados == 0) return 0;
   CargarLineas(query);
+  TrasConsultar(query);
+  query.Close();
   FNuevo = false;
   FModificado = false;
   return encontrados;

@@ -4,10 +4,21 @@
 // flag and class name, its shift's cash register and series and its customer.
 // A voucher sold on either is drawn without delegation.
 //
-// What both keep alike lives here once: the line list, the one point-of-sale
-// due date (VENCIMIENTOTPV under the kind's number column) with the customer's
-// account kept in step, the one-pass load of the stored lines and the stock walk
-// with the customer's rebates (business/pos/lineas_tpv.cpp, stock_tpv.cpp).
+// What both keep alike lives here once: the line list, the payments (the kind's
+// _FP table), the one point-of-sale due date (VENCIMIENTOTPV under the kind's
+// number column) with the customer's account kept in step, the hooks of the
+// save sequence, the one-pass load of the stored lines and the stock walk with
+// the customer's rebates (business/pos/lineas_tpv.cpp, stock_tpv.cpp).
+//
+// The save is the document's one sequence (documento.h): an insert writes the
+// header, the lines, the due date held (charged to the customer) and the
+// payments; an update first raises "No se puede modificar … ya que tiene
+// vencimientos cobrados y/o remesados" when a stored due date was settled or
+// remitted (TieneCobrosTPV), then, when the header matched, rewrites the lines
+// and payments and replaces the due dates by one for CUENTA when it is not 0.
+// Eliminar refuses (0, nothing changed, a notice) such a document; else the
+// lines with their property values, the payments, the due dates (off the
+// customer's account) and the header go.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +32,22 @@
 #include "business/lines/documento_linea.h"
 #include "business/lines/linea_venta.h"
 
+class TIBQuery;
 class TVencimientoTPV;
+
+// Frees a point-of-sale due date: defined by the ledger (ledger/cartera_tpv.cpp),
+// which sits above the point of sale, as the due dates' own operations below.
+struct TLiberarVencimientoTPV {
+  TLiberarVencimientoTPV() = default;
+  // What std::make_unique gives takes this deleter.
+  TLiberarVencimientoTPV(std::default_delete<TVencimientoTPV>) {}
+  void operator()(TVencimientoTPV* vencimiento) const;
+};
+
+// What the customer rebate `rapel` has generated so far (its accumulation, the
+// rebates' own computation); 0 when no such rebate is stored. Defined by the
+// rebates (pricing/rapel.cpp), which sit above the point of sale.
+double ImporteGeneradoRapel(std::int32_t rapel, TIBQuery& query);
 
 class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
  public:
@@ -50,7 +76,8 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // Appends a new line owned by the document and returns it.
   TLineaVenta& NuevaLinea();
 
-  // The point-of-sale due date ---------------------------------------------------
+  // The point-of-sale due date (its reads and writes are the ledger's:
+  // ledger/cartera_tpv.cpp) -------------------------------------------------------
   // The due date for `importe` (a copy of the customer, FECHACIERRE, number 1,
   // "<ConceptoVencimiento()>CCC/SSSS/NNNNNNN"), replacing the one held; nothing
   // is written.
@@ -74,7 +101,23 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   std::string TextoCobrosTPV(const char* operacion) const;
   TVencimientoTPV* GetVencimientoTPV() const { return FVencimientoTPV.get(); }
 
+  // The payments of the kind's table, NUMERO from 0 (tabla_importes_fp.h); each
+  // returns the rows read, written or deleted.
+  int CargarFormasPago(TIBQuery& query);
+  int InsertarFormasPago(TIBSQL& sql);
+  int EliminarFormasPago(TIBSQL& sql);
+
+  int Eliminar(TIBSQL& sql) override;
+
  protected:
+  // The kind's payments table ("TICKET_FP").
+  virtual const char* TablaFormasPago() const = 0;
+  // The save sequence's hooks shared by both kinds (see above).
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
+  int GuardarLineas(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
+  void EliminarSatelites(TIBSQL& sql) override;
+
   // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
   virtual const char* ColumnaNumero() const = 0;
   // The first words of a due date's concept ("Vto. Ticket: ").
@@ -101,5 +144,5 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
  private:
   void MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, bool clavesPropias);
 
-  std::unique_ptr<TVencimientoTPV> FVencimientoTPV;
+  std::unique_ptr<TVencimientoTPV, TLiberarVencimientoTPV> FVencimientoTPV;
 };

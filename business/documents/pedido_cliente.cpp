@@ -93,10 +93,10 @@ void TPedidoCliente::LeerObjetosPropios(TIBCustomStatement&, TIBQuery& privada) 
   if (!EnPagina()) CargarPosibleCliente(privada);
 }
 
-void TPedidoCliente::GuardarSatelites(TIBSQL& sql) {
-  TSalidaAlmacen::GuardarSatelites(sql);
+void TPedidoCliente::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  TSalidaAlmacen::GuardarSatelites(sql, modo);
   ActualizarCabecera(sql, ValoresServido("FECHAREALENTREGA", FFechaRealEntrega, {{"COMPRADO", std::int64_t{FComprado}}}));
-  if (!GetNuevo() && Datos().Servido == 1) FEstadoPedido = 1;
+  if (modo == TModoGuardado::Modificar && Datos().Servido == 1) FEstadoPedido = 1;
 }
 
 void TPedidoCliente::TrasLeerLineas() {

@@ -78,7 +78,7 @@ class TPedidoCliente : public TVentaPosibleCliente {
   void LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) override;
   // The advances, then the served and bought states and, while served, the
   // actual delivery date.
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
 
  private:
   // The header an empty order takes from `presupuesto`, numbered, not stored;

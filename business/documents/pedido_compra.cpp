@@ -52,8 +52,8 @@ void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) 
   CargarAnticipos(aux);
 }
 
-void TPedidoCompra::GuardarSatelites(TIBSQL& sql) {
-  TAlbaranCompra::GuardarSatelites(sql);
+void TPedidoCompra::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  TAlbaranCompra::GuardarSatelites(sql, modo);
   ActualizarCabecera(sql, ValoresServido("FECHAREALRECEPCION", FFechaRealRecepcion));
-  if (!GetNuevo() && Datos().Servido == 1) FEstadoPedido = 1;
+  if (modo == TModoGuardado::Modificar && Datos().Servido == 1) FEstadoPedido = 1;
 }

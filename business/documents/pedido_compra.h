@@ -70,7 +70,7 @@ class TPedidoCompra : public TCompraPosibleProveedor {
   void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) override;
   // The advances, then the served state and, while served, the reception date;
   // an update of an order served in full leaves the object's state at 1.
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
 
  private:
   // The header every source gives an empty order (flags, series, date, seller).

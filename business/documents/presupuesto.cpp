@@ -87,8 +87,8 @@ void TPresupuesto::LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privad
   }
 }
 
-void TPresupuesto::GuardarSatelites(TIBSQL& sql) {
-  TAlbaranVenta::GuardarSatelites(sql);
+void TPresupuesto::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  TAlbaranVenta::GuardarSatelites(sql, modo);
   ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
-  if (!GetNuevo() && Datos().Pedido == 1) FEstadoPresupuesto = 1;
+  if (modo == TModoGuardado::Modificar && Datos().Pedido == 1) FEstadoPresupuesto = 1;
 }

@@ -58,7 +58,7 @@ class TPresupuesto : public TVentaPosibleCliente {
   void TrasLeerLineas() override;
   // The ordered state; an update of a wholly ordered quote leaves the object's
   // state at 1.
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
 
  private:
   TDateTime FFechaVigencia = 0;

@@ -39,8 +39,8 @@ void TPropuestaCompra::PrepararEscritura() {
   Datos().Pedido = CalcularPedido();
 }
 
-void TPropuestaCompra::GuardarSatelites(TIBSQL& sql) {
-  TAlbaranCompra::GuardarSatelites(sql);
+void TPropuestaCompra::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  TAlbaranCompra::GuardarSatelites(sql, modo);
   ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
-  if (!GetNuevo() && Datos().Pedido == 1) FEstadoPropuesta = 1;
+  if (modo == TModoGuardado::Modificar && Datos().Pedido == 1) FEstadoPropuesta = 1;
 }

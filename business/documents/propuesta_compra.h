@@ -42,7 +42,7 @@ class TPropuestaCompra : public TCompraPosibleProveedor {
   void PrepararEscritura() override;
   // The ordered state; an update of a wholly ordered proposal leaves the
   // object's state at 1.
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
 
  private:
   TDateTime FFechaRecepcion = 0;

@@ -14,7 +14,11 @@
 //       the row has it);
 //   .Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", …}): the header columns a
 //       write of that one change updates (TDocumento::ModificarParcial), each a
-//       declared column, written as the update writes it.
+//       declared column, written as the update writes it;
+//   .Lectura("SELECT F.*, A.* FROM FACTURA F LEFT JOIN …", "F"): the header's
+//       load (TDocumento::Consultar) reads the row joined with others: the
+//       statement up to its WHERE, naming the table by the alias, to which the
+//       load adds the key condition.
 // A base's fragment (Fragmento()) may declare the lines too: a kind that
 // includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
@@ -60,6 +64,21 @@ class TDeclaracionDocumento : public TDeclaracion {
   const std::vector<std::string>& ColumnasParciales(TEscrituraParcial parcial) const {
     return FParciales[static_cast<std::size_t>(parcial)];
   }
+  // True when the kind declares its header's read (.Lectura).
+  bool LecturaPropia() const { return !FLectura.empty(); }
+  // The load of one header by its key: the declared read (.Lectura) with the
+  // key condition on its alias, else SqlConsultar.
+  std::string SqlConsultarDocumento(int variante = kVariantePrincipal) const {
+    if (FLectura.empty()) return SqlConsultar(variante);
+    std::string texto = FLectura;
+    const char* enlace = " WHERE ";
+    for (const TColumna* c : ColumnasClave()) {
+      if (!c->EstaEn(Variante(variante))) continue;
+      texto += enlace + FAliasLectura + "." + c->NombreEn(Variante(variante)) + " = :" + c->nombre;
+      enlace = " AND ";
+    }
+    return texto;
+  }
 
  protected:
   using TDeclaracion::TDeclaracion;
@@ -84,6 +103,8 @@ class TDeclaracionDocumento : public TDeclaracion {
   int FLineas = -1;
   TMoverStock FMoverStock;
   std::array<std::vector<std::string>, 3> FParciales;
+  std::string FLectura;
+  std::string FAliasLectura;
 };
 
 template <class T>
@@ -124,6 +145,12 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     for (const std::string& c : columnas)
       if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
     this->FParciales[static_cast<std::size_t>(parcial)] = std::move(columnas);
+    return *this;
+  }
+
+  TRegistroDocumento& Lectura(std::string select, std::string alias) {
+    this->FLectura = std::move(select);
+    this->FAliasLectura = std::move(alias);
     return *this;
   }
 

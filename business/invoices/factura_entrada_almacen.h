@@ -128,10 +128,9 @@ class TFacturaEntradaAlmacen
   // The row, PAGADO first recomputed from the notes, then the notes linked and
   // the instalments written. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
-  // The row (PAGADO only without instalments and advance); when it found the
-  // row, the stored notes unlinked and the listed ones linked again. Returns the
-  // rows updated.
-  int Modificar(TIBSQL& sql) override;
+  // Modificar (the save sequence's): the row (PAGADO only without instalments
+  // and advance); when it found the row, the stored notes unlinked and the
+  // listed ones linked again. Returns the rows updated.
   // True when a stored instalment of the invoice is remitted or was paid
   // otherwise than by the advances the invoice applied (vencimientos_factura_lado.h).
   bool TieneVencimientosPagados(TIBQuery& query) const;
@@ -140,10 +139,8 @@ class TFacturaEntradaAlmacen
   // instalments (what they charged and settled taken off the supplier), their
   // references and the row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
-  // The row (ConsultarFactura), the notes and the instalments; returns the rows
-  // the row's query found.
-  int Consultar(TIBQuery& query) override;
-  int ConsultarFactura(TIBQuery& query);
+  // Consultar (the document's, from the declaration): the row, the notes and
+  // the instalments.
   // A FACTURACOMPRA row: the declared columns, then (with a query of its own) the
   // series, the supplier, the two VAT types where set, the advances and the
   // TicketBAI record.
@@ -171,7 +168,8 @@ class TFacturaEntradaAlmacen
   std::string GetDescripcion() const override;
 
  protected:
-  void GuardarSatelites(TIBSQL& sql) override;
+  void TrasConsultar(TIBQuery& query) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:

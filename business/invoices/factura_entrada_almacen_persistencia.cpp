@@ -17,18 +17,11 @@
 
 int TFacturaEntradaAlmacen::Insertar(TIBSQL& sql) {
   Datos().Cobrado = AlbaranesPagados();
-  SetNuevo(true);  // the links of an insert (GuardarSatelites)
   return TConDatos::Insertar(sql);
 }
 
-int TFacturaEntradaAlmacen::Modificar(TIBSQL& sql) {
-  SetNuevo(false);
-  SetModificado(false);
-  return TConDatos::Modificar(sql);
-}
-
-void TFacturaEntradaAlmacen::GuardarSatelites(TIBSQL& sql) {
-  if (GetNuevo()) {
+void TFacturaEntradaAlmacen::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  if (modo == TModoGuardado::Insertar) {
     VincularAlbaranes(sql);
     GuardarVencimientos(sql);
   } else {
@@ -113,30 +106,7 @@ int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-int TFacturaEntradaAlmacen::Consultar(TIBQuery& query) {
-  // The signature is read with the row (FC_FIRMA, FC_FECHAFIRMA).
-  const int encontradas = ConsultarFactura(query);
-  CargarLineas(query);
-  CargarVencimientos(query);
-  query.Close();
-  SetNuevo(false);
-  SetModificado(false);
-  return encontradas;
-}
-
-int TFacturaEntradaAlmacen::ConsultarFactura(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText("select * from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_");
-  query.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  query.Open();
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    LeerCabecera(query);
-  }
-  return filas;
-}
+void TFacturaEntradaAlmacen::TrasConsultar(TIBQuery& query) { CargarVencimientos(query); }
 
 void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
   TDocumento::LeerCabecera(fila);

@@ -140,11 +140,11 @@ class TFacturaSalidaAlmacen
   // and the e-invoicing record; COBRADO is first recomputed from the notes
   // (AlbaranesCobrados) and kept. Returns the rows inserted.
   int Insertar(TIBSQL& sql) override;
-  // The row (COBRADO only without instalments and advance, SINCRONIZADO 'N');
-  // when it found the row, the stored notes that left the list unlinked (not
-  // finished), the listed ones linked again (FINALIZADO as stored) and the
-  // e-invoicing record. Returns the rows updated: 0 writes nothing else.
-  int Modificar(TIBSQL& sql) override;
+  // Modificar (the save sequence's): the row (COBRADO only without
+  // instalments and advance, SINCRONIZADO 'N'); when it found the row, the
+  // stored notes that left the list unlinked (not finished), the listed ones
+  // linked again (FINALIZADO as stored) and the e-invoicing record. Returns the
+  // rows updated: 0 writes nothing else.
   // Refuses (0, nothing changed) an invoice with an instalment settled from
   // outside it (TieneVencimientosCobrados). Else deletes the notes of a
   // corrective invoice (their stock undone), unlinks the others, forgets the
@@ -158,12 +158,11 @@ class TFacturaSalidaAlmacen
   // "No se puede <operacion> la factura 0001/0000025 ya que tiene vencimientos
   // cobrados y/o remesados".
   std::string TextoVencimientosCobrados(const char* operacion) const;
-  // The row (ConsultarFactura), the notes and the instalments; returns the rows
-  // the row's query found (2 for an invoice two corrective invoices point at).
-  int Consultar(TIBQuery& query) override;
-  // The row by its key joined with its e-invoicing record and collection
-  // account, read with the corrected and corrective marks and the sale type.
-  int ConsultarFactura(TIBQuery& query);
+  // Consultar (the document's, from the declaration): the row by its key joined
+  // with its e-invoicing record and collection account, read with the
+  // corrected and corrective marks and the sale type, then the notes and the
+  // instalments; returns the rows the row's query found (2 for an invoice two
+  // corrective invoices point at).
   // A FACTURA row: the declared columns, then (with a query of its own) the
   // series, the customer and contact, the customer's data as invoiced, the
   // collection account, the carriage VAT type, the advances, the e-invoicing
@@ -234,8 +233,10 @@ class TFacturaSalidaAlmacen
   std::string GetDescripcion() const override;
 
  protected:
-  // The links of a save: an insert's, or an update's (GetNuevo() false).
-  void GuardarSatelites(TIBSQL& sql) override;
+  void LeerFilaConsulta(TIBCustomStatement& fila) override;
+  void TrasConsultar(TIBQuery& query) override;
+  // The links of a save, as the mode says: an insert's or an update's.
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:

@@ -117,6 +117,16 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
     columnas_venta::TipoVenta(r)
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
         .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar();
+    // The load reads the row with its corrected and corrective marks, its
+    // e-invoicing record and its collection account.
+    r.Lectura("SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
+              "iif(F.SERIEFRA_RECTIFICADA_ is null,0,1) AS FRARECTIFICATIVA, A.*, C.* "
+              "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and "
+              "F2.NUMFRA_RECTIFICADA_=F.FACTURA_ "
+              "LEFT OUTER JOIN FACE_AMP_CABE_FAC A ON A.SERIE_=F.SERIE_ AND A.FACTURA_=F.FACTURA_ "
+              "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
+              "C.CUENTA_=F.CUENTA_COBRO",
+              "F");
     return r;
   }();
   return d;

@@ -41,39 +41,14 @@ void LeerClienteImpreso(TIBCustomStatement& fila, const char* columnaNif, TDatos
 
 }  // namespace
 
-int TFacturaSalidaAlmacen::Consultar(TIBQuery& query) {
-  // The signature is read with the row (FV_FIRMA, FV_FECHAFIRMA).
-  const int encontradas = ConsultarFactura(query);
-  CargarLineas(query);
-  CargarVencimientos(query);
-  query.Close();
-  SetNuevo(false);
-  SetModificado(false);
-  return encontradas;
+void TFacturaSalidaAlmacen::LeerFilaConsulta(TIBCustomStatement& fila) {
+  Datos().FraRectificada = fila.FieldByName("FRARECTIFICADA").AsInteger() != 0;
+  Datos().FraRectificativa = fila.FieldByName("FRARECTIFICATIVA").AsInteger() != 0;
+  LeerCabecera(fila);
+  GetTipoVenta().LeerDeDataSet(fila);
 }
 
-int TFacturaSalidaAlmacen::ConsultarFactura(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText(
-      "SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
-      "iif(F.SERIEFRA_RECTIFICADA_ is null,0,1) AS FRARECTIFICATIVA, A.*, C.* "
-      "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and F2.NUMFRA_RECTIFICADA_=F.FACTURA_ "
-      "LEFT OUTER JOIN FACE_AMP_CABE_FAC A ON A.SERIE_=F.SERIE_ AND A.FACTURA_=F.FACTURA_ "
-      "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
-      "C.CUENTA_=F.CUENTA_COBRO "
-      "WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_");
-  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  query.Open();
-  const int filas = query.RecordCount();
-  if (filas <= 0) return filas;
-  query.First();
-  Datos().FraRectificada = query.FieldByName("FRARECTIFICADA").AsInteger() != 0;
-  Datos().FraRectificativa = query.FieldByName("FRARECTIFICATIVA").AsInteger() != 0;
-  LeerCabecera(query);
-  GetTipoVenta().LeerDeDataSet(query);
-  return filas;
-}
+void TFacturaSalidaAlmacen::TrasConsultar(TIBQuery& query) { CargarVencimientos(query); }
 
 void TFacturaSalidaAlmacen::LeerFACe(TIBCustomStatement& fila) {
   TDatosFacturaSalidaAlmacen& d = Datos();

@@ -26,18 +26,11 @@ bool TFacturaSalidaAlmacen::AlbaranesCobrados() const {
 
 int TFacturaSalidaAlmacen::Insertar(TIBSQL& sql) {
   Datos().Cobrado = AlbaranesCobrados();
-  SetNuevo(true);  // the links of an insert (GuardarSatelites)
   return TConDatos::Insertar(sql);
 }
 
-int TFacturaSalidaAlmacen::Modificar(TIBSQL& sql) {
-  SetNuevo(false);
-  SetModificado(false);
-  return TConDatos::Modificar(sql);
-}
-
-void TFacturaSalidaAlmacen::GuardarSatelites(TIBSQL& sql) {
-  if (GetNuevo()) {
+void TFacturaSalidaAlmacen::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  if (modo == TModoGuardado::Insertar) {
     VincularAlbaranes(sql);
     GuardarVencimientos(sql, true);
   } else {

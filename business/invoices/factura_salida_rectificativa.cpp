@@ -59,7 +59,7 @@ int TFacturaSalidaRectificativa::Insertar(TIBSQL& sql) {
 int TFacturaSalidaRectificativa::Modificar(TIBSQL& sql) {
   if (!ComprobarRectificada(sql, "Modificar")) return 0;
   // An update that found no row writes nothing more.
-  if (TFacturaSalidaAlmacen::Modificar(sql) == 0) return 0;
+  if (TConDatos::Modificar(sql) == 0) return 0;
   return VincularRectificada(sql);
 }
 

@@ -2,25 +2,12 @@
 // its satellites, and its stock.
 #include "business/invoices/factura_tpv.h"
 
-#include <stdexcept>
-
-#include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/numeracion.h"
-#include "business/documents/tabla_importes_fp.h"
-#include "business/ledger/vencimiento_tpv.h"
 #include "business/pos/ticket.h"
 #include "business/parties/cliente.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/valor_campo.h"
-
-namespace {
-
-TTablaImportesFP TablaFormasPago(const TFacturaTPV& f) {
-  return {"FACTURA_FP", "FACTURA_", f.GetTurno().GetCaja().GetSerie().Datos().Serie, f.Datos().Numero};
-}
-
-}  // namespace
 
 TFacturaTPV::TFacturaTPV() {
   Datos().Tipo = kTipoDocumento;
@@ -28,8 +15,6 @@ TFacturaTPV::TFacturaTPV() {
 }
 
 TFacturaTPV::~TFacturaTPV() { LimpiarLineas(); }
-
-void TFacturaTPV::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetFactura(this); }
 
 void TFacturaTPV::LimpiarLineas() { GetLineas()->Limpiar(); }
 
@@ -43,13 +28,6 @@ std::int32_t TFacturaTPV::NuevoNumero(TIBQuery& query) {
   return Datos().Numero;
 }
 
-int TFacturaTPV::EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar) {
-  sql.Close();
-  sql.SQL().SetText(texto);
-  Declaracion().Enlazar(*this, sql, insertar);
-  return EjecutarSentencia(sql);
-}
-
 bool TFacturaTPV::ExisteDocumento(TIBQuery& query) {
   query.Close();
   query.SQL().SetText(Declaracion().SqlExiste());
@@ -58,62 +36,6 @@ bool TFacturaTPV::ExisteDocumento(TIBQuery& query) {
   const bool existe = query.RecordCount() == 1;
   query.Close();
   return existe;
-}
-
-int TFacturaTPV::Insertar(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  const int filas = EjecutarCabecera(sql, Declaracion().SqlInsertar(), true);
-  InsertarLineas(sql);
-  InsertarVencimiento(sql);
-  InsertarFormasPago(sql);
-  SetNuevo(false);
-  SetModificado(false);
-  NotificarCambio();
-  return filas;
-}
-
-int TFacturaTPV::Modificar(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  {
-    // The due date is written again: a collection made on it would be lost.
-    TIBQuery query(sql.Database(), sql.Transaction());
-    if (TieneCobrosTPV(query)) throw std::runtime_error(TextoCobrosTPV("modificar"));
-  }
-  const int filas = EjecutarCabecera(sql, Declaracion().SqlModificar(), false);
-  // No row: nothing of the invoice is written.
-  if (filas == 0) return 0;
-  EliminarLineas(sql);
-  InsertarLineas(sql);
-  EliminarFormasPago(sql);
-  InsertarFormasPago(sql);
-  EliminarVencimientos(sql);
-  if (Datos().Cuenta != 0) {
-    CrearVencimiento(Datos().Cuenta);
-    InsertarVencimiento(sql);
-  } else {
-    QuitarVencimientoTPV();
-  }
-  return filas;
-}
-
-int TFacturaTPV::Eliminar(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    // Checked before anything changes, so that a refusal leaves all as it was.
-    if (TieneCobrosTPV(query)) {
-      Avisar(TNivelLog::Informacion, TextoCobrosTPV("eliminar"));
-      return 0;
-    }
-  }
-  EliminarLineas(sql);
-  EliminarVencimientos(sql);
-  // The payments go too: numbers are refilled from 1, and the next invoice
-  // given this one would show them.
-  EliminarFormasPago(sql);
-  return EjecutarCabecera(sql, Declaracion().SqlEliminar(), false);
 }
 
 int TFacturaTPV::Consultar(TIBQuery& query) {
@@ -187,16 +109,6 @@ int TFacturaTPV::EliminarLineas(TIBSQL& sql) {
   }
   return filas;
 }
-
-int TFacturaTPV::CargarFormasPago(TIBQuery& query) {
-  return CargarImportesFP(*GetFormasPago(), query, TablaFormasPago(*this));
-}
-
-int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) {
-  return InsertarImportesFP(*GetFormasPago(), sql, TablaFormasPago(*this));
-}
-
-int TFacturaTPV::EliminarFormasPago(TIBSQL& sql) { return EliminarImportesFP(sql, TablaFormasPago(*this)); }
 
 int TFacturaTPV::Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor,
                             TTipoColumna tipo) {

@@ -11,6 +11,8 @@
 // Ownership: the invoice owns its lines, its payments, its due date and its
 // TicketBAI record; the grouped documents are the caller's.
 //
+// Writes: the save sequence of the point-of-sale documents (documento_tpv.h).
+//
 // Reads. A header whose read stops (a column that does not convert or is
 // missing, a failing customer, line or due-date load) keeps what was read and
 // marks the invoice with the reading error; Modificar, Eliminar and the stock
@@ -67,20 +69,7 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
 
   // Persistence ------------------------------------------------------------
-  // The row, the lines, the due date held (charged to the customer) and the
-  // payments; clears the new and modified flags. Returns the rows inserted.
-  int Insertar(TIBSQL& sql) override;
-  // Raises "No se puede modificar la factura … ya que tiene vencimientos cobrados
-  // y/o remesados" before anything is written when a stored due date was settled
-  // or remitted (TieneCobrosTPV). Else the row; when it matched, the lines and
-  // payments rewritten and the due dates replaced by one for CUENTA when it is not
-  // 0. The new and modified flags stay. Returns the rows updated: 0 writes
-  // nothing else.
-  int Modificar(TIBSQL& sql) override;
-  // Refuses (0, nothing changed) an invoice with a settled or remitted due date;
-  // else deletes the lines with their property values, the due dates (off the
-  // customer's account), the payments and the row. Returns the rows deleted.
-  int Eliminar(TIBSQL& sql) override;
+  // Insertar, Modificar and Eliminar are the save sequence's (documento_tpv.h).
   // The row with its lines, due date and TicketBAI record, then the payments
   // (also when the row is not found); returns the rows found.
   int Consultar(TIBQuery& query) override;
@@ -93,9 +82,6 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   int EliminarLineas(TIBSQL& sql) override;
   void LimpiarLineas() override;
 
-  int CargarFormasPago(TIBQuery& query);
-  int InsertarFormasPago(TIBSQL& sql);
-  int EliminarFormasPago(TIBSQL& sql);
   void CrearVencimiento(double importe) { CrearVencimientoTPV(importe); }
   int CargarVencimiento(TIBQuery& query) { return ConsultarVencimientoTPV(query); }
   int InsertarVencimiento(TIBSQL& sql) { return ActualizarSaldoCliente(sql); }
@@ -123,13 +109,12 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
 
  protected:
   const char* ColumnaNumero() const override { return "FACTURA_"; }
+  const char* TablaFormasPago() const override { return "FACTURA_FP"; }
   const char* ConceptoVencimiento() const override { return "Vto. Fac TPV: "; }
   const char* NombreDocumento() const override { return "la factura"; }
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
 
  private:
-  // The declared statement `texto` with the key bound; returns the rows affected.
-  int EjecutarCabecera(TIBSQL& sql, const std::string& texto, bool insertar);
   // A column update of the stored row keyed as `texto` says.
   int Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor, TTipoColumna tipo);
   void ErrorLectura(const std::exception& e);

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
-#include "business/invoices/factura_tpv.h"
-#include "business/ledger/vencimiento_tpv.h"
+#include "business/documents/tabla_importes_fp.h"
 #include "business/pos/ticket.h"
 #include "business/parties/cliente.h"
 #include "platform/rtl/text_helpers.h"
@@ -24,6 +25,74 @@ TDocumentoTPV::~TDocumentoTPV() = default;
 
 void TDocumentoTPV::QuitarVencimientoTPV() { FVencimientoTPV.reset(); }
 
+namespace {
+
+TTablaImportesFP TablaImportes(const TDocumentoTPV& d, const char* tabla, const char* columnaNumero) {
+  return {tabla, columnaNumero, d.GetTurno().GetCaja().GetSerie().Datos().Serie, d.Datos().Numero};
+}
+
+}  // namespace
+
+int TDocumentoTPV::CargarFormasPago(TIBQuery& query) {
+  return CargarImportesFP(*GetFormasPago(), query, TablaImportes(*this, TablaFormasPago(), ColumnaNumero()));
+}
+
+int TDocumentoTPV::InsertarFormasPago(TIBSQL& sql) {
+  return InsertarImportesFP(*GetFormasPago(), sql, TablaImportes(*this, TablaFormasPago(), ColumnaNumero()));
+}
+
+int TDocumentoTPV::EliminarFormasPago(TIBSQL& sql) {
+  return EliminarImportesFP(sql, TablaImportes(*this, TablaFormasPago(), ColumnaNumero()));
+}
+
+void TDocumentoTPV::Comprobar(TIBQuery& query, TModoGuardado modo) {
+  // The due date is written again: a collection made on it would be lost.
+  if (modo == TModoGuardado::Modificar && TieneCobrosTPV(query))
+    throw std::runtime_error(TextoCobrosTPV("modificar"));
+}
+
+int TDocumentoTPV::GuardarLineas(TIBSQL& sql) {
+  EliminarLineas(sql);
+  return InsertarLineas(sql);
+}
+
+void TDocumentoTPV::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  if (modo == TModoGuardado::Insertar) {
+    ActualizarSaldoCliente(sql);
+    InsertarFormasPago(sql);
+    return;
+  }
+  EliminarFormasPago(sql);
+  InsertarFormasPago(sql);
+  EliminarVencimientosTPV(sql);
+  if (Datos().Cuenta != 0) {
+    CrearVencimientoTPV(Datos().Cuenta);
+    ActualizarSaldoCliente(sql);
+  } else {
+    QuitarVencimientoTPV();
+  }
+}
+
+void TDocumentoTPV::EliminarSatelites(TIBSQL& sql) {
+  EliminarLineas(sql);
+  EliminarFormasPago(sql);
+  EliminarVencimientosTPV(sql);
+}
+
+int TDocumentoTPV::Eliminar(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  {
+    // Checked before anything changes, so that a refusal leaves all as it was.
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (TieneCobrosTPV(query)) {
+      Avisar(TNivelLog::Informacion, TextoCobrosTPV("eliminar"));
+      return 0;
+    }
+  }
+  return TDocumentoVenta::Eliminar(sql);
+}
+
 TLineaVenta& TDocumentoTPV::NuevaLinea() {
   auto linea = std::make_unique<TLineaVenta>();
   linea->SetDocumento(this);
@@ -35,55 +104,6 @@ void TDocumentoTPV::EnlazarClaves(TIBCustomStatement& sentencia) const {
   if (TParam* p = sentencia.FindParam(ColumnaNumero())) p->SetAsInteger(Datos().Numero);
   if (TParam* p = sentencia.FindParam("SERIE_")) p->SetAsInteger(caja.GetSerie().Datos().Serie);
   if (TParam* p = sentencia.FindParam("CAJA_")) p->SetAsInteger(caja.Datos().Caja);
-}
-
-void TDocumentoTPV::CrearVencimientoTPV(double importe) {
-  TVencimientoTPV nuevo;
-  EnlazarVencimiento(nuevo);
-  nuevo.GetCliente().Copiar(GetCliente());
-  TDatosVencimiento& v = nuevo.Datos();
-  v.Importe = importe;
-  v.Fecha = Datos().FechaCierre;
-  v.Numero = 1;
-  const TCaja& caja = GetTurno().GetCaja();
-  v.Concepto = ConceptoVencimiento() + ZeroFill(std::to_string(caja.Datos().Caja), 3) + "/" +
-               ZeroFill(std::to_string(caja.GetSerie().Datos().Serie), 4) + "/" +
-               ZeroFill(std::to_string(Datos().Numero), 7);
-  auto copia = std::make_unique<TVencimientoTPV>();
-  copia->Copiar(nuevo);
-  FVencimientoTPV = std::move(copia);
-}
-
-int TDocumentoTPV::ConsultarVencimientoTPV(TIBQuery& query) {
-  query.Close();
-  // The instalment's number is the link row's (qualified: no table's column may
-  // make it ambiguous).
-  query.SQL().SetText(std::string("SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
-                                  "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.") +
-                      ColumnaNumero() + "=:" + ColumnaNumero() + "\nORDER BY C.NUMERO ASC");
-  EnlazarClaves(query);
-  query.Open();
-  // A document without a stored due date holds none, whatever it held before.
-  std::unique_ptr<TVencimientoTPV> copia;
-  if (!query.IsEmpty()) {
-    TVencimientoTPV leido;
-    leido.LeerDeDataSet(query);
-    leido.SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
-    EnlazarVencimiento(leido);
-    copia = std::make_unique<TVencimientoTPV>();
-    copia->Copiar(leido);
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  FVencimientoTPV = std::move(copia);
-  return filas;
-}
-
-int TDocumentoTPV::ActualizarSaldoCliente(TIBSQL& sql) {
-  if (!FVencimientoTPV) return 0;
-  const int filas = FVencimientoTPV->Insertar(sql);
-  GetCliente().SumarDebeHaber(sql, FVencimientoTPV->Datos().Importe, 0);
-  return filas;
 }
 
 bool TDocumentoTPV::TieneCobrosTPV(TIBQuery& query) const {

@@ -7,8 +7,6 @@
 #include "business/documents/numeracion.h"
 #include "business/documents/tabla_importes_fp.h"
 #include "business/documents/turno.h"
-#include "business/ledger/movimiento_cartera.h"
-#include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
 #include "platform/rtl/clock.h"
@@ -101,6 +99,8 @@ const TRegistro<TMovimientoCaja>& TMovimientoCaja::Declaracion() {
           .Entero("CANT500E", cuenta(&TDatosRecuento::Cant500E));
   return d;
 }
+
+void TLiberarMovimientoCaja::operator()(TMovimientoCaja* movimiento) const { delete movimiento; }
 
 TMovimientoCaja::TMovimientoCaja(TConjuntoMovimientosCaja* conjunto) : FConjunto(conjunto) {
   Datos().FechaHora = RelojActual().Now();
@@ -233,49 +233,6 @@ int TMovimientoCaja::Eliminar(TIBSQL& sql) {
 }
 
 void TMovimientoCaja::TrasEliminar(TIBSQL& sql) { EliminarFormasPago(sql); }
-
-int TMovimientoCaja::LimpiarMovimientosCartera() {
-  const int entradas = static_cast<int>(FMovimientosCartera.size());
-  FMovimientosCartera.clear();
-  FVencimientos.clear();
-  return entradas;
-}
-
-int TMovimientoCaja::CargarMovimientosCartera(TIBQuery& query, std::int32_t serie) {
-  LimpiarMovimientosCartera();
-  query.Close();
-  query.SQL().SetText(
-      "SELECT * FROM MOVIMIENTOCARTERA M JOIN MOVIMIENTOCAJA CAJ ON CAJ.MOVIMIENTO_=M.MOVIMIENTOCAJA_ AND "
-      "CAJ.SERIE_=M.SERIE_MOV_\n"
-      "JOIN CONCEPTOMOVIMIENTOCAJA CM ON (CM.CONCEPTO_=CAJ.CONCEPTO_) LEFT JOIN CLIENTE C ON C.CLIENTE_=CAJ.CLIENTE_ \n"
-      "WHERE M.MOVIMIENTOCAJA_=:MOV and m.serie_mov_=:serie_mov_\n"
-      "ORDER BY M.VENCIMIENTO_, M.NUMERO ASC");
-  query.ParamByName("MOV").SetAsInteger(Datos().Movimiento);
-  query.ParamByName("serie_mov_").SetAsInteger(serie);
-  query.Open();
-  int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    auto& m = FMovimientosCartera.emplace_back(std::make_unique<TMvtoCarteraCobro>());
-    m->LeerDeDataSet(query);
-    if (m->GetVencimiento() == nullptr) m->SetVencimiento(FVencimientos.emplace_back(std::make_unique<TVencimientoTPV>()).get());
-    m->GetVencimiento()->SetVencimiento(query.FieldByName("VENCIMIENTO_").AsInteger());
-    m->SetMovimientoCaja(this);
-  }
-  query.Close();
-  return filas;
-}
-
-int TMovimientoCaja::InsertarMovimientosCartera(TIBSQL& sql) {
-  TIBQuery query(sql.Database(), sql.Transaction());
-  int filas = 0;
-  for (const auto& m : FMovimientosCartera) {
-    if (!m) continue;
-    m->Datos().Numero = static_cast<std::uint16_t>(m->NuevoNumero(query));
-    m->SetMovimientoCaja(this);
-    filas += m->Insertar(sql);
-  }
-  return filas;
-}
 
 int TMovimientoCaja::CargarFormasPago(TIBQuery& query) {
   return CargarImportesFP(FFormasPago, query, TablaFormasPago(*this));

@@ -36,6 +36,17 @@ class TMovimientoCartera;
 class TTurno;
 class TVencimientoTPV;
 
+// Frees what a till movement holds of the receivables ledger: defined by the
+// ledger (ledger/cartera_tpv.cpp), which sits above the till.
+struct TLiberarCarteraCaja {
+  TLiberarCarteraCaja() = default;
+  // What std::make_unique gives takes this deleter.
+  template <class T>
+  TLiberarCarteraCaja(std::default_delete<T>) {}
+  void operator()(TMovimientoCartera* movimiento) const;
+  void operator()(TVencimientoTPV* vencimiento) const;
+};
+
 struct TDatosMovimientoCaja {
   std::int32_t Movimiento = -1;
   TDateTime FechaHora = 0;
@@ -108,7 +119,9 @@ class TMovimientoCaja : public TObjetoDeclarado<TMovimientoCaja, TDatosMovimient
   TConjuntoImportesFP& GetFormasPago() { return FFormasPago; }
   const TConjuntoImportesFP& GetFormasPago() const { return FFormasPago; }
   // Owned; an entry may be empty.
-  std::vector<std::unique_ptr<TMovimientoCartera>>& GetMovimientosCartera() { return FMovimientosCartera; }
+  std::vector<std::unique_ptr<TMovimientoCartera, TLiberarCarteraCaja>>& GetMovimientosCartera() {
+    return FMovimientosCartera;
+  }
 
  protected:
   void TrasLimpiar() override;
@@ -123,8 +136,8 @@ class TMovimientoCaja : public TObjetoDeclarado<TMovimientoCaja, TDatosMovimient
   TConceptoMovimientoCaja FConcepto;
   std::unique_ptr<TCliente> FCliente;
   TRecuentoSaldoFinal FRecuento;
-  std::vector<std::unique_ptr<TMovimientoCartera>> FMovimientosCartera;
+  std::vector<std::unique_ptr<TMovimientoCartera, TLiberarCarteraCaja>> FMovimientosCartera;
   // Due dates made for receivable movements read without one.
-  std::vector<std::unique_ptr<TVencimientoTPV>> FVencimientos;
+  std::vector<std::unique_ptr<TVencimientoTPV, TLiberarCarteraCaja>> FVencimientos;
   TConjuntoImportesFP FFormasPago;
 };

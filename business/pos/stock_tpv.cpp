@@ -16,7 +16,6 @@
 #include "business/core/bloqueo.h"
 #include "business/parties/cliente.h"
 #include "business/documents/documento_tpv.h"
-#include "business/pricing/rapel.h"
 
 namespace {
 
@@ -133,17 +132,12 @@ void TDocumentoTPV::MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, boo
       busqueda.Close();
       continue;
     }
-    TRapel rapel;
-    rapel.Datos().Rapel = busqueda.FieldByName("RAPEL_").AsInteger();
+    const std::int32_t rapel = busqueda.FieldByName("RAPEL_").AsInteger();
     busqueda.Close();
-    double generado = 0;
-    if (rapel.Consultar(carga) > 0) {
-      rapel.CalcularAcumulado(carga);
-      generado = rapel.Datos().ImporteGenerado;
-    }
+    const double generado = ImporteGeneradoRapel(rapel, carga);
     TDatosLineaVenta& l = linea.Datos();
     l.RapelGenerado = generar ? generado : 0;
-    l.RapelCodigo = generar ? rapel.Datos().Rapel : 0;
+    l.RapelCodigo = generar ? rapel : 0;
     if (clavesPropias) {
       l.NumTicket = Datos().Numero;
       l.SerieTicket = Serie();

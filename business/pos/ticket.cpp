@@ -8,7 +8,6 @@
 #include "business/core/bloqueo.h"
 #include "business/documents/columnas_tpv.h"
 #include "business/documents/numeracion.h"
-#include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket_claves.h"
 #include "platform/rtl/text_helpers.h"
@@ -151,19 +150,11 @@ TTicket::TTicket() { SetClassName("TTicket"); }
 
 TTicket::~TTicket() { LimpiarLineas(); }
 
-void TTicket::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetTicket(this); }
-
 void TTicket::LimpiarLineas() { GetLineas()->Limpiar(); }
 
 std::optional<TClaveAparcado> TTicket::ClaveAparcado() const {
   if (FClaveAparcado.Ticket == 0) return std::nullopt;
   return FClaveAparcado;
-}
-
-void TTicket::Guardado() {
-  SetNuevo(false);
-  SetModificado(false);
-  NotificarCambio();
 }
 
 void TTicket::LeerCliente(const TValorCampo& valor) {
@@ -172,15 +163,78 @@ void TTicket::LeerCliente(const TValorCampo& valor) {
   if (FConsultaLectura != nullptr && NumeroCliente() > 0) GetCliente().Consultar(*FConsultaLectura);
 }
 
-int TTicket::EjecutarCabecera(TIBSQL& sql, TLugarTicket lugar, const std::string& texto, bool insertar) {
-  sql.Close();
-  sql.SQL().SetText(texto);
-  Declaracion().Enlazar(*this, sql, insertar);
-  if (lugar == TLugarTicket::Aparcado) ticket_claves::EnlazarAparcado(sql, FClaveAparcado);
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
+int TTicket::EnLugar(TLugarTicket lugar, const std::function<int()>& escritura) {
+  struct TVuelta {
+    TLugarTicket& lugar;
+    ~TVuelta() { lugar = TLugarTicket::Cerrado; }
+  } vuelta{FLugar};
+  FLugar = lugar;
+  return escritura();
+}
+
+void TTicket::EnlazarCabecera(TIBCustomStatement& statement) {
+  if (FLugar == TLugarTicket::Aparcado) ticket_claves::EnlazarAparcado(statement, FClaveAparcado);
+}
+
+void TTicket::Comprobar(TIBQuery& query, TModoGuardado modo) {
+  if (modo == TModoGuardado::Insertar) {
+    ExigirLecturaCompleta();
+    return;
+  }
+  switch (FLugar) {
+    case TLugarTicket::Cerrado:
+      TDocumentoTPV::Comprobar(query, modo);
+      break;
+    case TLugarTicket::Aparcado:
+      if (Datos().TicketDef > 0 && !ExisteTicketDefinitivo(query)) Datos().TicketDef = Datos().SerieDef = 0;
+      break;
+    case TLugarTicket::Reservado:
+      break;
+  }
+}
+
+int TTicket::GuardarCabecera(TIBSQL& sql, TModoGuardado modo) {
+  if (modo == TModoGuardado::Insertar) EliminarAparcado(sql, true);
+  const int filas = TDocumentoTPV::GuardarCabecera(sql, modo);
+  // IMPRESO stays as it is once the ticket came from a parked one.
+  if (modo == TModoGuardado::Modificar && filas > 0 && FLugar == TLugarTicket::Cerrado && Datos().TicketDef < 1) {
+    ticket_claves::Preparar(sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
+                            *this);
+    sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
+    EjecutarSentencia(sql);
+  }
   return filas;
+}
+
+int TTicket::GuardarLineas(TIBSQL& sql) {
+  switch (FLugar) {
+    case TLugarTicket::Aparcado:
+      EliminarLineasAparcado(sql, true);
+      InsertarLineasAparcado(sql);
+      FAparcado = true;
+      return GetCount();
+    case TLugarTicket::Reservado:
+      EliminarLineasReservado(sql);
+      return InsertarLineasReservado(sql);
+    case TLugarTicket::Cerrado:
+      break;
+  }
+  return TDocumentoTPV::GuardarLineas(sql);
+}
+
+void TTicket::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  if (FLugar != TLugarTicket::Cerrado) return;
+  // The account charge is receivable from the start.
+  if (modo == TModoGuardado::Insertar && Datos().Cuenta != 0 && GetVencimientoTPV() == nullptr)
+    CrearVencimientoTPV(Datos().Cuenta);
+  TDocumentoTPV::GuardarSatelites(sql, modo);
+}
+
+void TTicket::EliminarSatelites(TIBSQL& sql) {
+  if (FLugar == TLugarTicket::Reservado)
+    EliminarLineasReservado(sql);
+  else
+    TDocumentoTPV::EliminarSatelites(sql);
 }
 
 bool TTicket::LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar) {
@@ -258,58 +312,6 @@ void TTicket::ActualizarStock(TIBSQL& sql) { MoverStockTPV(sql, 1, Datos().Fecha
 void TTicket::DeshacerStock(TIBSQL& sql) { MoverStockTPV(sql, -1, Datos().FechaApertura, true); }
 
 int TTicket::CargarLineasAparcado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Aparcado); }
-
-int TTicket::Insertar(TIBSQL& sql) { return InsertarTicket(sql, true); }
-
-int TTicket::Modificar(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  {
-    // The due date is written again: a collection made on it would be lost.
-    TIBQuery query(sql.Database(), sql.Transaction());
-    if (TieneCobrosTPV(query)) throw std::runtime_error(TextoCobrosTPV("modificar"));
-  }
-  const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlModificar());
-  // No header row: nothing of the ticket is written.
-  if (filas == 0) return 0;
-  // IMPRESO stays as it is once the ticket came from a parked one.
-  if (Datos().TicketDef < 1) {
-    ticket_claves::Preparar(sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
-                            *this);
-    sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
-    EjecutarSentencia(sql);
-  }
-  EliminarLineas(sql);
-  InsertarLineas(sql);
-  EliminarFormasPago(sql);
-  InsertarFormasPago(sql);
-  EliminarVencimientosTPV(sql);
-  if (Datos().Cuenta != 0) {
-    CrearVencimientoTPV(Datos().Cuenta);
-    ActualizarSaldoCliente(sql);
-  }
-  Guardado();
-  return filas;
-}
-
-int TTicket::Eliminar(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  {
-    // Checked before anything changes, so that a refusal leaves all as it was.
-    TIBQuery query(sql.Database(), sql.Transaction());
-    if (TieneCobrosTPV(query)) {
-      Avisar(TNivelLog::Informacion, TextoCobrosTPV("eliminar"));
-      return 0;
-    }
-  }
-  EliminarLineas(sql);
-  EliminarFormasPago(sql);
-  EliminarVencimientosTPV(sql);
-  const int filas = EjecutarCabecera(sql, TLugarTicket::Cerrado, Declaracion().SqlEliminar());
-  Guardado();
-  return filas;
-}
 
 int TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
   SetContadorLineas(0);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,25 +97,11 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The header from a TICKET row, then (with a query of its own on the row's
   // transaction) the customer, the lines, the due date and the TicketBAI record.
   void LeerCabecera(TIBCustomStatement& dataset) override;
-  // InsertarTicket(sql, true).
-  int Insertar(TIBSQL& sql) override;
-  // Removes the parked row the object mirrors (when `eliminarAparcado`), then the
-  // header, the lines, the due date it holds (one for CUENTA made first when it
-  // holds none and CUENTA is not 0), charged to the customer, and the payments;
-  // returns the header rows inserted.
-  int InsertarTicket(TIBSQL& sql, bool eliminarAparcado);
-  // Raises "No se puede modificar el ticket … ya que tiene vencimientos cobrados
-  // y/o remesados" before anything is written when a stored due date was
-  // collected or remitted (TieneCobrosTPV). Else rewrites the header; when it
-  // matched a row, replaces the lines, payments and due dates (a new one for
-  // CUENTA when it is not 0). Returns the header rows updated: 0 writes nothing
-  // else.
-  int Modificar(TIBSQL& sql) override;
-  // Refuses (0, nothing changed) a ticket whose due date was collected or
-  // remitted. Else deletes the lines with their property values, the payments,
-  // the due dates (off the customer's account) and the header; returns the header
-  // rows deleted. The TicketBAI record stays.
-  int Eliminar(TIBSQL& sql) override;
+  // Insertar, Modificar and Eliminar are the save sequence's on the closed
+  // table (documento_tpv.h). An insert first removes the parked row the object
+  // mirrors, and makes a due date for CUENTA when it holds none and CUENTA is
+  // not 0; an update writes IMPRESO apart unless the ticket came from a parked
+  // one (TICKET_DEF). The TicketBAI record stays on a delete.
   // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
   // CAJA_ stands for the register's code while they are written. Returns the
   // lines written.
@@ -132,14 +119,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int ActualizarEnviadoEmail(TIBSQL& sql);
   std::string GetDescripcion() const override { return {}; }
 
-  // Payments and due dates ------------------------------------------------------
-  // Replaces the payments with the stored ones (stored description and account);
-  // returns the rows read.
-  int CargarFormasPago(TIBQuery& query);
-  // One TICKET_FP row per payment, NUMERO from 0; returns the rows written.
-  int InsertarFormasPago(TIBSQL& sql);
-  int EliminarFormasPago(TIBSQL& sql);
-
   // Parked tickets ------------------------------------------------------------
   // The next value of ID_TICKETAPARCADO, stored as the number.
   std::int32_t NuevoNumeroAparcado(TIBQuery& query);
@@ -149,8 +128,10 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int ConsultarAparcado(TIBQuery& query);
   int ConsultarAparcadoPorId(TIBQuery& query);
   void LeerAparcadoDeDataSet(TIBCustomStatement& dataset);
-  // Rewrites the parked row under the parked key and replaces its lines; returns
-  // the header rows updated: 0 writes no line.
+  // The save sequence's update on the parked table: the row under the parked
+  // key (TICKET_DEF and SERIE_DEF cleared first when TICKET holds no such
+  // ticket), then its lines replaced; returns the header rows updated: 0
+  // writes no line.
   int ModificarAparcado(TIBSQL& sql);
   // Deletes a parked ticket named by the parked key (`claveAparcado`) or by the
   // number and the register's series: its lines with their property values, its
@@ -164,8 +145,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int CargarLineasAparcado(TIBQuery& query);
   // Marks every parked line as sent to the kitchen with all its units.
   int MarcarComandaImpresa(TIBSQL& sql);
-  // True when TICKET holds (TICKET_DEF, SERIE_DEF).
-  bool ExisteTicketDefinitivo(TIBSQL& sql);
 
   // Totals -------------------------------------------------------------------
   // The lines' own amounts (CalcularImportes) summed into the header, with the
@@ -178,6 +157,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // when `preciosConIva`), then the header; the hotel charge and the bonus are
   // cleared. No notification.
   void RecalcularTotales(bool preciosConIva, bool recargoIncluido, bool aplicarOfertas, TIBQuery& query);
+  // QuitarOfertas and AplicarOfertas are the offers' (pricing/ofertas_ticket.cpp).
   // Takes every applied offer off the lines: no offer object, no discount, the
   // price an X-for-Y offer replaced put back. Returns the lines changed.
   int QuitarOfertas();
@@ -224,10 +204,10 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int EliminarLineasReservado(TIBSQL& sql);
   // The lines into LINEAVENTA_RESERVADO, NUM_LIN from 0; returns the lines written.
   int InsertarLineasReservado(TIBSQL& sql);
-  // Rewrites the header; when it matched a row, replaces the lines. Returns the
-  // header rows updated: 0 writes nothing else.
+  // The save sequence's update and delete on the reserved table: the header,
+  // when it matched a row the lines replaced; the lines and the header. Each
+  // returns the header rows: an update of 0 writes nothing else.
   int ModificarReservado(TIBSQL& sql);
-  // Deletes the lines and the header; returns the header rows deleted.
   int EliminarReservado(TIBSQL& sql);
 
   // Own fields --------------------------------------------------------------
@@ -236,6 +216,9 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   std::int32_t NumeroTemporal() const override { return FNumeroTemporal; }
   bool GetAparcado() const { return FAparcado; }
   void SetAparcado(bool v) { FAparcado = v; }
+  // The table the save sequence writes: the closed one but inside the parked
+  // and reserved writes.
+  int Variante() const override { return static_cast<int>(FLugar); }
   bool GetBorrarComandas() const { return FBorrarComandas; }
   void SetBorrarComandas(bool v) { FBorrarComandas = v; }
   // The parked row the object mirrors; all 0 when none.
@@ -248,10 +231,21 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   std::optional<TClaveAparcado> ClaveAparcado() const override;
   bool GetFacturado() const { return Datos().Facturado; }
 
+ protected:
+  // The save sequence's hooks over the shared ones: per table (see above).
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
+  int GuardarCabecera(TIBSQL& sql, TModoGuardado modo) override;
+  int GuardarLineas(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
+  void EliminarSatelites(TIBSQL& sql) override;
+  // The parked table's statements take the parked key.
+  void EnlazarCabecera(TIBCustomStatement& statement) override;
+
  private:
-  // The declared header statement `texto` of `lugar`, bound (the parked key for
-  // the parked table); returns the rows affected.
-  int EjecutarCabecera(TIBSQL& sql, TLugarTicket lugar, const std::string& texto, bool insertar = false);
+  // Runs `escritura` with the save sequence on `lugar`'s table.
+  int EnLugar(TLugarTicket lugar, const std::function<int()>& escritura);
+  // True when TICKET holds (TICKET_DEF, SERIE_DEF).
+  bool ExisteTicketDefinitivo(TIBQuery& query);
   // The declared read of `lugar`: a failure is kept as the reading error and ends
   // the read; true when the row was read whole.
   bool LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar);
@@ -266,6 +260,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The lines of one of the three line tables, with the statement's parameters bound.
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
   const char* ColumnaNumero() const override { return "TICKET_"; }
+  const char* TablaFormasPago() const override { return "TICKET_FP"; }
   const char* ConceptoVencimiento() const override { return "Vto. Ticket: "; }
   const char* NombreDocumento() const override { return "el ticket"; }
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
@@ -273,8 +268,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
   int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
   int ConsultarAparcadoCon(TIBQuery& query, const char* condicion);
-  // MarcarGuardado of the document base.
-  void Guardado();
   // CLIENTE_ of a header row: the key, and in a closed read the customer's load.
   void LeerCliente(const TValorCampo& valor);
 
@@ -282,6 +275,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   bool FAparcado = false;
   bool FBorrarComandas = false;
   TClaveAparcado FClaveAparcado;
+  TLugarTicket FLugar = TLugarTicket::Cerrado;
   // The query of a closed header read (the customer's load from CLIENTE_).
   TIBQuery* FConsultaLectura = nullptr;
 };

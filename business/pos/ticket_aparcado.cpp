@@ -73,17 +73,7 @@ int TTicket::ConsultarAparcadoCon(TIBQuery& query, const char* condicion) {
 }
 
 int TTicket::ModificarAparcado(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  if (Datos().TicketDef > 0 && !ExisteTicketDefinitivo(sql)) Datos().TicketDef = Datos().SerieDef = 0;
-  const int filas =
-      EjecutarCabecera(sql, TLugarTicket::Aparcado, Declaracion().SqlModificar(static_cast<int>(TLugarTicket::Aparcado)));
-  // No parked row: its lines are left alone.
-  if (filas == 0) return 0;
-  EliminarLineasAparcado(sql, true);
-  InsertarLineasAparcado(sql);
-  FAparcado = true;
-  return filas;
+  return EnLugar(TLugarTicket::Aparcado, [&] { return TDocumentoTPV::Modificar(sql); });
 }
 
 int TTicket::EliminarAparcado(TIBSQL& sql, bool claveAparcado) {
@@ -131,13 +121,13 @@ int TTicket::MarcarComandaImpresa(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-bool TTicket::ExisteTicketDefinitivo(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText("SELECT TICKET_ FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_");
-  sql.ParamByName("TICKET_").SetAsInteger(Datos().TicketDef);
-  sql.ParamByName("SERIE_").SetAsInteger(Datos().SerieDef);
-  sql.ExecQuery();
-  const bool existe = !sql.Eof();
-  sql.Close();
+bool TTicket::ExisteTicketDefinitivo(TIBQuery& query) {
+  query.Close();
+  query.SQL().SetText("SELECT TICKET_ FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_");
+  query.ParamByName("TICKET_").SetAsInteger(Datos().TicketDef);
+  query.ParamByName("SERIE_").SetAsInteger(Datos().SerieDef);
+  query.Open();
+  const bool existe = !query.Eof();
+  query.Close();
   return existe;
 }

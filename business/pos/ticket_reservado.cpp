@@ -49,19 +49,9 @@ int TTicket::EliminarLineasReservado(TIBSQL& sql) {
 int TTicket::InsertarLineasReservado(TIBSQL& sql) { return InsertarLineasEn(sql, TTablaTPV::Reservado); }
 
 int TTicket::ModificarReservado(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  const int filas = EjecutarCabecera(sql, TLugarTicket::Reservado, Declaracion().SqlModificar(kReservado));
-  // No header row: its lines are left alone.
-  if (filas == 0) return 0;
-  EliminarLineasReservado(sql);
-  InsertarLineasReservado(sql);
-  return filas;
+  return EnLugar(TLugarTicket::Reservado, [&] { return TDocumentoTPV::Modificar(sql); });
 }
 
 int TTicket::EliminarReservado(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  EliminarLineasReservado(sql);
-  return EjecutarCabecera(sql, TLugarTicket::Reservado, Declaracion().SqlEliminar(kReservado));
+  return EnLugar(TLugarTicket::Reservado, [&] { return TDocumentoVenta::Eliminar(sql); });
 }

@@ -6,7 +6,6 @@
 #include "business/catalogue/iva.h"
 #include "business/documents/localizador.h"
 #include "business/documents/turno.h"
-#include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
 #include "platform/rtl/rounding.h"

@@ -8,6 +8,7 @@
 #include "business/catalogue/familia.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/subfamilia.h"
+#include "business/documents/documento_tpv.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/core/lectura_filas.h"
@@ -353,4 +354,12 @@ void TRapel::CalcularAcumulado(TIBQuery& query) {
   }
   TIBSQL sql(query.Database(), query.Transaction());
   Modificar(sql);
+}
+
+double ImporteGeneradoRapel(std::int32_t codigo, TIBQuery& query) {
+  TRapel rapel;
+  rapel.Datos().Rapel = codigo;
+  if (rapel.Consultar(query) == 0) return 0;
+  rapel.CalcularAcumulado(query);
+  return rapel.Datos().ImporteGenerado;
 }

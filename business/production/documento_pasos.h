@@ -53,12 +53,12 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   int EliminarProcesos(TIBSQL& sql) { return TProceso::EliminarPasos(sql, *this, T::kTablaPasos); }
 
  protected:
-  void Comprobar(TIBQuery&) override { TProceso::ComprobarPasos(FProcesos, T::kNombre); }
+  void Comprobar(TIBQuery&, TModoGuardado) override { TProceso::ComprobarPasos(FProcesos, T::kNombre); }
   int GuardarLineas(TIBSQL& sql) override {
     this->EliminarLineas(sql);
     return this->InsertarLineas(sql);
   }
-  void GuardarSatelites(TIBSQL& sql) override {
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado) override {
     // The stored steps give way to the document's (a new key holds none of its own).
     EliminarProcesos(sql);
     InsertarProcesos(sql);

@@ -284,7 +284,7 @@ void TOrdenReparacion::ComprobarAnticipo() const {
     throw std::runtime_error("El anticipo no puede superar el total del documento");
 }
 
-void TOrdenReparacion::Comprobar(TIBQuery& query) {
+void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   ComprobarAnticipo();
   if (NumeroCliente() < 1) throw std::runtime_error("¡Indique un cliente!");
   if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
@@ -305,7 +305,7 @@ int TOrdenReparacion::GuardarLineas(TIBSQL& sql) {
   return InsertarTrabajos(sql);
 }
 
-void TOrdenReparacion::GuardarSatelites(TIBSQL& sql) {
+void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
   EliminarAnticipos(sql);
   if (FAnticipos.GetCount() > 0) InsertarAnticipos(sql);
 }

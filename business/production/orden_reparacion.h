@@ -199,10 +199,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void ComprobarAnticipo() const;
 
  protected:
-  void Comprobar(TIBQuery& query) override;
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   int InsertarLineas(TIBSQL& sql) override;
   int GuardarLineas(TIBSQL& sql) override;
-  void GuardarSatelites(TIBSQL& sql) override;
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:

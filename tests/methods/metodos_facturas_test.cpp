@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "erp/erp_databases.h"
+#include "platform/db/ibx.h"
 #include "platform/rtl/base64.h"
 #include "tests/business/documents/firmas_muestra.h"
 #include "tests/methods/cliente_http.h"
@@ -327,6 +329,28 @@ TEST_F(MetodosFacturasTest, ASaveOverHttp) {
   EXPECT_EQ(r.estado, 200);
   EXPECT_EQ(r.cuerpo, R"({"result":["",151]})");
   EXPECT_EQ(Contar("FACTURA WHERE SERIE_ = 7 AND FACTURA_ = 151 AND FDIRECTA = 1"), "1");
+}
+
+// The statements of an invoice save of 1 line and of 50 lines of one article,
+// pinned: each further line costs 10 where its rows need 2 (its row and its
+// stock), so any further per-line read shows here, and so will the reads still
+// made once per line when they are made once per save.
+TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
+  const auto guardar = [](int numero, int lineas) {
+    json f = Factura("19/04/2026 10:00:00", numero, numero);
+    const json linea = f["lineas_documento"][0];
+    for (int i = 1; i < lineas; ++i) f["lineas_documento"].push_back(linea);
+    const std::uint64_t antes = SentenciasEjecutadas();
+    const TExportado r = Guardar(*cliente_, f);
+    EXPECT_EQ(r.error, "") << r.cuerpo.dump();
+    EXPECT_EQ(r.lista.get<int>(), numero);
+    return SentenciasEjecutadas() - antes;
+  };
+  const std::uint64_t una = guardar(161, 1);
+  const std::uint64_t cincuenta = guardar(162, 50);
+  EXPECT_EQ(una, 96u);
+  EXPECT_EQ(cincuenta, 586u);
+  EXPECT_EQ(Contar("LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMERO_ = 162"), "50");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ std::string TDocumentoMuestra::GetDescripcion() const {
   return "Documento de muestra " + std::to_string(GetSerie().Datos().Serie) + "/" + std::to_string(Datos().Numero);
 }
 
-void TDocumentoMuestra::Comprobar(TIBQuery&) {
+void TDocumentoMuestra::Comprobar(TIBQuery&, TModoGuardado) {
   if (rechazar) throw std::runtime_error("Documento de muestra rechazado");
 }
 

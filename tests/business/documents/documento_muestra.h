@@ -93,7 +93,7 @@ class TDocumentoMuestra : public TDocumentoDeclarado<TDocumentoMuestra, TDatosMu
   bool rechazar = false;
 
  protected:
-  void Comprobar(TIBQuery& query) override;
+  void Comprobar(TIBQuery& query, TModoGuardado modo) override;
 
  private:
   TLadoMuestra FLado;

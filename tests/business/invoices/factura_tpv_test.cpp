@@ -196,11 +196,18 @@ TEST_F(FacturaTPVTest, SavedLoadedAndRewrittenWithItsLinesPaymentsAndDueDate) {
   EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"130", "40", "90"}})) << "the old due date off, the new one on";
   comprobar("rewritten");
 
-  // An account amount of 0 removes the due date and creates none.
+  // An account amount of 0 removes the due date and creates none. An update ends
+  // as every save does: stored, unchanged and notified.
   leida->Datos().Cuenta = 0;
   leida->SetNuevo(true);
+  leida->SetModificado(true);
+  int cambios = 0;
+  leida->SetOnCambio([&](TDocumento*) { ++cambios; });
   ASSERT_EQ(leida->Modificar(Sql()), 1);
-  EXPECT_TRUE(leida->GetNuevo()) << "Modificar leaves the flags";
+  EXPECT_FALSE(leida->GetNuevo());
+  EXPECT_FALSE(leida->GetModificado());
+  EXPECT_EQ(cambios, 1);
+  EXPECT_EQ(leida->GetVencimientoTPV(), nullptr);
   EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"100", "40", "60"}}));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 30"), "0");
 }

@@ -2,12 +2,15 @@
 // balance, its delete, the failures that reach the caller and two writers at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
 #include "business/ledger/vencimiento_tpv.h"
 #include "platform/db/ib_error.h"
+#include "platform/db/ibx.h"
 #include "tests/business/pos/tickets_test.h"
 
 namespace {
@@ -298,6 +301,32 @@ TEST_F(TicketCobrosTest, TwoChargesToOneCustomerAtOnceNeverLoseAnAmount) {
   EXPECT_EQ(Saldo(), (TFilas{{"15", "0", "15"}}));
   for (int numero : {240, 242}) Nuevo(numero)->Eliminar(Sql());
   EXPECT_EQ(Saldo(), (TFilas{{"0", "0", "0"}}));
+}
+
+// A ticket's insert and update run a fixed number of statements besides one
+// insert per line (and, on the update, the lines' delete): pinned for 1 and 50
+// lines so that no per-line read comes back.
+TEST_F(TicketCobrosTest, ASavesStatementsGrowOnlyByTheRowsItsLinesWrite) {
+  const auto contar = [&](std::int32_t numero, int lineas) {
+    auto t = Nuevo(numero);
+    for (int i = 0; i < lineas; ++i) Linea(*t, "CAFE", 1, 1.3);
+    Pago(*t, 1, "Efectivo", "5700000000", 1);
+    t->Datos().Cuenta = 2;
+    std::uint64_t antes = SentenciasEjecutadas();
+    EXPECT_EQ(t->Insertar(Sql()), 1);
+    const std::uint64_t insertar = SentenciasEjecutadas() - antes;
+    antes = SentenciasEjecutadas();
+    EXPECT_EQ(t->Modificar(Sql()), 1);
+    const std::uint64_t modificar = SentenciasEjecutadas() - antes;
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = " + std::to_string(numero)),
+              std::to_string(lineas));
+    return std::pair{insertar, modificar};
+  };
+  const auto una = contar(300, 1);
+  const auto cincuenta = contar(301, 50);
+  EXPECT_EQ(una, (std::pair<std::uint64_t, std::uint64_t>{11, 18}));
+  EXPECT_EQ(cincuenta.first - una.first, 49u) << "one insert per further line";
+  EXPECT_EQ(cincuenta.second - una.second, 49u) << "one insert per further line";
 }
 
 }  // namespace

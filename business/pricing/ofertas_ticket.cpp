@@ -1,7 +1,9 @@
-// The ticket's own walk of the promotions over its lines: every offer taken off,
-// then, line by line, the first offer valid for the line's article at the shift's
-// opening day that fits, changing prices and discounts and splitting lines for
-// X-for-Y offers. Nothing is written.
+// The offers' walk over a ticket's lines (TTicket::QuitarOfertas and
+// AplicarOfertas, declared with the ticket, defined here beside the offer kinds
+// whose terms it reads): every offer taken off, then, line by line, the first
+// offer valid for the line's article at the shift's opening day that fits,
+// changing prices and discounts and splitting lines for X-for-Y offers. Nothing
+// is written.
 #include <cmath>
 #include <cstdint>
 #include <map>
