@@ -14,7 +14,7 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
-#include "business/invoices/factura_entrada_almacen.h"
+#include "business/documents/factura_del_albaran.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/posible_proveedor.h"
 #include "business/parties/proveedor.h"
@@ -246,9 +246,10 @@ void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
     TDocumento::LeerCabecera(fila);
     // The invoice that holds the note names it, whatever the columns say.
     if (d.Facturado && GetFactura() != nullptr) {
-      d.SerieFac = GetFactura()->GetSerie().Datos().Serie;
-      d.Factura = GetFactura()->Datos().Numero;
-      d.FechaFac = GetFactura()->Datos().Fecha;
+      const TFacturaDelAlbaran f = FacturaDelAlbaran(*GetFactura());
+      d.SerieFac = f.serie;
+      d.Factura = f.numero;
+      d.FechaFac = f.fecha;
     }
     if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(aux);
     GetSerie().Consultar(aux);

@@ -13,6 +13,7 @@
 #include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/columnas_venta.h"
+#include "business/documents/factura_del_albaran.h"
 #include "business/documents/pagina_documentos.h"
 #include "business/documents/serie.h"
 #include "business/parties/cliente.h"

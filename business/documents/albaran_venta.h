@@ -63,16 +63,6 @@ struct TDatosAlbaranVenta : TDatosSalidaAlmacen {
   std::string Matricula;
 };
 
-// The invoice that holds a delivery note (GetFactura) as the note's header shows
-// it: its series, number and date. The invoices area, above the documents,
-// defines it (factura_salida_almacen_lectura.cpp).
-struct TFacturaDelAlbaran {
-  std::int32_t serie = 0;
-  std::int32_t numero = 0;
-  TDateTime fecha = 0;
-};
-TFacturaDelAlbaran FacturaDelAlbaran(const TFacturaSalidaAlmacen& factura);
-
 class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVenta, TSalidaAlmacen> {
  public:
   static const TRegistroDocumento<TAlbaranVenta>& Declaracion();

@@ -5,6 +5,7 @@
 #include "business/catalogue/iva.h"
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/documento_clave.h"
+#include "business/documents/factura_del_albaran.h"
 #include "business/documents/numeracion.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/anticipos.h"
@@ -120,4 +121,8 @@ bool TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) 
   p.IvaPortes.Copiar(albaran->GetIvaPortes());
   p.IvaImpEspecial.Copiar(albaran->GetIvaImpEspecial());
   return true;
+}
+
+TFacturaDelAlbaran FacturaDelAlbaran(const TFacturaEntradaAlmacen& factura) {
+  return {factura.GetSerie().Datos().Serie, factura.Datos().Numero, factura.Datos().Fecha};
 }

@@ -8,6 +8,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/caja.h"
 #include "business/documents/columnas_venta.h"
+#include "business/documents/factura_del_albaran.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"

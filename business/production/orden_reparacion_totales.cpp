@@ -142,7 +142,8 @@ void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
   Datos().Stock = reservar;
   try {
     if (FotoTrabajos() == guardadas) {
-      Comprobar(query);  // as the whole write checks, and the delivery-note link's existence it writes
+      // As the whole write checks, and the delivery-note link's existence it writes.
+      Comprobar(query, TModoGuardado::Modificar);
       ModificarParcial(sql, TEscrituraParcial::Stock);
     } else {
       Modificar(sql);

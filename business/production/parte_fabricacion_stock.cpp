@@ -88,7 +88,7 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   Datos().Stock = reservar;
   try {
     if (FotoLineas() == guardadas) {
-      Comprobar(query);  // as the whole write checks
+      Comprobar(query, TModoGuardado::Modificar);  // as the whole write checks
       ModificarParcial(sql, TEscrituraParcial::Stock);
     } else {
       Modificar(sql);
