@@ -1,7 +1,8 @@
 // ConsultarDistintos: objects of one class that the records of a page name,
-// many of them by the same key (a province, a country): each key is loaded
-// once by its own Consultar and copied into the other objects of that key
-// (they hold what their Copiar takes of it).
+// many of them by the same key (a province, a country): each key is read once,
+// with the page's others, by TObjetoGestion::ConsultarPagina (TPaginaClaves:
+// one statement per slice of keys), and copied into the other objects of that
+// key (they hold what their Copiar takes of it).
 #pragma once
 
 #include <string>
@@ -10,22 +11,20 @@
 
 #include "business/core/objeto_gestion.h"
 
-// `clave(o)`: the text of o's key, as its Consultar binds it.
-template <class T, class F>
-void ConsultarDistintos(TIBQuery& query, const std::vector<T*>& objetos, F clave) {
-  std::unordered_map<std::string, const T*> leidos;
+template <class T>
+void ConsultarDistintos(TIBQuery& query, const std::vector<T*>& objetos) {
+  std::unordered_map<std::string, T*> primeros;
+  std::vector<TObjetoGestion*> distintos;
+  std::vector<std::pair<T*, const T*>> copias;
   for (T* o : objetos) {
-    const auto [it, nuevo] = leidos.try_emplace(clave(*o), o);
+    std::string clave;
+    for (const TValorSQL& v : o->ClavePagina()) clave += TextoDeValor(v.valor) + '\x1f';
+    const auto [it, nuevo] = primeros.try_emplace(std::move(clave), o);
     if (nuevo)
-      o->Consultar(query);
+      distintos.push_back(o);
     else
-      o->Copiar(*it->second);
+      copias.emplace_back(o, it->second);
   }
-}
-
-// The text of `o`'s declared key.
-inline std::string ClaveDeclarada(const TObjetoGestion& o) {
-  std::string clave;
-  for (const TValorSQL& v : o.Declaracion().ValoresClave(o)) clave += TextoDeValor(v.valor) + '\x1f';
-  return clave;
+  TObjetoGestion::ConsultarPagina(query, distintos);
+  for (const auto& [o, leido] : copias) o->Copiar(*leido);
 }

@@ -71,9 +71,14 @@ class TObjetoGestion : public TPortadorDatos {
   virtual int Consultar(TIBQuery& query);
   // Loads `objetos` (of one class, each holding its key) as Consultar loads
   // each: their rows in one statement per slice of keys (FilaPagina, the first
-  // row of each key), then TrasConsultarPagina for those found. Answers, per
-  // object, whether it was found; one not found is left as it was.
+  // row of each key, LeerDePagina), then TrasConsultarPagina for those found.
+  // Answers, per object, whether it was found; one not found is left as
+  // NoEncontradoEnPagina leaves it. A reader that walks the rows of its key
+  // (LeerDePagina) takes objects of distinct keys (std::logic_error).
   static std::vector<bool> ConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> objetos);
+  // The object's key as FilaPagina's columns bind it (the declared key's values
+  // by default).
+  virtual std::vector<TValorSQL> ClavePagina() const;
   // Deletes the row with the key, then TrasEliminar; returns the rows deleted.
   virtual int Eliminar(TIBSQL& sql);
   // UPDATE of every written non-key column, then, when it changed a row,
@@ -135,12 +140,23 @@ class TObjetoGestion : public TPortadorDatos {
 
   // What ConsultarPagina reads: the statement of Consultar's row up to its
   // WHERE, and the key columns as that statement names them (the
-  // declaration's table and key by default).
+  // declaration's table and key by default); `campos`, the key's columns as the
+  // rows name them where not the columns without their alias; `orden`, what
+  // follows the key condition (an ORDER BY that keeps a key's rows together).
   struct TFilaPagina {
     std::string select;
     std::vector<std::string> columnas;
+    std::vector<std::string> campos = {};
+    std::string orden = {};
   };
   virtual TFilaPagina FilaPagina() const;
+  // Reads the object from the current row of its page (LeerDeDataSet by
+  // default); true when it moved past the row, having read the rows of its key
+  // that follow (a country walks its provinces).
+  virtual bool LeerDePagina(TIBSQL& filas);
+  // For an object of a page whose key no row holds: what Consultar does to it
+  // when it finds nothing (nothing by default).
+  virtual void NoEncontradoEnPagina() {}
   // What Consultar reads past its row, for the objects of a page found (all of
   // this object's class): each one's TrasConsultar by default. A class whose
   // Consultar reads more reads it here for the whole page.

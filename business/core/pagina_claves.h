@@ -6,7 +6,7 @@
 // TConsulta::Tramos pads it. It is the one way a page of owners is read by
 // their keys: the details' page loads (TConjuntoDetalleBase::CargarPagina), the
 // records by code (TRegistrosPorCodigo) and the objects of a page
-// (TObjetoGestion::ConsultarPagina) all go through it.
+// (TObjetoGestion::ConsultarPagina, ConsultarDistintos) all go through it.
 // Dueno tells which owner the current row belongs to, from the key columns as
 // the row names them (without the table's alias, or as the caller names them).
 //

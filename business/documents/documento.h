@@ -150,7 +150,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // headers itself.
   virtual void LeerFilaPagina(TIBCustomStatement& fila) { LeerCabecera(fila); }
   // What CargarDocumentos loads past the page's header rows, for documents of
-  // one kind and variant: the declared lists (CargarLineasPagina). Answers per
+  // one kind and variant: the declared lists (CargarLineasPagina) and the
+  // objects the headers name (CargarNombradosPagina). Answers per
   // document whether it was found; a kind hides it with its own.
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
   // True when the header's key is stored.

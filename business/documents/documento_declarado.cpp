@@ -3,6 +3,7 @@
 #include "business/documents/documento_declarado.h"
 
 #include "business/core/ficheros.h"
+#include "business/core/pagina_objetos.h"
 
 namespace {
 
@@ -245,7 +246,17 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
   }
 }
 
+void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
+  if (documentos.empty()) return;
+  const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
+  if (d.Nombrados().empty()) return;
+  TPaginaObjetos pagina;
+  for (TDocumento* documento : documentos) PedirNombrados(pagina, d, *documento);
+  for (TDocumento* documento : documentos) CargarNombrados(&pagina, d, *documento, query);
+}
+
 std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   CargarLineasPagina(query, documentos);
+  CargarNombradosPagina(query, documentos);
   return std::vector<bool>(documentos.size(), true);
 }

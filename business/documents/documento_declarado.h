@@ -17,7 +17,8 @@
 //
 // CargarDocumentos<T> loads a page of documents set-based: the caller's header
 // query, then T's page load (T::CargarPagina; by default one query for the lines
-// of the whole page and one per child table), every row fed to its document;
+// of the whole page, one per child table and one per kind of object the headers
+// name), every row fed to its document;
 // each document then holds what its own Consultar gives, the reading-error mark
 // included.
 #pragma once
@@ -47,6 +48,9 @@ class TDocumentoDeclarado : public TConDatos<D, Base> {
 // variant): one query per declared detail and one per child table, bound by the
 // page's keys.
 void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+// Loads the objects the headers of `documentos` name (.Nombra), each kind read
+// together for the page (pagina_objetos.h): one statement per kind and slice.
+void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 
 // The documents of kind T that `cabeceras` selects (the header table's rows, in
 // the order wanted, "SELECT * FROM SALIDAALMACEN WHERE …"), each loaded as its

@@ -14,43 +14,6 @@
 
 namespace {
 
-// How a kind moves its counter and, for the callers that name the kind alone,
-// where its numbers are stored (a declared kind's come from its declaration's
-// key: TLugarNumero).
-struct TDefinicionNumeracion {
-  TContadorSerie contador;
-  std::optional<TContadorSerie> inicio;  // start number that raises the floor
-  const char* tabla;
-  const char* columnaNumero;
-  const char* columnaSerie;
-  int tipo;           // TIPO_ of the rows, 0 when the table holds one kind
-  bool desdeUno;      // searches from 1, whatever the counter
-  bool soloAvanza;    // an own number below the counter leaves it
-};
-
-using C = TContadorSerie;
-
-// One line a kind; the switch names every kind, so none can be missing.
-TDefinicionNumeracion Definicion(TClaseNumeracion clase) {
-  using K = TClaseNumeracion;
-  switch (clase) {
-    case K::FacturaVenta: return {C::SiguienteFactura, C::IniFacturaVenta, "FACTURA", "FACTURA_", "SERIE_", 0, false, false};
-    case K::FacturaCompra: return {C::SigFacturaCompra, C::IniFacturaCompra, "FACTURACOMPRA", "FACTURA_", "SERIEFAC_", 0, false, false};
-    case K::AlbaranVenta: return {C::SigAlbaranVenta, C::IniAlbaranVenta, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 10, false, false};
-    case K::AlbaranCompra: return {C::SigAlbaranCompra, C::IniAlbaranCompra, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 10, false, false};
-    case K::PedidoVenta: return {C::SigPedidoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 9, false, false};
-    case K::PedidoCompra: return {C::SigPedidoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 9, false, false};
-    case K::PresupuestoVenta: return {C::SigPresupuestoVenta, std::nullopt, "SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 8, false, false};
-    case K::PresupuestoCompra: return {C::SigPresupuestoCompra, std::nullopt, "ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 8, false, false};
-    case K::ParteTransferencia: return {C::SigParteTransferencia, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 20, false, true};
-    case K::ParteInventario: return {C::SigParteInventario, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 21, false, true};
-    case K::ParteFabricacion: return {C::SigParteFabricacion, std::nullopt, "PARTEALMACEN", "NUMERO_", "SERIE_", 22, false, false};
-    case K::OrdenReparacion: return {C::SigOrdenReparacion, std::nullopt, "ORDEN_REPARACION", "NUMERO_", "SERIE_", 24, false, false};
-    case K::MovimientoCaja: return {C::SigMovimientoCaja, std::nullopt, "MOVIMIENTOCAJA", "MOVIMIENTO_", "SERIE_", 0, true, false};
-  }
-  throw std::logic_error("TClaseNumeracion " + std::to_string(static_cast<int>(clase)) + " sin numeración");
-}
-
 // Ascending stored numbers from the open query: the candidate moves past each one
 // it meets and stops at the first gap, or at the largest number a document can
 // have.
@@ -95,7 +58,7 @@ std::int32_t PrimerLibreDeclarado(TIBQuery& query, const TLugarNumero& lugar, st
   return PrimerHueco(query, candidato);
 }
 
-std::int32_t Suelo(const TSerie& serie, const TDefinicionNumeracion& d) {
+std::int32_t Suelo(const TSerie& serie, const TClaseNumeracion& d) {
   if (d.desdeUno) return 1;
   std::int32_t suelo = serie.Datos().Contador(d.contador);
   if (d.inicio) suelo = std::max(suelo, serie.Datos().Contador(*d.inicio));
@@ -104,7 +67,7 @@ std::int32_t Suelo(const TSerie& serie, const TDefinicionNumeracion& d) {
 }
 
 // The counter writer of the kind, with a lock conflict turned into ESerieOcupada.
-int EscribirContador(TSerie& serie, const TDefinicionNumeracion& d, std::int32_t valor, TIBSQL& sql) {
+int EscribirContador(TSerie& serie, const TClaseNumeracion& d, std::int32_t valor, TIBSQL& sql) {
   try {
     return serie.ActualizarContador(d.contador, sql, valor);
   } catch (const EIBError& e) {
@@ -123,8 +86,6 @@ ESerieOcupada::ESerieOcupada(std::int32_t serie)
                          " está siendo numerada por otra operación. Vuelva a intentarlo."),
       serie_(serie) {}
 
-TContadorSerie ContadorNumeracion(TClaseNumeracion clase) { return Definicion(clase).contador; }
-
 std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& b) {
   const std::string numero = b.columnaNumero;
   const bool porSerie = *b.columnaSerie != '\0';
@@ -142,20 +103,23 @@ std::int32_t PrimerNumeroLibre(TIBQuery& query, const TBusquedaNumero& b) {
   return PrimerHueco(query, candidato);
 }
 
-std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase) { return Suelo(serie, Definicion(clase)); }
+std::int32_t SueloNumeracion(const TSerie& serie, const TClaseNumeracion& clase) { return Suelo(serie, clase); }
 
-std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query) {
-  const TDefinicionNumeracion d = Definicion(clase);
+std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query) {
+  const TTablaNumeracion& t = clase.tabla;
+  if (t.tabla == nullptr)
+    throw std::logic_error("La numeración del contador " + std::string(ColumnaContador(clase.contador)) +
+                           " se busca en la declaración de su clase");
   std::optional<std::int32_t> tipo;
-  if (d.tipo != 0) tipo = d.tipo;
-  return PrimerNumeroLibre(query, {d.tabla, d.columnaNumero, d.columnaSerie, serie.Datos().Serie, tipo, Suelo(serie, d)});
+  if (t.tipo != 0) tipo = t.tipo;
+  return PrimerNumeroLibre(query, {t.tabla, t.columnaNumero, t.columnaSerie, serie.Datos().Serie, tipo, Suelo(serie, clase)});
 }
 
 namespace {
 
 // Numbers with the first free number `buscar` finds in the locked series.
 template <class F>
-std::int32_t Numerar(TSerie& serie, const TDefinicionNumeracion& d, TIBQuery& query, TIBSQL& sql, F buscar) {
+std::int32_t Numerar(TSerie& serie, const TClaseNumeracion& d, TIBQuery& query, TIBSQL& sql, F buscar) {
   // Locked first: the search then sees every number a save committed before it,
   // and none can be taken until this transaction ends.
   BloquearSerie(serie, query);
@@ -170,18 +134,18 @@ std::int32_t Numerar(TSerie& serie, const TDefinicionNumeracion& d, TIBQuery& qu
 
 }  // namespace
 
-std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql) {
-  return Numerar(serie, Definicion(clase), query, sql, [&] { return PrimerNumeroLibre(serie, clase, query); });
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql) {
+  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, query); });
 }
 
-std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar,
+std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar,
                                TIBQuery& query) {
-  return PrimerLibreDeclarado(query, lugar, Suelo(serie, Definicion(clase)));
+  return PrimerLibreDeclarado(query, lugar, Suelo(serie, clase));
 }
 
-std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar, TIBQuery& query,
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar, TIBQuery& query,
                               TIBSQL& sql) {
-  return Numerar(serie, Definicion(clase), query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); });
+  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); });
 }
 
 void BloquearSerie(TSerie& serie, TIBQuery& query) {
@@ -204,8 +168,8 @@ void BloquearSerie(TSerie& serie, TIBQuery& query) {
   query.Close();
 }
 
-int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql) {
-  const TDefinicionNumeracion d = Definicion(clase);
+int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql) {
+  const TClaseNumeracion& d = clase;
   TIBQuery query(sql.Database(), sql.Transaction());
   BloquearSerie(serie, query);
   if (d.soloAvanza && numero < serie.Datos().Contador(d.contador)) return 0;

@@ -24,11 +24,52 @@
 #include "business/core/declaracion.h"
 #include "business/documents/serie.h"
 
-enum class TClaseNumeracion : std::uint8_t {
-  FacturaVenta, FacturaCompra, AlbaranVenta, AlbaranCompra, PedidoVenta, PedidoCompra,
-  PresupuestoVenta, PresupuestoCompra, ParteTransferencia, ParteInventario, ParteFabricacion,
-  OrdenReparacion, MovimientoCaja,
+// Where the callers that name a kind (not its declaration) search its numbers:
+// the table's number column among the rows of one series and, where the table
+// holds several kinds, one TIPO_ (0: every row).
+struct TTablaNumeracion {
+  const char* tabla = nullptr;
+  const char* columnaNumero = "";
+  const char* columnaSerie = "";
+  int tipo = 0;
 };
+
+// How a kind numbers: the series counter it moves, the start number that
+// raises the floor, whether it searches from 1 whatever the counter, whether an
+// own number below the counter leaves it. A declared kind states it on its
+// declaration, its numbers searched in its own table and key:
+//   .Numerada({.contador = TContadorSerie::SigOrdenReparacion})
+// The kinds that other code names stand below, each with its table.
+struct TClaseNumeracion {
+  TContadorSerie contador{};
+  std::optional<TContadorSerie> inicio = std::nullopt;
+  bool desdeUno = false;
+  bool soloAvanza = false;
+  TTablaNumeracion tabla{};
+
+  // One counter, one kind.
+  bool operator==(const TClaseNumeracion& otra) const { return contador == otra.contador; }
+
+  static const TClaseNumeracion FacturaVenta, FacturaCompra, AlbaranVenta, AlbaranCompra, PedidoVenta,
+      PedidoCompra, PresupuestoVenta, PresupuestoCompra, ParteTransferencia, ParteInventario, ParteFabricacion,
+      OrdenReparacion, MovimientoCaja;
+};
+
+// clang-format off
+inline constexpr TClaseNumeracion TClaseNumeracion::FacturaVenta{.contador = TContadorSerie::SiguienteFactura, .inicio = TContadorSerie::IniFacturaVenta, .tabla = {"FACTURA", "FACTURA_", "SERIE_"}};
+inline constexpr TClaseNumeracion TClaseNumeracion::FacturaCompra{.contador = TContadorSerie::SigFacturaCompra, .inicio = TContadorSerie::IniFacturaCompra, .tabla = {"FACTURACOMPRA", "FACTURA_", "SERIEFAC_"}};
+inline constexpr TClaseNumeracion TClaseNumeracion::AlbaranVenta{.contador = TContadorSerie::SigAlbaranVenta, .inicio = TContadorSerie::IniAlbaranVenta, .tabla = {"SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 10}};
+inline constexpr TClaseNumeracion TClaseNumeracion::AlbaranCompra{.contador = TContadorSerie::SigAlbaranCompra, .inicio = TContadorSerie::IniAlbaranCompra, .tabla = {"ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 10}};
+inline constexpr TClaseNumeracion TClaseNumeracion::PedidoVenta{.contador = TContadorSerie::SigPedidoVenta, .tabla = {"SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 9}};
+inline constexpr TClaseNumeracion TClaseNumeracion::PedidoCompra{.contador = TContadorSerie::SigPedidoCompra, .tabla = {"ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 9}};
+inline constexpr TClaseNumeracion TClaseNumeracion::PresupuestoVenta{.contador = TContadorSerie::SigPresupuestoVenta, .tabla = {"SALIDAALMACEN", "NUMEROSALIDA_", "SERIE_", 8}};
+inline constexpr TClaseNumeracion TClaseNumeracion::PresupuestoCompra{.contador = TContadorSerie::SigPresupuestoCompra, .tabla = {"ENTRADAALMACEN", "NUMEROENTRADA_", "SERIE_", 8}};
+inline constexpr TClaseNumeracion TClaseNumeracion::ParteTransferencia{.contador = TContadorSerie::SigParteTransferencia, .soloAvanza = true, .tabla = {"PARTEALMACEN", "NUMERO_", "SERIE_", 20}};
+inline constexpr TClaseNumeracion TClaseNumeracion::ParteInventario{.contador = TContadorSerie::SigParteInventario, .soloAvanza = true, .tabla = {"PARTEALMACEN", "NUMERO_", "SERIE_", 21}};
+inline constexpr TClaseNumeracion TClaseNumeracion::ParteFabricacion{.contador = TContadorSerie::SigParteFabricacion, .tabla = {"PARTEALMACEN", "NUMERO_", "SERIE_", 22}};
+inline constexpr TClaseNumeracion TClaseNumeracion::OrdenReparacion{.contador = TContadorSerie::SigOrdenReparacion, .tabla = {"ORDEN_REPARACION", "NUMERO_", "SERIE_", 24}};
+inline constexpr TClaseNumeracion TClaseNumeracion::MovimientoCaja{.contador = TContadorSerie::SigMovimientoCaja, .desdeUno = true, .tabla = {"MOVIMIENTOCAJA", "MOVIMIENTO_", "SERIE_"}};
+// clang-format on
 
 // Another transaction held the series row (it was numbering a document of the
 // same series and had not committed) for longer than the wait.
@@ -42,7 +83,7 @@ class ESerieOcupada : public std::runtime_error {
 };
 
 // The counter that a kind advances.
-TContadorSerie ContadorNumeracion(TClaseNumeracion clase);
+inline TContadorSerie ContadorNumeracion(const TClaseNumeracion& clase) { return clase.contador; }
 
 // Where a first-free search runs: the table's number column, among the rows of
 // one series and one kind where the table holds several (an empty series column,
@@ -74,14 +115,14 @@ struct TLugarNumero {
 
 // The floor of a kind in a series as loaded: the counter, raised by the start
 // number where the kind has one, never below 1.
-std::int32_t SueloNumeracion(const TSerie& serie, TClaseNumeracion clase);
+std::int32_t SueloNumeracion(const TSerie& serie, const TClaseNumeracion& clase);
 
-// The first free number of the kind in the series at or above its floor; writes
-// nothing.
-std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, TIBQuery& query);
+// The first free number of the kind in the series at or above its floor, in
+// the kind's table (std::logic_error for a kind without one); writes nothing.
+std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query);
 
 // The same for a declared kind, searched where `lugar` says.
-std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar,
+std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar,
                                TIBQuery& query);
 
 // Numbers a new document: the first free number, then the counter becomes that
@@ -89,9 +130,9 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, TClaseNumeracion clase, cons
 // gets the loaded counter minus one and any other document raises
 // std::runtime_error. Raises ESerieOcupada on a lock conflict, EIBError on other
 // database errors.
-std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, TIBQuery& query, TIBSQL& sql);
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql);
 // The same for a declared kind, its first free number searched where `lugar` says.
-std::int32_t NumerarDocumento(TSerie& serie, TClaseNumeracion clase, const TLugarNumero& lugar, TIBQuery& query,
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar, TIBQuery& query,
                               TIBSQL& sql);
 
 // Locks the series row in the caller's transaction without changing it, so that a
@@ -106,4 +147,4 @@ void BloquearSerie(TSerie& serie, TIBQuery& query);
 // A document saved with its own number: the counter becomes `numero` + 1.
 // Returns the rows of SERIE updated (0 when the kind only moves forward and
 // `numero` is below the counter). Raises as NumerarDocumento.
-int RegistrarNumeroPropio(TSerie& serie, TClaseNumeracion clase, std::int32_t numero, TIBSQL& sql);
+int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql);

@@ -150,5 +150,5 @@ int TSerie::ActualizarContador(TContadorSerie contador, TIBSQL& sql, std::int32_
 void TSerie::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {
   std::vector<TPais*> paises;
   for (TObjetoGestion* o : encontrados) paises.push_back(&static_cast<TSerie*>(o)->FPais);
-  ConsultarDistintos(query, paises, ClavePais);
+  ConsultarDistintos(query, paises);
 }

@@ -5,6 +5,9 @@
 // its own) and is created, cleared and freed by its party, which it points back
 // to without owning it; without a party it loads every party's movements.
 //
+// The loads of rows that name invoices are defined with the invoices
+// (invoices/cartera_facturas.cpp), which sit above the ledger.
+//
 // The ledger owns what it loaded: movements, due dates and key holders. A load
 // that fails part-way keeps the rows read before the failure.
 #pragma once

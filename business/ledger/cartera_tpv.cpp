@@ -1,15 +1,15 @@
 // What the point of sale's documents keep of the receivables ledger: the one
 // due date of a ticket or point-of-sale invoice and the receivable movements of
 // a till movement. Their holders declare these operations (documents/
-// documento_tpv.h, pos/ticket.h, invoices/factura_tpv.h, pos/movimiento_caja.h)
-// and the ledger, above them, defines them where its classes are known.
+// documento_tpv.h, pos/ticket.h, pos/movimiento_caja.h) and the ledger, above
+// them, defines them where its classes are known. The point-of-sale invoice sits
+// above the ledger and links its own due date (invoices/vencimiento_tpv.cpp).
 #include <memory>
 #include <string>
 
 #include "business/documents/caja.h"
 #include "business/documents/documento_tpv.h"
 #include "business/documents/turno.h"
-#include "business/invoices/factura_tpv.h"
 #include "business/ledger/movimiento_cartera.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "business/parties/cliente.h"
@@ -22,8 +22,6 @@ void TLiberarCarteraCaja::operator()(TMovimientoCartera* movimiento) const { del
 void TLiberarCarteraCaja::operator()(TVencimientoTPV* vencimiento) const { delete vencimiento; }
 
 void TTicket::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetTicket(this); }
-
-void TFacturaTPV::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetFactura(this); }
 
 void TDocumentoTPV::CrearVencimientoTPV(double importe) {
   TVencimientoTPV nuevo;

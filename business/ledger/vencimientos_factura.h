@@ -7,6 +7,10 @@
 // The invoice an instalment points to is the caller's unless the instalment's
 // Consultar created it (GetFacturaPropia): that one is owned and freed with it,
 // or when a later load replaces it.
+//
+// The ledger sits below the invoices and names their classes only: what needs
+// them whole (the load, the insert, the numbering, the refusal texts) is defined
+// with the invoices (invoices/vencimientos_factura.cpp, vencimiento_tpv.cpp).
 #pragma once
 
 #include <memory>

@@ -73,6 +73,8 @@ class TCentrosAdministrativos : public TObjetoDeclarado<TCentrosAdministrativos,
   // The row of the three codes, with the units' province and country names and
   // the bodies (emptied first, also when no row is found). Returns the rows found.
   int Consultar(TIBQuery& query) override;
+  // A page's centre that is not stored loses its bodies, as Consultar leaves it.
+  void NoEncontradoEnPagina() override { LimpiarOrganosProponentes(); }
 
   // Replaces the list with the stored bodies of the three codes, in the order the
   // database gives them; returns how many.

@@ -28,9 +28,9 @@ void TCliente::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* co
     ficheros.push_back(c->GetFicheros());
   }
   // Centres, provinces and countries: few distinct ones for many customers.
-  ConsultarDistintos(query, centros, ClaveDeclarada);
-  ConsultarDistintos(query, provincias, ClaveProvincia);
-  ConsultarDistintos(query, paises, ClavePais);
+  ConsultarDistintos(query, centros);
+  ConsultarDistintos(query, provincias);
+  ConsultarDistintos(query, paises);
   TConjuntoDetalle<TDireccionEnvio>::CargarSatelitesPagina(query, direcciones);
   TConjuntoDetalle<TContactoCliente>::CargarSatelitesPagina(query, contactos);
   TConjuntoDetalle<TObservacionSeguimiento>::CargarSatelitesPagina(query, observaciones);

@@ -44,20 +44,30 @@ void TPais::LeerDeDataSet(TIBSQL& sql) {
   LeerProvincias(sql);
 }
 
+namespace {
+
+constexpr const char* kCampos =
+    "SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, A.AUTONOMIA";
+constexpr const char* kDesde = "FROM PAIS P ";
+constexpr const char* kProvincias = "LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_";
+constexpr const char* kAutonomias = "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_";
+
+}  // namespace
+
 int TPais::Consultar(TIBQuery& query) {
   query.Close();
   query.SQL().Clear();
-  query.SQL().Add("SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, A.AUTONOMIA");
-  query.SQL().Add("FROM PAIS P ");
-  query.SQL().Add("LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_");
-  query.SQL().Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_");
+  query.SQL().Add(kCampos);
+  query.SQL().Add(kDesde);
+  query.SQL().Add(kProvincias);
+  query.SQL().Add(kAutonomias);
   query.SQL().Add("WHERE P.PAIS_=:PAIS_");
   query.SQL().Add("ORDER BY P.PAIS ASC, R.PROVINCIA_ ASC");
   query.ParamByName("PAIS_").SetAsInteger(Datos().Pais);
   query.Open();
   const int filas = query.RecordCount();
   if (filas == 0) {
-    Datos() = TDatosPais{};
+    NoEncontradoEnPagina();
   } else {
     query.First();
     LeerDeDataSet(query);  // walks the provinces
@@ -67,4 +77,20 @@ int TPais::Consultar(TIBQuery& query) {
   }
   query.Close();
   return filas;
+}
+
+// Each country's rows together, its provinces in code order, as Consultar
+// reads them.
+TObjetoGestion::TFilaPagina TPais::FilaPagina() const {
+  return {std::string(kCampos) + " " + kDesde + kProvincias + " " + kAutonomias + " ",
+          {"P.PAIS_"},
+          {},
+          " ORDER BY P.PAIS_, R.PROVINCIA_"};
+}
+
+std::vector<TValorSQL> TPais::ClavePagina() const { return {TValorSQL::Entero(Datos().Pais)}; }
+
+bool TPais::LeerDePagina(TIBSQL& filas) {
+  LeerDeDataSet(filas);
+  return true;
 }

@@ -41,6 +41,12 @@ class TPais : public TObjetoDeclarado<TPais, TDatosPais> {
   // makes the country Spain, leaves the province list as it was and returns 0;
   // otherwise returns the rows read (one per province, at least one).
   int Consultar(TIBQuery& query) override;
+  // A page of countries (TObjetoGestion::ConsultarPagina) reads as Consultar:
+  // each country with its provinces.
+  TFilaPagina FilaPagina() const override;
+  std::vector<TValorSQL> ClavePagina() const override;
+  bool LeerDePagina(TIBSQL& filas) override;
+  void NoEncontradoEnPagina() override { Datos() = TDatosPais{}; }
 
   // Frees the provinces; returns how many there were.
   int LimpiarProvincias();

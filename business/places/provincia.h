@@ -34,6 +34,10 @@ class TProvincia : public TObjetoDeclarado<TProvincia, TDatosProvincia> {
   // and no name. A province that is not stored clears the province's own fields,
   // leaves its country alone and returns 0; otherwise returns 1.
   int Consultar(TIBQuery& query) override;
+  // A page of provinces (TObjetoGestion::ConsultarPagina) reads as Consultar.
+  TFilaPagina FilaPagina() const override;
+  std::vector<TValorSQL> ClavePagina() const override;
+  void NoEncontradoEnPagina() override { Datos() = TDatosProvincia{}; }
 
   TPais& GetPais() { return FPais; }
   const TPais& GetPais() const { return FPais; }

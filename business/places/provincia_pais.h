@@ -8,13 +8,6 @@
 #include "business/places/pais.h"
 #include "business/places/provincia.h"
 
-// The keys the province's and the country's Consultar bind
-// (ConsultarDistintos).
-inline std::string ClaveProvincia(const TProvincia& p) {
-  return std::to_string(p.Datos().Provincia) + '\x1f' + std::to_string(p.GetPais().Datos().Pais);
-}
-inline std::string ClavePais(const TPais& p) { return std::to_string(p.Datos().Pais); }
-
 class TProvinciaPais {
  public:
   TProvincia& GetProvincia() { return FProvincia; }

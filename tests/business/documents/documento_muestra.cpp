@@ -66,7 +66,7 @@ const TRegistroDocumento<TDocumentoMuestra>& TDocumentoMuestra::Declaracion() {
                             .Incluir(TMuestraBase::Columnas())
                             .Texto("NOMBRE", &D::Nombre).Json("nombre", TTipoValorJSON::Texto).Entrada("nombre_cliente")
                             .Fecha("ENTREGA", &D::Entrega).Json("entrega", TTipoValorJSON::Fecha)
-                            .Numerada(TClaseNumeracion::OrdenReparacion)
+                            .Numerada({.contador = TContadorSerie::SigOrdenReparacion})
                             .Lineas(&TDocumentoMuestra::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN")
                             .Json("lineas");
   return d;

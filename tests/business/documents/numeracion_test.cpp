@@ -33,27 +33,26 @@ class NumeracionTest : public ::testing::Test {
   }
 
   // A stored document of the kind with that number.
-  static void Documento(TClaseNumeracion clase, int serie, int numero) {
+  static void Documento(const TClaseNumeracion& clase, int serie, int numero) {
+    using K = TClaseNumeracion;
     const std::string s = std::to_string(serie), n = std::to_string(numero);
-    switch (clase) {
-      case TClaseNumeracion::FacturaVenta:
-        return db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (" + s + ", " + n + ")");
-      case TClaseNumeracion::FacturaCompra:
-        return db_->Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (" + s + ", " + n + ")");
-      case TClaseNumeracion::AlbaranVenta: return Salida(10, s, n);
-      case TClaseNumeracion::PedidoVenta: return Salida(9, s, n);
-      case TClaseNumeracion::PresupuestoVenta: return Salida(8, s, n);
-      case TClaseNumeracion::AlbaranCompra: return Entrada(10, s, n);
-      case TClaseNumeracion::PedidoCompra: return Entrada(9, s, n);
-      case TClaseNumeracion::PresupuestoCompra: return Entrada(8, s, n);
-      case TClaseNumeracion::ParteTransferencia: return Parte(20, s, n);
-      case TClaseNumeracion::ParteInventario: return Parte(21, s, n);
-      case TClaseNumeracion::ParteFabricacion: return Parte(22, s, n);
-      case TClaseNumeracion::OrdenReparacion:
-        return db_->Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, " + s + ", " + n + ")");
-      case TClaseNumeracion::MovimientoCaja:
-        return db_->Exec("INSERT INTO MOVIMIENTOCAJA (SERIE_, MOVIMIENTO_) VALUES (" + s + ", " + n + ")");
-    }
+    if (clase == K::FacturaVenta) return db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (" + s + ", " + n + ")");
+    if (clase == K::FacturaCompra)
+      return db_->Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (" + s + ", " + n + ")");
+    if (clase == K::AlbaranVenta) return Salida(10, s, n);
+    if (clase == K::PedidoVenta) return Salida(9, s, n);
+    if (clase == K::PresupuestoVenta) return Salida(8, s, n);
+    if (clase == K::AlbaranCompra) return Entrada(10, s, n);
+    if (clase == K::PedidoCompra) return Entrada(9, s, n);
+    if (clase == K::PresupuestoCompra) return Entrada(8, s, n);
+    if (clase == K::ParteTransferencia) return Parte(20, s, n);
+    if (clase == K::ParteInventario) return Parte(21, s, n);
+    if (clase == K::ParteFabricacion) return Parte(22, s, n);
+    if (clase == K::OrdenReparacion)
+      return db_->Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, " + s + ", " + n + ")");
+    if (clase == K::MovimientoCaja)
+      return db_->Exec("INSERT INTO MOVIMIENTOCAJA (SERIE_, MOVIMIENTO_) VALUES (" + s + ", " + n + ")");
+    FAIL() << "kind without a stored document in this test";
   }
   static void Salida(int tipo, const std::string& s, const std::string& n) {
     db_->Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (" + std::to_string(tipo) + ", " + s + ", " + n + ")");
@@ -129,6 +128,19 @@ TEST_F(NumeracionTest, NewDocumentsTakeTheFirstFreeNumberAboveTheirFloor) {
     EXPECT_EQ(s.Datos().Contador(contador), caso.numeroEsperado + 1);
     EXPECT_EQ(ContadorGuardado(serie, contador), caso.numeroEsperado + 1);
   }
+}
+
+// A kind that states only its counter is numbered where its declaration says
+// (TLugarNumero); asked for by the counter alone it refuses before writing.
+TEST_F(NumeracionTest, ACounterWithoutATableIsNotSearchedByItself) {
+  NuevaSerie(230, C::SigParteSalida, 4);
+  TSerie s;
+  s.Datos().Serie = 230;
+  ASSERT_EQ(s.Consultar(db_->Query()), 1);
+  const TClaseNumeracion propia{.contador = C::SigParteSalida};
+  EXPECT_EQ(SueloNumeracion(s, propia), 4);
+  EXPECT_THROW(NumerarDocumento(s, propia, db_->Query(), db_->Sql()), std::logic_error);
+  EXPECT_EQ(ContadorGuardado(230, C::SigParteSalida), 4) << "nothing written";
 }
 
 TEST_F(NumeracionTest, KindsAndSeriesAreNumberedApart) {

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+
+#include "business/core/consultar_distintos.h"
 #include "business/places/provincia.h"
+#include "platform/db/ib_statement.h"
 #include "tests/business/empresa_test.h"
 
 namespace {
@@ -171,6 +176,64 @@ TEST_F(PaisTest, AProvincesMunicipalitiesStayItsOwn) {
   EXPECT_EQ(malaga.LimpiarMunicipios(), 2);
   EXPECT_TRUE(malaga.Municipios().empty());
   EXPECT_EQ(malaga.LimpiarMunicipios(), 0);
+}
+
+// What a page of records names: each distinct country or province read once,
+// the page's keys in one statement per kind, each object as its own load
+// leaves it (an unknown code included); repeated keys are copies.
+TEST_F(PaisTest, APageReadsEachKindInOneStatementAsTheirOwnLoads) {
+  const std::vector<int> paises{724, 620, 250, 724, 999};
+  std::vector<std::unique_ptr<TPais>> pagina;
+  std::vector<TPais*> punteros;
+  for (const int codigo : paises) {
+    punteros.push_back(pagina.emplace_back(std::make_unique<TPais>()).get());
+    pagina.back()->Datos().Pais = codigo;
+  }
+  std::uint64_t antes = SentenciasEjecutadas();
+  ConsultarDistintos(Query(), punteros);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u) << "three distinct countries, one statement";
+  for (std::size_t i = 0; i < paises.size(); ++i) {
+    TPais solo;
+    solo.Datos().Pais = paises[i];
+    solo.Consultar(Query());
+    SCOPED_TRACE(paises[i]);
+    EXPECT_EQ(pagina[i]->Datos().Pais, solo.Datos().Pais);
+    EXPECT_EQ(pagina[i]->Datos().Nombre, solo.Datos().Nombre);
+    EXPECT_EQ(pagina[i]->Datos().Iso3, solo.Datos().Iso3);
+    EXPECT_EQ(Codigos(*pagina[i]), Codigos(solo));
+  }
+  EXPECT_EQ(Codigos(*pagina[3]), (std::vector<int>{8, 15, 28, 29, 41, 46, 48})) << "a copy holds the provinces";
+  EXPECT_EQ(pagina[4]->Datos().Nombre, "España") << "an unknown country reads as Spain";
+
+  const std::vector<std::pair<int, int>> provincias{{8, 724}, {11, 620}, {28, 724}, {8, 724}, {8, 620}, {0, 724}};
+  std::vector<std::unique_ptr<TProvincia>> leidas;
+  std::vector<TProvincia*> punterosProvincias;
+  for (const auto& [provincia, pais] : provincias) {
+    punterosProvincias.push_back(leidas.emplace_back(std::make_unique<TProvincia>()).get());
+    leidas.back()->Datos().Provincia = provincia;
+    leidas.back()->Datos().Nombre = "sin leer";
+    leidas.back()->GetPais().Datos().Pais = pais;
+  }
+  antes = SentenciasEjecutadas();
+  ConsultarDistintos(Query(), punterosProvincias);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u) << "five distinct provinces, one statement";
+  for (std::size_t i = 0; i < provincias.size(); ++i) {
+    TProvincia sola;
+    sola.Datos().Provincia = provincias[i].first;
+    sola.Datos().Nombre = "sin leer";
+    sola.GetPais().Datos().Pais = provincias[i].second;
+    sola.Consultar(Query());
+    SCOPED_TRACE(std::to_string(provincias[i].first) + "/" + std::to_string(provincias[i].second));
+    const TProvincia& p = *leidas[i];
+    EXPECT_EQ(p.Datos().Provincia, sola.Datos().Provincia);
+    EXPECT_EQ(p.Datos().Nombre, sola.Datos().Nombre);
+    EXPECT_EQ(p.Datos().NombreAutonomia, sola.Datos().NombreAutonomia);
+    EXPECT_EQ(p.Datos().NutIII, sola.Datos().NutIII);
+    EXPECT_EQ(p.GetPais().Datos().Pais, sola.GetPais().Datos().Pais);
+    EXPECT_EQ(p.GetPais().Datos().Nombre, sola.GetPais().Datos().Nombre);
+  }
+  EXPECT_EQ(leidas[1]->Datos().Nombre, "Lisboa") << "a Portuguese province";
+  EXPECT_EQ(leidas[4]->Datos().Nombre, "") << "province 8 of Portugal is not stored: it reads empty";
 }
 
 }  // namespace

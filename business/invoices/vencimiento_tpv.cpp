@@ -14,6 +14,8 @@ TCaja& CajaDe(TDocumentoVenta& documento) { return documento.GetTurno().GetCaja(
 
 }  // namespace
 
+void TFacturaTPV::EnlazarVencimiento(TVencimientoTPV& vencimiento) { vencimiento.SetFactura(this); }
+
 TVencimientoTPV::TVencimientoTPV() = default;
 
 TVencimientoTPV::~TVencimientoTPV() = default;
