@@ -35,19 +35,19 @@ struct TDocumentoPasosJSON {
 };
 
 // The cost lines of one kind, each with "num_linea_" its position, last.
-template <class L, class F>
-json LineasCoste(const TListaPropia<L>& lineas, F aJSON, bool texto) {
+template <class C, class F>
+json LineasCoste(const C& lineas, F aJSON, bool texto) {
   json a = json::array();
   for (int i = 0; i < lineas.GetCount(); ++i)
     a.push_back(aJSON(lineas.GetItem(i), TNumLineaJSON{i, texto ? TTipoValorJSON::EnteroTexto : TTipoValorJSON::Entero}));
   return a;
 }
 
-template <class L, class F>
-void Lineas(json& j, const char* clave, const TListaPropia<L>& lineas, F aJSON) {
+template <class C, class F>
+void Lineas(json& j, const char* clave, const C& lineas, F aJSON) {
   if (lineas.GetCount() == 0) return;
   json& a = j[clave] = json::array();
-  for (const auto& l : lineas) a.push_back(aJSON(*l));
+  for (int i = 0; i < lineas.GetCount(); ++i) a.push_back(aJSON(lineas.GetItem(i)));
 }
 
 json Paso(const TDocumentoPasosJSON& d, const TProceso& paso) {
@@ -75,7 +75,7 @@ json Paso(const TDocumentoPasosJSON& d, const TProceso& paso) {
 // document's "tipo_", "serie_", "documento_" and its position as text), the
 // signature keys and the update times.
 template <class L, class F>
-void Cuerpo(const TDocumentoPasosJSON& d, const TListaPropia<TProceso>& pasos, const TListaPropia<L>& productos,
+void Cuerpo(const TDocumentoPasosJSON& d, const TConjuntoDetalle<TPaso>& pasos, const TListaPropia<L>& productos,
             F productoAJSON, json& j) {
   Lineas(j, "partes_proceso", pasos, [&](const TProceso& p) { return Paso(d, p); });
   if (productos.GetCount() > 0) {

@@ -36,6 +36,7 @@ struct TSentenciasDetalle {
   std::string tabla;
   std::vector<std::string> propietario;  // as resolved: the item's columns holding the owner's key
   std::string posicion;
+  std::string claveHijas;  // TDetalle::claveHijas
   std::string orden;  // the ORDER BY of its loads
   std::string condicion;  // " AND (…)" of the detail's fixed condition, or empty
   std::string insertar, modificar, modificarPorClave, numeros, eliminar;
@@ -71,6 +72,7 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
   s.tabla = item.Tabla(variante);
   s.propietario = propietario;
   s.posicion = d.posicion;
+  s.claveHijas = d.claveHijas;
   std::vector<std::string> fila = propietario;
   if (!d.posicion.empty()) fila.push_back(d.posicion);
   if (!d.orden.empty()) {
@@ -121,9 +123,10 @@ std::vector<std::string> PropietarioHijas(const TDetalle& hijas, const TSentenci
       throw std::logic_error(padre.tabla + ": child rows name their item by its owner's key and its position");
     return hijas.propietario;
   }
-  if (padre.posicion.empty()) throw std::logic_error(padre.tabla + ": child rows of an item without position");
+  if (padre.posicion.empty() && padre.claveHijas.empty())
+    throw std::logic_error(padre.tabla + ": child rows of an item without position");
   std::vector<std::string> p = padre.propietario;
-  p.push_back(padre.posicion);
+  p.push_back(padre.claveHijas.empty() ? padre.posicion : padre.claveHijas);
   return p;
 }
 
@@ -149,6 +152,14 @@ int EjecutarContando(TIBSQL& sql) {
 }
 
 TValorSQL Numero(int n) { return TValorSQL::Entero(n); }
+
+// The number `item` of detail `d` is named by in its child rows where it is not
+// its position (TDetalle::claveHijas).
+int NumeroHijas(const TDetalle& d, const TPortadorDatos& item) {
+  const TColumna* c = d.item->Columna(d.claveHijas);
+  if (c == nullptr) throw std::logic_error(d.item->Tabla() + ": no column " + d.claveHijas);
+  return static_cast<int>(EnteroDeValor(c->escribir(item)));
+}
 
 // Consecutive stored numbers desde..hasta that move by one same distance.
 struct TTramo {
@@ -295,7 +306,7 @@ void TConjuntoDetalleBase::EscribirHijas(TEscritura& e, TPortadorDatos& item, in
 
 int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortadorDatos& item, int posicion) {
   TClaveDetalle clave = e.clave;
-  clave.push_back(Numero(posicion));
+  clave.push_back(Numero(e.d.claveHijas.empty() ? posicion : NumeroHijas(e.d, item)));
   TConjuntoDetalleBase& hijas = h.lista(item);
   TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
   for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
@@ -585,7 +596,8 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
     for (std::size_t i = 0; i < cargas.size(); ++i)
       for (const TEntradaDetalle& entrada : cargas[i].lista->FItems) {
         h.lista(*entrada.item).Limpiar();
-        padres[i][entrada.guardado].push_back(entrada.item.get());
+        padres[i][d.claveHijas.empty() ? entrada.guardado : NumeroHijas(d, *entrada.item)].push_back(
+            entrada.item.get());
       }
     std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
     const TPaginaClaves hijas(prefijo, claves, prefijo);

@@ -191,6 +191,9 @@ struct TDetalle {
   // per side over one list); none: the owner's.
   std::optional<int> variante;
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
+  // The item's integer column its child rows (Hijas) name it by where it is
+  // not its position (a step's process code); empty: the position.
+  std::string claveHijas;
   std::string claveJSON;  // the JSON array of its items; empty where it does not travel
   const TDeclaracion* item = nullptr;
   std::function<TConjuntoDetalleBase&(TPortadorDatos&)> lista;
@@ -594,6 +597,12 @@ class TRegistroBase : public Decl {
     requires std::is_enum_v<E>
   Self& EnVariante(E variante) {
     this->UltimoDetalle().variante = static_cast<int>(variante);
+    return Yo();
+  }
+  // The last detail's items are named by their child rows by `columna`, a
+  // column of their own, instead of their position.
+  Self& HijasPor(std::string columna) {
+    this->UltimoDetalle().claveHijas = std::move(columna);
     return Yo();
   }
   // The ORDER BY of the last detail's loads.

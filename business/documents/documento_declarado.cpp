@@ -255,6 +255,50 @@ void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documen
   for (TDocumento* documento : documentos) CargarNombrados(&pagina, d, *documento, query);
 }
 
+std::vector<std::string> TClavesPagina::Columnas(std::string_view alias) const {
+  std::vector<std::string> prefijadas;
+  prefijadas.reserve(columnas.size());
+  for (const std::string& c : columnas) prefijadas.push_back(std::string(alias) + "." + c);
+  return prefijadas;
+}
+
+namespace {
+
+const TDeclaracionDocumento& DeclaracionDePagina(const TDocumento& documento) {
+  const TDeclaracionDocumento* d = documento.DeclaracionDocumento();
+  if (d == nullptr) throw std::logic_error(documento.GetClassName() + ": el documento no tiene declaración");
+  return *d;
+}
+
+}  // namespace
+
+void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila) {
+  const TDeclaracionDocumento& d = DeclaracionDePagina(documento);
+  const int variante = d.Variante(documento.Variante());
+  for (const TColumna* c : d.ColumnasClave())
+    if (c->EstaEn(variante)) c->leer(documento, LeerCampo(fila.FieldByName(c->NombreEn(variante)), c->tipo));
+}
+
+TClavesPagina ClavesPagina(std::span<TDocumento* const> documentos) {
+  TClavesPagina claves;
+  if (documentos.empty()) return claves;
+  const TDeclaracionDocumento* d = &DeclaracionDePagina(*documentos.front());
+  const int variante = d->Variante(documentos.front()->Variante());
+  std::vector<const TColumna*> presentes;
+  for (const TColumna* c : d->ColumnasClave())
+    if (c->EstaEn(variante)) {
+      presentes.push_back(c);
+      claves.columnas.push_back(c->NombreEn(variante));
+    }
+  claves.valores.reserve(documentos.size());
+  for (const TDocumento* documento : documentos) {
+    std::vector<TValorSQL> valores;
+    for (const TColumna* c : presentes) valores.push_back({c->escribir(*documento), c->tipo});
+    claves.valores.push_back(std::move(valores));
+  }
+  return claves;
+}
+
 std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   CargarLineasPagina(query, documentos);
   CargarNombradosPagina(query, documentos);

@@ -28,10 +28,13 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/core/bloqueo.h"
 #include "business/core/consulta.h"
+#include "business/core/pagina_claves.h"
 #include "business/documents/documento.h"
 #include "business/documents/registro_documento.h"
 
@@ -51,6 +54,23 @@ void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos
 // Loads the objects the headers of `documentos` name (.Nombra), each kind read
 // together for the page (pagina_objetos.h): one statement per kind and slice.
 void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+
+// The keys of a page of documents (all of one kind and variant) as their
+// declaration orders them: each document's values, and the key columns under
+// an alias, for the statements a kind's page load reads by them.
+struct TClavesPagina {
+  std::vector<std::vector<TValorSQL>> valores;
+  std::vector<std::string> columnas;  // as the declaration names them in the page's variant
+
+  // The columns prefixed by `alias` and a dot.
+  std::vector<std::string> Columnas(std::string_view alias) const;
+  // The page read by `alias`'s key columns.
+  TPaginaClaves Pagina(std::string_view alias) const { return TPaginaClaves(Columnas(alias), valores); }
+};
+TClavesPagina ClavesPagina(std::span<TDocumento* const> documentos);
+// Reads `documento`'s key, as its declaration names it, from the current row of
+// a page's list (LeerFilaPagina).
+void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 
 // The documents of kind T that `cabeceras` selects (the header table's rows, in
 // the order wanted, "SELECT * FROM SALIDAALMACEN WHERE …"), each loaded as its

@@ -3,29 +3,37 @@
 // steps, owned, in list order) are stored in the kind's step table
 // (T::kTablaPasos) with their lines under the document's key:
 //   - Consultar loads the header and, found or not, the kind's lines
-//     (CargarLineas), the steps and the attachments;
+//     (CargarLineas), the steps and the attachments; the header's read takes
+//     its own values, then the objects its declaration names (.Nombra) and
+//     those the kind reads itself (PedirPropios, CargarPropios); a page asks for all of
+//     them first and reads each kind together. A read that fails keeps what it
+//     read and marks the document read only in part (never written back);
 //   - a save refuses, before anything is written, steps that repeat a process
 //     or hold more than 99 stock lines ("<T::kNombre> incluye el proceso N más
 //     de una vez."); the stored lines and steps (with their cost lines) are
 //     replaced by the document's; a delete removes lines, steps and attachments.
+// The steps are the detail T declares over Procesos() (TProceso::DetallePasos):
+// deleted with their cost lines and inserted whole at each save.
 #pragma once
 
 #include <memory>
 
 #include "business/core/ficheros.h"
 #include "business/core/lista_propia.h"
+#include "business/core/pagina_objetos.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/pagina_venta.h"
 #include "business/production/proceso.h"
 
 template <class T, class D, class Base>
 class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
  public:
-  TListaPropia<TProceso>& Procesos() { return FProcesos; }
-  const TListaPropia<TProceso>& Procesos() const { return FProcesos; }
+  TConjuntoDetalle<TPaso>& Procesos() { return FProcesos; }
+  const TConjuntoDetalle<TPaso>& Procesos() const { return FProcesos; }
   TProceso& GetProceso(int indice) const { return FProcesos.GetItem(indice); }
   // A new step of the document, appended and owned.
   TProceso& NuevoProceso() {
-    auto proceso = std::make_unique<TProceso>();
+    auto proceso = std::make_unique<TPaso>();
     proceso->SetDueno(static_cast<T*>(this));
     return FProcesos.Agregar(std::move(proceso));
   }
@@ -42,17 +50,57 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
     this->SetModificado(false);
     return encontrados;
   }
+  void LeerCabecera(TIBCustomStatement& dataset) override {
+    if (!LeerDatosCabecera(dataset)) return;
+    TIBQuery query(dataset.Database(), dataset.Transaction());
+    LeerObjetosCabecera(query, nullptr);
+  }
+  // LeerCabecera in two steps, for a page: the row's own values (false when
+  // they failed), then the objects they name, each read with `query` or
+  // copied from `pagina`'s (null for none), which PedirObjetosCabecera asked.
+  bool LeerDatosCabecera(TIBCustomStatement& fila) {
+    try {
+      TDocumento::LeerCabecera(fila);
+      TrasLeerDatos();
+      return true;
+    } catch (const std::exception& e) {
+      this->MarcarErrorLectura(this->GetNombre() + ": " + e.what());
+      return false;
+    }
+  }
+  void PedirObjetosCabecera(TPaginaVenta& pagina) {
+    PedirNombrados(pagina, T::Declaracion(), *this);
+    PedirPropios(pagina);
+  }
+  void LeerObjetosCabecera(TIBQuery& query, TPaginaVenta* pagina) {
+    try {
+      CargarNombrados(pagina, T::Declaracion(), *this, query);
+      CargarPropios(query, pagina);
+    } catch (const std::exception& e) {
+      this->MarcarErrorLectura(this->GetNombre() + ": " + e.what());
+    }
+  }
+
   // Replaces the steps by the stored ones with their lines; returns the steps.
   int CargarProcesos(TIBQuery& query) {
     LimpiarProcesos();
     return TProceso::CargarPasos(query, *this, T::kTablaPasos, [this]() -> TProceso& { return NuevoProceso(); });
   }
-  // Each step row with its lines; returns the steps.
-  int InsertarProcesos(TIBSQL& sql) { return TProceso::InsertarPasos(sql, FProcesos); }
-  // The steps' cost lines, then the step rows; returns the steps deleted.
-  int EliminarProcesos(TIBSQL& sql) { return TProceso::EliminarPasos(sql, *this, T::kTablaPasos); }
+  // The stored steps with their cost lines deleted, then each step row with its
+  // lines inserted; returns the steps.
+  int GuardarProcesos(TIBSQL& sql) {
+    const TDetalle& pasos = TProceso::DetallePasos(T::Declaracion());
+    return FProcesos.Guardar(sql, pasos, T::Declaracion().ValoresClave(*this), pasos.VarianteItems(this->Variante()));
+  }
 
  protected:
+  // What the kind reads of the header besides its declared columns and named
+  // objects: after the columns, and after the named objects (asked for to a
+  // page first).
+  virtual void TrasLeerDatos() {}
+  virtual void PedirPropios(TPaginaVenta&) {}
+  virtual void CargarPropios(TIBQuery&, TPaginaVenta*) {}
+
   void Comprobar(TIBQuery&, TModoGuardado) override { TProceso::ComprobarPasos(FProcesos, T::kNombre); }
   int GuardarLineas(TIBSQL& sql) override {
     this->EliminarLineas(sql);
@@ -60,14 +108,11 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
   void GuardarSatelites(TIBSQL& sql, TModoGuardado) override {
     // The stored steps give way to the document's (a new key holds none of its own).
-    EliminarProcesos(sql);
-    InsertarProcesos(sql);
+    GuardarProcesos(sql);
   }
-  void EliminarSatelites(TIBSQL& sql) override {
-    this->EliminarLineas(sql);
-    EliminarProcesos(sql);
-  }
+  // The steps go after the lines, with the declared details (TDocumento::Eliminar).
+  void EliminarSatelites(TIBSQL& sql) override { this->EliminarLineas(sql); }
 
  private:
-  TListaPropia<TProceso> FProcesos;
+  TConjuntoDetalle<TPaso> FProcesos;
 };

@@ -8,6 +8,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/pagina_venta.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
@@ -15,50 +16,44 @@
 
 namespace {
 
-// The frame both kinds share: the headers (`tabla` as H, found or not), then the
-// kind's lines (`lineas`, given the page's keys with alias L), the steps and the
-// attachments. `conTipo`: the key holds TIPO_.
+// The frame both kinds share: the headers (the kind's table as H, found or not),
+// each one's own values first, then the objects they all name, read together;
+// then the kind's lines (`lineas`, given the page's keys with alias L), the
+// steps and the attachments.
 template <class T, class Lineas>
-std::vector<bool> CargarPaginaPasos(TIBQuery& query, std::span<TDocumento* const> pagina, const char* tabla,
-                                    bool conTipo, Lineas lineas) {
+std::vector<bool> CargarPaginaPasos(TIBQuery& query, std::span<TDocumento* const> pagina, Lineas lineas) {
   std::vector<bool> encontrados(pagina.size(), false);
   if (pagina.empty()) return encontrados;
   TPaginaVenta memo;
   std::vector<T*> documentos;
-  std::vector<std::vector<TValorSQL>> claves;
-  for (TDocumento* d : pagina) {
-    documentos.push_back(static_cast<T*>(d));
-    std::vector<TValorSQL> clave;
-    if (conTipo) clave.push_back(TValorSQL::Entero(d->ClaveTipo()));
-    clave.push_back(TValorSQL::Entero(d->ClaveSerie()));
-    clave.push_back(TValorSQL::Entero(d->ClaveNumero()));
-    claves.push_back(std::move(clave));
-  }
-  const auto columnas = [conTipo](const std::string& a) {
-    std::vector<std::string> c;
-    if (conTipo) c.push_back(a + ".TIPO_");
-    c.push_back(a + ".SERIE_");
-    c.push_back(a + ".NUMERO_");
-    return c;
-  };
+  for (TDocumento* d : pagina) documentos.push_back(static_cast<T*>(d));
+  const TClavesPagina claves = ClavesPagina(pagina);
 
-  const TPaginaClaves cabeceras(columnas("H"), claves);
-  for (const TConsulta& consulta : cabeceras.Consultas(std::string("SELECT * FROM ") + tabla + " H", "WHERE", "")) {
+  TIBQuery objetos(query.Database(), query.Transaction());
+  const TPaginaClaves cabeceras = claves.Pagina("H");
+  for (const TConsulta& consulta :
+       cabeceras.Consultas("SELECT * FROM " + T::Declaracion().Tabla() + " H", "WHERE", "")) {
     consulta.Abrir(query);
+    std::vector<T*> conObjetos;
     for (; !query.Eof(); query.Next()) {
       const int i = cabeceras.Dueno(query);
       if (i < 0 || encontrados[static_cast<std::size_t>(i)]) continue;
       encontrados[static_cast<std::size_t>(i)] = true;
-      documentos[static_cast<std::size_t>(i)]->LeerCabeceraPagina(query, memo);
+      T& documento = *documentos[static_cast<std::size_t>(i)];
+      if (!documento.LeerDatosCabecera(query)) continue;
+      documento.PedirObjetosCabecera(memo);
+      conObjetos.push_back(&documento);
     }
     query.Close();
+    memo.LeerPedidos(objetos);
+    for (T* documento : conObjetos) documento->LeerObjetosCabecera(objetos, &memo);
   }
 
   for (T* documento : documentos) {
     documento->LimpiarLineas();
     documento->LimpiarProcesos();
   }
-  lineas(TPaginaClaves(columnas("L"), claves), documentos, memo);
+  lineas(claves.Pagina("L"), documentos, memo);
   std::vector<const TDocumento*> duenos(documentos.begin(), documentos.end());
   TProceso::CargarPasosPagina(
       query, duenos, T::kTablaPasos,
@@ -78,15 +73,11 @@ std::vector<bool> CargarPaginaPasos(TIBQuery& query, std::span<TDocumento* const
 
 }  // namespace
 
-void TParteFabricacion::LeerFilaPagina(TIBCustomStatement& fila) {
-  Datos().Tipo = fila.FieldByName("TIPO_").AsInteger();
-  GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
-  Datos().Numero = fila.FieldByName("NUMERO_").AsInteger();
-}
+void TParteFabricacion::LeerFilaPagina(TIBCustomStatement& fila) { LeerClavePagina(*this, fila); }
 
 std::vector<bool> TParteFabricacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   return CargarPaginaPasos<TParteFabricacion>(
-      query, documentos, "PARTEALMACEN", true,
+      query, documentos,
       [&](const TPaginaClaves& claves, const std::vector<TParteFabricacion*>& partes, TPaginaVenta& memo) {
         TIBQuery auxiliar(query.Database(), query.Transaction());
         for (const TConsulta& consulta :
@@ -101,14 +92,11 @@ std::vector<bool> TParteFabricacion::CargarPagina(TIBQuery& query, std::span<TDo
       });
 }
 
-void TFormulaFabricacion::LeerFilaPagina(TIBCustomStatement& fila) {
-  GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
-  Datos().Numero = fila.FieldByName("NUMERO_").AsInteger();
-}
+void TFormulaFabricacion::LeerFilaPagina(TIBCustomStatement& fila) { LeerClavePagina(*this, fila); }
 
 std::vector<bool> TFormulaFabricacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   return CargarPaginaPasos<TFormulaFabricacion>(
-      query, documentos, "FORMULAFABRICACION", false,
+      query, documentos,
       [&](const TPaginaClaves& claves, const std::vector<TFormulaFabricacion*>& formulas, TPaginaVenta& memo) {
         for (const TConsulta& consulta :
              claves.Consultas(std::string(kSelectFilasFormula) + "WHERE L.TIPO_ <> 0", "AND",

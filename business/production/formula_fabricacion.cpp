@@ -5,6 +5,7 @@
 #include "business/core/ficheros.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/pagina_venta.h"
+#include "business/documents/serie.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "platform/rtl/clock.h"
 
@@ -33,7 +34,11 @@ const TRegistroDocumento<TFormulaFabricacion>& TFormulaFabricacion::Declaracion(
                 [](const F& f) -> TValorCampo { return f.Datos().CosteTotal; })
         .Propia("OBSERVACIONES", T::Texto,
                 [](F& f, const TValorCampo& v) { f.Datos().Observaciones = TextoDeValor(v); },
-                [](const F& f) { return TextoONulo(f.Datos().Observaciones); });
+                [](const F& f) { return TextoONulo(f.Datos().Observaciones); })
+        .Nombra([](F& f) -> TSerie& { return f.GetSerie(); })
+        .Detalle(&F::Procesos, {"NUMERO_", "SERIE_"}, "", TGuardadoDetalle::BorrarEInsertar)
+        .EnVariante(TTablaCoste::Formula)
+        .HijasPor("PROCESOFABRICACION_");
     return r;
   }();
   return d;
@@ -60,19 +65,6 @@ TLineaFormula& TFormulaFabricacion::NuevaLinea() {
 }
 
 // --- Loading -------------------------------------------------------------------------------
-
-void TFormulaFabricacion::LeerCabecera(TIBCustomStatement& dataset) { LeerCabeceraCon(dataset, nullptr); }
-
-void TFormulaFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina) {
-  try {
-    TDocumento::LeerCabecera(dataset);
-    TIBQuery query(dataset.Database(), dataset.Transaction());
-    CargarDePagina(pagina, GetSerie(), query);
-  } catch (const std::exception& e) {
-    // What was read stays; the mark keeps the formula from being written back.
-    MarcarErrorLectura(GetNombre() + ": " + e.what());
-  }
-}
 
 int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
   LimpiarLineas();

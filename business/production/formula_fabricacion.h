@@ -58,16 +58,14 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   // A new product line, appended and owned.
   TLineaFormula& NuevaLinea();
 
-  // Reads the header and loads the series; a failure marks the formula read only
-  // in part and keeps what was read.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // The header's read (TDocumentoPasos::LeerCabecera) loads the series it names
+  // (declared); a failure marks the formula read only in part and keeps what
+  // was read.
   // A page of formulas (CargarDocumentos), as TParteFabricacion's: the key from
   // the list's row (SERIE_, NUMERO_), then the page's headers, product lines,
   // steps with their lines and attachments set-based.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-  // The header as LeerCabecera reads it, its series read through `pagina`.
-  void LeerCabeceraPagina(TIBCustomStatement& dataset, TPaginaVenta& pagina) { LeerCabeceraCon(dataset, &pagina); }
   // Replaces the product lines by the stored ones; returns the rows read.
   int CargarLineas(TIBQuery& query) override;
   // Numbers the product lines 0, 1, 2 … and inserts them; returns their count.
@@ -90,8 +88,5 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 
  private:
-  // LeerCabecera, the series read through `pagina` when given.
-  void LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina);
-
   TListaPropia<TLineaFormula> FLineas;
 };

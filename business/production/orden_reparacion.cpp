@@ -10,6 +10,7 @@
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pagina_venta.h"
+#include "business/documents/serie.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
@@ -164,6 +165,21 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                  {"STOCK", "COSTETOTAL", "VENTATOTAL", "BASE", "TOTALIVA", "TOTALRECARGO", "IMPDTO", "IMPDTO_MAT",
                   "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
                   "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
+    // The customer (with its contacts) and the advances are the order's own to
+    // read (LeerObjetosCabecera).
+    r.Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
+        .Nombra([](O& o) -> TSubcuenta& { return o.GetSubcuenta(); },
+                [](const O& o) { return o.GetSubcuenta().Datos().Numero > 0; })
+        .Nombra([](O& o) -> TAutomovil& { return o.GetAutomovil(); },
+                [](const O& o) { return !o.GetAutomovil().Datos().Matricula.empty(); })
+        .Nombra([](O& o) -> TAlmacen& { return o.GetAlmacen(); },
+                [](const O& o) { return !o.GetAlmacen().Datos().Almacen.empty(); })
+        .Nombra([](O& o) -> TVendedor& { return o.GetVendedor(); },
+                [](const O& o) { return !o.GetVendedor().DatosUsuario().Vendedor.empty(); })
+        .Nombra([](O& o) -> TFormaPago& { return o.GetFormaPago(); },
+                [](const O& o) { return o.GetFormaPago().Datos().FormaPago != 0; })
+        .Nombra([](O& o) -> TEstadoOrdenRep& { return o.GetEstado(); },
+                [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
     return r;
   }();
   return d;
@@ -238,38 +254,23 @@ bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   }
 }
 
-template <class F, class P>
-void TOrdenReparacion::ObjetosCabecera(F&& objeto, P&& paso) {
-  objeto(GetSerie());
-  if (NumeroCliente() > 0) objeto(*FCliente);
-  paso(TPasoCabecera::Contacto);
-  if (FSubcuenta->Datos().Numero > 0) objeto(*FSubcuenta);
-  if (!FAutomovil->Datos().Matricula.empty()) objeto(*FAutomovil);
-  if (!FAlmacen->Datos().Almacen.empty()) objeto(*FAlmacen);
-  if (!FVendedor->DatosUsuario().Vendedor.empty()) objeto(*FVendedor);
-  if (FFormaPago->Datos().FormaPago != 0) objeto(*FFormaPago);
-  paso(TPasoCabecera::Anticipos);
-  if (!FEstado->Datos().Estado.empty()) objeto(*FEstado);
-}
-
 void TOrdenReparacion::PedirObjetosCabecera(TPaginaVenta& pagina) {
-  ObjetosCabecera([&](auto& objeto) { pagina.Pedir(objeto); }, [](TPasoCabecera) {});
+  if (NumeroCliente() > 0) pagina.Pedir(*FCliente);
+  PedirNombrados(pagina, Declaracion(), *this);
 }
 
+// The customer with its contacts and the contact among them, the advances (a
+// single order's), then the objects the declaration names.
 void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina) {
-  const auto paso = [&](TPasoCabecera p) {
-    if (p == TPasoCabecera::Anticipos) {
-      if (anticipos) CargarAnticipos(query);
-      return;
-    }
-    const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont;
-    if (contacto <= 0) return;
-    const auto& contactos = FCliente->Contactos();
-    for (int i = 0; i < contactos.GetCount(); ++i)
-      if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
-  };
   try {
-    ObjetosCabecera([&](auto& objeto) { CargarDePagina(pagina, objeto, query); }, paso);
+    if (NumeroCliente() > 0) CargarDePagina(pagina, *FCliente, query);
+    if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
+      const auto& contactos = FCliente->Contactos();
+      for (int i = 0; i < contactos.GetCount(); ++i)
+        if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
+    }
+    if (anticipos) CargarAnticipos(query);
+    CargarNombrados(pagina, Declaracion(), *this, query);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }

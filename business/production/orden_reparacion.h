@@ -14,10 +14,11 @@
 // their set changed since the load. Eliminar deletes jobs, lines, advances and
 // attachments explicitly before the header; it does not undo stock.
 //
-// Loading: LeerCabecera reads the declared columns, then loads what they name in
-// order (series, customer and contact, sub-account, vehicle, warehouse, seller,
-// payment method, advances, state); a page reads every order's values first and
-// then the objects they name together, one kind at a time. A failing load stops
+// Loading: LeerCabecera reads the declared columns, then loads the customer and
+// the contact among its contacts, the advances, and the objects the declaration
+// names (series, sub-account, vehicle, warehouse, seller, payment method,
+// state: .Nombra); a page reads every order's values first and then the objects
+// they name together, one kind at a time. A failing load stops
 // it there and marks the order as read only in part: it is served as read, and
 // Modificar, Eliminar, ActualizarStock and DeshacerStock refuse it with the
 // reading error.
@@ -212,14 +213,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // (`pagina`, null for none).
   bool LeerDatosCabecera(TIBCustomStatement& fila);
   void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina);
-  // The objects the header names asked for to `pagina`, read with the page's.
+  // The objects the header names (its customer and those its declaration
+  // names) asked for to `pagina`, read with the page's.
   void PedirObjetosCabecera(TPaginaVenta& pagina);
-  // The objects the header names and reads by their codes, in load order, to
-  // `objeto`; `paso` where the single read takes the contact among the
-  // customer's and the advances.
-  enum class TPasoCabecera { Contacto, Anticipos };
-  template <class F, class P>
-  void ObjetosCabecera(F&& objeto, P&& paso);
   // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
   // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
   // lines read the same way, what the lines name read once for `pagina`; their

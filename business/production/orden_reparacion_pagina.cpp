@@ -8,36 +8,32 @@
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/pagina_venta.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
 
-void TOrdenReparacion::LeerFilaPagina(TIBCustomStatement& fila) {
-  Datos().Tipo = fila.FieldByName("TIPO_").AsInteger();
-  GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
-  Datos().Numero = fila.FieldByName("NUMERO_").AsInteger();
-}
+void TOrdenReparacion::LeerFilaPagina(TIBCustomStatement& fila) { LeerClavePagina(*this, fila); }
 
 std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina) {
   std::vector<bool> encontrados(pagina.size(), false);
   if (pagina.empty()) return encontrados;
   TPaginaVenta memo;
   std::vector<TOrdenReparacion*> ordenes;
-  std::vector<std::vector<TValorSQL>> claves;
   for (TDocumento* d : pagina) {
     auto* orden = static_cast<TOrdenReparacion*>(d);
     orden->LimpiarTrabajos();
     orden->LimpiarAnticipos();
     ordenes.push_back(orden);
-    claves.push_back({TValorSQL::Entero(orden->ClaveTipo()), TValorSQL::Entero(orden->ClaveSerie()),
-                      TValorSQL::Entero(orden->ClaveNumero())});
   }
+  const TClavesPagina claves = ClavesPagina(pagina);
 
   // The headers: every order's own values first, then, once the objects they
   // all name are read together (one kind at a time), those objects.
   TIBQuery objetos(query.Database(), query.Transaction());
-  const TPaginaClaves cabeceras({"H.TIPO_", "H.SERIE_", "H.NUMERO_"}, claves);
-  for (const TConsulta& consulta : cabeceras.Consultas("SELECT * FROM ORDEN_REPARACION H", "WHERE", "")) {
+  const TPaginaClaves cabeceras = claves.Pagina("H");
+  for (const TConsulta& consulta :
+       cabeceras.Consultas("SELECT * FROM " + Declaracion().Tabla() + " H", "WHERE", "")) {
     consulta.Abrir(query);
     std::vector<TOrdenReparacion*> conObjetos;
     for (; !query.Eof(); query.Next()) {
@@ -59,7 +55,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
   for (std::size_t i = 0; i < ordenes.size(); ++i)
     if (encontrados[i]) {
       leidas.push_back(ordenes[i]);
-      clavesLeidas.push_back(claves[i]);
+      clavesLeidas.push_back(claves.valores[i]);
     }
   CargarAnticiposPagina(query, leidas, clavesLeidas);
   // The advances' movements, which the order's mapper reads (and then finds read).

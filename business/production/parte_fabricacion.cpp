@@ -8,6 +8,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pagina_venta.h"
 #include "business/documents/presupuesto.h"
+#include "business/documents/serie.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/production/desglose_linea.h"
@@ -71,6 +72,17 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
         .FechaHora("TIMEUPDATE", &D::TimeUpdate)
         .Codigo("ID_TERMINAL", &D::IdTerminal);
     r.Parcial(TEscrituraParcial::Stock, {"STOCK", "COSTETOTAL"});
+    r.Detalle(&P::Procesos, {"NUMERO_", "SERIE_", "TIPO_"}, "", TGuardadoDetalle::BorrarEInsertar)
+        .EnVariante(TTablaCoste::Parte)
+        .HijasPor("PROCESOFABRICACION_");
+    // The customer is the report's own to read (PedirPropios).
+    r.Nombra([](P& p) -> TSerie& { return p.GetSerie(); })
+        .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacen(); },
+                [](const P& p) { return !p.GetAlmacen().Datos().Almacen.empty(); })
+        .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacenDestino(); },
+                [](const P& p) { return !p.GetAlmacenDestino().Datos().Almacen.empty(); })
+        .Nombra([](P& p) -> TVendedor& { return p.GetVendedor(); },
+                [](const P& p) { return !p.GetVendedor().DatosUsuario().Vendedor.empty(); });
     return r;
   }();
   return d;
@@ -110,23 +122,15 @@ void TParteFabricacion::EnlazarAlbaran(std::int32_t serie, std::int32_t numero) 
 
 // --- Loading -------------------------------------------------------------------------------
 
-void TParteFabricacion::LeerCabecera(TIBCustomStatement& dataset) { LeerCabeceraCon(dataset, nullptr); }
+void TParteFabricacion::TrasLeerDatos() { Datos().ImporteTotal = Datos().CosteTotal; }
 
-void TParteFabricacion::LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina) {
-  try {
-    TDocumento::LeerCabecera(dataset);
-    Datos().ImporteTotal = Datos().CosteTotal;
-    TIBQuery query(dataset.Database(), dataset.Transaction());
-    const auto cargar = [&](auto& objeto) { CargarDePagina(pagina, objeto, query); };
-    cargar(GetSerie());
-    for (TAlmacen* almacen : {&GetAlmacen(), FAlmacenDestino.get()})
-      if (!almacen->Datos().Almacen.empty()) cargar(*almacen);
-    if (!GetVendedor().DatosUsuario().Vendedor.empty()) cargar(GetVendedor());
-    if (FCliente->Datos().Cliente != 0) cargar(*FCliente);
-  } catch (const std::exception& e) {
-    // What was read stays; the mark keeps the report from being written back.
-    MarcarErrorLectura(GetNombre() + ": " + e.what());
-  }
+// The customer with its contacts, as the page's memo keeps it.
+void TParteFabricacion::PedirPropios(TPaginaVenta& pagina) {
+  if (FCliente->Datos().Cliente != 0) pagina.Pedir(*FCliente);
+}
+
+void TParteFabricacion::CargarPropios(TIBQuery& query, TPaginaVenta* pagina) {
+  if (FCliente->Datos().Cliente != 0) CargarDePagina(pagina, *FCliente, query);
 }
 
 int TParteFabricacion::CargarLineas(TIBQuery& query) {

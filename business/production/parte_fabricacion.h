@@ -90,9 +90,9 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   TLineaProductoTerminado& NuevoProducto();
   std::int32_t LineasCabecera() const override { return Procesos().GetCount() + FProductos.GetCount(); }
 
-  // Reads the header and loads the series, warehouses, seller and customer; a
-  // failure marks the report read only in part and keeps what was read.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // The header's read (TDocumentoPasos::LeerCabecera) loads the series,
+  // warehouses and seller it names (declared) and its customer; a failure marks
+  // the report read only in part and keeps what was read.
   // A page of reports (CargarDocumentos): the key from the list's row (TIPO_,
   // SERIE_, NUMERO_); then the headers, finished products, steps with their
   // lines and attachments of the whole page, each in one statement per slice
@@ -100,8 +100,6 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // per report whether its header was found.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-  // The header as LeerCabecera reads it, what it names read through `pagina`.
-  void LeerCabeceraPagina(TIBCustomStatement& dataset, TPaginaVenta& pagina) { LeerCabeceraCon(dataset, &pagina); }
   // The finished products' rows (L) with their value rows, formula links and
   // warehouses, up to the WHERE.
   static const char* const kSelectProductos;
@@ -155,11 +153,12 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
 
  protected:
   void Numerar(TIBQuery&, TIBSQL&) override {}
+  void TrasLeerDatos() override;
+  void PedirPropios(TPaginaVenta& pagina) override;
+  void CargarPropios(TIBQuery& query, TPaginaVenta* pagina) override;
 
  private:
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
-  // LeerCabecera, the objects named read through `pagina` when given.
-  void LeerCabeceraCon(TIBCustomStatement& dataset, TPaginaVenta* pagina);
   // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
   // then the header's booked mark and cost, and the whole report again only
   // where the totals changed what its lines' and steps' rows hold.

@@ -50,13 +50,17 @@ TFotoFilas TParteFabricacion::FotoLineas() const {
   TFotoFilas foto;
   const int parte = static_cast<int>(TTablaCoste::Parte);
   for (const auto& l : Productos()) foto.Fila(TLineaProductoTerminado::Declaracion(), *l);
-  for (const auto& p : Procesos()) {
+  for (int i = 0; i < Procesos().GetCount(); ++i) {
+    const TProceso* p = &Procesos().GetItem(i);
     foto.Fila(TProceso::Declaracion(), *p, parte);
     for (const auto& l : p->LineasMateriaPrima())
       foto.Fila(TLineaMateriaPrima::Declaracion(), *l, static_cast<int>(TFilaMateriaPrima::Proceso));
-    for (const auto& l : p->LineasMaquinaria()) foto.Fila(TLineaMaquinaria::Declaracion(), *l, parte);
-    for (const auto& l : p->LineasManoObra()) foto.Fila(TLineaManoObra::Declaracion(), *l, parte);
-    for (const auto& l : p->LineasOtros()) foto.Fila(TLineaOtros::Declaracion(), *l, parte);
+    for (int j = 0; j < p->LineasMaquinaria().GetCount(); ++j)
+      foto.Fila(TLineaMaquinaria::Declaracion(), p->LineasMaquinaria().GetItem(j), parte);
+    for (int j = 0; j < p->LineasManoObra().GetCount(); ++j)
+      foto.Fila(TLineaManoObra::Declaracion(), p->LineasManoObra().GetItem(j), parte);
+    for (int j = 0; j < p->LineasOtros().GetCount(); ++j)
+      foto.Fila(TLineaOtros::Declaracion(), p->LineasOtros().GetItem(j), parte);
   }
   return foto;
 }
@@ -65,16 +69,16 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
   if (Datos().Stock == reservar) return;
-  for (const auto& p : Procesos())
-    for (const auto& l : p->LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
+  for (int i = 0; i < Procesos().GetCount(); ++i)
+    for (const auto& l : Procesos().GetItem(i).LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
   for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
   TIBQuery query(sql.Database(), sql.Transaction());
   const TFotoFilas guardadas = FotoLineas();
   CalcularTotales(query);
   const TMovimientoStock m{sql, query, reservar};
   const double signo = reservar ? 1 : -1;  // raw materials out, products in
-  for (const auto& p : Procesos())
-    for (const auto& l : p->LineasMateriaPrima())
+  for (int i = 0; i < Procesos().GetCount(); ++i)
+    for (const auto& l : Procesos().GetItem(i).LineasMateriaPrima())
       if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), signo, m);
   for (const auto& l : Productos()) {
     if (MueveStock(*l)) {
@@ -101,28 +105,32 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
 }
 
 int TParteFabricacion::RecalcularCostes(TIBQuery& query) {
-  for (const auto& p : Procesos()) {
-    for (const auto& l : p->LineasMateriaPrima()) {
+  for (int i = 0; i < Procesos().GetCount(); ++i) {
+    TProceso& p = Procesos().GetItem(i);
+    for (const auto& l : p.LineasMateriaPrima()) {
       l->GetArticulo().ConsultarCoste(query);
       l->Datos().Precio = l->GetArticulo().Datos().CosteBruto;
       l->CalcularImportes();
     }
-    for (const auto& l : p->LineasMaquinaria()) {
-      l->GetItem().Consultar(query);
-      l->Fabricacion().CosteUd = l->GetItem().DatosItem().Coste;
-      l->CalcularImportes();
+    for (int j = 0; j < p.LineasMaquinaria().GetCount(); ++j) {
+      TLineaMaquinaria& l = p.LineasMaquinaria().GetItem(j);
+      l.GetItem().Consultar(query);
+      l.Fabricacion().CosteUd = l.GetItem().DatosItem().Coste;
+      l.CalcularImportes();
     }
-    for (const auto& l : p->LineasManoObra()) {
-      l->GetOperario().Consultar(query);
-      l->Fabricacion().CosteUd = l->GetOperario().Datos().CosteMO;
-      l->CalcularImportes();
+    for (int j = 0; j < p.LineasManoObra().GetCount(); ++j) {
+      TLineaManoObra& l = p.LineasManoObra().GetItem(j);
+      l.GetOperario().Consultar(query);
+      l.Fabricacion().CosteUd = l.GetOperario().Datos().CosteMO;
+      l.CalcularImportes();
     }
-    for (const auto& l : p->LineasOtros()) {
-      l->GetItem().Consultar(query);
-      l->Fabricacion().CosteUd = l->GetItem().DatosItem().Coste;
-      l->CalcularImportes();
+    for (int j = 0; j < p.LineasOtros().GetCount(); ++j) {
+      TLineaOtros& l = p.LineasOtros().GetItem(j);
+      l.GetItem().Consultar(query);
+      l.Fabricacion().CosteUd = l.GetItem().DatosItem().Coste;
+      l.CalcularImportes();
     }
-    p->CalcularCosteTotal();
+    p.CalcularCosteTotal();
   }
   return 0;
 }

@@ -63,7 +63,10 @@ const TRegistro<TProceso>& TProceso::DeclaracionPaso() {
           .Calculada("NUMERO_", C::Entero, clave(0))
           .Entero("PROCESOFABRICACION_", &D::ProcesoFabricacion)
           .Doble("COSTETOTAL", &D::CosteTotal)
-          .Texto("OBSERVACIONES", &D::Observaciones);
+          .Texto("OBSERVACIONES", &D::Observaciones)
+          .Hijas(&P::LineasMaquinaria)
+          .Hijas(&P::LineasManoObra)
+          .Hijas(&P::LineasOtros);
   return d;
 }
 
@@ -137,7 +140,7 @@ TLineaFormula& TProceso::NuevaLineaFormula() {
 }
 
 template <class L>
-L& TProceso::NuevaLineaCoste(TListaPropia<L>& lista) {
+L& TProceso::NuevaLineaCoste(TConjuntoDetalle<L>& lista) {
   auto linea = std::make_unique<L>();
   linea->SetProceso(this);
   return lista.Agregar(std::move(linea));
@@ -152,9 +155,9 @@ double TProceso::CalcularCosteTotal() {
   double total = 0;
   const auto sumar = [&total](const auto& lista, double& subtotal, auto importe) {
     subtotal = 0;
-    for (const auto& l : lista) {
-      subtotal += importe(*l);
-      total += importe(*l);
+    for (int i = 0; i < lista.GetCount(); ++i) {
+      subtotal += importe(lista.GetItem(i));
+      total += importe(lista.GetItem(i));
     }
   };
   const auto coste = [](const TLineaCoste& l) { return l.Fabricacion().CosteTotal; };
@@ -167,20 +170,26 @@ double TProceso::CalcularCosteTotal() {
   return total;
 }
 
-int TProceso::InsertarLineas(TIBSQL& sql) {
+int TProceso::InsertarLineasStock(TIBSQL& sql) {
   for (const auto& l : FLineasMateriaPrima) l->InsertarLineaProceso(sql);
   for (const auto& l : FLineasFormula) l->InsertarLineaFormula(sql);
-  for (const auto& l : FLineasMaquinaria) l->InsertarLineaProceso(sql);
-  for (const auto& l : FLineasManoObra) l->InsertarLineaProceso(sql);
-  for (const auto& l : FLineasOtros) l->InsertarLineaProceso(sql);
-  return FLineasMateriaPrima.GetCount() + FLineasFormula.GetCount() + FLineasMaquinaria.GetCount() +
-         FLineasManoObra.GetCount() + FLineasOtros.GetCount();
+  return FLineasMateriaPrima.GetCount() + FLineasFormula.GetCount();
 }
 
-int TProceso::InsertarPaso(TIBSQL& sql) {
-  if (Dueno() == nullptr) throw std::runtime_error("El proceso " + Texto(Datos().ProcesoFabricacion) + " no tiene documento");
-  InsertarFila(sql, DeclaracionPaso(), *this, static_cast<int>(Tabla()));
-  return InsertarLineas(sql);
+int TProceso::InsertarLineas(TIBSQL& sql) {
+  const int stock = InsertarLineasStock(sql);
+  const TDocumento* dueno = Dueno();
+  if (dueno == nullptr) return stock;
+  const TDeclaracion& declaracion = *dueno->DeclaracionDocumento();
+  const TDetalle& pasos = DetallePasos(declaracion);
+  return stock + TConjuntoDetalleBase::InsertarHijasItem(sql, pasos, declaracion.ValoresClave(*dueno), 0,
+                                                        pasos.VarianteItems(dueno->Variante()), *this);
+}
+
+const TDetalle& TProceso::DetallePasos(const TDeclaracion& dueno) {
+  for (const TDetalle& d : dueno.Detalles())
+    if (d.item == &DeclaracionPaso()) return d;
+  throw std::logic_error(dueno.Tabla() + ": no declara sus procesos");
 }
 
 int TProceso::CargarLineas(TIBQuery& query) {
@@ -214,30 +223,16 @@ int TProceso::CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste 
   return filas;
 }
 
-int TProceso::InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos) {
-  for (const auto& p : procesos) p->InsertarPaso(sql);
-  return procesos.GetCount();
-}
-
-double TProceso::CosteTotalPasos(const TListaPropia<TProceso>& procesos) {
+double TProceso::CosteTotalPasos(const TConjuntoDetalle<TPaso>& procesos) {
   double coste = 0;
-  for (const auto& p : procesos) coste += p->CalcularCosteTotal();
+  for (int i = 0; i < procesos.GetCount(); ++i) coste += procesos.GetItem(i).CalcularCosteTotal();
   return coste;
 }
 
-int TProceso::EliminarPasos(TIBSQL& sql, const TDocumento& dueno, TTablaCoste tabla) {
-  const TClaveFila clave{dueno.ClaveTipo(), dueno.ClaveSerie(), dueno.ClaveNumero()};
-  const int variante = static_cast<int>(tabla);
-  const bool conTipo = tabla == kParte;
-  for (const TDeclaracion* lineas : std::initializer_list<const TDeclaracion*>{
-           &TLineaManoObra::Declaracion(), &TLineaMaquinaria::Declaracion(), &TLineaOtros::Declaracion()})
-    EliminarFilasDocumento(sql, lineas->Tabla(variante), clave, conTipo);
-  return EliminarFilasDocumento(sql, DeclaracionPaso().Tabla(variante), clave, conTipo);
-}
-
-void TProceso::ComprobarPasos(const TListaPropia<TProceso>& procesos, std::string_view documento) {
+void TProceso::ComprobarPasos(const TConjuntoDetalle<TPaso>& procesos, std::string_view documento) {
   std::set<std::int32_t> vistos;
-  for (const auto& p : procesos) {
+  for (int i = 0; i < procesos.GetCount(); ++i) {
+    const TProceso* p = &procesos.GetItem(i);
     const std::int32_t codigo = p->Datos().ProcesoFabricacion;
     if (!vistos.insert(codigo).second)
       throw std::runtime_error(std::string(documento) + " incluye el proceso " + Texto(codigo) + " más de una vez.");
@@ -258,7 +253,7 @@ void TProceso::EnlazarPaso(TIBQuery& query) const {
 }
 
 template <class L>
-int TProceso::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, L& (TProceso::*nueva)()) {
+int TProceso::CargarLineasCoste(TIBQuery& query, TConjuntoDetalle<L>& lista, L& (TProceso::*nueva)()) {
   if (Dueno() == nullptr) return 0;
   lista.Limpiar();
   const TTablaCoste tabla = Tabla();

@@ -15,7 +15,12 @@
 //
 // The step row. A step is stored in its owner's step table (PARTE_PROCESO of a
 // report, FORMULA_PROCESO of a formula: DeclaracionPaso, variants TTablaCoste)
-// with its cost and observations, and its lines under the owner's key.
+// with its cost and observations, and its lines under the owner's key. The
+// steps are a declared detail of their owner (TPaso items, .HijasPor the
+// process code) and their machine, labour and other-item lines its child rows
+// (.Hijas), written and deleted by the declaration; the stock lines (a report's
+// raw materials, a formula's lines) are the owner's lines, which the step
+// writes after its row (TrasInsertar).
 //
 // Loading. The loaders replace their list by the owner's stored rows of the
 // step: cost lines left-joined with their operator, machine or item (a line
@@ -32,6 +37,7 @@
 #include <string>
 #include <string_view>
 
+#include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 #include "business/production/linea_coste.h"
@@ -42,9 +48,12 @@
 #include "business/production/linea_otros.h"
 
 class TDocumento;
+class TDeclaracion;
 class TFormulaFabricacion;
 class TPaginaVenta;
 class TParteFabricacion;
+
+class TPaso;
 
 struct TDatosProceso {
   std::int32_t ProcesoFabricacion = 0;
@@ -95,14 +104,14 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
 
   TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() { return FLineasMateriaPrima; }
   TListaPropia<TLineaFormula>& LineasFormula() { return FLineasFormula; }
-  TListaPropia<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
-  TListaPropia<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
-  TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
+  TConjuntoDetalle<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
+  TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
+  TConjuntoDetalle<TLineaOtros>& LineasOtros() { return FLineasOtros; }
   const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
   const TListaPropia<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
-  const TListaPropia<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
-  const TListaPropia<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
-  const TListaPropia<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
+  const TConjuntoDetalle<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
+  const TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
+  const TConjuntoDetalle<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
 
   // A new line of that kind, appended and owned, pointing to this process; a
   // raw material (with the process's report) or a formula line numbered.
@@ -122,10 +131,11 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // formula lines' IMPORTETOTAL, the cost lines' COSTETOTAL. Returns COSTETOTAL.
   double CalcularCosteTotal();
   // Writes every line under the owner, keeping its number: raw materials,
-  // formula lines, machines, labour, other items. Returns the lines written.
+  // formula lines, machines, labour, other items (those three by the owner's
+  // declaration of its steps). Returns the lines written.
   int InsertarLineas(TIBSQL& sql);
-  // Writes the step row in the owner's table, then its lines; returns the lines.
-  int InsertarPaso(TIBSQL& sql);
+  // The stock lines alone: raw materials, then formula lines; returns how many.
+  int InsertarLineasStock(TIBSQL& sql);
 
   // Its stock lines (a report's raw materials or a formula's lines) and its cost
   // lines loaded, then its cost recomputed from them; returns the rows read.
@@ -143,20 +153,18 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // once per page through `pagina`; then each step's cost from its lines.
   static void CargarPasosPagina(TIBQuery& query, std::span<const TDocumento* const> duenos, TTablaCoste tabla,
                                 const std::function<TProceso&(std::size_t)>& nuevo, TPaginaVenta& pagina);
-  // Each step row with its lines, in list order; returns the steps.
-  static int InsertarPasos(TIBSQL& sql, const TListaPropia<TProceso>& procesos);
   // The steps' costs recomputed and summed, in list order.
-  static double CosteTotalPasos(const TListaPropia<TProceso>& procesos);
-  // Deletes the cost lines of every step of `dueno` (a report's in `tabla`
-  // Parte, a formula's in Formula), then its step rows; returns the steps deleted.
-  static int EliminarPasos(TIBSQL& sql, const TDocumento& dueno, TTablaCoste tabla);
+  static double CosteTotalPasos(const TConjuntoDetalle<TPaso>& procesos);
+  // The detail of the steps in the declaration of their owner `dueno`
+  // (std::logic_error where it declares none).
+  static const TDetalle& DetallePasos(const TDeclaracion& dueno);
 
   // Refuses, before anything is written, steps of one document that repeat a
   // process ("<documento> incluye el proceso 4 más de una vez.", `documento`
   // being "La fórmula de fabricación" or "El parte de fabricación") or hold more
   // than 99 raw-material or formula lines ("El proceso 4 tiene más de 99 líneas
   // de materia prima.").
-  static void ComprobarPasos(const TListaPropia<TProceso>& procesos, std::string_view documento);
+  static void ComprobarPasos(const TConjuntoDetalle<TPaso>& procesos, std::string_view documento);
 
   // Each replaces its list by the step's stored lines and returns the rows read
   // (one per property value of a stock line with several). Raw materials need a
@@ -177,17 +185,27 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // The owner's table variant of the step's rows; the report's when it has both.
   TTablaCoste Tabla() const;
   template <class L>
-  L& NuevaLineaCoste(TListaPropia<L>& lista);
+  L& NuevaLineaCoste(TConjuntoDetalle<L>& lista);
   // Binds the owner's key (TIPO_ of a report only) and the process's code.
   void EnlazarPaso(TIBQuery& query) const;
   template <class L>
-  int CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, L& (TProceso::*nueva)());
+  int CargarLineasCoste(TIBQuery& query, TConjuntoDetalle<L>& lista, L& (TProceso::*nueva)());
 
   TParteFabricacion* FParte = nullptr;
   TFormulaFabricacion* FFormula = nullptr;
-  TListaPropia<TLineaOtros> FLineasOtros;
-  TListaPropia<TLineaMaquinaria> FLineasMaquinaria;
-  TListaPropia<TLineaManoObra> FLineasManoObra;
+  TConjuntoDetalle<TLineaOtros> FLineasOtros;
+  TConjuntoDetalle<TLineaMaquinaria> FLineasMaquinaria;
+  TConjuntoDetalle<TLineaManoObra> FLineasManoObra;
   TListaPropia<TLineaMateriaPrima> FLineasMateriaPrima;
   TListaPropia<TLineaFormula> FLineasFormula;
+};
+
+// A step as an item of its owner's list of steps: its declaration is the step
+// row's (DeclaracionPaso).
+class TPaso : public TProceso {
+ public:
+  static const TRegistro<TProceso>& Declaracion() { return DeclaracionPaso(); }
+  // After its row, inserted by the owner's list: its stock lines; its child
+  // rows follow.
+  void TrasInsertar(TIBSQL& sql) override { InsertarLineasStock(sql); }
 };
