@@ -526,8 +526,7 @@ int TConjuntoDetalleBase::Eliminar(TIBSQL& sql, const TDetalle& d, const TClaveD
 int TConjuntoDetalleBase::Cargar(TIBQuery& query, const TDetalle& d, TPortadorDatos* propietario,
                                  const TClaveDetalle& clave, int variante) {
   std::vector<TCarga> cargas{{this, propietario, &clave}};
-  CargarListas(query, d, cargas, variante);
-  return GetCount();
+  return CargarListas(query, d, cargas, variante);
 }
 
 void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos,
@@ -548,10 +547,11 @@ void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
   CargarListas(query, d, cargas, variante);
 }
 
-void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
-                                        int variante) {
+int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
+                                       int variante) {
   for (TCarga& c : cargas) c.lista->Limpiar();
-  if (cargas.empty()) return;
+  if (cargas.empty()) return 0;
+  const TLecturaDetalle* propia = d.lectura.get();
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
   const std::size_t ancho = s.propietario.size();
   const bool varios = cargas.size() > 1;
@@ -564,26 +564,52 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
     return varios ? pagina.Duenos(query) : todos;
   };
 
-  const TPaginaClaves pagina(s.propietario, claves, s.propietario);
-  std::string orden = varios ? Unir(s.propietario) : std::string();
-  if (!s.orden.empty()) orden += (orden.empty() ? "" : ", ") + s.orden;
-  for (const TConsulta& consulta :
-       pagina.Consultas("SELECT * FROM " + s.tabla, " WHERE", orden.empty() ? "" : " ORDER BY " + orden)) {
+  // The owners' key columns as the statement names them.
+  std::vector<std::string> columnas = s.propietario;
+  if (propia != nullptr)
+    for (std::string& c : columnas) c = propia->alias + "." + c;
+  const TPaginaClaves pagina(columnas, claves, s.propietario);
+  std::string orden = varios ? Unir(columnas) : std::string();
+  const std::string& ordenPropio =
+      propia == nullptr ? s.orden
+                        : (propia->orden.empty() && !s.posicion.empty() ? propia->alias + "." + s.posicion : propia->orden);
+  if (!ordenPropio.empty()) orden += (orden.empty() ? "" : ", ") + ordenPropio;
+  // One owner's load with its own read may keep its statement open (TLecturaDetalle::terminar).
+  const bool abiertaPosible = propia != nullptr && !varios;
+  int filas = 0;
+  for (const TConsulta& consulta : pagina.Consultas(propia != nullptr ? propia->select : "SELECT * FROM " + s.tabla,
+                                                    " WHERE", orden.empty() ? "" : " ORDER BY " + orden)) {
     consulta.Abrir(query);
-    for (; !query.Eof(); query.Next()) {
+    for (; !query.Eof(); query.Next(), ++filas) {
       for (const int i : duenosDe(pagina)) {
         TCarga& c = cargas[static_cast<std::size_t>(i)];
+        const int numero = s.posicion.empty() ? c.lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
+        if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
+            c.lista->FItems.back().guardado == numero) {
+          propia->leer({c.dueno, *c.lista->FItems.back().item, query, variante, false});
+          continue;
+        }
         std::unique_ptr<TPortadorDatos> item = c.lista->Crear();
-        c.lista->LeerItem(*item, query, variante);
+        if (propia != nullptr)
+          propia->leer({c.dueno, *item, query, variante, true});
+        else
+          c.lista->LeerItem(*item, query, variante);
         if (!item->GetErrorLectura().empty() && c.dueno != nullptr)
           c.dueno->MarcarErrorLectura(item->GetErrorLectura());
-        const int numero = s.posicion.empty() ? c.lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
         c.lista->FItems.push_back({std::move(item), numero});
       }
     }
-    query.Close();
+    if (!abiertaPosible) query.Close();
   }
   for (TCarga& c : cargas) c.lista->FCargado = true;
+  if (propia != nullptr) {
+    bool abierta = false;
+    for (TCarga& c : cargas)
+      if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);
+    if (!(abiertaPosible && abierta)) query.Close();
+    // The child rows are the reader's.
+    return filas;
+  }
 
   // Each child table in one query for every item of every owner.
   for (const TDetalle& h : d.item->Detalles()) {
@@ -631,4 +657,5 @@ void TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std:
       for (const auto& [numero, items] : deLaCarga)
         for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
   }
+  return filas;
 }

@@ -92,7 +92,9 @@ class TConjuntoDetalleBase {
   // that name them); returns the rows of the list's table deleted. The items stay.
   int Eliminar(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante, bool vinculadas);
   // Replaces the items by the owner's rows with their children; returns the rows
-  // read. An item read only in part marks `propietario` (when given).
+  // read (with a detail's own load, TLecturaDetalle, the rows of its statement:
+  // an item of several rows counts each). An item read only in part marks
+  // `propietario` (when given).
   int Cargar(TIBQuery& query, const TDetalle& d, TPortadorDatos* propietario, const TClaveDetalle& clave,
              int variante);
   // The same for a page of owners: one query for the detail's rows of all of
@@ -140,7 +142,8 @@ class TConjuntoDetalleBase {
   struct TEscritura;
   struct TCarga;
 
-  static void CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas, int variante);
+  // Returns the rows of the detail's own statements.
+  static int CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas, int variante);
   int GuardarPorPosicion(TEscritura& e);
   int BorrarEInsertar(TEscritura& e);
   int GuardarEnSitio(TEscritura& e);

@@ -209,6 +209,17 @@ TDetalle& TDeclaracion::UltimoDetalle() {
   return FDetalles.back();
 }
 
+TDetalle& TDeclaracion::DetalleDeItem(const TDeclaracion& item) {
+  TDetalle* hallado = nullptr;
+  for (TDetalle& d : FDetalles) {
+    if (d.item != &item) continue;
+    if (hallado != nullptr) throw std::logic_error("TDeclaracion: more than one detail of " + item.Tabla());
+    hallado = &d;
+  }
+  if (hallado == nullptr) throw std::logic_error("TDeclaracion: no detail of " + item.Tabla());
+  return *hallado;
+}
+
 TPresencia& TDeclaracion::UltimaPresencia() {
   if (FUltimo == TUltimo::Vinculo) return FVinculos.back().presencia;
   if (FUltimo == TUltimo::Detalle) return FDetalles.back().presencia;

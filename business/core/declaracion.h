@@ -173,6 +173,33 @@ enum class TGuardadoDetalle : std::uint8_t {
   EnSitio,
 };
 
+// One row of a detail's own load (TLecturaDetalle::leer).
+struct TFilaDetalle {
+  TPortadorDatos* dueno;  // the owner being loaded; null for lists of no owner record
+  TPortadorDatos& item;   // the item the row feeds
+  TIBCustomStatement& fila;
+  int variante;
+  bool primera;  // the item's first row; the further rows of its position are joined child rows
+};
+
+// A detail's own load (TRegistroBase::LecturaDetalle), in place of "SELECT *" of
+// the item's table read by the item's declaration: a statement that joins the
+// item's table with others and a reader of its rows. The generic loads keep
+// their form (one statement per slice of owners' keys, TPaginaClaves) and add to
+// `select` the owners' keys and the ORDER BY, the key columns named under
+// `alias`. Rows of one position feed one item (the reader sees the first with
+// `primera`); the item's child rows are the reader's (its joins), not read by
+// statements of their own.
+struct TLecturaDetalle {
+  std::string select;  // up to its WHERE
+  std::string alias;   // the item's table in `select`
+  std::string orden;   // what the ORDER BY takes after the owners' key; empty: the position
+  std::function<void(const TFilaDetalle&)> leer;
+  // Per owner, once its items are read (what the owner derives from them); for
+  // the load of one owner, true keeps the statement open on its last row.
+  std::function<bool(TPortadorDatos& dueno)> terminar;
+};
+
 // A list of rows that a record owns (conjunto_detalle.h).
 struct TDetalle {
   // The item's columns that hold the owner's key, in the order of the owner's
@@ -199,6 +226,7 @@ struct TDetalle {
   std::function<TConjuntoDetalleBase&(TPortadorDatos&)> lista;
   std::function<const TConjuntoDetalleBase&(const TPortadorDatos&)> listaConst;
   std::shared_ptr<TCacheDetalle> cache;  // its statements, built on first use
+  std::shared_ptr<const TLecturaDetalle> lectura;  // its own load; null: the item's table read by its declaration
 
   // The variant its items are stored in for an owner in `delDueno`.
   int VarianteItems(int delDueno) const { return variante.value_or(delDueno); }
@@ -304,6 +332,8 @@ class TDeclaracion {
   std::vector<TColumna*> Ultimas();
   TColumna& Ultima();
   TDetalle& UltimoDetalle();
+  // The one detail whose items `item` declares; std::logic_error for none or more.
+  TDetalle& DetalleDeItem(const TDeclaracion& item);
   // The presence of the last column, link or detail.
   TPresencia& UltimaPresencia();
   void MarcarClave();
@@ -603,6 +633,31 @@ class TRegistroBase : public Decl {
   // column of their own, instead of their position.
   Self& HijasPor(std::string columna) {
     this->UltimoDetalle().claveHijas = std::move(columna);
+    return Yo();
+  }
+  // The detail of items L (declared here or brought by a fragment) loads with
+  // its own statement and reader (TLecturaDetalle): `select` up to its WHERE,
+  // naming L's table `alias`; `orden` what the ORDER BY takes after the owners'
+  // key (empty: the position); `leer(dueno, item, fila, primera)` fills the item
+  // from each of its rows (`dueno` null for lists of no owner record);
+  // `terminar(dueno)`, where given, runs per owner once its items are read.
+  //
+  //   .LecturaDetalle<TLineaAlmacen>("SELECT L.*, F.* FROM LINEASALIDA L LEFT JOIN …", "L",
+  //                                  "L.NUM_LIN, V.PROPIEDAD_", &LeerFilaLinea, &TrasLeerLineas)
+  template <class L>
+  Self& LecturaDetalle(std::string select, std::string alias, std::string orden,
+                       std::function<void(T*, L&, TIBCustomStatement&, bool)> leer,
+                       std::function<bool(T&)> terminar = {}) {
+    auto l = std::make_shared<TLecturaDetalle>();
+    l->select = std::move(select);
+    l->alias = std::move(alias);
+    l->orden = std::move(orden);
+    l->leer = [leer = std::move(leer)](const TFilaDetalle& f) {
+      leer(static_cast<T*>(f.dueno), static_cast<L&>(f.item), f.fila, f.primera);
+    };
+    if (terminar)
+      l->terminar = [terminar = std::move(terminar)](TPortadorDatos& dueno) { return terminar(static_cast<T&>(dueno)); };
+    this->DetalleDeItem(L::Declaracion()).lectura = std::move(l);
     return Yo();
   }
   // The ORDER BY of the last detail's loads.

@@ -46,6 +46,29 @@ void Envio(TRegistroDocumento<A>& r, const char* columna) {
   Escrita(r, columna, T::Texto, [](const A& a) { return a.GetDireccionEnvio().Datos().*campo; });
 }
 
+// Each line (alias L) joined with its article, VAT types, unit, property values
+// with their breakdown, e-invoice data, offer type and intrastat row: one row per
+// value.
+const char* const kLineas =
+    "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA, IT.ES AS ILIN_ES, "
+    "IT.CONDICIONES_ AS ILIN_CONDICIONES_, IT.NATURALEZA_ AS ILIN_NATURALEZA_, IT.TRANSPORTE_ AS ILIN_TRANSPORTE_, "
+    "IT.PUERTO_ AS ILIN_PUERTO_, IT.REG_ AS ILIN_REG_, IT.CN8_ AS ILIN_CN8_\n"
+    "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
+    "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ \n"
+    "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ \n"
+    "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ \n"
+    "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ \n"
+    "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND "
+    "L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_)\n"
+    "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+    "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n"
+    "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+    "L.NUM_LIN=F.NUM_LIN)\n"
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
+    "LEFT OUTER JOIN INTST_DECLARACION IT ON (IT.ES='S' AND L.TIPO_=IT.TIPO_ AND L.SERIE_=IT.SERIE_ AND "
+    "L.NUMERO_=IT.NUMERO_ AND L.NUM_LIN=IT.NUM_LIN)\n";
+
 }  // namespace
 
 const char* const albaran_venta_sql::kCabecera =
@@ -114,6 +137,13 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
         .Nombra([](A& a) -> TSerie& { return a.GetSerie(); })
         .Nombra([](A& a) -> TAlmacen& { return a.GetAlmacen(); })
         .Nombra([](A& a) -> TVendedor& { return a.GetVendedor(); });
+    // The lines, one page's or one note's, from one joined statement.
+    r.LecturaDetalle<TLineaAlmacen>(
+        kLineas, "L", "L.NUM_LIN ASC, V.PROPIEDAD_ ASC",
+        [](A* a, TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
+          a->LeerFilaLinea(linea, fila, primera);
+        },
+        [](A& a) { return a.TerminarLineas(); });
     return r;
   }();
   return d;

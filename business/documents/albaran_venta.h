@@ -39,11 +39,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "business/catalogue/desglose.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/salida_almacen.h"
 
+class TArticulo;
 class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
@@ -96,10 +100,10 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   int Consultar(TIBQuery& query) override;
   // Fills the header from a row of Consultar's query (the type's SetDatos).
   void LeerCabecera(TIBCustomStatement& dataset) override;
-  // Replaces the lines by the stored ones, from one joined query; returns the rows
-  // read (a line with n property values counts n). The query stays open for an
-  // order (9). The served state is recomputed.
-  int CargarLineas(TIBQuery& query) override;
+  // The lines load as declared (TDocumento::CargarLineas): one joined query,
+  // read by LeerFilaLinea; the result is the rows read (a line with n property
+  // values counts n); the query stays open for an order (9); the served state
+  // is recomputed (TerminarLineas).
   // The page load of CargarDocumentos: the day's row gives only the key; then,
   // each bound by the page's keys, one query (per slice of keys) for the headers
   // with Consultar's joins, the lines, the breakdowns' stock, the advances, their
@@ -225,11 +229,22 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
-  // The lines from the current row of the lines' joined statement on (a
-  // TIBQuery, or a forward-only TIBSQL), while `propia` says the row is this
-  // document's; `filas` ends on the first row that is not.
-  template <class F>
-  void LeerLineas(F& filas, const std::function<bool()>& propia);
+  // The lines' declared reader: `linea` from a row of the lines' joined
+  // statement (its first row, or a further value row of its breakdown).
+  // What the load of one document's lines keeps between its rows.
+  struct TLecturaLineas {
+    TLecturaLineas(TIBDatabase* database, TIBTransaction* transaction) : privada(database, transaction) {}
+    TIBQuery privada;
+    TArticulosPagina propio;  // without a page, the document's own memo: each article is read once
+    // The breakdown each line's value rows describe, selected once they are all read.
+    std::vector<std::pair<TLineaAlmacen*, std::unique_ptr<TDesglose>>> desgloses;
+  };
+  void LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera);
+  static void AgregarValorFila(TDesglose& desglose, const TArticulo& articulo, TIBCustomStatement& fila);
+  // Once the document's lines are read: each line's breakdown selected (its
+  // stock read, or left to the page), the served state; true for an order, whose
+  // loader reads on with the lines' statement.
+  bool TerminarLineas();
 
   std::unique_ptr<TDireccionEnvio> FDireccionEnvio;
   std::unique_ptr<TFormaEnvio> FFormaEnvio;
@@ -238,4 +253,5 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::unique_ptr<TTipoVenta> FTipoVenta;
   std::unique_ptr<TVendedor> FRepartidor;
   TPaginaDocumentos* FPagina = nullptr;  // the page being loaded, not owned
+  std::unique_ptr<TLecturaLineas> FLectura;  // while the lines load
 };

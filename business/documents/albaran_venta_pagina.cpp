@@ -12,6 +12,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/pagina_documentos.h"
+#include "business/lines/linea_almacen.h"
 #include "platform/db/ibx.h"
 
 void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
@@ -79,12 +80,10 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   }
   CargarAnticiposPagina(privada, conAnticipos);
 
-  // The lines, every document's rows one after the other, read forward only:
-  // a page's joined rows are many and wide.
-  for (TAlbaranVenta* documento : documentos) documento->LimpiarLineas();
+  // The lines as declared, one statement per slice of keys, once the articles
+  // they name have had their properties and pack check read for all of them.
   TIBSQL filas(query.Database(), query.Transaction());
   const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
-  // The articles the lines name, whose properties and pack check are read for all of them.
   std::vector<std::string> articulos;
   for (const TConsulta& consulta : lineas.Consultas("SELECT DISTINCT L.ARTICULO_ FROM LINEASALIDA L ", "WHERE", "")) {
     consulta.Ejecutar(filas);
@@ -93,23 +92,14 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
     filas.Close();
   }
   memo.Articulos().Precargar(privada, articulos);
-  for (const TConsulta& consulta :
-       lineas.Consultas(albaran_venta_sql::kLineas, "WHERE",
-                        "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN ASC, V.PROPIEDAD_ ASC")) {
-    consulta.Ejecutar(filas);
-    while (!filas.Eof()) {
-      const int i = lineas.Dueno(filas);
-      if (i < 0) {
-        filas.Next();
-        continue;
-      }
-      documentos[static_cast<std::size_t>(i)]->LeerLineas(filas, [&] { return lineas.EsDe(filas, i); });
-    }
-    filas.Close();
-  }
+  const TDetalle& detalle = *documentos.front()->Declarada("CargarPagina").Lineas();
+  std::vector<TDuenoDetalle> duenos;
+  duenos.reserve(documentos.size());
+  for (std::size_t i = 0; i < documentos.size(); ++i) duenos.push_back({documentos[i], claves[i]});
+  TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, static_cast<int>(TLado::Venta));
+  query.Close();
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
   memo.LeerEnSitio(privada);
-  for (TAlbaranVenta* documento : documentos) documento->TrasLeerLineas();
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
   for (TAlbaranVenta* documento : documentos) ficheros.push_back(documento->GetFicheros());
