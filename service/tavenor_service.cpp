@@ -33,6 +33,15 @@ std::size_t LeerTamano(const TIniFile& ini, const char* clave, std::size_t defec
   return valor < 0 ? defecto : static_cast<std::size_t>(valor);
 }
 
+// What the memory limit leaves the requests beside the service at rest (its use
+// less what requests hold), never below an eighth of the limit: logins and small
+// calls still pass while the watch restarts a service grown past it.
+std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones) {
+  const std::int64_t limite = static_cast<std::int64_t>(maximaKb) * 1024;
+  const std::int64_t reposo = std::max<std::int64_t>(usoKb * 1024 - static_cast<std::int64_t>(enPeticiones), 0);
+  return static_cast<std::size_t>(std::max(limite - reposo, limite / 8));
+}
+
 RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   const TIniFile& ini = datos.IniServicio();
   RemoteServerSettings s;
@@ -58,9 +67,12 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.max_connections = static_cast<int>(LeerTamano(ini, "MaxConexiones", static_cast<std::size_t>(s.max_connections)));
   s.max_connections_per_address =
       static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
-  // Requests may hold half of the memory the watch allows the whole service, and
-  // one address a share of that.
-  if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
+  // Requests may hold what the memory the watch allows the whole service leaves
+  // beside the service at rest (the watch updates it), and one address a share.
+  if (datos.MemoriaMaxima > 0) {
+    const std::optional<TProcessMemory> uso = ReadProcessMemory();
+    s.request_memory = MemoriaPeticiones(datos.MemoriaMaxima, uso ? static_cast<std::int64_t>(uso->PrivateKb()) : 0, 0);
+  }
   s.request_memory_share = static_cast<unsigned>(
       std::clamp<std::int64_t>(ini.ReadInteger(kSeccion, "MemoriaPorIP", static_cast<int>(s.request_memory_share)), 1, 100));
   s.log = [](RemoteLogKind kind, const std::string& texto) {
@@ -88,7 +100,14 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
               FControl.ReiniciarServicio();
             }
           },
-          [] { heap::ReturnFreeMemory(); }};
+          [] {
+            heap::ReturnFreeMemory();
+            ResetPeakMemory();
+          },
+          [this](std::int64_t usoKb) {
+            if (FServidor)
+              FServidor->SetRequestMemory(MemoriaPeticiones(FVigilante.MemoriaMaxima, usoKb, FServidor->RequestMemoryInUse()));
+          }};
 }
 
 TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,
