@@ -33,15 +33,6 @@ std::size_t LeerTamano(const TIniFile& ini, const char* clave, std::size_t defec
   return valor < 0 ? defecto : static_cast<std::size_t>(valor);
 }
 
-// What the memory limit leaves the requests beside the service at rest (its use
-// less what requests hold), never below an eighth of the limit: logins and small
-// calls still pass while the watch restarts a service grown past it.
-std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones) {
-  const std::int64_t limite = static_cast<std::int64_t>(maximaKb) * 1024;
-  const std::int64_t reposo = std::max<std::int64_t>(usoKb * 1024 - static_cast<std::int64_t>(enPeticiones), 0);
-  return static_cast<std::size_t>(std::max(limite - reposo, limite / 8));
-}
-
 RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   const TIniFile& ini = datos.IniServicio();
   RemoteServerSettings s;
@@ -85,6 +76,13 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
 }
 
 }  // namespace
+
+std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones) {
+  const std::int64_t limite = static_cast<std::int64_t>(maximaKb) * 1024;
+  const std::int64_t reposo = std::max<std::int64_t>(usoKb * 1024 - static_cast<std::int64_t>(enPeticiones), 0);
+  const std::int64_t libre = limite - reposo;
+  return static_cast<std::size_t>(std::max(libre - libre / 4, limite / 8));
+}
 
 TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
   return {[this] { return static_cast<std::int32_t>(FControl.EstadoServicio()); },

@@ -44,6 +44,7 @@
 #include "tests/methods/cliente_http.h"
 #include "tests/service/cifrado_cliente.h"
 #include "platform/rtl/datetime.h"
+#include "service/tavenor_service.h"
 
 namespace {
 
@@ -200,20 +201,21 @@ void BM_Formulas(benchmark::State& state) {
 // `clientes` clients read the day of 200 reports at once, each on its own
 // connection and session, three times each; beside them a thread samples the
 // process's private memory every 5 ms. The server is the service's for MaxMem
-// 500: its request memory what 500,000 KB leave beside the process at rest,
-// every client its own (they share the loopback address, as phones would not).
+// 500: its request memory sized from 500,000 KB and the process at rest as the
+// service does, every client its own (they share the loopback address, as
+// phones would not).
 // Reports the highest sample over the memory before the calls, the peak the
 // memory watch reads at its next tick, the request memory and the most of it
 // charged at once, and how many calls were answered and how many refused for
 // memory.
 void BM_PartesALaVez(benchmark::State& state) {
-  constexpr std::uint64_t kMaxMemKb = 500000;
+  constexpr std::int32_t kMaxMemKb = 500000;
   Documentos();
   heap::ReturnFreeMemory();
   RemoteServerSettings ajustes;
   ajustes.bind_address = "127.0.0.1";
   ajustes.port = 0;
-  ajustes.request_memory = static_cast<std::size_t>((kMaxMemKb - MemoriaPrivadaKb()) * 1024);
+  ajustes.request_memory = MemoriaPeticiones(kMaxMemKb, static_cast<std::int64_t>(MemoriaPrivadaKb()), 0);
   ajustes.request_memory_share = 100;
   RemoteServer servidor(CrearTablaMetodos(Entorno().Entorno().Datos()), ajustes);
   servidor.Start();
