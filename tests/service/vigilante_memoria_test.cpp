@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/tavenor_service.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -112,6 +113,27 @@ TEST(VigilanteMemoria, MeasuresThePeakBeforeItFrees) {
   vigilante.Tick();
   EXPECT_EQ(vigilante.MemoriaRegistrada, 480000);
   EXPECT_EQ(m.usosTrasDevolver, (std::vector<std::int64_t>{200000, 310000}));
+}
+
+// What the requests may hold: three quarters of what the limit leaves beside the
+// service at rest, the rest being the use less what the requests hold, never
+// below an eighth of the limit.
+TEST(VigilanteMemoria, TheRequestMemoryIsWhatTheLimitLeavesBesideTheServiceAtRest) {
+  constexpr std::size_t kKb = 1024;
+  const struct {
+    const char* nombre;
+    std::int64_t usoKb;
+    std::size_t enPeticiones, esperado;
+  } casos[] = {
+      {"at rest", 100000, 0, 300000 * kKb},
+      {"what requests hold is not the rest", 300000, 200000 * kKb, 300000 * kKb},
+      {"a use past the limit: an eighth of it", 520000, 0, 62500 * kKb},
+      {"requests holding more than the use counts", 10000, 20000 * kKb, 375000 * kKb},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(MemoriaPeticiones(500000, c.usoKb, c.enPeticiones), c.esperado);
+  }
 }
 
 TEST(VigilanteMemoria, LogsTheFiguresEachTimeTheUseGrowsByAHundredThousand) {
