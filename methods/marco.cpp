@@ -10,6 +10,14 @@
 #include "service/session_data.h"
 #include "service/tavenor_server_data.h"
 
+namespace {
+
+// A read refused because what it builds does not fit the request memory by itself.
+constexpr const char* kTextoConsultaDemasiadoGrande =
+    "La consulta es demasiado grande: necesita más memoria de la que el servidor da a una petición.";
+
+}  // namespace
+
 std::string TextoError(const std::exception& e) {
   // A row another transaction holds: one text for every method, not the engine's.
   const auto* base = dynamic_cast<const EIBError*>(&e);
@@ -69,7 +77,11 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     std::optional<TAmbitoTransaccion> auxiliar;
     if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(llamada.TransaccionAux());
     if (marco.acceso != TAcceso::Escritura) {
-      cuerpo(llamada);
+      {
+        // What a read builds is held to the request memory as a save's is.
+        const call_memory::Enforcement memoria(kTextoConsultaDemasiadoGrande, kTextoSinMemoriaLibre);
+        cuerpo(llamada);
+      }
       cuerpoTerminado = true;
     } else {
       TAmbitoTransaccion transaccion(llamada.Transaccion());

@@ -58,9 +58,12 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
   s.max_connections = static_cast<int>(LeerTamano(ini, "MaxConexiones", static_cast<std::size_t>(s.max_connections)));
   s.max_connections_per_address =
       static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
-  // Requests may hold half of the memory the watch allows the whole service, and
-  // one address a share of that.
-  if (datos.MemoriaMaxima > 0) s.request_memory = static_cast<std::size_t>(datos.MemoriaMaxima) * 1024 / 2;
+  // Requests may hold what the memory the watch allows the whole service leaves
+  // beside the service at rest (the watch updates it), and one address a share.
+  if (datos.MemoriaMaxima > 0) {
+    const std::optional<TProcessMemory> uso = ReadProcessMemory();
+    s.request_memory = MemoriaPeticiones(datos.MemoriaMaxima, uso ? static_cast<std::int64_t>(uso->PrivateKb()) : 0, 0);
+  }
   s.request_memory_share = static_cast<unsigned>(
       std::clamp<std::int64_t>(ini.ReadInteger(kSeccion, "MemoriaPorIP", static_cast<int>(s.request_memory_share)), 1, 100));
   s.log = [](RemoteLogKind kind, const std::string& texto) {
@@ -73,6 +76,13 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
 }
 
 }  // namespace
+
+std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones) {
+  const std::int64_t limite = static_cast<std::int64_t>(maximaKb) * 1024;
+  const std::int64_t reposo = std::max<std::int64_t>(usoKb * 1024 - static_cast<std::int64_t>(enPeticiones), 0);
+  const std::int64_t libre = limite - reposo;
+  return static_cast<std::size_t>(std::max(libre - libre / 4, limite / 8));
+}
 
 TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
   return {[this] { return static_cast<std::int32_t>(FControl.EstadoServicio()); },
@@ -88,7 +98,14 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
               FControl.ReiniciarServicio();
             }
           },
-          [] { heap::ReturnFreeMemory(); }};
+          [] {
+            heap::ReturnFreeMemory();
+            ResetPeakMemory();
+          },
+          [this](std::int64_t usoKb) {
+            if (FServidor)
+              FServidor->SetRequestMemory(MemoriaPeticiones(FVigilante.MemoriaMaxima, usoKb, FServidor->RequestMemoryInUse()));
+          }};
 }
 
 TTavenor::TTavenor(TTavenorServerData& datos, TEventLoop& bucle, std::shared_ptr<const MethodTable> metodos,

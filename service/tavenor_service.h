@@ -12,6 +12,7 @@
 // posted to it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,15 @@
 #include "service/vigilante_memoria.h"
 
 class TTavenorServerData;
+
+// The request memory (RemoteServerSettings::request_memory) for a memory limit
+// of `maximaKb` and a process using `usoKb` of which `enPeticiones` bytes are
+// the requests': three quarters of what the limit leaves beside the service at
+// rest (the rest is for what calls hold that the count does not see: the heaps'
+// slack, answers being sent, the database client's buffers), never below an
+// eighth of the limit, so that logins and small calls still pass while the
+// watch restarts a service grown past it.
+std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones);
 
 class TTavenor {
  public:

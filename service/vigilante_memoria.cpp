@@ -41,12 +41,11 @@ void TVigilanteMemoria::Tick() {
 void TVigilanteMemoria::ComprobarMemoria() {
   if (MemoriaMaxima <= 0) return;
   try {
-    if (FEntorno.devolverMemoria) FEntorno.devolverMemoria();
     const std::optional<TSystemMemory> sistema = FEntorno.memoriaSistema();
     const std::uint64_t total = sistema ? sistema->totalKb : kMemoriaDesconocida;
     const std::uint64_t libre = sistema ? sistema->availableKb : kMemoriaDesconocida;
     const std::optional<TProcessMemory> proceso = FEntorno.memoriaProceso();
-    const std::int64_t uso = proceso ? static_cast<std::int64_t>(proceso->PrivateKb()) : 0;
+    const std::int64_t uso = proceso ? static_cast<std::int64_t>(proceso->PeakPrivateKb()) : 0;
 
     if (uso > MemoriaRegistrada + kPasoRegistro) {
       Log(TNivelLog::Informacion, "Memoria del sistema (kb): " + std::to_string(total));
@@ -60,6 +59,11 @@ void TVigilanteMemoria::ComprobarMemoria() {
     } else if (uso > MemoriaMaxima) {
       Log(TNivelLog::Informacion, "El servicio Tavenor se reiniciará para liberar memoria.");
       FEntorno.reiniciarServicio();
+    } else {
+      if (FEntorno.devolverMemoria) FEntorno.devolverMemoria();
+      if (FEntorno.usoTrasDevolver)
+        if (const std::optional<TProcessMemory> tras = FEntorno.memoriaProceso())
+          FEntorno.usoTrasDevolver(static_cast<std::int64_t>(tras->PrivateKb()));
     }
   } catch (...) {
     // A failed check waits for the next tick.

@@ -1,10 +1,11 @@
 // TVigilanteMemoria: the memory watch. Every tick (10 s) it asks the service's
-// state; while the service runs it first hands what the allocator keeps of freed
-// memory back to the system (so that memory no longer in use never restarts the
-// service), then measures the process's private memory and
-// restarts the service when the use passes MemoriaMaxima, or half of it while the
+// state; while the service runs it measures the most private memory the process
+// has held since the last tick (a peak between two ticks is seen) and restarts
+// the service when that use passes MemoriaMaxima, or half of it while the
 // machine's available memory is below MemoriaLibreMinima; it logs the figures each
-// time the use has grown 100000 KB since last logged. A service found stopped is
+// time the use has grown 100000 KB since last logged. Only then does it hand what
+// the allocator keeps of freed memory back to the system (which starts the next
+// peak) and tell what the process holds after it. A service found stopped is
 // started again, logging only the first tick of a row.
 //
 // Runs on the event loop's thread only; nothing is locked.
@@ -24,7 +25,11 @@ class TVigilanteMemoria {
     std::function<std::optional<TProcessMemory>()> memoriaProceso;
     std::function<std::optional<TSystemMemory>()> memoriaSistema;
     std::function<void()> reiniciarServicio;
-    std::function<void()> devolverMemoria;  // may be empty
+    // Hands freed memory back and starts a new peak; may be empty.
+    std::function<void()> devolverMemoria;
+    // Told, after a check that restarted nothing, the process's use in KB once
+    // freed memory has gone back; may be empty.
+    std::function<void(std::int64_t)> usoTrasDevolver;
   };
 
   // `memoriaMaximaKb` is the limit ([DataSnap Server] MaxMem x 1000); 0 or less

@@ -26,8 +26,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
@@ -36,9 +37,14 @@
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "platform/db/ibx.h"
+#include "methods/server_methods.h"
+#include "platform/os/process_memory.h"
 #include "platform/remote/heap.h"
+#include "platform/remote/remote_server.h"
 #include "tests/methods/cliente_http.h"
+#include "tests/service/cifrado_cliente.h"
 #include "platform/rtl/datetime.h"
+#include "service/tavenor_service.h"
 
 namespace {
 
@@ -194,26 +200,51 @@ void BM_Formulas(benchmark::State& state) {
 
 // `clientes` clients read the day of 200 reports at once, each on its own
 // connection and session, three times each; beside them a thread samples the
-// process's private memory every 5 ms. Reports the highest sample over the
-// memory before the calls, what the server lets requests hold at once, and how
-// many calls were answered and how many refused for memory.
+// process's private memory every 5 ms. The server is the service's for MaxMem
+// 500: its request memory sized from 500,000 KB and the process at rest as the
+// service does, every client its own (they share the loopback address, as
+// phones would not).
+// Reports the highest sample over the memory before the calls, the peak the
+// memory watch reads at its next tick, the request memory and the most of it
+// charged at once, and how many calls were answered and how many refused for
+// memory.
 void BM_PartesALaVez(benchmark::State& state) {
+  constexpr std::int32_t kMaxMemKb = 500000;
   Documentos();
+  heap::ReturnFreeMemory();
+  RemoteServerSettings ajustes;
+  ajustes.bind_address = "127.0.0.1";
+  ajustes.port = 0;
+  ajustes.request_memory = MemoriaPeticiones(kMaxMemKb, static_cast<std::int64_t>(MemoriaPrivadaKb()), 0);
+  ajustes.request_memory_share = 100;
+  RemoteServer servidor(CrearTablaMetodos(Entorno().Entorno().Datos()), ajustes);
+  servidor.Start();
+  const std::string login = nlohmann::ordered_json{{"FIELD_BD", kEmpresa},
+                                                   {"FIELD_LOGIN", "ana"},
+                                                   {"FIELD_PASS", CifrarComoCliente("ana123")}}
+                                .dump();
   const int clientes = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<TClienteHttp>> conexiones;
-  for (int i = 0; i < clientes; ++i) conexiones.push_back(Entorno().NuevoCliente());
+  for (int i = 0; i < clientes; ++i) {
+    conexiones.push_back(std::make_unique<TClienteHttp>(servidor.Port()));
+    if (conexiones.back()->Post("LoginBDJSON", login).cuerpo != R"({"result":["",true]})")
+      state.SkipWithError("login refused");
+  }
   const std::string cuerpo =
       nlohmann::ordered_json{{"_parameters", nlohmann::ordered_json::array({nlohmann::ordered_json::object(),
                                                                             {{"FIELD_FECHA", "01/06/2024"}}})}}
           .dump();
   for (auto _ : state) {
     heap::ReturnFreeMemory();
+    ResetPeakMemory();
     const std::uint64_t antes = MemoriaPrivadaKb();
     std::atomic<bool> fin{false};
     std::atomic<std::uint64_t> pico{antes};
+    std::size_t cargada = 0;  // the most request memory charged at once
     std::thread muestreo([&] {
       while (!fin) {
         pico = std::max<std::uint64_t>(pico, MemoriaPrivadaKb());
+        cargada = std::max(cargada, servidor.RequestMemoryInUse());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
@@ -247,11 +278,14 @@ void BM_PartesALaVez(benchmark::State& state) {
     for (std::thread& h : hilos) h.join();
     fin = true;
     muestreo.join();
-    std::printf("%d clients at once: private memory %llu KB before, %llu KB at the highest sample (+%llu KB); "
-                "request memory %zu KB; %d answered, %d refused for memory, %d failed\n",
+    const std::optional<TProcessMemory> vigilante = ReadProcessMemory();
+    std::printf("%d clients at once: private memory %llu KB before, %llu KB at the highest sample (+%llu KB), "
+                "%llu KB the watch's peak; request memory %zu KB, %zu KB of it charged at most; "
+                "%d answered, %d refused for memory, %d failed\n",
                 clientes, static_cast<unsigned long long>(antes), static_cast<unsigned long long>(pico.load()),
-                static_cast<unsigned long long>(pico.load() - antes), Entorno().MemoriaPeticiones() / 1024,
-                respondidas.load(), rechazadas.load(), fallidas.load());
+                static_cast<unsigned long long>(pico.load() - antes),
+                static_cast<unsigned long long>(vigilante ? vigilante->PeakPrivateKb() : 0),
+                servidor.RequestMemory() / 1024, cargada / 1024, respondidas.load(), rechazadas.load(), fallidas.load());
     if (!primerFallo.empty()) std::printf("first failure: %s\n", primerFallo.c_str());
   }
 }

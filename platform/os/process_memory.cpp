@@ -1,6 +1,8 @@
 #include "platform/os/process_memory.h"
 
 #include <charconv>
+#include <fstream>
+#include <utility>
 
 #include "platform/os/small_file.h"
 
@@ -48,10 +50,15 @@ std::optional<TProcessMemory> ParseProcessStatus(std::string_view text) {
   if (!rssAnon) return std::nullopt;
   TProcessMemory memory;
   memory.rssAnonKb = *rssAnon;
-  if (const auto swapField = Field(text, "VmSwap")) {
-    const auto swap = Kb(*swapField);
-    if (!swap) return std::nullopt;
-    memory.vmSwapKb = *swap;
+  for (const auto& [key, figure] : {std::pair<std::string_view, std::uint64_t*>{"VmSwap", &memory.vmSwapKb},
+                                    {"VmHWM", &memory.peakRssKb},
+                                    {"RssFile", &memory.rssFileKb},
+                                    {"RssShmem", &memory.rssShmemKb}}) {
+    const auto field = Field(text, key);
+    if (!field) continue;
+    const auto kb = Kb(*field);
+    if (!kb) return std::nullopt;
+    *figure = *kb;
   }
   return memory;
 }
@@ -73,4 +80,11 @@ std::optional<TSystemMemory> ReadSystemMemory(const std::filesystem::path& memin
   const auto text = ReadSmallFile(meminfoFile);
   if (!text) return std::nullopt;
   return ParseMeminfo(*text);
+}
+
+bool ResetPeakMemory(const std::filesystem::path& clearRefsFile) {
+  std::ofstream file(clearRefsFile);
+  file << "5";  // resets VmHWM
+  file.flush();
+  return static_cast<bool>(file);
 }

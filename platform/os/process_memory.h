@@ -11,9 +11,21 @@ struct TProcessMemory {
   std::uint64_t rssAnonKb = 0;  // anonymous memory resident in RAM
   std::uint64_t vmSwapKb = 0;   // anonymous memory swapped out
 
+  std::uint64_t peakRssKb = 0;   // VmHWM: the most resident since the mark was reset
+  std::uint64_t rssFileKb = 0;   // mapped files resident now
+  std::uint64_t rssShmemKb = 0;  // shared memory resident now
+
   // The process's private memory in use: what it has committed and touched,
   // wherever it lives now. Mapped files and reserved address space do not count.
   std::uint64_t PrivateKb() const { return rssAnonKb + vmSwapKb; }
+  // The most private memory the process has held since its peak was reset
+  // (ResetPeakMemory): the resident peak less what is resident of files and
+  // shared memory now; never below what it holds now.
+  std::uint64_t PeakPrivateKb() const {
+    const std::uint64_t shared = rssFileKb + rssShmemKb;
+    const std::uint64_t peak = peakRssKb > shared ? peakRssKb - shared + vmSwapKb : 0;
+    return peak > PrivateKb() ? peak : PrivateKb();
+  }
 };
 
 struct TSystemMemory {
@@ -23,7 +35,7 @@ struct TSystemMemory {
 
 // The figures of a /proc/<pid>/status text. nullopt when RssAnon is missing or a
 // needed line is malformed; a missing VmSwap (kernel threads, kernels without swap
-// accounting) counts as 0.
+// accounting), VmHWM, RssFile or RssShmem counts as 0.
 std::optional<TProcessMemory> ParseProcessStatus(std::string_view text);
 
 // The figures of a /proc/meminfo text; nullopt when MemTotal or MemAvailable is
@@ -35,3 +47,7 @@ std::optional<TProcessMemory> ReadProcessMemory(
     const std::filesystem::path& statusFile = "/proc/self/status");
 std::optional<TSystemMemory> ReadSystemMemory(
     const std::filesystem::path& meminfoFile = "/proc/meminfo");
+
+// Resets the process's resident peak to what is resident now; false when the
+// kernel refuses.
+bool ResetPeakMemory(const std::filesystem::path& clearRefsFile = "/proc/self/clear_refs");

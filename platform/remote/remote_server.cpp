@@ -134,7 +134,9 @@ struct RemoteServer::Impl {
         dispatcher(std::make_shared<RestDispatcher>(std::move(methods), sessions, settings->context, settings->log,
                                                     JsonLimits{settings->max_json_depth})),
         budget(std::make_shared<RequestBudget>(settings->request_memory, settings->request_memory_share)),
-        sweep_wake(clock, sweep_mutex) {}
+        sweep_wake(clock, sweep_mutex) {
+    budget->SetWaitBound(settings->request_memory_wait);
+  }
 
   void Sweep() {
     std::unique_lock lock(sweep_mutex);
@@ -239,3 +241,7 @@ std::size_t RemoteServer::OpenConnections() const {
 }
 
 std::size_t RemoteServer::RequestMemoryInUse() const { return impl_->budget->InUse(); }
+
+void RemoteServer::SetRequestMemory(std::size_t bytes) { impl_->budget->SetCapacity(bytes); }
+
+std::size_t RemoteServer::RequestMemory() const { return impl_->budget->Capacity(); }

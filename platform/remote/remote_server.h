@@ -29,9 +29,12 @@
 //    out of `request_memory`, shared by all requests, of which one address holds
 //    at most `request_memory_share` percent: a declared body that could not fit
 //    now, or a request whose next bytes do not, is answered 503 (an HTTP-level
-//    refusal), a body whose parsed form does not gets the call's 500. After a
-//    request that held a megabyte or more, the freed memory goes back to the
-//    system.
+//    refusal), a body whose parsed form does not gets the call's 500. What a
+//    call then builds is charged to it as it grows (call_memory.h): a growth
+//    that does not fit waits, up to `request_memory_wait`, behind the older
+//    calls for the others to give memory back, the youngest giving way when all
+//    wait. After a request that held a megabyte or more, the freed memory goes
+//    back to the system as it ends.
 //  - An idle connection holds no buffer: the event loops read into their own.
 #pragma once
 
@@ -95,6 +98,7 @@ struct RemoteServerSettings {
   std::size_t max_json_depth = 64;
   std::size_t request_memory = 256 << 20;
   unsigned request_memory_share = 25;  // percent
+  std::chrono::milliseconds request_memory_wait{30'000};
   // Answers longer than this are compressed when the request accepts gzip or
   // deflate.
   std::size_t compress_above = 1024;
@@ -137,6 +141,9 @@ class RemoteServer {
   // benchmarks).
   std::size_t OpenConnections() const;
   std::size_t RequestMemoryInUse() const;
+  // Resizes the request memory while the server runs (what is taken stays).
+  void SetRequestMemory(std::size_t bytes);
+  std::size_t RequestMemory() const;
 
  private:
   struct Impl;

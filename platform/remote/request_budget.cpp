@@ -2,12 +2,58 @@
 
 #include <algorithm>
 
+namespace {
+
+std::size_t ShareOf(std::size_t capacity, unsigned percent) {
+  return percent >= 100 ? capacity : capacity / 100 * std::max(percent, 1u);
+}
+
+}  // namespace
+
 RequestBudget::RequestBudget(std::size_t capacity, unsigned share_percent)
-    : capacity_(capacity),
-      share_(share_percent >= 100 ? capacity : capacity / 100 * std::max(share_percent, 1u)) {}
+    : capacity_(capacity), share_(ShareOf(capacity, share_percent)), share_percent_(share_percent) {}
+
+void RequestBudget::SetCapacity(std::size_t capacity) {
+  {
+    std::lock_guard lock(mutex_);
+    capacity_ = capacity;
+    share_ = ShareOf(capacity, share_percent_);
+  }
+  given_.notify_all();
+}
+
+void RequestBudget::SetWaitBound(std::chrono::milliseconds bound) {
+  std::lock_guard lock(mutex_);
+  wait_bound_ = bound;
+}
+
+std::chrono::milliseconds RequestBudget::WaitBound() const {
+  std::lock_guard lock(mutex_);
+  return wait_bound_;
+}
+
+std::size_t RequestBudget::Capacity() const {
+  std::lock_guard lock(mutex_);
+  return capacity_;
+}
+
+std::size_t RequestBudget::ArrivingCapacity() const {
+  std::lock_guard lock(mutex_);
+  return capacity_ - capacity_ / 8;
+}
+
+std::size_t RequestBudget::Share() const {
+  std::lock_guard lock(mutex_);
+  return share_;
+}
+
+std::size_t RequestBudget::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_.size();
+}
 
 bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
-  const std::size_t capacity = taker == BudgetTaker::Arriving ? ArrivingCapacity() : capacity_;
+  const std::size_t capacity = taker == BudgetTaker::Arriving ? capacity_ - capacity_ / 8 : capacity_;
   if (bytes > capacity - std::min(used_, capacity)) return false;
   if (owner.empty() || share_ >= capacity_) return true;
   const auto found = by_owner_.find(std::string(owner));
@@ -20,22 +66,77 @@ bool RequestBudget::Fits(std::size_t bytes, std::string_view owner, BudgetTaker 
   return FitsLocked(bytes, owner, taker);
 }
 
+void RequestBudget::TakeLocked(std::size_t bytes, std::string_view owner) {
+  used_ += bytes;
+  if (!owner.empty() && share_ < capacity_) by_owner_[std::string(owner)] += bytes;
+}
+
 bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner, BudgetTaker taker) {
   std::lock_guard lock(mutex_);
   if (!FitsLocked(bytes, owner, taker)) return false;
-  used_ += bytes;
-  if (!owner.empty() && share_ < capacity_) by_owner_[std::string(owner)] += bytes;
+  TakeLocked(bytes, owner);
   return true;
 }
 
 void RequestBudget::Give(std::size_t bytes, std::string_view owner) {
+  {
+    std::lock_guard lock(mutex_);
+    used_ -= std::min(bytes, used_);
+    const auto found = owner.empty() ? by_owner_.end() : by_owner_.find(std::string(owner));
+    if (found != by_owner_.end()) {
+      found->second -= std::min(bytes, found->second);
+      if (found->second == 0) by_owner_.erase(found);
+    }
+  }
+  given_.notify_all();
+}
+
+std::uint64_t RequestBudget::Enter() {
   std::lock_guard lock(mutex_);
-  used_ -= std::min(bytes, used_);
-  if (owner.empty() || share_ >= capacity_) return;
-  const auto found = by_owner_.find(std::string(owner));
-  if (found == by_owner_.end()) return;
-  found->second -= std::min(bytes, found->second);
-  if (found->second == 0) by_owner_.erase(found);
+  running_.insert(++next_ticket_);
+  return next_ticket_;
+}
+
+void RequestBudget::Leave(std::uint64_t ticket) {
+  {
+    std::lock_guard lock(mutex_);
+    running_.erase(ticket);
+    waiting_.erase(ticket);
+    if (giving_way_ == ticket) giving_way_ = 0;
+  }
+  given_.notify_all();  // those left may all be waiting now
+}
+
+bool RequestBudget::Take(std::size_t bytes, std::string_view owner, std::uint64_t ticket, bool wait) {
+  std::unique_lock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + wait_bound_;
+  // Leaves the waiting calls; the others look again.
+  const auto leave = [&](bool taken) {
+    if (giving_way_ == ticket) giving_way_ = 0;
+    if (waiting_.erase(ticket) > 0) given_.notify_all();
+    return taken;
+  };
+  for (;;) {
+    if (giving_way_ == ticket) {
+      giving_way_ = 0;
+      return leave(false);
+    }
+    if (FitsLocked(bytes, owner, BudgetTaker::Arrived)) {
+      TakeLocked(bytes, owner);
+      return leave(true);
+    }
+    if (!wait || std::chrono::steady_clock::now() >= deadline) return leave(false);
+    waiting_.insert(ticket);
+    // No call runs that could give memory back: the youngest waiting one gives way
+    // (what it holds goes back as it ends), unless one already does.
+    if (giving_way_ == 0 && waiting_.size() >= running_.size()) {
+      const std::uint64_t youngest = *waiting_.rbegin();
+      if (youngest == ticket) return leave(false);
+      giving_way_ = youngest;
+      given_.notify_all();
+    }
+    given_.wait_until(lock, deadline);
+  }
 }
 
 std::size_t RequestBudget::InUse() const {
@@ -69,6 +170,13 @@ BudgetCharge& BudgetCharge::operator=(BudgetCharge&& other) noexcept {
 bool BudgetCharge::Add(std::size_t bytes) {
   if (budget_ && !budget_->TryTake(bytes, owner_, taker_)) return false;
   bytes_ += bytes;
+  return true;
+}
+
+bool BudgetCharge::Cover(std::size_t bytes, const BudgetCall& call, bool wait) {
+  if (bytes <= bytes_) return true;
+  if (budget_ && !budget_->Take(bytes - bytes_, owner_, call.Ticket(), wait)) return false;
+  bytes_ = bytes;
   return true;
 }
 

@@ -6,9 +6,13 @@
 // share of that bound, so that a few clients cannot keep it for themselves.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,21 +36,65 @@ class RequestBudget {
   // Whether `bytes` more would fit for `owner` now (nothing is taken).
   bool Fits(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived) const;
 
-  std::size_t Capacity() const { return capacity_; }
+  // The calls that build under the budget, each known by its ticket (in the
+  // order they began), from Enter to Leave. A call that grows takes its bytes
+  // with Take, waiting while another call runs that could give memory back.
+  std::uint64_t Enter();
+  void Leave(std::uint64_t ticket);
+  // Takes `bytes` for the call `ticket` (Arrived), waiting while they do not fit
+  // (at most `WaitBound`, nothing when `wait` is false). False (nothing taken)
+  // when the wait ends without them: its time is up, or every other call that
+  // runs waits too and this one is the youngest of the waiting, which gives way
+  // so that the older ones go on.
+  bool Take(std::size_t bytes, std::string_view owner, std::uint64_t ticket, bool wait);
+
+  // Resizes the budget (the memory the service leaves the requests changes with
+  // what it holds at rest); the share keeps its percentage. What is taken stays.
+  void SetCapacity(std::size_t capacity);
+  void SetWaitBound(std::chrono::milliseconds bound);
+  std::chrono::milliseconds WaitBound() const;
+
+  std::size_t Capacity() const;
   // What arriving bytes may hold at most.
-  std::size_t ArrivingCapacity() const { return capacity_ - capacity_ / 8; }
-  std::size_t Share() const { return share_; }
+  std::size_t ArrivingCapacity() const;
+  std::size_t Share() const;
   std::size_t InUse() const;
   std::size_t InUseBy(std::string_view owner) const;
+  // Calls that wait for memory now.
+  std::size_t Waiting() const;
 
  private:
   bool FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const;
+  void TakeLocked(std::size_t bytes, std::string_view owner);
 
-  const std::size_t capacity_;
-  const std::size_t share_;
+  std::size_t capacity_;
+  std::size_t share_;
+  const unsigned share_percent_;
   mutable std::mutex mutex_;
+  std::condition_variable given_;
   std::size_t used_ = 0;
   std::unordered_map<std::string, std::size_t> by_owner_;
+  std::uint64_t next_ticket_ = 0;
+  std::set<std::uint64_t> running_, waiting_;
+  std::uint64_t giving_way_ = 0;  // the waiting call told to give way (0: none)
+  std::chrono::milliseconds wait_bound_{30'000};
+};
+
+// A call's presence under a budget (Enter to Leave); without a budget, nothing.
+class BudgetCall {
+ public:
+  explicit BudgetCall(std::shared_ptr<RequestBudget> budget)
+      : budget_(std::move(budget)), ticket_(budget_ ? budget_->Enter() : 0) {}
+  ~BudgetCall() {
+    if (budget_) budget_->Leave(ticket_);
+  }
+  BudgetCall(const BudgetCall&) = delete;
+  BudgetCall& operator=(const BudgetCall&) = delete;
+  std::uint64_t Ticket() const { return ticket_; }
+
+ private:
+  std::shared_ptr<RequestBudget> budget_;
+  std::uint64_t ticket_;
 };
 
 // Bytes taken from a budget on behalf of one request of one owner, given back
@@ -68,6 +116,8 @@ class BudgetCharge {
   // Makes the charge cover `bytes` in all: takes what is missing, keeps any more
   // it holds. False (nothing taken) when the missing bytes do not fit.
   bool Cover(std::size_t bytes) { return bytes <= bytes_ || Add(bytes - bytes_); }
+  // Cover for the call `call` of the budget (RequestBudget::Take), waiting or not.
+  bool Cover(std::size_t bytes, const BudgetCall& call, bool wait);
   void Clear();
   std::size_t Bytes() const { return bytes_; }
   const std::shared_ptr<RequestBudget>& Budget() const { return budget_; }

@@ -168,6 +168,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
 
   const std::string& class_name = table_->ClassName();
   std::vector<RemoteValue> values;
+  // Leaves the budget's calls after the charge has gone back (declared first).
+  const BudgetCall under_budget(request.budget);
   BudgetCharge charge(request.budget, std::string(request.peer));
   try {
     values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
@@ -186,13 +188,15 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     {
       // What the handler builds is charged beside the parsed body (call_memory.h);
       // the most it may ever take is what its address's share leaves beside the
-      // body and its parsed form.
+      // body and its parsed form. A growth that does not fit now waits for the
+      // other calls to give memory back.
       const std::size_t parsed = charge.Bytes();
       const std::size_t held = parsed + request.body.size();
       const std::size_t share = request.budget ? request.budget->Share() : 0;
       const call_memory::Scope memory(
-          {.cover = [&charge, parsed](std::size_t bytes) { return charge.Cover(parsed + bytes); },
-           .most = share == 0 ? 0 : share > held ? share - held : 1});
+          {.cover = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, false); },
+           .most = share == 0 ? 0 : share > held ? share - held : 1,
+           .wait = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, true); }});
       result = CheckedResult(*method, class_name, method->handler(call));
       answer.parsed_memory = charge.Bytes();
     }
@@ -213,6 +217,7 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     AppendJson(answer.body, list);
     answer.body += '}';
   } catch (const std::exception& error) {
+    answer.parsed_memory = charge.Bytes();  // a refused call may have built much
     if (log_) log_(RemoteLogKind::MethodError, error.what());
     Fail(answer, 500, error.what());
   } catch (...) {

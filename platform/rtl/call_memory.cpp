@@ -51,6 +51,12 @@ bool Scope::Cover(std::size_t bytes) {
   return true;
 }
 
+bool Scope::Await(std::size_t bytes) {
+  if (!limits_.wait || !limits_.wait(bytes)) return false;
+  covered_ = bytes;
+  return true;
+}
+
 void Check() {
   Scope* scope = t_scope;
   if (scope == nullptr || !scope->enforced_) return;
@@ -58,13 +64,18 @@ void Check() {
   if (growth <= scope->covered_) return;
   const std::size_t wanted = (growth / kStep + 1) * kStep;
   if (scope->Cover(wanted) || scope->Cover(growth)) return;
-  throw ECallMemory(scope->limits_.most > 0 && growth > scope->limits_.most ? scope->too_large_ : scope->busy_);
+  const std::size_t most = scope->limits_.most;
+  if (most > 0 && growth > most) throw ECallMemory(scope->too_large_);
+  if (scope->Await(most > 0 ? std::min(wanted, most) : wanted)) return;
+  throw ECallMemory(scope->busy_);
 }
 
 bool Reserve(std::size_t bytes) {
   Scope* scope = t_scope;
   if (scope == nullptr) return true;
-  return scope->Cover(Growth(scope->start_) + bytes);
+  const std::size_t total = Growth(scope->start_) + bytes;
+  if (scope->Cover(total)) return true;
+  return (scope->limits_.most == 0 || total <= scope->limits_.most) && scope->Await(total);
 }
 
 }  // namespace call_memory

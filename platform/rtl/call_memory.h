@@ -12,7 +12,7 @@
 // count stays 0 and nothing is refused.
 //
 //   call_memory::Scope scope({.cover = [&](std::size_t n) { return charge.Cover(n); },
-//                             .most = budget.Share()});
+//                             .most = budget.Share()});  // .wait: see Limits
 //   call_memory::Enforcement save("too large", "busy");  // while a save runs
 //   ... call_memory::Check(); ...        // in the code the call runs
 #pragma once
@@ -43,6 +43,9 @@ struct Limits {
   std::function<bool(std::size_t)> cover;
   // The most one call may ever be charged (its address's share); 0: no bound.
   std::size_t most = 0;
+  // Like `cover`, but waits for others to give memory back; false when the wait
+  // ends without it. Empty: a call that does not fit now is refused at once.
+  std::function<bool(std::size_t)> wait = {};
 };
 
 // One call on the calling thread, from construction to destruction; scopes nest
@@ -62,6 +65,7 @@ class Scope {
   friend void Check();
   friend bool Reserve(std::size_t);
   bool Cover(std::size_t bytes);
+  bool Await(std::size_t bytes);
 
   Limits limits_;
   Scope* outer_;
@@ -73,7 +77,8 @@ class Scope {
 
 // While it lives, Check refuses the current scope's growth that cannot be
 // charged: with `too_large` when it is beyond what one call may ever take,
-// `busy` when the request memory is taken by others now. Nothing outside a scope.
+// `busy` when the request memory is taken by others (after waiting for it, when
+// the scope waits). Nothing outside a scope.
 class Enforcement {
  public:
   Enforcement(std::string too_large, std::string busy);
@@ -88,7 +93,8 @@ class Enforcement {
 // Cheap when the growth is already covered.
 void Check();
 // Makes room for `bytes` more before they are allocated (a picture to read):
-// false when they do not fit now. True outside a scope.
+// false when they do not fit (now, or after waiting when the scope waits). True
+// outside a scope.
 bool Reserve(std::size_t bytes);
 
 namespace detail {

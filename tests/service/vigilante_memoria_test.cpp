@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/tavenor_service.h"
 #include "tests/service/log_capture.h"
 
 namespace {
@@ -15,12 +16,14 @@ struct Maquina {
   std::optional<std::uint64_t> libreKb = 3000000;
   int reinicios = 0;
   std::uint64_t devolvibleKb = 0;  // freed, kept by the allocator until handed back
+  std::uint64_t picoKb = 0;        // the most held since the last hand-back (0: the use)
+  std::vector<std::int64_t> usosTrasDevolver;
 
   TVigilanteMemoria::TEntorno Entorno() {
     return {[this] { return estado; },
             [this]() -> std::optional<TProcessMemory> {
               if (!usoKb) return std::nullopt;
-              return TProcessMemory{*usoKb, 0};
+              return TProcessMemory{*usoKb, 0, picoKb, 0, 0};
             },
             [this]() -> std::optional<TSystemMemory> {
               if (!libreKb) return std::nullopt;
@@ -30,7 +33,9 @@ struct Maquina {
             [this] {
               if (usoKb) *usoKb -= devolvibleKb;
               devolvibleKb = 0;
-            }};
+              picoKb = 0;
+            },
+            [this](std::int64_t uso) { usosTrasDevolver.push_back(uso); }};
   }
 };
 
@@ -67,16 +72,68 @@ TEST(VigilanteMemoria, RestartsWhenTheLimitIsPassed) {
   }
 }
 
-TEST(VigilanteMemoria, FreedMemoryGoesBackBeforeTheMeasure) {
+// The watch judges the most the process held since the last tick, freed
+// memory the allocator still keeps included; only a check that restarts nothing
+// then hands freed memory back (starting the next peak) and tells the use after.
+TEST(VigilanteMemoria, MeasuresThePeakBeforeItFrees) {
+  struct Caso {
+    const char* nombre;
+    std::uint64_t uso, pico, devolvible;
+    int reinicios;
+    const char* registrado;  // the use logged
+    std::uint64_t usoDespues;
+    std::vector<std::int64_t> trasDevolver;
+  } casos[] = {
+      {"a peak between ticks past the limit", 300000, 520000, 0, 1, "520000", 300000, {}},
+      {"freed memory the allocator keeps counts", 520000, 0, 100000, 1, "520000", 520000, {}},
+      {"below the limit: handed back after", 450000, 480000, 100000, 0, "480000", 350000, {350000}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LogCapture log;
+    Maquina m;
+    m.usoKb = c.uso;
+    m.picoKb = c.pico;
+    m.devolvibleKb = c.devolvible;
+    TVigilanteMemoria vigilante(500000, m.Entorno());
+    vigilante.Tick();
+    EXPECT_EQ(m.reinicios, c.reinicios);
+    EXPECT_TRUE(log.Contains(std::string("Memoria utilizada por Tavenor (kb): ") + c.registrado));
+    EXPECT_EQ(*m.usoKb, c.usoDespues);
+    EXPECT_EQ(m.usosTrasDevolver, c.trasDevolver);
+  }
+  // The next tick measures from the hand-back on.
   LogCapture log;
   Maquina m;
-  m.usoKb = 520000;
-  m.devolvibleKb = 100000;
+  m.usoKb = 200000;
+  m.picoKb = 480000;
   TVigilanteMemoria vigilante(500000, m.Entorno());
   vigilante.Tick();
-  EXPECT_EQ(m.reinicios, 0);
-  EXPECT_EQ(*m.usoKb, 420000u);
-  EXPECT_TRUE(log.Contains("Memoria utilizada por Tavenor (kb): 420000"));
+  m.usoKb = 310000;
+  vigilante.Tick();
+  EXPECT_EQ(vigilante.MemoriaRegistrada, 480000);
+  EXPECT_EQ(m.usosTrasDevolver, (std::vector<std::int64_t>{200000, 310000}));
+}
+
+// What the requests may hold: three quarters of what the limit leaves beside the
+// service at rest, the rest being the use less what the requests hold, never
+// below an eighth of the limit.
+TEST(VigilanteMemoria, TheRequestMemoryIsWhatTheLimitLeavesBesideTheServiceAtRest) {
+  constexpr std::size_t kKb = 1024;
+  const struct {
+    const char* nombre;
+    std::int64_t usoKb;
+    std::size_t enPeticiones, esperado;
+  } casos[] = {
+      {"at rest", 100000, 0, 300000 * kKb},
+      {"what requests hold is not the rest", 300000, 200000 * kKb, 300000 * kKb},
+      {"a use past the limit: an eighth of it", 520000, 0, 62500 * kKb},
+      {"requests holding more than the use counts", 10000, 20000 * kKb, 375000 * kKb},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(MemoriaPeticiones(500000, c.usoKb, c.enPeticiones), c.esperado);
+  }
 }
 
 TEST(VigilanteMemoria, LogsTheFiguresEachTimeTheUseGrowsByAHundredThousand) {

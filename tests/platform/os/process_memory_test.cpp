@@ -21,6 +21,7 @@ constexpr std::string_view kStatusHead =
     "Pid:\t4242\n"
     "VmPeak:\t 1843260 kB\n"
     "VmSize:\t 1843260 kB\n"
+    "VmHWM:\t  500000 kB\n"
     "VmRSS:\t  402116 kB\n"
     "RssAnon:\t  371200 kB\n"
     "RssFile:\t   30916 kB\n"
@@ -90,6 +91,8 @@ TEST(MemoryFiles, ReadFromGivenFilesAndMissingOnes) {
   const auto memory = ReadProcessMemory(dir.Path("status"));
   ASSERT_TRUE(memory);
   EXPECT_EQ(memory->PrivateKb(), 371207u);
+  // The resident peak less the files resident now, with the swap.
+  EXPECT_EQ(memory->PeakPrivateKb(), 500000u - 30916u + 7u);
   EXPECT_FALSE(ReadProcessMemory(dir.Path("missing")));
   EXPECT_FALSE(ReadSystemMemory(dir.Path("missing")));
 }
@@ -112,6 +115,28 @@ TEST(MemoryFiles, LiveFiguresOfThisProcess) {
   ASSERT_TRUE(after);
   EXPECT_GE(after->PrivateKb(), before->PrivateKb() + (kBytes >> 10) * 9 / 10);
   EXPECT_EQ(block[kBytes - 1], 0x5a);
+}
+
+// A block written and freed again is gone from the private memory but not from
+// its peak, until the peak is reset.
+TEST(MemoryFiles, ThePeakKeepsWhatWasFreedUntilReset) {
+  ASSERT_TRUE(ResetPeakMemory());
+  const auto before = ReadProcessMemory();
+  ASSERT_TRUE(before);
+  constexpr std::size_t kBytes = 64u << 20;
+  {
+    const std::unique_ptr<char[]> block(new char[kBytes]);
+    std::memset(block.get(), 0x5a, kBytes);
+    EXPECT_EQ(static_cast<volatile char*>(block.get())[kBytes - 1], 0x5a);
+  }
+  const auto after = ReadProcessMemory();
+  ASSERT_TRUE(after);
+  EXPECT_LT(after->PrivateKb(), before->PrivateKb() + (kBytes >> 10) / 2);
+  EXPECT_GE(after->PeakPrivateKb(), before->PrivateKb() + (kBytes >> 10) * 9 / 10);
+  ASSERT_TRUE(ResetPeakMemory());
+  const auto reset = ReadProcessMemory();
+  ASSERT_TRUE(reset);
+  EXPECT_LT(reset->PeakPrivateKb(), before->PrivateKb() + (kBytes >> 10) / 2);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 // it may take, by itself or beside the others.
 #include "platform/rtl/call_memory.h"
 
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <memory>
-#include <tuple>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +124,81 @@ TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
       EXPECT_GE(answer.parsed_memory, 2 * kMB);
     }
   }
+}
+
+// The gate calls pass under: what one builds past what is free waits for the
+// others to give memory back, what could never fit is refused at once, and
+// calls that all wait leave the oldest to go on.
+class CallMemoryGate : public ::testing::Test {
+ protected:
+  CallMemoryGate() {
+    // "Cuarenta" builds 40 MB; "Ochenta" 80 MB; "Pareja" 20 MB, then, once the
+    // other "Pareja" has too, 20 MB more.
+    for (const auto& [name, mb] : {std::pair<const char*, std::size_t>{"Cuarenta", 40}, {"Ochenta", 80}})
+      table_->Add(RemoteMethod{name, {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                               [mb = mb](RemoteCall&) {
+                                 const call_memory::Enforcement enforced(kGrande, kOcupado);
+                                 return Json(Construir(mb).size());
+                               }});
+    table_->Add(RemoteMethod{"Pareja", {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                             [this](RemoteCall&) {
+                               const call_memory::Enforcement enforced(kGrande, kOcupado);
+                               std::vector<std::string> first = Construir(20);
+                               pair_.arrive_and_wait();
+                               return Json(first.size() + Construir(20).size());
+                             }});
+    budget_->SetWaitBound(std::chrono::minutes(10));  // a wait that never ends hangs the test
+  }
+
+  RestAnswer Call(const std::string& name) {
+    return dispatcher_.Handle(RestRequest{"POST", "/datasnap/rest/TServerMethods/%22" + name + "%22/", "",
+                                          R"({"a":1})", budget_, "10.0.0.1"});
+  }
+
+  std::shared_ptr<MethodTable> table_ = std::make_shared<MethodTable>("TServerMethods");
+  RestDispatcher dispatcher_{table_, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr};
+  std::shared_ptr<RequestBudget> budget_ = std::make_shared<RequestBudget>(64 * kMB, 100);
+  std::latch pair_{2};
+};
+
+// A call that meets the memory taken waits for it; given back, it goes on, and
+// is admitted, or refused once it grows past what it could ever take.
+TEST_F(CallMemoryGate, AGrowthThatDoesNotFitWaitsUntilMemoryIsGivenBack) {
+  for (const auto& [name, status, body] :
+       {std::tuple<std::string, int, std::string>{"Cuarenta", 200, R"({"result":[640]})"},
+        {"Ochenta", 500, R"({"error":"too large"})"}}) {
+    SCOPED_TRACE(name);
+    auto other = std::make_unique<BudgetCall>(budget_);  // another call, holding 40 MB
+    BudgetCharge held(budget_);
+    ASSERT_TRUE(held.Cover(40 * kMB, *other, false));
+    RestAnswer answer;
+    std::atomic<bool> answered{false};
+    std::thread call([&, name = name] {
+      answer = Call(name);
+      answered = true;
+    });
+    while (budget_->Waiting() == 0 && !answered) std::this_thread::yield();
+    EXPECT_FALSE(answered);                 // it waited
+    EXPECT_GT(budget_->InUse(), 40 * kMB);  // with what it took before
+    held.Clear();
+    other.reset();
+    call.join();
+    EXPECT_EQ(answer.status, status);
+    EXPECT_EQ(answer.body, body);
+    EXPECT_EQ(budget_->InUse(), 0u);
+  }
+}
+
+TEST_F(CallMemoryGate, WhenEveryCallWaitsTheYoungestGivesWay) {
+  budget_->SetWaitBound(std::chrono::seconds(20));  // without giving way, both end "busy"
+  RestAnswer answers[2];
+  std::thread calls[2];
+  for (int i = 0; i < 2; ++i) calls[i] = std::thread([&, i] { answers[i] = Call("Pareja"); });
+  for (std::thread& call : calls) call.join();
+  const std::multiset<std::string> bodies{answers[0].body, answers[1].body};
+  EXPECT_EQ(bodies, (std::multiset<std::string>{R"({"result":[640]})", R"({"error":"busy"})"}));
+  EXPECT_EQ(budget_->InUse(), 0u);
+  EXPECT_EQ(budget_->Waiting(), 0u);
 }
 
 }  // namespace
