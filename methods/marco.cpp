@@ -78,8 +78,10 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     if (marco.transaccionAux && sesion != nullptr) auxiliar.emplace(llamada.TransaccionAux());
     if (marco.acceso != TAcceso::Escritura) {
       {
-        // What a read builds is held to the request memory as a save's is.
-        const call_memory::Enforcement memoria(kTextoConsultaDemasiadoGrande, kTextoSinMemoriaLibre);
+        // What a read builds is held to the request memory as a save's is, to the
+        // whole of it rather than its address's share.
+        const call_memory::Enforcement memoria(kTextoConsultaDemasiadoGrande, kTextoSinMemoriaLibre,
+                                               call_memory::Share::Whole);
         cuerpo(llamada);
       }
       cuerpoTerminado = true;

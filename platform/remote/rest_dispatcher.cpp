@@ -171,6 +171,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
   // Leaves the budget's calls after the charge has gone back (declared first).
   const BudgetCall under_budget(request.budget);
   BudgetCharge charge(request.budget, std::string(request.peer));
+  // A read's growth: held to the whole request memory, not the address's share.
+  BudgetCharge whole(request.budget);
   try {
     values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
     answer.parsed_memory = charge.Bytes();
@@ -189,16 +191,24 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
       // What the handler builds is charged beside the parsed body (call_memory.h);
       // the most it may ever take is what its address's share leaves beside the
       // body and its parsed form. A growth that does not fit now waits for the
-      // other calls to give memory back.
+      // other calls to give memory back. A read is held to the whole request
+      // memory instead (call_memory::Share).
       const std::size_t parsed = charge.Bytes();
       const std::size_t held = parsed + request.body.size();
       const std::size_t share = request.budget ? request.budget->Share() : 0;
+      const std::size_t capacity = request.budget ? request.budget->Capacity() : 0;
+      const auto beside = [held](std::size_t bound) -> std::size_t {
+        return bound == 0 ? 0 : bound > held ? bound - held : 1;
+      };
       const call_memory::Scope memory(
           {.cover = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, false); },
-           .most = share == 0 ? 0 : share > held ? share - held : 1,
-           .wait = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, true); }});
+           .most = beside(share),
+           .wait = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, true); },
+           .whole_cover = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, false); },
+           .whole_most = beside(capacity),
+           .whole_wait = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, true); }});
       result = CheckedResult(*method, class_name, method->handler(call));
-      answer.parsed_memory = charge.Bytes();
+      answer.parsed_memory = charge.Bytes() + whole.Bytes();
     }
     if (method->result == ResultKind::Stream) {
       answer.status = 200;
@@ -217,7 +227,7 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     AppendJson(answer.body, list);
     answer.body += '}';
   } catch (const std::exception& error) {
-    answer.parsed_memory = charge.Bytes();  // a refused call may have built much
+    answer.parsed_memory = charge.Bytes() + whole.Bytes();  // a refused call may have built much
     if (log_) log_(RemoteLogKind::MethodError, error.what());
     Fail(answer, 500, error.what());
   } catch (...) {

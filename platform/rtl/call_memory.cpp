@@ -33,26 +33,31 @@ Scope::Scope(Limits limits) : limits_(std::move(limits)), outer_(t_scope), start
 
 Scope::~Scope() { t_scope = outer_; }
 
-Enforcement::Enforcement(std::string too_large, std::string busy) : scope_(t_scope) {
+Enforcement::Enforcement(std::string too_large, std::string busy, Share share) : scope_(t_scope) {
   if (scope_ == nullptr) return;
   scope_->enforced_ = true;
+  scope_->whole_ = share == Share::Whole && scope_->limits_.whole_cover;
   scope_->too_large_ = std::move(too_large);
   scope_->busy_ = std::move(busy);
 }
 
 Enforcement::~Enforcement() {
-  if (scope_ != nullptr) scope_->enforced_ = false;
+  if (scope_ != nullptr) scope_->enforced_ = scope_->whole_ = false;
 }
+
+const std::function<bool(std::size_t)>& Scope::CoverFn() const { return whole_ ? limits_.whole_cover : limits_.cover; }
+const std::function<bool(std::size_t)>& Scope::WaitFn() const { return whole_ ? limits_.whole_wait : limits_.wait; }
+std::size_t Scope::Most() const { return whole_ ? limits_.whole_most : limits_.most; }
 
 bool Scope::Cover(std::size_t bytes) {
   if (bytes <= covered_) return true;
-  if (limits_.cover && !limits_.cover(bytes)) return false;
+  if (CoverFn() && !CoverFn()(bytes)) return false;
   covered_ = bytes;
   return true;
 }
 
 bool Scope::Await(std::size_t bytes) {
-  if (!limits_.wait || !limits_.wait(bytes)) return false;
+  if (!WaitFn() || !WaitFn()(bytes)) return false;
   covered_ = bytes;
   return true;
 }
@@ -64,7 +69,7 @@ void Check() {
   if (growth <= scope->covered_) return;
   const std::size_t wanted = (growth / kStep + 1) * kStep;
   if (scope->Cover(wanted) || scope->Cover(growth)) return;
-  const std::size_t most = scope->limits_.most;
+  const std::size_t most = scope->Most();
   if (most > 0 && growth > most) throw ECallMemory(scope->too_large_);
   if (scope->Await(most > 0 ? std::min(wanted, most) : wanted)) return;
   throw ECallMemory(scope->busy_);
@@ -75,7 +80,7 @@ bool Reserve(std::size_t bytes) {
   if (scope == nullptr) return true;
   const std::size_t total = Growth(scope->start_) + bytes;
   if (scope->Cover(total)) return true;
-  return (scope->limits_.most == 0 || total <= scope->limits_.most) && scope->Await(total);
+  return (scope->Most() == 0 || total <= scope->Most()) && scope->Await(total);
 }
 
 }  // namespace call_memory

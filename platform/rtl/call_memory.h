@@ -46,7 +46,17 @@ struct Limits {
   // Like `cover`, but waits for others to give memory back; false when the wait
   // ends without it. Empty: a call that does not fit now is refused at once.
   std::function<bool(std::size_t)> wait = {};
+  // The same three for a call held to the whole request memory instead of its
+  // address's share (Share::Whole); empty `whole_cover`: the share holds for it too.
+  std::function<bool(std::size_t)> whole_cover = {};
+  std::size_t whole_most = 0;
+  std::function<bool(std::size_t)> whole_wait = {};
 };
+
+// What an enforced call may take: its address's share of the request memory (a
+// save, whose body the address sent), or the whole of it (a read, which sends
+// the service little and may build much: the gate still holds it with the others).
+enum class Share { Address, Whole };
 
 // One call on the calling thread, from construction to destruction; scopes nest
 // (the inner one counts while it lives).
@@ -71,7 +81,13 @@ class Scope {
   Scope* outer_;
   std::int64_t start_;
   std::size_t covered_ = 0;
+  // The limits of the enforcing kind (Share).
+  const std::function<bool(std::size_t)>& CoverFn() const;
+  const std::function<bool(std::size_t)>& WaitFn() const;
+  std::size_t Most() const;
+
   bool enforced_ = false;
+  bool whole_ = false;
   std::string too_large_, busy_;
 };
 
@@ -81,7 +97,7 @@ class Scope {
 // the scope waits). Nothing outside a scope.
 class Enforcement {
  public:
-  Enforcement(std::string too_large, std::string busy);
+  Enforcement(std::string too_large, std::string busy, Share share = Share::Address);
   ~Enforcement();
   Enforcement(const Enforcement&) = delete;
   Enforcement& operator=(const Enforcement&) = delete;

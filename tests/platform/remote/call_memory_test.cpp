@@ -100,20 +100,27 @@ TEST(CallMemory, RoomIsReservedBeforeALargeRead) {
 
 // Through the dispatcher: a method that builds more than its caller's share
 // answers the refusal, and what it held goes back; one that builds within it
-// is charged beside its parsed body.
+// is charged beside its parsed body. A read is held to the whole request
+// memory: past its address's share it is served, past the whole refused.
 TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
+  using call_memory::Share;
   auto table = std::make_shared<MethodTable>("TServerMethods");
-  for (const auto& [name, mb] : {std::pair<const char*, std::size_t>{"Pequeno", 2}, {"Grande", 40}})
+  for (const auto& [name, mb, share] : {std::tuple<const char*, std::size_t, Share>{"Pequeno", 2, Share::Address},
+                                        {"Grande", 40, Share::Address},
+                                        {"Lectura", 40, Share::Whole},
+                                        {"LecturaEnorme", 80, Share::Whole}})
     table->Add(RemoteMethod{name, {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
-                            [mb = mb](RemoteCall&) {
-                              const call_memory::Enforcement enforced(kGrande, kOcupado);
+                            [mb = mb, share = share](RemoteCall&) {
+                              const call_memory::Enforcement enforced(kGrande, kOcupado, share);
                               return Json(Construir(mb).size());
                             }});
   RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
   auto budget = std::make_shared<RequestBudget>(64 * kMB, 25);  // 16 MB an address
   for (const auto& [name, status, body] :
        {std::tuple<std::string, int, std::string>{"Pequeno", 200, R"({"result":[32]})"},
-        {"Grande", 500, R"({"error":"too large"})"}}) {
+        {"Grande", 500, R"({"error":"too large"})"},
+        {"Lectura", 200, R"({"result":[640]})"},
+        {"LecturaEnorme", 500, R"({"error":"too large"})"}}) {
     SCOPED_TRACE(name);
     const RestAnswer answer = dispatcher.Handle(RestRequest{"POST", "/datasnap/rest/TServerMethods/%22" + name + "%22/",
                                                             "", R"({"a":1})", budget, "10.0.0.1"});
