@@ -74,8 +74,8 @@ json Paso(const TDocumentoPasosJSON& d, const TProceso& paso) {
 // "partes_proceso", "lineas_producto_terminado" (each product followed by the
 // document's "tipo_", "serie_", "documento_" and its position as text), the
 // signature keys and the update times.
-template <class L, class F>
-void Cuerpo(const TDocumentoPasosJSON& d, const TConjuntoDetalle<TPaso>& pasos, const TListaPropia<L>& productos,
+template <class Productos, class F>
+void Cuerpo(const TDocumentoPasosJSON& d, const TConjuntoDetalle<TPaso>& pasos, const Productos& productos,
             F productoAJSON, json& j) {
   Lineas(j, "partes_proceso", pasos, [&](const TProceso& p) { return Paso(d, p); });
   if (productos.GetCount() > 0) {

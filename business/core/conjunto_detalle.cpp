@@ -161,6 +161,15 @@ int NumeroHijas(const TDetalle& d, const TPortadorDatos& item) {
   return static_cast<int>(EnteroDeValor(c->escribir(item)));
 }
 
+// The owners' keys of a load, in the order of its owners.
+template <class C>
+std::vector<std::vector<TValorSQL>> ClavesDe(const std::vector<C>& cargas) {
+  std::vector<std::vector<TValorSQL>> claves;
+  claves.reserve(cargas.size());
+  for (const C& c : cargas) claves.push_back(*c.clave);
+  return claves;
+}
+
 // Consecutive stored numbers desde..hasta that move by one same distance.
 struct TTramo {
   int desde, hasta, delta;
@@ -268,7 +277,7 @@ int TConjuntoDetalleBase::Guardar(TIBSQL& sql, const TDetalle& d, const TClaveDe
 
 int TConjuntoDetalleBase::InsertarTodos(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante) {
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
-  const int desde = d.guardado == TGuardadoDetalle::PorPosicion ? 0 : 1;
+  const int desde = d.primera.value_or(d.guardado == TGuardadoDetalle::PorPosicion ? 0 : 1);
   for (int i = 0; i < GetCount(); ++i) InsertarItem(e, i, i + desde);
   FCargado = true;
   return GetCount();
@@ -301,7 +310,7 @@ int TConjuntoDetalleBase::InsertarItem(TEscritura& e, int index, int posicion) {
 
 void TConjuntoDetalleBase::EscribirHijas(TEscritura& e, TPortadorDatos& item, int posicion) {
   for (const TDetalle& h : e.d.item->Detalles())
-    if (h.presencia.EstaEn(e.variante)) EscribirHija(e, h, item, posicion);
+    if (h.presencia.EstaEn(e.variante) && !h.soloCarga) EscribirHija(e, h, item, posicion);
 }
 
 int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortadorDatos& item, int posicion) {
@@ -323,7 +332,7 @@ static int EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetall
   if (posicion) delItem.push_back(Numero(*posicion));
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles()) {
-    if (!h.presencia.EstaEn(variante) || (solo != nullptr && solo != &h)) continue;
+    if (!h.presencia.EstaEn(variante) || h.soloCarga || (solo != nullptr && solo != &h)) continue;
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
     Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, delItem.size()) + hs.condicion);
     EnlazarClave(sql, hs.propietario, delItem);
@@ -342,7 +351,8 @@ int TConjuntoDetalleBase::InsertarHijasItem(TIBSQL& sql, const TDetalle& d, cons
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles())
-    if (h.presencia.EstaEn(variante) && (hija == nullptr || hija == &h)) filas += EscribirHija(e, h, item, posicion);
+    if (h.presencia.EstaEn(variante) && !h.soloCarga && (hija == nullptr || hija == &h))
+      filas += EscribirHija(e, h, item, posicion);
   return filas;
 }
 
@@ -553,12 +563,9 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   if (cargas.empty()) return 0;
   const TLecturaDetalle* propia = d.lectura.get();
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
-  const std::size_t ancho = s.propietario.size();
   const bool varios = cargas.size() > 1;
   // Owner i is cargas[i]; owners may share a key: each of them takes the key's rows.
-  std::vector<std::vector<TValorSQL>> claves;
-  claves.reserve(cargas.size());
-  for (const TCarga& c : cargas) claves.push_back(*c.clave);
+  const std::vector<std::vector<TValorSQL>> claves = ClavesDe(cargas);
   const std::vector<int> todos{0};
   const auto duenosDe = [&](const TPaginaClaves& pagina) -> const std::vector<int>& {
     return varios ? pagina.Duenos(query) : todos;
@@ -577,7 +584,7 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   // One owner's load with its own read may keep its statement open (TLecturaDetalle::terminar).
   const bool abiertaPosible = propia != nullptr && !varios;
   int filas = 0;
-  for (const TConsulta& consulta : pagina.Consultas(propia != nullptr ? propia->select : "SELECT * FROM " + s.tabla,
+  for (const TConsulta& consulta : pagina.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + s.tabla,
                                                     " WHERE", orden.empty() ? "" : " ORDER BY " + orden)) {
     consulta.Abrir(query);
     for (; !query.Eof(); query.Next(), ++filas) {
@@ -603,18 +610,38 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   }
   for (TCarga& c : cargas) c.lista->FCargado = true;
   if (propia != nullptr) {
+    // The child rows are the reader's, but for those with a load of their own.
+    CargarHijas(query, d, s, cargas, variante, true);
     bool abierta = false;
     for (TCarga& c : cargas)
       if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);
     if (!(abiertaPosible && abierta)) query.Close();
-    // The child rows are the reader's.
     return filas;
   }
+  CargarHijas(query, d, s, cargas, variante, false);
+  return filas;
+}
 
+void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const TSentenciasDetalle& s,
+                                       std::vector<TCarga>& cargas, int variante, bool soloPropias) {
+  const std::size_t ancho = s.propietario.size();
+  const std::vector<std::vector<TValorSQL>> claves = ClavesDe(cargas);
+  const bool varios = cargas.size() > 1;
+  const std::vector<int> todos{0};
+  const auto duenosDe = [&](const TPaginaClaves& pagina) -> const std::vector<int>& {
+    return varios ? pagina.Duenos(query) : todos;
+  };
+  bool conItems = false;
+  for (const TCarga& c : cargas) conItems = conItems || c.lista->GetCount() > 0;
   // Each child table in one query for every item of every owner.
   for (const TDetalle& h : d.item->Detalles()) {
     if (!h.presencia.EstaEn(variante)) continue;
-    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
+    const TLecturaDetalle* propia = h.lectura.get();
+    if (soloPropias && propia == nullptr) continue;
+    // A load of its own reads nothing for owners without items.
+    if (propia != nullptr && !conItems) continue;
+    const int varianteHijas = h.VarianteItems(variante);
+    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), varianteHijas);
     if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
     const std::string& numeroPadre = hs.propietario[ancho];
     // Per owner, its items by the number they are stored at.
@@ -626,11 +653,22 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
             entrada.item.get());
       }
     std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
-    const TPaginaClaves hijas(prefijo, claves, prefijo);
+    // The columns as the statement names them (under the alias of a load of its own).
+    std::vector<std::string> columnas = prefijo;
+    std::string numeroOrden = numeroPadre, ordenHijas = hs.orden;
+    if (propia != nullptr) {
+      for (std::string& c : columnas) c = propia->alias + "." + c;
+      numeroOrden = propia->alias + "." + numeroPadre;
+      ordenHijas = !propia->orden.empty()   ? propia->orden
+                   : !hs.posicion.empty() ? propia->alias + "." + hs.posicion
+                                          : std::string();
+    }
+    const TPaginaClaves hijas(columnas, claves, prefijo);
     std::string cola = hs.condicion;
-    cola += " ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
-            (hs.orden.empty() ? std::string() : ", " + hs.orden);
-    for (const TConsulta& consulta : hijas.Consultas("SELECT * FROM " + hs.tabla, " WHERE", cola)) {
+    cola += " ORDER BY " + (varios ? Unir(columnas) + ", " : std::string()) + numeroOrden +
+            (ordenHijas.empty() ? std::string() : ", " + ordenHijas);
+    for (const TConsulta& consulta :
+         hijas.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + hs.tabla, " WHERE", cola)) {
       consulta.Abrir(query);
       for (; !query.Eof(); query.Next()) {
         const int numero = query.FieldByName(numeroPadre).AsInteger();
@@ -640,8 +678,17 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
           TCarga& carga = cargas[static_cast<std::size_t>(i)];
           for (TPortadorDatos* padre : it->second) {
             TConjuntoDetalleBase& lista = h.lista(*padre);
+            // A further row of the child's position: the same child.
+            if (propia != nullptr && !hs.posicion.empty() && !lista.FItems.empty() &&
+                lista.FItems.back().guardado == query.FieldByName(hs.posicion).AsInteger()) {
+              propia->leer({padre, *lista.FItems.back().item, query, varianteHijas, false});
+              continue;
+            }
             std::unique_ptr<TPortadorDatos> hija = lista.Crear();
-            lista.LeerItem(*hija, query, variante);
+            if (propia != nullptr)
+              propia->leer({padre, *hija, query, varianteHijas, true});
+            else
+              lista.LeerItem(*hija, query, varianteHijas);
             if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
               padre->MarcarErrorLectura(error);
               if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
@@ -657,5 +704,4 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
       for (const auto& [numero, items] : deLaCarga)
         for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
   }
-  return filas;
 }

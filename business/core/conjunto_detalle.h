@@ -18,7 +18,8 @@
 //     middle moves the rest at once); each item is then updated at its number or
 //     inserted, and its children are written again (one delete per child table
 //     for the owner, before any row moves, then their inserts);
-//   - by delete and insert (numbered from 1 where it numbers by position);
+//   - by delete and insert (numbered from 1, or the detail's first number,
+//     where it numbers by position);
 //   - in place by the item's own key: the rows no item holds are deleted, each
 //     item updated or, without a row, inserted.
 // Loaded in one query ordered by the position (or the detail's order), each child
@@ -48,6 +49,8 @@
 #include "business/core/consulta.h"
 #include "business/core/declaracion.h"
 #include "platform/db/ibx.h"
+
+struct TSentenciasDetalle;
 
 // The owner's key as its rows hold it: one value per owner column of the detail.
 using TClaveDetalle = std::vector<TValorSQL>;
@@ -144,6 +147,11 @@ class TConjuntoDetalleBase {
 
   // Returns the rows of the detail's own statements.
   static int CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas, int variante);
+  // The child rows of the items of `cargas` (with `soloPropias`, only the child
+  // details with a load of their own), each child table in one statement per
+  // slice of owners.
+  static void CargarHijas(TIBQuery& query, const TDetalle& d, const TSentenciasDetalle& s,
+                          std::vector<TCarga>& cargas, int variante, bool soloPropias);
   int GuardarPorPosicion(TEscritura& e);
   int BorrarEInsertar(TEscritura& e);
   int GuardarEnSitio(TEscritura& e);

@@ -166,8 +166,8 @@ enum class TGuardadoDetalle : std::uint8_t {
   // Items numbered 0…n-1 in list order; stored rows updated at their number,
   // the rest inserted, the rows numbered n and above deleted (document lines).
   PorPosicion,
-  // The owner's rows deleted and the list inserted, numbered from 1 when it
-  // numbers by position.
+  // The owner's rows deleted and the list inserted, numbered from 1 (or the
+  // detail's first number) when it numbers by position.
   BorrarEInsertar,
   // Rows kept by the item's own key: the others deleted, each updated or inserted.
   EnSitio,
@@ -189,15 +189,26 @@ struct TFilaDetalle {
 // `select` the owners' keys and the ORDER BY, the key columns named under
 // `alias`. Rows of one position feed one item (the reader sees the first with
 // `primera`); the item's child rows are the reader's (its joins), not read by
-// statements of their own.
+// statements of their own, except the child details that declare a load of their
+// own (a LecturaDetalle of the item's declaration): each of those is read by one
+// statement per slice of owners, its reader given the item as the owner, and
+// only when some owner has items. `terminar` runs after them.
 struct TLecturaDetalle {
   std::string select;  // up to its WHERE
+  std::vector<std::pair<int, std::string>> selectEn;  // the select in a variant where it differs
   std::string alias;   // the item's table in `select`
   std::string orden;   // what the ORDER BY takes after the owners' key; empty: the position
   std::function<void(const TFilaDetalle&)> leer;
   // Per owner, once its items are read (what the owner derives from them); for
   // the load of one owner, true keeps the statement open on its last row.
   std::function<bool(TPortadorDatos& dueno)> terminar;
+
+  // The select of the owner's variant `variante` (its items' tables).
+  const std::string& Select(int variante) const {
+    for (const auto& [v, texto] : selectEn)
+      if (v == variante) return texto;
+    return select;
+  }
 };
 
 // A list of rows that a record owns (conjunto_detalle.h).
@@ -218,6 +229,12 @@ struct TDetalle {
   // per side over one list); none: the owner's.
   std::optional<int> variante;
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
+  // Child rows (Hijas) the declaration loads and never writes or deletes: their
+  // item writes them (a row with rows of its own) and their owner deletes them.
+  bool soloCarga = false;
+  // The number of the first item where it numbers by position, if not the
+  // form's own (0 by position, 1 by delete and insert).
+  std::optional<int> primera;
   // The item's integer column its child rows (Hijas) name it by where it is
   // not its position (a step's process code); empty: the position.
   std::string claveHijas;
@@ -658,6 +675,31 @@ class TRegistroBase : public Decl {
     if (terminar)
       l->terminar = [terminar = std::move(terminar)](TPortadorDatos& dueno) { return terminar(static_cast<T&>(dueno)); };
     this->DetalleDeItem(L::Declaracion()).lectura = std::move(l);
+    return Yo();
+  }
+  // The select of the load LecturaDetalle<L> declared, for the owner's
+  // `variante` where its items' table differs (child rows of a declaration over
+  // several tables).
+  template <class L, class E>
+    requires std::is_enum_v<E>
+  Self& LecturaDetalleEn(E variante, std::string select) {
+    TDetalle& d = this->DetalleDeItem(L::Declaracion());
+    if (!d.lectura) throw std::logic_error("TDeclaracion: LecturaDetalleEn before LecturaDetalle");
+    auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
+    l->selectEn.emplace_back(static_cast<int>(variante), std::move(select));
+    d.lectura = std::move(l);
+    return Yo();
+  }
+  // The last detail's items are numbered from `primera` (a delete-and-insert
+  // list whose rows number from 0).
+  Self& DesdePosicion(int primera) {
+    this->UltimoDetalle().primera = primera;
+    return Yo();
+  }
+  // The last detail's child rows are loaded only: their item writes them and
+  // their owner deletes them (TDetalle::soloCarga).
+  Self& SoloCarga() {
+    this->UltimoDetalle().soloCarga = true;
     return Yo();
   }
   // The ORDER BY of the last detail's loads.

@@ -37,6 +37,14 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
     return true;
   };
 
+  std::unique_ptr<TDesglose> desglose = EmpezarDesgloseLinea(filas, articulo, auxiliar, valores, pagina);
+  for (; deLaLinea(); filas.Next())
+    if (desglose) AgregarValorDesglose(*desglose, filas, articulo, valores);
+  SeleccionarDesgloseLinea(std::move(desglose), articulo, auxiliar, valores, pagina);
+}
+
+std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
+                                                TValoresLinea valores, TPaginaVenta* pagina) {
   std::unique_ptr<TDesglose> desglose;
   const bool sinGenerar = valores != TValoresLinea::ProductoFormula;
   if (pagina != nullptr)
@@ -45,25 +53,59 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
     articulo.CargarPropiedades(auxiliar);
   if (articulo.GetPropiedades().GetCount() > 0) {
     if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, sinGenerar);
-    const TField& numero = filas.FieldByName("DESGLOSE_");
-    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(filas.FieldByName("PROPIEDAD_").AsString()).empty()) {
+    const TField& numero = fila.FieldByName("DESGLOSE_");
+    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(fila.FieldByName("PROPIEDAD_").AsString()).empty()) {
       desglose = std::make_unique<TDesglose>();
       desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
-      if (const TField* f = filas.FindField("FACTOR_DESG_V")) desglose->Datos().Factor = f->AsDouble();
-      if (const TField* f = filas.FindField("FACTOR_DESG_C")) desglose->Datos().FactorCompra = f->AsDouble();
+      if (const TField* f = fila.FindField("FACTOR_DESG_V")) desglose->Datos().Factor = f->AsDouble();
+      if (const TField* f = fila.FindField("FACTOR_DESG_C")) desglose->Datos().FactorCompra = f->AsDouble();
     }
   }
-  for (; deLaLinea(); filas.Next()) {
-    if (!desglose) continue;
-    desglose->AgregarValor(articulo.GetPropiedades().NuevoValor(
-        filas.FieldByName("PROPIEDAD_").AsString(),
-        valores == TValoresLinea::Formula ? "0" : filas.FieldByName("VALOR_").AsString(),
-        filas.FieldByName("VALOR_LIN").AsString()));
-  }
-  if (!desglose) return;
+  return desglose;
+}
 
+void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores) {
+  desglose.AgregarValor(articulo.GetPropiedades().NuevoValor(
+      fila.FieldByName("PROPIEDAD_").AsString(),
+      valores == TValoresLinea::Formula ? "0" : fila.FieldByName("VALOR_").AsString(),
+      fila.FieldByName("VALOR_LIN").AsString()));
+}
+
+void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
+                              TValoresLinea valores, TPaginaVenta* pagina) {
+  if (!desglose) return;
   articulo.GetDesgloses().SeleccionarLeido(
       std::move(desglose),
       valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar,
       pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
 }
+
+struct TLecturaLineasStock::TDesgloseLeido {
+  TLineaVenta* linea;
+  TValoresLinea valores;
+  std::unique_ptr<TDesglose> desglose;
+};
+
+TLecturaLineasStock::TLecturaLineasStock(TIBCustomStatement& fila, TPaginaVenta* pagina)
+    : FPrivada(std::make_unique<TIBQuery>(fila.Database(), fila.Transaction())), FPagina(pagina) {}
+
+TLecturaLineasStock::~TLecturaLineasStock() = default;
+
+TIBQuery& TLecturaLineasStock::Privada() { return *FPrivada; }
+
+void TLecturaLineasStock::Leer(TLineaVenta& linea, TIBCustomStatement& fila, bool primera, TValoresLinea valores) {
+  if (primera) {
+    LeerPackLinea(linea, *FPrivada, FPagina);
+    FDesgloses.push_back({&linea, valores, EmpezarDesgloseLinea(fila, linea.GetArticulo(), *FPrivada, valores, FPagina)});
+  }
+  if (FDesgloses.empty()) return;
+  TDesgloseLeido& d = FDesgloses.back();
+  if (d.linea == &linea && d.desglose) AgregarValorDesglose(*d.desglose, fila, linea.GetArticulo(), d.valores);
+}
+
+void TLecturaLineasStock::Terminar() {
+  for (TDesgloseLeido& d : FDesgloses)
+    SeleccionarDesgloseLinea(std::move(d.desglose), d.linea->GetArticulo(), *FPrivada, d.valores, FPagina);
+  FDesgloses.clear();
+}
+

@@ -20,7 +20,12 @@
 // such rows gets no breakdown.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 class TArticulo;
+class TDesglose;
+class TIBCustomStatement;
 class TIBQuery;
 class TLineaVenta;
 class TPaginaVenta;
@@ -38,3 +43,40 @@ enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
                        TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);
+
+// LeerDesgloseLinea for a reader that walks the rows itself (a declared load's):
+// EmpezarDesgloseLinea on the line's first row loads what the article needs and
+// answers the breakdown the rows build (null for none); AgregarValorDesglose
+// adds the value of each row of the line, the first included;
+// SeleccionarDesgloseLinea, once they are read, selects it on the article.
+std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
+                                                TValoresLinea valores, TPaginaVenta* pagina);
+void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores);
+void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
+                              TValoresLinea valores, TPaginaVenta* pagina);
+
+// The stock lines of a declared load (TLecturaDetalle), read row by row: on a
+// line's first row its pack (LeerPackLinea) and its breakdown begun, each row of
+// the line adding its value; Terminar selects the breakdowns once every row is
+// read. What it reads apart goes through a statement of its own on the load's
+// connection (Privada); with `pagina`, what is read once per page comes from it.
+class TLecturaLineasStock {
+ public:
+  TLecturaLineasStock(TIBCustomStatement& fila, TPaginaVenta* pagina);
+  ~TLecturaLineasStock();
+  TLecturaLineasStock(const TLecturaLineasStock&) = delete;
+  TLecturaLineasStock& operator=(const TLecturaLineasStock&) = delete;
+
+  TIBQuery& Privada();
+  TPaginaVenta* Pagina() const { return FPagina; }
+  // A row of `linea` (its first with `primera`), whose values are read as `valores`.
+  void Leer(TLineaVenta& linea, TIBCustomStatement& fila, bool primera, TValoresLinea valores);
+  void Terminar();
+
+ private:
+  struct TDesgloseLeido;
+  std::unique_ptr<TIBQuery> FPrivada;
+  TPaginaVenta* FPagina;
+  std::vector<TDesgloseLeido> FDesgloses;
+};
+

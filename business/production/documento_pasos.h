@@ -12,11 +12,16 @@
 //     or hold more than 99 stock lines ("<T::kNombre> incluye el proceso N más
 //     de una vez."); the stored lines and steps (with their cost lines) are
 //     replaced by the document's; a delete removes lines, steps and attachments.
-// The steps are the detail T declares over Procesos() (TProceso::DetallePasos):
-// deleted with their cost lines and inserted whole at each save.
+// The steps are the detail T declares over Procesos() (DeclararPasos,
+// TProceso::DetallePasos): deleted with their cost lines and inserted whole at
+// each save, loaded with their lines by the declaration, one document's or a
+// page's alike.
 #pragma once
 
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "business/core/ficheros.h"
 #include "business/core/lista_propia.h"
@@ -83,8 +88,33 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
 
   // Replaces the steps by the stored ones with their lines; returns the steps.
   int CargarProcesos(TIBQuery& query) {
-    LimpiarProcesos();
-    return TProceso::CargarPasos(query, *this, T::kTablaPasos, [this]() -> TProceso& { return NuevoProceso(); });
+    const TDetalle& pasos = TProceso::DetallePasos(T::Declaracion());
+    return FProcesos.Cargar(query, pasos, this, T::Declaracion().ValoresClave(*this),
+                            pasos.VarianteItems(this->Variante()));
+  }
+  // The steps of a page of documents of kind T, as CargarProcesos loads them,
+  // in one statement per slice of the page's keys for the steps and for each
+  // kind of their lines; what the lines name read once through `pagina`.
+  static void CargarProcesosPagina(TIBQuery& query, std::span<T* const> documentos, TPaginaVenta& pagina) {
+    CargarDetallePagina(query, TProceso::DetallePasos(T::Declaracion()), documentos, pagina);
+  }
+  // Detail `d` of T's declaration for a page of documents, its readers given
+  // `pagina` (PaginaCarga).
+  static void CargarDetallePagina(TIBQuery& query, const TDetalle& d, std::span<T* const> documentos,
+                                  TPaginaVenta& pagina) {
+    if (documentos.empty()) return;
+    struct TConPagina {
+      std::span<T* const> documentos;
+      ~TConPagina() {
+        for (T* documento : documentos) documento->FPaginaCarga = nullptr;
+      }
+    } conPagina{documentos};
+    std::vector<TDuenoDetalle> duenos;
+    for (T* documento : documentos) {
+      documento->FPaginaCarga = &pagina;
+      duenos.push_back({documento, T::Declaracion().ValoresClave(*documento)});
+    }
+    TConjuntoDetalleBase::CargarPagina(query, d, duenos, d.VarianteItems(documentos.front()->Variante()));
   }
   // The stored steps with their cost lines deleted, then each step row with its
   // lines inserted; returns the steps.
@@ -94,6 +124,37 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
 
  protected:
+  // The steps' detail in T's declaration `r`, under the document's key columns
+  // `propietario`: deleted and inserted whole, their child rows named by their
+  // process code, each read joined with the catalogue (a step whose process left
+  // it still loads) in the storage order of their rows, then its lines.
+  template <class R>
+  static void DeclararPasos(R& r, std::vector<std::string> propietario) {
+    const std::string tabla = TProceso::DeclaracionPaso().Tabla(static_cast<int>(T::kTablaPasos));
+    r.Detalle(&TDocumentoPasos::Procesos, std::move(propietario), "", TGuardadoDetalle::BorrarEInsertar)
+        .EnVariante(T::kTablaPasos)
+        .HijasPor("PROCESOFABRICACION_")
+        .template LecturaDetalle<TPaso>(
+            "SELECT S.*, P.DESCRIPCION FROM " + tabla +
+                " S LEFT OUTER JOIN PROCESOFABRICACION P ON S.PROCESOFABRICACION_=P.PROCESOFABRICACION_",
+            "S", "S.RDB$DB_KEY",
+            [](T* documento, TPaso& paso, TIBCustomStatement& fila, bool) {
+              paso.SetDueno(documento);
+              paso.LeerFilaPaso(fila, T::kTablaPasos, documento->FPaginaCarga);
+            },
+            [](T& documento) {
+              for (int i = 0; i < documento.FProcesos.GetCount(); ++i) documento.FProcesos.GetItem(i).TerminarLectura();
+              return false;
+            });
+  }
+
+  // The page a page load reads with (null for a single load).
+  TPaginaVenta* PaginaCarga() const { return FPaginaCarga; }
+  // The rows of the lines that no declared detail deletes (their property values
+  // and links, the steps' stock lines): a delete removes them before the
+  // declared details (TDocumento::Eliminar).
+  virtual int EliminarFilasLineas(TIBSQL& sql) { return this->EliminarLineas(sql); }
+
   // What the kind reads of the header besides its declared columns and named
   // objects: after the columns, and after the named objects (asked for to a
   // page first).
@@ -111,8 +172,9 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
     GuardarProcesos(sql);
   }
   // The steps go after the lines, with the declared details (TDocumento::Eliminar).
-  void EliminarSatelites(TIBSQL& sql) override { this->EliminarLineas(sql); }
+  void EliminarSatelites(TIBSQL& sql) override { EliminarFilasLineas(sql); }
 
  private:
   TConjuntoDetalle<TPaso> FProcesos;
+  TPaginaVenta* FPaginaCarga = nullptr;  // the page being loaded, while it is
 };

@@ -54,10 +54,7 @@ std::vector<bool> CargarPaginaPasos(TIBQuery& query, std::span<TDocumento* const
     documento->LimpiarProcesos();
   }
   lineas(claves.Pagina("L"), documentos, memo);
-  std::vector<const TDocumento*> duenos(documentos.begin(), documentos.end());
-  TProceso::CargarPasosPagina(
-      query, duenos, T::kTablaPasos,
-      [&](std::size_t i) -> TProceso& { return documentos[i]->NuevoProceso(); }, memo);
+  T::CargarProcesosPagina(query, documentos, memo);
   TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
@@ -78,17 +75,8 @@ void TParteFabricacion::LeerFilaPagina(TIBCustomStatement& fila) { LeerClavePagi
 std::vector<bool> TParteFabricacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   return CargarPaginaPasos<TParteFabricacion>(
       query, documentos,
-      [&](const TPaginaClaves& claves, const std::vector<TParteFabricacion*>& partes, TPaginaVenta& memo) {
-        TIBQuery auxiliar(query.Database(), query.Transaction());
-        for (const TConsulta& consulta :
-             claves.Consultas(kSelectProductos, "WHERE", " ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY")) {
-          consulta.Abrir(query);
-          LeerProductos(query, auxiliar, &memo, [&](TIBQuery& fila) -> TParteFabricacion* {
-            const int i = claves.Dueno(fila);
-            return i < 0 ? nullptr : partes[static_cast<std::size_t>(i)];
-          });
-          query.Close();
-        }
+      [&](const TPaginaClaves&, const std::vector<TParteFabricacion*>& partes, TPaginaVenta& memo) {
+        CargarDetallePagina(query, DetalleProductos(), partes, memo);
       });
 }
 

@@ -35,10 +35,8 @@ const TRegistroDocumento<TFormulaFabricacion>& TFormulaFabricacion::Declaracion(
         .Propia("OBSERVACIONES", T::Texto,
                 [](F& f, const TValorCampo& v) { f.Datos().Observaciones = TextoDeValor(v); },
                 [](const F& f) { return TextoONulo(f.Datos().Observaciones); })
-        .Nombra([](F& f) -> TSerie& { return f.GetSerie(); })
-        .Detalle(&F::Procesos, {"NUMERO_", "SERIE_"}, "", TGuardadoDetalle::BorrarEInsertar)
-        .EnVariante(TTablaCoste::Formula)
-        .HijasPor("PROCESOFABRICACION_");
+        .Nombra([](F& f) -> TSerie& { return f.GetSerie(); });
+    DeclararPasos(r, {"NUMERO_", "SERIE_"});
     return r;
   }();
   return d;

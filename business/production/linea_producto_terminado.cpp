@@ -58,8 +58,13 @@ TCosteProducto TLineaProductoTerminado::Coste() const {
 }
 
 int TLineaProductoTerminado::Insertar(TIBSQL& sql) {
-  const TClaveFila clave = ClaveFila();
+  ClaveFila();
   InsertarFila(sql, Declaracion(), *this, static_cast<int>(TFilaProducto::Entrada));
+  return TrasInsertar(sql);
+}
+
+int TLineaProductoTerminado::TrasInsertar(TIBSQL& sql) {
+  const TClaveFila clave = ClaveFila();
   const TCosteProducto coste = Coste();
   TArticulo& articulo = GetArticulo();
   InsertarValoresFila(sql, articulo, TTablaValoresLinea::Entrada, clave, Datos().NumLin, Datos().Desglosada != 0);

@@ -48,6 +48,10 @@ class TLineaProductoTerminado : public TLineaProducto {
   // documento" without a report.
   using TLineaAlmacen::Insertar;
   int Insertar(TIBSQL& sql) override;
+  // What follows its row (the report's list inserts the row): its property
+  // values, the tariffs and its formula link, as Insertar writes them; returns
+  // the link's rows.
+  int TrasInsertar(TIBSQL& sql);
   // Writes nothing: a finished product is stored by Insertar.
   int InsertarLineaProceso(TIBSQL&) override { return 0; }
   // Stores its cost in its selected breakdown (when the article has fixed values

@@ -47,6 +47,19 @@ void DeclararEnlace(TRegistroDocumento<P>& r, const std::string& prefijo, E enla
               [enlace](const P& p) { return ValorEnlace(enlace(p), 2); });
 }
 
+// The finished products' rows (L) with their value rows, formula links and
+// warehouses, up to the WHERE.
+const char* const kSelectProductos =
+    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
+    "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
+    "FROM LINEAENTRADA L "
+    "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+    "L.NUM_LIN=V.NUM_LIN) "
+    "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
+    "LEFT OUTER JOIN ENTRADAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
+    "F.NUM_LIN=L.NUM_LIN "
+    "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ ";
+
 TDocumento& Albaran(const P& p) { return p.GetAlbaran(); }
 TDocumento& Presupuesto(const P& p) { return p.GetPresupuesto(); }
 
@@ -72,9 +85,19 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
         .FechaHora("TIMEUPDATE", &D::TimeUpdate)
         .Codigo("ID_TERMINAL", &D::IdTerminal);
     r.Parcial(TEscrituraParcial::Stock, {"STOCK", "COSTETOTAL"});
-    r.Detalle(&P::Procesos, {"NUMERO_", "SERIE_", "TIPO_"}, "", TGuardadoDetalle::BorrarEInsertar)
-        .EnVariante(TTablaCoste::Parte)
-        .HijasPor("PROCESOFABRICACION_");
+    DeclararPasos(r, {"NUMERO_", "SERIE_", "TIPO_"});
+    // The finished products, numbered from 0, rewritten whole.
+    r.Detalle(&P::Productos, {"NUMERO_", "SERIE_", "TIPO_"}, "NUM_LIN", TGuardadoDetalle::BorrarEInsertar)
+        .DesdePosicion(0)
+        .LecturaDetalle<TLineaProductoTerminado>(
+            kSelectProductos, "L", "L.NUM_LIN, V.RDB$DB_KEY",
+            [](P* p, TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera) {
+              p->LeerFilaProducto(linea, fila, primera);
+            },
+            [](P& p) {
+              p.TerminarProductos();
+              return false;
+            });
     // The customer is the report's own to read (PedirPropios).
     r.Nombra([](P& p) -> TSerie& { return p.GetSerie(); })
         .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacen(); },
@@ -133,47 +156,31 @@ void TParteFabricacion::CargarPropios(TIBQuery& query, TPaginaVenta* pagina) {
   if (FCliente->Datos().Cliente != 0) CargarDePagina(pagina, *FCliente, query);
 }
 
-int TParteFabricacion::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  query.Close();
-  query.SQL().SetText(std::string(kSelectProductos) +
-                      "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
-                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
-  query.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
-  query.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
-  query.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
-  query.Open();
-  const int filas = query.RecordCount();
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  LeerProductos(query, auxiliar, nullptr, [this](TIBQuery&) { return this; });
-  query.Close();
-  return filas;
+const TDetalle& TParteFabricacion::DetalleProductos() {
+  for (const TDetalle& d : Declaracion().Detalles())
+    if (d.item == &TLineaProductoTerminado::Declaracion()) return d;
+  throw std::logic_error("PARTEALMACEN: no declara sus productos");
 }
 
-const char* const TParteFabricacion::kSelectProductos =
-    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
-    "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
-    "FROM LINEAENTRADA L "
-    "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
-    "L.NUM_LIN=V.NUM_LIN) "
-    "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.ARTICULO_=D.ARTICULO_) "
-    "LEFT OUTER JOIN ENTRADAFORMULA F ON F.SERIE_=L.SERIE_ AND F.NUMERO_=L.NUMERO_ AND F.TIPO_=L.TIPO_ AND "
-    "F.NUM_LIN=L.NUM_LIN "
-    "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ ";
+int TParteFabricacion::CargarLineas(TIBQuery& query) {
+  return FProductos.Cargar(query, DetalleProductos(), this, Declaracion().ValoresClave(*this), Variante());
+}
 
-void TParteFabricacion::LeerProductos(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina,
-                                      const std::function<TParteFabricacion*(TIBQuery&)>& de) {
-  while (!query.Eof()) {
-    TParteFabricacion* parte = de(query);
-    if (parte == nullptr) {
-      query.Next();
-      continue;
-    }
-    TLineaProductoTerminado& linea = parte->NuevoProducto();
-    linea.LeerFila(query, auxiliar, pagina);
-    LeerPackLinea(linea, auxiliar, pagina);
-    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
+void TParteFabricacion::LeerFilaProducto(TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera) {
+  // A load's first product starts afresh (a load that failed half-way leaves nothing behind).
+  if (primera && FProductos.GetCount() == 0) FLecturaProductos.reset();
+  if (!FLecturaProductos) FLecturaProductos = std::make_unique<TLecturaLineasStock>(fila, PaginaCarga());
+  if (primera) {
+    linea.SetParte(this);
+    linea.LeerFila(fila, FLecturaProductos->Privada(), FLecturaProductos->Pagina());
   }
+  FLecturaProductos->Leer(linea, fila, primera, TValoresLinea::Stock);
+}
+
+void TParteFabricacion::TerminarProductos() {
+  if (!FLecturaProductos) return;
+  FLecturaProductos->Terminar();
+  FLecturaProductos.reset();
 }
 
 // --- Totals --------------------------------------------------------------------------------
@@ -181,22 +188,17 @@ void TParteFabricacion::LeerProductos(TIBQuery& query, TIBQuery& auxiliar, TPagi
 void TParteFabricacion::CalcularTotales(TIBQuery&) {
   NotificarCalcularTotales();
   Datos().CosteTotal = Datos().ImporteTotal = TProceso::CosteTotalPasos(Procesos());
-  for (const auto& l : FProductos) l->CalcularImportes();
+  for (int i = 0; i < FProductos.GetCount(); ++i) FProductos.GetItem(i).CalcularImportes();
   NotificarCambio();
 }
 
 // --- Saving --------------------------------------------------------------------------------
 
 int TParteFabricacion::InsertarLineas(TIBSQL& sql) {
-  std::int32_t numero = 0;
-  for (const auto& l : FProductos) {
-    l->Datos().NumLin = numero++;
-    l->Insertar(sql);
-  }
-  return FProductos.GetCount();
+  return FProductos.InsertarTodos(sql, DetalleProductos(), Declaracion().ValoresClave(*this), Variante());
 }
 
-int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
+int TParteFabricacion::EliminarFilasLineas(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
   const TClaveFila clave = Clave(*this);
@@ -204,8 +206,12 @@ int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
   EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Salida)), clave, true);
   EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Entrada)), clave, true);
   EliminarEnlacesFormula(sql, clave);
-  return EliminarFilasDocumento(sql, TLineaMateriaPrima::Declaracion().Tabla(), clave, true) +
-         EliminarFilasDocumento(sql, TLineaProductoTerminado::Declaracion().Tabla(), clave, true);
+  return EliminarFilasDocumento(sql, TLineaMateriaPrima::Declaracion().Tabla(), clave, true);
+}
+
+int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
+  return EliminarFilasLineas(sql) +
+         FProductos.Eliminar(sql, DetalleProductos(), Declaracion().ValoresClave(*this), Variante(), false);
 }
 
 int TParteFabricacion::ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace) {

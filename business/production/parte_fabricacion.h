@@ -84,8 +84,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   void EnlazarAlbaran(std::int32_t serie, std::int32_t numero);
   TPresupuesto& GetPresupuesto() const { return *FPresupuesto; }
 
-  TListaPropia<TLineaProductoTerminado>& Productos() { return FProductos; }
-  const TListaPropia<TLineaProductoTerminado>& Productos() const { return FProductos; }
+  TConjuntoDetalle<TLineaProductoTerminado>& Productos() { return FProductos; }
+  const TConjuntoDetalle<TLineaProductoTerminado>& Productos() const { return FProductos; }
   // A new finished product, appended and owned.
   TLineaProductoTerminado& NuevoProducto();
   std::int32_t LineasCabecera() const override { return Procesos().GetCount() + FProductos.GetCount(); }
@@ -100,20 +100,15 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // per report whether its header was found.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-  // The finished products' rows (L) with their value rows, formula links and
-  // warehouses, up to the WHERE.
-  static const char* const kSelectProductos;
-  // Reads the open rows of kSelectProductos, in line order: each becomes a
-  // finished product of the report `de` names (null skips the row), with its
-  // article, pack and breakdown (once per page with `pagina`).
-  static void LeerProductos(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina,
-                            const std::function<TParteFabricacion*(TIBQuery&)>& de);
-  // Replaces the finished products by the stored ones; returns the rows read.
+  // Replaces the finished products by the stored ones (the declared detail's
+  // load: each row joined with its value rows, formula link and warehouse, its
+  // article, pack and breakdown read with it); returns the rows read.
   int CargarLineas(TIBQuery& query) override;
   int CargarProductosTerminados(TIBQuery& query) { return CargarLineas(query); }
   void LimpiarLineas() override { FProductos.Limpiar(); }
 
-  // Numbers the finished products 0, 1, 2 … and inserts them; returns their count.
+  // Numbers the finished products 0, 1, 2 … and inserts them (the declared
+  // detail's insert); returns their count.
   int InsertarLineas(TIBSQL& sql) override;
   int InsertarProductosTerminados(TIBSQL& sql) { return InsertarLineas(sql); }
   // Deletes the report's stock lines (finished products and raw materials) with
@@ -156,9 +151,15 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   void TrasLeerDatos() override;
   void PedirPropios(TPaginaVenta& pagina) override;
   void CargarPropios(TIBQuery& query, TPaginaVenta* pagina) override;
+  // All but the finished products' own rows (which their detail deletes).
+  int EliminarFilasLineas(TIBSQL& sql) override;
 
  private:
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
+  static const TDetalle& DetalleProductos();
+  // The reader of the products' rows (their declared load) and its end.
+  void LeerFilaProducto(TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera);
+  void TerminarProductos();
   // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
   // then the header's booked mark and cost, and the whole report again only
   // where the totals changed what its lines' and steps' rows hold.
@@ -172,5 +173,6 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   std::unique_ptr<TCliente> FCliente;
   std::unique_ptr<TAlbaranVenta> FAlbaran;
   std::unique_ptr<TPresupuesto> FPresupuesto;
-  TListaPropia<TLineaProductoTerminado> FProductos;
+  TConjuntoDetalle<TLineaProductoTerminado> FProductos;
+  std::unique_ptr<TLecturaLineasStock> FLecturaProductos;  // while a load reads the products
 };

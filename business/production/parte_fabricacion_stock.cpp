@@ -49,12 +49,13 @@ void TParteFabricacion::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false)
 TFotoFilas TParteFabricacion::FotoLineas() const {
   TFotoFilas foto;
   const int parte = static_cast<int>(TTablaCoste::Parte);
-  for (const auto& l : Productos()) foto.Fila(TLineaProductoTerminado::Declaracion(), *l);
+  for (int i = 0; i < Productos().GetCount(); ++i) foto.Fila(TLineaProductoTerminado::Declaracion(), Productos().GetItem(i));
   for (int i = 0; i < Procesos().GetCount(); ++i) {
     const TProceso* p = &Procesos().GetItem(i);
     foto.Fila(TProceso::Declaracion(), *p, parte);
-    for (const auto& l : p->LineasMateriaPrima())
-      foto.Fila(TLineaMateriaPrima::Declaracion(), *l, static_cast<int>(TFilaMateriaPrima::Proceso));
+    for (int j = 0; j < p->LineasMateriaPrima().GetCount(); ++j)
+      foto.Fila(TLineaMateriaPrima::Declaracion(), p->LineasMateriaPrima().GetItem(j),
+                static_cast<int>(TFilaMateriaPrima::Proceso));
     for (int j = 0; j < p->LineasMaquinaria().GetCount(); ++j)
       foto.Fila(TLineaMaquinaria::Declaracion(), p->LineasMaquinaria().GetItem(j), parte);
     for (int j = 0; j < p->LineasManoObra().GetCount(); ++j)
@@ -70,24 +71,28 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
   ExigirLecturaCompleta();
   if (Datos().Stock == reservar) return;
   for (int i = 0; i < Procesos().GetCount(); ++i)
-    for (const auto& l : Procesos().GetItem(i).LineasMateriaPrima()) ExigirAlmacen(*l, GetAlmacen());
-  for (const auto& l : Productos()) ExigirAlmacen(*l, GetAlmacenDestino());
+    for (int j = 0; j < Procesos().GetItem(i).LineasMateriaPrima().GetCount(); ++j)
+      ExigirAlmacen(Procesos().GetItem(i).LineasMateriaPrima().GetItem(j), GetAlmacen());
+  for (int i = 0; i < Productos().GetCount(); ++i) ExigirAlmacen(Productos().GetItem(i), GetAlmacenDestino());
   TIBQuery query(sql.Database(), sql.Transaction());
   const TFotoFilas guardadas = FotoLineas();
   CalcularTotales(query);
   const TMovimientoStock m{sql, query, reservar};
   const double signo = reservar ? 1 : -1;  // raw materials out, products in
   for (int i = 0; i < Procesos().GetCount(); ++i)
-    for (const auto& l : Procesos().GetItem(i).LineasMateriaPrima())
-      if (MueveStock(*l)) MoverLinea(*l, GetAlmacen(), signo, m);
-  for (const auto& l : Productos()) {
-    if (MueveStock(*l)) {
-      // A new breakdown is stored before its stock row and its movement.
-      TDesglose* desglose = l->GetArticulo().GetDesgloses().GetSeleccionado();
-      if (reservar && desglose != nullptr && !desglose->Existe(query)) desglose->Insertar(sql);
-      MoverLinea(*l, GetAlmacenDestino(), -signo, m);
+    for (int j = 0; j < Procesos().GetItem(i).LineasMateriaPrima().GetCount(); ++j) {
+      TLineaMateriaPrima& l = Procesos().GetItem(i).LineasMateriaPrima().GetItem(j);
+      if (MueveStock(l)) MoverLinea(l, GetAlmacen(), signo, m);
     }
-    if (reservar) l->ActualizarCoste(sql);
+  for (int i = 0; i < Productos().GetCount(); ++i) {
+    TLineaProductoTerminado& l = Productos().GetItem(i);
+    if (MueveStock(l)) {
+      // A new breakdown is stored before its stock row and its movement.
+      TDesglose* desglose = l.GetArticulo().GetDesgloses().GetSeleccionado();
+      if (reservar && desglose != nullptr && !desglose->Existe(query)) desglose->Insertar(sql);
+      MoverLinea(l, GetAlmacenDestino(), -signo, m);
+    }
+    if (reservar) l.ActualizarCoste(sql);
   }
   Datos().Stock = reservar;
   try {
@@ -107,10 +112,11 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
 int TParteFabricacion::RecalcularCostes(TIBQuery& query) {
   for (int i = 0; i < Procesos().GetCount(); ++i) {
     TProceso& p = Procesos().GetItem(i);
-    for (const auto& l : p.LineasMateriaPrima()) {
-      l->GetArticulo().ConsultarCoste(query);
-      l->Datos().Precio = l->GetArticulo().Datos().CosteBruto;
-      l->CalcularImportes();
+    for (int j = 0; j < p.LineasMateriaPrima().GetCount(); ++j) {
+      TLineaMateriaPrima& l = p.LineasMateriaPrima().GetItem(j);
+      l.GetArticulo().ConsultarCoste(query);
+      l.Datos().Precio = l.GetArticulo().Datos().CosteBruto;
+      l.CalcularImportes();
     }
     for (int j = 0; j < p.LineasMaquinaria().GetCount(); ++j) {
       TLineaMaquinaria& l = p.LineasMaquinaria().GetItem(j);

@@ -1,13 +1,12 @@
 #include "business/production/proceso.h"
 
-#include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
+#include "business/catalogue/desglose.h"
 #include "business/core/nuevo_codigo.h"
-#include "business/core/pagina_claves.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/formula_fabricacion.h"
@@ -41,6 +40,12 @@ const char* const kSelectMateriasPrimas =
     "F.NUM_LIN=L.NUM_LIN "
     "LEFT OUTER JOIN ALMACEN AL ON AL.ALMACEN_=L.ALMACEN_ ";
 
+// The cost lines of kind L in the steps' `tabla` (T) with their master rows.
+template <class L>
+std::string SelectCoste(TTablaCoste tabla) {
+  return "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(tabla)) + " T " + L::UnionMaestro();
+}
+
 }  // namespace
 
 const TRegistro<TProceso>& TProceso::Declaracion() {
@@ -66,13 +71,22 @@ const TRegistro<TProceso>& TProceso::DeclaracionPaso() {
           .Texto("OBSERVACIONES", &D::Observaciones)
           .Hijas(&P::LineasMaquinaria)
           .Hijas(&P::LineasManoObra)
-          .Hijas(&P::LineasOtros);
+          .Hijas(&P::LineasOtros)
+          .Hijas(&P::LineasMateriaPrima, "NUM_LIN").Solo(kParte).EnVariante(TFilaMateriaPrima::Proceso).SoloCarga()
+          // (in its load's terms: a formula's product lines share the table)
+          .Hijas(&P::LineasFormula, "NUM_LIN", "L.TIPO_ = 0").Solo(kFormula).EnVariante(TFilaFormula::Formula).SoloCarga()
+          .LecturaDetalle<TLineaMateriaPrima>(kSelectMateriasPrimas, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerMateriaPrima)
+          .LecturaDetalle<TLineaFormula>(kSelectFilasFormula, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerLineaFormula)
+          .LecturaDetalle<TLineaMaquinaria>(SelectCoste<TLineaMaquinaria>(kParte), "T", kOrdenCoste,
+                                            &LeerCoste<TLineaMaquinaria>)
+          .LecturaDetalleEn<TLineaMaquinaria>(kFormula, SelectCoste<TLineaMaquinaria>(kFormula))
+          .LecturaDetalle<TLineaManoObra>(SelectCoste<TLineaManoObra>(kParte), "T", kOrdenCoste,
+                                          &LeerCoste<TLineaManoObra>)
+          .LecturaDetalleEn<TLineaManoObra>(kFormula, SelectCoste<TLineaManoObra>(kFormula))
+          .LecturaDetalle<TLineaOtros>(SelectCoste<TLineaOtros>(kParte), "T", kOrdenCoste, &LeerCoste<TLineaOtros>)
+          .LecturaDetalleEn<TLineaOtros>(kFormula, SelectCoste<TLineaOtros>(kFormula));
   return d;
 }
-
-TProceso::TProceso() = default;
-
-TProceso::~TProceso() = default;
 
 void TProceso::ComprobarCodigo(std::int64_t proceso) {
   if (!NumerosLineaCaben(proceso, 100, kMaximoLineas))
@@ -171,8 +185,8 @@ double TProceso::CalcularCosteTotal() {
 }
 
 int TProceso::InsertarLineasStock(TIBSQL& sql) {
-  for (const auto& l : FLineasMateriaPrima) l->InsertarLineaProceso(sql);
-  for (const auto& l : FLineasFormula) l->InsertarLineaFormula(sql);
+  for (int i = 0; i < FLineasMateriaPrima.GetCount(); ++i) FLineasMateriaPrima.GetItem(i).InsertarLineaProceso(sql);
+  for (int i = 0; i < FLineasFormula.GetCount(); ++i) FLineasFormula.GetItem(i).InsertarLineaFormula(sql);
   return FLineasMateriaPrima.GetCount() + FLineasFormula.GetCount();
 }
 
@@ -190,37 +204,6 @@ const TDetalle& TProceso::DetallePasos(const TDeclaracion& dueno) {
   for (const TDetalle& d : dueno.Detalles())
     if (d.item == &DeclaracionPaso()) return d;
   throw std::logic_error(dueno.Tabla() + ": no declara sus procesos");
-}
-
-int TProceso::CargarLineas(TIBQuery& query) {
-  const int filas = CargarLineasMateriaPrima(query) + CargarLineasFormula(query) + CargarLineasManoObra(query) +
-                    CargarLineasMaquinaria(query) + CargarLineasOtros(query);
-  CalcularCosteTotal();
-  return filas;
-}
-
-int TProceso::CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
-                          const std::function<TProceso&()>& nuevo) {
-  const bool conTipo = tabla == kParte;
-  query.Close();
-  query.SQL().SetText("SELECT S.*, P.DESCRIPCION FROM " + DeclaracionPaso().Tabla(static_cast<int>(tabla)) +
-                      " S LEFT OUTER JOIN PROCESOFABRICACION P ON S.PROCESOFABRICACION_=P.PROCESOFABRICACION_ "
-                      "WHERE S.SERIE_ = :SERIE_ AND S.NUMERO_ = :NUMERO_" +
-                      (conTipo ? " AND S.TIPO_ = :TIPO_" : "") + " ORDER BY S.RDB$DB_KEY");
-  query.ParamByName("SERIE_").SetAsInteger(dueno.ClaveSerie());
-  query.ParamByName("NUMERO_").SetAsInteger(dueno.ClaveNumero());
-  if (conTipo) query.ParamByName("TIPO_").SetAsInteger(dueno.ClaveTipo());
-  query.Open();
-  const int filas = query.RecordCount();
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  for (; !query.Eof(); query.Next()) {
-    TProceso& proceso = nuevo();
-    proceso.LeerDeDataSet(query);
-    DeclaracionPaso().Leer(proceso, query, {}, static_cast<int>(tabla));
-    proceso.CargarLineas(auxiliar);
-  }
-  query.Close();
-  return filas;
 }
 
 double TProceso::CosteTotalPasos(const TConjuntoDetalle<TPaso>& procesos) {
@@ -244,189 +227,56 @@ void TProceso::ComprobarPasos(const TConjuntoDetalle<TPaso>& procesos, std::stri
 
 // --- Loading -------------------------------------------------------------------------------
 
-void TProceso::EnlazarPaso(TIBQuery& query) const {
-  const TDocumento& dueno = *Dueno();
-  if (Tabla() == kParte) query.ParamByName("TIPO_").SetAsInteger(dueno.ClaveTipo());
-  query.ParamByName("SERIE_").SetAsInteger(dueno.ClaveSerie());
-  query.ParamByName("NUMERO_").SetAsInteger(dueno.ClaveNumero());
-  query.ParamByName("PROCESOFABRICACION_").SetAsInteger(Datos().ProcesoFabricacion);
+TProceso::TProceso() = default;
+
+TProceso::~TProceso() = default;
+
+TLecturaLineasStock& TProceso::Lectura(TIBCustomStatement& fila) {
+  if (!FLectura) FLectura = std::make_unique<TLecturaLineasStock>(fila, nullptr);
+  return *FLectura;
+}
+
+void TProceso::LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaVenta* pagina) {
+  FLectura = std::make_unique<TLecturaLineasStock>(fila, pagina);
+  LeerDeDataSet(fila);
+  DeclaracionPaso().Leer(*this, fila, {}, static_cast<int>(tabla));
+}
+
+void TProceso::TerminarLectura() {
+  if (FLectura) {
+    FLectura->Terminar();
+    FLectura.reset();
+  }
+  CalcularCosteTotal();
+}
+
+void TProceso::LeerMateriaPrima(TProceso* paso, TLineaMateriaPrima& linea, TIBCustomStatement& fila, bool primera) {
+  TLecturaLineasStock& lectura = paso->Lectura(fila);
+  if (primera) {
+    // Numbered as NuevaLineaMateriaPrima numbers it, whatever the row held.
+    ComprobarCodigo(paso->Datos().ProcesoFabricacion);
+    linea.SetProceso(paso);
+    linea.SetParte(paso->FParte);
+    linea.Datos().NumLin = NumeroLinea(paso->Datos().ProcesoFabricacion, paso->FLineasMateriaPrima.GetCount());
+    linea.LeerFilaProceso(fila);
+  }
+  lectura.Leer(linea, fila, primera, TValoresLinea::Stock);
+}
+
+void TProceso::LeerLineaFormula(TProceso* paso, TLineaFormula& linea, TIBCustomStatement& fila, bool primera) {
+  TLecturaLineasStock& lectura = paso->Lectura(fila);
+  if (primera) {
+    ComprobarCodigo(paso->Datos().ProcesoFabricacion);
+    linea.SetProceso(paso);
+    linea.Datos().NumLin = NumeroLinea(paso->Datos().ProcesoFabricacion, paso->FLineasFormula.GetCount());
+    linea.LeerFila(fila);
+  }
+  lectura.Leer(linea, fila, primera, TValoresLinea::Formula);
 }
 
 template <class L>
-int TProceso::CargarLineasCoste(TIBQuery& query, TConjuntoDetalle<L>& lista, L& (TProceso::*nueva)()) {
-  if (Dueno() == nullptr) return 0;
-  lista.Limpiar();
-  const TTablaCoste tabla = Tabla();
-  return ::CargarLineasCoste<L>(
-      query, tabla,
-      tabla == kParte ? "T.TIPO_ = :TIPO_ AND T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND "
-                        "T.PROCESOFABRICACION_ = :PROCESOFABRICACION_"
-                      : "T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND T.PROCESOFABRICACION_ = :PROCESOFABRICACION_",
-      kOrdenCoste, [this](TIBQuery& q) { EnlazarPaso(q); }, [&]() -> L& { return (this->*nueva)(); });
-}
-
-int TProceso::CargarLineasManoObra(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasManoObra, &P::NuevaLineaManoObra);
-}
-
-int TProceso::CargarLineasMaquinaria(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasMaquinaria, &P::NuevaLineaMaquinaria);
-}
-
-int TProceso::CargarLineasOtros(TIBQuery& query) { return CargarLineasCoste(query, FLineasOtros, &P::NuevaLineaOtros); }
-
-int TProceso::CargarLineasMateriaPrima(TIBQuery& query) {
-  if (FParte == nullptr) return 0;
-  LimpiarLineasMateriaPrima();
-  query.Close();
-  query.SQL().SetText(std::string(kSelectMateriasPrimas) +
-                      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND "
-                      "L.PROCESOFABRICACION_ = :PROCESOFABRICACION_ "
-                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
-  EnlazarPaso(query);
-  query.Open();
-  const int filas = query.RecordCount();
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  while (!query.Eof()) {
-    TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
-    linea.LeerFilaProceso(query);
-    LeerPackLinea(linea, auxiliar);
-    LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar);
-  }
-  query.Close();
-  return filas;
-}
-
-int TProceso::CargarLineasFormula(TIBQuery& query) {
-  if (FFormula == nullptr) return 0;
-  LimpiarLineasFormula();
-  return CargarFilasFormula(
-      query, "L.TIPO_ = 0 AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND L.PROCESOFABRICACION_ = :PROCESOFABRICACION_",
-      [this](TIBQuery& q) {
-        q.ParamByName("SERIE_").SetAsInteger(FFormula->ClaveSerie());
-        q.ParamByName("NUMERO_").SetAsInteger(FFormula->ClaveNumero());
-        q.ParamByName("PROCESOFABRICACION_").SetAsInteger(Datos().ProcesoFabricacion);
-      },
-      [this]() -> TLineaFormula& { return NuevaLineaFormula(); }, TValoresLinea::Formula);
-}
-
-// --- Page loading --------------------------------------------------------------------------
-
-namespace {
-
-// The steps of a page by document and process code.
-class TPasosPagina {
- public:
-  TPasosPagina(std::span<const TDocumento* const> duenos, TTablaCoste tabla) : FConTipo(tabla == kParte) {
-    for (const TDocumento* d : duenos) {
-      std::vector<TValorSQL> clave;
-      if (FConTipo) clave.push_back(TValorSQL::Entero(d->ClaveTipo()));
-      clave.push_back(TValorSQL::Entero(d->ClaveSerie()));
-      clave.push_back(TValorSQL::Entero(d->ClaveNumero()));
-      FClaves.push_back(std::move(clave));
-    }
-  }
-  // The page's keys as alias `a` names them.
-  TPaginaClaves Claves(const std::string& a) const {
-    std::vector<std::string> columnas;
-    if (FConTipo) columnas.push_back(a + ".TIPO_");
-    columnas.push_back(a + ".SERIE_");
-    columnas.push_back(a + ".NUMERO_");
-    return TPaginaClaves(std::move(columnas), FClaves);
-  }
-  void Anotar(int dueno, TProceso& paso) { FPasos[{dueno, paso.GetProcesoFabricacion()}] = &paso; }
-  // The step of the current row's document and PROCESOFABRICACION_, or null.
-  TProceso* De(const TPaginaClaves& claves, TIBCustomStatement& fila) const {
-    const int dueno = claves.Dueno(fila);
-    if (dueno < 0) return nullptr;
-    const auto p = FPasos.find({dueno, fila.FieldByName("PROCESOFABRICACION_").AsInteger()});
-    return p == FPasos.end() ? nullptr : p->second;
-  }
-  // Each statement of `claves` after `cabeza` (with its WHERE or not), in `orden`.
-  template <class F>
-  void Recorrer(TIBQuery& query, const TPaginaClaves& claves, const std::string& cabeza, const char* conector,
-                const std::string& orden, F leer) const {
-    for (const TConsulta& consulta : claves.Consultas(cabeza, conector, " ORDER BY " + orden)) {
-      consulta.Abrir(query);
-      leer();
-      query.Close();
-    }
-  }
-
- private:
-  bool FConTipo;
-  std::vector<std::vector<TValorSQL>> FClaves;
-  std::map<std::pair<int, std::int32_t>, TProceso*> FPasos;
-};
-
-template <class L>
-void CargarCostePagina(TIBQuery& query, const TPasosPagina& pasos, TTablaCoste tabla, L& (TProceso::*nueva)(),
-                       TIBQuery& auxiliar, TPaginaVenta& pagina) {
-  const TPaginaClaves claves = pasos.Claves("T");
-  pasos.Recorrer(query, claves, "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(tabla)) + " T " +
-                                    L::UnionMaestro(),
-                 "WHERE", kOrdenCoste, [&] {
-                   for (; !query.Eof(); query.Next())
-                     if (TProceso* paso = pasos.De(claves, query))
-                       (paso->*nueva)().LeerFila(query, tabla, auxiliar, &pagina);
-                 });
-}
-
-}  // namespace
-
-void TProceso::CargarPasosPagina(TIBQuery& query, std::span<const TDocumento* const> duenos, TTablaCoste tabla,
-                                 const std::function<TProceso&(std::size_t)>& nuevo, TPaginaVenta& pagina) {
-  if (duenos.empty()) return;
-  TPasosPagina pasos(duenos, tabla);
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  std::vector<TProceso*> todos;
-
-  const TPaginaClaves claves = pasos.Claves("S");
-  pasos.Recorrer(query, claves,
-                 "SELECT S.*, P.DESCRIPCION FROM " + DeclaracionPaso().Tabla(static_cast<int>(tabla)) +
-                     " S LEFT OUTER JOIN PROCESOFABRICACION P ON S.PROCESOFABRICACION_=P.PROCESOFABRICACION_",
-                 "WHERE", "S.RDB$DB_KEY", [&] {
-                   for (; !query.Eof(); query.Next()) {
-                     const int dueno = claves.Dueno(query);
-                     if (dueno < 0) continue;
-                     TProceso& paso = nuevo(static_cast<std::size_t>(dueno));
-                     paso.LeerDeDataSet(query);
-                     DeclaracionPaso().Leer(paso, query, {}, static_cast<int>(tabla));
-                     pasos.Anotar(dueno, paso);
-                     todos.push_back(&paso);
-                   }
-                 });
-  if (todos.empty()) return;
-
-  const TPaginaClaves lineas = pasos.Claves("L");
-  const std::string orden = "L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY";
-  if (tabla == kParte) {
-    pasos.Recorrer(query, lineas, kSelectMateriasPrimas, "WHERE", orden, [&] {
-      while (!query.Eof()) {
-        TProceso* paso = pasos.De(lineas, query);
-        if (paso == nullptr) {
-          query.Next();
-          continue;
-        }
-        TLineaMateriaPrima& linea = paso->NuevaLineaMateriaPrima();
-        linea.LeerFilaProceso(query);
-        LeerPackLinea(linea, auxiliar, &pagina);
-        LeerDesgloseLinea(query, linea.GetArticulo(), auxiliar, TValoresLinea::Stock, &pagina);
-      }
-    });
-  } else {
-    pasos.Recorrer(query, lineas, std::string(kSelectFilasFormula) + "WHERE L.TIPO_ = 0", "AND", orden, [&] {
-      LeerFilasFormula(
-          query,
-          [&](TIBQuery& fila) -> TLineaFormula* {
-            TProceso* paso = pasos.De(lineas, fila);
-            return paso == nullptr ? nullptr : &paso->NuevaLineaFormula();
-          },
-          TValoresLinea::Formula, &pagina);
-    });
-  }
-  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaManoObra, auxiliar, pagina);
-  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaMaquinaria, auxiliar, pagina);
-  CargarCostePagina(query, pasos, tabla, &P::NuevaLineaOtros, auxiliar, pagina);
-  for (TProceso* paso : todos) paso->CalcularCosteTotal();
+void TProceso::LeerCoste(TProceso* paso, L& linea, TIBCustomStatement& fila, bool) {
+  linea.SetProceso(paso);
+  TLecturaLineasStock& lectura = paso->Lectura(fila);
+  linea.LeerFila(fila, paso->Tabla(), lectura.Privada(), lectura.Pagina());
 }

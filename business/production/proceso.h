@@ -19,15 +19,17 @@
 // steps are a declared detail of their owner (TPaso items, .HijasPor the
 // process code) and their machine, labour and other-item lines its child rows
 // (.Hijas), written and deleted by the declaration; the stock lines (a report's
-// raw materials, a formula's lines) are the owner's lines, which the step
-// writes after its row (TrasInsertar).
+// raw materials, a formula's lines) are child rows it loads only (.SoloCarga):
+// the step writes them after its row (TrasInsertar) and the owner deletes them
+// with its lines, as their property values and formula links go with them.
 //
-// Loading. The loaders replace their list by the owner's stored rows of the
-// step: cost lines left-joined with their operator, machine or item (a line
-// whose master row is gone still loads), stock lines in NUM_LIN order with
-// their pack and breakdown rebuilt (desglose_linea.h). Without the owner they
-// read, they load nothing and return 0. Nothing is caught: database errors reach
-// the caller, which rolls back.
+// Loading. The steps load with their owner, through its declaration of them
+// (TDocumentoPasos): each step row joined with the catalogue, then each kind of
+// line of the page's steps in one statement: cost lines left-joined with their
+// operator, machine or item (a line whose master row is gone still loads), stock
+// lines in NUM_LIN order with their pack and breakdown rebuilt
+// (desglose_linea.h); then each step's cost from its lines. Nothing is caught:
+// database errors reach the caller, which rolls back.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@
 #include "business/core/conjunto_detalle.h"
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
+#include "business/production/desglose_linea.h"
 #include "business/production/linea_coste.h"
 #include "business/production/linea_formula.h"
 #include "business/production/linea_mano_obra.h"
@@ -102,13 +105,13 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // The report, else the formula; null for a master-data process.
   const TDocumento* Dueno() const;
 
-  TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() { return FLineasMateriaPrima; }
-  TListaPropia<TLineaFormula>& LineasFormula() { return FLineasFormula; }
+  TConjuntoDetalle<TLineaMateriaPrima>& LineasMateriaPrima() { return FLineasMateriaPrima; }
+  TConjuntoDetalle<TLineaFormula>& LineasFormula() { return FLineasFormula; }
   TConjuntoDetalle<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
   TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
   TConjuntoDetalle<TLineaOtros>& LineasOtros() { return FLineasOtros; }
-  const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
-  const TListaPropia<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
+  const TConjuntoDetalle<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
+  const TConjuntoDetalle<TLineaFormula>& LineasFormula() const { return FLineasFormula; }
   const TConjuntoDetalle<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
   const TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
   const TConjuntoDetalle<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
@@ -137,22 +140,12 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // The stock lines alone: raw materials, then formula lines; returns how many.
   int InsertarLineasStock(TIBSQL& sql);
 
-  // Its stock lines (a report's raw materials or a formula's lines) and its cost
-  // lines loaded, then its cost recomputed from them; returns the rows read.
-  int CargarLineas(TIBQuery& query);
-  // Replaces `procesos` (through `nuevo`, which makes, appends and owns a process
-  // of `dueno`) by the steps stored under `dueno` in `tabla`, in the storage order
-  // of their rows, left-joined with the catalogue (a step whose process left it
-  // still loads): each reads its code, description, cost and observations, then
-  // loads its lines. Returns the steps read.
-  static int CargarPasos(TIBQuery& query, const TDocumento& dueno, TTablaCoste tabla,
-                         const std::function<TProceso&()>& nuevo);
-  // CargarPasos for a page of documents of one kind (`duenos`; `nuevo(i)` makes,
-  // appends and owns a step of document i): the steps, then each line table,
-  // in one statement per slice of the page's keys, articles and masters read
-  // once per page through `pagina`; then each step's cost from its lines.
-  static void CargarPasosPagina(TIBQuery& query, std::span<const TDocumento* const> duenos, TTablaCoste tabla,
-                                const std::function<TProceso&(std::size_t)>& nuevo, TPaginaVenta& pagina);
+  // A step of its owner's load: its row (joined with the catalogue's
+  // description) read in the owner's `tabla`, its lines' rows to follow, read with
+  // `pagina` (null for a single load).
+  void LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaVenta* pagina);
+  // Once its lines are read: their breakdowns selected, its cost recomputed.
+  void TerminarLectura();
   // The steps' costs recomputed and summed, in list order.
   static double CosteTotalPasos(const TConjuntoDetalle<TPaso>& procesos);
   // The detail of the steps in the declaration of their owner `dueno`
@@ -166,16 +159,6 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // de materia prima.").
   static void ComprobarPasos(const TConjuntoDetalle<TPaso>& procesos, std::string_view documento);
 
-  // Each replaces its list by the step's stored lines and returns the rows read
-  // (one per property value of a stock line with several). Raw materials need a
-  // report and formula lines a formula; without them (cost lines: without
-  // either) the list is left as it is and the answer is 0.
-  virtual int CargarLineasMateriaPrima(TIBQuery& query);
-  virtual int CargarLineasFormula(TIBQuery& query);
-  virtual int CargarLineasManoObra(TIBQuery& query);
-  virtual int CargarLineasMaquinaria(TIBQuery& query);
-  virtual int CargarLineasOtros(TIBQuery& query);
-
  protected:
   void TrasLimpiar() override;
 
@@ -186,18 +169,22 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   TTablaCoste Tabla() const;
   template <class L>
   L& NuevaLineaCoste(TConjuntoDetalle<L>& lista);
-  // Binds the owner's key (TIPO_ of a report only) and the process's code.
-  void EnlazarPaso(TIBQuery& query) const;
+  // What a load of the step keeps while its lines' rows are read.
+  TLecturaLineasStock& Lectura(TIBCustomStatement& fila);
+  // The readers of its lines' rows (DeclaracionPaso's loads of its lines).
+  static void LeerMateriaPrima(TProceso* paso, TLineaMateriaPrima& linea, TIBCustomStatement& fila, bool primera);
+  static void LeerLineaFormula(TProceso* paso, TLineaFormula& linea, TIBCustomStatement& fila, bool primera);
   template <class L>
-  int CargarLineasCoste(TIBQuery& query, TConjuntoDetalle<L>& lista, L& (TProceso::*nueva)());
+  static void LeerCoste(TProceso* paso, L& linea, TIBCustomStatement& fila, bool primera);
 
   TParteFabricacion* FParte = nullptr;
   TFormulaFabricacion* FFormula = nullptr;
   TConjuntoDetalle<TLineaOtros> FLineasOtros;
   TConjuntoDetalle<TLineaMaquinaria> FLineasMaquinaria;
   TConjuntoDetalle<TLineaManoObra> FLineasManoObra;
-  TListaPropia<TLineaMateriaPrima> FLineasMateriaPrima;
-  TListaPropia<TLineaFormula> FLineasFormula;
+  TConjuntoDetalle<TLineaMateriaPrima> FLineasMateriaPrima;
+  TConjuntoDetalle<TLineaFormula> FLineasFormula;
+  std::unique_ptr<TLecturaLineasStock> FLectura;  // while a load reads its lines
 };
 
 // A step as an item of its owner's list of steps: its declaration is the step

@@ -9,6 +9,8 @@
 
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/pack.h"
+#include "business/production/formula_fabricacion.h"
+#include "business/production/parte_fabricacion.h"
 #include "tests/business/production/produccion_test.h"
 
 using namespace produccion_test;
@@ -32,6 +34,12 @@ class ProcesoTest : public TProduccionBD {
          "VALOR_LIN) VALUES (22, 1, 5, " +
          std::to_string(numLin) + ", '" + propiedad + "', " + std::to_string(desglose) + ", '" + articulo + "', '" +
          valor + "', '" + descripcion + "')");
+  }
+  // Step 4 of report 22/1/5 (its row written here) as `d`'s report loads it.
+  static TProceso& PasoCargado(TDuenos& d) {
+    Exec("INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (22, 1, 5, 4)");
+    EXPECT_EQ(d.parte.CargarProcesos(Query()), 1);
+    return d.parte.GetProceso(0);
   }
 };
 
@@ -178,12 +186,6 @@ TEST_F(ProcesoTest, InsertarLineasWritesTheKindsInOrderAndCountsThem) {
   }
 }
 
-struct TPasoParte {
-  TDuenos d;
-  TPasoParte() { d.proceso.SetParte(&d.parte); }
-  TProceso& Proceso() { return d.proceso; }
-};
-
 TEST_F(ProcesoTest, RawMaterialsLoadRenumberedWithTheirArticleLinkAndBreakdown) {
   MateriaPrima(402, "TLR-NEUMATICO", 4, 55);
   ValorLinea(402, "TLR-NEUMATICO", "MEDIDA", 1, "205/55R16", "205/55 R16");
@@ -193,14 +195,13 @@ TEST_F(ProcesoTest, RawMaterialsLoadRenumberedWithTheirArticleLinkAndBreakdown) 
   MateriaPrima(405, "TLR-NEUMATICO", 1, 78);
   ValorLinea(405, "TLR-NEUMATICO", " ", 0, "", "");
   MateriaPrima(406, "TLR-KITFRENO", 1, 38);
-  TPasoParte paso;
-  TProceso& p = paso.Proceso();
-  EXPECT_EQ(p.CargarLineasMateriaPrima(Query()), 3);
+  TDuenos d;
+  TProceso& p = PasoCargado(d);
   ASSERT_EQ(p.LineasMateriaPrima().GetCount(), 3);
 
   const TLineaMateriaPrima& neumatico = p.LineasMateriaPrima().GetItem(0);
   EXPECT_EQ(neumatico.Datos().NumLin, 401) << "stored as 402";
-  EXPECT_EQ(neumatico.GetParte(), &paso.d.parte);
+  EXPECT_EQ(neumatico.GetParte(), &d.parte);
   EXPECT_EQ(neumatico.Datos().Concepto, "Consumo 402");
   const TDatosArticulo& articulo = neumatico.GetArticulo().Datos();
   EXPECT_EQ(articulo.Nombre, "Consumo 402") << "the article takes the row's columns only";
@@ -232,10 +233,9 @@ TEST_F(ProcesoTest, TwoValueRowsMakeOneLineWithABreakdownOfTwoValues) {
   MateriaPrima(401, "TLR-NEUMATICO", 1, 55);
   ValorLinea(401, "TLR-NEUMATICO", "MEDIDA", 7, "195/65R15", "195/65 R15");
   ValorLinea(401, "TLR-NEUMATICO", "LARGO", 7, "L20", "2");
-  TPasoParte paso;
-  TProceso& p = paso.Proceso();
-  EXPECT_EQ(p.CargarLineasMateriaPrima(Query()), 2) << "rows read";
-  ASSERT_EQ(p.LineasMateriaPrima().GetCount(), 1);
+  TDuenos duenos;
+  TProceso& p = PasoCargado(duenos);
+  ASSERT_EQ(p.LineasMateriaPrima().GetCount(), 1) << "of two rows";
   const TConjuntoDesgloses& desgloses = p.LineasMateriaPrima().GetItem(0).GetArticulo().GetDesgloses();
   const TDesglose* d = desgloses.GetSeleccionado();
   ASSERT_NE(d, nullptr);
@@ -247,19 +247,28 @@ TEST_F(ProcesoTest, TwoValueRowsMakeOneLineWithABreakdownOfTwoValues) {
   EXPECT_EQ(d->Valores().GetItem(1).GetPropiedad()->Datos().Nombre, "Largo");
 }
 
-TEST_F(ProcesoTest, WithoutTheOwnerTheyReadTheLoadersLoadNothing) {
+// LINEAFORMULA and LINEASALIDA rows of one key and process: a report's step
+// takes the raw materials alone, a formula's step its formula lines alone.
+TEST_F(ProcesoTest, EachOwnerLoadsItsOwnKindOfStockLinesOnly) {
   MateriaPrima(401, "TLR-ACEITE", 1, 6);
+  Exec("INSERT INTO LINEAFORMULA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO, IMPORTETOTAL, "
+       "PROCESOFABRICACION_) VALUES (0, 1, 5, 401, 'TLR-ACEITE', 2, 3, 6, 4)");
+  Exec("INSERT INTO FORMULA_PROCESO (SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (1, 5, 4)");
   TDuenos d;
-  TProceso& p = d.proceso;
-  p.SetProcesoFabricacion(1);
-  TLineaMateriaPrima& propia = p.NuevaLineaMateriaPrima();
-  EXPECT_EQ(p.CargarLineasMateriaPrima(Query()), 0) << "no report";
-  EXPECT_EQ(p.CargarLineasFormula(Query()), 0) << "no formula";
-  EXPECT_EQ(p.CargarLineasManoObra(Query()) + p.CargarLineasMaquinaria(Query()) + p.CargarLineasOtros(Query()), 0);
-  ASSERT_EQ(p.LineasMateriaPrima().GetCount(), 1);
-  EXPECT_EQ(&p.LineasMateriaPrima().GetItem(0), &propia) << "left as it was";
-  p.SetParte(&d.parte);
-  EXPECT_EQ(p.CargarLineasFormula(Query()), 0) << "a report's step has no formula lines";
+  const TProceso& p = PasoCargado(d);
+  EXPECT_EQ(p.LineasMateriaPrima().GetCount(), 1);
+  EXPECT_EQ(p.LineasFormula().GetCount(), 0) << "a report's step has no formula lines";
+
+  TFormulaFabricacion formula;
+  formula.GetSerie().Datos().Serie = 1;
+  formula.Datos().Numero = 5;
+  ASSERT_EQ(formula.CargarProcesos(Query()), 1);
+  const TProceso& f = formula.GetProceso(0);
+  EXPECT_EQ(f.LineasMateriaPrima().GetCount(), 0) << "a formula's step has no raw materials";
+  ASSERT_EQ(f.LineasFormula().GetCount(), 1);
+  EXPECT_EQ(f.LineasFormula().GetItem(0).Datos().NumLin, 401);
+  EXPECT_EQ(f.LineasFormula().GetItem(0).GetProceso(), &f);
+  EXPECT_DOUBLE_EQ(f.Datos().CosteTotal, 6) << "its cost from the lines it loaded";
 }
 
 // The demo formula's first step: its cost lines, one of which names a machine,
@@ -274,10 +283,9 @@ TEST_F(ProcesoTest, CostLinesLoadEvenWhenTheirMasterRowIsGone) {
   TDuenos d;
   d.formula.GetSerie().Datos().Serie = 2;
   d.formula.Datos().Numero = 1;
-  TProceso& p = d.proceso;
-  p.SetProcesoFabricacion(1);
-  p.SetFormula(&d.formula);
-  EXPECT_EQ(p.CargarLineasMaquinaria(Query()), 2);
+  ASSERT_GT(d.formula.CargarProcesos(Query()), 0);
+  TProceso& p = d.formula.GetProceso(0);
+  ASSERT_EQ(p.GetProcesoFabricacion(), 1);
   ASSERT_EQ(p.LineasMaquinaria().GetCount(), 2);
   EXPECT_EQ(p.LineasMaquinaria().GetItem(0).GetItem().GetClave(), "ELEVADOR") << "storage order";
   EXPECT_EQ(p.LineasMaquinaria().GetItem(0).GetItem().GetMagnitud().Datos().Descripcion, "Horas");
@@ -285,12 +293,12 @@ TEST_F(ProcesoTest, CostLinesLoadEvenWhenTheirMasterRowIsGone) {
   EXPECT_EQ(vendida.GetItem().GetClave(), "VENDIDA");
   EXPECT_DOUBLE_EQ(vendida.Fabricacion().CosteTotal, 6);
   EXPECT_EQ(vendida.Datos().Comentario, "Otra");
-  EXPECT_EQ(p.CargarLineasManoObra(Query()), 2);
+  ASSERT_EQ(p.LineasManoObra().GetCount(), 2);
   EXPECT_EQ(p.LineasManoObra().GetItem(0).GetOperario().DatosUsuario().Vendedor, "02");
   EXPECT_EQ(p.LineasManoObra().GetItem(1).GetOperario().DatosUsuario().Vendedor, "ZZ");
-  EXPECT_EQ(p.CargarLineasOtros(Query()), 1);
+  ASSERT_EQ(p.LineasOtros().GetCount(), 1);
   EXPECT_EQ(p.LineasOtros().GetItem(0).GetItem().GetClave(), "NINGUNO");
-  EXPECT_DOUBLE_EQ(p.CalcularCosteTotal(), 12.5 + 6 + 37 + 4 + 1);
+  EXPECT_DOUBLE_EQ(p.Datos().CosteMaquinaria + p.Datos().CosteManoObra + p.Datos().CosteOtros, 12.5 + 6 + 37 + 4 + 1);
 }
 
 }  // namespace
