@@ -308,7 +308,8 @@ int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortad
   TClaveDetalle clave = e.clave;
   clave.push_back(Numero(e.d.claveHijas.empty() ? posicion : NumeroHijas(e.d, item)));
   TConjuntoDetalleBase& hijas = h.lista(item);
-  TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
+  const int variante = h.VarianteItems(e.variante);
+  TEscritura eh{e.sql, h, clave, variante, Sentencias(h, PropietarioHijas(h, e.s), variante)};
   for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
   hijas.FCargado = true;
   return hijas.GetCount();
@@ -324,7 +325,7 @@ static int EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetall
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles()) {
     if (!h.presencia.EstaEn(variante) || (solo != nullptr && solo != &h)) continue;
-    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
+    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), h.VarianteItems(variante));
     Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, delItem.size()) + hs.condicion);
     EnlazarClave(sql, hs.propietario, delItem);
     filas += EjecutarContando(sql);
@@ -602,60 +603,101 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
     if (!abiertaPosible) query.Close();
   }
   for (TCarga& c : cargas) c.lista->FCargado = true;
+
+  // Each child table in one query for every item of every owner; after an own
+  // read, only the child details that have their own (the others are its joins).
+  // A child detail's own read is its item's declaration's: its rows see the item
+  // as their owner (TFilaDetalle::dueno), and its `terminar` runs per item.
+  const auto cargarHijas = [&](bool soloPropias) {
+    for (const TDetalle& h : d.item->Detalles()) {
+      if (!h.presencia.EstaEn(variante)) continue;
+      const TLecturaDetalle* lh = h.lectura.get();
+      if (soloPropias && lh == nullptr) continue;
+      const int vh = h.VarianteItems(variante);
+      const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), vh);
+      if (lh == nullptr && !h.item->Detalles().empty())
+        throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
+      const std::string& numeroPadre = hs.propietario[ancho];
+      // Rows of one child feed it: those of its position, else of the column its
+      // own rows name it by (its joined rows, with an own read).
+      const std::string& numeroHija =
+          !hs.posicion.empty() ? hs.posicion : (lh != nullptr ? h.claveHijas : hs.posicion);
+      // Per owner, its items by the number they are stored at.
+      std::vector<std::unordered_map<int, std::vector<TPortadorDatos*>>> padres(cargas.size());
+      for (std::size_t i = 0; i < cargas.size(); ++i)
+        for (const TEntradaDetalle& entrada : cargas[i].lista->FItems) {
+          h.lista(*entrada.item).Limpiar();
+          padres[i][d.claveHijas.empty() ? entrada.guardado : NumeroHijas(d, *entrada.item)].push_back(
+              entrada.item.get());
+        }
+      std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
+      std::vector<std::string> columnasHijas = prefijo;
+      std::string columnaPadre = numeroPadre;
+      std::string ordenHija = hs.orden;
+      if (lh != nullptr) {
+        for (std::string& c : columnasHijas) c = lh->alias + "." + c;
+        columnaPadre = lh->alias + "." + numeroPadre;
+        ordenHija = !lh->orden.empty() ? lh->orden : (hs.posicion.empty() ? std::string() : lh->alias + "." + hs.posicion);
+      }
+      const TPaginaClaves hijas(columnasHijas, claves, prefijo);
+      std::string cola = hs.condicion;
+      cola += " ORDER BY " + (varios ? Unir(columnasHijas) + ", " : std::string()) + columnaPadre +
+              (ordenHija.empty() ? std::string() : ", " + ordenHija);
+      for (const TConsulta& consulta :
+           hijas.Consultas(lh != nullptr ? lh->select : "SELECT * FROM " + hs.tabla, " WHERE", cola)) {
+        consulta.Abrir(query);
+        for (; !query.Eof(); query.Next()) {
+          const int numero = query.FieldByName(numeroPadre).AsInteger();
+          for (const int i : duenosDe(hijas)) {
+            const auto it = padres[static_cast<std::size_t>(i)].find(numero);
+            if (it == padres[static_cast<std::size_t>(i)].end()) continue;
+            TCarga& carga = cargas[static_cast<std::size_t>(i)];
+            for (TPortadorDatos* padre : it->second) {
+              TConjuntoDetalleBase& lista = h.lista(*padre);
+              const int posicion =
+                  numeroHija.empty() ? lista.GetCount() : query.FieldByName(numeroHija).AsInteger();
+              if (lh != nullptr && !numeroHija.empty() && !lista.FItems.empty() &&
+                  lista.FItems.back().guardado == posicion) {
+                lh->leer({padre, *lista.FItems.back().item, query, vh, false});
+                continue;
+              }
+              std::unique_ptr<TPortadorDatos> hija = lista.Crear();
+              if (lh != nullptr)
+                lh->leer({padre, *hija, query, vh, true});
+              else
+                lista.LeerItem(*hija, query, vh);
+              if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
+                padre->MarcarErrorLectura(error);
+                if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
+              }
+              lista.FItems.push_back({std::move(hija), posicion});
+            }
+          }
+        }
+        query.Close();
+      }
+      for (const auto& deLaCarga : padres)
+        for (const auto& [numero, items] : deLaCarga)
+          for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
+      if (lh != nullptr && lh->terminar)
+        for (const TCarga& c : cargas)
+          for (const TEntradaDetalle& entrada : c.lista->FItems) lh->terminar(*entrada.item);
+    }
+  };
+
   if (propia != nullptr) {
+    bool hijasPropias = false;
+    for (const TDetalle& h : d.item->Detalles()) hijasPropias = hijasPropias || (h.presencia.EstaEn(variante) && h.lectura);
+    if (hijasPropias) {
+      query.Close();
+      cargarHijas(true);
+    }
     bool abierta = false;
     for (TCarga& c : cargas)
       if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);
-    if (!(abiertaPosible && abierta)) query.Close();
-    // The child rows are the reader's.
+    if (!(abiertaPosible && abierta && !hijasPropias)) query.Close();
     return filas;
   }
-
-  // Each child table in one query for every item of every owner.
-  for (const TDetalle& h : d.item->Detalles()) {
-    if (!h.presencia.EstaEn(variante)) continue;
-    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
-    if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
-    const std::string& numeroPadre = hs.propietario[ancho];
-    // Per owner, its items by the number they are stored at.
-    std::vector<std::unordered_map<int, std::vector<TPortadorDatos*>>> padres(cargas.size());
-    for (std::size_t i = 0; i < cargas.size(); ++i)
-      for (const TEntradaDetalle& entrada : cargas[i].lista->FItems) {
-        h.lista(*entrada.item).Limpiar();
-        padres[i][d.claveHijas.empty() ? entrada.guardado : NumeroHijas(d, *entrada.item)].push_back(
-            entrada.item.get());
-      }
-    std::vector<std::string> prefijo(hs.propietario.begin(), hs.propietario.begin() + static_cast<long>(ancho));
-    const TPaginaClaves hijas(prefijo, claves, prefijo);
-    std::string cola = hs.condicion;
-    cola += " ORDER BY " + (varios ? Unir(prefijo) + ", " : std::string()) + numeroPadre +
-            (hs.orden.empty() ? std::string() : ", " + hs.orden);
-    for (const TConsulta& consulta : hijas.Consultas("SELECT * FROM " + hs.tabla, " WHERE", cola)) {
-      consulta.Abrir(query);
-      for (; !query.Eof(); query.Next()) {
-        const int numero = query.FieldByName(numeroPadre).AsInteger();
-        for (const int i : duenosDe(hijas)) {
-          const auto it = padres[static_cast<std::size_t>(i)].find(numero);
-          if (it == padres[static_cast<std::size_t>(i)].end()) continue;
-          TCarga& carga = cargas[static_cast<std::size_t>(i)];
-          for (TPortadorDatos* padre : it->second) {
-            TConjuntoDetalleBase& lista = h.lista(*padre);
-            std::unique_ptr<TPortadorDatos> hija = lista.Crear();
-            lista.LeerItem(*hija, query, variante);
-            if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
-              padre->MarcarErrorLectura(error);
-              if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
-            }
-            const int posicion = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
-            lista.FItems.push_back({std::move(hija), posicion});
-          }
-        }
-      }
-      query.Close();
-    }
-    for (const auto& deLaCarga : padres)
-      for (const auto& [numero, items] : deLaCarga)
-        for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
-  }
+  cargarHijas(false);
   return filas;
 }

@@ -189,7 +189,9 @@ struct TFilaDetalle {
 // `select` the owners' keys and the ORDER BY, the key columns named under
 // `alias`. Rows of one position feed one item (the reader sees the first with
 // `primera`); the item's child rows are the reader's (its joins), not read by
-// statements of their own.
+// statements of their own, unless their detail has its own read: a child
+// detail's is declared on the item's declaration and its rows see the item as
+// `dueno`; rows of one child (its position, else its HijasPor column) feed it.
 struct TLecturaDetalle {
   std::string select;  // up to its WHERE
   std::string alias;   // the item's table in `select`
@@ -219,7 +221,8 @@ struct TDetalle {
   std::optional<int> variante;
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
   // The item's integer column its child rows (Hijas) name it by where it is
-  // not its position (a step's process code); empty: the position.
+  // not its position (a step's process code, a raw material's NUM_LIN, whose
+  // value rows an own read joins); empty: the position.
   std::string claveHijas;
   std::string claveJSON;  // the JSON array of its items; empty where it does not travel
   const TDeclaracion* item = nullptr;

@@ -23,6 +23,45 @@ void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina)
   linea.SetKit(std::move(pack));
 }
 
+std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
+                                                TValoresLinea valores, TPaginaVenta* pagina) {
+  std::unique_ptr<TDesglose> desglose;
+  const bool sinGenerar = valores != TValoresLinea::ProductoFormula;
+  if (pagina != nullptr)
+    pagina->PropiedadesYDesgloses(articulo, sinGenerar, auxiliar);
+  else
+    articulo.CargarPropiedades(auxiliar);
+  if (articulo.GetPropiedades().GetCount() > 0) {
+    if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, sinGenerar);
+    const TField& numero = fila.FieldByName("DESGLOSE_");
+    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(fila.FieldByName("PROPIEDAD_").AsString()).empty()) {
+      desglose = std::make_unique<TDesglose>();
+      desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
+      if (const TField* f = fila.FindField("FACTOR_DESG_V")) desglose->Datos().Factor = f->AsDouble();
+      if (const TField* f = fila.FindField("FACTOR_DESG_C")) desglose->Datos().FactorCompra = f->AsDouble();
+    }
+  }
+  return desglose;
+}
+
+void AgregarValorDesgloseLinea(TDesglose* desglose, TArticulo& articulo, TIBCustomStatement& fila,
+                               TValoresLinea valores) {
+  if (desglose == nullptr) return;
+  desglose->AgregarValor(articulo.GetPropiedades().NuevoValor(
+      fila.FieldByName("PROPIEDAD_").AsString(),
+      valores == TValoresLinea::Formula ? "0" : fila.FieldByName("VALOR_").AsString(),
+      fila.FieldByName("VALOR_LIN").AsString()));
+}
+
+void TerminarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
+                           TValoresLinea valores, TPaginaVenta* pagina) {
+  if (!desglose) return;
+  articulo.GetDesgloses().SeleccionarLeido(
+      std::move(desglose),
+      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar,
+      pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
+}
+
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar, TValoresLinea valores,
                        TPaginaVenta* pagina) {
   // A page's rows hold several documents: the line is its document's key too.
@@ -36,34 +75,7 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
       if (clave[i]->AsInteger() != linea[i]) return false;
     return true;
   };
-
-  std::unique_ptr<TDesglose> desglose;
-  const bool sinGenerar = valores != TValoresLinea::ProductoFormula;
-  if (pagina != nullptr)
-    pagina->PropiedadesYDesgloses(articulo, sinGenerar, auxiliar);
-  else
-    articulo.CargarPropiedades(auxiliar);
-  if (articulo.GetPropiedades().GetCount() > 0) {
-    if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, sinGenerar);
-    const TField& numero = filas.FieldByName("DESGLOSE_");
-    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(filas.FieldByName("PROPIEDAD_").AsString()).empty()) {
-      desglose = std::make_unique<TDesglose>();
-      desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
-      if (const TField* f = filas.FindField("FACTOR_DESG_V")) desglose->Datos().Factor = f->AsDouble();
-      if (const TField* f = filas.FindField("FACTOR_DESG_C")) desglose->Datos().FactorCompra = f->AsDouble();
-    }
-  }
-  for (; deLaLinea(); filas.Next()) {
-    if (!desglose) continue;
-    desglose->AgregarValor(articulo.GetPropiedades().NuevoValor(
-        filas.FieldByName("PROPIEDAD_").AsString(),
-        valores == TValoresLinea::Formula ? "0" : filas.FieldByName("VALOR_").AsString(),
-        filas.FieldByName("VALOR_LIN").AsString()));
-  }
-  if (!desglose) return;
-
-  articulo.GetDesgloses().SeleccionarLeido(
-      std::move(desglose),
-      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar,
-      pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
+  std::unique_ptr<TDesglose> desglose = EmpezarDesgloseLinea(filas, articulo, auxiliar, valores, pagina);
+  for (; deLaLinea(); filas.Next()) AgregarValorDesgloseLinea(desglose.get(), articulo, filas, valores);
+  TerminarDesgloseLinea(std::move(desglose), articulo, auxiliar, valores, pagina);
 }

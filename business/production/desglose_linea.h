@@ -20,7 +20,11 @@
 // such rows gets no breakdown.
 #pragma once
 
+#include <memory>
+
 class TArticulo;
+class TDesglose;
+class TIBCustomStatement;
 class TIBQuery;
 class TLineaVenta;
 class TPaginaVenta;
@@ -38,3 +42,15 @@ enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
                        TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);
+
+// LeerDesgloseLinea for a reader fed one row at a time: EmpezarDesgloseLinea on
+// the line's first row (the article's properties and breakdowns; answers the
+// breakdown being built, or null), AgregarValorDesgloseLinea on each of the
+// line's rows (the first included), TerminarDesgloseLinea once they are read.
+std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
+                                                TValoresLinea valores = TValoresLinea::Stock,
+                                                TPaginaVenta* pagina = nullptr);
+void AgregarValorDesgloseLinea(TDesglose* desglose, TArticulo& articulo, TIBCustomStatement& fila,
+                               TValoresLinea valores = TValoresLinea::Stock);
+void TerminarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
+                           TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);
