@@ -140,7 +140,7 @@ const TFormatoJSON& EntradaTrabajo() {
 
 // The cost lines of one kind, each with its position in the list; none, no key.
 template <class L>
-void LineasCoste(const TListaPropia<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
+void LineasCoste(const TConjuntoDetalle<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
                  std::string_view clave, json& trabajo) {
   if (lineas.GetCount() == 0) return;
   json arreglo = json::array();

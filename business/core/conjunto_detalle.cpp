@@ -317,7 +317,8 @@ int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortad
   TClaveDetalle clave = e.clave;
   clave.push_back(Numero(e.d.claveHijas.empty() ? posicion : NumeroHijas(e.d, item)));
   TConjuntoDetalleBase& hijas = h.lista(item);
-  TEscritura eh{e.sql, h, clave, e.variante, Sentencias(h, PropietarioHijas(h, e.s), e.variante)};
+  const int variante = h.VarianteItems(e.variante);
+  TEscritura eh{e.sql, h, clave, variante, Sentencias(h, PropietarioHijas(h, e.s), variante)};
   for (int i = 0; i < hijas.GetCount(); ++i) hijas.InsertarItem(eh, i, i + 1);
   hijas.FCargado = true;
   return hijas.GetCount();
@@ -333,7 +334,7 @@ static int EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetall
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles()) {
     if (!h.presencia.EstaEn(variante) || h.soloCarga || (solo != nullptr && solo != &h)) continue;
-    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), variante);
+    const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), h.VarianteItems(variante));
     Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, delItem.size()) + hs.condicion);
     EnlazarClave(sql, hs.propietario, delItem);
     filas += EjecutarContando(sql);
@@ -609,6 +610,7 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
     if (!abiertaPosible) query.Close();
   }
   for (TCarga& c : cargas) c.lista->FCargado = true;
+
   if (propia != nullptr) {
     // The child rows are the reader's, but for those with a load of their own.
     CargarHijas(query, d, s, cargas, variante, true);
@@ -642,8 +644,13 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
     if (propia != nullptr && !conItems) continue;
     const int varianteHijas = h.VarianteItems(variante);
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), varianteHijas);
-    if (!h.item->Detalles().empty()) throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
+    if (propia == nullptr && !h.item->Detalles().empty())
+      throw std::logic_error(hs.tabla + ": child rows hold no rows of their own");
     const std::string& numeroPadre = hs.propietario[ancho];
+    // Rows of one child feed it: those of its position, else, with a load of its
+    // own, of the column its own child rows name it by (they are its joins).
+    const std::string& numeroHija =
+        !hs.posicion.empty() ? hs.posicion : (propia != nullptr ? h.claveHijas : hs.posicion);
     // Per owner, its items by the number they are stored at.
     std::vector<std::unordered_map<int, std::vector<TPortadorDatos*>>> padres(cargas.size());
     for (std::size_t i = 0; i < cargas.size(); ++i)
@@ -678,9 +685,10 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
           TCarga& carga = cargas[static_cast<std::size_t>(i)];
           for (TPortadorDatos* padre : it->second) {
             TConjuntoDetalleBase& lista = h.lista(*padre);
-            // A further row of the child's position: the same child.
-            if (propia != nullptr && !hs.posicion.empty() && !lista.FItems.empty() &&
-                lista.FItems.back().guardado == query.FieldByName(hs.posicion).AsInteger()) {
+            const int posicion = numeroHija.empty() ? lista.GetCount() : query.FieldByName(numeroHija).AsInteger();
+            // A further row of the same child.
+            if (propia != nullptr && !numeroHija.empty() && !lista.FItems.empty() &&
+                lista.FItems.back().guardado == posicion) {
               propia->leer({padre, *lista.FItems.back().item, query, varianteHijas, false});
               continue;
             }
@@ -693,7 +701,6 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
               padre->MarcarErrorLectura(error);
               if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
             }
-            const int posicion = hs.posicion.empty() ? lista.GetCount() : query.FieldByName(hs.posicion).AsInteger();
             lista.FItems.push_back({std::move(hija), posicion});
           }
         }
@@ -703,5 +710,9 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
     for (const auto& deLaCarga : padres)
       for (const auto& [numero, items] : deLaCarga)
         for (TPortadorDatos* padre : items) h.lista(*padre).FCargado = true;
+    // A load of its own ends once per item of the owners (its `terminar`).
+    if (propia != nullptr && propia->terminar)
+      for (const TCarga& c : cargas)
+        for (const TEntradaDetalle& entrada : c.lista->FItems) propia->terminar(*entrada.item);
   }
 }

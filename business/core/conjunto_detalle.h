@@ -23,7 +23,9 @@
 //   - in place by the item's own key: the rows no item holds are deleted, each
 //     item updated or, without a row, inserted.
 // Loaded in one query ordered by the position (or the detail's order), each child
-// table in one query for the whole owner (or page of owners). An item read only
+// table in one query for the whole owner (or page of owners); after a detail's
+// own read (TLecturaDetalle), only the child details with an own read of their
+// own (declared on the item's declaration: the item is their rows' owner). An item read only
 // in part marks its owner with the same reading error. Deleted by the owner's key,
 // one statement per table, children first; the rows naming the items go only when
 // asked (the owner itself is deleted).
@@ -195,6 +197,36 @@ class TConjuntoDetalle : public TConjuntoDetalleBase {
   // Moves the item at `desde` to `hasta`; it keeps its stored number, so the rows
   // naming it follow it at the next save.
   void Mover(int desde, int hasta) { MoverEntrada(desde, hasta); }
+
+  // The items in list order for a range-for, each as a handle that acts as a
+  // pointer to it (->, *, get()), as an owning list's elements do.
+  struct TManejador {
+    T* p;
+    T* get() const { return p; }
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+  };
+  class TIterador {
+   public:
+    TIterador(const TConjuntoDetalle* lista, int indice) : FLista(lista), FIndice(indice) {}
+    TManejador operator*() const { return {&FLista->GetItem(FIndice)}; }
+    const TManejador* operator->() const {
+      FActual = **this;
+      return &FActual;
+    }
+    TIterador& operator++() {
+      ++FIndice;
+      return *this;
+    }
+    bool operator==(const TIterador& otro) const { return FIndice == otro.FIndice; }
+
+   private:
+    const TConjuntoDetalle* FLista;
+    int FIndice;
+    mutable TManejador FActual{nullptr};
+  };
+  TIterador begin() const { return {this, 0}; }
+  TIterador end() const { return {this, GetCount()}; }
 
   using TConjuntoDetalleBase::Cargar;
   using TConjuntoDetalleBase::Eliminar;

@@ -191,8 +191,10 @@ struct TFilaDetalle {
 // `primera`); the item's child rows are the reader's (its joins), not read by
 // statements of their own, except the child details that declare a load of their
 // own (a LecturaDetalle of the item's declaration): each of those is read by one
-// statement per slice of owners, its reader given the item as the owner, and
-// only when some owner has items. `terminar` runs after them.
+// statement per slice of owners, its reader given the item as the owner, rows of
+// one child (its position, else its HijasPor column) feeding it, and only when
+// some owner has items; its `terminar` runs once per item. The item's `terminar`
+// runs after them.
 struct TLecturaDetalle {
   std::string select;  // up to its WHERE
   std::vector<std::pair<int, std::string>> selectEn;  // the select in a variant where it differs
@@ -236,7 +238,8 @@ struct TDetalle {
   // form's own (0 by position, 1 by delete and insert).
   std::optional<int> primera;
   // The item's integer column its child rows (Hijas) name it by where it is
-  // not its position (a step's process code); empty: the position.
+  // not its position (a step's process code, a raw material's NUM_LIN, whose
+  // value rows an own read joins); empty: the position.
   std::string claveHijas;
   std::string claveJSON;  // the JSON array of its items; empty where it does not travel
   const TDeclaracion* item = nullptr;

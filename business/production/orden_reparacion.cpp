@@ -180,6 +180,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](const O& o) { return o.GetFormaPago().Datos().FormaPago != 0; })
         .Nombra([](O& o) -> TEstadoOrdenRep& { return o.GetEstado(); },
                 [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
+    DeclararTrabajos(r);
     return r;
   }();
   return d;
@@ -212,7 +213,7 @@ std::int32_t& TOrdenReparacion::NumeroCliente() { return FCliente->Datos().Clien
 std::string TOrdenReparacion::GetDescripcion() const { return DescripcionNumerada("Orden de Reparación"); }
 
 TTrabajoReparacion& TOrdenReparacion::NuevoTrabajo() {
-  TTrabajoReparacion& trabajo = FTrabajos.Agregar(std::make_unique<TTrabajoReparacion>());
+  TTrabajoReparacion& trabajo = FTrabajos.Agregar(std::make_unique<TTrabajoOrden>());
   trabajo.SetOrden(this);
   return trabajo;
 }
@@ -226,8 +227,8 @@ void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
 int TOrdenReparacion::Consultar(TIBQuery& query) {
   LimpiarTrabajos();
   LimpiarAnticipos();
+  // The jobs with the header (CargarLineas).
   const int encontrados = TDocumento::Consultar(query);
-  if (encontrados > 0) CargarTrabajos(query);
   GetFicheros()->Cargar(query);
   SetNuevo(false);
   SetModificado(false);
@@ -291,19 +292,12 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
   // Line numbers and the line loaders go by the job's code.
   std::set<std::int32_t> codigos;
-  for (const auto& trabajo : FTrabajos)
-    if (!codigos.insert(trabajo->Datos().Trabajo).second)
-      throw std::runtime_error("La orden de reparación incluye el trabajo " + std::to_string(trabajo->Datos().Trabajo) +
+  for (int i = 0; i < FTrabajos.GetCount(); ++i)
+    if (const std::int32_t trabajo = FTrabajos.GetItem(i).Datos().Trabajo; !codigos.insert(trabajo).second)
+      throw std::runtime_error("La orden de reparación incluye el trabajo " + std::to_string(trabajo) +
                                " más de una vez.");
   const TAlbaranVenta& a = *FAlbaran;
   FAlbaranExiste = (a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0) && FAlbaran->ExisteDocumento(query);
-}
-
-int TOrdenReparacion::InsertarLineas(TIBSQL& sql) { return InsertarTrabajos(sql); }
-
-int TOrdenReparacion::GuardarLineas(TIBSQL& sql) {
-  EliminarTrabajos(sql);
-  return InsertarTrabajos(sql);
 }
 
 void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
@@ -311,8 +305,9 @@ void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
   if (FAnticipos.GetCount() > 0) InsertarAnticipos(sql);
 }
 
+// The jobs with their lines go after, as the declared detail (TDocumento::Eliminar).
 void TOrdenReparacion::EliminarSatelites(TIBSQL& sql) {
-  EliminarTrabajos(sql);
+  EliminarValoresTrabajos(sql);
   EliminarAnticipos(sql);
 }
 

@@ -8,9 +8,9 @@
 // that declaration through TDocumento's save sequence. The order's steps are its
 // hooks: Comprobar (advance against total, customer, a job code once), the
 // numbering of an order of number 0 (NumerarDocumento, kind 24), the jobs
-// (InsertarLineas / GuardarLineas: stored jobs deleted with every row hanging on
-// them, then the list inserted), the advances (GuardarSatelites: deleted and
-// written whole). Attachments are written on insert, and on update only when
+// (the declared detail of the order, DeclararTrabajos: stored jobs deleted with
+// every row hanging on them, then the list inserted), the advances
+// (GuardarSatelites: deleted and written whole). Attachments are written on insert, and on update only when
 // their set changed since the load. Eliminar deletes jobs, lines, advances and
 // attachments explicitly before the header; it does not undo stock.
 //
@@ -40,6 +40,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/production/foto_filas.h"
+#include "business/production/trabajo_reparacion.h"
 
 class TAlbaranVenta;
 class TAlmacen;
@@ -49,7 +50,6 @@ class TEstadoOrdenRep;
 class TFormaPago;
 class TPaginaVenta;
 class TSubcuenta;
-class TTrabajoReparacion;
 class TVendedor;
 class TVtoAnticipoCobro;
 
@@ -96,7 +96,7 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
  public:
   static constexpr std::int32_t kTipoDocumento = 24;
 
-  using TTrabajos = TListaPropia<TTrabajoReparacion>;
+  using TTrabajos = TConjuntoDetalle<TTrabajoOrden>;
   using TAnticipos = TListaPropia<TVtoAnticipoCobro>;
 
   static const TRegistroDocumento<TOrdenReparacion>& Declaracion();
@@ -146,16 +146,18 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina);
 
-  // The order's jobs replaced by the stored ones, each with its lines, in NUMLIN
-  // order (rows without one last, in storage order); a job whose catalogue row is
-  // gone still loads with its code. Returns the jobs read.
-  int CargarTrabajos(TIBQuery& query);
-  // Writes every job (NUMLIN from 1) with its lines; returns the jobs written.
-  int InsertarTrabajos(TIBSQL& sql);
-  // Deletes the order's jobs and every row hanging on them: raw materials
-  // (LINEASALIDA of kind 24) with their property values, cost lines; returns
-  // the ORDEN_TRABAJO rows deleted.
-  int EliminarTrabajos(TIBSQL& sql);
+  // The jobs (the order's declared detail, DetalleTrabajos) replaced by the
+  // stored ones with their lines, in NUMLIN order (rows without one last, in
+  // storage order), then each job's article and totals; a job whose catalogue
+  // row is gone still loads with its code. Returns the jobs read.
+  int CargarLineas(TIBQuery& query) override;
+  // The detail of the order's jobs in its declaration.
+  static const TDetalle& DetalleTrabajos();
+  // What the jobs' line readers read with while the order's jobs load: a query
+  // of the order's own (std::logic_error outside a load) and the page's memo
+  // (null for one order's load).
+  TIBQuery& AuxiliarLectura();
+  TPaginaVenta* PaginaLectura() const { return FPagina; }
 
   // The advances' members (NuevoAnticipo, CargarAnticipos to ConceptoAnticipo,
   // the page's advances and their movements) are the ledger's to define
@@ -216,12 +218,22 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The objects the header names (its customer and those its declaration
   // names) asked for to `pagina`, read with the page's.
   void PedirObjetosCabecera(TPaginaVenta& pagina);
-  // The page's jobs (ORDEN_TRABAJO) in one statement per slice of `claves`
-  // (TIPO_, SERIE_, NUMERO_ of each of `ordenes`), with their four kinds of
-  // lines read the same way, what the lines name read once for `pagina`; their
+  // The jobs' detail, its joined load and its reader, in the order's declaration.
+  static void DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r);
+  // The page's jobs through the detail's page load: one statement per slice of
+  // `claves` (TIPO_, SERIE_, NUMERO_ of each of `ordenes`) for the jobs and for
+  // each kind of line, what the lines name read once for `pagina`; their
   // articles and totals are CompletarTrabajos'.
   static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                    const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina);
+  // Each job pointed to the order and its lines numbered (refused before
+  // anything is written), for a write of the jobs.
+  void PrepararTrabajos();
+  // The property values of the order's raw materials (LINEASALIDA's value rows
+  // of kind 24), which no declaration of the order holds; returns the rows deleted.
+  int EliminarValoresTrabajos(TIBSQL& sql);
+  // The tables of the rows hanging on the jobs, children first, then the jobs'.
+  static std::vector<std::string> TablasDeTrabajos();
   // The advances of `ordenes` in one statement per slice of `claves`; a row that
   // fails marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
@@ -239,8 +251,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
     bool conConcepto = false;
   };
   void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
-  // A job from the current ORDEN_TRABAJO row, appended.
-  void LeerTrabajo(TIBQuery& fila);
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
   void CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina = nullptr);
@@ -270,4 +280,7 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
     TDateTime fecha = 0;
   };
   std::optional<TFechaAlbaranLeida> FFechaAlbaran;
+  // While the jobs load (CargarLineas, CargarTrabajosPagina).
+  TPaginaVenta* FPagina = nullptr;
+  std::unique_ptr<TIBQuery> FAuxiliar;
 };

@@ -1,14 +1,17 @@
-// The jobs of a repair order: one ORDEN_TRABAJO row each (declared once below),
-// and the rows hanging on them, which are the jobs' own to write and load.
+// The jobs of a repair order: one ORDEN_TRABAJO row each, declared once below as
+// the order's detail, with their four kinds of lines as the job's child rows
+// (named by TRABAJO_), each kind read with its own joined statement.
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "business/catalogue/articulo.h"
-#include "business/core/pagina_claves.h"
 #include "business/core/ficheros.h"
 #include "business/documents/pagina_venta.h"
 #include "business/documents/renumeracion_almacen.h"
 #include "business/lines/filas_linea_almacen.h"
+#include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
@@ -23,138 +26,231 @@ using J = TTrabajoReparacion;
 using DJ = TDatosTrabajoReparacion;
 using T = TTipoColumna;
 using V = TTipoValorJSON;
+constexpr TTablaCoste kCoste = TTablaCoste::Trabajo;
+constexpr TFilaMateriaPrima kMateria = TFilaMateriaPrima::Trabajo;
 
-// The job as a row of its order; NUMLIN, its position, is bound by the order.
+// A job's raw materials: one row per property value of each line.
+constexpr const char* kSelectMateriaPrima =
+    "SELECT * FROM LINEASALIDA L "
+    "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
+    "L.NUM_LIN=V.NUM_LIN) "
+    "LEFT OUTER JOIN ALMACEN A ON A.ALMACEN_=L.ALMACEN_ ";
+
+// A cost line of kind L from its row joined with its master row (a line whose
+// operator, machine or item is gone still loads).
+template <class L>
+std::string SelectCoste() {
+  return "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(kCoste)) + " T " + L::UnionMaestro();
+}
+
+template <class L>
+void LeerCoste(J* trabajo, L& linea, TIBCustomStatement& fila, bool) {
+  TOrdenReparacion& orden = *trabajo->GetOrden();
+  linea.SetTrabajo(trabajo);
+  linea.LeerFila(fila, kCoste, orden.AuxiliarLectura(), orden.PaginaLectura());
+}
+
+// A raw material from its first row; its further rows are its property values.
+void LeerMateria(J* trabajo, TMateriaTrabajo& linea, TIBCustomStatement& fila, bool primera) {
+  TOrdenReparacion& orden = *trabajo->GetOrden();
+  TIBQuery& auxiliar = orden.AuxiliarLectura();
+  TPaginaVenta* pagina = orden.PaginaLectura();
+  if (primera) {
+    linea.SetTrabajo(trabajo);
+    // Numbered by the job until stored.
+    linea.Datos().NumLin = trabajo->Datos().Trabajo * 100 + trabajo->LineasMateriaPrima().GetCount() + 1;
+    TLineaMateriaPrima::Declaracion().Leer(linea, fila, {}, static_cast<int>(kMateria));
+    TArticulo& articulo = linea.GetArticulo();
+    if (pagina != nullptr)
+      pagina->ArticuloCompleto(articulo, auxiliar);
+    else
+      articulo.ConsultarCompleto(auxiliar, true);
+    // The VAT the line was saved with.
+    TDatosIva& iva = articulo.GetIva()->Datos();
+    iva.Iva = fila.FieldByName("IVA_").AsInteger();
+    iva.PorIva = linea.Datos().Iva;
+    iva.PorRec = linea.Datos().Recargo;
+    linea.GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
+    linea.GetAlmacen().LeerDeDataSet(fila);
+    linea.Fabricacion().CosteUd = linea.Datos().Precio;
+    linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
+    LeerPackLinea(linea, auxiliar, pagina);
+    linea.EmpezarDesglose(fila, auxiliar, pagina);
+  }
+  linea.AgregarValorDesglose(fila);
+}
+
+// Once a job's raw materials are read: each one's breakdown.
+bool TerminarMaterias(J& trabajo) {
+  TOrdenReparacion& orden = *trabajo.GetOrden();
+  auto& materias = trabajo.LineasMateriaPrima();
+  for (int i = 0; i < materias.GetCount(); ++i)
+    materias.GetItem(i).TerminarDesglose(orden.AuxiliarLectura(), orden.PaginaLectura());
+  return false;
+}
+
+// The job as a row of its order, with its lines as its child rows.
 const TRegistro<J>& DeclaracionFila() {
-  static const auto d = TRegistro<J>({.nombre = "Trabajo de la orden"}, "ORDEN_TRABAJO")
-                            .Calculada("TIPO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveTipo(); })
-                            .Json("tipo_", V::EnteroTexto)
-                            .Calculada("SERIE_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveSerie(); })
-                            .Json("serie_", V::EnteroTexto)
-                            .Calculada("NUMERO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveNumero(); })
-                            .Json("documento_", V::EnteroTexto)
-                            .Entero("TRABAJO_", &DJ::Trabajo).Json("trabajo_", V::EnteroTexto)
-                            .Doble("COSTETOTAL", &DJ::CosteTotal).Json("coste", V::Decimal)
-                            .Doble("VENTATOTAL", &DJ::VentaTotal).Json("venta", V::Decimal)
-                            .Texto("OBSERVACIONES", &DJ::Observaciones).Json("observaciones", V::Texto)
-                            .Texto("CONCEPTO_FACTURA", &DJ::ConceptoFactura).Json("concepto_factura", V::Texto)
-                            .Texto("COMENTARIO_FACTURA", &DJ::ComentarioFactura).Json("comentario_factura", V::Texto)
-                            .Texto("TEXTOAMP_FACTURA", &DJ::TextoAmpFactura).Json("texto_ampliado_factura", V::Texto);
+  static const auto d =
+      TRegistro<J>({.nombre = "Trabajo de la orden"}, "ORDEN_TRABAJO")
+          .Calculada("TIPO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveTipo(); })
+          .Json("tipo_", V::EnteroTexto)
+          .Calculada("SERIE_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveSerie(); })
+          .Json("serie_", V::EnteroTexto)
+          .Calculada("NUMERO_", T::Entero, [](const J& j) { return j.GetOrden()->ClaveNumero(); })
+          .Json("documento_", V::EnteroTexto)
+          .Entero("TRABAJO_", &DJ::Trabajo).Json("trabajo_", V::EnteroTexto)
+          .Propia("NUMLIN", T::Entero, [](J& j, const TValorCampo& v) { j.Numerar(static_cast<int>(EnteroDeValor(v))); },
+                  [](const J& j) -> TValorCampo { return std::int64_t{j.NumeroLinea()}; })
+          .Doble("COSTETOTAL", &DJ::CosteTotal).Json("coste", V::Decimal)
+          .Doble("VENTATOTAL", &DJ::VentaTotal).Json("venta", V::Decimal)
+          .Texto("OBSERVACIONES", &DJ::Observaciones).Json("observaciones", V::Texto)
+          .Texto("CONCEPTO_FACTURA", &DJ::ConceptoFactura).Json("concepto_factura", V::Texto)
+          .Texto("COMENTARIO_FACTURA", &DJ::ComentarioFactura).Json("comentario_factura", V::Texto)
+          .Texto("TEXTOAMP_FACTURA", &DJ::TextoAmpFactura).Json("texto_ampliado_factura", V::Texto)
+          // A raw material's rows (its value rows joined) share its NUM_LIN.
+          .Hijas(&J::LineasMateriaPrima).EnVariante(kMateria).HijasPor("NUM_LIN")
+          .Hijas(&J::LineasManoObra).EnVariante(kCoste)
+          .Hijas(&J::LineasMaquinaria).EnVariante(kCoste)
+          .Hijas(&J::LineasOtros).EnVariante(kCoste)
+          .LecturaDetalle<TMateriaTrabajo>(kSelectMateriaPrima, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerMateria,
+                                           &TerminarMaterias)
+          .LecturaDetalle<TLineaManoObra>(SelectCoste<TLineaManoObra>(), "T", "T.NUMLIN NULLS LAST, T.RDB$DB_KEY",
+                                          &LeerCoste<TLineaManoObra>)
+          .LecturaDetalle<TLineaMaquinaria>(SelectCoste<TLineaMaquinaria>(), "T",
+                                            "T.NUMLIN NULLS LAST, T.RDB$DB_KEY", &LeerCoste<TLineaMaquinaria>)
+          .LecturaDetalle<TLineaOtros>(SelectCoste<TLineaOtros>(), "T", "T.NUMLIN NULLS LAST, T.RDB$DB_KEY",
+                                       &LeerCoste<TLineaOtros>);
   return d;
 }
 
-// The jobs with their catalogue row joined from the left: a job whose catalogue
-// row is gone keeps its code. Ordered by NUMLIN as a number, rows without one last.
-constexpr const char* kSelectTrabajos =
-    "SELECT TOR.*, T.DESCRIPCION, T.ARTICULO_, T.ACTIVO\n"
-    "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n";
-
-const std::string& SqlInsertarFila() {
-  static const std::string texto = DeclaracionFila().TextoInsertar(kVariantePrincipal, {"NUMLIN"});
-  return texto;
-}
-
-// The tables of the rows hanging on an order's jobs, children first, each as its
-// row's declaration names it.
-std::vector<std::string> TablasDeTrabajos() {
-  const int trabajo = static_cast<int>(TFilaMateriaPrima::Trabajo);
-  const int coste = static_cast<int>(TTablaCoste::Trabajo);
-  return {TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Salida)),
-          TLineaMateriaPrima::Declaracion().Tabla(trabajo),
-          TLineaManoObra::Declaracion().Tabla(coste),
-          TLineaMaquinaria::Declaracion().Tabla(coste),
-          TLineaOtros::Declaracion().Tabla(coste),
-          DeclaracionFila().Tabla()};
-}
-
-void EnlazarClave(TIBCustomStatement& s, const TOrdenReparacion& orden) {
-  s.ParamByName("TIPO_").SetAsInteger(orden.ClaveTipo());
-  s.ParamByName("SERIE_").SetAsInteger(orden.ClaveSerie());
-  s.ParamByName("NUMERO_").SetAsInteger(orden.ClaveNumero());
+// The rows of the order's raw materials that no declaration of the order holds:
+// their property values.
+const std::string& TablaValores() {
+  static const std::string tabla = TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Salida));
+  return tabla;
 }
 
 }  // namespace
 
 const TRegistro<TTrabajoReparacion>& TTrabajoReparacion::DeclaracionEnOrden() { return DeclaracionFila(); }
 
-int TOrdenReparacion::CargarTrabajos(TIBQuery& query) {
-  LimpiarTrabajos();
-  query.Close();
-  query.SQL().SetText(std::string(kSelectTrabajos) +
-                      "WHERE TOR.TIPO_=:TIPO_ AND TOR.SERIE_=:SERIE_ AND TOR.NUMERO_=:NUMERO_\n"
-                      "ORDER BY TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY");
-  EnlazarClave(query, *this);
-  query.Open();
-  for (; !query.Eof(); query.Next()) LeerTrabajo(query);
-  query.Close();
-  for (const auto& trabajo : Trabajos()) {
-    trabajo->CargarLineasMateriaPrima(query);
-    trabajo->CargarLineasManoObra(query);
-    trabajo->CargarLineasMaquinaria(query);
-    trabajo->CargarLineasOtros(query);
-  }
+// The jobs with their catalogue row joined from the left: a job whose catalogue
+// row is gone keeps its code. Ordered by NUMLIN as a number, rows without one last.
+void TOrdenReparacion::DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r) {
+  r.Detalle(&TOrdenReparacion::Trabajos, {"TIPO_", "SERIE_", "NUMERO_"}, "", TGuardadoDetalle::BorrarEInsertar)
+      .HijasPor("TRABAJO_")
+      .LecturaDetalle<TTrabajoOrden>(
+          "SELECT TOR.*, T.DESCRIPCION, T.ARTICULO_, T.ACTIVO\n"
+          "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n",
+          "TOR", "TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY",
+          [](TOrdenReparacion* orden, TTrabajoOrden& trabajo, TIBCustomStatement& fila, bool) {
+            // The lines' readers read with a query of the order's own.
+            if (!orden->FAuxiliar) orden->FAuxiliar = std::make_unique<TIBQuery>(fila.Database(), fila.Transaction());
+            trabajo.SetOrden(orden);
+            trabajo.LeerDeDataSet(fila);
+            DeclaracionFila().Leer(trabajo, fila);
+          });
+}
+
+const TDetalle& TOrdenReparacion::DetalleTrabajos() {
+  static const TDetalle& detalle = [&]() -> const TDetalle& {
+    for (const TDetalle& d : Declaracion().Detalles())
+      if (d.item == &DeclaracionFila()) return d;
+    throw std::logic_error("ORDEN_REPARACION: no declara sus trabajos");
+  }();
+  return detalle;
+}
+
+TIBQuery& TOrdenReparacion::AuxiliarLectura() {
+  if (!FAuxiliar) throw std::logic_error("TOrdenReparacion: no job of the order is being read");
+  return *FAuxiliar;
+}
+
+int TOrdenReparacion::CargarLineas(TIBQuery& query) {
+  FAuxiliar.reset();
+  const int trabajos = TDocumento::CargarLineas(query);
+  FAuxiliar.reset();
   CompletarTrabajos(query);
-  return Trabajos().GetCount();
+  return trabajos;
 }
 
 void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
                                             const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina) {
-  for (TOrdenReparacion* orden : ordenes) orden->LimpiarTrabajos();
-  const TPaginaClaves trabajos({"TOR.TIPO_", "TOR.SERIE_", "TOR.NUMERO_"}, claves);
-  for (const TConsulta& consulta :
-       trabajos.Consultas(kSelectTrabajos, "WHERE",
-                          "ORDER BY TOR.TIPO_, TOR.SERIE_, TOR.NUMERO_, TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY")) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next())
-      for (const int i : trabajos.Duenos(query)) ordenes[static_cast<std::size_t>(i)]->LeerTrabajo(query);
-    query.Close();
+  std::vector<TDuenoDetalle> duenos;
+  for (std::size_t i = 0; i < ordenes.size(); ++i) {
+    ordenes[i]->FPagina = &pagina;
+    ordenes[i]->FAuxiliar.reset();
+    duenos.push_back({ordenes[i], claves[i]});
   }
-  std::vector<TTrabajoReparacion*> todos;
-  for (TOrdenReparacion* orden : ordenes)
-    for (const auto& trabajo : orden->Trabajos()) todos.push_back(trabajo.get());
-  TTrabajoReparacion::CargarLineasPagina(query, todos, pagina);
-}
-
-void TOrdenReparacion::LeerTrabajo(TIBQuery& fila) {
-  TTrabajoReparacion& trabajo = NuevoTrabajo();
-  trabajo.LeerDeDataSet(fila);
-  DeclaracionFila().Leer(trabajo, fila);
+  // What the page's readers held goes with the load, whatever its end.
+  struct TFin {
+    const std::vector<TOrdenReparacion*>& ordenes;
+    ~TFin() {
+      for (TOrdenReparacion* o : ordenes) {
+        o->FPagina = nullptr;
+        o->FAuxiliar.reset();
+      }
+    }
+  } fin{ordenes};
+  if (duenos.empty()) return;
+  const TDetalle& d = DetalleTrabajos();
+  TConjuntoDetalleBase::CargarPagina(query, d, duenos, d.VarianteItems(ordenes.front()->Variante()));
 }
 
 void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina) {
-  for (const auto& trabajo : Trabajos()) {
-    TArticulo& articulo = trabajo->GetArticulo();
+  for (int i = 0; i < FTrabajos.GetCount(); ++i) {
+    TTrabajoReparacion& trabajo = FTrabajos.GetItem(i);
+    TArticulo& articulo = trabajo.GetArticulo();
     if (!articulo.Datos().Articulo.empty()) {
       if (pagina != nullptr)
         pagina->ArticuloCompleto(articulo, query, false);
       else
         articulo.Consultar(query);
     }
-    trabajo->CalcularTotales();
+    trabajo.CalcularTotales();
   }
 }
 
-int TOrdenReparacion::InsertarTrabajos(TIBSQL& sql) {
-  int posicion = 0;
-  for (const auto& trabajo : Trabajos()) {
-    trabajo->SetOrden(this);
-    sql.Close();
-    sql.SQL().SetText(SqlInsertarFila());
-    DeclaracionFila().Enlazar(*trabajo, sql, true);
-    sql.ParamByName("NUMLIN").SetAsInteger(++posicion);
-    sql.ExecQuery();
-    sql.Close();
-    trabajo->InsertarLineas(sql);
+void TOrdenReparacion::PrepararTrabajos() {
+  for (int i = 0; i < FTrabajos.GetCount(); ++i) {
+    FTrabajos.GetItem(i).SetOrden(this);
+    FTrabajos.GetItem(i).NumerarLineas();
   }
-  return posicion;
 }
 
-int TOrdenReparacion::EliminarTrabajos(TIBSQL& sql) {
-  static const std::vector<std::string> tablas = TablasDeTrabajos();
-  const TClaveFila clave{ClaveTipo(), ClaveSerie(), ClaveNumero()};
-  int filas = 0;
-  for (const std::string& tabla : tablas) filas = EliminarFilasDocumento(sql, tabla, clave, true);
-  return filas;
+int TOrdenReparacion::InsertarLineas(TIBSQL& sql) {
+  PrepararTrabajos();
+  return TDocumento::InsertarLineas(sql);
+}
+
+int TOrdenReparacion::GuardarLineas(TIBSQL& sql) {
+  PrepararTrabajos();
+  EliminarValoresTrabajos(sql);
+  return TDocumento::GuardarLineas(sql);
+}
+
+int TOrdenReparacion::EliminarValoresTrabajos(TIBSQL& sql) {
+  return EliminarFilasDocumento(sql, TablaValores(), {ClaveTipo(), ClaveSerie(), ClaveNumero()}, true);
+}
+
+int TTrabajoReparacion::InsertarLineas(TIBSQL& sql) {
+  NumerarLineas();
+  if (FOrden == nullptr) return 0;
+  const TDetalle& d = TOrdenReparacion::DetalleTrabajos();
+  return TConjuntoDetalleBase::InsertarHijasItem(sql, d, TOrdenReparacion::Declaracion().ValoresClave(*FOrden), 0,
+                                                d.VarianteItems(FOrden->Variante()), *this);
+}
+
+// The tables of the rows hanging on an order's jobs, children first, each as the
+// declaration names it.
+std::vector<std::string> TOrdenReparacion::TablasDeTrabajos() {
+  const TDetalle& d = DetalleTrabajos();
+  const int variante = d.VarianteItems(kVariantePrincipal);
+  std::vector<std::string> tablas{TablaValores()};
+  for (const TDetalle& h : d.item->Detalles()) tablas.push_back(h.item->Tabla(h.VarianteItems(variante)));
+  tablas.push_back(d.item->Tabla(variante));
+  return tablas;
 }
 
 int TOrdenReparacion::ActualizarNumeracion(TIBSQL& sql, std::int32_t serieAnterior, std::int32_t numeroAnterior) {

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "business/catalogue/almacen.h"
+#include "business/catalogue/desglose.h"
 #include "business/core/nuevo_codigo.h"
-#include "business/core/pagina_claves.h"
-#include "business/documents/pagina_venta.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -28,14 +27,6 @@ double SumaRedondeada(std::initializer_list<double> subtotales, RoundingDirectio
   for (double s : subtotales) suma = suma + static_cast<long double>(RedondearProduccion(s, direccion));
   return directed::Narrow(suma.Value(), direccion);
 }
-
-const char* kOrdenCoste = "T.NUMLIN NULLS LAST, T.RDB$DB_KEY";
-// A job's raw materials: one row per property value of each line.
-const char* kSelectMateriaPrima =
-    "SELECT * FROM LINEASALIDA L "
-    "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
-    "L.NUM_LIN=V.NUM_LIN) "
-    "LEFT OUTER JOIN ALMACEN A ON A.ALMACEN_=L.ALMACEN_ ";
 
 }  // namespace
 
@@ -122,14 +113,14 @@ int TTrabajoReparacion::Consultar(TIBQuery& query) {
 
 TLineaMateriaPrima& TTrabajoReparacion::NuevaLineaMateriaPrima() {
   ComprobarCodigo(Datos().Trabajo);
-  auto linea = std::make_unique<TLineaMateriaPrima>();
+  auto linea = std::make_unique<TMateriaTrabajo>();
   linea->SetTrabajo(this);
   linea->Datos().NumLin = Datos().Trabajo * 100 + FLineasMateriaPrima.GetCount() + 1;
   return FLineasMateriaPrima.Agregar(std::move(linea));
 }
 
 template <class L>
-L& TTrabajoReparacion::NuevaLineaCoste(TListaPropia<L>& lista) {
+L& TTrabajoReparacion::NuevaLineaCoste(TConjuntoDetalle<L>& lista) {
   auto linea = std::make_unique<L>();
   linea->SetTrabajo(this);
   linea->GetIva().Copiar(*GetArticulo().GetIva());
@@ -140,7 +131,7 @@ TLineaMaquinaria& TTrabajoReparacion::NuevaLineaMaquinaria() { return NuevaLinea
 TLineaManoObra& TTrabajoReparacion::NuevaLineaManoObra() { return NuevaLineaCoste(FLineasManoObra); }
 TLineaOtros& TTrabajoReparacion::NuevaLineaOtros() { return NuevaLineaCoste(FLineasOtros); }
 
-int TTrabajoReparacion::InsertarLineas(TIBSQL& sql) {
+void TTrabajoReparacion::NumerarLineas() {
   const std::int32_t trabajo = Datos().Trabajo;
   ComprobarCodigo(trabajo);
   for (int n : {FLineasMateriaPrima.GetCount(), FLineasMaquinaria.GetCount(), FLineasManoObra.GetCount(),
@@ -149,23 +140,40 @@ int TTrabajoReparacion::InsertarLineas(TIBSQL& sql) {
       throw std::runtime_error("El trabajo " + std::to_string(trabajo) + " tiene más de " +
                                std::to_string(kMaximoLineas) + " líneas de un mismo tipo.");
   const std::int32_t base = trabajo * 1000;
-  int lineas = 0;
-  for (const auto& l : FLineasMateriaPrima) {
-    l->Datos().NumLin = base + ++lineas;
-    l->InsertarLineaTrabajo(sql);
+  for (int i = 0; i < FLineasMateriaPrima.GetCount(); ++i) {
+    TMateriaTrabajo& l = FLineasMateriaPrima.GetItem(i);
+    l.SetTrabajo(this);
+    l.Datos().NumLin = base + i + 1;
   }
   const auto costes = [&](auto& lista) {
-    std::int32_t n = 0;
-    for (const auto& l : lista) {
-      l->Fabricacion().NumLinFormula = base + ++n;
-      l->InsertarLineaTrabajo(sql);
+    for (int i = 0; i < lista.GetCount(); ++i) {
+      lista.GetItem(i).SetTrabajo(this);
+      lista.GetItem(i).Fabricacion().NumLinFormula = base + i + 1;
     }
-    lineas += n;
   };
   costes(FLineasMaquinaria);
   costes(FLineasManoObra);
   costes(FLineasOtros);
-  return lineas;
+}
+
+TMateriaTrabajo::TMateriaTrabajo() = default;
+
+TMateriaTrabajo::~TMateriaTrabajo() = default;
+
+void TMateriaTrabajo::TrasInsertar(TIBSQL& sql) {
+  InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, ClaveFila(), Datos().NumLin);
+}
+
+void TMateriaTrabajo::EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+  FDesgloseLeido = EmpezarDesgloseLinea(fila, GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
+}
+
+void TMateriaTrabajo::AgregarValorDesglose(TIBCustomStatement& fila) {
+  if (FDesgloseLeido) ::AgregarValorDesglose(*FDesgloseLeido, fila, GetArticulo(), TValoresLinea::Stock);
+}
+
+void TMateriaTrabajo::TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina) {
+  SeleccionarDesgloseLinea(std::move(FDesgloseLeido), GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
 }
 
 // --- Totals --------------------------------------------------------------------------------
@@ -176,12 +184,13 @@ double TTrabajoReparacion::CalcularTotales(RoundingDirection direccion) {
   const auto sumar = [&](auto& lista, double& costeTipo, double& ventaTipo, double& baseTipo, auto coste_, auto venta,
                          auto base) {
     R c(0, direccion), v(0, direccion), b(0, direccion);
-    for (const auto& l : lista) {
-      l->CalcularImportes(direccion);
-      c = c + coste_(*l);
-      coste = coste + coste_(*l);
-      v = v + venta(*l);
-      b = b + base(*l);
+    for (int i = 0; i < lista.GetCount(); ++i) {
+      auto& l = lista.GetItem(i);
+      l.CalcularImportes(direccion);
+      c = c + coste_(l);
+      coste = coste + coste_(l);
+      v = v + venta(l);
+      b = b + base(l);
     }
     costeTipo = c.Value();
     ventaTipo = v.Value();
@@ -203,129 +212,4 @@ double TTrabajoReparacion::CalcularTotales(RoundingDirection direccion) {
       SumaRedondeada({d.VentaMateriaPrima, d.VentaMaquinaria, d.VentaManoObra, d.VentaOtros}, direccion);
   d.BaseTotal = SumaRedondeada({d.BaseMateriaPrima, d.BaseMaquinaria, d.BaseManoObra, d.BaseOtros}, direccion);
   return coste.Value();
-}
-
-// --- Loading -------------------------------------------------------------------------------
-
-int TTrabajoReparacion::CargarLineasMateriaPrima(TIBQuery& query) {
-  LimpiarLineasMateriaPrima();
-  if (FOrden == nullptr) return 0;
-  query.Close();
-  query.SQL().SetText(std::string(kSelectMateriaPrima) +
-                      "WHERE L.TIPO_ = :TIPO_ AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_ AND L.TRABAJO_ = :TRABAJO_ "
-                      "ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
-  query.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
-  query.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
-  query.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
-  query.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
-  query.Open();
-  const int filas = query.RecordCount();
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  while (!query.Eof()) LeerLineaMateriaPrima(query, auxiliar);
-  query.Close();
-  return filas;
-}
-
-void TTrabajoReparacion::LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina) {
-  TLineaMateriaPrima& linea = NuevaLineaMateriaPrima();
-  TLineaMateriaPrima::Declaracion().Leer(linea, query, {}, static_cast<int>(TFilaMateriaPrima::Trabajo));
-  TArticulo& articulo = linea.GetArticulo();
-  if (pagina != nullptr)
-    pagina->ArticuloCompleto(articulo, auxiliar);
-  else
-    articulo.ConsultarCompleto(auxiliar, true);
-  // The VAT the line was saved with.
-  TDatosIva& iva = articulo.GetIva()->Datos();
-  iva.Iva = query.FieldByName("IVA_").AsInteger();
-  iva.PorIva = linea.Datos().Iva;
-  iva.PorRec = linea.Datos().Recargo;
-  linea.GetVendedor().DatosUsuario().Vendedor = "0";
-  linea.GetAlmacen().LeerDeDataSet(query);
-  linea.Fabricacion().CosteUd = linea.Datos().Precio;
-  linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
-  LeerPackLinea(linea, auxiliar, pagina);
-  LeerDesgloseLinea(query, articulo, auxiliar, TValoresLinea::Stock, pagina);
-}
-
-template <class L>
-int TTrabajoReparacion::CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista,
-                                          L& (TTrabajoReparacion::*nueva)()) {
-  lista.Limpiar();
-  if (FOrden == nullptr) return 0;
-  return ::CargarLineasCoste<L>(
-      query, TTablaCoste::Trabajo,
-      "T.TIPO_ = :TIPO_ AND T.SERIE_ = :SERIE_ AND T.NUMERO_ = :NUMERO_ AND T.TRABAJO_ = :TRABAJO_", kOrdenCoste,
-      [&](TIBQuery& q) {
-        q.ParamByName("TIPO_").SetAsInteger(FOrden->ClaveTipo());
-        q.ParamByName("SERIE_").SetAsInteger(FOrden->ClaveSerie());
-        q.ParamByName("NUMERO_").SetAsInteger(FOrden->ClaveNumero());
-        q.ParamByName("TRABAJO_").SetAsInteger(Datos().Trabajo);
-      },
-      [&]() -> L& { return (this->*nueva)(); });
-}
-
-namespace {
-
-template <class L>
-void CargarCostePagina(TIBQuery& query, const TPaginaClaves& ordenes, const TPaginaClaves& duenos,
-                       std::span<TTrabajoReparacion* const> trabajos, L& (TTrabajoReparacion::*nueva)(),
-                       TPaginaVenta& pagina) {
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  const std::string cabeza =
-      "SELECT * FROM " + L::Declaracion().Tabla(static_cast<int>(TTablaCoste::Trabajo)) + " T " + L::UnionMaestro();
-  for (const TConsulta& consulta :
-       ordenes.Consultas(cabeza, "WHERE", std::string(" ORDER BY T.TIPO_, T.SERIE_, T.NUMERO_, T.TRABAJO_, ") + kOrdenCoste)) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next())
-      for (const int i : duenos.Duenos(query))
-        (trabajos[static_cast<std::size_t>(i)]->*nueva)().LeerFila(query, TTablaCoste::Trabajo, auxiliar, &pagina);
-    query.Close();
-  }
-}
-
-}  // namespace
-
-void TTrabajoReparacion::CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos,
-                                            TPaginaVenta& pagina) {
-  std::vector<std::vector<TValorSQL>> ordenes;
-  std::vector<std::vector<TValorSQL>> claves;
-  for (TTrabajoReparacion* trabajo : trabajos) {
-    const TOrdenReparacion& orden = *trabajo->FOrden;
-    ordenes.push_back({TValorSQL::Entero(orden.ClaveTipo()), TValorSQL::Entero(orden.ClaveSerie()),
-                       TValorSQL::Entero(orden.ClaveNumero())});
-    claves.push_back(ordenes.back());
-    claves.back().push_back(TValorSQL::Entero(trabajo->Datos().Trabajo));
-  }
-  const TPaginaClaves materias({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, ordenes);
-  const TPaginaClaves porOrden({"T.TIPO_", "T.SERIE_", "T.NUMERO_"}, std::move(ordenes));
-  const TPaginaClaves porTrabajo({"T.TIPO_", "T.SERIE_", "T.NUMERO_", "T.TRABAJO_"}, std::move(claves));
-  // A line's rows are one after the other (LeerDesgloseLinea reads them all);
-  // job codes are unique within an order, so a row has one owner.
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  for (const TConsulta& consulta : materias.Consultas(
-           kSelectMateriaPrima, "WHERE", "ORDER BY L.TIPO_, L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY")) {
-    consulta.Abrir(query);
-    while (!query.Eof()) {
-      if (const int i = porTrabajo.Dueno(query); i >= 0)
-        trabajos[static_cast<std::size_t>(i)]->LeerLineaMateriaPrima(query, auxiliar, &pagina);
-      else
-        query.Next();
-    }
-    query.Close();
-  }
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaManoObra, pagina);
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaMaquinaria, pagina);
-  CargarCostePagina(query, porOrden, porTrabajo, trabajos, &T::NuevaLineaOtros, pagina);
-}
-
-int TTrabajoReparacion::CargarLineasManoObra(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasManoObra, &T::NuevaLineaManoObra);
-}
-
-int TTrabajoReparacion::CargarLineasMaquinaria(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasMaquinaria, &T::NuevaLineaMaquinaria);
-}
-
-int TTrabajoReparacion::CargarLineasOtros(TIBQuery& query) {
-  return CargarLineasCoste(query, FLineasOtros, &T::NuevaLineaOtros);
 }

@@ -18,9 +18,12 @@
 //
 // Loading. The catalogue row reads its own columns and lets the article read
 // itself only when the row carries the article's columns (a row joined with
-// ARTICULO); Consultar then loads the article completely by code. The four line
-// loaders need the order and read the job's rows of the order; see the .cpp.
-// Nothing is caught: database errors reach the caller, which rolls back.
+// ARTICULO); Consultar then loads the article completely by code. Inside an
+// order the job is an item of the order's declared detail (TTrabajoOrden,
+// DeclaracionEnOrden): its row and its four kinds of lines, its child rows
+// named by TRABAJO_, are loaded, written and deleted by that detail
+// (orden_reparacion_trabajos.cpp). Nothing is caught: database errors reach the
+// caller, which rolls back.
 //
 // Totals. CalcularTotales recomputes every line in the direction it is given
 // (upward inside the repair order's totals, to nearest otherwise) and sums them;
@@ -31,11 +34,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 
 #include "business/catalogue/articulo_con_objetos.h"
-#include "business/core/lista_propia.h"
+#include "business/core/conjunto_detalle.h"
 #include "business/core/objeto_declarado.h"
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
@@ -44,7 +47,28 @@
 #include "platform/rtl/directed_rounding.h"
 
 class TOrdenReparacion;
+
+class TDesglose;
 class TPaginaVenta;
+
+// A raw material as a child row of its job: after its row, the property values
+// of its selected breakdown.
+class TMateriaTrabajo : public TLineaMateriaPrima {
+ public:
+  TMateriaTrabajo();
+  ~TMateriaTrabajo() override;
+
+  void TrasInsertar(TIBSQL& sql);
+  // Its breakdown rebuilt from its rows as a load reads them (desglose_linea.h):
+  // begun on its first row, each row's value added, ended (selected) once its
+  // rows are read; ending without a beginning does nothing.
+  void EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina);
+  void AgregarValorDesglose(TIBCustomStatement& fila);
+  void TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina);
+
+ private:
+  std::unique_ptr<TDesglose> FDesgloseLeido;
+};
 
 struct TDatosTrabajoReparacion {
   std::int32_t Trabajo = 0;
@@ -103,14 +127,14 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   TArticulo& GetArticulo() { return FArticulo.Articulo(); }
   const TArticulo& GetArticulo() const { return FArticulo.Articulo(); }
 
-  TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() { return FLineasMateriaPrima; }
-  TListaPropia<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
-  TListaPropia<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
-  TListaPropia<TLineaOtros>& LineasOtros() { return FLineasOtros; }
-  const TListaPropia<TLineaMateriaPrima>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
-  const TListaPropia<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
-  const TListaPropia<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
-  const TListaPropia<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
+  TConjuntoDetalle<TMateriaTrabajo>& LineasMateriaPrima() { return FLineasMateriaPrima; }
+  TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
+  TConjuntoDetalle<TLineaManoObra>& LineasManoObra() { return FLineasManoObra; }
+  TConjuntoDetalle<TLineaOtros>& LineasOtros() { return FLineasOtros; }
+  const TConjuntoDetalle<TMateriaTrabajo>& LineasMateriaPrima() const { return FLineasMateriaPrima; }
+  const TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() const { return FLineasMaquinaria; }
+  const TConjuntoDetalle<TLineaManoObra>& LineasManoObra() const { return FLineasManoObra; }
+  const TConjuntoDetalle<TLineaOtros>& LineasOtros() const { return FLineasOtros; }
 
   // A new line of that kind, appended and owned: a raw material numbered
   // provisionally; a cost line with a copy of the article's VAT type.
@@ -124,48 +148,46 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   int LimpiarLineasManoObra() { return FLineasManoObra.Limpiar(); }
   int LimpiarLineasOtros() { return FLineasOtros.Limpiar(); }
 
-  // Numbers and stores the four lists in the order's rows (raw materials, then
-  // machines, labour and other items); returns the lines stored. A list of more
-  // than 999 lines is refused before anything is written: "El trabajo N tiene
-  // más de 999 líneas de un mismo tipo.".
+  // Numbers the four lists (NUM_LIN and NUMLIN: the code x 1000 + the position
+  // in the list) and points them to the job; "El trabajo N tiene más de 999
+  // líneas de un mismo tipo." (or "El trabajo N no es válido.") before anything
+  // is numbered.
+  void NumerarLineas();
+  // NumerarLineas, then the four lists stored in the order's rows as the order's
+  // detail writes them (raw materials, then machines, labour and other items);
+  // returns the lines stored. Needs the order.
   int InsertarLineas(TIBSQL& sql);
   // Recomputes every line and the job's totals (see above); returns the unrounded
   // sum of the line costs.
   double CalcularTotales(RoundingDirection direccion = RoundingDirection::Nearest);
 
-  // Each replaces its list by the job's stored lines in the order and returns
-  // the rows read; without an order they load nothing and return 0.
-  virtual int CargarLineasMateriaPrima(TIBQuery& query);
-  virtual int CargarLineasManoObra(TIBQuery& query);
-  virtual int CargarLineasMaquinaria(TIBQuery& query);
-  virtual int CargarLineasOtros(TIBQuery& query);
-  // The four kinds of lines of `trabajos` (each with its order set), appended,
-  // in one statement per table and slice of their orders' keys; what the lines
-  // name (articles, packs, breakdowns, operators' units) read once for `pagina`.
-  static void CargarLineasPagina(TIBQuery& query, std::span<TTrabajoReparacion* const> trabajos,
-                                 TPaginaVenta& pagina);
+  // NUMLIN of the job's row in its order (its position from 1 when stored; as
+  // read when loaded).
+  std::int32_t NumeroLinea() const { return FNumLin; }
+  void Numerar(int posicion) { FNumLin = posicion; }
 
  protected:
   void TrasLeer(TIBCustomStatement& dataset) override;
   void TrasLimpiar() override;
 
  private:
-  // A raw-material line from the current row on, its rows read (the query left
-  // on the next line's first row); its article read once for `pagina` when set.
-  void LeerLineaMateriaPrima(TIBQuery& query, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
   // "El trabajo N no es válido." unless `trabajo` numbers its lines within 32 bits.
   static void ComprobarCodigo(std::int64_t trabajo);
   template <class L>
-  L& NuevaLineaCoste(TListaPropia<L>& lista);
-  // Replaces `lista` by the job's rows of kind L in the order, in NUMLIN order
-  // (rows without one last, in storage order).
-  template <class L>
-  int CargarLineasCoste(TIBQuery& query, TListaPropia<L>& lista, L& (TTrabajoReparacion::*nueva)());
+  L& NuevaLineaCoste(TConjuntoDetalle<L>& lista);
 
   TArticuloConObjetos FArticulo;
   TOrdenReparacion* FOrden = nullptr;
-  TListaPropia<TLineaOtros> FLineasOtros;
-  TListaPropia<TLineaMateriaPrima> FLineasMateriaPrima;
-  TListaPropia<TLineaMaquinaria> FLineasMaquinaria;
-  TListaPropia<TLineaManoObra> FLineasManoObra;
+  TConjuntoDetalle<TLineaOtros> FLineasOtros;
+  TConjuntoDetalle<TMateriaTrabajo> FLineasMateriaPrima;
+  TConjuntoDetalle<TLineaMaquinaria> FLineasMaquinaria;
+  TConjuntoDetalle<TLineaManoObra> FLineasManoObra;
+  std::int32_t FNumLin = 0;
+};
+
+// A job as an item of its order's detail: its declaration is the order's row's
+// (DeclaracionEnOrden).
+class TTrabajoOrden : public TTrabajoReparacion {
+ public:
+  static const TRegistro<TTrabajoReparacion>& Declaracion() { return DeclaracionEnOrden(); }
 };

@@ -31,12 +31,12 @@ std::string Repetir(const std::string& texto, int veces) {
 TEST_F(LineasProduccionJSONTest, TheDemoJobsLinesGoOutWithTheirOwnersKeysAndValueForms) {
   TDuenos d;
   d.orden.Datos().Numero = 1;
-  d.trabajo.SetTrabajo(1);
-  d.trabajo.CargarLineasManoObra(Query());
-  d.trabajo.CargarLineasMaquinaria(Query());
-  d.trabajo.CargarLineasOtros(Query());
+  // The demo order's jobs as its detail reads them (job 1, articles and totals left alone).
+  d.orden.TDocumento::CargarLineas(Query());
+  ASSERT_EQ(d.orden.Trabajos().GetCount(), 1);
+  TTrabajoReparacion& trabajo = d.orden.GetTrabajo(0);
 
-  const json mo = LineaManoObraToJSON(*d.trabajo.LineasManoObra().begin()->get());
+  const json mo = LineaManoObraToJSON(*trabajo.LineasManoObra().begin()->get());
   EXPECT_EQ(Claves(mo), (std::vector<std::string>{
                             "tipo_", "serie_", "documento_", "trabajo_", "iva_", "tipo_linea_", "id_", "concepto",
                             "magnitud_", "fecha_ini", "fecha_fin", "cantidad", "coste_ud", "coste_total", "venta_ud",
@@ -49,13 +49,13 @@ TEST_F(LineasProduccionJSONTest, TheDemoJobsLinesGoOutWithTheirOwnersKeysAndValu
       "imp_iva":"12.6","por_rec":"0","imp_rec":"0","por_dto":"0","base":"60","facturable":"S"})",
                                     nullptr, true, false));
 
-  const json maq = LineaMaquinariaToJSON(*d.trabajo.LineasMaquinaria().begin()->get());
+  const json maq = LineaMaquinariaToJSON(*trabajo.LineasMaquinaria().begin()->get());
   EXPECT_EQ(maq["tipo_linea_"], "3");
   EXPECT_EQ(maq["id_"], "ELEVADOR");
   EXPECT_EQ(maq["concepto"], "Elevador de dos columnas");
   EXPECT_FALSE(maq.contains("magnitud_"));
   EXPECT_FALSE(maq.contains("num_linea_")) << "the order adds it";
-  const json ot = LineaOtrosToJSON(*d.trabajo.LineasOtros().begin()->get());
+  const json ot = LineaOtrosToJSON(*trabajo.LineasOtros().begin()->get());
   EXPECT_EQ(ot["tipo_linea_"], "4");
   EXPECT_EQ(ot["concepto"], "Gestión de residuos");
   EXPECT_EQ(ot["facturable"], "N");

@@ -30,9 +30,10 @@ using MateriasPrimasJSONTest = TProduccionBD;
 TEST_F(MateriasPrimasJSONTest, TheDemoJobsRawMaterialGoesOutWithItsBreakdown) {
   TDuenos d;
   d.orden.Datos().Numero = 1;
-  d.trabajo.SetTrabajo(1);
-  d.trabajo.CargarLineasMateriaPrima(Query());
-  const json j = LineaMateriaPrimaToJSON(*d.trabajo.LineasMateriaPrima().begin()->get());
+  // The demo order's jobs as its detail reads them (job 1, articles and totals left alone).
+  d.orden.TDocumento::CargarLineas(Query());
+  ASSERT_EQ(d.orden.Trabajos().GetCount(), 1);
+  const json j = LineaMateriaPrimaToJSON(*d.orden.GetTrabajo(0).LineasMateriaPrima().begin()->get());
   EXPECT_EQ(j, json::parse(R"({"tipo_":"24","serie_":"2","documento_":"1","trabajo_":"1","tipo_linea_":"1",
       "num_linea_":"101","id_":"TLR-NEUMATICO","concepto":"Neumático 205/55 R16","almacen_":"01","cantidad":"4",
       "iva_":"31","por_iva":"21","imp_iva":"67.83","por_rec":"0","imp_rec":"0","por_dto":"5","imp_dto":"0",

@@ -3,6 +3,8 @@
 // line), and lines of order 24/2/7 written by the tests.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "business/catalogue/kit.h"
 #include "business/catalogue/pack.h"
 #include "business/production/trabajo_reparacion.h"
@@ -14,25 +16,42 @@ namespace {
 
 using TrabajoLineasTest = TProduccionBD;
 
-// Job `trabajo` of repair order 24/2/`numero`.
+// Job `trabajo` of repair order 24/2/`numero`: standing alone until the order's
+// jobs are loaded (CargarTodo), the order's job of that code after.
 struct TOrden {
   TDuenos d;
-  TOrden(std::int32_t numero, std::int32_t trabajo) {
+  std::int32_t codigo;
+  TOrden(std::int32_t numero, std::int32_t trabajo) : codigo(trabajo) {
     d.orden.Datos().Numero = numero;
     d.trabajo.SetTrabajo(trabajo);
   }
-  TTrabajoReparacion& Trabajo() { return d.trabajo; }
+  TTrabajoReparacion& Trabajo() {
+    for (int i = 0; i < d.orden.Trabajos().GetCount(); ++i)
+      if (d.orden.GetTrabajo(i).Datos().Trabajo == codigo) return d.orden.GetTrabajo(i);
+    return d.trabajo;
+  }
 };
 
-int CargarTodo(TTrabajoReparacion& t, TIBQuery& q) {
-  return t.CargarLineasMateriaPrima(q) + t.CargarLineasManoObra(q) + t.CargarLineasMaquinaria(q) +
-         t.CargarLineasOtros(q);
+// The order's jobs loaded with their lines as the order's detail reads them
+// (their articles and totals left alone), after a row of job `o.codigo` is
+// written where the order has none; returns the lines of that job.
+int CargarTodo(TOrden& o, TIBQuery& q) {
+  TIBSQL fila(q.Database(), q.Transaction());
+  fila.SQL().SetText("UPDATE OR INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_) VALUES (24, 2, " +
+                     std::to_string(o.d.orden.Datos().Numero) + ", " + std::to_string(o.codigo) +
+                     ") MATCHING (TIPO_, SERIE_, NUMERO_, TRABAJO_)");
+  fila.ExecQuery();
+  fila.Close();
+  o.d.orden.TDocumento::CargarLineas(q);
+  TTrabajoReparacion& t = o.Trabajo();
+  return t.LineasMateriaPrima().GetCount() + t.LineasManoObra().GetCount() + t.LineasMaquinaria().GetCount() +
+         t.LineasOtros().GetCount();
 }
 
 TEST_F(TrabajoLineasTest, TheDemoJobLoadsItsFourKinds) {
   TOrden o(1, 1);
+  EXPECT_EQ(CargarTodo(o, Query()), 5);
   TTrabajoReparacion& t = o.Trabajo();
-  EXPECT_EQ(CargarTodo(t, Query()), 5);
 
   ASSERT_EQ(t.LineasMateriaPrima().GetCount(), 2);
   const TLineaMateriaPrima& neumatico = *t.LineasMateriaPrima().begin()->get();
@@ -83,15 +102,15 @@ TEST_F(TrabajoLineasTest, TheDemoJobLoadsItsFourKinds) {
 // lines, the tyre with its size's breakdown, the brake pack with its kit.
 TEST_F(TrabajoLineasTest, AStoredJobLoadsBackAsItWas) {
   TOrden origen(1, 1);
-  ASSERT_EQ(CargarTodo(origen.Trabajo(), Query()), 5);
+  ASSERT_EQ(CargarTodo(origen, Query()), 5);
   origen.d.orden.Datos().Numero = 8;
   EXPECT_EQ(origen.Trabajo().InsertarLineas(Sql()), 5);
   EXPECT_EQ(Filas("SELECT NUM_LIN, DESGLOSE_, VALOR_ FROM VAL_PROP_LIN_SAL WHERE NUMERO_ = 8"),
             (TFilas{{"1001", "1", "205/55R16"}}));
 
   TOrden copia(8, 1);
+  EXPECT_EQ(CargarTodo(copia, Query()), 5);
   TTrabajoReparacion& t = copia.Trabajo();
-  EXPECT_EQ(CargarTodo(t, Query()), 5);
   ASSERT_EQ(t.LineasMateriaPrima().GetCount(), 2);
   const TLineaMateriaPrima& neumatico = *t.LineasMateriaPrima().begin()->get();
   ASSERT_NE(neumatico.GetArticulo().GetDesgloses().GetSeleccionado(), nullptr);
@@ -114,8 +133,8 @@ TEST_F(TrabajoLineasTest, ALoadedCostLineKeepsItsSurchargeRate) {
   for (const char* tabla : {"ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ", "ORDEN_TRABAJO_OT"})
     Exec(std::string("UPDATE ") + tabla + " SET RECARGO = 5.2 WHERE NUMERO_ = 1");
   TOrden o(1, 1);
+  CargarTodo(o, Query());
   TTrabajoReparacion& t = o.Trabajo();
-  CargarTodo(t, Query());
   o.d.Cliente().ConRecargo = true;
   t.CalcularTotales();
   for (const TLineaCoste* l : std::initializer_list<const TLineaCoste*>{
@@ -136,8 +155,8 @@ TEST_F(TrabajoLineasTest, CostLinesLoadByNumberThoseWithoutOneLast) {
            numlin + ", '" + comentario + "')");
   }
   TOrden o(7, 7);
+  EXPECT_EQ(CargarTodo(o, Query()), 15);
   TTrabajoReparacion& t = o.Trabajo();
-  EXPECT_EQ(CargarTodo(t, Query()), 15);
   const auto comentarios = [](const auto& lista) {
     std::string s;
     for (const auto& l : lista) s += l->Datos().Comentario;
@@ -156,8 +175,8 @@ TEST_F(TrabajoLineasTest, ALineWhoseMasterRowIsGoneStillLoadsAndIsWrittenBack) {
   Exec("INSERT INTO ORDEN_TRABAJO_OT (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, ITEMPROCESOVARIOS_, CANTIDAD) "
        "VALUES (24, 2, 7, 7, 7001, 'NOEXISTE', 3)");
   TOrden o(7, 7);
+  EXPECT_EQ(CargarTodo(o, Query()), 3);
   TTrabajoReparacion& t = o.Trabajo();
-  EXPECT_EQ(CargarTodo(t, Query()), 3);
   ASSERT_EQ(t.LineasManoObra().GetCount(), 1);
   EXPECT_EQ(t.LineasManoObra().begin()->get()->GetOperario().DatosUsuario().Vendedor, "99");
   EXPECT_EQ(t.LineasManoObra().begin()->get()->GetOperario().Datos().Nombre, "");
@@ -219,8 +238,8 @@ TEST_F(TrabajoDesglosesTest, EachLineRebuildsItsBreakdownFromItsValueRows) {
   Linea(7003, {{"PA", 5, "X"}, {"PB", 5, "W"}});
   Linea(7004, {{"PA", 0, " Z "}, {"PB", 0, "W"}});
   TOrden o(7, 7);
+  EXPECT_EQ(CargarTodo(o, Query()), 4) << "a line of its rows, one per value";
   TTrabajoReparacion& t = o.Trabajo();
-  EXPECT_EQ(t.CargarLineasMateriaPrima(Query()), 7) << "one row per value";
   ASSERT_EQ(t.LineasMateriaPrima().GetCount(), 4);
   std::vector<const TLineaMateriaPrima*> l;
   for (const auto& linea : t.LineasMateriaPrima()) l.push_back(linea.get());
@@ -274,10 +293,11 @@ TEST(TrabajoCargaFallidaTest, ALoadThatFailsHalfWayReachesTheCaller) {
           "VALOR_LIN) VALUES (24, 2, 7, 7002, 'MEDIDA', 9, 'TLR-NEUMATICO', '225/45R17', '225/45 R17')");
   {
     TOrden o(7, 7);
+    o.d.orden.NuevoTrabajo().NuevaLineaOtros();
+    EXPECT_THROW(CargarTodo(o, db.Query()), EIBError);
+    ASSERT_EQ(o.d.orden.Trabajos().GetCount(), 1) << "the list replaced by the stored jobs";
     TTrabajoReparacion& t = o.Trabajo();
-    t.NuevaLineaOtros();
-    EXPECT_EQ(t.CargarLineasOtros(db.Query()), 0);
-    EXPECT_THROW(t.CargarLineasMateriaPrima(db.Query()), EIBError);
+    EXPECT_EQ(t.LineasOtros().GetCount(), 0);
     ASSERT_GE(t.LineasMateriaPrima().GetCount(), 1);
     EXPECT_EQ(t.LineasMateriaPrima().begin()->get()->GetArticulo().Datos().Nombre, "Disco de freno");
   }

@@ -185,16 +185,15 @@ TEST_F(TrabajoReparacionTest, ACodeWhoseLineNumbersOverflowIsRefused) {
   EXPECT_THROW(t.InsertarLineas(Sql()), std::runtime_error);
 }
 
-TEST_F(TrabajoReparacionTest, WithoutAnOrderNothingLoads) {
-  TTrabajoReparacion t;
+// Order 24/2/7 is stored without jobs: its load leaves none of what its list held.
+TEST_F(TrabajoReparacionTest, AnOrderWithoutStoredJobsLoadsNone) {
+  TDuenos d;
+  TTrabajoReparacion& t = d.orden.NuevoTrabajo();
   t.SetTrabajo(1);
   t.NuevaLineaMateriaPrima();
   t.NuevaLineaOtros();
-  EXPECT_EQ(t.CargarLineasMateriaPrima(Query()), 0);
-  EXPECT_EQ(t.CargarLineasManoObra(Query()), 0);
-  EXPECT_EQ(t.CargarLineasMaquinaria(Query()), 0);
-  EXPECT_EQ(t.CargarLineasOtros(Query()), 0);
-  EXPECT_EQ(t.LineasMateriaPrima().GetCount() + t.LineasOtros().GetCount(), 0) << "each list emptied first";
+  EXPECT_EQ(d.orden.CargarLineas(Query()), 0);
+  EXPECT_EQ(d.orden.Trabajos().GetCount(), 0) << "the list emptied first";
 }
 
 TEST_F(TrabajoReparacionTest, LimpiarKeepsTheBasesAndTheOrder) {
