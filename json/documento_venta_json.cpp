@@ -10,7 +10,9 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
 #include "business/core/ficheros.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/serie.h"
 #include "business/parties/forma_envio.h"
 #include "business/treasury/forma_pago.h"
@@ -160,14 +162,26 @@ Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux) {
 void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro) {
   const Json& lineas = Arreglo(json, "lineas_documento");
   documento.Lineas().Limpiar();
+  // What the lines read of their articles, read for all of them at the first.
+  std::optional<TArticulosGuardado> articulos;
+  std::vector<TArticulo*> leidos;
   for (const Json& j : lineas) {
     auto linea = std::make_unique<TLineaAlmacen>();
     linea->SetSalidaAlmacen(&documento);
-    JSONToLineaVenta(j, *linea, documento, query, registro);
+    if (!articulos) {
+      std::vector<std::string> codigos;
+      for (const Json& l : lineas)
+        if (const auto a = l.is_object() ? l.find("articulo_") : l.end(); a != l.end() && a->is_string())
+          codigos.push_back(a->get<std::string>());
+      articulos.emplace(query, codigos, PerfilArticuloCompleto(linea->GetArticulo()));
+    }
+    JSONToLineaVenta(j, *linea, documento, query, registro, &*articulos);
     TLineaAlmacen& agregada = documento.Lineas().Agregar(std::move(linea));
     agregada.SetSalidaAlmacen(&documento);
     agregada.CalcularImportes();
+    leidos.push_back(&agregada.GetArticulo());
   }
+  TArticulosGuardado::CargarFicheros(query, leidos);
 }
 
 Json Anticipos(const TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& datos) {

@@ -18,6 +18,7 @@
 #include "business/catalogue/propiedad.h"
 #include "business/catalogue/stock.h"
 #include "business/core/avisos.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_almacen.h"
 #include "business/documents/serie.h"
 #include "business/lines/linea_almacen.h"
@@ -127,8 +128,10 @@ void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& d
 }
 
 // The fee of a series that applies fees, when the article has one.
-void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query, double porIva, double porRec) {
-  documento.GetSerie().Consultar(query);
+void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query, double porIva, double porRec,
+              TArticulosGuardado* articulos) {
+  if (articulos == nullptr || !articulos->serieLeida) documento.GetSerie().Consultar(query);
+  if (articulos != nullptr) articulos->serieLeida = true;
   const TTasa* tasa = linea.GetArticulo().GetTasa();
   if (!documento.GetSerie().Datos().Tasas || tasa == nullptr) return;
   TDatosLineaAlmacen& d = linea.Datos();
@@ -154,9 +157,12 @@ void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
   linea.SetLineaEnlazada(&linea.Referencias().Agregar(std::move(origen)));
 }
 
-void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery& query,
+                        TArticulosGuardado* articulos = nullptr) {
   articulo.Datos().Articulo = codigo;
-  if (articulo.ConsultarCompleto(query, true) == 0)
+  const int filas = articulos != nullptr ? articulos->Consultar(articulo, codigo, query)
+                                         : articulo.ConsultarCompleto(query, true);
+  if (filas == 0)
     throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
 }
 
@@ -215,10 +221,10 @@ Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   return LineaVentaToJSON(formato, linea);
 }
 
-std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query) {
+std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query, TArticulosGuardado* articulos) {
   const std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
-  ConsultarExistente(articulo, codigo, query);
+  ConsultarExistente(articulo, codigo, query, articulos);
   return codigo;
 }
 
@@ -245,12 +251,12 @@ const TFormatoJSON& EntradaLinea() {
 }  // namespace
 
 void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
-                      TIBSQL& registro) {
+                      TIBSQL& registro, TArticulosGuardado* articulos) {
   TArticulo& articulo = linea.GetArticulo();
   TDatosLineaAlmacen& d = linea.Datos();
-  ArticuloDeLinea(json, articulo, query);
+  ArticuloDeLinea(json, articulo, query, articulos);
   ExigirSinFormulaStock(articulo);
-  d.PorComision = linea.GetComisionVendedor(query);
+  d.PorComision = articulos != nullptr ? articulos->Comision(linea, documento, query) : linea.GetComisionVendedor(query);
 
   EntradaLinea().AObjeto(json, linea);
   d.Concepto = LeftStr(d.Concepto, kLargoTexto);
@@ -258,7 +264,7 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
 
   if (const auto desglose = json.find("desglose_seleccionado"); desglose != json.end() && desglose->is_object())
     LeerDesglose(*desglose, linea, documento, query, registro);
-  LeerTasa(linea, documento, query, d.Iva, d.Recargo);
+  LeerTasa(linea, documento, query, d.Iva, d.Recargo, articulos);
 
   if (claves_json::EnteroDe(json, "tipo_") == kTipoDesdePresupuesto) LeerReferenciaPresupuesto(json, linea);
   if (const std::optional<std::string> texto = TextoClaveJSON(json, "texto_ampliado")) {

@@ -12,6 +12,7 @@
 #include "json/registro_json.h"
 
 class TArticulo;
+class TArticulosGuardado;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TIBSQL;
@@ -47,11 +48,15 @@ nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 // registered in the warehouse through `registro` (a statement whose transaction
 // holds none of the document's writes), committed there at once. A property
 // look-up that fails is reported (Avisar, level 4) and the line still mapped.
+// With `articulos`, what the document's lines read of their articles, its
+// commissions and its series come from there, read once for all its lines.
 void JSONToLineaVenta(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento,
-                      TIBQuery& query, TIBSQL& registro);
+                      TIBQuery& query, TIBSQL& registro, TArticulosGuardado* articulos = nullptr);
 
 // The article of a document line: "articulo_" loaded whole (no breakdown
 // combinations generated). Refuses an empty code ("El artículo es NULL. No se
 // puede guardar el documento") and an unknown one ("El artículo X no existe en la
-// BBDD. No se puede guardar el documento"). Returns the code.
-std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TArticulo& articulo, TIBQuery& query);
+// BBDD. No se puede guardar el documento"). Returns the code. With `articulos`,
+// the article comes from the rows read there.
+std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TArticulo& articulo, TIBQuery& query,
+                            TArticulosGuardado* articulos = nullptr);

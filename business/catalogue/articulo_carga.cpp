@@ -4,6 +4,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/grupo_extra_articulo.h"
 #include "business/catalogue/magnitud.h"
 #include "business/core/avisos.h"
@@ -48,7 +49,7 @@ struct TCierreConsulta {
 
 }  // namespace
 
-std::string TArticulo::PerfilClave() const { return LeftStr(Datos().Perfil, 10); }
+std::string TArticulo::PerfilClave() const { return PerfilArticuloCompleto(*this); }
 
 void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
   if (FMagnitud != nullptr) FMagnitud->LeerDeDataSet(dataset);
@@ -59,21 +60,60 @@ void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
   if (!dataset.FieldByName("TASA_").IsNull()) CrearTasa().LeerDeDataSet(dataset);
 }
 
+const char* const kSqlArticuloCompleto =
+    "SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
+    "A.*,I.*,IC.*,M.*,T.*,ICT.*,IVT.*\n"
+    "FROM ARTICULO A\n"
+    "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ \n"
+    "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ \n"
+    "LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ \n"
+    "LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ \n"
+    "LEFT OUTER JOIN IVA ICT ON ICT.IVA_=T.IVACOMPRA_TASA_ \n"
+    "LEFT OUTER JOIN IVA IVT ON IVT.IVA_=T.IVAVENTA_TASA_ \n"
+    "LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_";
+
+std::string PerfilArticuloCompleto(const TArticulo& articulo) { return LeftStr(articulo.Datos().Perfil, 10); }
+
+void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& query, bool sinGenerar,
+                       const std::function<void(TArticulo&)>& propiedades, bool ficheros) {
+  // Found: the article counts as loaded even when a later part fails. The
+  // breakdowns' completion may leave it modified (combinations not stored yet).
+  const auto avisarDesgloses = [&articulo](const std::string& error) {
+    Avisar(TNivelLog::Excepcion, "Error cargando los desgloses del artículo " + articulo.Datos().Articulo + ": " + error);
+  };
+  const auto marcarCargado = [&articulo] {
+    articulo.SetNuevo(false);
+    articulo.SetCargado(true);
+  };
+  try {
+    articulo.LeerDeDataSet(fila);
+    if (propiedades)
+      propiedades(articulo);
+    else
+      articulo.CargarPropiedades(query);
+    try {
+      articulo.GetDesgloses().Cargar(query, sinGenerar);
+    } catch (const std::exception& e) {
+      avisarDesgloses(e.what());
+    } catch (...) {
+      avisarDesgloses("error desconocido");
+    }
+    if (ficheros) articulo.GetFicheros()->Cargar(query);
+  } catch (...) {
+    marcarCargado();
+    query.Close();
+    throw;
+  }
+  marcarCargado();
+  query.Close();
+}
+
 int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
   const bool porCodigo = !Datos().Articulo.empty() || Datos().Nombre.empty();
   if (porCodigo && ClaveFueraDeMedida()) return 0;
   query.Close();
   query.SQL().Clear();
-  query.SQL().Add("SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
-                  "A.*,I.*,IC.*,M.*,T.*,ICT.*,IVT.*");
-  query.SQL().Add("FROM ARTICULO A");
-  query.SQL().Add("LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ");
-  query.SQL().Add("LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ");
-  query.SQL().Add("LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ ");
-  query.SQL().Add("LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ ");
-  query.SQL().Add("LEFT OUTER JOIN IVA ICT ON ICT.IVA_=T.IVACOMPRA_TASA_ ");
-  query.SQL().Add("LEFT OUTER JOIN IVA IVT ON IVT.IVA_=T.IVAVENTA_TASA_ ");
-  query.SQL().Add("LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_");
+  query.SQL().Add(kSqlArticuloCompleto);
   if (porCodigo) {
     query.SQL().Add("WHERE A.articulo_ = :articulo_");
     query.ParamByName("articulo_").SetAsString(Datos().Articulo);
@@ -88,34 +128,8 @@ int TArticulo::ConsultarCompleto(TIBQuery& query, bool sinGenerar) {
     query.Close();
     return 0;
   }
-  // Found: the article counts as loaded even when a later part fails. The
-  // breakdowns' completion may leave it modified (combinations not stored yet).
-  const auto avisarDesgloses = [this](const std::string& error) {
-    Avisar(TNivelLog::Excepcion, "Error cargando los desgloses del artículo " + Datos().Articulo + ": " + error);
-  };
-  const auto marcarCargado = [this] {
-    SetNuevo(false);
-    SetCargado(true);
-  };
-  try {
-    query.First();
-    LeerDeDataSet(query);
-    CargarPropiedades(query);
-    try {
-      FDesgloses.Cargar(query, sinGenerar);
-    } catch (const std::exception& e) {
-      avisarDesgloses(e.what());
-    } catch (...) {
-      avisarDesgloses("error desconocido");
-    }
-    GetFicheros()->Cargar(query);
-  } catch (...) {
-    marcarCargado();
-    query.Close();
-    throw;
-  }
-  marcarCargado();
-  query.Close();
+  query.First();
+  CompletarArticulo(*this, query, query, sinGenerar, {}, true);
   return encontrados;
 }
 

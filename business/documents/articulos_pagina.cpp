@@ -4,7 +4,24 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/propiedades_pagina.h"
 #include "platform/db/ibx.h"
+
+void LeerPropiedadesPagina(TIBQuery& query, const std::vector<std::string>& codigos,
+                           const std::vector<TConjuntoPropiedades*>& propiedades) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (const std::string& c : codigos) claves.push_back({TValorSQL::Texto(c)});
+  if (claves.empty()) return;
+  const TPaginaClaves porArticulo({"AP.ARTICULO_"}, claves);
+  for (const TConsulta& c : porArticulo.Consultas(std::string("SELECT AP.ARTICULO_, ") + TArticulo::kSqlPropiedades,
+                                                  "WHERE", "ORDER BY AP.ARTICULO_, P.PROPIEDAD_ ASC")) {
+    c.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : porArticulo.Duenos(query))
+        propiedades[static_cast<std::size_t>(i)]->Agregar(std::make_unique<TPropiedad>()).LeerDeDataSet(query);
+    query.Close();
+  }
+}
 
 TArticulosPagina::TArticulosPagina() = default;
 TArticulosPagina::~TArticulosPagina() = default;
@@ -28,17 +45,13 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
     claves.push_back({TValorSQL::Texto(a)});
   }
   if (claves.empty()) return;
+  std::vector<std::string> codigos;
   std::vector<TConjuntoPropiedades*> propiedades;
-  for (const std::vector<TValorSQL>& clave : claves) propiedades.push_back(FPropiedades[TextoDeValor(clave[0].valor)].get());
-  const TPaginaClaves porArticulo({"AP.ARTICULO_"}, claves);
-  for (const TConsulta& c : porArticulo.Consultas(std::string("SELECT AP.ARTICULO_, ") + TArticulo::kSqlPropiedades,
-                                                  "WHERE", "ORDER BY AP.ARTICULO_, P.PROPIEDAD_ ASC")) {
-    c.Abrir(query);
-    for (; !query.Eof(); query.Next())
-      for (const int i : porArticulo.Duenos(query))
-        propiedades[static_cast<std::size_t>(i)]->Agregar(std::make_unique<TPropiedad>()).LeerDeDataSet(query);
-    query.Close();
+  for (const std::vector<TValorSQL>& clave : claves) {
+    codigos.push_back(TextoDeValor(clave[0].valor));
+    propiedades.push_back(FPropiedades[codigos.back()].get());
   }
+  LeerPropiedadesPagina(query, codigos, propiedades);
   std::vector<bool> esPack(claves.size(), false);
   const TPaginaClaves packs({"P.PACK_"}, claves);
   for (const TConsulta& c : packs.Consultas("SELECT P.PACK_ FROM PACK P ", "WHERE", "")) {

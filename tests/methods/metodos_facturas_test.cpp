@@ -332,9 +332,9 @@ TEST_F(MetodosFacturasTest, ASaveOverHttp) {
 }
 
 // The statements of an invoice save of 1 line and of 50 lines of one article,
-// pinned: each further line costs 9 where its rows need 2 (its row and its
-// stock), so any further per-line read shows here, and so will the reads still
-// made once per line when they are made once per save.
+// pinned: each further line costs 3 where its rows need 2 (its row and its
+// stock), its article's reads made once per save, so any per-line read that
+// comes back shows here.
 TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   const auto guardar = [](int numero, int lineas) {
     json f = Factura("19/04/2026 10:00:00", numero, numero);
@@ -349,7 +349,7 @@ TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   const std::uint64_t una = guardar(161, 1);
   const std::uint64_t cincuenta = guardar(162, 50);
   EXPECT_EQ(una, 96u);
-  EXPECT_EQ(cincuenta, 537u);
+  EXPECT_EQ(cincuenta, 243u);
   EXPECT_EQ(Contar("LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMERO_ = 162"), "50");
 }
 

@@ -1,0 +1,140 @@
+#include "business/documents/articulos_guardado.h"
+
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
+#include "business/catalogue/familia.h"
+#include "business/catalogue/subfamilia.h"
+#include "business/core/ficheros.h"
+#include "business/core/pagina_claves.h"
+#include "business/documents/documento_almacen.h"
+#include "business/documents/propiedades_pagina.h"
+#include "business/lines/linea_almacen.h"
+#include "business/users/vendedor.h"
+#include "platform/db/ibx.h"
+
+namespace {
+
+// Codes as the database compares them: trailing blanks do not count.
+std::string SinBlancos(std::string codigo) {
+  codigo.erase(codigo.find_last_not_of(' ') + 1);
+  return codigo;
+}
+
+// A column of a commission row: NULL matches no code.
+std::optional<std::string> Codigo(TIBQuery& query, const char* campo) {
+  const TField& f = query.FieldByName(campo);
+  if (f.IsNull()) return std::nullopt;
+  return SinBlancos(f.AsString());
+}
+
+}  // namespace
+
+struct TArticulosGuardado::TComision {
+  std::optional<std::string> articulo, subfamilia, familia;
+  double comision;
+};
+
+TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::string>& articulos,
+                                       const std::string& perfil) {
+  std::vector<std::string> codigos;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (const std::string& a : articulos) {
+    if (TObjetoGestion::CodigoFueraDeMedida(TArticulo::Declaracion().Identidad(), a)) continue;
+    bool visto = false;
+    for (const std::string& c : codigos) visto = visto || c == a;
+    if (visto) continue;
+    codigos.push_back(a);
+    claves.push_back({TValorSQL::Texto(a)});
+  }
+  if (claves.empty()) return;
+  std::vector<TConjuntoPropiedades*> propiedades;
+  for (const std::string& c : codigos)
+    propiedades.push_back(FPropiedades.emplace(c, std::make_unique<TConjuntoPropiedades>()).first->second.get());
+  LeerPropiedadesPagina(query, codigos, propiedades);
+  const TPaginaClaves pagina({"A.ARTICULO_"}, claves);
+  for (const TConsulta& c : pagina.Consultas(kSqlArticuloCompleto, "WHERE", "")) {
+    auto& tramo = FTramos.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
+    c.Preparar(*tramo);
+    tramo->ParamByName("PERFIL_").SetAsString(perfil);
+    tramo->Open();
+    for (; !tramo->Eof(); tramo->Next()) {
+      for (const int i : pagina.Duenos(*tramo))
+        FFilas.try_emplace(codigos[static_cast<std::size_t>(i)], FTramos.size() - 1, tramo->RecNo());
+      FArticulos.insert(SinBlancos(tramo->FieldByName("ARTICULO_").AsString()));
+      FSubfamilias.insert(SinBlancos(tramo->FieldByName("SUBFAMILIA_").AsString()));
+      FFamilias.insert(SinBlancos(tramo->FieldByName("FAMILIA_").AsString()));
+    }
+  }
+}
+
+TArticulosGuardado::~TArticulosGuardado() = default;
+
+int TArticulosGuardado::Consultar(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+  const auto fila = FFilas.find(codigo);
+  // A code the rows do not name as sent is looked up alone.
+  if (fila == FFilas.end()) return articulo.ConsultarCompleto(query, true);
+  TIBQuery& tramo = *FTramos[fila->second.first];
+  tramo.First();
+  while (tramo.RecNo() < fila->second.second) tramo.Next();
+  CompletarArticulo(articulo, tramo, query, true,
+                    [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); }, false);
+  return 1;
+}
+
+void TArticulosGuardado::CargarFicheros(TIBQuery& query, const std::vector<TArticulo*>& articulos) {
+  std::vector<TConjuntoFicherosAdjuntos*> conjuntos;
+  for (TArticulo* a : articulos)
+    if (TConjuntoFicherosAdjuntos* f = a->GetFicheros(); f != nullptr && !f->GetCargado()) conjuntos.push_back(f);
+  if (!conjuntos.empty()) TConjuntoFicherosAdjuntos::CargarPagina(query, conjuntos);
+}
+
+void TArticulosGuardado::LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& query) {
+  FComisiones.emplace();
+  std::vector<TValorSQL> articulos, subfamilias, familias;
+  for (const std::string& a : FArticulos) articulos.push_back(TValorSQL::Texto(a));
+  for (const std::string& s : FSubfamilias) subfamilias.push_back(TValorSQL::Texto(s));
+  for (const std::string& f : FFamilias) familias.push_back(TValorSQL::Texto(f));
+  const auto lista = [](const std::vector<TValorSQL>& valores) {
+    const std::vector<std::vector<TValorSQL>> tramos = TConsulta::Tramos(valores);
+    return tramos.size() == 1 ? tramos.front() : std::vector<TValorSQL>{};
+  };
+  articulos = lista(articulos);
+  subfamilias = lista(subfamilias);
+  familias = lista(familias);
+  // Past one slice of any of them each line reads its own.
+  if (articulos.empty() || subfamilias.empty() || familias.empty()) {
+    FComisiones.reset();
+    FSinLista = true;
+    return;
+  }
+  TConsulta c("SELECT ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION FROM COMISIONVENDEDOR ");
+  c.Linea("WHERE TABLACOMISION_=:? ",
+          {TValorSQL::Entero(documento.VendedorAlmacen()->GetTablaComision().Datos().TablaComision)});
+  c.Lista("AND (ARTICULO_ IN (", articulos, ")");
+  c.Lista(" OR SUBFAMILIA_ IN (", subfamilias, ")");
+  c.Lista(" OR FAMILIA_ IN (", familias, "))");
+  c.Linea(" ORDER BY ARTICULO_ DESC, SUBFAMILIA_ DESC, FAMILIA_ DESC");
+  c.Abrir(query);
+  for (; !query.Eof(); query.Next())
+    FComisiones->push_back({Codigo(query, "ARTICULO_"), Codigo(query, "SUBFAMILIA_"), Codigo(query, "FAMILIA_"),
+                            query.FieldByName("COMISION").AsDouble()});
+  query.Close();
+}
+
+double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query) {
+  const TArticulo& articulo = linea.GetArticulo();
+  if (FSinLista || linea.Lado() != TLado::Venta || articulo.GetSubFamilia() == nullptr ||
+      articulo.GetFamilia() == nullptr)
+    return linea.GetComisionVendedor(query);
+  const std::string codigo = SinBlancos(articulo.Datos().Articulo);
+  const std::string subfamilia = SinBlancos(articulo.GetSubFamilia()->Datos().SubFamilia);
+  const std::string familia = SinBlancos(articulo.GetFamilia()->Datos().Familia);
+  // A line whose codes the rows did not name reads its own.
+  if (!FArticulos.contains(codigo) || !FSubfamilias.contains(subfamilia) || !FFamilias.contains(familia))
+    return linea.GetComisionVendedor(query);
+  if (!FComisiones) LeerComisiones(documento, query);
+  if (!FComisiones) return linea.GetComisionVendedor(query);
+  for (const TComision& c : *FComisiones)
+    if (c.articulo == codigo || c.subfamilia == subfamilia || c.familia == familia) return c.comision;
+  return documento.VendedorAlmacen()->Datos().Comision;
+}
