@@ -612,12 +612,15 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   for (TCarga& c : cargas) c.lista->FCargado = true;
 
   if (propia != nullptr) {
-    // The child rows are the reader's, but for those with a load of their own.
+    // The child rows are the reader's, but for those with a load of their own,
+    // which take the statement: it cannot stay open on the owner's rows then.
+    bool hijasPropias = false;
+    for (const TDetalle& h : d.item->Detalles()) hijasPropias = hijasPropias || (h.presencia.EstaEn(variante) && h.lectura);
     CargarHijas(query, d, s, cargas, variante, true);
     bool abierta = false;
     for (TCarga& c : cargas)
       if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);
-    if (!(abiertaPosible && abierta)) query.Close();
+    if (!(abiertaPosible && abierta && !hijasPropias)) query.Close();
     return filas;
   }
   CargarHijas(query, d, s, cargas, variante, false);

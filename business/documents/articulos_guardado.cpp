@@ -38,11 +38,10 @@ TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::s
                                        const std::string& perfil) {
   std::vector<std::string> codigos;
   std::vector<std::vector<TValorSQL>> claves;
+  std::set<std::string> vistos;
   for (const std::string& a : articulos) {
     if (TObjetoGestion::CodigoFueraDeMedida(TArticulo::Declaracion().Identidad(), a)) continue;
-    bool visto = false;
-    for (const std::string& c : codigos) visto = visto || c == a;
-    if (visto) continue;
+    if (!vistos.insert(a).second) continue;
     codigos.push_back(a);
     claves.push_back({TValorSQL::Texto(a)});
   }
