@@ -1,6 +1,7 @@
 #include "business/core/conjunto_detalle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,27 @@ std::string Where(const std::vector<std::string>& columnas, std::size_t cuantas)
   return where;
 }
 
+// `condicion` with each name of a column of `item` under `alias` ("TIPO_ <> 0"
+// gives "L.TIPO_ <> 0"), literals and names already qualified as they are.
+std::string Calificar(const std::string& condicion, const TDeclaracion& item, const std::string& alias) {
+  const auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; };
+  std::string texto;
+  for (std::size_t i = 0; i < condicion.size();) {
+    std::size_t fin = i + 1;
+    if (condicion[i] == '\'') {
+      fin = condicion.find('\'', i + 1);
+      fin = fin == std::string::npos ? condicion.size() : fin + 1;
+    } else if (letra(condicion[i]) && (i == 0 || !letra(condicion[i - 1]))) {
+      while (fin < condicion.size() && letra(condicion[fin])) ++fin;
+      const std::string nombre = condicion.substr(i, fin - i);
+      if ((i == 0 || condicion[i - 1] != '.') && item.Columna(nombre) != nullptr) texto += alias + ".";
+    }
+    texto.append(condicion, i, fin - i);
+    i = fin;
+  }
+  return texto;
+}
+
 std::string Unir(const std::vector<std::string>& columnas) {
   std::string texto;
   for (const std::string& c : columnas) texto += (texto.empty() ? "" : ", ") + c;
@@ -39,6 +61,7 @@ struct TSentenciasDetalle {
   std::string claveHijas;  // TDetalle::claveHijas
   std::string orden;  // the ORDER BY of its loads
   std::string condicion;  // " AND (…)" of the detail's fixed condition, or empty
+  std::string condicionLectura;  // the same under the alias of its own load
   std::string insertar, modificar, modificarPorClave, numeros, eliminar;
   // The list's own rows numbered DET_DESDE..DET_HASTA: moved to -number - 1 +
   // DET_DELTA (as the linked rows, below), or deleted.
@@ -82,13 +105,16 @@ const TSentenciasDetalle& Sentencias(const TDetalle& d, const std::vector<std::s
   } else {
     for (const TColumna* c : item.ColumnasClave()) s.orden += (s.orden.empty() ? "" : ", ") + c->NombreEn(variante);
   }
-  if (!d.condicion.empty()) s.condicion = " AND (" + d.condicion + ")";
+  if (!d.condicion.empty()) {
+    s.condicion = " AND (" + d.condicion + ")";
+    s.condicionLectura = d.lectura ? " AND (" + Calificar(d.condicion, item, d.lectura->alias) + ")" : s.condicion;
+  }
   const std::string dueno = Where(propietario, propietario.size());
   s.insertar = item.TextoInsertar(variante, fila);
   if (!d.posicion.empty()) s.modificar = item.TextoModificar(variante, fila);
   if (!item.ColumnasClave().empty()) s.modificarPorClave = item.SqlModificar(variante);
   if (!d.posicion.empty()) {
-    s.numeros = "SELECT " + d.posicion + " FROM " + s.tabla + dueno;
+    s.numeros = "SELECT " + d.posicion + " FROM " + s.tabla + dueno + s.condicion;
     const std::string tramo = " AND " + d.posicion + " BETWEEN :" + kDesde + " AND :" + kHasta;
     s.moverPropias = "UPDATE " + s.tabla + " SET " + d.posicion + " = -" + d.posicion + " - 1 + :" + kDelta + dueno +
                      tramo + s.condicion;
@@ -310,7 +336,7 @@ int TConjuntoDetalleBase::InsertarItem(TEscritura& e, int index, int posicion) {
 
 void TConjuntoDetalleBase::EscribirHijas(TEscritura& e, TPortadorDatos& item, int posicion) {
   for (const TDetalle& h : e.d.item->Detalles())
-    if (h.presencia.EstaEn(e.variante) && !h.soloCarga) EscribirHija(e, h, item, posicion);
+    if (h.presencia.EstaEn(e.variante)) EscribirHija(e, h, item, posicion);
 }
 
 int TConjuntoDetalleBase::EscribirHija(TEscritura& e, const TDetalle& h, TPortadorDatos& item, int posicion) {
@@ -333,7 +359,7 @@ static int EliminarHijas(TIBSQL& sql, const TDetalle& d, const TSentenciasDetall
   if (posicion) delItem.push_back(Numero(*posicion));
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles()) {
-    if (!h.presencia.EstaEn(variante) || h.soloCarga || (solo != nullptr && solo != &h)) continue;
+    if (!h.presencia.EstaEn(variante) || (solo != nullptr && solo != &h)) continue;
     const TSentenciasDetalle& hs = Sentencias(h, PropietarioHijas(h, s), h.VarianteItems(variante));
     Preparar(sql, "DELETE FROM " + hs.tabla + Where(hs.propietario, delItem.size()) + hs.condicion);
     EnlazarClave(sql, hs.propietario, delItem);
@@ -352,7 +378,7 @@ int TConjuntoDetalleBase::InsertarHijasItem(TIBSQL& sql, const TDetalle& d, cons
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
   int filas = 0;
   for (const TDetalle& h : d.item->Detalles())
-    if (h.presencia.EstaEn(variante) && !h.soloCarga && (hija == nullptr || hija == &h))
+    if (h.presencia.EstaEn(variante) && (hija == nullptr || hija == &h))
       filas += EscribirHija(e, h, item, posicion);
   return filas;
 }
@@ -362,6 +388,7 @@ void TConjuntoDetalleBase::AntesDeEliminarGuardados(TEscritura& e, const std::ve
   TIBQuery query(e.sql.Database(), e.sql.Transaction());
   TConsulta c("SELECT * FROM " + e.s.tabla);
   c.Claves(" WHERE", e.s.propietario, {e.clave});
+  if (!e.s.condicion.empty()) c.Linea(e.s.condicion);
   c.Abrir(query);
   std::vector<std::unique_ptr<TPortadorDatos>> guardados;
   for (; !query.Eof(); query.Next()) {
@@ -493,6 +520,7 @@ int TConjuntoDetalleBase::GuardarEnSitio(TEscritura& e) {
   TConsulta borrar("DELETE FROM " + e.s.tabla);
   borrar.Claves(" WHERE", e.s.propietario, {e.clave});
   if (!claves.empty()) borrar.Lista(" AND " + propia->NombreEn(e.variante) + " NOT IN (", claves, ")");
+  if (!e.s.condicion.empty()) borrar.Linea(e.s.condicion);
   e.sql.Close();
   borrar.Preparar(e.sql);
   Ejecutar(e.sql);
@@ -582,11 +610,13 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
       propia == nullptr ? s.orden
                         : (propia->orden.empty() && !s.posicion.empty() ? propia->alias + "." + s.posicion : propia->orden);
   if (!ordenPropio.empty()) orden += (orden.empty() ? "" : ", ") + ordenPropio;
+  const std::string cola =
+      (propia != nullptr ? s.condicionLectura : s.condicion) + (orden.empty() ? "" : " ORDER BY " + orden);
   // One owner's load with its own read may keep its statement open (TLecturaDetalle::terminar).
   const bool abiertaPosible = propia != nullptr && !varios;
   int filas = 0;
-  for (const TConsulta& consulta : pagina.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + s.tabla,
-                                                    " WHERE", orden.empty() ? "" : " ORDER BY " + orden)) {
+  for (const TConsulta& consulta :
+       pagina.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + s.tabla, " WHERE", cola)) {
     consulta.Abrir(query);
     for (; !query.Eof(); query.Next(), ++filas) {
       for (const int i : duenosDe(pagina)) {
@@ -674,7 +704,7 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
                                           : std::string();
     }
     const TPaginaClaves hijas(columnas, claves, prefijo);
-    std::string cola = hs.condicion;
+    std::string cola = propia != nullptr ? hs.condicionLectura : hs.condicion;
     cola += " ORDER BY " + (varios ? Unir(columnas) + ", " : std::string()) + numeroOrden +
             (ordenHijas.empty() ? std::string() : ", " + ordenHijas);
     for (const TConsulta& consulta :

@@ -221,9 +221,12 @@ struct TDetalle {
   std::vector<std::string> propietario;
   std::string posicion;  // the item's position column; empty when it has none
   std::string orden;     // ORDER BY of a load; empty: the position, else the item's key
-  // Rows an item holds in a table they share with others (an intrastat row of
-  // either side): the fixed SQL fragment they meet ("ES = 'S'"), added to every
-  // delete and load of them; empty for none.
+  // Which rows of a table shared with others are the detail's own (a formula's
+  // product lines beside its steps' lines, an intrastat row of either side): the
+  // fixed SQL fragment they meet, in terms of the item's columns ("TIPO_ <> 0"),
+  // added to every load, delete and move of them (an own load's joins name the
+  // item's columns under its alias); empty for none. An insert writes what the
+  // item holds.
   std::string condicion;
   TPresencia presencia;  // the owner's variants the rows an item holds are in
   // The variant of the item's declaration its rows are stored in, whatever the
@@ -231,9 +234,6 @@ struct TDetalle {
   // per side over one list); none: the owner's.
   std::optional<int> variante;
   TGuardadoDetalle guardado = TGuardadoDetalle::PorPosicion;
-  // Child rows (Hijas) the declaration loads and never writes or deletes: their
-  // item writes them (a row with rows of its own) and their owner deletes them.
-  bool soloCarga = false;
   // The number of the first item where it numbers by position, if not the
   // form's own (0 by position, 1 by delete and insert).
   std::optional<int> primera;
@@ -699,10 +699,11 @@ class TRegistroBase : public Decl {
     this->UltimoDetalle().primera = primera;
     return Yo();
   }
-  // The last detail's child rows are loaded only: their item writes them and
-  // their owner deletes them (TDetalle::soloCarga).
-  Self& SoloCarga() {
-    this->UltimoDetalle().soloCarga = true;
+  // The last detail's rows are those of its table that meet `condicion`, in
+  // terms of its item's columns (TDetalle::condicion): a table it shares with
+  // other details.
+  Self& Donde(std::string condicion) {
+    this->UltimoDetalle().condicion = std::move(condicion);
     return Yo();
   }
   // The ORDER BY of the last detail's loads.

@@ -10,12 +10,12 @@
 //     read and marks the document read only in part (never written back);
 //   - a save refuses, before anything is written, steps that repeat a process
 //     or hold more than 99 stock lines ("<T::kNombre> incluye el proceso N más
-//     de una vez."); the stored lines and steps (with their cost lines) are
+//     de una vez."); the stored lines and steps (with their lines) are
 //     replaced by the document's; a delete removes lines, steps and attachments.
 // The steps are the detail T declares over Procesos() (DeclararPasos,
-// TProceso::DetallePasos): deleted with their cost lines and inserted whole at
-// each save, loaded with their lines by the declaration, one document's or a
-// page's alike.
+// TProceso::DetallePasos): deleted with their lines and inserted whole at each
+// update, inserted at a new document's save, loaded with their lines by the
+// declaration, one document's or a page's alike.
 #pragma once
 
 #include <memory>
@@ -150,8 +150,27 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
 
   // The page a page load reads with (null for a single load).
   TPaginaVenta* PaginaCarga() const { return FPaginaCarga; }
-  // The rows of the lines that no declared detail deletes (their property values
-  // and links, the steps' stock lines): a delete removes them before the
+  // A row of `linea`, one of the kind's own stock lines in their declared load
+  // (a report's finished products, a formula's product lines; `lista` the list
+  // being loaded): the load's first row starts afresh (a load that failed
+  // half-way leaves nothing behind), the line's first row is read by
+  // `leer(linea, lectura)`, each row adds its breakdown's value, read as
+  // `valores`. TerminarLineasStock selects the breakdowns once every row is read.
+  template <class L, class F>
+  void LeerFilaLineaStock(const TConjuntoDetalle<L>& lista, L& linea, TIBCustomStatement& fila, bool primera,
+                          TValoresLinea valores, F leer) {
+    if (primera && lista.GetCount() == 0) FLecturaLineas.reset();
+    if (!FLecturaLineas) FLecturaLineas = std::make_unique<TLecturaLineasStock>(fila, FPaginaCarga);
+    if (primera) leer(linea, *FLecturaLineas);
+    FLecturaLineas->Leer(linea, fila, primera, valores);
+  }
+  bool TerminarLineasStock() {
+    if (FLecturaLineas) FLecturaLineas->Terminar();
+    FLecturaLineas.reset();
+    return false;
+  }
+  // The rows of the lines that no declared detail deletes (the stock lines'
+  // property values and formula links): a delete removes them before the
   // declared details (TDocumento::Eliminar).
   virtual int EliminarFilasLineas(TIBSQL& sql) { return this->EliminarLineas(sql); }
 
@@ -167,9 +186,15 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
     this->EliminarLineas(sql);
     return this->InsertarLineas(sql);
   }
-  void GuardarSatelites(TIBSQL& sql, TModoGuardado) override {
-    // The stored steps give way to the document's (a new key holds none of its own).
-    GuardarProcesos(sql);
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override {
+    // The stored steps give way to the document's; a new key holds none, so its
+    // steps are inserted as its lines are.
+    if (modo == TModoGuardado::Insertar) {
+      const TDetalle& pasos = TProceso::DetallePasos(T::Declaracion());
+      FProcesos.InsertarTodos(sql, pasos, T::Declaracion().ValoresClave(*this), pasos.VarianteItems(this->Variante()));
+    } else {
+      GuardarProcesos(sql);
+    }
   }
   // The steps go after the lines, with the declared details (TDocumento::Eliminar).
   void EliminarSatelites(TIBSQL& sql) override { EliminarFilasLineas(sql); }
@@ -177,4 +202,5 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
  private:
   TConjuntoDetalle<TPaso> FProcesos;
   TPaginaVenta* FPaginaCarga = nullptr;  // the page being loaded, while it is
+  std::unique_ptr<TLecturaLineasStock> FLecturaLineas;  // while a load reads the kind's stock lines
 };

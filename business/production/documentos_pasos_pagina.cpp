@@ -85,19 +85,7 @@ void TFormulaFabricacion::LeerFilaPagina(TIBCustomStatement& fila) { LeerClavePa
 std::vector<bool> TFormulaFabricacion::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
   return CargarPaginaPasos<TFormulaFabricacion>(
       query, documentos,
-      [&](const TPaginaClaves& claves, const std::vector<TFormulaFabricacion*>& formulas, TPaginaVenta& memo) {
-        for (const TConsulta& consulta :
-             claves.Consultas(std::string(kSelectFilasFormula) + "WHERE L.TIPO_ <> 0", "AND",
-                              " ORDER BY L.SERIE_, L.NUMERO_, L.NUM_LIN, V.RDB$DB_KEY")) {
-          consulta.Abrir(query);
-          LeerFilasFormula(
-              query,
-              [&](TIBQuery& fila) -> TLineaFormula* {
-                const int i = claves.Dueno(fila);
-                return i < 0 ? nullptr : &formulas[static_cast<std::size_t>(i)]->NuevaLinea();
-              },
-              TValoresLinea::ProductoFormula, &memo);
-          query.Close();
-        }
+      [&](const TPaginaClaves&, const std::vector<TFormulaFabricacion*>& formulas, TPaginaVenta& memo) {
+        CargarDetallePagina(query, DetalleLineas(), formulas, memo);
       });
 }

@@ -37,6 +37,21 @@ const TRegistroDocumento<TFormulaFabricacion>& TFormulaFabricacion::Declaracion(
                 [](const F& f) { return TextoONulo(f.Datos().Observaciones); })
         .Nombra([](F& f) -> TSerie& { return f.GetSerie(); });
     DeclararPasos(r, {"NUMERO_", "SERIE_"});
+    // The product lines, the formula's rows of the table its steps' lines share,
+    // numbered from 0, rewritten whole.
+    r.Detalle(&F::Lineas, {"NUMERO_", "SERIE_"}, "NUM_LIN", TGuardadoDetalle::BorrarEInsertar)
+        .Donde("TIPO_ <> 0")
+        .DesdePosicion(0)
+        .LecturaDetalle<TLineaFormula>(
+            kSelectFilasFormula, "L", "L.NUM_LIN, V.RDB$DB_KEY",
+            [](F* f, TLineaFormula& linea, TIBCustomStatement& fila, bool primera) {
+              f->LeerFilaLineaStock(f->FLineas, linea, fila, primera, TValoresLinea::ProductoFormula,
+                                    [f, &fila](TLineaFormula& l, TLecturaLineasStock&) {
+                                      l.SetFormula(f);
+                                      l.LeerFila(fila);
+                                    });
+            },
+            [](F& f) { return f.TerminarLineasStock(); });
     return r;
   }();
   return d;
@@ -64,16 +79,16 @@ TLineaFormula& TFormulaFabricacion::NuevaLinea() {
 
 // --- Loading -------------------------------------------------------------------------------
 
-int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  return CargarFilasFormula(
-      query, "L.TIPO_ <> 0 AND L.SERIE_ = :SERIE_ AND L.NUMERO_ = :NUMERO_",
-      [this](TIBQuery& q) {
-        q.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
-        q.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
-      },
-      [this]() -> TLineaFormula& { return NuevaLinea(); }, TValoresLinea::ProductoFormula);
+const TDetalle& TFormulaFabricacion::DetalleLineas() {
+  for (const TDetalle& d : Declaracion().Detalles())
+    if (d.item == &TLineaFormula::Declaracion()) return d;
+  throw std::logic_error("FORMULAFABRICACION: no declara sus líneas");
 }
+
+int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
+  return FLineas.Cargar(query, DetalleLineas(), this, Declaracion().ValoresClave(*this), Variante());
+}
+
 
 // --- Totals and numbering ------------------------------------------------------------------
 
@@ -94,19 +109,17 @@ void TFormulaFabricacion::Numerar(TIBQuery& query, TIBSQL&) { NuevoNumero(query)
 // --- Saving --------------------------------------------------------------------------------
 
 int TFormulaFabricacion::InsertarLineas(TIBSQL& sql) {
-  std::int32_t numero = 0;
-  for (const auto& l : FLineas) {
-    l->Datos().NumLin = numero++;
-    l->InsertarLineaFormula(sql);
-  }
-  return FLineas.GetCount();
+  return FLineas.InsertarTodos(sql, DetalleLineas(), Declaracion().ValoresClave(*this), Variante());
+}
+
+int TFormulaFabricacion::EliminarFilasLineas(TIBSQL& sql) {
+  ExigirTransaccionActiva(sql);
+  ExigirLecturaCompleta();
+  return EliminarFilasDocumento(sql, TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Formula)),
+                                Clave(*this), false);
 }
 
 int TFormulaFabricacion::EliminarLineas(TIBSQL& sql) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  const TClaveFila clave = Clave(*this);
-  EliminarFilasDocumento(sql, TValorLinea::Declaracion().Tabla(static_cast<int>(TTablaValoresLinea::Formula)), clave,
-                         false);
-  return EliminarFilasDocumento(sql, TLineaFormula::Declaracion().Tabla(), clave, false);
+  EliminarFilasLineas(sql);
+  return FLineas.Eliminar(sql, DetalleLineas(), Declaracion().ValoresClave(*this), Variante(), false);
 }

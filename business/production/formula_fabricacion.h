@@ -18,10 +18,12 @@
 // counters stay as they are). Before anything is written the steps are checked
 // (TProceso::ComprobarPasos). An update rewrites the product lines, renumbered 0,
 // 1, 2 … in list order, and the processes with their lines; an update whose
-// header finds no row writes nothing and answers 0. Lines, their property values,
-// the steps and their cost lines are deleted explicitly, never left to the
-// database; a delete also removes the attachments. NUMLINEAS is the processes
-// plus the product lines.
+// header finds no row writes nothing and answers 0. The product lines are a
+// declared detail, the formula's LINEAFORMULA rows of TIPO_ <> 0 (the steps'
+// lines, TIPO_ 0, are their steps'). Lines, their property values, the steps and
+// their cost lines are deleted explicitly, never left to the database; a delete
+// also removes the attachments. NUMLINEAS is the processes plus the product
+// lines.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,6 @@
 
 class TPaginaVenta;
 
-#include "business/core/lista_propia.h"
 #include "business/production/documento_pasos.h"
 #include "business/production/linea_formula.h"
 
@@ -53,8 +54,8 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   TFormulaFabricacion();
   ~TFormulaFabricacion() override;
 
-  TListaPropia<TLineaFormula>& Lineas() { return FLineas; }
-  const TListaPropia<TLineaFormula>& Lineas() const { return FLineas; }
+  TConjuntoDetalle<TLineaFormula>& Lineas() { return FLineas; }
+  const TConjuntoDetalle<TLineaFormula>& Lineas() const { return FLineas; }
   // A new product line, appended and owned.
   TLineaFormula& NuevaLinea();
 
@@ -66,12 +67,16 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   // steps with their lines and attachments set-based.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-  // Replaces the product lines by the stored ones; returns the rows read.
+  // Replaces the product lines by the stored ones (the declared detail's load:
+  // each row joined with its value rows, its pack and breakdown read with it);
+  // returns the rows read.
   int CargarLineas(TIBQuery& query) override;
-  // Numbers the product lines 0, 1, 2 … and inserts them; returns their count.
+  // Numbers the product lines 0, 1, 2 … and inserts them with their property
+  // values (the declared detail's insert); returns their count.
   int InsertarLineas(TIBSQL& sql) override;
-  // Deletes every line of the formula (products and processes' raw materials)
-  // with its property values; returns the lines deleted.
+  // Deletes the product lines with the property values of every line of the
+  // formula (the steps' lines go with their steps); returns the product lines
+  // deleted.
   int EliminarLineas(TIBSQL& sql) override;
   void LimpiarLineas() override { FLineas.Limpiar(); }
 
@@ -86,7 +91,11 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
 
  protected:
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
+  // The property values of every line (which no declared detail deletes).
+  int EliminarFilasLineas(TIBSQL& sql) override;
 
  private:
-  TListaPropia<TLineaFormula> FLineas;
+  static const TDetalle& DetalleLineas();
+
+  TConjuntoDetalle<TLineaFormula> FLineas;
 };

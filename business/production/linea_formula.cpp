@@ -53,10 +53,14 @@ void TLineaFormula::CalcularImportes() {
 }
 
 int TLineaFormula::InsertarLineaFormula(TIBSQL& sql) {
-  const TClaveFila clave = ClaveFila();
+  ClaveFila();
   const int filas = InsertarFila(sql, Declaracion(), *this, static_cast<int>(TFilaFormula::Formula));
-  InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Formula, clave, Datos().NumLin);
+  TrasInsertar(sql);
   return filas;
+}
+
+int TLineaFormula::TrasInsertar(TIBSQL& sql) {
+  return InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Formula, ClaveFila(), Datos().NumLin);
 }
 
 void TLineaFormula::LeerFila(TIBCustomStatement& fila) {
@@ -71,30 +75,3 @@ const char* const kSelectFilasFormula =
     "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN FROM LINEAFORMULA L "
     "LEFT OUTER JOIN VAL_PROP_LIN_FRM V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
     "L.NUM_LIN=V.NUM_LIN) ";
-
-void LeerFilasFormula(TIBQuery& query, const std::function<TLineaFormula*(TIBQuery&)>& nueva, TValoresLinea valores,
-                      TPaginaVenta* pagina) {
-  TIBQuery auxiliar(query.Database(), query.Transaction());
-  while (!query.Eof()) {
-    TLineaFormula* linea = nueva(query);
-    if (linea == nullptr) {
-      query.Next();
-      continue;
-    }
-    linea->LeerFila(query);
-    LeerPackLinea(*linea, auxiliar, pagina);
-    LeerDesgloseLinea(query, linea->GetArticulo(), auxiliar, valores, pagina);
-  }
-}
-
-int CargarFilasFormula(TIBQuery& query, const std::string& filtro, const std::function<void(TIBQuery&)>& enlazar,
-                       const std::function<TLineaFormula&()>& nueva, TValoresLinea valores) {
-  query.Close();
-  query.SQL().SetText(std::string(kSelectFilasFormula) + "WHERE " + filtro + " ORDER BY L.NUM_LIN, V.RDB$DB_KEY");
-  enlazar(query);
-  query.Open();
-  const int filas = query.RecordCount();
-  LeerFilasFormula(query, [&](TIBQuery&) { return &nueva(); }, valores);
-  query.Close();
-  return filas;
-}

@@ -7,14 +7,12 @@
 // with CANTIDAD 1, NUM_LIN 0 and no VAT.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "business/lines/linea_venta.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/filas_linea_produccion.h"
 
-class TPaginaVenta;
 class TFormulaFabricacion;
 class TProceso;
 
@@ -52,10 +50,14 @@ class TLineaFormula : public TLineaVenta {
   // total the same; a product line's PRECIOCOSTE := the formula's COSTETOTAL x
   // IMPUTACIONCOSTE / 100 / CANTIDAD (0 for a quantity of 0).
   void CalcularImportes() override;
-  // Its row (PRECIOCOSTE: a product line's own, a process line's article's) and
-  // its property values under the same key; returns the row's rows. "La línea no
+  // Its row (PRECIOCOSTE: a product line's own, a process line's article's),
+  // then what follows it (TrasInsertar); returns the row's rows. "La línea no
   // tiene documento" without a formula (its own or its process's).
   int InsertarLineaFormula(TIBSQL& sql);
+  // What follows its row (its formula's or its process's list inserts the row):
+  // its property values under the same key, a new breakdown first; returns the
+  // rows of the last value.
+  int TrasInsertar(TIBSQL& sql);
 
   // Fills the line from its LINEAFORMULA row: the row's columns, the article's
   // cost price (PRECIOCOSTE, also the line's), the cost total (IMPORTETOTAL),
@@ -73,16 +75,3 @@ class TLineaFormula : public TLineaVenta {
 // The LINEAFORMULA rows (alias L) joined with their value rows (V), up to the
 // WHERE.
 extern const char* const kSelectFilasFormula;
-// Reads the open rows of kSelectFilasFormula: per line, `nueva` makes it (null
-// skips the row), it reads its row, its pack and its breakdown (read as
-// `valores`; with `pagina`, once per article and page).
-void LeerFilasFormula(TIBQuery& query, const std::function<TLineaFormula*(TIBQuery&)>& nueva, TValoresLinea valores,
-                      TPaginaVenta* pagina = nullptr);
-
-// Loads the LINEAFORMULA rows (alias L) that `filtro` selects with the
-// parameters `enlazar` binds, joined with their value rows, in NUM_LIN order and
-// each line's values in storage order: per line, `nueva` makes it (numbering
-// it), it reads its row, its pack and its breakdown (read as `valores`). Returns
-// the rows read.
-int CargarFilasFormula(TIBQuery& query, const std::string& filtro, const std::function<void(TIBQuery&)>& enlazar,
-                       const std::function<TLineaFormula&()>& nueva, TValoresLinea valores);

@@ -111,8 +111,13 @@ void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
 }
 
 int TLineaMateriaPrima::InsertarLineaProceso(TIBSQL& sql) {
-  const TClaveFila clave = ClaveFila();
+  ClaveFila();
   InsertarFila(sql, Declaracion(), *this, static_cast<int>(P));
+  return TrasInsertar(sql);
+}
+
+int TLineaMateriaPrima::TrasInsertar(TIBSQL& sql) {
+  const TClaveFila clave = ClaveFila();
   InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, clave, Datos().NumLin);
   return InsertarEnlaceFormula(sql, TTablaEnlaceFormula::Salida, clave, Datos().NumLin, Fabricacion());
 }

@@ -51,10 +51,13 @@ class TLineaMateriaPrima : public TLineaProducto {
   // and IMPRECARGO_TASAS 0), TOTALVENTA the base with both taxes.
   using TLineaProducto::CalcularImportes;
   void CalcularImportes(RoundingDirection direccion) override;
-  // The row under the report's process, its property values and its formula
-  // link; returns the link's rows. "La línea no tiene documento" without a
-  // report.
+  // The row under the report's process, then what follows it (TrasInsertar);
+  // returns the link's rows. "La línea no tiene documento" without a report.
   int InsertarLineaProceso(TIBSQL& sql) override;
+  // What follows its row under a report's process (its process's list inserts
+  // the row): its property values, a new breakdown first, and its formula link;
+  // returns the link's rows.
+  int TrasInsertar(TIBSQL& sql);
   // The row under the job, numbered by the job, and its property values;
   // returns the row's rows (0 and nothing written without a job).
   virtual int InsertarLineaTrabajo(TIBSQL& sql);

@@ -92,12 +92,13 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
         .LecturaDetalle<TLineaProductoTerminado>(
             kSelectProductos, "L", "L.NUM_LIN, V.RDB$DB_KEY",
             [](P* p, TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera) {
-              p->LeerFilaProducto(linea, fila, primera);
+              p->LeerFilaLineaStock(p->FProductos, linea, fila, primera, TValoresLinea::Stock,
+                                    [p, &fila](TLineaProductoTerminado& l, TLecturaLineasStock& lectura) {
+                                      l.SetParte(p);
+                                      l.LeerFila(fila, lectura.Privada(), lectura.Pagina());
+                                    });
             },
-            [](P& p) {
-              p.TerminarProductos();
-              return false;
-            });
+            [](P& p) { return p.TerminarLineasStock(); });
     // The customer is the report's own to read (PedirPropios).
     r.Nombra([](P& p) -> TSerie& { return p.GetSerie(); })
         .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacen(); },
@@ -166,23 +167,6 @@ int TParteFabricacion::CargarLineas(TIBQuery& query) {
   return FProductos.Cargar(query, DetalleProductos(), this, Declaracion().ValoresClave(*this), Variante());
 }
 
-void TParteFabricacion::LeerFilaProducto(TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera) {
-  // A load's first product starts afresh (a load that failed half-way leaves nothing behind).
-  if (primera && FProductos.GetCount() == 0) FLecturaProductos.reset();
-  if (!FLecturaProductos) FLecturaProductos = std::make_unique<TLecturaLineasStock>(fila, PaginaCarga());
-  if (primera) {
-    linea.SetParte(this);
-    linea.LeerFila(fila, FLecturaProductos->Privada(), FLecturaProductos->Pagina());
-  }
-  FLecturaProductos->Leer(linea, fila, primera, TValoresLinea::Stock);
-}
-
-void TParteFabricacion::TerminarProductos() {
-  if (!FLecturaProductos) return;
-  FLecturaProductos->Terminar();
-  FLecturaProductos.reset();
-}
-
 // --- Totals --------------------------------------------------------------------------------
 
 void TParteFabricacion::CalcularTotales(TIBQuery&) {
@@ -205,13 +189,12 @@ int TParteFabricacion::EliminarFilasLineas(TIBSQL& sql) {
   const TDeclaracion& valores = TValorLinea::Declaracion();
   EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Salida)), clave, true);
   EliminarFilasDocumento(sql, valores.Tabla(static_cast<int>(TTablaValoresLinea::Entrada)), clave, true);
-  EliminarEnlacesFormula(sql, clave);
-  return EliminarFilasDocumento(sql, TLineaMateriaPrima::Declaracion().Tabla(), clave, true);
+  return EliminarEnlacesFormula(sql, clave);
 }
 
 int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
-  return EliminarFilasLineas(sql) +
-         FProductos.Eliminar(sql, DetalleProductos(), Declaracion().ValoresClave(*this), Variante(), false);
+  EliminarFilasLineas(sql);
+  return FProductos.Eliminar(sql, DetalleProductos(), Declaracion().ValoresClave(*this), Variante(), false);
 }
 
 int TParteFabricacion::ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace) {

@@ -111,8 +111,9 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // detail's insert); returns their count.
   int InsertarLineas(TIBSQL& sql) override;
   int InsertarProductosTerminados(TIBSQL& sql) { return InsertarLineas(sql); }
-  // Deletes the report's stock lines (finished products and raw materials) with
-  // their property values and formula links; returns the lines deleted.
+  // Deletes the finished products with the property values and formula links of
+  // every stock line (the raw materials go with their steps); returns the
+  // products deleted.
   int EliminarLineas(TIBSQL& sql) override;
   // Re-point the stored report at its delivery note or quote (three NULLs for an
   // absent link), stamping TIMEUPDATE with the current moment; the report's own
@@ -157,9 +158,6 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
  private:
   int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
   static const TDetalle& DetalleProductos();
-  // The reader of the products' rows (their declared load) and its end.
-  void LeerFilaProducto(TLineaProductoTerminado& linea, TIBCustomStatement& fila, bool primera);
-  void TerminarProductos();
   // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
   // then the header's booked mark and cost, and the whole report again only
   // where the totals changed what its lines' and steps' rows hold.
@@ -174,5 +172,4 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   std::unique_ptr<TAlbaranVenta> FAlbaran;
   std::unique_ptr<TPresupuesto> FPresupuesto;
   TConjuntoDetalle<TLineaProductoTerminado> FProductos;
-  std::unique_ptr<TLecturaLineasStock> FLecturaProductos;  // while a load reads the products
 };

@@ -69,12 +69,13 @@ const TRegistro<TProceso>& TProceso::DeclaracionPaso() {
           .Entero("PROCESOFABRICACION_", &D::ProcesoFabricacion)
           .Doble("COSTETOTAL", &D::CosteTotal)
           .Texto("OBSERVACIONES", &D::Observaciones)
+          // The stock lines keep the numbers their process gave them (grouped by
+          // them in their loads); a formula's product lines share its table.
+          .Hijas(&P::LineasMateriaPrima).Solo(kParte).EnVariante(TFilaMateriaPrima::Proceso).HijasPor("NUM_LIN")
+          .Hijas(&P::LineasFormula, {}, "TIPO_ = 0").Solo(kFormula).EnVariante(TFilaFormula::Formula).HijasPor("NUM_LIN")
           .Hijas(&P::LineasMaquinaria)
           .Hijas(&P::LineasManoObra)
           .Hijas(&P::LineasOtros)
-          .Hijas(&P::LineasMateriaPrima, "NUM_LIN").Solo(kParte).EnVariante(TFilaMateriaPrima::Proceso).SoloCarga()
-          // (in its load's terms: a formula's product lines share the table)
-          .Hijas(&P::LineasFormula, "NUM_LIN", "L.TIPO_ = 0").Solo(kFormula).EnVariante(TFilaFormula::Formula).SoloCarga()
           .LecturaDetalle<TLineaMateriaPrima>(kSelectMateriasPrimas, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerMateriaPrima)
           .LecturaDetalle<TLineaFormula>(kSelectFilasFormula, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerLineaFormula)
           .LecturaDetalle<TLineaMaquinaria>(SelectCoste<TLineaMaquinaria>(kParte), "T", kOrdenCoste,
@@ -184,20 +185,13 @@ double TProceso::CalcularCosteTotal() {
   return total;
 }
 
-int TProceso::InsertarLineasStock(TIBSQL& sql) {
-  for (int i = 0; i < FLineasMateriaPrima.GetCount(); ++i) FLineasMateriaPrima.GetItem(i).InsertarLineaProceso(sql);
-  for (int i = 0; i < FLineasFormula.GetCount(); ++i) FLineasFormula.GetItem(i).InsertarLineaFormula(sql);
-  return FLineasMateriaPrima.GetCount() + FLineasFormula.GetCount();
-}
-
 int TProceso::InsertarLineas(TIBSQL& sql) {
-  const int stock = InsertarLineasStock(sql);
   const TDocumento* dueno = Dueno();
-  if (dueno == nullptr) return stock;
+  if (dueno == nullptr) return 0;
   const TDeclaracion& declaracion = *dueno->DeclaracionDocumento();
   const TDetalle& pasos = DetallePasos(declaracion);
-  return stock + TConjuntoDetalleBase::InsertarHijasItem(sql, pasos, declaracion.ValoresClave(*dueno), 0,
-                                                        pasos.VarianteItems(dueno->Variante()), *this);
+  return TConjuntoDetalleBase::InsertarHijasItem(sql, pasos, declaracion.ValoresClave(*dueno), 0,
+                                                 pasos.VarianteItems(dueno->Variante()), *this);
 }
 
 const TDetalle& TProceso::DetallePasos(const TDeclaracion& dueno) {

@@ -18,10 +18,10 @@
 // with its cost and observations, and its lines under the owner's key. The
 // steps are a declared detail of their owner (TPaso items, .HijasPor the
 // process code) and their machine, labour and other-item lines its child rows
-// (.Hijas), written and deleted by the declaration; the stock lines (a report's
-// raw materials, a formula's lines) are child rows it loads only (.SoloCarga):
-// the step writes them after its row (TrasInsertar) and the owner deletes them
-// with its lines, as their property values and formula links go with them.
+// (.Hijas), written and deleted by the declaration, and so are the stock lines
+// (a report's raw materials, a formula's lines of TIPO_ 0, each named by the
+// number its process gave it): each writes its property values and formula link
+// after its row (its TrasInsertar), which the owner deletes with its lines.
 //
 // Loading. The steps load with their owner, through its declaration of them
 // (TDocumentoPasos): each step row joined with the catalogue, then each kind of
@@ -133,12 +133,11 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // The kinds' subtotals and COSTETOTAL, their unrounded sum: raw materials' and
   // formula lines' IMPORTETOTAL, the cost lines' COSTETOTAL. Returns COSTETOTAL.
   double CalcularCosteTotal();
-  // Writes every line under the owner, keeping its number: raw materials,
-  // formula lines, machines, labour, other items (those three by the owner's
-  // declaration of its steps). Returns the lines written.
+  // Writes every line under the owner by its declaration of its steps, keeping
+  // the stock lines' numbers: raw materials (a report's) or formula lines (a
+  // formula's), then machines, labour, other items. Returns the lines written
+  // (none without an owner).
   int InsertarLineas(TIBSQL& sql);
-  // The stock lines alone: raw materials, then formula lines; returns how many.
-  int InsertarLineasStock(TIBSQL& sql);
 
   // A step of its owner's load: its row (joined with the catalogue's
   // description) read in the owner's `tabla`, its lines' rows to follow, read with
@@ -192,7 +191,4 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
 class TPaso : public TProceso {
  public:
   static const TRegistro<TProceso>& Declaracion() { return DeclaracionPaso(); }
-  // After its row, inserted by the owner's list: its stock lines; its child
-  // rows follow.
-  void TrasInsertar(TIBSQL& sql) override { InsertarLineasStock(sql); }
 };

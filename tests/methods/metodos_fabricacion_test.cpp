@@ -154,9 +154,10 @@ TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresIts
     EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
     return sentencias;
   };
-  // 72 and 562 while the validation wrote the whole report again.
-  EXPECT_EQ(guardar(180, 1), 56u);
-  EXPECT_EQ(guardar(181, 50), 448u);
+  // 72 and 562 while the validation wrote the whole report again; 56 and 448
+  // while a new report's steps were deleted before they were inserted.
+  EXPECT_EQ(guardar(180, 1), 52u);
+  EXPECT_EQ(guardar(181, 50), 444u);
   ComprobarFijado("parte_fabricacion_validado.txt",
                   FilasGuardadas(*entorno_, "FAB",
                                  {"PARTEALMACEN", "PARTE_PROCESO", "PARTE_PROCESO_MO", "PARTE_PROCESO_MA",

@@ -142,47 +142,69 @@ TEST_F(ProcesoTest, TheStepCostIsTheUnroundedSumOfItsLines) {
   EXPECT_DOUBLE_EQ(p.Datos().CosteOtros, 0.004);
 }
 
-// Writes raw materials, formula lines, machines, labour and other items in that
-// order: a line that fails leaves the kinds before it written and none after.
+// Writes its owner's stock lines (a report's raw materials, a formula's lines),
+// machines, labour and other items in that order: a line that fails leaves the
+// kinds before it written and none after.
 TEST_F(ProcesoTest, InsertarLineasWritesTheKindsInOrderAndCountsThem) {
   const std::string largo(300, 'x');
-  const char* tablas[] = {"LINEASALIDA", "LINEAFORMULA", "PARTE_PROCESO_MA", "PARTE_PROCESO_MO", "PARTE_PROCESO_OT"};
-  const auto escritas = [&] {
-    std::vector<std::string> t;
-    for (const char* tabla : tablas)
-      if (Contar(std::string("FROM ") + tabla + " WHERE NUMERO_ IN (3, 5) AND SERIE_ = 1") > 0) t.push_back(tabla);
-    return t;
+  struct TCaso {
+    const char* dueno;
+    std::vector<std::string> tablas;
+    std::string paso;     // the step's own row, which its lines name
+    std::string numeros;  // the stock line's NUM_LIN and process as written
   };
-  for (int falla = 0; falla <= 5; ++falla) {
-    SCOPED_TRACE(falla);
-    Exec("INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (22, 1, 5, 4)");
-    TDuenos d;
-    TProceso& p = d.proceso;
-    p.SetParte(&d.parte);
-    // The formula lines' owner: one call then writes all five kinds.
-    p.SetFormula(&d.formula);
-    TLineaMateriaPrima& mp = p.NuevaLineaMateriaPrima();
-    mp.GetArticulo().Datos().Articulo = "TLR-ACEITE";
-    TLineaFormula& lf = p.NuevaLineaFormula();
-    lf.GetArticulo().Datos().Articulo = "TLR-ACEITE";
-    p.NuevaLineaMaquinaria().GetItem().SetClave("ELEVADOR");
-    p.NuevaLineaManoObra().GetOperario().DatosUsuario().Vendedor = "02";
-    p.NuevaLineaOtros().GetItem().SetClave("RESIDUOS");
-    const std::vector<std::string*> comentarios = {
-        &mp.Datos().Comentario, &lf.Datos().Comentario, &p.LineasMaquinaria().GetItem(0).Datos().Comentario,
-        &p.LineasManoObra().GetItem(0).Datos().Comentario, &p.LineasOtros().GetItem(0).Datos().Comentario};
-    if (falla < 5) *comentarios[static_cast<std::size_t>(falla)] = largo;
-    if (falla < 5) {
-      EXPECT_THROW(p.InsertarLineas(Sql()), EIBError);
-      EXPECT_EQ(escritas(), std::vector<std::string>(std::begin(tablas), std::begin(tablas) + falla));
-    } else {
-      EXPECT_EQ(p.InsertarLineas(Sql()), 5);
-      EXPECT_EQ(escritas(), std::vector<std::string>(std::begin(tablas), std::end(tablas)));
-      EXPECT_EQ(Filas("SELECT NUM_LIN, PROCESOFABRICACION_ FROM LINEASALIDA WHERE TIPO_ = 22 AND NUMERO_ = 5"),
-                (TFilas{{"401", "4"}}))
-          << "the numbers the process gave";
+  const std::vector<TCaso> casos = {
+      {"report", {"LINEASALIDA", "PARTE_PROCESO_MA", "PARTE_PROCESO_MO", "PARTE_PROCESO_OT"},
+       "INSERT INTO PARTE_PROCESO (TIPO_, SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (22, 1, 5, 4)",
+       "SELECT NUM_LIN, PROCESOFABRICACION_ FROM LINEASALIDA WHERE TIPO_ = 22 AND NUMERO_ = 5"},
+      {"formula", {"LINEAFORMULA", "FORMULA_PROCESO_MA", "FORMULA_PROCESO_MO", "FORMULA_PROCESO_OT"},
+       "INSERT INTO FORMULA_PROCESO (SERIE_, NUMERO_, PROCESOFABRICACION_) VALUES (1, 3, 4)",
+       "SELECT NUM_LIN, PROCESOFABRICACION_ FROM LINEAFORMULA WHERE TIPO_ = 0 AND NUMERO_ = 3"},
+  };
+  for (const TCaso& c : casos) {
+    const bool parte = std::string(c.dueno) == "report";
+    const auto escritas = [&] {
+      std::vector<std::string> t;
+      for (const std::string& tabla : c.tablas)
+        if (Contar("FROM " + tabla + " WHERE NUMERO_ IN (3, 5) AND SERIE_ = 1") > 0) t.push_back(tabla);
+      return t;
+    };
+    for (std::size_t falla = 0; falla <= c.tablas.size(); ++falla) {
+      SCOPED_TRACE(std::string(c.dueno) + " " + std::to_string(falla));
+      Exec(c.paso);
+      TDuenos d;
+      TProceso& p = d.proceso;
+      if (parte)
+        p.SetParte(&d.parte);
+      else
+        p.SetFormula(&d.formula);
+      std::string* comentario = nullptr;
+      if (parte) {
+        TLineaMateriaPrima& mp = p.NuevaLineaMateriaPrima();
+        mp.GetArticulo().Datos().Articulo = "TLR-ACEITE";
+        comentario = &mp.Datos().Comentario;
+      } else {
+        TLineaFormula& lf = p.NuevaLineaFormula();
+        lf.GetArticulo().Datos().Articulo = "TLR-ACEITE";
+        comentario = &lf.Datos().Comentario;
+      }
+      p.NuevaLineaMaquinaria().GetItem().SetClave("ELEVADOR");
+      p.NuevaLineaManoObra().GetOperario().DatosUsuario().Vendedor = "02";
+      p.NuevaLineaOtros().GetItem().SetClave("RESIDUOS");
+      const std::vector<std::string*> comentarios = {comentario, &p.LineasMaquinaria().GetItem(0).Datos().Comentario,
+                                                     &p.LineasManoObra().GetItem(0).Datos().Comentario,
+                                                     &p.LineasOtros().GetItem(0).Datos().Comentario};
+      if (falla < c.tablas.size()) {
+        *comentarios[falla] = largo;
+        EXPECT_THROW(p.InsertarLineas(Sql()), EIBError);
+        EXPECT_EQ(escritas(), std::vector<std::string>(c.tablas.begin(), c.tablas.begin() + static_cast<long>(falla)));
+      } else {
+        EXPECT_EQ(p.InsertarLineas(Sql()), 4);
+        EXPECT_EQ(escritas(), c.tablas);
+        EXPECT_EQ(Filas(c.numeros), (TFilas{{"401", "4"}})) << "the numbers the process gave";
+      }
+      Deshacer();
     }
-    Deshacer();
   }
 }
 
