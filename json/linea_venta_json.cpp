@@ -166,14 +166,14 @@ void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery
     throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
 }
 
+}  // namespace
+
 void ExigirSinFormulaStock(const TArticulo& articulo) {
   if (!Trim(articulo.Datos().FormulaStock).empty())
     throw std::runtime_error("El artículo " + articulo.Datos().Articulo +
                              " pertenece a una subfamilia con fórmula de stock. Las fórmulas de stock no están "
                              "soportadas para Tavenor.");
 }
-
-}  // namespace
 
 void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
   ConsultarExistente(articulo, codigo, query);

@@ -23,6 +23,8 @@ class TLineaAlmacen;
 // with the client's text) one that does not exist or whose subfamily has a stock
 // formula.
 void ConsultarArticuloLinea(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
+// The refusal of an article loaded for a line whose subfamily has a stock formula.
+void ExigirSinFormulaStock(const TArticulo& articulo);
 
 // The keys of a line's object in the clients' order, each a key of the line's
 // declaration (TLineaAlmacen) or one written here: "tasa_ud", "magnitud_cajas",

@@ -13,6 +13,7 @@
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_otros.h"
+#include "business/production/nombrados_guardado.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "business/production/proceso.h"
@@ -127,13 +128,20 @@ const TFormatoJSON& EntradaItem() {
   return f;
 }
 
+// `objeto` loaded by its code as its Consultar loads it, from `nombrados` when
+// given; answers the rows found.
+template <class T>
+int Consultar(T& objeto, TIBQuery& query, TNombradosGuardado* nombrados) {
+  return nombrados != nullptr ? nombrados->Consultar(objeto, query) : objeto.Consultar(query);
+}
+
 // A machine's or an item's line: "id_" its key, looked up (`nombre` begins the
 // refusal), then the other keys.
 template <class L>
-void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre) {
+void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre, TNombradosGuardado* nombrados) {
   const std::string id = Requerida(j, "id_");
   claves_json::Aplicar(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
-  if (linea.GetItem().Consultar(query) == 0)
+  if (Consultar(linea.GetItem(), query, nombrados) == 0)
     throw std::runtime_error(std::string(nombre) + id + " no existe en la BBDD. No se puede guardar el documento");
   Leer(EntradaItem<L>(), j, linea);
 }
@@ -182,16 +190,28 @@ json LineaMaquinariaToJSON(const TLineaMaquinaria& linea, std::optional<TNumLine
 }
 json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<TNumLineaJSON> numLinea) { return ItemToJSON(linea, "4", numLinea); }
 
-void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query) {
+void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
   const std::string id = Requerida(j, "id_");
   linea.GetOperario().DatosUsuario().Vendedor = id;
-  if (linea.GetOperario().Consultar(query) == 0)
+  if (Consultar(linea.GetOperario(), query, nombrados) == 0)
     throw std::runtime_error("El operario " + id + " no existe en la BBDD. No se puede guardar el documento");
   Leer(EntradaManoObra(), j, linea);
 }
 
-void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query) {
-  LeerItem(j, linea, query, "La máquina ");
+void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
+  LeerItem(j, linea, query, "La máquina ", nombrados);
 }
 
-void JSONToLineaOtros(const json& j, TLineaOtros& linea, TIBQuery& query) { LeerItem(j, linea, query, "El item "); }
+void JSONToLineaOtros(const json& j, TLineaOtros& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
+  LeerItem(j, linea, query, "El item ", nombrados);
+}
+
+void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query) {
+  JSONToLineaManoObra(j, linea, query, nullptr);
+}
+
+void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query) {
+  JSONToLineaMaquinaria(j, linea, query, nullptr);
+}
+
+void JSONToLineaOtros(const json& j, TLineaOtros& linea, TIBQuery& query) { JSONToLineaOtros(j, linea, query, nullptr); }

@@ -16,6 +16,7 @@ class TLineaCoste;
 class TLineaManoObra;
 class TLineaMaquinaria;
 class TLineaOtros;
+class TNombradosGuardado;
 class TProceso;
 class TTrabajoReparacion;
 
@@ -53,3 +54,11 @@ nlohmann::ordered_json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<
 void JSONToLineaManoObra(const nlohmann::ordered_json& json, TLineaManoObra& linea, TIBQuery& query);
 void JSONToLineaMaquinaria(const nlohmann::ordered_json& json, TLineaMaquinaria& linea, TIBQuery& query);
 void JSONToLineaOtros(const nlohmann::ordered_json& json, TLineaOtros& linea, TIBQuery& query);
+// The same, the operator, machine or item taken from what was read for the
+// save's lines (`nombrados`; null: looked up alone).
+void JSONToLineaManoObra(const nlohmann::ordered_json& json, TLineaManoObra& linea, TIBQuery& query,
+                         TNombradosGuardado* nombrados);
+void JSONToLineaMaquinaria(const nlohmann::ordered_json& json, TLineaMaquinaria& linea, TIBQuery& query,
+                           TNombradosGuardado* nombrados);
+void JSONToLineaOtros(const nlohmann::ordered_json& json, TLineaOtros& linea, TIBQuery& query,
+                      TNombradosGuardado* nombrados);

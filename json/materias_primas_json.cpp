@@ -22,6 +22,7 @@
 #include "business/production/formula_fabricacion.h"
 #include "business/production/linea_formula.h"
 #include "business/production/linea_materia_prima.h"
+#include "business/production/nombrados_guardado.h"
 #include "business/production/proceso.h"
 #include "json/claves_json.h"
 #include "json/desglose_seleccionado_json.h"
@@ -61,9 +62,18 @@ void EscribirDesglose(const TArticulo& articulo, json& j) {
     j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
 }
 
-void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query) {
-  ConsultarArticuloLinea(linea.GetArticulo(), codigo, query);
-  LeerPackLinea(linea, query);
+void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query,
+                             TNombradosGuardado* nombrados) {
+  if (nombrados == nullptr) {
+    ConsultarArticuloLinea(linea.GetArticulo(), codigo, query);
+    LeerPackLinea(linea, query);
+    return;
+  }
+  TArticulo& articulo = linea.GetArticulo();
+  // A code the save's reads did not find is refused by the line's own load.
+  if (nombrados->ConsultarArticulo(articulo, codigo, query) == 0) ConsultarArticuloLinea(articulo, codigo, query);
+  ExigirSinFormulaStock(articulo);
+  nombrados->LeerPack(linea, query);
 }
 
 namespace {
@@ -199,11 +209,11 @@ const TFormatoJSON& EntradaMateriaPrima() {
 
 }  // namespace
 
-void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query) {
+void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
   TArticulo& articulo = linea.GetArticulo();
   TDatosMateriaPrima& d = linea.Datos();
   TDatosFabricacion& f = linea.Fabricacion();
-  ArticuloLineaProduccion(linea, claves_json::Requerida(j, "id_"), query);
+  ArticuloLineaProduccion(linea, claves_json::Requerida(j, "id_"), query, nombrados);
   EntradaMateriaPrima().AObjeto(j, linea);
   d.Concepto = LeftStr(d.Concepto, kLargoTexto);
   d.Comentario = LeftStr(d.Comentario, kLargoTexto);
@@ -222,4 +232,8 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
   for (const auto& [clave, campo] : kEnlaceFormula)  // keys of literals: their data ends in NUL
     Aplicar(j, clave.data(), [&, campo = campo](const std::string& t) { f.*campo = StrToInt(t); });
   SeleccionarDesglose(j, articulo);
+}
+
+void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query) {
+  JSONToLineaMateriaPrima(j, linea, query, nullptr);
 }

@@ -14,6 +14,7 @@ struct TDatosLineaVenta;
 class TLineaFormula;
 class TLineaMateriaPrima;
 class TLineaVenta;
+class TNombradosGuardado;
 
 // "iva_" (the article's VAT type), "por_iva", "imp_iva", "por_rec", "imp_rec",
 // "por_dto", "imp_dto" of a stock line, as the product lines of reports and
@@ -24,8 +25,10 @@ void EscribirDesglose(const TArticulo& articulo, nlohmann::ordered_json& j);
 // The article of a production or repair stock line a client sends, loaded whole
 // (ConsultarArticuloLinea: refused when missing or with a stock formula), and the
 // pack it is attached as the lines' loaders attach it (LeerPackLinea): the line
-// books and unbooks the pack's components as a stored line does.
-void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query);
+// books and unbooks the pack's components as a stored line does. With
+// `nombrados`, both from what was read for the save's lines.
+void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query,
+                             TNombradosGuardado* nombrados = nullptr);
 
 // The owner's keys, "tipo_linea_", the keys of the line's declaration and the
 // line's costs and formula link; "desglose_seleccionado" only when the article
@@ -43,5 +46,8 @@ nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea);
 // selected in the article (the article's own when it holds that number, else the
 // one sent, appended). Errors as the cost lines' (lineas_produccion_json.h), an
 // object or array sent for a value refused with "Valor no válido en "<k>": <json>".
-// The caller computes the amounts.
+// The caller computes the amounts. With `nombrados`, its article and pack from
+// what was read for the save's lines.
 void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query);
+void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query,
+                             TNombradosGuardado* nombrados);

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "business/ledger/anticipos.h"
@@ -21,10 +23,13 @@
 #include "business/parties/cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/production/estado_orden_rep.h"
+#include "business/production/item_maquinaria.h"
+#include "business/production/item_proceso_varios.h"
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
 #include "business/production/linea_otros.h"
+#include "business/production/nombrados_guardado.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
 #include "business/treasury/forma_pago.h"
@@ -169,15 +174,16 @@ json TrabajoToJSON(const TTrabajoReparacion& trabajo) {
 // the job), mapped, completed and its amounts computed.
 template <class L>
 void LeerLineas(const json& j, const char* clave, L& (TTrabajoReparacion::*nueva)(),
-                void (*mapear)(const json&, L&, TIBQuery&), TTrabajoReparacion& trabajo, TIBQuery& query,
-                const TAlmacen* almacenOrden = nullptr, const std::function<void(const json&, L&)>& completar = {}) {
+                void (*mapear)(const json&, L&, TIBQuery&, TNombradosGuardado*), TTrabajoReparacion& trabajo,
+                TIBQuery& query, TNombradosGuardado& nombrados, const TAlmacen* almacenOrden = nullptr,
+                const std::function<void(const json&, L&)>& completar = {}) {
   for (const json& elemento : Arreglo(j, clave)) {
     L& linea = (trabajo.*nueva)();
     if constexpr (requires { linea.GetAlmacen(); }) {
       if (almacenOrden != nullptr && linea.GetAlmacen().Datos().Almacen.empty())
         linea.GetAlmacen().Copiar(*almacenOrden);
     }
-    mapear(elemento, linea, query);
+    mapear(elemento, linea, query, &nombrados);
     if (completar) completar(elemento, linea);
     linea.CalcularImportes();
   }
@@ -222,19 +228,63 @@ void ConservarTasa(const json& elemento, TLineaMateriaPrima& linea, std::int32_t
   d.RecargoTasas = g.recargo;
 }
 
-void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const TTasasGuardadas& tasas) {
+void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const TTasasGuardadas& tasas,
+                 TNombradosGuardado& nombrados) {
   TTrabajoReparacion& trabajo = orden.NuevoTrabajo();
   EntradaTrabajo().AObjeto(j, trabajo);
   trabajo.SetTrabajo(trabajo.Datos().Trabajo);
   LeerLineas<TLineaMateriaPrima>(j, "lineas_materia_prima", &TTrabajoReparacion::NuevaLineaMateriaPrima,
-                                 &JSONToLineaMateriaPrima, trabajo, query, &orden.GetAlmacen(),
+                                 &JSONToLineaMateriaPrima, trabajo, query, nombrados, &orden.GetAlmacen(),
                                  [&](const json& elemento, TLineaMateriaPrima& linea) {
                                    ConservarTasa(elemento, linea, trabajo.Datos().Trabajo, tasas);
                                  });
-  LeerLineas(j, "lineas_mano_obra", &TTrabajoReparacion::NuevaLineaManoObra, &JSONToLineaManoObra, trabajo, query);
+  LeerLineas(j, "lineas_mano_obra", &TTrabajoReparacion::NuevaLineaManoObra, &JSONToLineaManoObra, trabajo, query,
+             nombrados);
   LeerLineas(j, "lineas_maquinaria", &TTrabajoReparacion::NuevaLineaMaquinaria, &JSONToLineaMaquinaria, trabajo,
-             query);
-  LeerLineas(j, "lineas_otros_items", &TTrabajoReparacion::NuevaLineaOtros, &JSONToLineaOtros, trabajo, query);
+             query, nombrados);
+  LeerLineas(j, "lineas_otros_items", &TTrabajoReparacion::NuevaLineaOtros, &JSONToLineaOtros, trabajo, query,
+             nombrados);
+}
+
+// What the jobs' lines name, read for all of them at once: the raw materials'
+// articles with their pack check, the operators, machines and items asked for.
+// Only well-formed codes are gathered; whatever else a line sends is refused
+// or looked up by its own mapping.
+std::unique_ptr<TNombradosGuardado> NombradosDeTrabajos(const json& j, TIBQuery& query) {
+  std::vector<std::string> articulos;
+  std::vector<std::string> operarios, maquinas, items;
+  const auto codigos = [](const json& trabajo, const char* clave, std::vector<std::string>& destino) {
+    const auto lineas = trabajo.find(clave);
+    if (lineas == trabajo.end() || !lineas->is_array()) return;
+    for (const json& l : *lineas)
+      if (const auto id = l.is_object() ? l.find("id_") : l.end(); id != l.end() && id->is_string())
+        destino.push_back(id->get<std::string>());
+  };
+  if (const auto trabajos = j.find("ordenes_trabajo"); trabajos != j.end() && trabajos->is_array())
+    for (const json& t : *trabajos) {
+      if (!t.is_object()) continue;
+      codigos(t, "lineas_materia_prima", articulos);
+      codigos(t, "lineas_mano_obra", operarios);
+      codigos(t, "lineas_maquinaria", maquinas);
+      codigos(t, "lineas_otros_items", items);
+    }
+  auto nombrados = std::make_unique<TNombradosGuardado>(query, articulos, PerfilArticuloCompleto(TArticulo()));
+  TVendedor operario;
+  for (const std::string& codigo : operarios) {
+    operario.DatosUsuario().Vendedor = codigo;
+    nombrados->Pedir(operario);
+  }
+  TItemMaquinaria maquina;
+  for (const std::string& codigo : maquinas) {
+    maquina.SetClave(codigo);
+    nombrados->Pedir(maquina);
+  }
+  TItemProcesoVarios item;
+  for (const std::string& codigo : items) {
+    item.SetClave(codigo);
+    nombrados->Pedir(item);
+  }
+  return nombrados;
 }
 
 // The delivery-note link: "serie_fac" below 0 keeps it; otherwise
@@ -334,7 +384,12 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
 
   const TTasasGuardadas tasas = TasasGuardadas(orden);
   orden.LimpiarTrabajos();
-  for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query, tasas);
+  const std::unique_ptr<TNombradosGuardado> nombrados = NombradosDeTrabajos(j, query);
+  for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query, tasas, *nombrados);
+  std::vector<TArticulo*> articulos;
+  for (const auto& trabajo : orden.Trabajos())
+    for (const auto& linea : trabajo->LineasMateriaPrima()) articulos.push_back(&linea->GetArticulo());
+  TArticulosGuardado::CargarFicheros(query, articulos);
   orden.LimpiarAnticipos();
   for (const json& anticipo : Arreglo(j, "anticipos")) JSONToVtoAnticipoCobro(anticipo, orden.NuevoAnticipo(), query);
 

@@ -79,7 +79,7 @@ void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden) {
   };
   TCliente cliente;
   cliente.Datos().Cliente = orden.NumeroCliente();
-  exigir(cliente.Consultar(query) > 0, "Cliente no existe.");
+  exigir(cliente.Existe(query), "Cliente no existe.");
   TSerie serie;
   serie.Datos().Serie = orden.GetSerie().Datos().Serie;
   exigir(serie.Consultar(query) > 0, "Serie no existe.");

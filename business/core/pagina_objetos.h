@@ -49,9 +49,24 @@ class TPaginaObjetos {
 
   // `destino` (holding only its code) as its Consultar leaves it; read with
   // the objects asked for, or by the first record of the page that names it.
+  // A class whose Copiar keeps some of what a load sets (a customer's contacts)
+  // takes them by its CopiarLeido. Answers the page's object.
   template <class T>
-  void Cargar(T& destino, TIBQuery& query) {
-    destino.Copiar(Leido(destino, query));
+  const T& Cargar(T& destino, TIBQuery& query) {
+    const T& leido = Leido(destino, query);
+    if constexpr (requires { destino.CopiarLeido(leido); })
+      destino.CopiarLeido(leido);
+    else
+      destino.Copiar(leido);
+    return leido;
+  }
+  // As Cargar, answering what `destino`'s Consultar answers: 1 for an object
+  // the page read; one it did not find is looked up alone by that Consultar.
+  template <class T>
+  int Consultar(T& destino, TIBQuery& query) {
+    if (!Leido(destino, query).GetCargado()) return destino.Consultar(query);
+    Cargar(destino, query);
+    return 1;
   }
 
  protected:

@@ -52,6 +52,18 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
     propiedades.push_back(FPropiedades[codigos.back()].get());
   }
   LeerPropiedadesPagina(query, codigos, propiedades);
+  PrecargarPacks(query, codigos);
+}
+
+void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::string>& articulos) {
+  std::vector<std::vector<TValorSQL>> claves;
+  for (const std::string& a : articulos) {
+    if (FConPack.contains(a) || FSinPack.contains(a) ||
+        TObjetoGestion::CodigoFueraDeMedida(TPack::Declaracion().Identidad(), a))
+      continue;
+    claves.push_back({TValorSQL::Texto(a)});
+  }
+  if (claves.empty()) return;
   std::vector<bool> esPack(claves.size(), false);
   const TPaginaClaves packs({"P.PACK_"}, claves);
   for (const TConsulta& c : packs.Consultas("SELECT P.PACK_ FROM PACK P ", "WHERE", "")) {

@@ -28,6 +28,9 @@ class TArticulosPagina {
   // The properties and the pack check of the page's articles `articulos`
   // (those not read yet), one statement each per slice of codes.
   void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
+  // The pack check alone of `articulos` (those not checked yet), one statement
+  // per slice of codes.
+  void PrecargarPacks(TIBQuery& query, const std::vector<std::string>& articulos);
   // The article's properties, as TArticulo::CargarPropiedades gives them.
   void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
   // The article's pack when it has one, a copy of its own for each call of the

@@ -2,7 +2,7 @@
 // name articles (TAlbaranVenta::CargarPagina, the production reports' and
 // formulas'): besides the objects their headers and lines name, the articles
 // their lines read (TArticulosPagina, and the breakdowns of the production
-// lines), and the customers with their contacts, each read once per page.
+// lines), each read once per page.
 #pragma once
 
 #include <map>
@@ -15,7 +15,6 @@
 
 class TArticulo;
 class TArticuloConObjetos;
-class TCliente;
 class TDesglose;
 class TIBQuery;
 
@@ -29,11 +28,6 @@ class TPaginaDocumentos : public TPaginaObjetos {
   // all of them once the lines are read (TDesglose::CargarStockPagina).
   std::vector<TDesglose*>& DesglosesConStock() { return FDesglosesConStock; }
 
-  using TPaginaObjetos::Cargar;
-  // A customer as Cargar leaves it, with its contacts and the fields a
-  // customer's copy keeps of its own (not its notes nor its attached files);
-  // answers the page's customer.
-  const TCliente& Cargar(TCliente& destino, TIBQuery& query);
   // `destino` (holding its code) as ConsultarCompleto(query, sinGenerar) leaves
   // it, its classification objects (VAT type among them) copied too.
   void ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar = true);

@@ -281,6 +281,19 @@ TCliente& TCliente::Copiar(const TCliente& origen) {
   return *this;
 }
 
+TCliente& TCliente::CopiarLeido(const TCliente& leido) {
+  if (&leido == this) return *this;
+  Copiar(leido);
+  TDatosCliente& d = Datos();
+  d.UltFelicitacion = leido.Datos().UltFelicitacion;
+  d.IdSinqro = leido.Datos().IdSinqro;
+  d.EsAgencia = leido.Datos().EsAgencia;
+  FContactos.Limpiar();
+  for (int i = 0; i < leido.FContactos.GetCount(); ++i)
+    FContactos.Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.FContactos.GetItem(i));
+  return *this;
+}
+
 void TCliente::CopiarObjetos(const TCliente& origen) {
   FVendedor->Copiar(*origen.FVendedor);
   FFormaPago->Copiar(*origen.FFormaPago);

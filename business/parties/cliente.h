@@ -177,6 +177,10 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // ULT_FELICITACION, IDSINQRO and ES_AGENCIA stay this record's. The banks of
   // the two accounts are not copied.
   TCliente& Copiar(const TCliente& origen);
+  // A customer as `leido`'s Consultar left it (a page's copy, pagina_objetos.h):
+  // Copiar, then its contacts and the ULT_FELICITACION, IDSINQRO and ES_AGENCIA
+  // that load read; its notes and attached files stay this record's.
+  TCliente& CopiarLeido(const TCliente& leido);
 
   void LeerDeDataSet(TIBCustomStatement& dataset) override;
   // "SELECT … FROM CLIENTE C LEFT OUTER JOIN …" up to the WHERE: the customer row

@@ -40,12 +40,17 @@ void TItemProceso::TrasLeer(TIBCustomStatement& dataset) {
   FMagnitud.Datos().Descripcion = descripcion == nullptr ? std::string() : descripcion->AsString();
 }
 
+TObjetoGestion::TFilaPagina TItemProceso::FilaPagina() const {
+  const std::string& clave = Identidad().columnaClave;
+  return {"SELECT * FROM " + Identidad().tabla + " T LEFT JOIN MAGNITUD M ON T.MAGNITUD_=M.MAGNITUD_ ", {"T." + clave},
+          {clave}};
+}
+
 int TItemProceso::Consultar(TIBQuery& query) {
   if (ClaveFueraDeMedida()) return 0;
   const std::string& clave = Identidad().columnaClave;
   query.Close();
-  query.SQL().SetText("SELECT * FROM " + Identidad().tabla + " T LEFT JOIN MAGNITUD M ON T.MAGNITUD_=M.MAGNITUD_ WHERE T." +
-                      clave + " = :" + clave);
+  query.SQL().SetText(FilaPagina().select + "WHERE T." + clave + " = :" + clave);
   Declaracion().Enlazar(*this, query);
   const int encontrados = LeerPrimeraFila(query);
   if (encontrados > 0) MarcarCargado();

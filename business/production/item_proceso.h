@@ -12,8 +12,10 @@
 // keeps what it read). A row whose MAGNITUD_ names no unit gives the code and an
 // empty description. Writing: an empty unit code is written NULL.
 //
-// Consultar loads the item joined with its unit; a key the table does not hold
-// (or longer than 14) answers 0 and leaves the item as it was. Existe, Eliminar,
+// Consultar loads the item joined with its unit, and a page of items
+// (ConsultarPagina) reads the same join; a key the table does not hold (or
+// longer than 14) answers 0 and leaves the item as it was. A copy takes the
+// unit with the record. Existe, Eliminar,
 // Insertar and Modificar are the declared ones, keys bound. Database errors
 // reach the caller.
 #pragma once
@@ -57,6 +59,7 @@ class TItemProceso : public TObjetoGestion {
   explicit TItemProceso(const TDeclaracion& declaracion);
 
   void TrasLeer(TIBCustomStatement& dataset) override;
+  TFilaPagina FilaPagina() const override;
 
  private:
   TMagnitud FMagnitud;
@@ -68,4 +71,7 @@ class TItemDeclarado : public TObjetoDeclarado<T, D, TItemProceso> {
  public:
   TDatosItemProceso& DatosItem() override { return this->Datos(); }
   const TDatosItemProceso& DatosItem() const override { return this->Datos(); }
+
+ protected:
+  void CopiarObjetos(const T& origen) override { this->GetMagnitud().Copiar(origen.GetMagnitud()); }
 };

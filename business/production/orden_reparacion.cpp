@@ -8,8 +8,8 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/core/ficheros.h"
+#include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta.h"
-#include "business/documents/pagina_venta.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
@@ -165,9 +165,11 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                  {"STOCK", "COSTETOTAL", "VENTATOTAL", "BASE", "TOTALIVA", "TOTALRECARGO", "IMPDTO", "IMPDTO_MAT",
                   "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
                   "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
-    // The customer (with its contacts) and the advances are the order's own to
-    // read (LeerObjetosCabecera).
-    r.Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
+    // The contact among the customer's contacts and the advances are the
+    // order's own to read (LeerObjetosCabecera).
+    r.Nombra([](O& o) -> TCliente& { return o.GetCliente(); },
+             [](const O& o) { return o.GetCliente().Datos().Cliente > 0; })
+        .Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
         .Nombra([](O& o) -> TSubcuenta& { return o.GetSubcuenta(); },
                 [](const O& o) { return o.GetSubcuenta().Datos().Numero > 0; })
         .Nombra([](O& o) -> TAutomovil& { return o.GetAutomovil(); },
@@ -255,23 +257,17 @@ bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   }
 }
 
-void TOrdenReparacion::PedirObjetosCabecera(TPaginaVenta& pagina) {
-  if (NumeroCliente() > 0) pagina.Pedir(*FCliente);
-  PedirNombrados(pagina, Declaracion(), *this);
-}
-
-// The customer with its contacts and the contact among them, the advances (a
-// single order's), then the objects the declaration names.
-void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina) {
+// The advances (a single order's), the objects the declaration names, then the
+// contact among the customer's contacts.
+void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina) {
   try {
-    if (NumeroCliente() > 0) CargarDePagina(pagina, *FCliente, query);
+    if (anticipos) CargarAnticipos(query);
+    CargarNombrados(pagina, Declaracion(), *this, query);
     if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
       const auto& contactos = FCliente->Contactos();
       for (int i = 0; i < contactos.GetCount(); ++i)
         if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
     }
-    if (anticipos) CargarAnticipos(query);
-    CargarNombrados(pagina, Declaracion(), *this, query);
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }

@@ -14,12 +14,12 @@
 // their set changed since the load. Eliminar deletes jobs, lines, advances and
 // attachments explicitly before the header; it does not undo stock.
 //
-// Loading: LeerCabecera reads the declared columns, then loads the customer and
-// the contact among its contacts, the advances, and the objects the declaration
-// names (series, sub-account, vehicle, warehouse, seller, payment method,
-// state: .Nombra); a page reads every order's values first and then the objects
-// they name together, one kind at a time. A failing load stops
-// it there and marks the order as read only in part: it is served as read, and
+// Loading: LeerCabecera reads the declared columns, then loads the advances,
+// the objects the declaration names (customer with its contacts, series,
+// sub-account, vehicle, warehouse, seller, payment method, state: .Nombra) and
+// the contact among the customer's contacts; a page reads every order's values
+// first and then the objects they name together, one kind at a time. A failing
+// load stops it there and marks the order as read only in part: it is served as read, and
 // Modificar, Eliminar, ActualizarStock and DeshacerStock refuse it with the
 // reading error.
 //
@@ -48,6 +48,7 @@ class TAutomovil;
 class TCliente;
 class TEstadoOrdenRep;
 class TFormaPago;
+class TPaginaObjetos;
 class TPaginaVenta;
 class TSubcuenta;
 class TVendedor;
@@ -210,14 +211,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
 
  private:
   // LeerCabecera in two steps: the row's own values (false when they failed),
-  // then the objects they name, with the advances or without them (the page
-  // loads them after), loaded with `query` or copied from the page's
-  // (`pagina`, null for none).
+  // then the advances or not (the page loads them after), the objects they
+  // name (.Nombra) and the contact, loaded with `query` or copied from the
+  // page's (`pagina`, null for none).
   bool LeerDatosCabecera(TIBCustomStatement& fila);
-  void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaVenta* pagina);
-  // The objects the header names (its customer and those its declaration
-  // names) asked for to `pagina`, read with the page's.
-  void PedirObjetosCabecera(TPaginaVenta& pagina);
+  void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina);
   // The jobs' detail, its joined load and its reader, in the order's declaration.
   static void DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r);
   // The page's jobs through the detail's page load: one statement per slice of

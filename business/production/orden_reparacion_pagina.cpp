@@ -42,7 +42,7 @@ std::vector<bool> TOrdenReparacion::CargarPagina(TIBQuery& query, std::span<TDoc
       encontrados[static_cast<std::size_t>(i)] = true;
       TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
       if (!orden.LeerDatosCabecera(query)) continue;
-      orden.PedirObjetosCabecera(memo);
+      PedirNombrados(memo, Declaracion(), orden);
       conObjetos.push_back(&orden);
     }
     query.Close();

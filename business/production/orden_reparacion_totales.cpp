@@ -119,12 +119,24 @@ void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
   CalcularTotales(query);
   // Every line that moves stock needs a warehouse, checked before any moves.
   const bool sinAlmacen = GetAlmacen().Datos().Almacen.empty();
+  bool mueven = false;
   for (const auto& trabajo : Trabajos())
-    for (const auto& l : trabajo->LineasMateriaPrima())
-      if (l->GetArticulo().Datos().AfectaStock && sinAlmacen && l->GetAlmacen().Datos().Almacen.empty())
+    for (const auto& l : trabajo->LineasMateriaPrima()) {
+      if (!l->GetArticulo().Datos().AfectaStock) continue;
+      mueven = true;
+      if (sinAlmacen && l->GetAlmacen().Datos().Almacen.empty())
         throw std::runtime_error("La línea " + std::to_string(l->Datos().NumLin) + " (artículo " +
                                  l->GetArticulo().Datos().Articulo + ") no tiene almacén: no se puede mover su stock.");
-  const TMovimientoStock m{sql, query, reservar};
+    }
+  // Booking inserts the ARTALMACEN rows its raw materials lack: which they are
+  // is read once for all of them.
+  TFilasArtAlmacen filas;
+  if (reservar && mueven)
+    filas.Leer(query,
+               "SELECT DISTINCT ARTICULO_ FROM LINEASALIDA WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
+               "NUMERO_ = :NUMERO_",
+               [&](TIBQuery& q) { Declaracion().Enlazar(*this, q); });
+  const TMovimientoStock m{sql, query, reservar, &filas};
   // Another transaction booking the same stock row: ERegistroOcupado.
   SinConflicto(GetDescripcion(), [&] {
     for (const auto& trabajo : Trabajos())

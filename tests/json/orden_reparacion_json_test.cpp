@@ -17,6 +17,7 @@
 #include "business/parties/automovil.h"
 #include "business/parties/subcuenta.h"
 #include "business/production/linea_mano_obra.h"
+#include "business/production/trabajo_reparacion.h"
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
 #include "business/production/linea_otros.h"
@@ -399,6 +400,63 @@ TEST_F(OrdenReparacionJSONTest, RefusalsAndMalformedOrdersEndTheMappingWithTheir
   EXPECT_EQ(orden->GetTrabajo(0).LineasMateriaPrima().GetCount(), 2);
   EXPECT_NE(orden->GetTrabajo(0).LineasMateriaPrima().GetItem(0).GetArticulo().GetDesgloses().GetSeleccionado(),
             nullptr);
+}
+
+// A save's lines read what they name together. A code those reads do not name
+// as sent (a trailing blank) is looked up alone and maps as its twin; an
+// unknown one after known ones is refused with its line's text.
+TEST_F(OrdenReparacionJSONTest, LinesReadWhatTheyNameTogetherAndMapAsEachAlone) {
+  const json base = ComoLoEnvia(OrdenReparacionToJSON(*Cargar(2, 1, Query()), Query()));
+  const struct {
+    const char* clave;
+    std::string refusal;
+  } tipos[] = {
+      {"lineas_materia_prima", "El artículo NO-EXISTE no existe en la BBDD. No se puede guardar el documento"},
+      {"lineas_mano_obra", "El operario NO-EXISTE no existe en la BBDD. No se puede guardar el documento"},
+      {"lineas_maquinaria", "La máquina NO-EXISTE no existe en la BBDD. No se puede guardar el documento"},
+      {"lineas_otros_items", "El item NO-EXISTE no existe en la BBDD. No se puede guardar el documento"},
+  };
+  json dobles = base;
+  for (const auto& t : tipos) {
+    json& lineas = dobles["ordenes_trabajo"][0][t.clave];
+    ASSERT_FALSE(lineas.empty()) << t.clave;
+    json gemela = lineas[0];
+    gemela["id_"] = gemela["id_"].get<std::string>() + " ";
+    lineas.push_back(gemela);
+  }
+  auto orden = Cargar(2, 1, Query());
+  JSONToOrdenReparacion(dobles, *orden, Query());
+  const json trabajo = OrdenReparacionToJSON(*orden, Query())["ordenes_trabajo"][0];
+  for (const auto& t : tipos) {
+    json primera = trabajo[t.clave].front(), gemela = trabajo[t.clave].back();
+    for (json* l : {&primera, &gemela}) l->erase("num_linea_");
+    EXPECT_EQ(gemela, primera) << t.clave;
+  }
+  const TTrabajoReparacion& leido = orden->GetTrabajo(0);
+  const auto& maquinas = leido.LineasMaquinaria();
+  EXPECT_EQ(maquinas.GetItem(maquinas.GetCount() - 1).GetItem().GetMagnitud().Datos().Descripcion,
+            maquinas.GetItem(0).GetItem().GetMagnitud().Datos().Descripcion);
+  const auto& materias = leido.LineasMateriaPrima();
+  const TMateriaTrabajo& ultima = materias.GetItem(materias.GetCount() - 1);
+  EXPECT_EQ(ultima.GetArticulo().Datos().Nombre, materias.GetItem(0).GetArticulo().Datos().Nombre);
+  EXPECT_EQ(ultima.GetArticulo().GetPropiedades().GetCount(),
+            materias.GetItem(0).GetArticulo().GetPropiedades().GetCount());
+  EXPECT_EQ(ultima.GetKit() != nullptr, materias.GetItem(0).GetKit() != nullptr);
+
+  for (const auto& t : tipos) {
+    json j = base;
+    json& lineas = j["ordenes_trabajo"][0][t.clave];
+    json desconocida = lineas[0];
+    desconocida["id_"] = "NO-EXISTE";
+    lineas.push_back(desconocida);
+    auto otra = Cargar(2, 1, Query());
+    try {
+      JSONToOrdenReparacion(j, *otra, Query());
+      ADD_FAILURE() << "accepted " << t.clave;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), t.refusal) << t.clave;
+    }
+  }
 }
 
 TEST_F(OrdenReparacionJSONTest, VehiclesWithAndWithoutASubAccount) {

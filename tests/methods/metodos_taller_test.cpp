@@ -592,7 +592,8 @@ json OrdenDeLineas(TEntornoServicio& entorno, int n) {
 
 // A booked save of 1 and of 50 lines runs the statements pinned here: each line
 // is written once (the booking writes the header's mark and totals, not the
-// order again). What the booked save stores is pinned too.
+// order again) and what the lines name is read for all of them at once. What
+// the booked save stores is pinned too.
 TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRows) {
   const auto guardar = [&](int lineas) {
     const json orden = OrdenDeLineas(*entorno_, lineas);
@@ -604,9 +605,10 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRo
   };
   const std::uint64_t uno = guardar(1).first;
   const auto [cincuenta, numero] = guardar(50);
-  // 69 and 373 while the booking wrote the whole order again.
-  EXPECT_EQ(uno, 58u);
-  EXPECT_EQ(cincuenta, 301u);
+  // 69 and 373 while the booking wrote the whole order again; 58 and 301 while
+  // each line read what it names alone. Writes: 11 and 94.
+  EXPECT_EQ(uno, 51u);
+  EXPECT_EQ(cincuenta, 139u);
   ComprobarFijado("orden_reparacion_reservada.txt",
                   FilasGuardadas(*entorno_, kTaller,
                                  {"ORDEN_REPARACION", "ORDEN_TRABAJO", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ",
