@@ -13,6 +13,7 @@
 #include "json/json_valores.h"
 #include "platform/db/ib_field.h"
 #include "platform/db/ib_statement.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
@@ -196,6 +197,16 @@ Json TFormatoJSON::Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar, con
 
 Json TFormatoJSON::DeFila(TIBCustomStatement& fila, const TCifrarJSON& cifrar) const {
   return Fila(fila, cifrar, nullptr);
+}
+
+Json TFormatoJSON::DeFilaEscrita(TIBCustomStatement& fila, const TCifrarJSON& cifrar) const {
+  JsonTextObject objeto;
+  for (const TCampoJSON& c : FCampos) {
+    const TField& campo = fila.FieldByName(c.columna);
+    if (c.omitirNulo && campo.IsNull()) continue;
+    objeto.Value(c.clave, ValorJSON(campo, c.tipo, cifrar));
+  }
+  return std::move(objeto).Take();
 }
 
 Json TFormatoJSON::DeFila(TIBCustomStatement& fila, const Json& deLlamada) const {

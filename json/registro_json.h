@@ -137,6 +137,10 @@ class TFormatoJSON {
   // The current row as a new object: every key in order, read from its column
   // (EIBError for a column the row lacks).
   nlohmann::ordered_json DeFila(TIBCustomStatement& fila, const TCifrarJSON& cifrar = {}) const;
+  // The same row written straight to its text (a prewritten value, PrewrittenJson),
+  // byte for byte as the object above is written, without a tree; for a format
+  // whose keys are distinct.
+  nlohmann::ordered_json DeFilaEscrita(TIBCustomStatement& fila, const TCifrarJSON& cifrar = {}) const;
   // The same with the values of the keys without column, the same for every row
   // of one call, taken from `deLlamada` (json::out_of_range when it lacks one).
   nlohmann::ordered_json DeFila(TIBCustomStatement& fila, const nlohmann::ordered_json& deLlamada) const;

@@ -18,7 +18,7 @@ void GetVendedoresJSON(TLlamada& c, TListaJSON& lista, std::string vendedores) {
   ConsultaVendedoresDerechos(vendedores).Ejecutar(filas);
   TTavenorServerData& datos = c.Datos();
   const TCifrarJSON cifrar = [&datos](std::string_view pass) { return datos.Encriptar(pass, datos.Semilla()); };
-  for (; !filas.Eof(); filas.Next()) lista.push_back(FormatoVendedorDerechos().DeFila(filas, cifrar));
+  for (; !filas.Eof(); filas.Next()) lista.push_back(FormatoVendedorDerechos().DeFilaEscrita(filas, cifrar));
   filas.Close();
   c.Log(TNivelLog::Correcto, "Exportados " + IntToStr(static_cast<std::int64_t>(lista.size())) + " vendedores.");
 }

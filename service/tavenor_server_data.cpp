@@ -125,9 +125,12 @@ void TTavenorServerData::PrepararConexion(TIBDatabase& bd, const std::string& no
   bd.SetDatabaseName(nombre);
   FAdminBD.Aplicar(bd);
   bd.SetPool(FPool.get());
-  // Read at each call, so that a change applies to the next save.
-  bd.SetEsperaBloqueo(std::chrono::milliseconds(
-      std::max(0, FIniServicio->ReadInteger("Firebird", "EsperaSerie", static_cast<int>(kEsperaSerie.count())))));
+  // Read when a save waits, so that a change applies to the next save and a call
+  // that waits for no lock reads no file.
+  bd.SetEsperaBloqueo([this] {
+    return std::chrono::milliseconds(
+        std::max(0, FIniServicio->ReadInteger("Firebird", "EsperaSerie", static_cast<int>(kEsperaSerie.count()))));
+  });
 }
 
 void TTavenorServerData::InformarFalloBDSistema(const EIBError& e) {

@@ -75,7 +75,8 @@ const char* const kSqlArticuloCompleto =
 std::string PerfilArticuloCompleto(const TArticulo& articulo) { return LeftStr(articulo.Datos().Perfil, 10); }
 
 void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& query, bool sinGenerar,
-                       const std::function<void(TArticulo&)>& propiedades, bool ficheros) {
+                       const std::function<void(TArticulo&)>& propiedades, bool ficheros,
+                       const std::function<void(TArticulo&)>& desgloses) {
   // Found: the article counts as loaded even when a later part fails. The
   // breakdowns' completion may leave it modified (combinations not stored yet).
   const auto avisarDesgloses = [&articulo](const std::string& error) {
@@ -92,7 +93,10 @@ void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& 
     else
       articulo.CargarPropiedades(query);
     try {
-      articulo.GetDesgloses().Cargar(query, sinGenerar);
+      if (desgloses)
+        desgloses(articulo);
+      else
+        articulo.GetDesgloses().Cargar(query, sinGenerar);
     } catch (const std::exception& e) {
       avisarDesgloses(e.what());
     } catch (...) {

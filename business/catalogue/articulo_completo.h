@@ -18,8 +18,10 @@ std::string PerfilArticuloCompleto(const TArticulo& articulo);
 
 // ConsultarCompleto's load from the current row of `fila` (a row of
 // kSqlArticuloCompleto's statement) on: the row, the properties (by
-// `propiedades` when given, else read on `query`), the breakdowns and, with
-// `ficheros`, the attached files on `query`. The article is then loaded and not
-// new, even when a part raises; `query` is closed.
+// `propiedades` when given, else read on `query`), the breakdowns (by
+// `desgloses` when given, else read on `query`) and, with `ficheros`, the
+// attached files on `query`. The article is then loaded and not new, even when
+// a part raises; `query` is closed.
 void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& query, bool sinGenerar,
-                       const std::function<void(TArticulo&)>& propiedades, bool ficheros);
+                       const std::function<void(TArticulo&)>& propiedades, bool ficheros,
+                       const std::function<void(TArticulo&)>& desgloses = {});

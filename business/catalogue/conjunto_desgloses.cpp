@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "business/catalogue/articulo.h"
+#include "business/core/consulta.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -78,61 +79,71 @@ void TConjuntoDesgloses::SetArticulo(TArticulo* articulo) {
   for (const auto& desglose : FDesgloses) desglose->SetArticulo(articulo);
 }
 
+namespace {
+
+// The breakdowns' rows, one per value and stock row: those with stock rows
+// (ConAlmacenes), then those without (SinAlmacenes), each up to its WHERE.
+constexpr const char* kColumnas =
+    "SELECT D.DESGLOSE_, D.ARTICULO_, D.TARIFA1, D.TARIFA1S, D.TARIFA2, D.TARIFA2S, D.TARIFA3, D.TARIFA3S, "
+    "D.FACTOR, D.FACTORCOMPRA, D.IMAGEN, "
+    "COALESCE(D.MARGENT1,A.MARGENT1) AS MARGENT1, COALESCE(D.MARGENT2,A.MARGENT2) AS MARGENT2, "
+    "COALESCE(D.MARGENT3,A.MARGENT3) AS MARGENT3, COALESCE(D.MARGENT1S,A.MARGENT1S) AS MARGENT1S, "
+    "COALESCE(D.MARGENT2S,A.MARGENT2S) AS MARGENT2S, COALESCE(D.MARGENT3S,A.MARGENT3S) AS MARGENT3S, "
+    "COALESCE(D.MARGENCOMT1,A.MARGENCOMT1) AS MARGENCOMT1, COALESCE(D.MARGENCOMT2,A.MARGENCOMT2) AS MARGENCOMT2, "
+    "COALESCE(D.MARGENCOMT3,A.MARGENCOMT3) AS MARGENCOMT3, COALESCE(D.MARGENCOMT1S,A.MARGENCOMT1S) AS MARGENCOMT1S, "
+    "COALESCE(D.MARGENCOMT2S,A.MARGENCOMT2S) AS MARGENCOMT2S, COALESCE(D.MARGENCOMT3S,A.MARGENCOMT3S) AS MARGENCOMT3S, "
+    "DPV.PROPIEDAD_, DPV.VALOR_, VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE, ";
+constexpr const char* kResto =
+    ", D.PRECIOCOSTE, D.PORTASA, D.IMPTASA, D.DTO_COMPRA, D.COSTE_BRUTO, D.FECHACAD, D.VISIBLE";
+constexpr const char* kValores =
+    "FROM DESGLOSE D "
+    "JOIN DESG_PROP_VAL DPV ON (D.DESGLOSE_=DPV.DESGLOSE_ AND D.ARTICULO_ = DPV.ARTICULO_) "
+    "JOIN VALOR_PROP VP ON (VP.PROPIEDAD_ = DPV.PROPIEDAD_ AND VP.VALOR = DPV.VALOR_) ";
+
+std::string ConAlmacenes() {
+  return std::string(kColumnas) +
+         "DA.ALMACEN_ AS ALMACEN_,CAST(DA.STOCK AS DOUBLE PRECISION) AS STOCK,DA.EXMIN AS EXMIN,"
+         "DA.EXMAX AS EXMAX" + kResto + "\n" + kValores +
+         "\nJOIN DESG_ALMACEN DA ON (D.DESGLOSE_=DA.DESGLOSE_ AND D.ARTICULO_ = DA.ARTICULO_)"
+         "\nJOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_";
+}
+
+std::string SinAlmacenes() {
+  return std::string(kColumnas) +
+         "CAST(NULL AS VARCHAR(3)) AS ALMACEN_,CAST(NULL AS DOUBLE PRECISION) AS STOCK,"
+         "CAST(NULL AS DOUBLE PRECISION) AS EXMIN ,CAST(NULL AS DOUBLE PRECISION) AS EXMAX" + kResto + "\n" +
+         kValores + "\nJOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_";
+}
+
+// Not one of the numbers that have stock rows of the article named by `articulo`.
+std::string ConStock(std::string_view articulo) {
+  return "D.DESGLOSE_ NOT IN (SELECT DG.DESGLOSE_ FROM DESGLOSE DG JOIN "
+         "DESG_ALMACEN DAL ON (DG.DESGLOSE_=DAL.DESGLOSE_ AND DG.ARTICULO_ = DAL.ARTICULO_) WHERE "
+         "DG.ARTICULO_=" + std::string(articulo) + ")";
+}
+
+}  // namespace
+
 int TConjuntoDesgloses::Cargar(TIBQuery& query, bool sinGenerar) {
   if (FArticulo == nullptr) return 0;
   Limpiar();
   if (FArticulo->GetPropiedades().GetCount() == 0) return 0;
 
-  // One statement for every breakdown with its values and stock rows, the rows of
-  // a breakdown together; the second half gives the breakdowns without stock rows.
-  static constexpr const char* kColumnas =
-      "SELECT D.DESGLOSE_, D.ARTICULO_, D.TARIFA1, D.TARIFA1S, D.TARIFA2, D.TARIFA2S, D.TARIFA3, D.TARIFA3S, "
-      "D.FACTOR, D.FACTORCOMPRA, D.IMAGEN, "
-      "COALESCE(D.MARGENT1,A.MARGENT1) AS MARGENT1, COALESCE(D.MARGENT2,A.MARGENT2) AS MARGENT2, "
-      "COALESCE(D.MARGENT3,A.MARGENT3) AS MARGENT3, COALESCE(D.MARGENT1S,A.MARGENT1S) AS MARGENT1S, "
-      "COALESCE(D.MARGENT2S,A.MARGENT2S) AS MARGENT2S, COALESCE(D.MARGENT3S,A.MARGENT3S) AS MARGENT3S, "
-      "COALESCE(D.MARGENCOMT1,A.MARGENCOMT1) AS MARGENCOMT1, COALESCE(D.MARGENCOMT2,A.MARGENCOMT2) AS MARGENCOMT2, "
-      "COALESCE(D.MARGENCOMT3,A.MARGENCOMT3) AS MARGENCOMT3, COALESCE(D.MARGENCOMT1S,A.MARGENCOMT1S) AS MARGENCOMT1S, "
-      "COALESCE(D.MARGENCOMT2S,A.MARGENCOMT2S) AS MARGENCOMT2S, COALESCE(D.MARGENCOMT3S,A.MARGENCOMT3S) AS MARGENCOMT3S, "
-      "DPV.PROPIEDAD_, DPV.VALOR_, VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE, ";
-  static constexpr const char* kResto =
-      ", D.PRECIOCOSTE, D.PORTASA, D.IMPTASA, D.DTO_COMPRA, D.COSTE_BRUTO, D.FECHACAD, D.VISIBLE";
-  static constexpr const char* kValores =
-      "FROM DESGLOSE D "
-      "JOIN DESG_PROP_VAL DPV ON (D.DESGLOSE_=DPV.DESGLOSE_ AND D.ARTICULO_ = DPV.ARTICULO_) "
-      "JOIN VALOR_PROP VP ON (VP.PROPIEDAD_ = DPV.PROPIEDAD_ AND VP.VALOR = DPV.VALOR_) ";
+  // One statement for every breakdown with its values and stock rows; the second
+  // half gives the breakdowns without stock rows.
   query.Close();
   query.SQL().Clear();
-  query.SQL().Add(std::string(kColumnas) +
-                  "DA.ALMACEN_ AS ALMACEN_,CAST(DA.STOCK AS DOUBLE PRECISION) AS STOCK,DA.EXMIN AS EXMIN,"
-                  "DA.EXMAX AS EXMAX" + kResto);
-  query.SQL().Add(kValores);
-  query.SQL().Add("JOIN DESG_ALMACEN DA ON (D.DESGLOSE_=DA.DESGLOSE_ AND D.ARTICULO_ = DA.ARTICULO_)");
-  query.SQL().Add("JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_");
+  query.SQL().Add(ConAlmacenes());
   query.SQL().Add("WHERE D.ARTICULO_ = :articulo_");
   query.SQL().Add("UNION");
-  query.SQL().Add(std::string(kColumnas) +
-                  "CAST(NULL AS VARCHAR(3)) AS ALMACEN_,CAST(NULL AS DOUBLE PRECISION) AS STOCK,"
-                  "CAST(NULL AS DOUBLE PRECISION) AS EXMIN ,CAST(NULL AS DOUBLE PRECISION) AS EXMAX" + kResto);
-  query.SQL().Add(kValores);
-  query.SQL().Add("JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_");
-  query.SQL().Add(
-      "WHERE D.ARTICULO_ = :articulo_ AND D.DESGLOSE_ NOT IN (SELECT DG.DESGLOSE_ FROM DESGLOSE DG JOIN "
-      "DESG_ALMACEN DAL ON (DG.DESGLOSE_=DAL.DESGLOSE_ AND DG.ARTICULO_ = DAL.ARTICULO_) WHERE "
-      "DG.ARTICULO_=:articulo_)");
+  query.SQL().Add(SinAlmacenes());
+  query.SQL().Add("WHERE D.ARTICULO_ = :articulo_ AND " + ConStock(":articulo_"));
   query.SQL().Add("ORDER BY 1 ASC, 30 ASC, 24;");
   query.ParamByName("articulo_").SetAsString(FArticulo->Datos().Articulo);
   query.Open();
   int filas = query.RecordCount();
-  const bool dinamicos = FArticulo->TieneValoresDinamicos();
-  for (query.First(); !query.Eof();) {
-    TDesglose& desglose = Agregar(std::make_unique<TDesglose>());
-    desglose.LeerFilas(query);
-    if (dinamicos) {
-      desglose.Datos().Factor = FArticulo->Datos().Factor;
-      desglose.Datos().FactorCompra = FArticulo->Datos().FactorCompra;
-    }
-  }
+  query.First();
+  LeerFilas(query);
   query.Close();
 
   if (!sinGenerar) filas += Completar(query);
@@ -231,6 +242,43 @@ int TConjuntoDesgloses::GenerarDesgloses() {
         }
   }
   return GetCount();
+}
+
+std::vector<TConsulta> TConjuntoDesgloses::ConsultasPagina(const std::vector<std::string>& articulos) {
+  std::vector<TValorSQL> valores;
+  for (const std::string& a : articulos) valores.push_back(TValorSQL::Texto(a));
+  std::vector<TConsulta> consultas;
+  for (const std::vector<TValorSQL>& tramo : TConsulta::Tramos(valores)) {
+    TConsulta& c = consultas.emplace_back(ConAlmacenes());
+    c.Lista("WHERE D.ARTICULO_ IN (", tramo, ")");
+    c.Linea("UNION");
+    c.Linea(SinAlmacenes());
+    c.Lista("WHERE D.ARTICULO_ IN (", tramo, ")");
+    c.Linea("AND " + ConStock("D.ARTICULO_"));
+    c.Linea("ORDER BY 2 ASC, 1 ASC, 30 ASC, 24");
+  }
+  return consultas;
+}
+
+void TConjuntoDesgloses::CargarDeFilas(TIBQuery* filas) {
+  if (FArticulo == nullptr) return;
+  Limpiar();
+  if (FArticulo->GetPropiedades().GetCount() == 0) return;
+  if (filas != nullptr) LeerFilas(*filas);
+  Ordenar();
+}
+
+void TConjuntoDesgloses::LeerFilas(TIBQuery& query) {
+  const bool dinamicos = FArticulo->TieneValoresDinamicos();
+  const std::string articulo = query.Eof() ? std::string() : query.FieldByName("ARTICULO_").AsString();
+  while (!query.Eof() && query.FieldByName("ARTICULO_").AsString() == articulo) {
+    TDesglose& desglose = Agregar(std::make_unique<TDesglose>());
+    desglose.LeerFilas(query);
+    if (dinamicos) {
+      desglose.Datos().Factor = FArticulo->Datos().Factor;
+      desglose.Datos().FactorCompra = FArticulo->Datos().FactorCompra;
+    }
+  }
 }
 
 int TConjuntoDesgloses::CargarCodigosBarras(TIBQuery& query) {

@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "business/catalogue/desglose.h"
 #include "business/core/lista_propia.h"
+
+class TConsulta;
 
 // How two breakdowns' values are compared: by their trimmed codes and their
 // properties' codes, by the trimmed codes alone (a stored line's values), or by
@@ -45,6 +48,14 @@ class TConjuntoDesgloses {
   // article modified) and loads the bar codes. Returns the rows read plus the
   // breakdowns added; 0 without an article.
   int Cargar(TIBQuery& query, bool sinGenerar);
+  // Cargar(query, true) for many articles at once: the statements that read the
+  // breakdowns of the articles stored as `articulos`, one per slice of codes,
+  // their rows ordered by article and then as Cargar orders one article's.
+  static std::vector<TConsulta> ConsultasPagina(const std::vector<std::string>& articulos);
+  // Replaces the set as Cargar(query, true) does from those rows: `filas` stands
+  // at the article's first row (null: it has none) and is left at the first row
+  // of another article.
+  void CargarDeFilas(TIBQuery* filas);
   // Attaches to each breakdown the bar codes stored with its number; returns the
   // rows read.
   int CargarCodigosBarras(TIBQuery& query);
@@ -94,6 +105,9 @@ class TConjuntoDesgloses {
   // The numbers of the list's breakdowns and of the article's stored ones.
   std::set<int> NumerosOcupados(TIBQuery& query) const;
   void Ordenar();
+  // Adds the breakdowns of the rows from the current one on that belong to the
+  // current row's article.
+  void LeerFilas(TIBQuery& query);
 
   TListaPropia<TDesglose> FDesgloses;
   TArticulo* FArticulo = nullptr;

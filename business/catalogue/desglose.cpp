@@ -88,7 +88,11 @@ void TDesglose::LeerFilas(TIBQuery& query) {
   // The values come once, from the rows of the breakdown's first warehouse.
   const std::string grupoValores = AlmacenDeFila(query);
   std::string ultimoAlmacen;
-  for (; !query.Eof() && query.FieldByName("DESGLOSE_").AsInteger() == Datos().Desglose; query.Next())
+  // Rows of several articles end this one's at the next article's.
+  const std::string articulo = query.FieldByName("ARTICULO_").AsString();
+  for (; !query.Eof() && query.FieldByName("DESGLOSE_").AsInteger() == Datos().Desglose &&
+         query.FieldByName("ARTICULO_").AsString() == articulo;
+       query.Next())
     LeerValorYStock(query, grupoValores, ultimoAlmacen);
 }
 

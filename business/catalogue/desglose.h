@@ -73,8 +73,8 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   void LeerDeDataSet(TIBCustomStatement& dataset) override;
   // Reads this breakdown from the set's load, starting on its first row: the
   // fields, one value per property from the rows of the first warehouse and one
-  // stock row per warehouse; leaves the query on the next breakdown's first row
-  // (or at its end).
+  // stock row per warehouse; leaves the query on the next breakdown's first row,
+  // of this article or the next one (or at its end).
   void LeerFilas(TIBQuery& query);
   // Inserts the row, its values (from the last to the first), stock rows and new
   // bar codes; a free breakdown writes nothing and returns 0. Returns the rows of

@@ -2,6 +2,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
+#include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/familia.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/core/ficheros.h"
@@ -57,13 +58,49 @@ TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::s
     tramo->ParamByName("PERFIL_").SetAsString(perfil);
     tramo->Open();
     for (; !tramo->Eof(); tramo->Next()) {
-      for (const int i : pagina.Duenos(*tramo))
-        FFilas.try_emplace(codigos[static_cast<std::size_t>(i)], FTramos.size() - 1, tramo->RecNo());
-      FArticulos.insert(SinBlancos(tramo->FieldByName("ARTICULO_").AsString()));
+      const std::string articulo = SinBlancos(tramo->FieldByName("ARTICULO_").AsString());
+      for (const int i : pagina.Duenos(*tramo)) {
+        const std::string& codigo = codigos[static_cast<std::size_t>(i)];
+        FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo());
+        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.try_emplace(articulo);
+      }
+      FArticulos.insert(articulo);
       FSubfamilias.insert(SinBlancos(tramo->FieldByName("SUBFAMILIA_").AsString()));
       FFamilias.insert(SinBlancos(tramo->FieldByName("FAMILIA_").AsString()));
     }
   }
+  LeerDesgloses(query);
+}
+
+void TArticulosGuardado::LeerDesgloses(TIBQuery& query) {
+  std::vector<std::string> articulos;
+  for (const auto& [articulo, filas] : FDesgloses) articulos.push_back(articulo);
+  if (articulos.empty()) return;
+  for (const TConsulta& c : TConjuntoDesgloses::ConsultasPagina(articulos)) {
+    auto& tramo = FTramosDesgloses.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
+    c.Abrir(*tramo);
+    for (; !tramo->Eof(); tramo->Next())
+      if (const auto d = FDesgloses.find(SinBlancos(tramo->FieldByName("ARTICULO_").AsString()));
+          d != FDesgloses.end() && !d->second)
+        d->second.emplace(FTramosDesgloses.size() - 1, tramo->RecNo());
+  }
+}
+
+void TArticulosGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
+  const auto d = FDesgloses.find(SinBlancos(articulo.Datos().Articulo));
+  // An article whose breakdowns the page did not read reads its own.
+  if (d == FDesgloses.end()) {
+    articulo.GetDesgloses().Cargar(query, true);
+    return;
+  }
+  if (!d->second) {
+    articulo.GetDesgloses().CargarDeFilas(nullptr);
+    return;
+  }
+  TIBQuery& tramo = *FTramosDesgloses[d->second->first];
+  tramo.First();
+  while (tramo.RecNo() < d->second->second) tramo.Next();
+  articulo.GetDesgloses().CargarDeFilas(&tramo);
 }
 
 TArticulosGuardado::~TArticulosGuardado() = default;
@@ -75,8 +112,9 @@ int TArticulosGuardado::Consultar(TArticulo& articulo, const std::string& codigo
   TIBQuery& tramo = *FTramos[fila->second.first];
   tramo.First();
   while (tramo.RecNo() < fila->second.second) tramo.Next();
-  CompletarArticulo(articulo, tramo, query, true,
-                    [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); }, false);
+  CompletarArticulo(
+      articulo, tramo, query, true, [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); },
+      false, [&](TArticulo& a) { CargarDesgloses(a, query); });
   return 1;
 }
 

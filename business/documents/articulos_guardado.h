@@ -1,9 +1,9 @@
 // TArticulosGuardado: what the lines of a sales document being saved read of
 // their articles, read for all its lines at once instead of once per line: the
-// articles' rows as the complete load reads them and their properties (a few
-// statements per slice of codes), the seller's commissions for them (one
-// statement), and the attached files of every line's article (one per slice).
-// Kept for one save only.
+// articles' rows as the complete load reads them, their properties and the
+// breakdowns of those with properties (a few statements per slice of codes), the
+// seller's commissions for them (one statement), and the attached files of every
+// line's article (one per slice). Kept for one save only.
 #pragma once
 
 #include <map>
@@ -47,10 +47,19 @@ class TArticulosGuardado {
  private:
   struct TComision;
   void LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& query);
+  // The breakdowns of the articles FDesgloses names, one statement per slice.
+  void LeerDesgloses(TIBQuery& query);
+  // TConjuntoDesgloses::Cargar(query, true) of `articulo`, from those rows.
+  void CargarDesgloses(TArticulo& articulo, TIBQuery& query);
 
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;  // by code as sent
   std::vector<std::unique_ptr<TIBQuery>> FTramos;  // the rows, one buffered query per slice
   std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number
+  // The breakdowns' rows, one buffered query per slice, and where each article's
+  // start, by its stored code without trailing blanks; an article read there
+  // without rows has none.
+  std::vector<std::unique_ptr<TIBQuery>> FTramosDesgloses;
+  std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
   std::optional<std::vector<TComision>> FComisiones;
   // The codes of the rows read, without trailing blanks.
   std::set<std::string> FArticulos, FSubfamilias, FFamilias;

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/ib_error.h"
@@ -67,10 +69,13 @@ class TIBDatabase {
   std::chrono::milliseconds RequestTimeout() const { return requestTimeout_; }
 
   // How long a caller that chooses to wait for a row lock (EsperarBloqueo,
-  // espera_bloqueo.h) may wait for it; transactions never wait on their own.
-  // 0 (the default): a lock held by another transaction fails at once.
-  void SetEsperaBloqueo(std::chrono::milliseconds espera) { esperaBloqueo_ = espera; }
-  std::chrono::milliseconds EsperaBloqueo() const { return esperaBloqueo_; }
+  // espera_bloqueo.h) may wait for it, asked of `espera` each time a caller
+  // waits; transactions never wait on their own. None (the default): a lock held
+  // by another transaction fails at once.
+  void SetEsperaBloqueo(std::function<std::chrono::milliseconds()> espera) { esperaBloqueo_ = std::move(espera); }
+  std::chrono::milliseconds EsperaBloqueo() const {
+    return esperaBloqueo_ ? esperaBloqueo_() : std::chrono::milliseconds{0};
+  }
 
   // The transaction that statements linked to this database use when they have none.
   void SetDefaultTransaction(TIBTransaction* transaction);
@@ -117,7 +122,7 @@ class TIBDatabase {
   std::string charset_ = "WIN1252";
   bool win1252_ = true;
   std::chrono::milliseconds connectTimeout_{0};
-  std::chrono::milliseconds esperaBloqueo_{0};
+  std::function<std::chrono::milliseconds()> esperaBloqueo_;
   std::chrono::milliseconds requestTimeout_{0};
   TIBTransaction* defaultTransaction_ = nullptr;
   Firebird::IAttachment* attachment_ = nullptr;

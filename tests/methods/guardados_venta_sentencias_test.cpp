@@ -2,8 +2,8 @@
 // delivery note, an order and a quote of 1 and of 50 lines, each line of its own
 // article, saved through its method on the demo company. The counts are pinned,
 // so that a read per line that one read per save can serve does not come back:
-// each further line runs its row's insert, and its breakdowns' read when its
-// article has properties (ten of the fifty here).
+// each further line runs its row's insert; the breakdowns of the articles with
+// properties (ten of the fifty here) are one read for all of them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,9 +83,9 @@ TEST_F(GuardadosVentaSentenciasTest, ASaveRunsPinnedStatementsForOneAndForFiftyL
     std::uint64_t una, cincuenta;
   };
   const TCaso casos[] = {
-      {"SaveAlbaranJSON", 61, 120},
-      {"SavePedidoJSON", 59, 118},
-      {"SavePresupuestoJSON", 56, 115},
+      {"SaveAlbaranJSON", 61, 111},
+      {"SavePedidoJSON", 59, 109},
+      {"SavePresupuestoJSON", 56, 106},
   };
   int dia = 1;
   // Each save on a day of its own, so that none is a resend of another.

@@ -332,9 +332,9 @@ TEST_F(MetodosFacturasTest, ASaveOverHttp) {
 }
 
 // The statements of an invoice save of 1 line and of 50 lines of one article,
-// pinned: each further line costs 3 where its rows need 2 (its row and its
-// stock), its article's reads made once per save, so any per-line read that
-// comes back shows here.
+// pinned: each further line costs 3 writes (its row, its stock and its row's
+// rebate columns, known once the lines are stored), its article's reads made
+// once per save, so any per-line read that comes back shows here.
 TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   const auto guardar = [](int numero, int lineas) {
     json f = Factura("19/04/2026 10:00:00", numero, numero);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/json_writer.h"
 #include "tests/methods/cliente_metodos.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/service/log_capture.h"
@@ -145,6 +146,11 @@ TEST_F(MetodosVendedoresTest, SendsTheRightsOfEachProfileAndNumbersInTheGeneralF
     }
     EXPECT_EQ(claves, std::vector<std::string>(std::begin(kClaves), std::end(kClaves)));
   }
+
+  // The records are written straight to text: the body is what writing the
+  // answer's tree gives, byte for byte ("Mañana" escaped, "pass" encrypted).
+  const TRespuestaMetodo r = cliente_->Post("GetVendedoresJSON", {{"_parameters", {json::object(), "05,ab,01"}}}, sesion);
+  EXPECT_EQ(r.bruto, WriteJson(r.cuerpo));
 
   // Profile DOS: ARTICULO 3 and ACTUALIZAR 1, every other right 0.
   const json& manana = por["05"];

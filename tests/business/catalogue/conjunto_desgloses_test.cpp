@@ -7,6 +7,9 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/magnitud.h"
+#include "business/catalogue/stock.h"
+#include "business/core/consulta.h"
+#include "platform/db/ibx.h"
 #include "tests/business/catalogue/base_datos_catalogo.h"
 
 namespace {
@@ -275,6 +278,56 @@ TEST_F(ConjuntoDesglosesTest, WritesFollowTheArticleAndTheBreakdownFlags) {
             (std::vector<std::string>{"1/99", "4/0"}));
   EXPECT_EQ(Filas("SELECT PROPIEDAD_, VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4 ORDER BY 1"),
             (std::vector<std::string>{"TALLA/M", "TONO/R"}));
+}
+
+// What the page of several articles' breakdowns loads for each is what the
+// article's own load gives, even where one article's last breakdown has the
+// number of the next one's first: values, stock rows and prices alike.
+TEST_F(ConjuntoDesglosesTest, APageLoadsEachArticleAsItsOwnLoadDoes) {
+  ArticuloConTallaYTono("CAM2");
+  ArticuloConTallaYTono("CAM3");
+  GuardarDesglose("CAM", 1, "S", "R", {"01", "02"});
+  GuardarDesglose("CAM", 2, "M", "A");
+  GuardarDesglose("CAM2", 2, "M", "V", {"02"});
+  GuardarDesglose("CAM2", 3, "S", "A");
+  Exec("UPDATE DESGLOSE SET TARIFA1 = 7 WHERE ARTICULO_ = 'CAM2' AND DESGLOSE_ = 2");
+  // "número:valores:almacén/stock/mín/máx…:tarifa" of each breakdown.
+  const auto todo = [](const TConjuntoDesgloses& set) {
+    std::vector<std::string> texto = Contenido(set);
+    for (int i = 0; i < set.GetCount(); ++i) {
+      const TDesglose& d = set.GetItem(i);
+      for (int k = 0; k < d.Stocks().GetCount(); ++k) {
+        const TStock& s = d.GetStock(k);
+        texto[static_cast<std::size_t>(i)] += ":" + s.GetCodigoAlmacen() + "/" + std::to_string(s.Datos().Stock) + "/" +
+                                              std::to_string(s.Datos().ExMin) + "/" + std::to_string(s.Datos().ExMax);
+      }
+      texto[static_cast<std::size_t>(i)] += ":" + std::to_string(d.Datos().Tarifa1);
+      EXPECT_EQ(d.GetArticulo(), set.GetArticulo());
+    }
+    return texto;
+  };
+  const auto cargar = [](ArticuloConObjetos& ao, const std::string& codigo) {
+    ao.articulo.Datos().Articulo = codigo;
+    ao.articulo.CargarPropiedades(Query());
+    return &ao.articulo.GetDesgloses();
+  };
+
+  std::vector<TConsulta> consultas = TConjuntoDesgloses::ConsultasPagina({"CAM", "CAM2", "CAM3"});
+  ASSERT_EQ(consultas.size(), 1u);
+  TIBQuery pagina(Query().Database(), Query().Transaction());
+  consultas.front().Abrir(pagina);
+  for (const std::string codigo : {"CAM", "CAM2", "CAM3"}) {
+    SCOPED_TRACE(codigo);
+    ArticuloConObjetos propia, dePagina;
+    TConjuntoDesgloses* esperado = cargar(propia, codigo);
+    esperado->Cargar(Query(), true);
+    TConjuntoDesgloses* leido = cargar(dePagina, codigo);
+    const bool tiene = !pagina.Eof() && pagina.FieldByName("ARTICULO_").AsString() == codigo;
+    leido->CargarDeFilas(tiene ? &pagina : nullptr);
+    EXPECT_EQ(todo(*leido), todo(*esperado));
+    for (int i = 0; i < leido->GetCount(); ++i) ExpectFlags(leido->GetItem(i), {false, false, true}, "read");
+  }
+  EXPECT_TRUE(pagina.Eof()) << "every row belongs to one of them";
 }
 
 }  // namespace
