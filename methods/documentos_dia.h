@@ -84,6 +84,10 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 // its lines and objects weighs hundreds of KB, so a day of a thousand is loaded
 // and answered a slice at a time.
 constexpr std::size_t kDocumentosPorTramo = 64;
+// A production report loads its steps with their raw materials, each line with
+// its article and breakdowns: about a megabyte, several times its text. Its
+// slices are smaller, so that a day's read holds a few times its answer.
+constexpr std::size_t kPartesPorTramo = 24;
 // The query a day's page loads on.
 TIBQuery& QueryDia(const TLlamada& c);
 // "<exportados> <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.

@@ -84,8 +84,9 @@ void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPart
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
   consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
-  DocumentosEnLista<TParteFabricacion>(c.Consulta(), lista, consulta,
-                                       [](const TParteFabricacion& parte) { return ParteFabricacionToJSON(parte); });
+  DocumentosEnLista<TParteFabricacion>(
+      c.Consulta(), lista, consulta, [](const TParteFabricacion& parte) { return ParteFabricacionToJSON(parte); }, {},
+      kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado partes de fabricación" + del);
   LogContados(c, lista.size(), "Exportado 1 parte de fabricación" + del, "Exportados ", " partes de fabricación" + del);
