@@ -78,11 +78,10 @@ void AlbaranesDeFacturas(TLlamada& c, TListaJSON& lista, const std::vector<TRefe
   // Each slice's rows loaded as one page; a row of another kind is loaded as a
   // note too (the page's statements are as many) and answers {}.
   const auto leer = [&](const TConsulta& consulta) {
-    CargarDocumentosPorTramos<TAlbaranVenta>(c.Consulta(), consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& tramo) {
-      for (const std::unique_ptr<TAlbaranVenta>& albaran : tramo)
-        lista.push_back(albaran && albaran->Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(*albaran, c.ConsultaAux())
-                                                                        : nlohmann::ordered_json::object());
-    }, kDocumentosPorTramo);
+    DocumentosEnLista<TAlbaranVenta>(c.Consulta(), lista, consulta, [&](TAlbaranVenta& albaran) {
+      return albaran.Datos().Tipo == kTipoAlbaran ? AlbaranToJSON(albaran, c.ConsultaAux())
+                                                  : nlohmann::ordered_json::object();
+    });
   };
   constexpr const char* kCabeza = "SELECT TIPO_, SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN SA WHERE FACTURADO='S' ";
   if (claves.empty())

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -83,28 +84,48 @@ void FechasDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta);
 // its lines and objects weighs hundreds of KB, so a day of a thousand is loaded
 // and answered a slice at a time.
 constexpr std::size_t kDocumentosPorTramo = 64;
+// A production report loads its steps with their raw materials, each line with
+// its article and breakdowns: about a megabyte, several times its text. Its
+// slices are smaller, so that a day's read holds a few times its answer.
+constexpr std::size_t kPartesPorTramo = 24;
 // The query a day's page loads on.
 TIBQuery& QueryDia(const TLlamada& c);
 // "<exportados> <n> <nombre> del día <dd/mm/yyyy>" when `lista` holds any.
 void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia,
                    const char* exportados = "Exportados");
 
-// The day method's answer: per row of `consulta` (a Documentos statement), the
-// object `elemento` makes of that document, the page loaded set-based
-// (CargarDocumentosPorTramos; {} for a document that does not load); then "Exportados
-// <n> <nombre> del día <dd/mm/yyyy>" when any ("Exportadas" for a feminine name).
+// The documents of kind T that `consulta` selects, in `lista` as `elemento` makes
+// each ({} for a document that does not load): loaded a slice of `porTramo` at a
+// time (CargarDocumentosPorTramos: the same statements per slice), `antes` run on
+// each slice before its documents are written (what they need of the slice: a
+// note's invoices), each document's text written into the list as it is made and
+// the slice freed before the next loads. The call then holds the answer's text
+// and one slice of documents, never the whole day's objects or trees.
+template <class T>
+void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
+                       const std::function<nlohmann::ordered_json(T&)>& elemento,
+                       const std::function<void(std::vector<std::unique_ptr<T>>&)>& antes = {},
+                       std::size_t porTramo = kDocumentosPorTramo) {
+  CargarDocumentosPorTramos<T>(
+      query, consulta,
+      [&](std::vector<std::unique_ptr<T>>& tramo) {
+        if (antes) antes(tramo);
+        for (std::unique_ptr<T>& documento : tramo) {
+          lista.Escribir(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+          documento.reset();
+        }
+      },
+      porTramo);
+}
+
+// The day method's answer: the documents of `consulta` (a Documentos statement)
+// by DocumentosEnLista; then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when
+// any ("Exportadas" for a feminine name).
 template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
                    const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia,
                    const char* exportados = "Exportados") {
-  CargarDocumentosPorTramos<T>(
-      QueryDia(c), consulta,
-      [&](std::vector<std::unique_ptr<T>>& tramo) {
-        // Each document's text, not its tree, waits for the answer.
-        for (const std::unique_ptr<T>& documento : tramo)
-          lista.push_back(documento ? WrittenJson(elemento(*documento)) : nlohmann::ordered_json::object());
-      },
-      kDocumentosPorTramo);
+  DocumentosEnLista<T>(QueryDia(c), lista, consulta, elemento);
   ExportadosDia(c, lista, nombre, dia, exportados);
 }
 

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/json_writer.h"
 #include "platform/remote/method_table.h"
 #include "platform/remote/remote_call.h"
 #include "platform/rtl/datetime.h"
@@ -63,6 +64,12 @@ class TListaJSON : public nlohmann::ordered_json {
  public:
   TListaJSON() : nlohmann::ordered_json(nlohmann::ordered_json::array()) {}
   using nlohmann::ordered_json::operator=;
+  // Adds `valor` as its text, written now (AppendWritten): a long list of records
+  // holds the answer's text, not a tree per record.
+  void Escribir(const nlohmann::ordered_json& valor) { AppendWritten(*this, valor); }
+  // The elements, each written one counted.
+  size_type size() const { return ListElements(*this); }
+  bool empty() const { return nlohmann::ordered_json::empty(); }
 };
 class TObjetoJSON : public nlohmann::ordered_json {
  public:

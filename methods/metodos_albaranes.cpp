@@ -104,11 +104,13 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
                           std::move(almacenes)};
   TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
-  CargarDocumentosPorTramos<TAlbaranVenta>(c.Consulta(), consulta, [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
-    const std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas = CargarFacturas(c, albaranes);
-    for (const auto& albaran : albaranes)
-      lista.push_back(albaran ? AlbaranToJSON(*albaran, c.ConsultaAux()) : nlohmann::ordered_json::object());
-  }, kDocumentosPorTramo);
+  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;  // the slice's notes name them
+  DocumentosEnLista<TAlbaranVenta>(
+      c.Consulta(), lista, consulta, [&](TAlbaranVenta& albaran) { return AlbaranToJSON(albaran, c.ConsultaAux()); },
+      [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
+        facturas.clear();
+        facturas = CargarFacturas(c, albaranes);
+      });
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
           "Exportados albaranes " + pagina.Rango(lista.size()) + " del día " + DateToStr(dia.valor));

@@ -48,13 +48,14 @@ void GetProcesosFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TSinFiltr
                                            : "Exportados " + std::to_string(lista.size()) + " procesos de fabricación.");
 }
 
-// Every formula dated after the day, each loaded in full with the page's others.
+// Every formula dated after the day, each loaded in full with its slice's others.
 void GetFormulasFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroFormulas> datos) {
   TConsulta consulta(
       "SELECT SERIE_, NUMERO_, FECHA, NUMLINEAS, REFERENCIA, COSTETOTAL, OBSERVACIONES FROM FORMULAFABRICACION FF ");
   consulta.Linea("WHERE CAST(FF.FECHA AS DATE) > :? ", {TValorSQL::Fecha(datos.desde)});
-  for (const auto& formula : CargarDocumentos<TFormulaFabricacion>(c.Consulta(), consulta))
-    lista.push_back(formula ? FormulaFabricacionToJSON(*formula) : nlohmann::ordered_json::object());
+  DocumentosEnLista<TFormulaFabricacion>(c.Consulta(), lista, consulta, [](const TFormulaFabricacion& formula) {
+    return FormulaFabricacionToJSON(formula);
+  });
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado fórmulas de fabricación.");
   LogContados(c, lista.size(), "Exportada 1 fórmula de fabricación.", "Exportadas ", " fórmulas de fabricación.");
 }
@@ -78,13 +79,14 @@ void GetFechasPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFilt
               " fechas con partes de fabricación.");
 }
 
-// Every report of the day, each loaded in full with the day's others.
+// Every report of the day, each loaded in full with its slice's others.
 void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPartes> datos) {
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
   consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
-  for (const auto& parte : CargarDocumentos<TParteFabricacion>(c.Consulta(), consulta))
-    lista.push_back(parte ? ParteFabricacionToJSON(*parte) : nlohmann::ordered_json::object());
+  DocumentosEnLista<TParteFabricacion>(
+      c.Consulta(), lista, consulta, [](const TParteFabricacion& parte) { return ParteFabricacionToJSON(parte); }, {},
+      kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado partes de fabricación" + del);
   LogContados(c, lista.size(), "Exportado 1 parte de fabricación" + del, "Exportados ", " partes de fabricación" + del);

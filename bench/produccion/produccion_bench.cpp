@@ -179,13 +179,17 @@ void Medir(benchmark::State& state, const char* nombre, const char* metodo, cons
            std::size_t elementos, const std::function<int(TConexionCruda&)>& base) {
   Documentos();
   TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
+  std::size_t bytes = 0;
   MedirIntercalado(state, nombre, 1, "page", [&](TMedidaIntercalada& medida) {
-    medida.Servicio([&] {
-      const auto r = nlohmann::ordered_json::parse(Entorno().Llamar(metodo, nlohmann::ordered_json::array({datos})));
-      if (r.at("result").at(0) != "" || r["result"][1].size() != elementos) state.SkipWithError(r.dump().substr(0, 300).c_str());
-    });
+    std::string respuesta;
+    // The call alone: its peak is the service's and the answer it sends.
+    medida.Servicio([&] { respuesta = Entorno().Llamar(metodo, nlohmann::ordered_json::array({datos})); });
+    bytes = respuesta.size();
+    const auto r = nlohmann::ordered_json::parse(respuesta);
+    if (r.at("result").at(0) != "" || r["result"][1].size() != elementos) state.SkipWithError(r.dump().substr(0, 300).c_str());
     medida.Base([&] { return base(crudo); });
   });
+  std::printf("%s: an answer of %zu bytes\n", nombre, bytes);
 }
 
 void BM_Partes(benchmark::State& state) {
@@ -261,10 +265,19 @@ void BM_PartesALaVez(benchmark::State& state) {
           } catch (const std::exception& e) {
             texto = std::string("no answer: ") + e.what();  // the client's time-out
           }
-          const auto r = nlohmann::ordered_json::parse(texto, nullptr, false);
+          // The reports are counted, not kept: the clients' trees would weigh more
+          // than the service they share the process with.
+          std::size_t partes = 0;
+          const auto r = nlohmann::ordered_json::parse(
+              texto,
+              [&](int profundidad, nlohmann::ordered_json::parse_event_t suceso, nlohmann::ordered_json&) {
+                if (profundidad == 3 && suceso == nlohmann::ordered_json::parse_event_t::object_start) ++partes;
+                return profundidad < 3;
+              },
+              false);
           const bool conResultado = r.is_object() && r.contains("result");
           const std::string error = conResultado ? r["result"][0].get<std::string>() : texto.substr(0, 200);
-          if (conResultado && error.empty() && r["result"][1].size() == static_cast<std::size_t>(kPartes)) {
+          if (conResultado && error.empty() && partes == static_cast<std::size_t>(kPartes)) {
             ++respondidas;
           } else if (error.find("memoria") != std::string::npos) {
             ++rechazadas;

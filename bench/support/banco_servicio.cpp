@@ -311,9 +311,13 @@ double Segundos(const std::function<void()>& f) {
 
 void TMedidaIntercalada::Servicio(const std::function<void()>& llamada) {
   const std::uint64_t antes = SentenciasEjecutadas();
+  FAntesKb.push_back(MemoriaPrivadaKb());
+  ResetPeakMemory();
   FServicio += Segundos(llamada);
   FSentenciasServicio += SentenciasEjecutadas() - antes;
-  FMemoriaKb.push_back(MemoriaPrivadaKb());
+  const std::optional<TProcessMemory> memoria = ReadProcessMemory();
+  FMemoriaKb.push_back(memoria ? memoria->PrivateKb() : 0);
+  FPicoKb.push_back(memoria ? memoria->PeakPrivateKb() : 0);
 }
 
 void TMedidaIntercalada::Base(const std::function<int()>& base) {
@@ -338,6 +342,15 @@ void TMedidaIntercalada::Informar(benchmark::State& state, const std::string& no
   for (std::size_t i = 0; i < FMemoriaKb.size(); i += i == 0 ? 9 : 10)
     std::printf(" %llu", static_cast<unsigned long long>(FMemoriaKb[i]));
   std::printf("; last %llu\n", static_cast<unsigned long long>(FMemoriaKb.back()));
+  std::uint64_t pico = 0, subida = 0;
+  for (std::size_t i = 0; i < FPicoKb.size(); ++i) {
+    pico = std::max(pico, FPicoKb[i]);
+    subida = std::max(subida, FPicoKb[i] > FAntesKb[i] ? FPicoKb[i] - FAntesKb[i] : 0);
+  }
+  std::printf("%s: private memory (KB) at the calls' peak: highest %llu, the most above the call's start %llu; "
+              "peak of call 1 %llu, of the last %llu\n",
+              nombre.c_str(), static_cast<unsigned long long>(pico), static_cast<unsigned long long>(subida),
+              static_cast<unsigned long long>(FPicoKb.front()), static_cast<unsigned long long>(FPicoKb.back()));
 }
 
 void TInformeRatios::ReportRuns(const std::vector<Run>& runs) {

@@ -162,7 +162,9 @@ std::uint64_t MemoriaPrivadaKb();
 // the machine: their times, the statements each ran (the service's from the
 // database layer's counter, as the service runs in this process and the baseline
 // does not use that layer; the baseline's as it reports them) and the process's
-// private memory after each of the service's calls.
+// private memory before, at its peak during and after each of the service's
+// calls (the peak counts the client's copy of the answer too: the service runs in
+// this process).
 class TMedidaIntercalada {
  public:
   // Runs and times the service's part of a step.
@@ -171,14 +173,16 @@ class TMedidaIntercalada {
   void Base(const std::function<int()>& base);
   // Sets the counters of `state` and prints "<nombre>: per <unidad> servicio …
   // ms, sql … ms, servicio/sql = …" (the run made `unidades` of them), the
-  // statements of each per `unidad`, and the private memory after the service's
-  // first call, every tenth and the last.
+  // statements of each per `unidad`, the private memory after the service's
+  // first call, every tenth and the last, and the calls' peaks: the highest, and
+  // the most a call rose above the memory it began with.
   void Informar(benchmark::State& state, const std::string& nombre, double unidades, const char* unidad) const;
 
  private:
   double FServicio = 0, FBase = 0;  // seconds
   std::uint64_t FSentenciasServicio = 0, FSentenciasBase = 0;
   std::vector<std::uint64_t> FMemoriaKb;
+  std::vector<std::uint64_t> FPicoKb, FAntesKb;
 };
 
 // Runs `paso` on every iteration of `state`, each making `unidadesPorPaso` of

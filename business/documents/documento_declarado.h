@@ -37,6 +37,7 @@
 #include "business/core/pagina_claves.h"
 #include "business/documents/documento.h"
 #include "business/documents/registro_documento.h"
+#include "platform/db/ib_query.h"
 
 // Another transaction holds the document's header row.
 class EDocumentoOcupado : public ERegistroOcupado {};
@@ -77,33 +78,30 @@ void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 // Consultar loads it, handed to `tramo` in slices of at most `porTramo`
 // documents, in order (null in the place of one the page load did not find).
 // Each slice loads in a few statements whatever its size, and is freed once
-// `tramo` returns (what it moves out stays), so a long page is never held whole.
+// `tramo` returns (what it moves out stays), so a long page is never held whole:
+// the list's rows are read on a cursor of their own as each slice begins, so no
+// document exists before its slice.
 template <class T>
 void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
                                const std::function<void(std::vector<std::unique_ptr<T>>&)>& tramo,
                                std::size_t porTramo = TConsulta::kClavesPorLista) {
-  std::vector<std::unique_ptr<T>> documentos;
-  cabeceras.Abrir(query);
-  for (; !query.Eof(); query.Next()) {
-    auto documento = std::make_unique<T>();
-    documento->LeerFilaPagina(query);
-    documentos.push_back(std::move(documento));
-  }
-  query.Close();
   porTramo = std::clamp<std::size_t>(porTramo, 1, TConsulta::kClavesPorLista);
-  for (std::size_t desde = 0; desde < documentos.size(); desde += porTramo) {
-    const std::size_t hasta = std::min(documentos.size(), desde + porTramo);
+  TIBQuery lista(query.Database(), query.Transaction());
+  cabeceras.Abrir(lista);
+  while (!lista.Eof()) {
     std::vector<std::unique_ptr<T>> parte;
     std::vector<TDocumento*> pagina;
-    for (std::size_t i = desde; i < hasta; ++i) {
-      pagina.push_back(documentos[i].get());
-      parte.push_back(std::move(documentos[i]));
+    for (; !lista.Eof() && parte.size() < porTramo; lista.Next()) {
+      parte.push_back(std::make_unique<T>());
+      parte.back()->LeerFilaPagina(lista);
+      pagina.push_back(parte.back().get());
     }
     const std::vector<bool> encontrados = T::CargarPagina(query, pagina);
     for (std::size_t i = 0; i < parte.size(); ++i)
       if (!encontrados[i]) parte[i].reset();
     tramo(parte);
   }
+  lista.Close();
 }
 
 // The same, every slice kept: the whole page.

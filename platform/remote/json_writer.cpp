@@ -53,6 +53,21 @@ constexpr auto kLiteral = [] {
 // The binary subtype that marks a prewritten value.
 constexpr std::uint64_t kPrewritten = 0x4A534F4E;  // "JSON"
 constexpr std::uint64_t kPairInPlace = 0x50414952;  // "PAIR": a pair written in place
+// A run of elements' texts: "RUNS" in the upper half, the elements in the lower.
+constexpr std::uint64_t kRun = 0x52554E53ULL << 32;
+constexpr std::uint64_t kRunCount = 0xFFFFFFFFULL;
+
+bool IsRun(const nlohmann::ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && (value.get_binary().subtype() & ~kRunCount) == kRun;
+}
+
+// Text written as it is: a prewritten value or a run.
+bool IsText(const nlohmann::ordered_json& value) { return IsPrewrittenJson(value) || IsRun(value); }
+
+// Frees what a written text held, when the writer consumes it.
+void Release(const nlohmann::ordered_json& value, bool consume) {
+  if (consume) std::vector<std::uint8_t>().swap(const_cast<nlohmann::ordered_json&>(value).get_binary());
+}
 
 template <class Out>
 void AppendString(Out& out, std::string_view text) {
@@ -108,8 +123,10 @@ void AppendNumber(Out& out, Number value) {
   out.append(buffer, result.ptr);
 }
 
+// With `consume`, the written texts of `value` are freed as they are copied
+// (AppendJson of an rvalue).
 template <class Out>
-void Write(Out& out, const nlohmann::ordered_json& value) {
+void Write(Out& out, const nlohmann::ordered_json& value, bool consume = false) {
   using Type = nlohmann::ordered_json::value_t;
   switch (value.type()) {
     case Type::null:
@@ -142,14 +159,14 @@ void Write(Out& out, const nlohmann::ordered_json& value) {
       // repeated copies of what it holds so far.
       std::size_t room = 0;
       for (const auto& element : value)
-        if (IsPrewrittenJson(element)) room += element.get_binary().size() + 1;
+        if (IsText(element)) room += element.get_binary().size() + 1;
       if (room > 0) out.reserve(out.size() + room + 64);
       out += '[';
       bool first = true;
       for (const auto& element : value) {
         if (!first) out += ',';
         first = false;
-        Write(out, element);
+        Write(out, element, consume);
       }
       out += ']';
       break;
@@ -167,15 +184,16 @@ void Write(Out& out, const nlohmann::ordered_json& value) {
         }
         AppendString(out, key);
         out += ':';
-        Write(out, element);
+        Write(out, element, consume);
       }
       out += '}';
       break;
     }
     case Type::binary: {
-      if (IsPrewrittenJson(value)) {
+      if (IsText(value)) {
         const auto& bytes = value.get_binary();
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        Release(value, consume);
         break;
       }
       // Not produced by the server; written as the byte array JSON knows.
@@ -195,6 +213,11 @@ void Write(Out& out, const nlohmann::ordered_json& value) {
 }  // namespace
 
 void AppendJson(std::string& out, const nlohmann::ordered_json& value) { Write(out, value); }
+
+void AppendJson(std::string& out, nlohmann::ordered_json&& value) {
+  Write(out, value, true);
+  value = nullptr;
+}
 
 std::string WriteJson(const nlohmann::ordered_json& value) {
   std::string out;
@@ -223,6 +246,28 @@ nlohmann::ordered_json PairInPlace(std::string_view key, const nlohmann::ordered
 
 bool IsPairInPlace(const nlohmann::ordered_json& value) {
   return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kPairInPlace;
+}
+
+void AppendWritten(nlohmann::ordered_json& list, const nlohmann::ordered_json& value) {
+  if (list.is_null()) list = nlohmann::ordered_json::array();
+  if (list.empty() || !IsRun(list.back()) || list.back().get_binary().size() >= kRunBytes) {
+    // A run after the first is known to be long: its block is taken at once.
+    const bool later = !list.empty() && IsRun(list.back());
+    list.push_back(nlohmann::ordered_json::binary({}, kRun));
+    if (later) list.back().get_binary().reserve(kRunBytes + kRunBytes / 8);
+  }
+  auto& run = list.back().get_binary();
+  const std::uint64_t count = run.subtype() & kRunCount;
+  ByteText text(run);
+  if (count > 0) text += ',';
+  Write(text, value);
+  run.set_subtype(kRun | (count + 1));
+}
+
+std::size_t ListElements(const nlohmann::ordered_json& list) {
+  std::size_t count = 0;
+  for (const auto& element : list) count += IsRun(element) ? element.get_binary().subtype() & kRunCount : 1;
+  return count;
 }
 
 bool IsPrewrittenJson(const nlohmann::ordered_json& value) {

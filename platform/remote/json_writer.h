@@ -16,6 +16,9 @@
 // Ill-formed UTF-8 inside a string is written as U+FFFD.
 std::string WriteJson(const nlohmann::ordered_json& value);
 void AppendJson(std::string& out, const nlohmann::ordered_json& value);
+// The same consuming `value`: each prewritten text is freed once copied, so an
+// answer's text and the list it is written from are not held whole at once.
+void AppendJson(std::string& out, nlohmann::ordered_json&& value);
 
 // A value holding JSON text this writer already wrote (JsonTextObject), written
 // as it is wherever it stands in a tree: a list of many records carries its
@@ -25,6 +28,17 @@ nlohmann::ordered_json PrewrittenJson(std::string_view text);
 // holds its text instead of its tree until the answer is written.
 nlohmann::ordered_json WrittenJson(const nlohmann::ordered_json& value);
 bool IsPrewrittenJson(const nlohmann::ordered_json& value);
+
+// Appends `value`, written now, to the array `list` (null: made an array): its
+// text joins the run of elements' texts the array ends with, or begins the next
+// once that run holds kRunBytes. A long list then holds its elements' text in a
+// few large blocks, each its own mapping that goes back to the system when freed,
+// rather than a block per element; the array is written as if each element stood
+// in it.
+void AppendWritten(nlohmann::ordered_json& list, const nlohmann::ordered_json& value);
+inline constexpr std::size_t kRunBytes = 1 << 20;
+// The elements of `list`, each of its runs counted by the elements written into it.
+std::size_t ListElements(const nlohmann::ordered_json& list);
 
 // A pair an object writes in place of the entry holding it, with its own key
 // and whatever the entry's key: how an answer carries one key twice in order

@@ -224,7 +224,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     answer.body.assign(request.head_room, ' ');
     answer.body_from = request.head_room;
     answer.body += "{\"result\":";
-    AppendJson(answer.body, list);
+    // The result's written texts are freed as they are copied into the body.
+    AppendJson(answer.body, std::move(list));
     answer.body += '}';
   } catch (const std::exception& error) {
     answer.parsed_memory = charge.Bytes() + whole.Bytes();  // a refused call may have built much

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -87,6 +90,44 @@ TEST(WriteJson, PairsInPlaceRepeatAKeyInOrder) {
   ASSERT_FALSE(IsPrewrittenJson(object["tipo_firma (factura)"]));
   EXPECT_EQ(WriteJson(object), R"({"tipo_firma":1,"firma_fac":"a\/b","tipo_firma":1,"\u00F1\/":["x"],"fin":""})");
   EXPECT_EQ(WriteJson(Json::array({object})), "[" + WriteJson(object) + "]");
+}
+
+// A list written element by element into runs reads, element for element, as
+// the list of their trees: with plain elements before and between, across the
+// runs' bound, counted one by one; an answer written from it consuming it has
+// the same bytes and leaves nothing of the runs behind.
+TEST(WriteJson, ListsWrittenIntoRunsReadAsTheirTrees) {
+  const Json grande = {{"texto", std::string(300 << 10, 'x') + "\u00f1/"}, {"n", 1}};
+  const std::vector<Json> elementos = {Json::object(), {{"a", "b/c"}}, grande, grande, grande, 1.5, grande, "\u20ac",
+                                       Json::array({1, 2})};
+  const std::vector<std::set<std::size_t>> llanos = {{}, {0}, {4}, {0, 5}};  // pushed as trees
+  for (const std::set<std::size_t>& comoArbol : llanos) {
+    Json arbol = Json::array();
+    Json lista;  // null: AppendWritten makes it an array
+    for (std::size_t i = 0; i < elementos.size(); ++i) {
+      arbol.push_back(elementos[i]);
+      if (comoArbol.contains(i)) {
+        if (lista.is_null()) lista = Json::array();
+        lista.push_back(elementos[i]);
+      } else {
+        AppendWritten(lista, elementos[i]);
+      }
+    }
+    const std::string caso = ::testing::PrintToString(comoArbol);
+    ASSERT_TRUE(lista.is_array());
+    EXPECT_LT(lista.size(), elementos.size()) << caso;  // runs hold several
+    EXPECT_EQ(ListElements(lista), elementos.size()) << caso;
+    const std::string esperado = WriteJson(Json::array({"", arbol}));
+    EXPECT_EQ(WriteJson(Json::array({"", lista})), esperado) << caso;
+    Json respuesta = Json::array({"", std::move(lista)});
+    std::string cuerpo = "{\"result\":";
+    AppendJson(cuerpo, std::move(respuesta));
+    EXPECT_EQ(cuerpo, "{\"result\":" + esperado) << caso;
+    EXPECT_TRUE(respuesta.is_null());
+  }
+  Json vacia = Json::array();
+  EXPECT_EQ(ListElements(vacia), 0u);
+  EXPECT_EQ(WriteJson(vacia), "[]");
 }
 
 }  // namespace
