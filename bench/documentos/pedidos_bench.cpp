@@ -15,7 +15,9 @@
 // slice, the objects the headers name a few statements per kind per slice, the
 // articles once per slice) and the process's private memory over the calls.
 // Then 200 of the day's orders the same way, 100 times in a row, with the
-// private memory after each tenth call.
+// private memory after each tenth call. Each step of the 1,000 orders then runs
+// the call once more beside its own statements replayed alone (captured from one
+// call, replayed on attachments that stay open; bench/support/sentencias_capturadas.h).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 
 namespace {
 
@@ -84,8 +87,9 @@ int SqlDeLaRespuesta(TConexionCruda& c, const std::string& desde, const std::str
 }
 
 // The day's orders of customers `desde` to `hasta` (`pedidos` of them), one call
-// of the service and its SQL per step.
-void DiaDePedidos(benchmark::State& state, int desde, int hasta, int pedidos, const char* nombre) {
+// of the service and its SQL per step; with `conPropias`, another call beside its
+// own statements replayed.
+void DiaDePedidos(benchmark::State& state, int desde, int hasta, int pedidos, const char* nombre, bool conPropias) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
   const json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
@@ -99,20 +103,30 @@ void DiaDePedidos(benchmark::State& state, int desde, int hasta, int pedidos, co
     state.SkipWithError(respuesta.substr(0, 200).c_str());
     return;
   }
-  TMedidaIntercalada medida;
+  TSentenciasCapturadas propias;
+  if (conPropias) propias = TSentenciasCapturadas::Capturar([&] { b.Llamar("GetPedidosVentaDatosJSON", entradas); });
+  TReproduccion reproduccion(b.Entorno().Servidor());
+  TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
     std::string r;
     medida.Servicio([&] { r = b.Llamar("GetPedidosVentaDatosJSON", entradas); });
     medida.Base([&] { return SqlDeLaRespuesta(conexion, std::to_string(desde), std::to_string(hasta)); });
     if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
+    if (conPropias) {
+      frenteAPropias.Servicio([&] { b.Llamar("GetPedidosVentaDatosJSON", entradas); });
+      frenteAPropias.Base([&] { return reproduccion.Reproducir(propias); });
+    }
     ++llamadas;
   }
   medida.Informar(state, nombre, static_cast<double>(llamadas), "call");
+  if (conPropias)
+    frenteAPropias.Informar(state, std::string(nombre) + " beside its own statements replayed",
+                            static_cast<double>(llamadas), "call");
 }
 
 void BM_Pedidos(benchmark::State& state) {
-  DiaDePedidos(state, 0, 999999, kPedidos, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines");
+  DiaDePedidos(state, 0, 999999, kPedidos, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines", true);
 }
 
 BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -120,7 +134,7 @@ BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime
 // 200 of the day's orders (customers 100000 to 100199) read 100 times in a row:
 // the private memory after each call shows whether what a call took stays.
 void BM_PedidosDoscientos(benchmark::State& state) {
-  DiaDePedidos(state, 100000, 100199, 200, "GetPedidosVentaDatosJSON of 200 orders of 10 lines");
+  DiaDePedidos(state, 100000, 100199, 200, "GetPedidosVentaDatosJSON of 200 orders of 10 lines", false);
 }
 
 BENCHMARK(BM_PedidosDoscientos)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();

@@ -165,6 +165,11 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // found, with the breakdowns read so far; any other failure raises.
   int ConsultarCompleto(TIBQuery& query, bool sinGenerar);
   int Consultar(TIBQuery& query) override { return ConsultarCompleto(query, false); }
+  // After the article was read from its own row (LeerDeDataSet), reads again
+  // from `fila`, a row of a line alone, every column of its row, unit, sale VAT
+  // type and fee that the line's row holds too: what a row joining the line's
+  // columns before the article's would have given it.
+  void LeerDeFilaLinea(TIBCustomStatement& fila);
   // True when the code is stored; the stored code and name are then taken. The
   // flags do not change.
   bool Existe(TIBQuery& query) override;

@@ -1,6 +1,7 @@
 // Loading an article: the row with its unit, VAT types, font and fee, the complete
 // load with properties, breakdowns and attachments, and the small loaders.
 #include <memory>
+#include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
@@ -10,6 +11,8 @@
 #include "business/core/avisos.h"
 #include "business/core/ficheros.h"
 #include "business/pricing/tasa.h"
+#include "platform/db/valor_campo.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -58,6 +61,40 @@ void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
   Datos().Fuente = FuenteLeida(dataset, Datos().Fuente);
   FTasa.reset();
   if (!dataset.FieldByName("TASA_").IsNull()) CrearTasa().LeerDeDataSet(dataset);
+}
+
+void TArticulo::LeerDeFilaLinea(TIBCustomStatement& fila) {
+  const TDeclaracion& d = Declaracion();
+  const int variante = d.Variante(kVariantePrincipal);
+  static const char kClave = 0;  // the field table of a line's row, kept by the row
+  bool nueva = false;
+  std::vector<TField*>& campos = fila.FieldTable(&kClave, variante, {}, nueva);
+  const std::vector<TColumna>& columnas = d.Columnas();
+  if (nueva) {
+    campos.assign(columnas.size(), nullptr);
+    for (std::size_t i = 0; i < columnas.size(); ++i) {
+      const TColumna& c = columnas[i];
+      if (c.soloEscritura || !c.EstaEn(variante)) continue;
+      if (!c.alias.empty()) campos[i] = fila.FindField(c.alias);
+      if (campos[i] == nullptr) campos[i] = fila.FindField(c.NombreEn(variante));
+    }
+  }
+  for (std::size_t i = 0; i < columnas.size(); ++i) {
+    if (campos[i] == nullptr) continue;
+    try {
+      columnas[i].leer(*this, LeerCampo(*campos[i], columnas[i].tipo));
+    } catch (const EConvertError& e) {
+      MarcarErrorLectura(d.Identidad().nombre + " " + columnas[i].nombre + ": " + e.what());
+    }
+  }
+  // The unit and the sale VAT type by their codes; a line's row holds no font
+  // and no purchase VAT columns.
+  if (FMagnitud != nullptr && fila.FindField("MAGNITUD_") != nullptr) FMagnitud->LeerDeDataSet(fila);
+  if (FIva != nullptr && fila.FindField("IVA_") != nullptr) FIva->LeerDeDataSet(fila);
+  if (const TField* tasa = fila.FindField("TASA_")) {
+    FTasa.reset();
+    if (!tasa->IsNull()) CrearTasa().LeerDeDataSet(fila);
+  }
 }
 
 const char* const kSqlArticuloCompleto =

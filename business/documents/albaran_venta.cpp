@@ -46,20 +46,21 @@ void Envio(TRegistroDocumento<A>& r, const char* columna) {
   Escrita(r, columna, T::Texto, [](const A& a) { return a.GetDireccionEnvio().Datos().*campo; });
 }
 
-// Each line (alias L) joined with its article, VAT types, unit, property values
-// with their breakdown, e-invoice data, offer type and intrastat row: one row per
-// value.
-const char* const kLineas =
-    "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA, IT.ES AS ILIN_ES, "
-    "IT.CONDICIONES_ AS ILIN_CONDICIONES_, IT.NATURALEZA_ AS ILIN_NATURALEZA_, IT.TRANSPORTE_ AS ILIN_TRANSPORTE_, "
-    "IT.PUERTO_ AS ILIN_PUERTO_, IT.REG_ AS ILIN_REG_, IT.CN8_ AS ILIN_CN8_\n"
-    "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
+// The article's VAT types and unit, after ARTICULO A.
+constexpr const char* kJuntasArticulo =
     "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ \n"
     "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ \n"
     "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ \n"
     "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ \n"
-    "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND "
+    "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ ";
+// What a line row joins besides its article, and its columns.
+constexpr const char* kColumnasFilaLinea =
+    "V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+    "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA, IT.ES AS ILIN_ES, "
+    "IT.CONDICIONES_ AS ILIN_CONDICIONES_, IT.NATURALEZA_ AS ILIN_NATURALEZA_, IT.TRANSPORTE_ AS ILIN_TRANSPORTE_, "
+    "IT.PUERTO_ AS ILIN_PUERTO_, IT.REG_ AS ILIN_REG_, IT.CN8_ AS ILIN_CN8_\n";
+constexpr const char* kJuntasFilaLinea =
+    "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON (L.TIPO_=V.TIPO_ AND "
     "L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_)\n"
     "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
     "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n"
@@ -77,6 +78,26 @@ const char* const albaran_venta_sql::kCabecera =
     "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ "
     "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO "
     "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ";
+
+const std::string& albaran_venta_sql::Lineas() {
+  static const std::string s = std::string("SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,") + kColumnasFilaLinea +
+                               "FROM LINEASALIDA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n" +
+                               kJuntasArticulo + kJuntasFilaLinea;
+  return s;
+}
+
+const std::string& albaran_venta_sql::LineasSinArticulo() {
+  static const std::string s =
+      std::string("SELECT L.*, ") + kColumnasFilaLinea + "FROM LINEASALIDA L " + kJuntasFilaLinea;
+  return s;
+}
+
+const char* const albaran_venta_sql::kArticulosLineas =
+    "SELECT K.ARTICULO_, A.*,I.*,IC.*,IVT.*,ICT.*,M.* FROM (SELECT DISTINCT L.ARTICULO_ FROM LINEASALIDA L ";
+const std::string& albaran_venta_sql::ColaArticulosLineas() {
+  static const std::string s = std::string(") K LEFT OUTER JOIN ARTICULO A ON K.ARTICULO_=A.ARTICULO_\n") + kJuntasArticulo;
+  return s;
+}
 
 const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
   static const auto d = [] {
@@ -139,7 +160,7 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
         .Nombra([](A& a) -> TVendedor& { return a.GetVendedor(); });
     // The lines, one page's or one note's, from one joined statement.
     r.LecturaDetalle<TLineaAlmacen>(
-        kLineas, "L", "L.NUM_LIN ASC, V.PROPIEDAD_ ASC",
+        albaran_venta_sql::Lineas(), "L", "L.NUM_LIN ASC, V.PROPIEDAD_ ASC",
         [](A* a, TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
           a->LeerFilaLinea(linea, fila, primera);
         },

@@ -1,6 +1,8 @@
 // TAlbaranVenta's reader of its lines' rows (the lines' declared load,
 // TLecturaDetalle): each line joined with its article, VAT types, unit, property
-// values with their breakdown, e-invoice data, intrastat row and offer type.
+// values with their breakdown, e-invoice data, intrastat row and offer type (a
+// page's rows without the article's columns, its article's row read apart once
+// per article, TArticulosPagina::Fila).
 // Every row of one NUM_LIN feeds one line; the article is left-joined, so a line
 // whose article row is gone still loads. Per line, only the offer and a new
 // breakdown's stock are read apart; the article's properties and pack once per
@@ -70,9 +72,13 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   TIBQuery& privada = FLectura->privada;
   TArticulosPagina& articulos = FPagina != nullptr ? FPagina->Articulos() : FLectura->propio;
   TDatosLineaAlmacen& l = linea.Datos();
-  // The article's own columns first; the line's, read after, win.
+  // The article's own columns first; the line's, read after, win. A page's line
+  // rows hold the line alone: the article reads itself from the page's row of
+  // it, then from the line's row what a joined row would have given first.
+  TIBCustomStatement& deArticulo = FPagina != nullptr ? articulos.Fila(fila) : fila;
   try {
-    articulo.LeerDeDataSet(fila);
+    articulo.LeerDeDataSet(deArticulo);
+    if (&deArticulo != &fila) articulo.LeerDeFilaLinea(fila);
   } catch (const std::exception& e) {
     Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
   }
@@ -82,7 +88,7 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   if (!fila.FieldByName("ILIN_ES").IsNull())
     TIntrastatLinea::Declaracion().Leer(linea.Intrastat().Agregar(std::make_unique<TIntrastatLinea>()), fila, "ILIN_");
   linea.Intrastat().SetCargado(true);
-  articulo.GetMagnitud()->Datos().PorCajas = fila.FieldByName("PORCAJAS").AsString() == "S";
+  articulo.GetMagnitud()->Datos().PorCajas = deArticulo.FieldByName("PORCAJAS").AsString() == "S";
   articulo.Datos().Factor = Doble(fila, "factorv");
   linea.GetVendedor().DatosUsuario().Vendedor = Datos().CodVendedor;
   linea.GetAlmacen().Copiar(GetAlmacen());

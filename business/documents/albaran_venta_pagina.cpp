@@ -80,19 +80,19 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   }
   CargarAnticiposPagina(privada, conAnticipos);
 
-  // The lines as declared, one statement per slice of keys, once the articles
-  // they name have had their properties and pack check read for all of them.
-  TIBSQL filas(query.Database(), query.Transaction());
+  // The lines, one statement per slice of keys, once the articles they name
+  // have been read for all of them: their rows (one statement per slice, kept
+  // for the lines' reader), then their properties and pack check. The lines'
+  // rows leave the article's columns out (LeerFilaLinea reads the article from
+  // its row), or each line row would carry its article's whole row.
   const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, claves);
-  std::vector<std::string> articulos;
-  for (const TConsulta& consulta : lineas.Consultas("SELECT DISTINCT L.ARTICULO_ FROM LINEASALIDA L ", "WHERE", "")) {
-    consulta.Ejecutar(filas);
-    for (; !filas.Eof(); filas.Next())
-      if (!filas.FieldByName("ARTICULO_").IsNull()) articulos.push_back(filas.FieldByName("ARTICULO_").AsString());
-    filas.Close();
-  }
-  memo.Articulos().Precargar(privada, articulos);
-  const TDetalle& detalle = *documentos.front()->Declarada("CargarPagina").Lineas();
+  memo.Articulos().Precargar(privada, memo.Articulos().LeerFilas(query, lineas, albaran_venta_sql::kArticulosLineas,
+                                                                 albaran_venta_sql::ColaArticulosLineas()));
+  const TDetalle& declarado = *documentos.front()->Declarada("CargarPagina").Lineas();
+  TDetalle detalle = declarado;
+  auto lectura = std::make_shared<TLecturaDetalle>(*declarado.lectura);
+  lectura->select = albaran_venta_sql::LineasSinArticulo();
+  detalle.lectura = std::move(lectura);
   std::vector<TDuenoDetalle> duenos;
   duenos.reserve(documentos.size());
   for (std::size_t i = 0; i < documentos.size(); ++i) duenos.push_back({documentos[i], claves[i]});

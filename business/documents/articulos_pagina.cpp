@@ -1,6 +1,7 @@
 #include "business/documents/articulos_pagina.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
@@ -25,6 +26,60 @@ void LeerPropiedadesPagina(TIBQuery& query, const std::vector<std::string>& codi
 
 TArticulosPagina::TArticulosPagina() = default;
 TArticulosPagina::~TArticulosPagina() = default;
+
+void TArticulosPagina::Ubicar(TIBQuery& consulta, std::vector<std::string>* codigos) {
+  for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+    const TField& codigo = consulta.Fields(0);
+    if (codigo.IsNull()) {
+      FSinArticulo = {&consulta, consulta.RecNo()};
+    } else if (auto [it, nuevo] = FFilas.try_emplace(codigo.AsString(), TFilaArticulo{&consulta, consulta.RecNo()});
+               nuevo && codigos != nullptr) {
+      codigos->push_back(it->first);
+    }
+  }
+}
+
+std::vector<std::string> TArticulosPagina::LeerFilas(TIBQuery& query, const TPaginaClaves& lineas,
+                                                     const std::string& cabeza, const std::string& cola) {
+  FCabeza = cabeza;
+  FCola = cola;
+  std::vector<std::string> codigos;
+  for (const TConsulta& c : lineas.Consultas(cabeza, "WHERE", cola)) {
+    auto consulta = std::make_unique<TIBQuery>(query.Database(), query.Transaction());
+    c.Abrir(*consulta);
+    Ubicar(*consulta, &codigos);
+    FConsultas.push_back(std::move(consulta));
+  }
+  return codigos;
+}
+
+TIBCustomStatement& TArticulosPagina::Fila(TIBCustomStatement& linea) {
+  const TField& codigo = linea.FieldByName("ARTICULO_");
+  const auto buscar = [&]() -> const TFilaArticulo* {
+    if (codigo.IsNull()) return FSinArticulo.consulta != nullptr ? &FSinArticulo : nullptr;
+    const auto it = FFilas.find(codigo.AsString());
+    return it != FFilas.end() ? &it->second : nullptr;
+  };
+  const TFilaArticulo* donde = buscar();
+  if (donde == nullptr) {
+    std::vector<TValorSQL> clave;
+    for (const char* columna : {"TIPO_", "SERIE_", "NUMERO_"})
+      clave.push_back(TValorSQL::Entero(linea.FieldByName(columna).AsInteger()));
+    const TPaginaClaves documento({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, {clave});
+    for (const TConsulta& c : documento.Consultas(FCabeza, "WHERE", FCola)) {
+      auto consulta = std::make_unique<TIBQuery>(linea.Database(), linea.Transaction());
+      c.Abrir(*consulta);
+      Ubicar(*consulta, nullptr);
+      FConsultas.push_back(std::move(consulta));
+    }
+    donde = buscar();
+    if (donde == nullptr) throw std::logic_error("TArticulosPagina: no row of the line's article");
+  }
+  TIBQuery& consulta = *donde->consulta;
+  while (consulta.RecNo() < donde->fila) consulta.Next();
+  while (consulta.RecNo() > donde->fila) consulta.Prior();
+  return consulta;
+}
 
 void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
   auto [it, nuevo] = FPropiedades.try_emplace(articulo.Datos().Articulo);

@@ -3,7 +3,8 @@
 // whether it is a pack, and the pack), read once per article for the whole page
 // instead of once per line. A page's documents share one
 // (TAlbaranVenta::SetArticulosPagina); each line gets its own copy of the
-// properties and of the pack.
+// properties and of the pack. A page whose lines' rows leave the articles out
+// reads the articles' rows here too, one row per article, kept for the page.
 #pragma once
 
 #include <map>
@@ -16,7 +17,9 @@
 #include "business/catalogue/pack.h"
 
 class TArticulo;
+class TIBCustomStatement;
 class TIBQuery;
+class TPaginaClaves;
 
 class TArticulosPagina {
  public:
@@ -25,6 +28,16 @@ class TArticulosPagina {
   TArticulosPagina(const TArticulosPagina&) = delete;
   TArticulosPagina& operator=(const TArticulosPagina&) = delete;
 
+  // The rows of the articles the lines of `lineas` name: `cabeza`, "WHERE" and
+  // the lines' keys, `cola`, one statement per slice of keys, on statements of
+  // the page's that stay open; its first column is the code as the lines hold
+  // it. Returns the codes read, each once.
+  std::vector<std::string> LeerFilas(TIBQuery& query, const TPaginaClaves& lineas, const std::string& cabeza,
+                                     const std::string& cola);
+  // The row of the article that `linea`, a line's row, names (its ARTICULO_),
+  // made current on its statement. An article no slice read (a line stored
+  // after them) is read then by the keys of its document, one more statement.
+  TIBCustomStatement& Fila(TIBCustomStatement& linea);
   // The properties and the pack check of the page's articles `articulos`
   // (those not read yet), one statement each per slice of codes.
   void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
@@ -42,4 +55,16 @@ class TArticulosPagina {
   std::set<std::string> FSinPack;
   std::set<std::string> FConPack;
   std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
+  // The articles' rows (LeerFilas): each statement, and where each article's
+  // row is (its statement and row number); a line without article has its own.
+  struct TFilaArticulo {
+    TIBQuery* consulta = nullptr;
+    int fila = 0;
+  };
+  // Reads the rows of one `consulta` and places them.
+  void Ubicar(TIBQuery& consulta, std::vector<std::string>* codigos);
+  std::vector<std::unique_ptr<TIBQuery>> FConsultas;
+  std::map<std::string, TFilaArticulo> FFilas;
+  TFilaArticulo FSinArticulo;
+  std::string FCabeza, FCola;
 };

@@ -71,7 +71,8 @@ const std::vector<TClase>& Clases() {
 // kind*1000 + n, each with lines of PGB in size M (a stored breakdown with
 // stock), PGA and PGC<c>, an advance with two movements (orders and notes),
 // and one attachment on the first of each day. The third line is of an
-// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA); on 2 May
+// article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA; PGC2 in a
+// unit that counts boxes, with a fee amount and a cost price); on 2 May
 // the documents of 7703 and 7704 take the pack on a fourth line too, so the
 // pack is on three lines of that day and on one of 1 May.
 class DocumentosDiaPaginaTest : public ::testing::Test {
@@ -119,7 +120,9 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGB', 'TALLAG')",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC0', 'Cero', 21, 21)",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC1', 'Lote', 21, 21)",
-        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC2', 'Dos', 21, 21)",
+        "INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, PORCAJAS) VALUES ('QB', 'Cajas', 'S')",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_, MAGNITUD_, IMPTASA, PRECIOCOSTE) "
+        "VALUES ('PGC2', 'Dos', 21, 21, 'QB', 0.5, 3)",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGC3', 'Tres', 21, 21)",
         "INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PGC1', 'Lote')",
         "INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('PGC1', 'PGA', 2)",
