@@ -1,17 +1,23 @@
-// The invoice save of the handheld clients (SaveFacturaJSON) with 50 lines, from
-// one client and from 16 at once (each on a series of its own, as the terminals
-// of a company have), beside the raw inserts of the same rows through Firebird's
-// OO API (for 16: 16 attachments at once):
-//   the service  SaveFacturaJSON over HTTP on loopback, one new connection per
-//                call as the clients make them, both numbers 0 (the series numbers
-//                note and invoice);
-//   the SQL      on one open attachment, one transaction per save: the note's
-//                header and 50 lines, 50 stock updates, the invoice row, its one
-//                instalment with its collection row, the note's link, both
-//                counters and the customer's balance, committed.
-// Each step runs one save of each, one right after the other. The program prints
-// their times and ratio, the statements each ran per save and the process's
-// private memory over the saves.
+// The sales saves of the handheld clients with 50 lines:
+//   the invoice (SaveFacturaJSON) from one client and from 16 at once (each on a
+//   series of its own, as the terminals of a company have), beside the raw
+//   inserts of the same rows through Firebird's OO API (for 16: 16 attachments
+//   at once):
+//     the service  SaveFacturaJSON over HTTP on loopback, one new connection per
+//                  call as the clients make them, both numbers 0 (the series
+//                  numbers note and invoice);
+//     the SQL      on one open attachment, one transaction per save: the note's
+//                  header and 50 lines, 50 stock updates, the invoice row, its
+//                  one instalment with its collection row, the note's link, both
+//                  counters and the customer's balance, committed;
+//   the invoice from one client and the order (SavePedidoJSON, 50 lines of 50
+//   articles) each beside the statements of one save of its own captured before
+//   the run and replayed alone (reads and writes in one transaction, rolled
+//   back; the captured document's rows removed once, untimed, so that its
+//   inserts can run again).
+// Each step runs one save and its baseline, one right after the other. The
+// program prints their times and ratio, the statements each ran per save and the
+// process's private memory over the saves.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -19,12 +25,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "tests/methods/cliente_http.h"
 
 namespace {
@@ -39,6 +49,7 @@ constexpr int kClientes = 16;
 // two clients write is shared but the header rows they read.
 constexpr int kSerieServicio = 100;
 constexpr int kSerieBase = 200;
+constexpr int kArticulosPedido = 50;  // the order's articles PA1 to PA50
 
 // The clients' series, customers and articles, the articles with stock in 01.
 TBancoServicio& Entorno() {
@@ -51,29 +62,44 @@ TBancoServicio& Entorno() {
             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('BP' || :I, 'Aceite', 21, 21); "
             "INSERT INTO ARTALMACEN (ALMACEN_, ARTICULO_, STOCK) VALUES ('01', 'BP' || :I, 100000); "
             "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, ACTIVO) VALUES (9000 + :I, 'Bar ' || :I, 'S'); "
+            "INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (" +
+            std::to_string(kSerieServicio) + " + :I, 'Terminal', 1, 1, 1); "
             "INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA) VALUES (" +
-            std::to_string(kSerieServicio) + " + :I, 'Terminal', 1, 1); "
-            "INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGUIENTEFACTURA, SIGALBARANVENTA) VALUES (" +
-            std::to_string(kSerieBase) + " + :I, 'Base', 1, 1); I = I + 1; END END"});
+            std::to_string(kSerieBase) + " + :I, 'Base', 1, 1); I = I + 1; END END",
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kArticulosPedido) +
+            ") DO BEGIN INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PA' || :I, 'Vino', 21, "
+            "21); I = I + 1; END END"});
   });
   return banco;
 }
 
-std::string Factura(int i) {
-  const std::string articulo = "BP" + std::to_string(i);
+// Client i's document of kLineas lines: each of article BPi, or with `pedido` of
+// the articles PA1 to PA50 one a line; dated `segundo` seconds after 10:00 on
+// 1 May 2024 (an order of the same date and total would be a resend).
+std::string Documento(int i, bool pedido, int segundo = 0) {
+  char fecha[32];
+  std::snprintf(fecha, sizeof fecha, "01/05/2024 %02d:%02d:%02d", 10 + segundo / 3600, segundo / 60 % 60, segundo % 60);
   json lineas = json::array();
-  for (int i = 0; i < kLineas; ++i)
-    lineas.push_back({{"articulo_", articulo}, {"concepto", "Aceite " + std::to_string(i)}, {"cantidad", "1"},
+  for (int l = 0; l < kLineas; ++l)
+    lineas.push_back({{"articulo_", pedido ? "PA" + std::to_string(l % kArticulosPedido + 1) : "BP" + std::to_string(i)},
+                      {"concepto", "Aceite " + std::to_string(l)}, {"cantidad", "1"},
                       {"precio", "10"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"}, {"imp_iva", "0"},
                       {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"}, {"imp_tasas", "0"}, {"base", "0"},
                       {"total", "0"}, {"observaciones", ""}, {"tipo_", "0"}});
   const json f = {{"cliente_", std::to_string(9000 + i)}, {"vendedor_", "01"}, {"serie_", std::to_string(kSerieServicio + i)},         {"formapago_", "0"},
                   {"formaenvio_", "1"},  {"almacen_", "01"},   {"observaciones", ""},   {"referencia", ""},
-                  {"fecha", "01/05/2024 10:00:00"}, {"cobrado", "N"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                  {"fecha", fecha}, {"cobrado", "N"}, {"imp_iva", "0"}, {"imp_rec", "0"},
                   {"por_dto", "0"},      {"imp_dto", "0"},     {"imp_tasas", "0"},      {"base", "0"},
                   {"subtotal", "0"},     {"total", "0"},       {"anticipo", "0"},       {"lineas_documento", lineas},
                   {"anticipos", json::array()}, {"documento_", "0"}, {"documento_fac", "0"}, {"crear_tarifas", "false"}};
   return f.dump();
+}
+
+// Client i's invoice on a date of its own: one of the same date and total would
+// be a resend of the first, which writes nothing.
+std::string Factura(int i) {
+  static std::atomic<int> segundo{0};
+  return Documento(i, false, ++segundo);
 }
 
 // The rows of client i's save numbered `n`; the statements run.
@@ -118,9 +144,10 @@ int InsercionCruda(TConexionCruda& c, int i, int n) {
   return sentencias;
 }
 
-bool Guardada(const std::string& respuesta) {
+// The number a save answered, 0 when it failed.
+int Guardada(const std::string& respuesta) {
   const json r = json::parse(respuesta);
-  return r.at("result").at(0) == "" && r.at("result").at(1).get<int>() > 0;
+  return r.at("result").at(0) == "" ? r.at("result").at(1).get<int>() : 0;
 }
 
 // `clientes` saves at once per step, each client on its series; the service's
@@ -136,7 +163,7 @@ void Medir(benchmark::State& state, int clientes, const char* nombre) {
     crudas.push_back(std::make_unique<TConexionCruda>(b.Entorno(), kEmpresa));
     facturas.push_back(Factura(i));
     const std::string r = http[i]->Post("SaveFacturaJSON", facturas[i]).cuerpo;
-    if (!Guardada(r)) {
+    if (Guardada(r) == 0) {
       state.SkipWithError(r.substr(0, 200).c_str());
       return;
     }
@@ -146,6 +173,7 @@ void Medir(benchmark::State& state, int clientes, const char* nombre) {
   bool fallo = false;
   for (auto _ : state) {
     std::vector<std::string> respuestas(clientes);
+    for (int i = 0; i < clientes; ++i) facturas[i] = Factura(i);
     medida.Servicio([&] {
       std::vector<std::thread> hilos;
       for (int i = 0; i < clientes; ++i)
@@ -163,7 +191,7 @@ void Medir(benchmark::State& state, int clientes, const char* nombre) {
       for (int x : sentencias) total += x;
       return total;
     });
-    for (const std::string& r : respuestas) fallo = fallo || !Guardada(r);
+    for (const std::string& r : respuestas) fallo = fallo || Guardada(r) == 0;
     guardados += clientes;
   }
   if (fallo) state.SkipWithError("a save failed");
@@ -175,18 +203,81 @@ void BM_Facturas_16Clientes(benchmark::State& state) {
   Medir(state, kClientes, "SaveFacturaJSON of 50 lines, 16 clients at once");
 }
 
+// Client 0's saves through `metodo` of the documents `documento(paso)`, each beside
+// the statements of the save of `documento(0)` replayed; `borrar` removes the rows
+// of that save, numbered as it answered, before the run.
+void FrenteAPropias(benchmark::State& state, const char* nombre, const char* metodo,
+                    const std::function<std::string(int)>& documento,
+                    const std::function<void(TConexionEmpresa&, int)>& borrar) {
+  TBancoServicio& b = Entorno();
+  std::string r = b.Post(metodo, documento(1));
+  if (Guardada(r) == 0) {
+    state.SkipWithError(r.substr(0, 200).c_str());
+    return;
+  }
+  const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar([&] { r = b.Post(metodo, documento(0)); });
+  if (const int capturada = Guardada(r); capturada > 0) {
+    TConexionEmpresa c(b);
+    borrar(c, capturada);
+  } else {
+    state.SkipWithError(r.substr(0, 200).c_str());
+    return;
+  }
+  TReproduccion reproduccion(b.Entorno().Servidor());
+  TMedidaIntercalada medida;
+  std::int64_t guardados = 0;
+  bool fallo = false;
+  for (auto _ : state) {
+    const std::string enviado = documento(static_cast<int>(guardados) + 2);
+    medida.Servicio([&] { r = b.Post(metodo, enviado); });
+    medida.Base([&] { return reproduccion.Reproducir(propias, false); });
+    fallo = fallo || Guardada(r) == 0;
+    ++guardados;
+  }
+  if (fallo) state.SkipWithError("a save failed");
+  medida.Informar(state, std::string(nombre) + " beside its own statements replayed", static_cast<double>(guardados),
+                  "save");
+}
+
+void BM_Facturas_FrenteAPropias(benchmark::State& state) {
+  FrenteAPropias(state, "SaveFacturaJSON of 50 lines, one client", "SaveFacturaJSON",
+                 [](int) { return Factura(0); },
+                 [](TConexionEmpresa& c, int numero) {
+                   const std::string serie = std::to_string(kSerieServicio);
+                   const std::string n = std::to_string(numero);
+                   const std::string nota = "SERIEFAC_ = " + serie + " AND NUMEROFAC_ = " + n;
+                   c.Ejecutar("DELETE FROM LINEASALIDA L WHERE EXISTS (SELECT 1 FROM SALIDAALMACEN S WHERE "
+                              "S.TIPO_ = L.TIPO_ AND S.SERIE_ = L.SERIE_ AND S.NUMEROSALIDA_ = L.NUMERO_ AND S." +
+                              nota + ")");
+                   c.Ejecutar("DELETE FROM SALIDAALMACEN WHERE " + nota);
+                   c.Ejecutar("DELETE FROM FACTURA WHERE SERIE_ = " + serie + " AND FACTURA_ = " + n);
+                 });
+}
+
+void BM_Pedidos_FrenteAPropias(benchmark::State& state) {
+  FrenteAPropias(state, "SavePedidoJSON of 50 lines of 50 articles", "SavePedidoJSON",
+                 [](int paso) { return Documento(0, true, paso); },
+                 [](TConexionEmpresa& c, int numero) {
+                   const std::string clave = " WHERE SERIE_ = " + std::to_string(kSerieServicio) + " AND ";
+                   const std::string n = std::to_string(numero);
+                   c.Ejecutar("DELETE FROM LINEASALIDA" + clave + "TIPO_ = 9 AND NUMERO_ = " + n);
+                   c.Ejecutar("DELETE FROM SALIDAALMACEN" + clave + "TIPO_ = 9 AND NUMEROSALIDA_ = " + n);
+                 });
+}
+
 // Whether the memory the saves leave behind levels off.
 void BM_Facturas_Memoria(benchmark::State& state) {
   TBancoServicio& b = Entorno();
-  const std::string factura = Factura(0);
   for (auto _ : state)
     MemoriaTrasCienVeces("SaveFacturaJSON of 50 lines", [&] {
-      if (!Guardada(b.Post("SaveFacturaJSON", factura))) state.SkipWithError("a save failed");
+      if (Guardada(b.Post("SaveFacturaJSON", Factura(0))) == 0) state.SkipWithError("a save failed");
     });
 }
 
 BENCHMARK(BM_Facturas_UnCliente)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Facturas_16Clientes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Facturas_FrenteAPropias)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Pedidos_FrenteAPropias)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_Facturas_Memoria)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -71,7 +71,10 @@ TSentenciasCapturadas TSentenciasCapturadas::Capturar(const std::function<void()
 
 std::string TSentenciasCapturadas::Textos() const {
   std::string textos;
-  for (const TSentencia& s : FSentencias) textos += s.texto + "\n";
+  for (const TSentencia& s : FSentencias) {
+    for (char c : s.texto) textos += c == '\n' || c == '\r' ? ' ' : c;
+    textos += '\n';
+  }
   return textos;
 }
 

@@ -9,8 +9,11 @@
 //   the SQL      on one open attachment, one transaction per save, in series 6:
 //                the header (booked), the 20 jobs, the 800 lines and, per raw
 //                material, its stock update; committed.
-// Each step runs one save of each, one right after the other. The program prints
-// their times per 1,000 lines and their ratio, the statements each ran and the
+// Each step runs one save of each, one right after the other, then another save
+// beside the statements of one save captured before the run and replayed alone
+// (reads and writes in one transaction, rolled back; the captured order's rows
+// removed once, untimed, so that its inserts can run again). The program prints
+// the times per 1,000 lines and the ratios, the statements each ran and the
 // process's private memory over the saves.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "bench/taller/orden_banco.h"
 #include "business/production/orden_reparacion.h"
 #include "json/orden_reparacion_json.h"
@@ -88,6 +92,16 @@ int InsercionCruda(TConexionCruda& c, int n) {
   return sentencias;
 }
 
+// Removes the rows of the service's order `numero` (a replay of its save's
+// inserts would meet them). Its stock moves stay: the article holds plenty.
+void BorrarOrden(TConexionEmpresa& c, int numero) {
+  const std::string clave = "TIPO_ = 24 AND SERIE_ = " + std::to_string(kSerieServicio) + " AND NUMERO_ = " +
+                            std::to_string(numero);
+  for (const char* tabla : {"ORDEN_TRABAJO_MAQ", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_OT", "LINEASALIDA",
+                            "ORDEN_TRABAJO", "ORDEN_REPARACION"})
+    c.Ejecutar(std::string("DELETE FROM ") + tabla + " WHERE " + clave);
+}
+
 void BM_GuardarOrden(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   TConexionCruda crudo(b.Entorno(), kEmpresa);
@@ -101,17 +115,40 @@ void BM_GuardarOrden(benchmark::State& state) {
     }
     InsercionCruda(crudo, numero);
   }
+  const int capturada = numero++;
+  std::string respuesta;
+  const TSentenciasCapturadas propias =
+      TSentenciasCapturadas::Capturar([&] { respuesta = b.Post("SaveOrdenReparacionJSON", Orden(capturada)); });
+  if (!Guardada(respuesta, capturada)) {
+    state.SkipWithError(respuesta.substr(0, 300).c_str());
+    return;
+  }
+  {
+    TConexionEmpresa c(b);
+    BorrarOrden(c, capturada);
+  }
+  TReproduccion reproduccion(b.Entorno().Servidor());
+  TMedidaIntercalada medida, frenteAPropias;
+  std::int64_t pasos = 0;
   bool fallo = false;
-  MedirIntercalado(state, "SaveOrdenReparacionJSON of 20 jobs x 40 lines (200 raw materials), validated",
-                   orden_banco::kLineas / 1000.0, "1,000 lines", [&](TMedidaIntercalada& medida) {
-                     const int n = numero++;
-                     const std::string orden = Orden(n);
-                     std::string respuesta;
-                     medida.Servicio([&] { respuesta = b.Post("SaveOrdenReparacionJSON", orden); });
-                     medida.Base([&] { return InsercionCruda(crudo, n); });
-                     fallo = fallo || !Guardada(respuesta, n);
-                   });
+  for (auto _ : state) {
+    for (TMedidaIntercalada* m : {&medida, &frenteAPropias}) {
+      const int n = numero++;
+      const std::string orden = Orden(n);
+      m->Servicio([&] { respuesta = b.Post("SaveOrdenReparacionJSON", orden); });
+      if (m == &medida)
+        m->Base([&] { return InsercionCruda(crudo, n); });
+      else
+        m->Base([&] { return reproduccion.Reproducir(propias, false); });
+      fallo = fallo || !Guardada(respuesta, n);
+    }
+    ++pasos;
+  }
   if (fallo) state.SkipWithError("a save failed");
+  const char* nombre = "SaveOrdenReparacionJSON of 20 jobs x 40 lines (200 raw materials), validated";
+  const double lineas = static_cast<double>(pasos) * orden_banco::kLineas / 1000.0;
+  medida.Informar(state, nombre, lineas, "1,000 lines");
+  frenteAPropias.Informar(state, std::string(nombre) + " beside its own statements replayed", lineas, "1,000 lines");
 }
 
 BENCHMARK(BM_GuardarOrden)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
