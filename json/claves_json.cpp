@@ -109,6 +109,8 @@ void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidad
 }
 
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
+  // An array present needs no text: a document's lines are not written out to be found.
+  if (const auto it = json.find(clave); it != json.end() && it->is_array()) return *it;
   Requerida(json, clave);
   const nlohmann::ordered_json& valor = json.at(clave);
   if (!valor.is_array()) throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + valor.dump());

@@ -362,14 +362,15 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
   });
 }
 
-void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query) {
+void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query, TLeidosOrden* leidos) {
   D& d = orden.Datos();
   const std::int16_t formaPago = orden.GetFormaPago().Datos().FormaPago;
   EntradaOrden().AObjeto(j, orden);
   // What no column reads: the objects named loaded, a payment form of 0 or less
   // keeping the order's, no date of 1900 or before.
-  orden.GetSerie().Consultar(query);
-  orden.GetCliente().Consultar(query);
+  const bool serie = orden.GetSerie().Consultar(query) > 0;
+  const bool cliente = orden.GetCliente().Consultar(query) > 0;
+  if (leidos != nullptr) *leidos = {serie, cliente};
   if (j.contains("subcuenta_")) {
     TSubcuenta& subcuenta = orden.GetSubcuenta();
     subcuenta.NumeroCliente() = orden.NumeroCliente();

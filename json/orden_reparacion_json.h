@@ -36,4 +36,9 @@ nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& 
 // that does not parse raises EClaveJSON. The header's declared keys are all
 // converted before any is set; what was read before a later refusal (jobs,
 // lines) stays in the order.
-void JSONToOrdenReparacion(const nlohmann::ordered_json& json, TOrdenReparacion& orden, TIBQuery& query);
+// With `leidos`, whether the loads of the series and customer named found their rows.
+struct TLeidosOrden {
+  bool serie = false, cliente = false;
+};
+void JSONToOrdenReparacion(const nlohmann::ordered_json& json, TOrdenReparacion& orden, TIBQuery& query,
+                           TLeidosOrden* leidos = nullptr);

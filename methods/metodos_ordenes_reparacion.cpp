@@ -72,17 +72,18 @@ std::string Clave(const TOrdenReparacion& orden) {
 
 // Every record the order names exists, checked in this order; the first missing
 // one refuses the save with its text.
-void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden) {
+// The series and customer the order's mapping found (`leidos`) are not looked up again.
+void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden, const TLeidosOrden& leidos) {
   TIBQuery& query = c.Consulta();
   const auto exigir = [](bool existe, const char* que) {
     if (!existe) throw std::runtime_error(std::string("No se puede traspasar la orden de reparación. ") + que);
   };
   TCliente cliente;
   cliente.Datos().Cliente = orden.NumeroCliente();
-  exigir(cliente.Existe(query), "Cliente no existe.");
+  exigir(leidos.cliente || cliente.Existe(query), "Cliente no existe.");
   TSerie serie;
   serie.Datos().Serie = orden.GetSerie().Datos().Serie;
-  exigir(serie.Consultar(query) > 0, "Serie no existe.");
+  exigir(leidos.serie || serie.Consultar(query) > 0, "Serie no existe.");
   TAlmacen almacen;
   almacen.Datos().Almacen = orden.GetAlmacen().Datos().Almacen;
   exigir(almacen.ConsultarAlmacen(query, true) > 0, "Almacen no existe.");
@@ -192,8 +193,9 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
   {
     TAmbitoPuntoGuardado punto(c.Transaccion());
     try {
-      JSONToOrdenReparacion(*json, orden, c.Consulta());
-      ComprobarReferencias(c, orden);
+      TLeidosOrden leidos;
+      JSONToOrdenReparacion(*json, orden, c.Consulta(), &leidos);
+      ComprobarReferencias(c, orden, leidos);
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
       BloquearSerie(orden.GetSerie(), c.Consulta());

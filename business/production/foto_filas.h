@@ -5,10 +5,11 @@
 // they differ between any two writes.
 #pragma once
 
-#include <algorithm>
-#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <string>
 #include <string_view>
-#include <vector>
+#include <variant>
 
 #include "business/core/declaracion.h"
 
@@ -16,13 +17,30 @@ class TFotoFilas {
  public:
   TFotoFilas& Fila(const TDeclaracion& d, const TPortadorDatos& fila, int variante = kVariantePrincipal) {
     for (const TColumna& c : d.Columnas())
-      if (c.EstaEn(variante) && std::find(std::begin(kMomento), std::end(kMomento), c.nombre) == std::end(kMomento))
-        FValores.push_back(c.escribir ? c.escribir(fila) : TValorCampo());
+      if (c.EstaEn(variante) && c.nombre != kMomento) Anotar(c.escribir ? c.escribir(fila) : TValorCampo());
     return *this;
   }
-  bool operator==(const TFotoFilas&) const = default;
+  // Equal when every value is: NaN equals nothing, 0 equals -0.
+  bool operator==(const TFotoFilas& otra) const { return !FNaN && !otra.FNaN && FValores == otra.FValores; }
 
  private:
-  static constexpr std::string_view kMomento[] = {"HORA"};
-  std::vector<TValorCampo> FValores;
+  static constexpr std::string_view kMomento = "HORA";
+  // Each value as its kind and its bytes, one after another: no object per value.
+  void Anotar(const TValorCampo& v) {
+    FValores += static_cast<char>(v.index());
+    if (const auto* texto = std::get_if<std::string>(&v)) {
+      const std::uint64_t largo = texto->size();
+      Bytes(&largo, sizeof largo);
+      FValores += *texto;
+    } else if (const auto* entero = std::get_if<std::int64_t>(&v)) {
+      Bytes(entero, sizeof *entero);
+    } else if (const auto* doble = std::get_if<double>(&v)) {
+      FNaN = FNaN || std::isnan(*doble);
+      const double d = *doble == 0 ? 0.0 : *doble;
+      Bytes(&d, sizeof d);
+    }
+  }
+  void Bytes(const void* p, std::size_t n) { FValores.append(static_cast<const char*>(p), n); }
+  std::string FValores;
+  bool FNaN = false;
 };

@@ -285,7 +285,10 @@ void TOrdenReparacion::ComprobarAnticipo() const {
 void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   ComprobarAnticipo();
   if (NumeroCliente() < 1) throw std::runtime_error("¡Indique un cliente!");
-  if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+  if (FClienteHallado != NumeroCliente()) {
+    if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+    FClienteHallado = NumeroCliente();
+  }
   // Line numbers and the line loaders go by the job's code.
   std::set<std::int32_t> codigos;
   for (int i = 0; i < FTrabajos.GetCount(); ++i)

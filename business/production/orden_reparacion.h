@@ -271,6 +271,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
   bool FAlbaranExiste = false;
+  // The customer a check found: a booking right after the write does not look
+  // it up again.
+  std::int32_t FClienteHallado = 0;
   // The linked note's date and the link it was read for; none until read,
   // cleared by a header read.
   struct TFechaAlbaranLeida {

@@ -456,7 +456,6 @@ class Connection {
       memory += job->second.Bytes();
       job->first = HttpRequest();
       job->second.Clear();
-      if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
       if (const auto target = loop.lock())
         target->Post([id, keep_alive, from, answer = std::move(answer)](IoLoop& l) mutable {
           const auto found = l.connections_.find(id);
@@ -464,6 +463,8 @@ class Connection {
           found->second->Deliver(std::move(answer), from, keep_alive);
           found->second->Drive();
         });
+      // After the answer has left for the loop: the client does not wait for it.
+      if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
     });
   }
 
