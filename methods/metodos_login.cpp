@@ -86,6 +86,9 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
   std::string error;
   try {
     TTavenorSessionData sesion(modulo, &remota, false, false, nullptr);
+    // The login only reads: its transaction costs Firebird no write of its
+    // transaction inventory.
+    sesion.SoloLectura();
     const TLlamada llamada(modulo, &remota, &sesion, nullptr);
     try {
       std::unique_ptr<TConexionBD> entrada;
@@ -119,7 +122,10 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
       EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
       correcto = false;
     }
-    if (correcto && !regid.empty()) RegistrarDispositivo(llamada, regid, login, bd);
+    if (correcto && !regid.empty()) {
+      sesion.SoloLectura(false);
+      RegistrarDispositivo(llamada, regid, login, bd);
+    }
   } catch (const std::exception& e) {
     c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());

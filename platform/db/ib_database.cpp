@@ -121,8 +121,9 @@ Firebird::IAttachment* TIBDatabase::Attach() const {
 
 namespace {
 
-// An idle pooled attachment still answers within `bound`; a dead one is freed.
-// `stalled`: the server answered nothing at all (the connection was cut).
+// An idle pooled attachment still answers within `bound` (the probe of a server
+// marked unreachable); a dead one is freed. `stalled`: the server answered
+// nothing at all (the connection was cut).
 bool Answers(Firebird::IAttachment* attachment, std::chrono::milliseconds bound, bool& stalled) {
   auto* quiet = Quiet();
   {
@@ -153,6 +154,15 @@ bool NetworkFailure(const EIBError& e) {
   return false;
 }
 
+// The attachment is gone: the network failed or the server ended it (shut down,
+// restarted, or the attachment was deleted).
+bool ConnectionGone(const EIBError& e) {
+  // isc_shutdown, isc_att_shutdown
+  for (const std::int64_t code : {335544528, 335544856})
+    if (e.HasGdsCode(code)) return true;
+  return NetworkFailure(e);
+}
+
 // An attach to a server that accepts the connection and then answers nothing
 // ends when the connect time-out runs out, with the client library's
 // "connection rejected by remote interface" (isc_connect_reject), the code a
@@ -170,6 +180,7 @@ void TIBDatabase::Open() {
   if (attachment_ != nullptr) return;
   if (name_.empty()) throw EIBError("Database name is missing");
   cut_ = false;
+  unchecked_ = false;
   if (pool_ == nullptr) {
     attachment_ = Attach();
     return;
@@ -186,12 +197,13 @@ void TIBDatabase::Open() {
       db.probing_ = false;
     }
   } probe_end{*this};
-  if (lease.attachment != nullptr) {
+  // An idle attachment is checked by its first request (StartTransaction), but
+  // the probe's verdict is given here.
+  bool pinged = false;
+  if (lease.attachment != nullptr && probing_) {
     bool stalled = false;
-    // A ping waits no longer than an attach would: a server that answers
-    // nothing costs the call the connect time-out, not a request's.
-    const std::chrono::milliseconds bound = connectTimeout_.count() > 0 ? connectTimeout_ : requestTimeout_;
-    if (!Answers(lease.attachment, bound, stalled)) {
+    pinged = Answers(lease.attachment, CheckBound(), stalled);
+    if (!pinged) {
       lease.attachment = nullptr;
       lease.cache.reset();
       if (stalled) {
@@ -203,8 +215,9 @@ void TIBDatabase::Open() {
     }
   }
   const auto attaching = std::chrono::steady_clock::now();
+  const bool fresh = lease.attachment == nullptr;
   try {
-    if (lease.attachment == nullptr) lease.attachment = Attach();
+    if (fresh) lease.attachment = Attach();
   } catch (const EIBError& e) {
     pool_->Descartar(key);
     if (NetworkFailure(e) || AttachTimedOut(e, std::chrono::steady_clock::now() - attaching, connectTimeout_)) {
@@ -218,6 +231,48 @@ void TIBDatabase::Open() {
   attachment_ = lease.attachment;
   if (lease.cache) cache_ = std::move(lease.cache);
   leaseKey_ = key;
+  unchecked_ = !fresh && !pinged;
+}
+
+void TIBDatabase::Reattach() {
+  unchecked_ = false;
+  cache_->Clear();  // its statements were the old attachment's
+  auto* quiet = Quiet();
+  attachment_->detach(quiet);
+  if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();
+  attachment_ = nullptr;
+  const auto attaching = std::chrono::steady_clock::now();
+  try {
+    attachment_ = Attach();
+  } catch (const EIBError& e) {
+    pool_->Descartar(std::exchange(leaseKey_, std::string()));
+    if (NetworkFailure(e) || AttachTimedOut(e, std::chrono::steady_clock::now() - attaching, connectTimeout_))
+      pool_->Caido(server_);
+    throw;
+  }
+}
+
+Firebird::ITransaction* TIBDatabase::StartTransaction(const unsigned char* tpb, unsigned length) {
+  auto* st = Throwing(win1252_);
+  if (!std::exchange(unchecked_, false)) {
+    ibx_detail::RequestDeadline deadline(this);
+    return attachment_->startTransaction(st, length, tpb);
+  }
+  try {
+    ibx_detail::RequestDeadline deadline(this, CheckBound());
+    try {
+      return attachment_->startTransaction(st, length, tpb);
+    } catch (const EIBError&) {
+      if (deadline.End()) throw EIBError(kTextoServidorNoResponde);
+      throw;
+    }
+  } catch (const EIBError& e) {
+    if (cut_ || !ConnectionGone(e)) throw;
+  }
+  // Gone while idle: a new attachment serves the call.
+  Reattach();
+  ibx_detail::RequestDeadline deadline(this);
+  return attachment_->startTransaction(st, length, tpb);
 }
 
 void TIBDatabase::CreateDatabase(int pageSize) {

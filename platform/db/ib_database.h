@@ -84,11 +84,14 @@ class TIBDatabase {
   // With a pool (ib_pool.h), Open leases an attachment and Close gives it back
   // (keeping its prepared statements); without one (the default) they attach and
   // detach. Set while closed; the pool must outlive this object's last Close.
-  // A leased attachment is pinged first, within the connect time-out (the
-  // request time-out when there is none); a connection that had to be cut (the
-  // server answered nothing) is never given back, and its server is marked
-  // unreachable in the pool (see ib_pool.h), as it is when an attach fails on the
-  // network or waits out the connect time-out.
+  // An idle attachment leased is checked by its first request, the start of a
+  // transaction, bounded by the connect time-out (the request time-out when
+  // there is none): when it fails because the connection is gone (the server
+  // restarted or ended the attachment, the network was cut), the attachment is
+  // replaced by a new one and the start tried once more on it. A connection that
+  // had to be cut (the server answered nothing) is never given back, and its
+  // server is marked unreachable in the pool (see ib_pool.h), as it is when an
+  // attach fails on the network or waits out the connect time-out.
   void SetPool(TPoolConexiones* pool);
 
   // Raises EIBError when the server refuses (wrong password: gds 335544472) or, with
@@ -115,6 +118,18 @@ class TIBDatabase {
   void CloseLinks();
   std::string PoolKey() const;
   Firebird::IAttachment* Attach() const;
+  // The bound of the request that checks a leased attachment: no longer than an
+  // attach waits, so a server that answers nothing costs the call the connect
+  // time-out, not a request's.
+  std::chrono::milliseconds CheckBound() const {
+    return connectTimeout_.count() > 0 ? connectTimeout_ : requestTimeout_;
+  }
+  // Attaches in place of the leased attachment; closes this object when the
+  // attach fails.
+  void Reattach();
+  // Starts a transaction with the parameter block `tpb` (TIBTransaction's
+  // start), checking an attachment leased idle first.
+  Firebird::ITransaction* StartTransaction(const unsigned char* tpb, unsigned length);
 
   std::string name_;
   std::string user_;
@@ -131,6 +146,7 @@ class TIBDatabase {
   std::string server_;    // the server part of the name: the pool's short circuit
   bool probing_ = false;  // Open probes a server marked unreachable
   bool cut_ = false;      // the watchdog cut the connection
+  bool unchecked_ = false;  // leased idle: its first request checks it
   std::unique_ptr<ibx_detail::StatementCache> cache_;
   std::vector<TIBTransaction*> transactions_;    // transactions whose default database this is
   std::vector<TIBCustomStatement*> statements_;  // statements linked to this database

@@ -1,14 +1,14 @@
 // TPoolConexiones: open attachments kept between the calls that use them, so that
-// a call leases one instead of attaching (an attach costs milliseconds; a lease a
-// ping). One pool serves every database; attachments are grouped by database
-// name, user, password and character set.
+// a call leases one instead of attaching (an attach costs milliseconds; a lease
+// no round trip). One pool serves every database; attachments are grouped by
+// database name, user, password and character set.
 //
 // A TIBDatabase given a pool (SetPool) leases on Open and gives back on Close:
 // the attachment returns with no active transaction and no open statement (the
 // database rolls them back and closes them first), and keeps its prepared
-// statements for the next lease. An idle attachment is pinged before it is lent;
-// a broken one (the server restarted, the network was cut) is dropped and a new
-// one attached in its place.
+// statements for the next lease. An idle attachment lent is checked by its first
+// request (ib_database.h): a broken one (the server restarted, the network was
+// cut) is dropped and a new one attached in its place.
 //
 // At most `maximoPorBase` attachments per database are open at once (idle ones
 // included); Open waits up to `esperaMaxima` for one to come back and then raises

@@ -71,11 +71,9 @@ void TIBTransaction::StartTransaction() {
   if (database_ == nullptr) throw EIBError("Transaction has no database");
   if (!database_->Connected()) throw EIBError("Database not open");
   auto* st = Throwing(Access::Win1252(*database_));
-  ibx_detail::RequestDeadline deadline(database_);
   XpbGuard tpb{ibx_detail::Util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0)};
   for (const std::string& word : params_) tpb.xpb->insertTag(st, static_cast<unsigned char>(TpbTag(word)));
-  transaction_ = Access::Attachment(*database_)->startTransaction(st, tpb.xpb->getBufferLength(st),
-                                                                  tpb.xpb->getBuffer(st));
+  transaction_ = database_->StartTransaction(tpb.xpb->getBuffer(st), tpb.xpb->getBufferLength(st));
 }
 
 void TIBTransaction::CloseCursors() {

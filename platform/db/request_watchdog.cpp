@@ -94,10 +94,12 @@ RequestDeadline::RequestDeadline(Firebird::IAttachment* attachment, std::chrono:
   id_ = Watchdog::Get().Add(attachment, Clock::now() + timeout);
 }
 
-RequestDeadline::RequestDeadline(TIBDatabase* database) : database_(database) {
+RequestDeadline::RequestDeadline(TIBDatabase* database)
+    : RequestDeadline(database, database != nullptr ? Access::RequestTimeout(*database) : std::chrono::milliseconds{0}) {}
+
+RequestDeadline::RequestDeadline(TIBDatabase* database, std::chrono::milliseconds timeout) : database_(database) {
   if (database == nullptr) return;
   Firebird::IAttachment* attachment = Access::Attachment(*database);
-  const std::chrono::milliseconds timeout = Access::RequestTimeout(*database);
   if (attachment == nullptr || timeout.count() <= 0) return;
   id_ = Watchdog::Get().Add(attachment, Clock::now() + timeout, Access::ServerUnreachable(*database));
 }

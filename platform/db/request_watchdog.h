@@ -27,6 +27,8 @@ class RequestDeadline {
  public:
   // Nothing is watched when the database has no request time-out or is closed.
   explicit RequestDeadline(TIBDatabase* database);
+  // The same with a bound of its own instead of the database's request time-out.
+  RequestDeadline(TIBDatabase* database, std::chrono::milliseconds timeout);
   RequestDeadline(Firebird::IAttachment* attachment, std::chrono::milliseconds timeout);
   // Ends the watch (see End).
   ~RequestDeadline();

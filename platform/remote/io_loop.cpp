@@ -74,6 +74,28 @@ struct ListSlot {
   }
 };
 
+// The socket of a plain connection, shared with the worker that writes an answer
+// on it: it closes when both have let go, so the worker never writes to a
+// descriptor the loop closed and the system gave to another connection.
+struct SharedSocket {
+  explicit SharedSocket(int fd) : fd(fd) {}
+  ~SharedSocket() { ::close(fd); }
+  SharedSocket(const SharedSocket&) = delete;
+  SharedSocket& operator=(const SharedSocket&) = delete;
+  const int fd;
+};
+
+// Writes what the socket takes at once of `bytes` from `from`; returns where it
+// stopped.
+std::size_t SendNow(int fd, const std::string& bytes, std::size_t from) {
+  while (from < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + from, bytes.size() - from, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    from += static_cast<std::size_t>(n);
+  }
+  return from;
+}
+
 }  // namespace
 
 // One client connection, owned by its loop and touched only on the loop's thread.
@@ -114,7 +136,8 @@ class Connection {
       again_ = false;
       if (phase_ == Phase::Handshake && !Handshake()) return;
       if (Reading() && !ReadAvailable()) return;
-      if (Pending() && !WriteAvailable()) return;
+      // (An answer its worker wrote whole is writing with nothing pending.)
+      if ((Pending() || phase_ == Phase::Writing) && !WriteAvailable()) return;
       if (!again_) break;
     }
     // A connection waiting for its next request keeps no TLS record buffers
@@ -241,7 +264,14 @@ class Connection {
       SSL_free(ssl_);
       ssl_ = nullptr;
     }
-    ::close(fd_);
+    if (!socket_) {
+      ::close(fd_);
+    } else {
+      // A worker still holding the socket keeps it open: it leaves the epoll
+      // set now.
+      if (registered_ && socket_.use_count() > 1) ::epoll_ctl(loop_.epoll_, EPOLL_CTL_DEL, fd_, nullptr);
+      socket_.reset();
+    }
     fd_ = -1;
     parser_.reset();
     std::string().swap(in_);
@@ -448,14 +478,31 @@ class Connection {
     std::shared_ptr<FrontEnd> front = loop_.front_;
     const std::uint64_t id = id_;
     const int served = served_;
-    front_.Workers().Submit([loop, front, id, served, job] {
+    // On a plain connection with nothing left to send, the worker writes the
+    // answer itself (the client need not wait for the loop to wake); the loop
+    // then sends what the socket did not take and goes on with the connection.
+    std::shared_ptr<SharedSocket> socket;
+    if (!ssl_ && !Pending()) {
+      if (!socket_) socket_ = std::make_shared<SharedSocket>(fd_);
+      socket = socket_;
+    }
+    front_.Workers().Submit([loop, front, id, served, job, socket = std::move(socket)]() mutable {
       bool keep_alive = false;
       std::size_t memory = 0;
       std::size_t from = 0;
       std::string answer = front->Answer(job->first, served, keep_alive, memory, from);
+      // What the request held is given back before its client has the answer.
       memory += job->second.Bytes();
       job->first = HttpRequest();
       job->second.Clear();
+      if (socket) {
+        from = SendNow(socket->fd, answer, from);
+        socket.reset();
+        if (from == answer.size()) {
+          std::string().swap(answer);
+          from = 0;
+        }
+      }
       if (const auto target = loop.lock())
         target->Post([id, keep_alive, from, answer = std::move(answer)](IoLoop& l) mutable {
           const auto found = l.connections_.find(id);
@@ -573,6 +620,7 @@ class Connection {
   bool write_wants_read_ = false;
   bool again_ = false;
   bool drained_ = false;  // the last read got less than it asked: the socket was empty
+  std::shared_ptr<SharedSocket> socket_;  // fd_, once a worker has written on it
 };
 
 IoLoop::IoLoop(std::shared_ptr<FrontEnd> front, int listener)

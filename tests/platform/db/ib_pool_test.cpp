@@ -1,6 +1,6 @@
 // The pool of attachments on a real server: leases reuse one attachment and come
 // back clean, the bound per database, idle closing, and an attachment that died
-// while idle replaced on the next lease.
+// while idle replaced by the next lease's first request.
 #include "platform/db/ib_pool.h"
 
 #include <gtest/gtest.h>
@@ -79,29 +79,65 @@ TEST_F(PoolTest, OpenWaitsForAFreeAttachmentThenRaises) {
   EXPECT_TRUE(b.Connected());
 }
 
-TEST_F(PoolTest, IdleAttachmentsAreClosedAndDeadOnesReplaced) {
+// Another connection ends an idle attachment, as a server restart would; the
+// next lease is served on a new attachment whatever its first request (no check
+// round trip before it), keeps its slot and leaves no statement of the dead one.
+TEST_F(PoolTest, AnAttachmentEndedWhileIdleIsReplacedByTheNextLeaseFirstRequest) {
+  const auto matar = [](const std::string& conexion) {
+    TIBTransaction tr(&Db());
+    TIBSQL sql(&Db(), &tr);
+    tr.StartTransaction();
+    sql.SetSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + conexion);
+    sql.ExecQuery();
+    tr.Commit();
+  };
+  struct Caso {
+    const char* primera;
+    void (*usar)(TIBDatabase&);
+  };
+  const Caso casos[] = {
+      {"a query that starts its transaction", [](TIBDatabase& db) { Uno(db, "SELECT 1 FROM RDB$DATABASE"); }},
+      {"a write transaction started by hand", [](TIBDatabase& db) {
+         TIBTransaction tr(&db);
+         tr.StartTransaction();
+         TIBSQL sql(&db, &tr);
+         sql.SetSQL("INSERT INTO T (K) VALUES (2)");
+         sql.ExecQuery();
+         tr.Rollback();
+       }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.primera);
+    TPoolConexiones pool;
+    std::string muerta;
+    {
+      TIBDatabase db;
+      Preparar(db, pool);
+      db.Open();
+      // Prepared on the attachment that dies, kept in its cache.
+      muerta = Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    }
+    matar(muerta);
+    TIBDatabase db;
+    Preparar(db, pool);
+    db.Open();
+    caso.usar(db);
+    EXPECT_NE(Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), muerta);
+    EXPECT_EQ(pool.Abiertas(), 1u);
+    db.Close();
+    EXPECT_EQ(pool.Libres(), 1u);
+  }
+}
+
+TEST_F(PoolTest, IdleAttachmentsAreClosed) {
   TManualClock reloj;
   TPoolConexiones pool({.inactividadMaxima = 1h}, reloj);
-  std::string muerta;
   {
     TIBDatabase db;
     Preparar(db, pool);
     db.Open();
-    muerta = Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    Uno(db, "SELECT 1 FROM RDB$DATABASE");
   }
-  // Another connection ends the idle attachment, as a server restart would.
-  TIBTransaction tr(&Db());
-  TIBSQL sql(&Db(), &tr);
-  tr.StartTransaction();
-  sql.SetSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + muerta);
-  sql.ExecQuery();
-  tr.Commit();
-
-  TIBDatabase db;
-  Preparar(db, pool);
-  db.Open();
-  EXPECT_NE(Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), muerta);
-  db.Close();
   EXPECT_EQ(pool.CerrarInactivas(), 0u);
   reloj.Advance(1h);
   EXPECT_EQ(pool.CerrarInactivas(), 1u);

@@ -131,16 +131,20 @@ TEST_F(TimeoutTest, AStalledServerIsShortCircuitedUntilItAnswersAgain) {
   idle.Close();
 
   relay_.SetMode(TTcpRelay::Mode::Stall);
+  // A lease and its first request, as a call makes them.
   const auto opening = [&](TIBDatabase& db) -> std::string {
     try {
       db.Open();
+      One(db);
       return "opened";
     } catch (const EIBError& e) {
+      db.Close();
       return e.what();
     }
   };
   TIBDatabase first;
   Connect(first, &pool);
+  // The idle attachment's first request finds the stall.
   EXPECT_EQ(Bounded([&] { return opening(first); }), kTextoServidorNoResponde);
   EXPECT_TRUE(pool.NoResponde(Server()));
   EXPECT_EQ(pool.Abiertas(), 1u);  // the cut one is gone; `held` is still leased
@@ -172,8 +176,8 @@ TEST_F(TimeoutTest, AStalledServerIsShortCircuitedUntilItAnswersAgain) {
 
 // From the first second of a stall, a call costs at most the connect time-out
 // (and the two seconds a cut takes) whatever its request time-out: an attach
-// that waits it out marks the server unreachable, and so does the ping of an
-// idle attachment, which waits no longer than an attach. Then the other calls
+// that waits it out marks the server unreachable, and so does the first request
+// on an idle attachment, which waits no longer than an attach. Then the other calls
 // fail at once, one at a time probes, and the first answer closes the circuit.
 TEST_F(TimeoutTest, FromTheFirstSecondOfAStallEveryCallEndsWithinTheConnectTimeOut) {
   constexpr auto kCorte = 2s;  // a cancel the server does not answer, then the cut

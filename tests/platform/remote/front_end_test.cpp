@@ -330,6 +330,28 @@ TEST_F(FrontEndTest, PipelinedRequestsAreAnsweredInOrder) {
   EXPECT_NE(client.Received().find(R"({"result":["","last"]})", at), std::string::npos);
 }
 
+// An answer the socket does not take at once (its client reads late) is sent
+// whole, the rest after what the worker wrote, before the connection's next
+// request is answered.
+TEST_F(FrontEndTest, AnAnswerLargerThanTheSocketTakesArrivesWholeBeforeTheNext) {
+  StartServer(Settings());
+  RawClient client(Port());
+  constexpr std::size_t kLength = 16 << 20;
+  client.Send(Get(kPath + "BigText/" + std::to_string(kLength) + "/") +
+              Get(kPath + "Echo/after/", "Connection: close\r\n"));
+  std::this_thread::sleep_for(200ms);  // the socket fills before the client reads
+  ASSERT_TRUE(client.ClosedWithin(kSoon));
+  const std::string& received = client.Received();
+  const std::string body = R"({"result":[")" + std::string(kLength, 'x') + R"("]})";
+  const std::size_t start = received.find("\r\n\r\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(received.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos);
+  ASSERT_EQ(received.compare(start + 4, body.size(), body), 0);
+  const std::string next = received.substr(start + 4 + body.size());
+  EXPECT_EQ(next.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << next.substr(0, 200);
+  EXPECT_NE(next.find(R"({"result":["","after"]})"), std::string::npos);
+}
+
 TEST_F(FrontEndTest, AFloodOfSessionLessCallsLeavesAnotherClientsNewSession) {
   RemoteServerSettings settings = Settings();
   settings.max_sessions = 50;
