@@ -1,6 +1,7 @@
 #include "platform/remote/front_end.h"
 
-#include "platform/remote/heap.h"
+#include <algorithm>
+
 #include "platform/remote/http_compression.h"
 
 namespace remote_detail {
@@ -14,7 +15,6 @@ constexpr std::size_t kHeadRoom = 512;
 // The size of answer after which the call gives the heaps' free pages back: a
 // list of a few hundred documents or records (a day of 200 orders of 10 lines
 // is about 1 MB) built many times that in objects.
-constexpr std::size_t kTrimAfterAnswer = 256 << 10;
 
 const char* Reason(int status) {
   switch (status) {
@@ -93,11 +93,10 @@ std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_
                              std::size_t& from) const {
   RestAnswer answer = dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"),
                                                       request.body, budget_, request.peer, kHeadRoom});
-  memory = answer.parsed_memory;
+  // A large answer was built from larger objects the call has freed: it
+  // counts as what the call held.
+  memory = std::max(answer.parsed_memory, answer.body.size());
   from = 0;
-  // A large answer was built from larger objects the call has freed: what the
-  // heaps kept of them goes back as the call ends.
-  if (answer.body.size() >= kTrimAfterAnswer) heap::ReturnFreeMemory();
   const RemoteServerSettings& settings = *settings_;
   keep_alive = settings.keep_alive && !Stopping() &&
                (settings.max_keep_alive_requests <= 0 || served + 1 < settings.max_keep_alive_requests);

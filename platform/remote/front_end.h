@@ -56,7 +56,8 @@ class FrontEnd {
   // The whole answer to a complete request (status line to body), from byte
   // `from` of the text returned: the body is written once, with room before it
   // where the head goes. Also whether the connection stays open after it.
-  // `memory` gets the most the parsed body held of the request memory.
+  // `memory` gets the most the call held: its parsed body's share of the
+  // request memory, or its answer's body when that is larger.
   // Thread-safe.
   std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
                      std::size_t& from) const;

@@ -6,7 +6,8 @@
 //    large free and keep later large blocks in its heaps); the pages of such a
 //    block that were never written cost no memory;
 //  - smaller blocks come from per-thread heaps, which keep what is freed: after
-//    a large request ReturnFreeMemory hands those pages back;
+//    a call with a large request or answer ReturnFreeMemory hands those pages
+//    back, once its answer has left;
 //  - the worker threads share kArenas heaps: with glibc's default (eight per
 //    core) each new worker that serves a large day list grows a heap of its
 //    own, and the process keeps the high-water mark of every one of them.

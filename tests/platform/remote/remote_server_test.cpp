@@ -1,6 +1,7 @@
 // A real server on a loopback port, driven over HTTP as the mobile clients do.
 #include "platform/remote/remote_server.h"
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -324,7 +325,14 @@ TEST(RemoteServerMemory, ACallWithALargeAnswerGivesBackWhatItFreed) {
   const std::uint64_t before = ReadProcessMemory()->PrivateKb();
   const Reply reply = SendTo(server.Port(), "GET", kPath + "Churn/", {}, {});
   ASSERT_EQ(reply.status, 200);
-  EXPECT_LT(ReadProcessMemory()->PrivateKb(), before + (16 << 10));
+  // The heaps are trimmed once the answer has left, so the client may see it first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::uint64_t after = ReadProcessMemory()->PrivateKb();
+  while (after >= before + (16 << 10) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    after = ReadProcessMemory()->PrivateKb();
+  }
+  EXPECT_LT(after, before + (16 << 10));
 }
 
 TEST_F(RemoteServerTest, ReadsBodiesAfterExpectContinueAndInChunks) {
