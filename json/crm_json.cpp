@@ -108,7 +108,7 @@ Json ContratoToJSON(const TContrato& contrato) {
 namespace {
 
 template <class Objeto>
-Json EscribirAccion(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+Json EscribirAccion(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
   Objeto j;
@@ -174,11 +174,11 @@ Json EscribirAccion(const TAccion& accion, const std::vector<TDocumentoAccion>& 
 
 }  // namespace
 
-Json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+Json AccionToJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
   return EscribirAccion<JsonTreeObject>(accion, documentos);
 }
 
-Json AccionEscritaJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos) {
+Json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
   return EscribirAccion<JsonTextObject>(accion, documentos);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,9 +17,9 @@ class TLineaContrato;
 nlohmann::ordered_json ContratoToJSON(const TContrato& contrato);
 nlohmann::ordered_json LineaContratoToJSON(const TLineaContrato& linea);
 // The action with its linked documents (LeerDocumentosAcciones).
-nlohmann::ordered_json AccionToJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos);
+nlohmann::ordered_json AccionToJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos);
 // The same object already written (PrewrittenJson): an element of a list.
-nlohmann::ordered_json AccionEscritaJSON(const TAccion& accion, const std::vector<TDocumentoAccion>& documentos);
+nlohmann::ordered_json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos);
 // Fills the action from a client's record. A required key that is missing, an
 // integer or a date that does not read raises, leaving the keys before it applied.
 // Related objects the record does not name stay; the five CRM dates of 1900 are

@@ -10,7 +10,9 @@
 // First a call on each of the server's worker threads, unmeasured (a thread's
 // first call pays for the first pages of its stack and malloc arena). Then each
 // step runs one call of each, one right after the other, so that both meet the
-// same load of the machine; then a second call beside the statements one call of
+// same load of the machine (the client reads each answer into a body it keeps,
+// as the baselines keep their buffers: what the service is timed for is not the
+// client's fresh pages); then a second call beside the statements one call of
 // the service runs, captured and replayed alone (sentencias_capturadas.h). The
 // program prints the times and ratio of each pair, the
 // statements each ran per call, the process's private memory before and after the
@@ -195,11 +197,11 @@ void BM_Acciones(benchmark::State& state) {
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
-    std::string r;
-    medida.Servicio([&] { r = b.Llamar("GetAccionesJSON", entradas); });
+    const std::string* r = nullptr;
+    medida.Servicio([&] { r = &b.LlamarEnCuerpoGuardado("GetAccionesJSON", entradas); });
     medida.Base([&] { return SqlDeLaRespuesta(conexion); });
-    if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
-    frenteAPropias.Servicio([&] { b.Llamar("GetAccionesJSON", entradas); });
+    if (*r != respuesta) state.SkipWithError("the service's answer changed between calls");
+    frenteAPropias.Servicio([&] { b.LlamarEnCuerpoGuardado("GetAccionesJSON", entradas); });
     frenteAPropias.Base([&] { return reproduccion.Reproducir(propias); });
     ++llamadas;
   }

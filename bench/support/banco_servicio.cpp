@@ -78,10 +78,19 @@ std::string TBancoServicio::Post(const std::string& metodo, const std::string& c
   return FCliente->Post(metodo, cuerpo).cuerpo;
 }
 
-std::string TBancoServicio::Llamar(const std::string& metodo, const json& entradas) {
+std::string TBancoServicio::Cuerpo(const json& entradas) const {
   json parametros = json::array({FLogin});
   for (const json& v : entradas) parametros.push_back(v);
-  return Post(metodo, json{{"_parameters", parametros}}.dump());
+  return json{{"_parameters", parametros}}.dump();
+}
+
+std::string TBancoServicio::Llamar(const std::string& metodo, const json& entradas) {
+  return Post(metodo, Cuerpo(entradas));
+}
+
+const std::string& TBancoServicio::LlamarEnCuerpoGuardado(const std::string& metodo, const json& entradas) {
+  FCliente->Post(metodo, Cuerpo(entradas), FRespuesta);
+  return FRespuesta.cuerpo;
 }
 
 void TBancoServicio::TamanoPagina(int tamano) {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/db/ibx.h"
+#include "tests/methods/cliente_http.h"
 #include "tests/service/entorno_servicio.h"
 
 class RemoteServer;
 class TDesglose;
-class TClienteHttp;
 
 namespace Firebird {
 class IAttachment;
@@ -50,6 +50,11 @@ class TBancoServicio {
   std::unique_ptr<TClienteHttp> NuevoCliente();
   // The method with the login object and `entradas` in "_parameters".
   std::string Llamar(const std::string& metodo, const nlohmann::ordered_json& entradas);
+  // The same, the answer read into a body this object keeps from one call to the
+  // next (valid until the next call of either): what a measured call of a large
+  // answer uses, so that the time of the client's own fresh buffer is not the
+  // service's.
+  const std::string& LlamarEnCuerpoGuardado(const std::string& metodo, const nlohmann::ordered_json& entradas);
   // What the server lets requests hold at once (RemoteServerSettings::request_memory).
   std::size_t MemoriaPeticiones() const;
   // Both page sizes of the settings file.
@@ -63,11 +68,15 @@ class TBancoServicio {
   const std::string& Empresa() const { return FEmpresa; }
 
  private:
+  // The request body of a call: the login object and `entradas` in "_parameters".
+  std::string Cuerpo(const nlohmann::ordered_json& entradas) const;
+
   TEntornoServicio FEntorno;
   std::string FEmpresa;
   int FHilos = 0;
   std::unique_ptr<RemoteServer> FServidor;
   std::unique_ptr<TClienteHttp> FCliente;
+  TRespuestaHttpMetodo FRespuesta;  // LlamarEnCuerpoGuardado's
   nlohmann::ordered_json FLogin;
 };
 

@@ -111,7 +111,7 @@ std::string& accion_detail::CodigoPosibleProveedor(TPosibleProveedor& posible) {
   return posible.Datos().PosibleProveedor;
 }
 
-TAccion::TAccion() : FCanal(std::make_unique<TCanalCERM>()), FEstado(std::make_unique<TEstadoCERM>()) {
+TAccion::TAccion() {
   CrearFicheros("FICHERO_ACCION");
 }
 
@@ -128,8 +128,8 @@ TPosibleCliente& TAccion::GetPosibleCliente() const { return FPosibleCliente.Get
 TPosibleProveedor& TAccion::GetPosibleProveedor() const { return FPosibleProveedor.Get(); }
 
 void TAccion::TrasLimpiar() {
-  FCanal->Limpiar();
-  FEstado->Limpiar();
+  FCanal.Limpiar();
+  FEstado.Limpiar();
   FEmpleadoDestino.Limpiar();
   FEmpleadoOrigen.Limpiar();
   FProveedor.Limpiar();
@@ -193,8 +193,8 @@ int TAccion::ConsultarEnCadena(TIBQuery& query, std::set<std::int32_t>& cadena) 
 }
 
 void TAccion::CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena) {
-  if (!FCanal->Datos().Codigo.empty()) FCanal->Consultar(query);
-  if (!FEstado->Datos().Codigo.empty()) FEstado->Consultar(query);
+  if (!FCanal.Datos().Codigo.empty()) FCanal.Consultar(query);
+  if (!FEstado.Datos().Codigo.empty()) FEstado.Consultar(query);
   if (!FEmpleadoOrigen.GetCodigo().empty()) GetEmpleadoOrigen().Consultar(query);
   if (!FEmpleadoDestino.GetCodigo().empty()) GetEmpleadoDestino().Consultar(query);
   const std::int32_t cliente = FCliente.Numero();

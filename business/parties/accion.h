@@ -28,14 +28,13 @@
 
 #include "business/core/objeto_declarado.h"
 #include "business/core/referencia.h"
+#include "business/parties/maestros_codificados.h"
 #include "business/parties/referencia_cliente.h"
 #include "platform/rtl/datetime.h"
 
-class TCanalCERM;
 class TCliente;
 class TContactoCliente;
 class TContactoProveedor;
-class TEstadoCERM;
 class TPosibleCliente;
 class TPosibleProveedor;
 class TProveedor;
@@ -122,8 +121,8 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   TEventoAccion& Evento() { return FEvento; }
   const TEventoAccion& Evento() const { return FEvento; }
 
-  TCanalCERM& GetCanal() const { return *FCanal; }
-  TEstadoCERM& GetEstado() const { return *FEstado; }
+  TCanalCERM& GetCanal() const { return FCanal; }
+  TEstadoCERM& GetEstado() const { return FEstado; }
   // The records the action names, each built when first asked for here.
   TVendedor& GetEmpleadoOrigen() const;
   TVendedor& GetEmpleadoDestino() const;
@@ -174,8 +173,9 @@ class TAccion : public TObjetoDeclarado<TAccion, TDatosAccion> {
   void CargarRelacionados(TIBQuery& query, std::set<std::int32_t>& cadena);
 
   TEventoAccion FEvento;
-  std::unique_ptr<TCanalCERM> FCanal;
-  std::unique_ptr<TEstadoCERM> FEstado;
+  // Held in the action itself: a page of actions allocates one block per action.
+  mutable TCanalCERM FCanal;
+  mutable TEstadoCERM FEstado;
   TRefVendedor FEmpleadoOrigen;
   TRefVendedor FEmpleadoDestino;
   TRefProveedor FProveedor;

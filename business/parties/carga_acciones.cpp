@@ -1,7 +1,10 @@
 #include "business/parties/carga_acciones.h"
 
+#include <algorithm>
 #include <string>
 
+#include "business/core/pagina_claves.h"
+#include "business/core/registros_por_codigo.h"
 #include "business/parties/accion.h"
 #include "business/parties/maestros_codificados.h"
 #include "business/parties/proveedor.h"
@@ -30,25 +33,36 @@ void Aplicar(const TRegistrosPorCodigo<M>& maestros, M& maestro) {
 }  // namespace
 
 // No ORDER BY: each action's documents come in stored order, as the read of one
-// action gives them.
-TDocumentosAcciones::TDocumentosAcciones()
-    : TRegistrosPorCodigo("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM", "ACCION_", {},
-                          [](std::vector<TDocumentoAccion>& documentos, TIBCustomStatement& fila) {
-                            documentos.push_back({fila.Fields(0).AsInteger(), fila.Fields(1).AsInteger(),
-                                                  fila.Fields(2).AsInteger(), fila.Fields(3).AsInteger()});
-                          }) {}
+// action gives them; the sort by action keeps it.
+void TDocumentosAcciones::Cargar(TIBSQL& sql, const std::vector<std::int32_t>& acciones) {
+  if (acciones.empty()) return;
+  std::vector<std::vector<TValorSQL>> claves;
+  claves.reserve(acciones.size());
+  for (const std::int32_t accion : acciones) claves.push_back({TValorSQL::Entero(accion)});
+  const TPaginaClaves pagina({"ACCION_"}, std::move(claves));
+  for (const TConsulta& consulta : pagina.Consultas("SELECT ACCION_, TIPO_, SERIE_, NUMERO_ FROM CERM_ACC_SAL_ALM", "WHERE", "")) {
+    consulta.Ejecutar(sql);
+    for (; !sql.Eof(); sql.Next())
+      FDocumentos.push_back({sql.Fields(0).AsInteger(), sql.Fields(1).AsInteger(), sql.Fields(2).AsInteger(),
+                             sql.Fields(3).AsInteger()});
+    sql.Close();
+  }
+  std::stable_sort(FDocumentos.begin(), FDocumentos.end(),
+                   [](const TDocumentoAccion& a, const TDocumentoAccion& b) { return a.Accion < b.Accion; });
+}
 
-const std::vector<TDocumentoAccion>& TDocumentosAcciones::De(std::int32_t accion) const {
-  static const std::vector<TDocumentoAccion> kNinguno;
-  const std::vector<TDocumentoAccion>* documentos = Buscar(accion);
-  return documentos != nullptr ? *documentos : kNinguno;
+std::span<const TDocumentoAccion> TDocumentosAcciones::De(std::int32_t accion) const {
+  const auto [desde, hasta] = std::equal_range(
+      FDocumentos.begin(), FDocumentos.end(), TDocumentoAccion{.Accion = accion},
+      [](const TDocumentoAccion& a, const TDocumentoAccion& b) { return a.Accion < b.Accion; });
+  return {desde, hasta};
 }
 
 std::vector<TDocumentoAccion> LeerDocumentosAccion(TIBSQL& sql, std::int32_t accion) {
   TDocumentosAcciones documentos;
-  documentos.Pedir(accion);
-  documentos.Cargar(sql);
-  return documentos.De(accion);
+  documentos.Cargar(sql, {accion});
+  const std::span<const TDocumentoAccion> suyos = documentos.De(accion);
+  return {suyos.begin(), suyos.end()};
 }
 
 TPaginaAcciones::TPaginaAcciones() = default;
@@ -70,8 +84,10 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
         p.Codigo = fila.Fields(0).AsString();
         p.Nombre = fila.Fields(1).AsString();
       });
+  std::vector<std::int32_t> numeros;
+  numeros.reserve(FAcciones.size());
   for (const auto& a : FAcciones) {
-    FDocumentos.Pedir(a->Datos().Accion);
+    numeros.push_back(a->Datos().Accion);
     // Empty codes name nothing: the action's own load does not look them up.
     if (!a->GetCanal().Datos().Codigo.empty()) canales.Pedir(a->GetCanal().Datos().Codigo);
     if (!a->GetEstado().Datos().Codigo.empty()) estados.Pedir(a->GetEstado().Datos().Codigo);
@@ -95,9 +111,9 @@ void TPaginaAcciones::CargarRelacionados(TIBSQL& sql) {
       proveedor.Datos().Nombre = p->Nombre;
     }
   }
-  FDocumentos.Cargar(sql);
+  FDocumentos.Cargar(sql, numeros);
 }
 
-const std::vector<TDocumentoAccion>& TPaginaAcciones::Documentos(std::size_t i) const {
+std::span<const TDocumentoAccion> TPaginaAcciones::Documentos(std::size_t i) const {
   return FDocumentos.De(FAcciones[i]->Datos().Accion);
 }

@@ -16,9 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
-
-#include "business/core/registros_por_codigo.h"
 
 class TAccion;
 class TIBSQL;
@@ -31,13 +30,19 @@ struct TDocumentoAccion {
   std::int32_t Numero = 0;
 };
 
-// The documents linked to the actions asked for (Pedir of their numbers), by
-// action, each action's in stored order.
-class TDocumentosAcciones : public TRegistrosPorCodigo<std::vector<TDocumentoAccion>> {
+// The documents linked to a set of actions, read by the actions' numbers in one
+// statement per 256 of them (TPaginaClaves), held in one list by action number,
+// each action's in stored order.
+class TDocumentosAcciones {
  public:
-  TDocumentosAcciones();
+  // Reads on `sql` the documents of the actions numbered `acciones` (a number
+  // given twice is read once).
+  void Cargar(TIBSQL& sql, const std::vector<std::int32_t>& acciones);
   // Those of `accion`; none when it has none.
-  const std::vector<TDocumentoAccion>& De(std::int32_t accion) const;
+  std::span<const TDocumentoAccion> De(std::int32_t accion) const;
+
+ private:
+  std::vector<TDocumentoAccion> FDocumentos;
 };
 
 // The documents linked to the action numbered `accion`, in stored order.
@@ -58,7 +63,7 @@ class TPaginaAcciones {
   std::size_t Tamano() const { return FAcciones.size(); }
   const TAccion& Accion(std::size_t i) const { return *FAcciones[i]; }
   // The documents linked to Accion(i), in stored order.
-  const std::vector<TDocumentoAccion>& Documentos(std::size_t i) const;
+  std::span<const TDocumentoAccion> Documentos(std::size_t i) const;
 
  private:
   std::vector<std::unique_ptr<TAccion>> FAcciones;

@@ -10,16 +10,25 @@
 #include "platform/remote/remote_server.h"
 
 TRespuestaHttpMetodo TClienteHttp::Post(const std::string& metodo, const std::string& cuerpo) {
-  return Enviar("POST", "%22" + metodo + "%22/", cuerpo);
+  TRespuestaHttpMetodo r;
+  Post(metodo, cuerpo, r);
+  return r;
+}
+
+void TClienteHttp::Post(const std::string& metodo, const std::string& cuerpo, TRespuestaHttpMetodo& r) {
+  Enviar("POST", "%22" + metodo + "%22/", cuerpo, r);
 }
 
 TRespuestaHttpMetodo TClienteHttp::Get(const std::string& metodo, const std::string& valor) {
   std::string codificado;
   Poco::URI::encode(valor, "/?#%&+ \\:", codificado);
-  return Enviar("GET", metodo + "/" + codificado + "/", "");
+  TRespuestaHttpMetodo r;
+  Enviar("GET", metodo + "/" + codificado + "/", "", r);
+  return r;
 }
 
-TRespuestaHttpMetodo TClienteHttp::Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo) {
+void TClienteHttp::Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo,
+                          TRespuestaHttpMetodo& r) {
   Poco::Net::HTTPClientSession sesion("127.0.0.1", FPuerto);
   Poco::Net::HTTPRequest peticion(verbo, std::string("/datasnap/rest/") + kClaseMetodos + "/" + ruta,
                                   Poco::Net::HTTPMessage::HTTP_1_1);
@@ -30,13 +39,19 @@ TRespuestaHttpMetodo TClienteHttp::Enviar(const std::string& verbo, const std::s
   if (!FPragma.empty()) peticion.set("Pragma", FPragma);
   sesion.sendRequest(peticion) << cuerpo;
   Poco::Net::HTTPResponse respuesta;
-  TRespuestaHttpMetodo r;
-  Poco::StreamCopier::copyToString(sesion.receiveResponse(respuesta), r.cuerpo);
+  std::istream& entrada = sesion.receiveResponse(respuesta);
+  r.cuerpo.clear();
+  if (respuesta.hasContentLength()) {
+    // Read at once into the room the body kept.
+    r.cuerpo.resize(static_cast<std::size_t>(respuesta.getContentLength64()));
+    entrada.read(r.cuerpo.data(), static_cast<std::streamsize>(r.cuerpo.size()));
+    r.cuerpo.resize(static_cast<std::size_t>(entrada.gcount()));
+  }
+  Poco::StreamCopier::copyToString(entrada, r.cuerpo);
   r.estado = static_cast<int>(respuesta.getStatus());
   r.tipo = respuesta.getContentType();
   const std::string pragma = respuesta.get("Pragma", "");
   FPragma = pragma.substr(0, pragma.find(','));
-  return r;
 }
 
 TServicioHttp::TServicioHttp(TTavenorServerData& datos) {

@@ -22,12 +22,15 @@ class TClienteHttp {
 
   // POSTs `cuerpo` (a JSON text) to `metodo` of the service's class.
   TRespuestaHttpMetodo Post(const std::string& metodo, const std::string& cuerpo);
+  // The same into `r`, whose body keeps its room from one answer to the next: a
+  // benchmark's client that reads every answer without growing a new buffer.
+  void Post(const std::string& metodo, const std::string& cuerpo, TRespuestaHttpMetodo& r);
   // GETs `metodo` with `valor` percent-encoded as its one URL input.
   TRespuestaHttpMetodo Get(const std::string& metodo, const std::string& valor);
 
  private:
   std::uint16_t FPuerto;
-  TRespuestaHttpMetodo Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo);
+  void Enviar(const std::string& verbo, const std::string& ruta, const std::string& cuerpo, TRespuestaHttpMetodo& r);
 
   std::string FPragma;  // "dssession=<id>" of the last answer
 };
