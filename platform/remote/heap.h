@@ -43,4 +43,14 @@ constexpr std::size_t ResidentBytes(std::size_t capacity, std::size_t written) {
 // Returns the free pages of every heap of the process to the system.
 void ReturnFreeMemory();
 
+// What the process may stay resident above where the last return left it
+// before a call's end returns the heaps' free pages again: each return costs
+// a system call per free stretch of every heap (and the next calls' page
+// faults), whatever the call freed.
+inline constexpr std::size_t kKeptGrowth = 16 << 20;
+
+// ReturnFreeMemory when the process is resident more than kKeptGrowth above
+// where the last return left it; what a call took beyond that goes back.
+void ReturnGrowth();
+
 }  // namespace heap

@@ -38,8 +38,8 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 4 << 20;
 // Bodies up to this size may go with an immediate call on the loop's thread.
 constexpr std::size_t kImmediateBody = 64 << 10;
-// After a call that held this much (its parsed request or its answer), what it
-// freed goes back to the system once its answer has left.
+// After a call that held this much (its parsed request or its answer), what the
+// process grew by goes back to the system once its answer has left.
 constexpr std::size_t kReturnMemoryAbove = 256 << 10;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -468,7 +468,7 @@ class Connection {
       std::string answer = front_.Answer(request, served_, keep_alive, memory, from);
       charge_.Clear();
       Deliver(std::move(answer), from, keep_alive);
-      if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
+      if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
       return;
     }
     UpdateInterest();  // nothing more is read while a worker has the request
@@ -512,7 +512,7 @@ class Connection {
           found->second->Drive();
         });
       // After the answer has left for the loop: the client does not wait for it.
-      if (memory >= kReturnMemoryAbove) heap::ReturnFreeMemory();
+      if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
     });
   }
 
