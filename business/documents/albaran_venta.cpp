@@ -33,13 +33,13 @@ namespace {
 
 using namespace columnas_venta;
 using A = TAlbaranVenta;
+using D = TDatosAlbaranVenta;
+using T = TTipoColumna;
 
 // The customer's data as a note printed them (its header's columns).
 struct TDatosImpresos {
   std::string nif, nombre, nomComercial, direccion, cPostal, poblacion, provincia;
 };
-using D = TDatosAlbaranVenta;
-using T = TTipoColumna;
 
 // A column the note writes from an object it holds and reads in its own step.
 template <class F>
