@@ -1,23 +1,26 @@
-// The orders of one day of 1,000 orders of 10 lines, each of its own customer
-// (GetPedidosVentaDatosJSON),
+// The sales documents of one day of 1,000 orders, 1,000 delivery notes and 200
+// quotes of 10 lines, each document of its own customer (GetPedidosVentaDatosJSON,
+// GetAlbaranesVentaJSON with pages of 1,000 notes, GetPresupuestosVentaJSON),
 // beside the SQL of the same loads through Firebird's OO API:
-//   the service  GetPedidosVentaDatosJSON over HTTP on loopback, one new
-//                connection per call as the clients make them;
+//   the service  the day method over HTTP on loopback, one new connection per
+//                call as the clients make them;
 //   the SQL      on one open attachment, in a read-only transaction per call: the
 //                day's headers, the lines of the whole day and the advances of
 //                the day (one statement each), every row fetched and its texts
 //                decoded; no JSON.
 // Each step runs one call of each, one right after the other (5 steps). The
 // program prints their times and ratio, the statements each ran per call (the
-// service's do not grow with the orders nor with their customers but with the
-// slices of 64 orders it loads and answers at a time: headers, lines, advances
+// service's do not grow with the documents nor with their customers but with the
+// slices of 64 documents it loads and answers at a time: headers, lines, advances
 // with their movements, attachments and breakdown stock one statement each per
 // slice, the objects the headers name a few statements per kind per slice, the
 // articles once per slice) and the process's private memory over the calls.
-// Then 200 of the day's orders the same way, 100 times in a row, with the
-// private memory after each tenth call. Each step of the 1,000 orders then runs
-// the call once more beside its own statements replayed alone (captured from one
-// call, replayed on attachments that stay open; bench/support/sentencias_capturadas.h).
+// Each step of a day read beside its own statements then runs the call once more
+// beside those statements replayed alone (captured from one call, replayed on
+// attachments that stay open; bench/support/sentencias_capturadas.h): the 1,000
+// orders, the 1,000 and the 200 notes (customers 100000 to 100199), the 200
+// quotes. Then 200 of the day's orders the same way, 100 times in a row, with
+// the private memory after each tenth call.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -40,101 +43,143 @@ using json = nlohmann::ordered_json;
 constexpr const char* kEmpresa = "PEDIDOS";
 constexpr int kPedidos = 1000;
 constexpr int kLineas = 10;
+constexpr int kPresupuestos = 200;
 
-// Orders 9/1/10000… on 2024-05-01, order 10000 + n of customer 100000 + n
-// 10 lines of BP1 each.
+// On 2024-05-01, of customer 100000 + n: order 9/1/(10000 + n) and delivery note
+// 10/1/(10000 + n) for n < 1,000, quote 8/1/(10000 + n) (nothing served) for
+// n < 200, 10 lines of BP1 each.
 TBancoServicio& Entorno() {
   static TBancoServicio banco("bench_pedidos", kEmpresa, [](TEntornoServicio& e, const std::string& empresa) {
+    const auto documento = [](int tipo) {
+      const std::string t = std::to_string(tipo);
+      return std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, "
+             "VENDEDOR_, TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS") + (tipo == 8 ? ", SERVIDO" : "") + ") VALUES (" +
+             t + ", 1, :I, '2024-05-01 10:00:00', 90000 + :I, 'Bar', '01', '01', 100, 100, 21, 121, " +
+             std::to_string(kLineas) + (tipo == 8 ? ", 0" : "") + "); "
+             "L = 0; WHILE (L < " + std::to_string(kLineas) + ") DO BEGIN "
+             "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, ALMACEN_, CONCEPTO, "
+             "CANTIDAD, PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL) VALUES (" + t +
+             ", 1, :I, :L, 'BP1', 21, '01', 'Aceite ' || :L, 1, 10, 10, 21, 2.1, 10); L = L + 1; END ";
+    };
     e.Ejecutar(empresa, {
         "INSERT INTO IVA (IVA_, IVA, REC) VALUES (21, 21, 5.2)",
         "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central')",
         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('BP1', 'Aceite', 21, 21)",
         "EXECUTE BLOCK AS DECLARE I INTEGER = 10000; DECLARE L INTEGER; BEGIN WHILE (I < " +
-            std::to_string(10000 + kPedidos) +
-            ") DO BEGIN "
-            "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (90000 + :I, 'Bar ' || :I); "
-            "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, VENDEDOR_, "
-            "TOTALBASE, SUBTOTAL, TOTALIVA, TOTAL, NUMLINEAS) VALUES (9, 1, :I, '2024-05-01 10:00:00', 90000 + :I, "
-            "'Bar', "
-            "'01', '01', 100, 100, 21, 121, " + std::to_string(kLineas) + "); "
-            "L = 0; WHILE (L < " + std::to_string(kLineas) + ") DO BEGIN "
-            "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "
-            "PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL) VALUES (9, 1, :I, :L, 'BP1', 21, '01', 'Aceite ' || :L, 1, "
-            "10, 10, 21, 2.1, 10); L = L + 1; END "
-            "I = I + 1; END END"});
+            std::to_string(10000 + kPedidos) + ") DO BEGIN "
+            "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (90000 + :I, 'Bar ' || :I); " +
+            documento(9) + documento(10) + "IF (I < " + std::to_string(10000 + kPresupuestos) + ") THEN BEGIN " +
+            documento(8) + "END I = I + 1; END END"});
   });
   return banco;
 }
 
-constexpr const char* kDia = " FROM SALIDAALMACEN SA LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ "
-                             "WHERE SA.TIPO_ = 9 AND C.CLIENTE_ >= ? AND C.CLIENTE_ <= ? "
-                             "AND CAST(SA.FECHA AS DATE) = ?";
+// A kind's day method: its document type, the inputs it takes after the day's
+// filter, and the condition its headers add.
+struct TClaseDia {
+  const char* metodo;
+  int tipo;
+  nlohmann::ordered_json extra;
+  const char* condicion;
+};
+const TClaseDia kPedidosDia{"GetPedidosVentaDatosJSON", 9, json::array({json::object(), ""}), ""};
+const TClaseDia kAlbaranesDia{"GetAlbaranesVentaJSON", 10, json::array({0, ""}), ""};
+const TClaseDia kPresupuestosDia{"GetPresupuestosVentaJSON", 8, json::array({""}), "AND SA.SERVIDO = 0 "};
 
-// The SQL of the day's orders of customers `desde` to `hasta`.
-int SqlDeLaRespuesta(TConexionCruda& c, const std::string& desde, const std::string& hasta) {
+// The SQL of the day's documents of kind `k` of customers `desde` to `hasta`.
+int SqlDeLaRespuesta(TConexionCruda& c, const TClaseDia& k, const std::string& desde, const std::string& hasta) {
+  const std::string dia = " FROM SALIDAALMACEN SA LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ WHERE SA.TIPO_ = " +
+                          std::to_string(k.tipo) + " " + k.condicion +
+                          "AND C.CLIENTE_ >= ? AND C.CLIENTE_ <= ? AND CAST(SA.FECHA AS DATE) = ?";
   Firebird::ITransaction* tra = c.IniciarLectura();
   const std::vector<std::string> p{desde, hasta, "2024-05-01"};
-  c.Preparada(std::string("SELECT SA.*") + kDia).Ejecutar(tra, p);
-  c.Preparada(std::string("SELECT L.* FROM LINEASALIDA L JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_") +
-              kDia + ") D ON L.TIPO_ = D.TIPO_ AND L.SERIE_ = D.SERIE_ AND L.NUMERO_ = D.NUMEROSALIDA_ "
-                     "ORDER BY L.NUMERO_, L.NUM_LIN")
+  c.Preparada("SELECT SA.*" + dia).Ejecutar(tra, p);
+  c.Preparada("SELECT L.* FROM LINEASALIDA L JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_" + dia +
+              ") D ON L.TIPO_ = D.TIPO_ AND L.SERIE_ = D.SERIE_ AND L.NUMERO_ = D.NUMEROSALIDA_ "
+              "ORDER BY L.NUMERO_, L.NUM_LIN")
       .Ejecutar(tra, p);
-  c.Preparada(std::string("SELECT V.* FROM VTOANTICOBRO V JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_") +
-              kDia + ") D ON V.TIPO_ = D.TIPO_ AND V.SERIE_ = D.SERIE_ AND V.NUMEROSALIDA_ = D.NUMEROSALIDA_")
+  c.Preparada("SELECT V.* FROM VTOANTICOBRO V JOIN (SELECT SA.TIPO_, SA.SERIE_, SA.NUMEROSALIDA_" + dia +
+              ") D ON V.TIPO_ = D.TIPO_ AND V.SERIE_ = D.SERIE_ AND V.NUMEROSALIDA_ = D.NUMEROSALIDA_")
       .Ejecutar(tra, p);
   c.Confirmar(tra);
   return 3;
 }
 
-// The day's orders of customers `desde` to `hasta` (`pedidos` of them), one call
-// of the service and its SQL per step; with `conPropias`, another call beside its
-// own statements replayed.
-void DiaDePedidos(benchmark::State& state, int desde, int hasta, int pedidos, const char* nombre, bool conPropias) {
+// The day's documents of kind `k` of customers `desde` to `hasta` (`documentos`
+// of them), one call of the service and its SQL per step; with `conPropias`,
+// another call beside its own statements replayed.
+void DiaDeDocumentos(benchmark::State& state, const TClaseDia& k, int desde, int hasta, int documentos,
+                     const std::string& nombre, bool conPropias) {
   TBancoServicio& b = Entorno();
+  // A page of notes holds the whole day.
+  b.Entorno().Datos().IniServicio().WriteInteger("Exportacion datos", "NumDocs", kPedidos);
   TConexionCruda conexion(b.Entorno(), kEmpresa);
-  const json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", "", json::object(), ""};
+  json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", ""};
+  for (const json& e : k.extra) entradas.push_back(e);
   const auto t0 = std::chrono::steady_clock::now();
-  const std::string respuesta = b.Llamar("GetPedidosVentaDatosJSON", entradas);
-  std::printf("GetPedidosVentaDatosJSON of %d orders: first call %.0f ms, %zu bytes\n", pedidos,
+  const std::string respuesta = b.Llamar(k.metodo, entradas);
+  std::printf("%s of %d documents: first call %.0f ms, %zu bytes\n", k.metodo, documentos,
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
               respuesta.size());
   const json primera = json::parse(respuesta);
-  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != static_cast<std::size_t>(pedidos)) {
+  if (primera.at("result").at(0) != "" || primera.at("result").at(1).size() != static_cast<std::size_t>(documentos)) {
     state.SkipWithError(respuesta.substr(0, 200).c_str());
     return;
   }
   TSentenciasCapturadas propias;
-  if (conPropias) propias = TSentenciasCapturadas::Capturar([&] { b.Llamar("GetPedidosVentaDatosJSON", entradas); });
+  if (conPropias) propias = TSentenciasCapturadas::Capturar([&] { b.Llamar(k.metodo, entradas); });
   TReproduccion reproduccion(b.Entorno().Servidor());
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
     std::string r;
-    medida.Servicio([&] { r = b.Llamar("GetPedidosVentaDatosJSON", entradas); });
-    medida.Base([&] { return SqlDeLaRespuesta(conexion, std::to_string(desde), std::to_string(hasta)); });
+    medida.Servicio([&] { r = b.Llamar(k.metodo, entradas); });
+    medida.Base([&] { return SqlDeLaRespuesta(conexion, k, std::to_string(desde), std::to_string(hasta)); });
     if (r != respuesta) state.SkipWithError("the service's answer changed between calls");
     if (conPropias) {
-      frenteAPropias.Servicio([&] { b.Llamar("GetPedidosVentaDatosJSON", entradas); });
+      frenteAPropias.Servicio([&] { b.Llamar(k.metodo, entradas); });
       frenteAPropias.Base([&] { return reproduccion.Reproducir(propias); });
     }
     ++llamadas;
   }
   medida.Informar(state, nombre, static_cast<double>(llamadas), "call");
   if (conPropias)
-    frenteAPropias.Informar(state, std::string(nombre) + " beside its own statements replayed",
-                            static_cast<double>(llamadas), "call");
+    frenteAPropias.Informar(state, nombre + " beside its own statements replayed", static_cast<double>(llamadas),
+                            "call");
 }
 
 void BM_Pedidos(benchmark::State& state) {
-  DiaDePedidos(state, 0, 999999, kPedidos, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines", true);
+  DiaDeDocumentos(state, kPedidosDia, 0, 999999, kPedidos, "GetPedidosVentaDatosJSON of 1,000 orders of 10 lines",
+                  true);
 }
 
 BENCHMARK(BM_Pedidos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+void BM_Albaranes(benchmark::State& state) {
+  DiaDeDocumentos(state, kAlbaranesDia, 0, 999999, kPedidos, "GetAlbaranesVentaJSON of 1,000 notes of 10 lines",
+                  true);
+}
+
+BENCHMARK(BM_Albaranes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_AlbaranesDoscientos(benchmark::State& state) {
+  DiaDeDocumentos(state, kAlbaranesDia, 100000, 100199, 200, "GetAlbaranesVentaJSON of 200 notes of 10 lines", true);
+}
+
+BENCHMARK(BM_AlbaranesDoscientos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_Presupuestos(benchmark::State& state) {
+  DiaDeDocumentos(state, kPresupuestosDia, 0, 999999, kPresupuestos,
+                  "GetPresupuestosVentaJSON of 200 quotes of 10 lines", true);
+}
+
+BENCHMARK(BM_Presupuestos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // 200 of the day's orders (customers 100000 to 100199) read 100 times in a row:
 // the private memory after each call shows whether what a call took stays.
 void BM_PedidosDoscientos(benchmark::State& state) {
-  DiaDePedidos(state, 100000, 100199, 200, "GetPedidosVentaDatosJSON of 200 orders of 10 lines", false);
+  DiaDeDocumentos(state, kPedidosDia, 100000, 100199, 200, "GetPedidosVentaDatosJSON of 200 orders of 10 lines",
+                  false);
 }
 
 BENCHMARK(BM_PedidosDoscientos)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();

@@ -35,7 +35,7 @@ class TPaginaObjetos {
   // the page asks for, before any Cargar takes one.
   template <class T>
   void Pedir(const T& destino) {
-    std::unique_ptr<TObjetoGestion>& pedido = FObjetos[Codigo(destino)];
+    std::shared_ptr<TObjetoGestion>& pedido = FObjetos[Codigo(destino)];
     if (pedido) return;
     pedido = Nuevo(destino);
     FPedidos[typeid(T)].push_back(pedido.get());
@@ -60,6 +60,13 @@ class TPaginaObjetos {
       destino.Copiar(leido);
     return leido;
   }
+  // The page's object of `destino`'s kind and code, as Cargar would copy it,
+  // kept for as long as the caller holds it (a copy made only when asked for).
+  template <class T>
+  std::shared_ptr<const T> Compartido(const T& destino, TIBQuery& query) {
+    Leido(destino, query);
+    return std::static_pointer_cast<const T>(FObjetos[Codigo(destino)]);
+  }
   // As Cargar, answering what `destino`'s Consultar answers: 1 for an object
   // the page read; one it did not find is looked up alone by that Consultar.
   template <class T>
@@ -75,7 +82,7 @@ class TPaginaObjetos {
   template <class T>
   const T& Leido(const T& destino, TIBQuery& query) {
     if (!FPedidos.empty()) LeerPedidos(query);
-    std::unique_ptr<TObjetoGestion>& leido = FObjetos[Codigo(destino)];
+    std::shared_ptr<TObjetoGestion>& leido = FObjetos[Codigo(destino)];
     if (!leido) {
       auto nuevo = Nuevo(destino);
       nuevo->Consultar(query);
@@ -101,7 +108,7 @@ class TPaginaObjetos {
     return nuevo;
   }
 
-  std::map<std::string, std::unique_ptr<TObjetoGestion>> FObjetos;
+  std::map<std::string, std::shared_ptr<TObjetoGestion>> FObjetos;
   std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
   std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
@@ -33,6 +35,11 @@ using namespace columnas_venta;
 using A = TAlbaranVenta;
 using D = TDatosAlbaranVenta;
 using T = TTipoColumna;
+
+// The customer's data as a note printed them (its header's columns).
+struct TDatosImpresos {
+  std::string nif, nombre, nomComercial, direccion, cPostal, poblacion, provincia;
+};
 
 // A column the note writes from an object it holds and reads in its own step.
 template <class F>
@@ -182,7 +189,7 @@ TAlbaranVenta::TAlbaranVenta()
   SetNombre("Albarán Venta");
   SetCodigoEntidad("ALBV");
   CrearFicheros("FICHERO_SALIDAALMACEN");
-  FDireccionEnvio->SetCliente(&GetCliente());
+  FDireccionEnvio->SetCliente(&ReferenciaCliente());
   FSubcuenta->SetDocumento(this);
 }
 
@@ -254,7 +261,7 @@ void TAlbaranVenta::LeerFilaCabecera(TIBCustomStatement& fila) {
 }
 
 void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
-  FSubcuenta->NumeroCliente() = NumeroCliente();
+  FSubcuenta->NumeroCliente() = std::as_const(*this).NumeroCliente();
   CargarDePagina(FPagina, *FSubcuenta, query);
 }
 
@@ -294,30 +301,43 @@ void TAlbaranVenta::LeerObjetosDeFila(TIBCustomStatement& fila) {
 
 void TAlbaranVenta::PedirObjetosCabecera(TPaginaDocumentos& pagina) {
   PedirNombrados(pagina, Declarada("PedirObjetosCabecera"), *this);
-  pagina.Pedir(GetCliente());
+  pagina.PedirCliente(std::as_const(*this).NumeroCliente());
 }
 
 void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& privada) {
   TDatosAlbaranVenta& d = Datos();
   CargarNombrados(FPagina, Declarada("LeerObjetosCabecera"), *this, privada);
 
-  TCliente& cliente = GetCliente();
-  const TCliente* leido = &cliente;
-  if (FPagina != nullptr)
-    leido = &FPagina->Cargar(cliente, privada);
-  else
-    cliente.Consultar(privada);
+  // A page's customer is copied into the note's only when someone asks for it.
+  std::shared_ptr<const TCliente> dePagina;
+  const TCliente* leido = nullptr;
+  if (FPagina != nullptr) {
+    dePagina = FPagina->ClienteLeido(std::as_const(*this).NumeroCliente(), privada);
+    leido = dePagina.get();
+  } else {
+    GetCliente().Consultar(privada);
+    leido = &GetCliente();
+  }
   CopiarContacto(*leido, EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
   CopiarContacto(*leido, EnteroONulo(fila, "AUTORIZADO_"), *FAutorizado);
   // The note keeps the customer's data as it printed them.
-  TDatosCliente& c = cliente.Datos();
-  c.Nif = fila.FieldByName("NIFcli").AsString();
-  c.Nombre = d.NomCli;
-  c.NomComercial = fila.FieldByName("nomcomercialcli").AsString();
-  c.Direccion = fila.FieldByName("direccioncli").AsString();
-  c.CPostal = fila.FieldByName("cpostalcli").AsString();
-  c.Poblacion = fila.FieldByName("poblacioncli").AsString();
-  c.NombreProvincia = fila.FieldByName("provinciacli").AsString();
+  ReferenciaCliente().Ajustar([dePagina, impreso = TDatosImpresos{fila.FieldByName("NIFcli").AsString(), d.NomCli,
+                                                                  fila.FieldByName("nomcomercialcli").AsString(),
+                                                                  fila.FieldByName("direccioncli").AsString(),
+                                                                  fila.FieldByName("cpostalcli").AsString(),
+                                                                  fila.FieldByName("poblacioncli").AsString(),
+                                                                  fila.FieldByName("provinciacli").AsString()}](
+                                  TCliente& cliente) {
+    if (dePagina) cliente.CopiarLeido(*dePagina);
+    TDatosCliente& c = cliente.Datos();
+    c.Nif = impreso.nif;
+    c.Nombre = impreso.nombre;
+    c.NomComercial = impreso.nomComercial;
+    c.Direccion = impreso.direccion;
+    c.CPostal = impreso.cPostal;
+    c.Poblacion = impreso.poblacion;
+    c.NombreProvincia = impreso.provincia;
+  });
 
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);

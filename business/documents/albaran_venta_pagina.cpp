@@ -2,6 +2,7 @@
 // document, read for a page in statements bound by the page's keys.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/desglose.h"
@@ -68,7 +69,7 @@ std::vector<bool> TAlbaranVenta::CargarPagina(TIBQuery& query, std::span<TDocume
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
   for (std::size_t i = 0; i < documentos.size(); ++i) {
     if (!encontrados[i]) continue;
-    documentos[i]->FSubcuenta->NumeroCliente() = documentos[i]->NumeroCliente();
+    documentos[i]->FSubcuenta->NumeroCliente() = std::as_const(*documentos[i]).NumeroCliente();
     memo.Pedir(*documentos[i]->FSubcuenta);
     if (TPosibleCliente* p = posible(*documentos[i])) memo.Pedir(*p);
   }

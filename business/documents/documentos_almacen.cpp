@@ -21,7 +21,10 @@ using J = TTipoValorJSON;
 template <std::string TDatosCliente::*campo>
 TRegistroDocumento<TSalidaAlmacen>& DatoCliente(TRegistroDocumento<TSalidaAlmacen>& f, const char* columna) {
   return f
-      .Propia(columna, T::Texto, [](TSalidaAlmacen& s, const TValorCampo& v) { s.GetCliente().Datos().*campo = TextoDeValor(v); },
+      .Propia(columna, T::Texto,
+              [](TSalidaAlmacen& s, const TValorCampo& v) {
+                s.ReferenciaCliente().Ajustar([texto = TextoDeValor(v)](TCliente& c) { c.Datos().*campo = texto; });
+              },
               [](const TSalidaAlmacen& s) -> TValorCampo { return s.GetCliente().Datos().*campo; })
       .Opcional();
 }
@@ -40,7 +43,7 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
         .FlagSN("COBRADO", &D::Cobrado).Json("cobrado", J::Texto)
         .Propia("CLIENTE_", T::Entero,
                 [](S& s, const TValorCampo& v) { s.NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(v)); },
-                [](const S& s) -> TValorCampo { return std::int64_t{s.GetCliente().Datos().Cliente}; })
+                [](const S& s) -> TValorCampo { return std::int64_t{s.NumeroCliente()}; })
         .Json("cliente_", J::EnteroTexto)
         .Texto("NOMCLI", &D::NomCli)
         .Entero("NUMEROFAC_", &D::NumeroFac).Json("documento_fac", J::EnteroTexto).SoloInsertar();

@@ -3,6 +3,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
 #include "business/core/objeto_gestion.h"
+#include "business/parties/cliente.h"
 
 TPaginaDocumentos::TPaginaDocumentos() = default;
 TPaginaDocumentos::~TPaginaDocumentos() = default;
@@ -16,6 +17,18 @@ void TPaginaDocumentos::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bo
     leido->Articulo().ConsultarCompleto(query, sinGenerar);
   }
   destino.Copiar(leido->Articulo());
+}
+
+TCliente& TPaginaDocumentos::Sonda(std::int32_t numero) {
+  if (!FSonda) FSonda = std::make_unique<TCliente>();
+  FSonda->Datos().Cliente = numero;
+  return *FSonda;
+}
+
+void TPaginaDocumentos::PedirCliente(std::int32_t numero) { Pedir(Sonda(numero)); }
+
+std::shared_ptr<const TCliente> TPaginaDocumentos::ClienteLeido(std::int32_t numero, TIBQuery& query) {
+  return Compartido(Sonda(numero), query);
 }
 
 void TPaginaDocumentos::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {

@@ -5,6 +5,7 @@
 // lines), each read once per page.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 class TArticulo;
 class TArticuloConObjetos;
+class TCliente;
 class TDesglose;
 class TIBQuery;
 
@@ -31,6 +33,11 @@ class TPaginaDocumentos : public TPaginaObjetos {
   // `destino` (holding its code) as ConsultarCompleto(query, sinGenerar) leaves
   // it, its classification objects (VAT type among them) copied too.
   void ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar = true);
+  // The customer of number `numero` asked for with the page's other objects,
+  // and the page's copy of it (what TPaginaObjetos::Cargar would copy), with no
+  // customer of the asking document built.
+  void PedirCliente(std::int32_t numero);
+  std::shared_ptr<const TCliente> ClienteLeido(std::int32_t numero, TIBQuery& query);
   // The article's properties and, when it has some, its stored breakdowns
   // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
   // them, read once per page for each code.
@@ -41,6 +48,9 @@ class TPaginaDocumentos : public TPaginaObjetos {
   std::vector<TDesglose*> FDesglosesConStock;
   std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
   std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
+  // The customer a code is asked for by: a new one holding only its number.
+  TCliente& Sonda(std::int32_t numero);
+  std::unique_ptr<TCliente> FSonda;
 };
 
 // `destino` read by its own Consultar, or once for the page `pagina` when there

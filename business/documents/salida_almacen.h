@@ -56,6 +56,10 @@ class TSalidaAlmacen : public TDocumentoAlmacenDe<TLadoVenta> {
   TCliente& GetCliente() const { return FCliente.Get(); }
   std::int32_t& NumeroCliente() { return FCliente.Numero(); }
   const std::int32_t& NumeroCliente() const { return FCliente.Numero(); }
+  // The customer's holder: what it does to a customer not built yet waits
+  // until someone asks for it (referencia_cliente.h).
+  TReferenciaCliente& ReferenciaCliente() { return FCliente; }
+  const TReferenciaCliente& ReferenciaCliente() const { return FCliente; }
   TCliente* ClienteAlmacen() override { return &GetCliente(); }
 
   // Copies `origen` into this document: warehouse, customer, series, carriage VAT

@@ -14,6 +14,7 @@
 #include "business/core/objeto_declarado.h"
 #include "business/places/municipio.h"
 #include "business/places/provincia_pais.h"
+#include "business/parties/referencia_cliente.h"
 
 class TCliente;
 
@@ -44,9 +45,16 @@ class TDireccionEnvio : public TObjetoDeclarado<TDireccionEnvio, TDatosDireccion
   void Numerar(int posicion) { Datos().Numero = posicion; }
 
   // The customer a sales document binds its delivery address to; not owned, not
-  // copied.
-  TCliente* GetCliente() const { return FCliente; }
-  void SetCliente(TCliente* cliente) { FCliente = cliente; }
+  // copied. Bound by its holder, the customer is built when asked for here.
+  TCliente* GetCliente() const { return FTitular != nullptr ? &FTitular->Get() : FCliente; }
+  void SetCliente(TCliente* cliente) {
+    FCliente = cliente;
+    FTitular = nullptr;
+  }
+  void SetCliente(const TReferenciaCliente* titular) {
+    FCliente = nullptr;
+    FTitular = titular;
+  }
 
  protected:
   void TrasLimpiar() override { LimpiarProvinciaPais(); }
@@ -54,4 +62,5 @@ class TDireccionEnvio : public TObjetoDeclarado<TDireccionEnvio, TDatosDireccion
 
  private:
   TCliente* FCliente = nullptr;
+  const TReferenciaCliente* FTitular = nullptr;
 };

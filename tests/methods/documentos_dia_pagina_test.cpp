@@ -13,12 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/documento_declarado.h"
+#include "business/parties/cliente.h"
+#include "business/parties/contacto.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
 #include "json/albaran_json.h"
 #include "json/pedido_json.h"
 #include "json/presupuesto_json.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
 #include "platform/db/ib_statement.h"
 #include "platform/db/ibx.h"
 #include "tests/methods/exportaciones.h"
@@ -259,6 +265,50 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
     const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
     EXPECT_EQ(dia[i], pedidos.solo(query, aux, numero)) << numero;
   }
+}
+
+// A page's document builds its customer only when asked for, and then holds
+// the customer a lone load gives it: the stored customer with the data the
+// document printed, and its contacts.
+TEST_F(DocumentosDiaPaginaTest, APageDocumentsCustomerIsBuiltWhenAskedAsALoneLoadHasIt) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t);
+  entorno_->Ejecutar("PAG", {"UPDATE SALIDAALMACEN SET NIFCLI = 'B7', NOMCOMERCIALCLI = 'Impreso', "
+                             "POBLACIONCLI = 'Vigo' WHERE TIPO_ = 10 AND NUMEROSALIDA_ = 10004"});
+  const auto notas = CargarDocumentos<TAlbaranVenta>(
+      query, TConsulta("SELECT * FROM SALIDAALMACEN WHERE TIPO_ = 10 AND NUMEROSALIDA_ BETWEEN 10003 AND 10006 "
+                       "ORDER BY NUMEROSALIDA_"));
+  ASSERT_EQ(notas.size(), 4u);
+  for (const auto& nota : notas) {
+    ASSERT_TRUE(nota);
+    const int numero = nota->Datos().Numero;
+    SCOPED_TRACE(numero);
+    EXPECT_FALSE(nota->ReferenciaCliente().Construido());
+    EXPECT_EQ(nota->NumeroCliente(), 7701 + (numero - 10003));
+    TAlbaranVenta sola;
+    sola.GetSerie().Datos().Serie = 1;
+    sola.Datos().Numero = numero;
+    ASSERT_EQ(sola.Consultar(query) > 0, true);
+    const TCliente& esperado = sola.GetCliente();
+    const TCliente& cliente = nota->GetCliente();
+    EXPECT_EQ(cliente.Datos().Cliente, esperado.Datos().Cliente);
+    for (auto campo : {&TDatosCliente::Nif, &TDatosCliente::Nombre, &TDatosCliente::NomComercial,
+                       &TDatosCliente::Direccion, &TDatosCliente::CPostal, &TDatosCliente::Poblacion,
+                       &TDatosCliente::NombreProvincia, &TDatosCliente::TipoOper, &TDatosCliente::Tarifa})
+      EXPECT_EQ(cliente.Datos().*campo, esperado.Datos().*campo);
+    EXPECT_EQ(cliente.GetVendedor().DatosUsuario().Vendedor, esperado.GetVendedor().DatosUsuario().Vendedor);
+    EXPECT_EQ(cliente.GetFormaPago().Datos().FormaPago, esperado.GetFormaPago().Datos().FormaPago);
+    ASSERT_EQ(cliente.Contactos().GetCount(), esperado.Contactos().GetCount());
+    for (int i = 0; i < cliente.Contactos().GetCount(); ++i)
+      EXPECT_EQ(cliente.Contactos().GetItem(i).DatosContacto().Nombre, esperado.Contactos().GetItem(i).DatosContacto().Nombre);
+    EXPECT_EQ(nota->GetContacto().DatosContacto().Nombre, sola.GetContacto().DatosContacto().Nombre);
+    EXPECT_EQ(nota->GetDireccionEnvio().GetCliente(), &cliente);
+  }
+  EXPECT_EQ(notas[1]->GetCliente().Datos().Nif, "B7");
+  EXPECT_EQ(notas[1]->GetCliente().Datos().NomComercial, "Impreso");
+  EXPECT_EQ(notas[1]->GetCliente().Datos().Poblacion, "Vigo");
 }
 
 }  // namespace
