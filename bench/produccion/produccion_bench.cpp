@@ -13,7 +13,9 @@
 // materials, their three cost-line tables and the attachments, each one SELECT
 // bound by the day. Each reports, per page (a day, or the formula list), its
 // time and its baseline's, their ratio, the statements of each and the
-// process's private memory from call to call.
+// process's private memory from call to call. Each step then runs the call once
+// more beside its own statements replayed alone (captured from one call,
+// replayed on attachments that stay open; bench/support/sentencias_capturadas.h).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR): bench/support/tres_pasadas.sh runs it three times.
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/production/formula_fabricacion.h"
@@ -179,17 +183,29 @@ void Medir(benchmark::State& state, const char* nombre, const char* metodo, cons
            std::size_t elementos, const std::function<int(TConexionCruda&)>& base) {
   Documentos();
   TConexionCruda crudo(Entorno().Entorno(), kEmpresa);
-  std::size_t bytes = 0;
-  MedirIntercalado(state, nombre, 1, "page", [&](TMedidaIntercalada& medida) {
+  const nlohmann::ordered_json entradas = nlohmann::ordered_json::array({datos});
+  const std::string primera = Entorno().Llamar(metodo, entradas);
+  const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar([&] { Entorno().Llamar(metodo, entradas); });
+  TReproduccion reproduccion(Entorno().Entorno().Servidor());
+  TMedidaIntercalada medida, frenteAPropias;
+  std::int64_t paginas = 0;
+  for (auto _ : state) {
     std::string respuesta;
     // The call alone: its peak is the service's and the answer it sends.
-    medida.Servicio([&] { respuesta = Entorno().Llamar(metodo, nlohmann::ordered_json::array({datos})); });
-    bytes = respuesta.size();
+    medida.Servicio([&] { respuesta = Entorno().Llamar(metodo, entradas); });
     const auto r = nlohmann::ordered_json::parse(respuesta);
     if (r.at("result").at(0) != "" || r["result"][1].size() != elementos) state.SkipWithError(r.dump().substr(0, 300).c_str());
+    if (respuesta != primera) state.SkipWithError("the service's answer changed between calls");
     medida.Base([&] { return base(crudo); });
-  });
-  std::printf("%s: an answer of %zu bytes\n", nombre, bytes);
+    frenteAPropias.Servicio([&] { respuesta = Entorno().Llamar(metodo, entradas); });
+    frenteAPropias.Base([&] { return reproduccion.Reproducir(propias); });
+    if (respuesta != primera) state.SkipWithError("the service's answer changed between calls");
+    ++paginas;
+  }
+  medida.Informar(state, nombre, static_cast<double>(paginas), "page");
+  frenteAPropias.Informar(state, std::string(nombre) + " beside its own statements replayed",
+                          static_cast<double>(paginas), "page");
+  std::printf("%s: an answer of %zu bytes\n", nombre, primera.size());
 }
 
 void BM_Partes(benchmark::State& state) {

@@ -7,7 +7,9 @@
 //              and warehouse rows, the advances, the jobs' select, and per job its
 //              four line selects (the loaders' own texts) and its article, per raw
 //              material its article and the pack check; the private memory after
-//              each load is in the report;
+//              each load is in the report; then, 100 times, the load beside
+//              its own statements replayed alone (captured from one load, replayed
+//              on an attachment that stays open; bench/support/sentencias_capturadas.h);
 //   Modificar  of the order, locked and loaded untimed, beside the raw deletes of
 //              its child rows, the header's update and the inserts of its jobs and
 //              lines; both sides roll back untimed.
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "bench/taller/orden_banco.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
@@ -156,6 +159,25 @@ void BM_Consultar(benchmark::State& state) {
   });
 }
 
+void BM_ConsultarFrenteAPropias(benchmark::State& state) {
+  Orden();
+  TConexion c;
+  const auto consultar = [&] {
+    c.t.StartTransaction();
+    auto o = Clave();
+    if (o->Consultar(c.query) != 1 || LineasDe(*o) != kLineas) state.SkipWithError("not loaded");
+    c.t.Commit();
+  };
+  consultar();
+  const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar(consultar);
+  TReproduccion reproduccion(Entorno().Entorno().Servidor());
+  Medir(state, "Consultar of a 20-job, 800-line order beside its own statements replayed",
+        [&](TMedidaIntercalada& medida) {
+          medida.Servicio(consultar);
+          medida.Base([&] { return reproduccion.Reproducir(propias); });
+        });
+}
+
 // Saving --------------------------------------------------------------------------------------
 
 // The raw writes of an update: the child rows deleted, the header updated, every
@@ -196,6 +218,7 @@ void BM_Modificar(benchmark::State& state) {
 // 1,000 loads: the service's private memory after the first, every tenth and the
 // last is in the report.
 BENCHMARK(BM_Consultar)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(BM_ConsultarFrenteAPropias)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 BENCHMARK(BM_Modificar)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace

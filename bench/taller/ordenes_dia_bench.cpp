@@ -19,7 +19,10 @@
 // same for every day: per slice of 64 orders, one statement per table and what
 // the slice names read once per distinct code, never more with the orders, jobs
 // or lines; printed beside those of a day of 64 orders) and the process's
-// private memory after the first call, every tenth and the last.
+// private memory after the first call, every tenth and the last. Each step then
+// runs the call once more beside its own statements replayed alone (each day's
+// captured from one call of that day, replayed on attachments that stay open;
+// bench/support/sentencias_capturadas.h).
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "bench/support/banco_servicio.h"
+#include "bench/support/sentencias_capturadas.h"
 #include "platform/db/ib_statement.h"
 
 namespace {
@@ -261,20 +265,31 @@ void BM_OrdenesDelDia(benchmark::State& state) {
   for (const double t : tiempos) std::printf(" %.1f", t);
   std::printf("\n");
 
-  int llamada = 0;
-  MedirIntercalado(state, "GetOrdenesReparacionJSON of a day of 200 orders of 60 lines", 1, "call",
-                   [&](TMedidaIntercalada& m) {
-                     const int dia = 1 + llamada++ % kDias;
-                     std::string r;
-                     m.Servicio([&] { r = b.Llamar("GetOrdenesReparacionJSON", Entradas(dia)); });
-                     m.Base([&] {
-                       int lineas = 0;
-                       const int n = SqlDelDia(conexion, dia, lineas);
-                       if (lineas != kOrdenes * kLineasPorOrden) state.SkipWithError("the SQL read other lines");
-                       return n;
-                     });
-                     if (r != respuestas[dia]) state.SkipWithError("the service's answer of a day changed");
-                   });
+  std::map<int, TSentenciasCapturadas> propias;
+  for (int dia = 1; dia <= kDias; ++dia)
+    propias[dia] = TSentenciasCapturadas::Capturar([&] { b.Llamar("GetOrdenesReparacionJSON", Entradas(dia)); });
+  TReproduccion reproduccion(b.Entorno().Servidor());
+  TMedidaIntercalada medida, frenteAPropias;
+  std::int64_t llamadas = 0;
+  for (auto _ : state) {
+    const int dia = 1 + static_cast<int>(llamadas++ % kDias);
+    std::string r;
+    medida.Servicio([&] { r = b.Llamar("GetOrdenesReparacionJSON", Entradas(dia)); });
+    medida.Base([&] {
+      int lineas = 0;
+      const int n = SqlDelDia(conexion, dia, lineas);
+      if (lineas != kOrdenes * kLineasPorOrden) state.SkipWithError("the SQL read other lines");
+      return n;
+    });
+    if (r != respuestas[dia]) state.SkipWithError("the service's answer of a day changed");
+    frenteAPropias.Servicio([&] { r = b.Llamar("GetOrdenesReparacionJSON", Entradas(dia)); });
+    frenteAPropias.Base([&] { return reproduccion.Reproducir(propias[dia]); });
+    if (r != respuestas[dia]) state.SkipWithError("the service's answer of a day changed");
+  }
+  const char* nombre = "GetOrdenesReparacionJSON of a day of 200 orders of 60 lines";
+  medida.Informar(state, nombre, static_cast<double>(llamadas), "call");
+  frenteAPropias.Informar(state, std::string(nombre) + " beside its own statements replayed",
+                          static_cast<double>(llamadas), "call");
 }
 
 BENCHMARK(BM_OrdenesDelDia)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

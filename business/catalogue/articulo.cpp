@@ -135,13 +135,27 @@ void TArticulo::CopiarRetenidos(const TArticulo& origen) {
   CopiarRetenido(FIva, origen.FIva, FObjetos ? &FObjetos->Iva() : nullptr);
   FIvaCompra.Copiar(origen.FIvaCompra);
   CopiarRetenido(FMagnitud, origen.FMagnitud, FObjetos ? &FObjetos->Magnitud() : nullptr);
+  // A supplier neither side has built yet is carried as its code: it is built,
+  // as the source's would be, when first asked for.
+  if (origen.FProveedorPendiente && !origen.FObjetos->ProveedorConstruido() && FObjetos &&
+      !FObjetos->ProveedorConstruido()) {
+    FObjetos->FCodigoProveedor = origen.FObjetos->FCodigoProveedor;
+    FObjetos->FProveedorLimpiado = origen.FObjetos->FProveedorLimpiado;
+    FProveedor = nullptr;
+    FProveedorPendiente = true;
+  } else {
+    CopiarProveedor(origen);
+  }
+  // A subfamily without its own family gets the holder's, with the source's family.
+  if (FFamilia != nullptr && FSubFamilia != nullptr && FSubFamilia->GetFamilia() == nullptr && FObjetos != nullptr)
+    FObjetos->FamiliaSubFamilia().Copiar(*origen.FFamilia);
+}
+
+void TArticulo::CopiarProveedor(const TArticulo& origen) {
   const TProveedor* proveedor = origen.GetProveedor();
   if (proveedor != nullptr) GetProveedor();
   FProveedorPendiente = false;
   CopiarRetenido(FProveedor, proveedor, FObjetos ? &FObjetos->Proveedor() : nullptr);
-  // A subfamily without its own family gets the holder's, with the source's family.
-  if (FFamilia != nullptr && FSubFamilia != nullptr && FSubFamilia->GetFamilia() == nullptr && FObjetos != nullptr)
-    FObjetos->FamiliaSubFamilia().Copiar(*origen.FFamilia);
 }
 
 void TArticulo::CopiarObjetos(const TArticulo& origen) {

@@ -346,6 +346,8 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   friend class TObjetosArticulo;
 
   void CopiarRetenidos(const TArticulo& origen);
+  // The source's supplier copied into the holder's (built for it).
+  void CopiarProveedor(const TArticulo& origen);
   // The supplier as it stands: the holder's once another of its articles built
   // it; null while none is built (or without one).
   TProveedor* ProveedorConstruido() const;
