@@ -12,10 +12,6 @@ namespace {
 // (its Pragma holds a session id of 38); a larger one is written in front.
 constexpr std::size_t kHeadRoom = 512;
 
-// The size of answer after which the call gives the heaps' free pages back: a
-// list of a few hundred documents or records (a day of 200 orders of 10 lines
-// is about 1 MB) built many times that in objects.
-
 const char* Reason(int status) {
   switch (status) {
     case 100: return "Continue";

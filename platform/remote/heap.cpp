@@ -34,6 +34,7 @@ std::size_t ResidentNow() {
   std::size_t pages = 0;
   const char* c = text;
   while (*c != ' ' && *c != '\0') ++c;
+  if (*c == '\0') return 0;
   for (++c; *c >= '0' && *c <= '9'; ++c) pages = pages * 10 + static_cast<std::size_t>(*c - '0');
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }

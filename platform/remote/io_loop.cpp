@@ -38,8 +38,9 @@ constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 4 << 20;
 // Bodies up to this size may go with an immediate call on the loop's thread.
 constexpr std::size_t kImmediateBody = 64 << 10;
-// After a call that held this much (its parsed request or its answer), what the
-// process grew by goes back to the system once its answer has left.
+// After a call that held this much (its parsed request or its answer: a list of
+// a few hundred documents, built many times that in objects), what the process
+// grew by goes back to the system once its answer has left.
 constexpr std::size_t kReturnMemoryAbove = 256 << 10;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
