@@ -472,7 +472,6 @@ class Connection {
       if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
       return;
     }
-    UpdateInterest();  // nothing more is read while a worker has the request
     // The request and what it holds of the request memory go to the worker.
     auto job = std::make_shared<std::pair<HttpRequest, BudgetCharge>>(std::move(request), std::move(charge_));
     charge_ = BudgetCharge(front_.Budget(), address_, BudgetTaker::Arriving);
@@ -515,6 +514,9 @@ class Connection {
       // After the answer has left for the loop: the client does not wait for it.
       if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
     });
+    // Nothing more is read while a worker has the request (after the worker
+    // has it: it does not wait for this).
+    UpdateInterest();
   }
 
   void Refuse(int status, const std::string& message) {

@@ -1,18 +1,30 @@
 #include "platform/remote/worker_pool.h"
 
+#include <algorithm>
+
 WorkerPool::WorkerPool(int threads) {
-  threads_.reserve(static_cast<std::size_t>(std::max(1, threads)));
-  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([state = state_] { Run(state); });
+  const int count = std::max(1, threads);
+  threads_.reserve(static_cast<std::size_t>(count));
+  state_->sleeping.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) threads_.emplace_back([state = state_] { Run(state); });
 }
 
 WorkerPool::~WorkerPool() { Stop(std::chrono::milliseconds::max()); }
 
 void WorkerPool::Submit(std::function<void()> job) {
+  Sleeper* sleeper = nullptr;
   {
     std::lock_guard lock(state_->mutex);
     state_->jobs.push_back(std::move(job));
+    if (!state_->sleeping.empty()) {
+      sleeper = state_->sleeping.back();
+      state_->sleeping.pop_back();
+      sleeper->woken = true;
+      // Notified under the lock: the sleeper may not leave its wait (and its
+      // stack) before this is done.
+      sleeper->wake.notify_one();
+    }
   }
-  state_->wake.notify_one();
 }
 
 std::size_t WorkerPool::Pending() const {
@@ -21,10 +33,16 @@ std::size_t WorkerPool::Pending() const {
 }
 
 void WorkerPool::Run(const std::shared_ptr<State>& state) {
+  Sleeper sleeper;
   std::unique_lock lock(state->mutex);
   for (;;) {
-    state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
-    if (state->jobs.empty()) return;
+    if (state->jobs.empty()) {
+      if (state->stopping) return;
+      sleeper.woken = false;
+      state->sleeping.push_back(&sleeper);
+      sleeper.wake.wait(lock, [&] { return sleeper.woken; });
+      continue;
+    }
     std::function<void()> job = std::move(state->jobs.front());
     state->jobs.pop_front();
     ++state->running;
@@ -48,8 +66,12 @@ int WorkerPool::Stop(std::chrono::milliseconds timeout) {
   const int left = static_cast<int>(state_->jobs.size() + state_->running);
   state_->jobs.clear();
   state_->stopping = true;
+  for (Sleeper* sleeper : state_->sleeping) {
+    sleeper->woken = true;
+    sleeper->wake.notify_one();
+  }
+  state_->sleeping.clear();
   lock.unlock();
-  state_->wake.notify_all();
   for (std::thread& thread : threads_) {
     if (left > 0)
       thread.detach();

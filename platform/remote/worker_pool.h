@@ -1,6 +1,10 @@
 // The threads that run remote calls. Only complete requests come here (reading
 // them is the event loop's job), in the order they arrived: a connection with one
 // request after another waits its turn like a new one.
+//
+// A job wakes the thread that went idle last: its stack, its caches and its
+// heap are still warm, and with few calls at a time the same few threads serve
+// them all (the others sleep).
 #pragma once
 
 #include <chrono>
@@ -30,13 +34,18 @@ class WorkerPool {
   int Stop(std::chrono::milliseconds timeout);
 
  private:
+  // A thread waiting for a job, woken on its own.
+  struct Sleeper {
+    std::condition_variable wake;
+    bool woken = false;
+  };
   // Shared with the threads, so that one left running a job after Stop still
   // has it.
   struct State {
     std::mutex mutex;
-    std::condition_variable wake;
     std::condition_variable idle;
     std::deque<std::function<void()>> jobs;
+    std::vector<Sleeper*> sleeping;  // the last to go idle at the back
     std::size_t running = 0;
     bool stopping = false;
   };
