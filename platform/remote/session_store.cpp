@@ -51,15 +51,19 @@ std::string NewSessionId() {
   // Largest multiple of 10^9 that fits 32 bits: values above it are drawn again so
   // that every group is uniform.
   constexpr std::uint32_t kLimit = 4 * kGroup;
+  // The four groups from one draw (one call to the source); a group's value
+  // past the limit alone is drawn again.
+  std::uint32_t values[4];
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(values), sizeof values) != 1)
+    throw std::runtime_error("The secure random source failed");
   std::string id;
-  for (int group = 0; group < 4; ++group) {
-    std::uint32_t value = 0;
-    do {
+  id.reserve(39);
+  for (std::uint32_t& value : values) {
+    while (value >= kLimit)
       if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
         throw std::runtime_error("The secure random source failed");
-    } while (value >= kLimit);
-    std::string digits = std::to_string(value % kGroup);
-    if (group > 0) id += '.';
+    const std::string digits = std::to_string(value % kGroup);
+    if (!id.empty()) id += '.';
     id.append(9 - digits.size(), '0');
     id += digits;
   }
