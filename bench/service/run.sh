@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Logins and seller lists over HTTP beside their own statements replayed alone
-# (service_bench.cpp), run by hand as root: BENCH_REPEAT runs (3) of every cell
-# at 1, 16 and 64 clients, and per cell min/median/max of the rates and of the
-# ratio of each run's HTTP rate to its replay's rate, with the load average. It builds into
+# (service_bench.cpp), run by hand as root: BENCH_REPEAT rounds (3) of every cell
+# at 1, 16 and 64 clients, each HTTP run right before its replay's, and per cell
+# min/median/max of the rates and of the ratio of each run's HTTP rate to its
+# replay's rate, with the load average. It builds into
 # build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
 # uses the local Firebird as the test command does.
 set -euo pipefail
@@ -31,7 +32,7 @@ export TAVENOR_TEST_DB_DIR="$WORK/bd"
 machine_line
 echo "Command: BENCH_REPEAT=$REPEAT bench/service/run.sh"
 LOAD_BEFORE="$(load_average)"
-"$BENCH_BUILD_DIR/bench/service/bench_service" --benchmark_repetitions="$REPEAT" --benchmark_format=csv \
+"$BENCH_BUILD_DIR/bench/service/bench_service" --rounds="$REPEAT" --benchmark_format=csv \
   2>/dev/null >"$WORK/runs.csv"
 # Rows "BM_<What><Http|Reproducidas>/min_time:2.000/real_time/threads:<n>", one per run.
 awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '

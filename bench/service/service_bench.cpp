@@ -2,11 +2,15 @@
 // lists per second over HTTP (one connection per call, as the mobile clients do),
 // with 1, 16 and 64 concurrent clients, beside the statements one call runs in the
 // service, captured and replayed alone on attachments that stay open (one set a
-// client). items_per_second is the rate; the ratio of the two rates is what a call
-// costs beyond its SQL (HTTP, session, the database layer, JSON, log).
+// client), each HTTP run right before its replay's. items_per_second is the rate;
+// the ratio of the two rates is what a call costs beyond its SQL (HTTP, session,
+// the database layer, JSON, log).
 // Needs the Firebird settings of the test command (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -123,11 +127,47 @@ void Reproducir(benchmark::State& state, const TSentenciasCapturadas& sentencias
 void BM_LoginReproducidas(benchmark::State& state) { Reproducir(state, Sentencias().login); }
 void BM_VendedoresReproducidas(benchmark::State& state) { Reproducir(state, Sentencias().vendedores); }
 
-BENCHMARK(BM_LoginHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoginReproducidas)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_VendedoresHttp)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_VendedoresReproducidas)->Threads(1)->Threads(16)->Threads(64)->UseRealTime()->MinTime(2.0);
+// Each cell's HTTP run right before its replay's, so that both meet the same
+// load; the rounds (--rounds=N, 1 by default) repeat the whole sequence.
+void Registrar() {
+  for (const int clientes : {1, 16, 64}) {
+    benchmark::RegisterBenchmark("BM_LoginHttp", BM_LoginHttp)->Threads(clientes)->UseRealTime()->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_LoginReproducidas", BM_LoginReproducidas)
+        ->Threads(clientes)
+        ->UseRealTime()
+        ->MinTime(2.0);
+  }
+  for (const int clientes : {1, 16, 64}) {
+    benchmark::RegisterBenchmark("BM_VendedoresHttp", BM_VendedoresHttp)
+        ->Threads(clientes)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_VendedoresReproducidas", BM_VendedoresReproducidas)
+        ->Threads(clientes)
+        ->UseRealTime()
+        ->MinTime(2.0);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int rondas = 1;
+  int quedan = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rounds=", 0) == 0)
+      rondas = std::max(1, std::atoi(arg.c_str() + 9));
+    else
+      argv[quedan++] = argv[i];
+  }
+  argc = quedan;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Registrar();
+  // One reporter for all the rounds (the library's own lasts one run).
+  benchmark::BenchmarkReporter* informe = benchmark::CreateDefaultDisplayReporter();
+  for (int ronda = 0; ronda < rondas; ++ronda) benchmark::RunSpecifiedBenchmarks(informe);
+  benchmark::Shutdown();
+  return 0;
+}
