@@ -77,7 +77,8 @@ class TListaJSON : public nlohmann::ordered_json {
   void EscribirObjeto(F&& escribir);
   // `cuantos` objects so, object i written by escribir(JsonObjectWriter&, i); room
   // for them all is taken after the first, from its size with a quarter more,
-  // so that the text grows in one step rather than by copies of itself.
+  // so that the text grows in one step rather than by copies of itself (the
+  // pages the others are expected to fill made resident at once).
   template <class F>
   void EscribirObjetos(std::size_t cuantos, F&& escribir);
   // The frame binds the list to its call's answer text (RemoteCall::ListText),
@@ -132,8 +133,8 @@ void TListaJSON::EscribirObjetos(std::size_t cuantos, F&& escribir) {
     const std::size_t antes = FTexto != nullptr ? FTexto->size() : 0;
     EscribirObjeto([&](JsonObjectWriter& objeto) { escribir(objeto, i); });
     if (i == 0 && FTexto != nullptr && IsListText(*this)) {
-      const std::size_t primero = FTexto->size() - std::min(antes, FTexto->size());
-      FTexto->reserve(FTexto->size() + primero * (cuantos - 1) / 4 * 5 + 16);
+      const std::size_t resto = (FTexto->size() - std::min(antes, FTexto->size())) * (cuantos - 1);
+      ReserveListText(*FTexto, resto, resto / 4 + 16);
     }
   }
 }

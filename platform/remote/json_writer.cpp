@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/heap.h"
 #include "platform/rtl/utf8.h"
 
 namespace {
@@ -338,6 +339,12 @@ nlohmann::ordered_json ListTextMarker(std::size_t elements) {
 bool IsListText(const nlohmann::ordered_json& value) {
   return value.is_binary() && value.get_binary().has_subtype() &&
          (value.get_binary().subtype() & ~kRunCount) == kListText;
+}
+
+void ReserveListText(std::string& text, std::size_t expected, std::size_t more) {
+  const std::size_t size = text.size();
+  text.reserve(size + expected + more);
+  heap::Populate(text.data() + size, expected);
 }
 
 void AddListTextElement(nlohmann::ordered_json& list) {
