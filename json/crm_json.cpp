@@ -108,10 +108,9 @@ Json ContratoToJSON(const TContrato& contrato) {
 namespace {
 
 template <class Objeto>
-Json EscribirAccion(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
+void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
-  Objeto j;
   j.Text("accion_", std::to_string(d.Accion));
   j.Text("canal_", accion.GetCanal().Datos().Codigo);
   j.Text("canal", accion.GetCanal().Datos().Descripcion);
@@ -158,28 +157,32 @@ Json EscribirAccion(const TAccion& accion, std::span<const TDocumentoAccion> doc
   j.Text("timeupdate_erp", hora);
   j.Text("validado", validado ? "S" : "N");
 
-  Json asociados = Json::array();
-  for (const TDocumentoAccion& doc : documentos) {
-    Objeto documento;
+  j.Objects("documentos_asociados", documentos.size(), [&](auto& documento, std::size_t i) {
+    const TDocumentoAccion& doc = documentos[i];
     documento.Text("accion_", std::to_string(doc.Accion));
     documento.Text("tipo_", std::to_string(doc.Tipo));
     documento.Text("serie_", std::to_string(doc.Serie));
     documento.Text("numero_", std::to_string(doc.Numero));
-    asociados.push_back(std::move(documento).Take());
-  }
-  j.Value("documentos_asociados", std::move(asociados));
+  });
   j.Value("subcuenta_", accion.Subcuenta().GetCodigo());
-  return std::move(j).Take();
 }
 
 }  // namespace
 
 Json AccionToJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  return EscribirAccion<JsonTreeObject>(accion, documentos);
+  JsonTreeObject j;
+  EscribirAccion(j, accion, documentos);
+  return std::move(j).Take();
 }
 
 Json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  return EscribirAccion<JsonTextObject>(accion, documentos);
+  JsonTextObject j;
+  EscribirAccion(j, accion, documentos);
+  return std::move(j).Take();
+}
+
+void EscribirAccionJSON(JsonObjectWriter& objeto, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
+  EscribirAccion(objeto, accion, documentos);
 }
 
 void JSONToAccion(const Json& json, TAccion& accion) {

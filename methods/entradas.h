@@ -11,6 +11,8 @@
 //            "error")
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,10 +69,75 @@ class TListaJSON : public nlohmann::ordered_json {
   // Adds `valor` as its text, written now (AppendWritten): a long list of records
   // holds the answer's text, not a tree per record.
   void Escribir(const nlohmann::ordered_json& valor) { AppendWritten(*this, valor); }
+  // An object written by escribir(JsonObjectWriter&) straight into the list's
+  // text: once, in the memory its answer goes out in, for a list bound to its
+  // call (Enlazar) that holds no element added otherwise; else as Escribir
+  // adds it. An element whose writing raises is taken back whole.
+  template <class F>
+  void EscribirObjeto(F&& escribir);
+  // `cuantos` objects so, object i written by escribir(JsonObjectWriter&, i); room
+  // for them all is taken after the first, from its size with a quarter more,
+  // so that the text grows in one step rather than by copies of itself (the
+  // pages the others are expected to fill made resident at once).
+  template <class F>
+  void EscribirObjetos(std::size_t cuantos, F&& escribir);
+  // The frame binds the list to its call's answer text (RemoteCall::ListText),
+  // `hueco` bytes left free before it.
+  void Enlazar(std::string& texto, std::size_t hueco) {
+    FTexto = &texto;
+    FHueco = hueco;
+  }
   // The elements, each written one counted.
   size_type size() const { return ListElements(*this); }
   bool empty() const { return nlohmann::ordered_json::empty(); }
+
+ private:
+  bool EnTexto() const { return IsListText(*this) || (is_array() && nlohmann::ordered_json::empty()); }
+
+  std::string* FTexto = nullptr;
+  std::size_t FHueco = 0;
 };
+
+template <class F>
+void TListaJSON::EscribirObjeto(F&& escribir) {
+  if (FTexto == nullptr || !EnTexto()) {
+    std::string texto;
+    JsonObjectWriter objeto(texto);
+    escribir(objeto);
+    objeto.Close();
+    Escribir(PrewrittenJson(texto));
+    return;
+  }
+  std::string& texto = *FTexto;
+  const bool primero = !IsListText(*this);
+  if (primero) {
+    texto.assign(FHueco, ' ');
+    texto += '[';
+  }
+  const std::size_t marca = texto.size();
+  try {
+    if (!primero) texto += ',';
+    JsonObjectWriter objeto(texto);
+    escribir(objeto);
+    objeto.Close();
+  } catch (...) {
+    texto.resize(marca);
+    throw;
+  }
+  AddListTextElement(*this);
+}
+
+template <class F>
+void TListaJSON::EscribirObjetos(std::size_t cuantos, F&& escribir) {
+  for (std::size_t i = 0; i < cuantos; ++i) {
+    const std::size_t antes = FTexto != nullptr ? FTexto->size() : 0;
+    EscribirObjeto([&](JsonObjectWriter& objeto) { escribir(objeto, i); });
+    if (i == 0 && FTexto != nullptr && IsListText(*this)) {
+      const std::size_t resto = (FTexto->size() - std::min(antes, FTexto->size())) * (cuantos - 1);
+      ReserveListText(*FTexto, resto, resto / 4 + 16);
+    }
+  }
+}
 class TObjetoJSON : public nlohmann::ordered_json {
  public:
   TObjetoJSON() : nlohmann::ordered_json(nlohmann::ordered_json::object()) {}

@@ -158,6 +158,9 @@ class TRegistroMetodos {
             [datos, marco, primera, salida](RemoteCall& call) {
               E entradas = marco_detail::Leer<E>(call, primera, std::make_index_sequence<F::kEntradas>{});
               R resultado{};
+              // A list may be written where its answer goes out (the dispatcher's call).
+              if constexpr (std::is_same_v<R, TListaJSON>)
+                if (call.ListRoom() > 0) resultado.Enlazar(call.ListText(), call.ListRoom());
               std::string error;
               if (!EjecutarEnMarco(marco, *datos, call, marco.salidaError ? &error : nullptr, [&](TLlamada& llamada) {
                     std::apply([&](auto&... e) { Cuerpo(llamada, resultado, std::move(e)...); }, entradas);

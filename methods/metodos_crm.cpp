@@ -40,7 +40,9 @@ void GetAccionesJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliente, std::
   TPaginaAcciones pagina;
   pagina.LeerFilas(sql);
   pagina.CargarRelacionados(sql);
-  for (std::size_t i = 0; i < pagina.Tamano(); ++i) lista.push_back(AccionEscritaJSON(pagina.Accion(i), pagina.Documentos(i)));
+  lista.EscribirObjetos(pagina.Tamano(), [&](JsonObjectWriter& objeto, std::size_t i) {
+    EscribirAccionJSON(objeto, pagina.Accion(i), pagina.Documentos(i));
+  });
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportadas " + std::to_string(lista.size()) +
                                    (posible ? " acciones del posible cliente " : " acciones del cliente ") +

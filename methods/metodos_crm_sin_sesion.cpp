@@ -108,8 +108,9 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
       pagina.LeerFilas(s.Sentencia());
     }
     pagina.CargarRelacionados(s.Sentencia());
-    for (std::size_t i = 0; i < pagina.Tamano(); ++i)
-      lista.push_back(AccionEscritaJSON(pagina.Accion(i), pagina.Documentos(i)));
+    lista.EscribirObjetos(pagina.Tamano(), [&](JsonObjectWriter& objeto, std::size_t i) {
+      EscribirAccionJSON(objeto, pagina.Accion(i), pagina.Documentos(i));
+    });
     if (!lista.empty())
       EscribirLog(TNivelLog::Correcto, kUsuario, bd,
                   "Exportadas " + std::to_string(lista.size()) + " acciones en segundo plano.");

@@ -40,6 +40,7 @@
 #include "business/core/consulta.h"
 #include "business/parties/carga_acciones.h"
 #include "json/crm_json.h"
+#include "methods/entradas.h"
 #include "platform/db/ibx.h"
 #include "platform/remote/json_writer.h"
 #include "tests/support/company_database.h"
@@ -167,11 +168,25 @@ void Desglose(TBancoServicio& b) {
       otra.reset();
     }, 1) / kVeces;
   }
+  // The method's way: each element written once into the text the answer goes
+  // out in, freed as the sent answer is.
+  std::size_t bytes = 0;
+  const double unaVez = Milisegundos([&] {
+    std::string texto;
+    TListaJSON escrita;
+    escrita.Enlazar(texto, 768);
+    escrita.EscribirObjetos(pagina->Tamano(), [&](JsonObjectWriter& o, std::size_t i) {
+      EscribirAccionJSON(o, pagina->Accion(i), pagina->Documentos(i));
+    });
+    bytes = texto.size() - 768 + 1;
+    benchmark::DoNotOptimize(texto.data());
+  }, kVeces);
   const double pequena = Milisegundos([&] { b.Llamar("GetCanalesCRMJSON", json::array()); }, kVeces);
   std::printf("GetAccionesJSON of 1,000 actions, its parts alone: the page through the database layer %.2f ms, "
               "its mapping %.2f ms, serializing the answer's %zu bytes %.2f ms, freeing the page and the answer "
-              "%.2f ms; a call with a small answer %.2f ms\n",
-              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena);
+              "%.2f ms; a call with a small answer %.2f ms; the list's %zu bytes written once where the answer "
+              "goes out (mapping and serializing in one) %.2f ms\n",
+              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena, bytes, unaVez);
 }
 
 void BM_Acciones(benchmark::State& state) {

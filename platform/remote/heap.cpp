@@ -3,9 +3,11 @@
 #include <malloc.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -43,6 +45,17 @@ std::size_t ResidentNow() {
 std::atomic<std::size_t> returned_at{0};
 
 }  // namespace
+
+void Populate(void* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) / kPage * kPage;
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) / kPage * kPage;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
 
 void ReturnFreeMemory() {
   ::malloc_trim(0);

@@ -40,6 +40,12 @@ constexpr std::size_t ResidentBytes(std::size_t capacity, std::size_t written) {
   return (written + 16 + kPage - 1) / kPage * kPage;
 }
 
+// Makes the whole pages of [data, data + size) resident at once, one system
+// call instead of a fault per page, for a block about to be written whole (a
+// fresh mapped block costs a trap per page otherwise); nothing where the system
+// cannot.
+void Populate(void* data, std::size_t size);
+
 // Returns the free pages of every heap of the process to the system.
 void ReturnFreeMemory();
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/heap.h"
 #include "platform/rtl/utf8.h"
 
 namespace {
@@ -56,6 +57,9 @@ constexpr std::uint64_t kPairInPlace = 0x50414952;  // "PAIR": a pair written in
 // A run of elements' texts: "RUNS" in the upper half, the elements in the lower.
 constexpr std::uint64_t kRun = 0x52554E53ULL << 32;
 constexpr std::uint64_t kRunCount = 0xFFFFFFFFULL;
+// A list written in the call's answer text: "LIST" in the upper half, its
+// elements in the lower.
+constexpr std::uint64_t kListText = 0x4C495354ULL << 32;
 
 bool IsRun(const nlohmann::ordered_json& value) {
   return value.is_binary() && value.get_binary().has_subtype() && (value.get_binary().subtype() & ~kRunCount) == kRun;
@@ -265,6 +269,7 @@ void AppendWritten(nlohmann::ordered_json& list, const nlohmann::ordered_json& v
 }
 
 std::size_t ListElements(const nlohmann::ordered_json& list) {
+  if (IsListText(list)) return list.get_binary().subtype() & kRunCount;
   std::size_t count = 0;
   for (const auto& element : list) count += IsRun(element) ? element.get_binary().subtype() & kRunCount : 1;
   return count;
@@ -301,4 +306,65 @@ void JsonTextObject::Value(std::string_view key, const nlohmann::ordered_json& v
 nlohmann::ordered_json JsonTextObject::Take() && {
   bytes_.push_back('}');
   return nlohmann::ordered_json::binary(std::move(bytes_), kPrewritten);
+}
+
+void JsonTextObject::Written(std::string_view key, std::string_view text) {
+  Key(key);
+  ByteText(bytes_).append(text.data(), text.size());
+}
+
+JsonObjectWriter::JsonObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+
+void JsonObjectWriter::Key(std::string_view key) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  AppendString(out_, key);
+  out_ += ':';
+}
+
+void JsonObjectWriter::Text(std::string_view key, std::string_view value) {
+  Key(key);
+  AppendString(out_, value);
+}
+
+void JsonObjectWriter::Value(std::string_view key, const nlohmann::ordered_json& value) {
+  Key(key);
+  Write(out_, value);
+}
+
+nlohmann::ordered_json ListTextMarker(std::size_t elements) {
+  return nlohmann::ordered_json::binary({}, kListText | elements);
+}
+
+bool IsListText(const nlohmann::ordered_json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() &&
+         (value.get_binary().subtype() & ~kRunCount) == kListText;
+}
+
+void ReserveListText(std::string& text, std::size_t expected, std::size_t more) {
+  const std::size_t size = text.size();
+  text.reserve(size + expected + more);
+  heap::Populate(text.data() + size, expected);
+}
+
+void AddListTextElement(nlohmann::ordered_json& list) {
+  if (IsListText(list))
+    list.get_binary().set_subtype(list.get_binary().subtype() + 1);
+  else
+    list = ListTextMarker(1);
+}
+
+void WrapListText(std::string& text, std::size_t room, std::string_view before, std::size_t head_room,
+                  std::size_t& from) {
+  if (before.size() + head_room <= room) {
+    from = room - before.size();
+    text.replace(from, before.size(), before);
+    text += "]]}";
+    return;
+  }
+  std::string answer(head_room, ' ');
+  answer.reserve(head_room + before.size() + text.size() - room + 3);
+  answer.append(before).append(text, room).append("]]}");
+  text = std::move(answer);
+  from = head_room;
 }

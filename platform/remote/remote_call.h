@@ -45,6 +45,14 @@ class RemoteCall {
   void SetStream(std::string bytes) { stream_ = std::move(bytes); }
   std::optional<std::string>& Stream() { return stream_; }
 
+  // The text of a list result written where the answer goes out
+  // (TListaJSON::EscribirObjeto): ListRoom() bytes free before its '['. The
+  // dispatcher makes it the answer's body when the result is its marker
+  // (IsListText); the room is 0 where no answer is made of it.
+  std::string& ListText() { return list_text_; }
+  std::size_t ListRoom() const { return list_room_; }
+  void SetListRoom(std::size_t room) { list_room_ = room; }
+
   // The client's session. Raises std::logic_error for a method declared without
   // needing one.
   RemoteSession& Session() const;
@@ -61,4 +69,6 @@ class RemoteCall {
   std::shared_ptr<RemoteSession> session_;
   std::string peer_;
   std::optional<std::string> stream_;
+  std::string list_text_;
+  std::size_t list_room_ = 0;
 };

@@ -15,6 +15,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// What a list's outputs take before it in the body, at most, to be written in place.
+constexpr std::size_t kListOutputsRoom = 256;
+
 constexpr std::string_view kSessionExpired = "The session has expired or the session ID is not valid";
 
 std::string OneKeyBody(const char* key, std::string_view text) {
@@ -58,7 +61,7 @@ Json CheckedResult(const RemoteMethod& method, std::string_view class_name, Json
       break;
     case ResultKind::JsonArray:
       if (value.is_null()) value = Json::array();
-      fits = value.is_array();
+      fits = value.is_array() || IsListText(value);
       break;
     case ResultKind::None:
     case ResultKind::Stream: fits = true; break;
@@ -186,6 +189,9 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
   try {
     RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
     call.SetPeer(std::string(request.peer));
+    // Room before a list written where the answer goes: the head, then what
+    // comes before the list in the body (its outputs).
+    call.SetListRoom(request.head_room + kListOutputsRoom);
     Json result;
     {
       // What the handler builds is charged beside the parsed body (call_memory.h);
@@ -216,11 +222,23 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
       if (call.Stream()) answer.body = std::move(*call.Stream());
       return;
     }
+    answer.status = 200;
+    if (IsListText(result) && !call.ListText().empty()) {
+      // The list's text is the body: the outputs go into the room before it.
+      std::string before = "{\"result\":[";
+      for (std::size_t i = 0; i < method->params.size(); ++i)
+        if (IsOutputKind(method->params[i].kind)) {
+          AppendJson(before, Json(call.Output(i)));
+          before += ',';
+        }
+      answer.body = std::move(call.ListText());
+      WrapListText(answer.body, call.ListRoom(), before, request.head_room, answer.body_from);
+      return;
+    }
     Json list = Json::array();
     for (std::size_t i = 0; i < method->params.size(); ++i)
       if (IsOutputKind(method->params[i].kind)) list.push_back(call.Output(i));
     if (method->result != ResultKind::None) list.push_back(std::move(result));
-    answer.status = 200;
     answer.body.assign(request.head_room, ' ');
     answer.body_from = request.head_room;
     answer.body += "{\"result\":";

@@ -45,8 +45,8 @@ TRespuestaMetodo TClienteMetodos::Llamar(const char* verbo, const std::string& r
   TRespuestaMetodo r;
   r.estado = a.status;
   r.tipo = a.content_type;
-  r.bruto = a.body;
-  if (r.tipo == "application/json") r.cuerpo = nlohmann::ordered_json::parse(a.body);
+  r.bruto = a.body.substr(a.body_from);
+  if (r.tipo == "application/json") r.cuerpo = nlohmann::ordered_json::parse(r.bruto);
   r.sesion = std::string(SessionIdFromPragma(a.pragma));
   return r;
 }

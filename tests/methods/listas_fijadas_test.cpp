@@ -243,6 +243,37 @@ TEST_F(ListasFijadasTest, EveryListAnswersItsPinnedFile) {
   }
 }
 
+// The action lists' answers as sent, byte for byte (escapes, key order, number
+// forms), one answer a line: the file above pins their parsed trees only.
+TEST_F(ListasFijadasTest, TheActionListsAnswerTheirPinnedBytes) {
+  const std::vector<std::string> llamadas = [] {
+    std::vector<std::string> r;
+    for (const json& entradas : {json{1, "", "", kSinFecha, "N"}, json{2, "", "", kSinFecha, "N"},
+                                 json{20, "", "", kSinFecha, "N"}, json{999, "", "", kSinFecha, "N"},
+                                 json{3, "", "", kSinFecha, "N"}, json{1, "", "", kSinFecha, "S"},
+                                 json{2, "", "", kSinFecha, "S"},
+                                 json{1, "S", "01,^03^", "2024-07-01 00:00:00.000", "N"}}) {
+      const TExportado e = cliente_->Llamar("GetAccionesJSON", entradas);
+      EXPECT_EQ(e.estado, 200) << entradas.dump();
+      r.push_back(e.bruto);
+    }
+    for (const char* ruta : {"", "cen"})
+      r.push_back(sinSesion_
+                      ->Post("GetAccionesPorIdsJSON",
+                             {{"_parameters", {kTodasLasAcciones, kEmpresa, 0, 100000, ruta, "", "", kSinFecha}}})
+                      .bruto);
+    return r;
+  }();
+  std::string obtenido;
+  for (const std::string& cuerpo : llamadas) obtenido += cuerpo + "\n";
+  const std::filesystem::path fichero = std::filesystem::path(TAVENOR_LISTAS_FIJADAS) / "acciones_bytes.txt";
+  if (obtenido == Leer(fichero)) return;
+  const std::filesystem::path distintas = std::filesystem::current_path() / "listas_fijadas";
+  std::filesystem::create_directories(distintas);
+  std::ofstream(distintas / fichero.filename(), std::ios::binary) << obtenido;
+  ADD_FAILURE() << fichero << " differs: see " << distintas / fichero.filename();
+}
+
 // The elements of a list are what the single reads answer for the same records.
 TEST_F(ListasFijadasTest, ListElementsEqualTheSingleReads) {
   const json acciones = PorIds(kTodasLasAcciones, "").at("result").at(1);

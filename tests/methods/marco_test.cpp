@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "methods/server_methods.h"
+#include "platform/remote/json_writer.h"
 #include "platform/db/ambito_transaccion.h"
 #include "service/session_data.h"
 #include "tests/methods/cliente_metodos.h"
@@ -63,6 +64,17 @@ void GuardarAuxiliar(TLlamada& c, bool& guardado, std::string codigo, bool falla
     throw std::runtime_error("fallo");
   }
   guardado = true;
+}
+
+// Writes `cuantos` objects where the answer goes out; object `fallaEn` raises
+// halfway, with `mensaje`.
+void ListaEscrita(TLlamada&, TListaJSON& lista, std::int32_t cuantos, std::int32_t fallaEn, std::string mensaje) {
+  lista.EscribirObjetos(static_cast<std::size_t>(cuantos), [&](JsonObjectWriter& o, std::size_t i) {
+    o.Text("n", std::to_string(i));
+    if (static_cast<std::int32_t>(i) == fallaEn) throw std::runtime_error(mensaje);
+    o.Text("texto", "\u00e9/\"");
+    o.Objects("hijos", i, [](JsonObjectWriter& h, std::size_t j) { h.Value("j", static_cast<int>(j)); });
+  });
 }
 
 class MarcoTest : public ::testing::Test {
@@ -119,6 +131,7 @@ class MarcoTest : public ::testing::Test {
     r.Registrar<GuardarConAcciones>("GuardarSinMensaje", {"codigo", "modo"},
                                     {.acceso = TAcceso::Escritura, .errorLog = "Error guardando: ",
                                      .errorSinMensaje = "Error no capturado guardando"});
+    r.Registrar<ListaEscrita>("ListaEscrita", {"cuantos", "fallaEn", "mensaje"}, {.errorLog = "Error lista: "});
     r.Registrar<LeerYAnotar>("LeerYAnotar", {"codigo"}, {.acceso = TAcceso::Lectura, .errorLog = "Error leyendo: "});
     tabla_ = tabla;
     cliente_ = new TClienteMetodos(tabla);
@@ -349,6 +362,34 @@ TEST_F(MarcoTest, AReadsActionsRunOutsideItsTransaction) {
   EXPECT_EQ(r.cuerpo, json::parse(R"({"result":["",true]})"));
   EXPECT_EQ(Departamentos("LA1"), 1);
   EXPECT_EQ(log.Count("Error leyendo: "), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list written where its answer goes out answers the bytes of the same tree
+// written whole; an element that raises halfway is taken back whole, and an
+// error text too long for the room before the list still stands before it.
+TEST_F(MarcoTest, AListWrittenInPlaceAnswersItsTreesBytes) {
+  const std::string largo(700, 'x');
+  const struct {
+    int cuantos, fallaEn;
+    std::string mensaje;
+    int escritos;
+  } casos[] = {{3, -1, "", 3}, {0, -1, "", 0}, {4, 2, "corto", 2}, {3, 0, "primero", 0}, {3, 2, largo, 2}};
+  for (const auto& caso : casos) {
+    json lista = json::array();
+    for (int i = 0; i < caso.escritos; ++i) {
+      json hijos = json::array();
+      for (int j = 0; j < i; ++j) hijos.push_back({{"j", j}});
+      lista.push_back({{"n", std::to_string(i)}, {"texto", "\u00e9/\""}, {"hijos", hijos}});
+    }
+    const std::string error = caso.fallaEn >= 0 ? caso.mensaje : "";
+    const TRespuestaMetodo r =
+        cliente_->Post("ListaEscrita", {{"_parameters", {caso.cuantos, caso.fallaEn, caso.mensaje}}});
+    EXPECT_EQ(r.bruto, WriteJson(json{{"result", json::array({error, lista})}})) << caso.cuantos << " " << caso.fallaEn;
+  }
 }
 
 }  // namespace
