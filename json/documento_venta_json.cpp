@@ -118,7 +118,10 @@ void LeerCabecera(const TFormatoJSON& entrada, const Json& json, TAlbaranVenta& 
   if (formaEnvio.size() == 1) formaEnvio = "0" + formaEnvio;
   claves_json::ExigirCodigo("formaenvio_", formaEnvio, TFormaEnvio::Declaracion().Identidad());
   documento.GetFormaEnvio().Datos().FormaEnvio = formaEnvio;
-  documento.GetCliente().Consultar(query);
+  if (TLecturasGuardado* lecturas = documento.Lecturas())
+    lecturas->Cliente(documento.GetCliente(), query);
+  else
+    documento.GetCliente().Consultar(query);
   documento.GetVendedor().Consultar(query);
   if (json.contains("repartidor_")) documento.GetRepartidor().Consultar(query);
 }
