@@ -118,8 +118,14 @@ void LeerCabecera(const TFormatoJSON& entrada, const Json& json, TAlbaranVenta& 
   if (formaEnvio.size() == 1) formaEnvio = "0" + formaEnvio;
   claves_json::ExigirCodigo("formaenvio_", formaEnvio, TFormaEnvio::Declaracion().Identidad());
   documento.GetFormaEnvio().Datos().FormaEnvio = formaEnvio;
-  documento.GetCliente().Consultar(query);
-  documento.GetVendedor().Consultar(query);
+  // A save's customer and seller are read without what it never uses.
+  if (TLecturasGuardado* lecturas = documento.Lecturas()) {
+    lecturas->Cliente(documento.GetCliente(), query);
+    documento.GetVendedor().ConsultarParaDocumento(query);
+  } else {
+    documento.GetCliente().Consultar(query);
+    documento.GetVendedor().Consultar(query);
+  }
   if (json.contains("repartidor_")) documento.GetRepartidor().Consultar(query);
 }
 

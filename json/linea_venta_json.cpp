@@ -130,7 +130,10 @@ void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& d
 // The fee of a series that applies fees, when the article has one.
 void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query, double porIva, double porRec,
               TArticulosGuardado* articulos) {
-  if (articulos == nullptr || !articulos->serieLeida) documento.GetSerie().Consultar(query);
+  if (TLecturasGuardado* lecturas = documento.Lecturas())
+    lecturas->Serie(documento.GetSerie(), query);
+  else if (articulos == nullptr || !articulos->serieLeida)
+    documento.GetSerie().Consultar(query);
   if (articulos != nullptr) articulos->serieLeida = true;
   const TTasa* tasa = linea.GetArticulo().GetTasa();
   if (!documento.GetSerie().Datos().Tasas || tasa == nullptr) return;

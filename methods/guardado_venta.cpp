@@ -11,6 +11,7 @@
 #include "business/config/config_almacen.h"
 #include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/cliente.h"
@@ -26,7 +27,8 @@
 namespace {
 
 // The first check that fails, or nothing; every check runs.
-std::optional<std::string> Comprobar(TAlbaranVenta& documento, TIBQuery& query, bool& delCliente) {
+std::optional<std::string> Comprobar(TAlbaranVenta& documento, TLecturasGuardado& lecturas, TIBQuery& query,
+                                     bool& delCliente) {
   std::optional<std::string> fallo;
   const auto falla = [&](bool bien, const char* texto, bool cliente) {
     if (!bien && !fallo) {
@@ -34,11 +36,11 @@ std::optional<std::string> Comprobar(TAlbaranVenta& documento, TIBQuery& query, 
       delCliente = cliente;
     }
   };
-  falla(documento.GetCliente().Consultar(query) > 0, "Cliente inexistente", true);
-  falla(documento.GetSerie().Consultar(query) > 0, "Serie inexistente", false);
+  falla(lecturas.Cliente(documento.GetCliente(), query) > 0, "Cliente inexistente", true);
+  falla(lecturas.Serie(documento.GetSerie(), query) > 0, "Serie inexistente", false);
   const bool conFormaPago = documento.GetFormaPago().Datos().FormaPago > 0;
   falla(!conFormaPago || documento.GetFormaPago().Consultar(query) > 0, "Forma de pago inexistente", false);
-  falla(documento.GetAlmacen().ConsultarAlmacen(query, true) > 0, "Almacen inexistente", false);
+  falla(lecturas.Almacen(documento.GetAlmacen(), query) > 0, "Almacen inexistente", false);
   return fallo;
 }
 
@@ -61,6 +63,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
                            const nlohmann::ordered_json& objeto, const TGuardadoVenta& guardado) {
   TTavenorSessionData& s = c.Sesion();
   const TTextosGuardado& t = guardado.textos;
+  TLecturasGuardado lecturas(*documento);
   const bool crearTarifas =
       guardado.leeTarifas && claves_json::Booleano(claves_json::Requerida(objeto, "crear_tarifas"));
   documento->Datos().Portes = 0;
@@ -69,7 +72,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
 
   const std::string cliente = std::to_string(documento->NumeroCliente());
   bool delCliente = false;
-  if (const std::optional<std::string> fallo = Comprobar(*documento, c.Consulta(), delCliente)) {
+  if (const std::optional<std::string> fallo = Comprobar(*documento, lecturas, c.Consulta(), delCliente)) {
     const std::string mensaje = t.importar + *fallo;
     c.SetError(mensaje);
     c.Log(TNivelLog::Excepcion, delCliente ? t.noGuardado + mensaje : t.delCliente + cliente + " no guardado: " + mensaje);
@@ -78,7 +81,7 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
   const std::string serie = std::to_string(documento->GetSerie().Datos().Serie);
   // The series stays locked from the twin look-up to the numbering: a resend saved
   // meanwhile by another call is either seen or refuses this one.
-  if (guardado.buscaCopia) BloquearSerie(documento->GetSerie(), c.Consulta());
+  if (guardado.buscaCopia) lecturas.BloquearSerie(documento->GetSerie(), c.Consulta());
   if (const std::optional<std::int32_t> copia =
           guardado.buscaCopia ? CopiaGuardada(c, *documento) : std::nullopt) {
     documento->Datos().Numero = numero.valor = *copia;

@@ -13,6 +13,7 @@
 #include "business/config/config_almacen.h"
 #include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/numeracion.h"
 #include "business/invoices/factura_directa_salida.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -46,17 +47,18 @@ std::string Clave(std::int32_t serie, std::int32_t numero) {
 }
 
 // The first check that fails, or nothing; every check runs.
-std::optional<std::string> Comprobar(TAlbaranVenta& albaran, const TConfigAlmacen& config, TIBQuery& query) {
+std::optional<std::string> Comprobar(TAlbaranVenta& albaran, TLecturasGuardado& lecturas, const TConfigAlmacen& config,
+                                     TIBQuery& query) {
   std::optional<std::string> fallo;
   const auto falla = [&](bool bien, const char* texto) {
     if (!bien && !fallo) fallo = texto;
   };
-  falla(albaran.GetCliente().Consultar(query) > 0, "No se puede importar la factura. Cliente inexistente");
-  falla(albaran.GetSerie().Consultar(query) > 0, "No se puede importar la factura. Serie inexistente");
+  falla(lecturas.Cliente(albaran.GetCliente(), query) > 0, "No se puede importar la factura. Cliente inexistente");
+  falla(lecturas.Serie(albaran.GetSerie(), query) > 0, "No se puede importar la factura. Serie inexistente");
   const bool conFormaPago = albaran.GetFormaPago().Datos().FormaPago > 0;
   falla(!conFormaPago || albaran.GetFormaPago().Consultar(query) > 0,
         "No se puede importar la factura. Forma de pago inexistente");
-  falla(albaran.GetAlmacen().ConsultarAlmacen(query, true) > 0, "No se puede importar la factura. Almacen inexistente");
+  falla(lecturas.Almacen(albaran.GetAlmacen(), query) > 0, "No se puede importar la factura. Almacen inexistente");
   falla(!config.GetTicketBaiActivado(), "No se pueden generar facturas de Tavenor con TicketBai activado.");
   return fallo;
 }
@@ -167,14 +169,16 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
 // Inserts the pair and sets both counters from the stored numbers, in a savepoint.
 // Returns the refusing key's document (true: the note) when a primary key refused
 // it; nothing of this save then stays.
-std::optional<bool> Guardar(const TLlamada& c, TFacturaDirectaSalida& directa) {
+std::optional<bool> Guardar(const TLlamada& c, TFacturaDirectaSalida& directa, const TLecturasGuardado& lecturas) {
   TAmbitoPuntoGuardado punto(c.Transaccion());
   try {
     directa.Insertar(c.Sentencia());
     TAlbaranVenta& albaran = directa.GetAlbaran();
     TFacturaSalidaAlmacen& factura = directa.GetFactura();
-    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, c.Sentencia());
-    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, c.Sentencia());
+    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, c.Sentencia(),
+                          lecturas.SerieBloqueada(factura.GetSerie()));
+    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, c.Sentencia(),
+                          lecturas.SerieBloqueada(albaran.GetSerie()));
     punto.Liberar();
     return std::nullopt;
   } catch (const EIBError& e) {
@@ -197,18 +201,19 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   albaran->Opciones() = factura->Opciones() = config.OpcionesCalculo();
   albaran->Datos().Portes = 0;
   albaran->GetIvaPortes().Datos().Iva = config.GetCodIvaPortes();
+  TLecturasGuardado lecturas(*albaran);
   JSONToAlbaran(*objeto, *albaran, c.Consulta(), c.SentenciaAux());
   const bool firmado = albaran->GetFirma() != nullptr;
   const std::int32_t contactoFirma = firmado ? claves_json::EnteroDe(*objeto, "contacto_firma") : 0;
 
-  if (const std::optional<std::string> fallo = Comprobar(*albaran, config, c.Consulta())) {
+  if (const std::optional<std::string> fallo = Comprobar(*albaran, lecturas, config, c.Consulta())) {
     c.SetError(*fallo);
     c.Log(TNivelLog::Excepcion, "Error guardando factura " + *fallo);
     return;
   }
   // The series stays locked from here to the commit: an invoice another call is
   // saving is committed before this one looks, and no number is taken meanwhile.
-  BloquearSerie(albaran->GetSerie(), c.Consulta());
+  lecturas.BloquearSerie(albaran->GetSerie(), c.Consulta());
   if (numeroAlbaran == 0) {
     if (const std::optional<std::int32_t> gemela = FacturaGemela(c, *albaran, numeroFactura)) {
       numero.valor = *gemela;
@@ -239,7 +244,7 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   directa->SetAlbaran(std::move(albaran));
   directa->SetFactura(std::move(factura));
 
-  if (const std::optional<bool> deAlbaran = Guardar(c, *directa)) {
+  if (const std::optional<bool> deAlbaran = Guardar(c, *directa, lecturas)) {
     if (const std::optional<std::int32_t> guardado =
             AnalizarDuplicado(c, nota, fra.Datos().Numero, numeroAlbaran, numeroFactura, *deAlbaran))
       numero.valor = *guardado;

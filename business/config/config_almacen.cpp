@@ -1,7 +1,9 @@
 #include "business/config/config_almacen.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "business/config/config_file.h"
 #include "platform/os/special_folders.h"
@@ -23,6 +25,17 @@ void EscribirTexto(TAppStorage* storage, std::string_view ruta, std::string_view
   if (!storage) throw std::logic_error("TConfigAlmacen: no system configuration storage");
   storage->WriteString(ruta, valor);
 }
+
+// Every path the company getters read: a load reads them in one go.
+const std::vector<std::string_view> kRutasEmpresa = {
+    "General\\NDecimales",           "Ventas\\AjustarDecimales",          "Compras\\AjustarDecimales",
+    "Ventas\\RedondearLineas",       "Compras\\RedondearLineas",          "Ventas\\RedondearTotales",
+    "Compras\\RedondearTotales",     "General\\IvaIncPrecios",            "General\\RecIncPrecios",
+    "General\\IvaIncPreciosCompras", "General\\RecIncPreciosCompras",     "Compras\\ActualizarPrecioCoste",
+    "General\\ActivarOfertasAlmacen", "General\\AgruparVencimientosFP",   "Parametros Contables\\CodIvaPortes",
+    "General\\Caja",                 "TicketBai\\Activado",               "Almacen\\ArtDocsPath",
+    "Ventas\\IVAAltaArticulo",       "Compras\\IVAAltaArticulo",          "A3\\LongCtaCon",
+    "Stock\\StockNegPropDinManual",  "CERM\\ClienteDefecto"};
 
 }  // namespace
 
@@ -69,6 +82,7 @@ void TConfigAlmacen::AdjuntarConfigFile(std::unique_ptr<TConfigFile> config) {
 std::unique_ptr<TConfigFile> TConfigAlmacen::SoltarConfigFile() { return std::move(FConfigFile); }
 
 bool TConfigAlmacen::CargarConfiguracion() {
+  if (FStorageEmpresa) FStorageEmpresa->ReadTogether(kRutasEmpresa);
   NDecimales = static_cast<std::int16_t>(GetNDecimales());
   AjustarDecimalesVentas = GetAjustarDecimalesVentas();
   AjustarDecimalesCompras = GetAjustarDecimalesCompras();

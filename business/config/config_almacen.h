@@ -11,7 +11,10 @@
 // attached terminal configuration, the search modes and the menu-bar record are
 // owned.
 //
-// Every getter reads its store anew. Without a company storage the company
+// Every getter reads its store anew, but that a load (CargarConfiguracion) asks
+// the company storage for all the company getters' paths at once: a storage that
+// keeps such a read (TAppDBStorage) answers them from it until its next write or
+// load, so an instance that lives one call reads them once a call. Without a company storage the company
 // getters answer their defaults; without a system storage the Google getters
 // answer empty text and the Google setters raise std::logic_error (a write is
 // never dropped silently). Errors of a storage (database closed, table missing)

@@ -43,6 +43,7 @@ TIBSQL& TAppDBStorage::Statement(std::string_view sql) {
 }
 
 std::optional<std::string> TAppDBStorage::DoReadValue(const TStoragePath& path) {
+  if (const auto leida = read_.find({path.section, path.key}); leida != read_.end()) return leida->second;
   TIBSQL& sql = Statement(
       "SELECT FIRST 1 OPTIONVALUE FROM CONFIG"
       " WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME ORDER BY RDB$DB_KEY");
@@ -55,6 +56,7 @@ std::optional<std::string> TAppDBStorage::DoReadValue(const TStoragePath& path) 
 }
 
 void TAppDBStorage::DoWriteValue(const TStoragePath& path, std::string_view text) {
+  read_.clear();
   TIBSQL& update = Statement(
       "UPDATE CONFIG SET OPTIONVALUE = :OPTIONVALUE"
       " WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME");
@@ -72,12 +74,14 @@ void TAppDBStorage::DoWriteValue(const TStoragePath& path, std::string_view text
 }
 
 void TAppDBStorage::DoDeleteValue(const TStoragePath& path) {
+  read_.clear();
   TIBSQL& sql = Statement("DELETE FROM CONFIG WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME");
   BindKey(sql, path);
   sql.ExecQuery();
 }
 
 void TAppDBStorage::DoEraseSections(std::string_view section, bool subTree) {
+  read_.clear();
   TIBSQL& sql = Statement(subTree ? "DELETE FROM CONFIG WHERE SECTION = :SECTION OR SECTION STARTING WITH :BELOW"
                                   : "DELETE FROM CONFIG WHERE SECTION = :SECTION");
   sql.ParamByName("SECTION").SetAsString(section);
@@ -95,6 +99,30 @@ std::vector<std::string> TAppDBStorage::DoReadSection(std::string_view section) 
   }
   sql.Close();
   return lines;
+}
+
+void TAppDBStorage::DoReadTogether(const std::vector<TStoragePath>& paths) {
+  read_.clear();
+  if (paths.empty()) return;
+  // One column per path, the first of its rows as DoReadValue takes it; a row
+  // whose value is NULL reads as empty text, no row as NULL.
+  std::string texto = "SELECT ";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string n = std::to_string(i);
+    texto += (i == 0 ? "" : ", ") + std::string("(SELECT FIRST 1 COALESCE(OPTIONVALUE, '') FROM CONFIG WHERE SECTION = :S") +
+             n + " AND OPTIONNAME = :K" + n + " ORDER BY RDB$DB_KEY)";
+  }
+  TIBSQL& sql = Statement(texto + " FROM RDB$DATABASE");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    sql.ParamByName("S" + std::to_string(i)).SetAsString(paths[i].section);
+    sql.ParamByName("K" + std::to_string(i)).SetAsString(paths[i].key);
+  }
+  sql.ExecQuery();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const TField& valor = sql.Fields(static_cast<int>(i));
+    read_[{paths[i].section, paths[i].key}] = valor.IsNull() ? std::nullopt : std::optional(valor.AsString());
+  }
+  sql.Close();
 }
 
 std::string TAppDBStorage::BoolToText(bool value) const { return value ? "TRUE" : "FALSE"; }

@@ -8,6 +8,10 @@
 // write updates all of them; a write to a
 // missing key inserts its row. Every name and value is a bound parameter.
 //
+// ReadTogether reads its paths in one statement, each as a read of its own
+// would, and answers their reads from that until the next write, delete or
+// ReadTogether: an owner that lives one call reads its settings once a call.
+//
 // Booleans are written "TRUE"/"FALSE" and read true for "TRUE", "YES", "Y" and
 // false for "FALSE", "NO", "N", case ignored; any other text gives the default.
 //
@@ -18,6 +22,11 @@
 // back for a later flush. A closed database or a missing table raises EIBError.
 // The database and transaction must outlive the storage.
 #pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/db/ibx.h"
 #include "platform/rtl/app_storage.h"
@@ -36,6 +45,7 @@ class TAppDBStorage final : public TAppStorage {
   void DoDeleteValue(const TStoragePath& path) override;
   void DoEraseSections(std::string_view section, bool subTree) override;
   std::vector<std::string> DoReadSection(std::string_view section) override;
+  void DoReadTogether(const std::vector<TStoragePath>& paths) override;
   std::string BoolToText(bool value) const override;
   std::optional<bool> TextToBool(std::string_view text) const override;
 
@@ -46,4 +56,6 @@ class TAppDBStorage final : public TAppStorage {
   TIBDatabase& database_;
   TIBTransaction& transaction_;
   TIBSQL sql_;
+  // What the last ReadTogether read, by section and key; nullopt: no row.
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> read_;
 };

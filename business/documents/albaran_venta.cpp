@@ -14,6 +14,7 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta_sql.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/columnas_venta.h"
 #include "business/documents/factura_del_albaran.h"
 #include "business/documents/pagina_documentos.h"
@@ -367,27 +368,32 @@ int TAlbaranVenta::Insertar(TIBSQL& sql) {
 }
 
 void TAlbaranVenta::Comprobar(TIBQuery& query, TModoGuardado) {
-  if (GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
+  TLecturasGuardado* lecturas = Lecturas();
+  const auto serie = [&] { return lecturas ? lecturas->Serie(GetSerie(), query) : GetSerie().Consultar(query); };
+  const auto cliente = [&] { return lecturas ? lecturas->ClienteExiste(GetCliente(), query) : GetCliente().Existe(query); };
+  if (serie() == 0) throw std::runtime_error("¡La serie indicada no existe!");
   if (GetFormaPago().Datos().FormaPago != 0 && !GetFormaPago().Existe(query))
     throw std::runtime_error("¡La forma de pago indicada no existe!");
   if (TPosibleCliente* posible = GetPosibleCliente()) {
     const std::int32_t codigo = posible->Datos().PosibleCliente;
     if (NumeroCliente() < 1 && codigo < 1) throw std::runtime_error("¡Indique un cliente/posible cliente!");
-    if (NumeroCliente() >= 1 && !GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+    if (NumeroCliente() >= 1 && !cliente()) throw std::runtime_error("¡El cliente indicado no existe!");
     if (codigo >= 1 && !posible->Existe(query)) throw std::runtime_error("¡El posible cliente indicado no existe!");
-  } else if (NumeroCliente() < 1 || !GetCliente().Existe(query)) {
+  } else if (NumeroCliente() < 1 || !cliente()) {
     throw std::runtime_error("¡El cliente indicado no existe!");
   }
-  if (GetAlmacen().Consultar(query) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+  if ((lecturas ? lecturas->Almacen(GetAlmacen(), query) : GetAlmacen().Consultar(query)) == 0)
+    throw std::runtime_error("¡El almacén indicado no existe!");
 }
 
 void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
   TDatosAlbaranVenta& d = Datos();
   if (d.Numero != 0) return;
+  const bool bloqueada = Lecturas() != nullptr && Lecturas()->SerieBloqueada(GetSerie());
   if (d.Tipo == kTipoPedido)
-    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PedidoVenta, query, sql);
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PedidoVenta, query, sql, bloqueada);
   else if (d.Tipo == kTipoAlbaran)
-    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::AlbaranVenta, query, sql);
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::AlbaranVenta, query, sql, bloqueada);
   else if (d.Tipo == kTipoPresupuesto)
-    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PresupuestoVenta, query, sql);
+    d.Numero = NumerarDocumento(GetSerie(), TClaseNumeracion::PresupuestoVenta, query, sql, bloqueada);
 }

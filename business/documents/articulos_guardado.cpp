@@ -1,5 +1,6 @@
 #include "business/documents/articulos_guardado.h"
 
+#include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
@@ -8,8 +9,11 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/documento_almacen.h"
+#include "business/documents/numeracion.h"
+#include "business/documents/serie.h"
 #include "business/documents/propiedades_pagina.h"
 #include "business/lines/linea_almacen.h"
+#include "business/parties/cliente.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
 
@@ -174,4 +178,50 @@ double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& doc
   for (const TComision& c : *FComisiones)
     if (c.articulo == codigo || c.subfamilia == subfamilia || c.familia == familia) return c.comision;
   return documento.VendedorAlmacen()->Datos().Comision;
+}
+
+TLecturasGuardado::TLecturasGuardado(TDocumentoAlmacen& documento) : FDocumento(documento) {
+  FDocumento.SetLecturas(this);
+}
+
+TLecturasGuardado::~TLecturasGuardado() { FDocumento.SetLecturas(nullptr); }
+
+int TLecturasGuardado::Cliente(TCliente& cliente, TIBQuery& query) {
+  const std::int32_t codigo = cliente.Datos().Cliente;
+  if (!FCliente || FCliente->first != codigo) FCliente.emplace(codigo, cliente.ConsultarParaDocumento(query));
+  return FCliente->second;
+}
+
+bool TLecturasGuardado::ClienteExiste(TCliente& cliente, TIBQuery& query) {
+  if (FCliente && FCliente->first == cliente.Datos().Cliente) return FCliente->second > 0;
+  return cliente.Existe(query);
+}
+
+int TLecturasGuardado::Serie(TSerie& serie, TIBQuery& query) {
+  const std::int32_t codigo = serie.Datos().Serie;
+  if (!FSerie || FSerie->codigo != codigo)
+    FSerie = TSerieLeida{codigo, serie.Consultar(query), &serie};
+  else if (FSerie->objeto != &serie)
+    serie.Copiar(*FSerie->objeto);
+  return FSerie->filas;
+}
+
+void TLecturasGuardado::BloquearSerie(TSerie& serie, TIBQuery& query) {
+  if (SerieBloqueada(serie)) return;
+  // The series read before keeps its counters as the lock finds them.
+  const bool leida = FSerie && FSerie->codigo == serie.Datos().Serie && FSerie->objeto == &serie;
+  const bool existe = ::BloquearSerie(serie, query, leida);
+  FBloqueada = serie.Datos().Serie;
+  if (!leida)
+    FSerie.reset();
+  else if (!existe)
+    FSerie->filas = 0;
+}
+
+bool TLecturasGuardado::SerieBloqueada(const TSerie& serie) const { return FBloqueada == serie.Datos().Serie; }
+
+int TLecturasGuardado::Almacen(TAlmacen& almacen, TIBQuery& query) {
+  const std::string& codigo = almacen.Datos().Almacen;
+  if (!FAlmacen || FAlmacen->first != codigo) FAlmacen.emplace(codigo, almacen.ConsultarAlmacen(query, true));
+  return FAlmacen->second;
 }

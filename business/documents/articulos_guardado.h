@@ -4,18 +4,29 @@
 // breakdowns of those with properties (a few statements per slice of codes), the
 // seller's commissions for them (one statement), and the attached files of every
 // line's article (one per slice). Kept for one save only.
+//
+// TLecturasGuardado: what one sales save reads of the objects its header names,
+// each read once for all the save's steps and checks: the customer (all but
+// its notes and attached files; its existence then answered from that read), the warehouse, and the
+// series, whose lock (taken once) reads its counters again as it finds them. Lent to the document for the save.
 #pragma once
+
+#include <cstdint>
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/conjunto_propiedades.h"
 
+class TAlmacen;
 class TArticulo;
+class TCliente;
+class TSerie;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TLineaAlmacen;
@@ -64,4 +75,39 @@ class TArticulosGuardado {
   // The codes of the rows read, without trailing blanks.
   std::set<std::string> FArticulos, FSubfamilias, FFamilias;
   bool FSinLista = false;  // too many codes for one statement
+};
+
+class TLecturasGuardado {
+ public:
+  // Lent to `documento` while it lives.
+  explicit TLecturasGuardado(TDocumentoAlmacen& documento);
+  ~TLecturasGuardado();
+  TLecturasGuardado(const TLecturasGuardado&) = delete;
+  TLecturasGuardado& operator=(const TLecturasGuardado&) = delete;
+
+  // TCliente::ConsultarParaDocumento of `cliente`, once per code; the rows found.
+  int Cliente(TCliente& cliente, TIBQuery& query);
+  // Whether `cliente` exists: its read's answer when made, else TCliente::Existe.
+  bool ClienteExiste(TCliente& cliente, TIBQuery& query);
+  // TSerie::Consultar of `serie`, once per code and lock; the rows found. Another
+  // object of the code read copies the one read.
+  int Serie(TSerie& serie, TIBQuery& query);
+  // BloquearSerie of `serie` once per code, reading the counters of the series
+  // read before (else the series is read again after it).
+  void BloquearSerie(TSerie& serie, TIBQuery& query);
+  bool SerieBloqueada(const TSerie& serie) const;
+  // TAlmacen::ConsultarAlmacen(query, true) of `almacen`, once per code.
+  int Almacen(TAlmacen& almacen, TIBQuery& query);
+
+ private:
+  std::optional<std::pair<std::int32_t, int>> FCliente;  // code and rows found
+  struct TSerieLeida {
+    std::int32_t codigo;
+    int filas;
+    const TSerie* objeto;
+  };
+  std::optional<TSerieLeida> FSerie;
+  std::optional<std::pair<std::string, int>> FAlmacen;
+  std::optional<std::int32_t> FBloqueada;
+  TDocumentoAlmacen& FDocumento;
 };

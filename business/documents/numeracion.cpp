@@ -119,10 +119,11 @@ namespace {
 
 // Numbers with the first free number `buscar` finds in the locked series.
 template <class F>
-std::int32_t Numerar(TSerie& serie, const TClaseNumeracion& d, TIBQuery& query, TIBSQL& sql, F buscar) {
+std::int32_t Numerar(TSerie& serie, const TClaseNumeracion& d, TIBQuery& query, TIBSQL& sql, F buscar,
+                     bool bloqueada = false) {
   // Locked first: the search then sees every number a save committed before it,
   // and none can be taken until this transaction ends.
-  BloquearSerie(serie, query);
+  if (!bloqueada) BloquearSerie(serie, query);
   const std::int32_t numero = buscar();
   if (EscribirContador(serie, d, numero + 1, sql) > 0) return numero;
   // Without its row the counter cannot move. The cash register takes the loaded
@@ -134,8 +135,9 @@ std::int32_t Numerar(TSerie& serie, const TClaseNumeracion& d, TIBQuery& query, 
 
 }  // namespace
 
-std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql) {
-  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, query); });
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql,
+                              bool bloqueada) {
+  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, query); }, bloqueada);
 }
 
 std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar,
@@ -148,17 +150,24 @@ std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, cons
   return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); });
 }
 
-void BloquearSerie(TSerie& serie, TIBQuery& query) {
+bool BloquearSerie(TSerie& serie, TIBQuery& query, bool contadores) {
   ExigirTransaccionActiva(query);
   const TDeclaracion& declaracion = TSerie::Declaracion();
   const TIBDatabase* bd = query.Database();
+  bool existe = false;
   try {
     EsperarBloqueo(bd != nullptr ? bd->EsperaBloqueo() : std::chrono::milliseconds{0}, [&] {
       query.Close();
-      query.SQL().SetText(declaracion.SqlBloquear());
+      query.SQL().SetText(contadores ? declaracion.SqlConsultar() + " WITH LOCK" : declaracion.SqlBloquear());
       declaracion.Enlazar(serie, query);
       query.Open();
     });
+    existe = !query.Eof();
+    if (contadores && existe) {
+      TSerie leida;
+      leida.LeerDeDataSet(query);
+      serie.Datos().Contadores = leida.Datos().Contadores;
+    }
   } catch (const EIBError& e) {
     query.Close();
     if (!EsConflictoDeBloqueo(e)) throw;
@@ -166,12 +175,16 @@ void BloquearSerie(TSerie& serie, TIBQuery& query) {
     throw ESerieOcupada(serie.Datos().Serie);
   }
   query.Close();
+  return existe;
 }
 
-int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql) {
+int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql,
+                          bool bloqueada) {
   const TClaseNumeracion& d = clase;
-  TIBQuery query(sql.Database(), sql.Transaction());
-  BloquearSerie(serie, query);
+  if (!bloqueada) {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    BloquearSerie(serie, query);
+  }
   if (d.soloAvanza && numero < serie.Datos().Contador(d.contador)) return 0;
   return EscribirContador(serie, d, numero + 1, sql);
 }

@@ -129,8 +129,10 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clas
 // number plus one. Returns the number. When the series has no row, a cash movement
 // gets the loaded counter minus one and any other document raises
 // std::runtime_error. Raises ESerieOcupada on a lock conflict, EIBError on other
-// database errors.
-std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql);
+// database errors. `bloqueada`: the caller's transaction holds the series'
+// lock (BloquearSerie) already.
+std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQuery& query, TIBSQL& sql,
+                              bool bloqueada = false);
 // The same for a declared kind, its first free number searched where `lugar` says.
 std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar, TIBQuery& query,
                               TIBSQL& sql);
@@ -141,10 +143,12 @@ std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, cons
 // meanwhile. While another transaction holds the row it waits, at most the
 // database's EsperaBloqueo; then it raises ESerieOcupada. A series without a
 // row locks nothing. Locking it again in the same transaction costs one
-// statement.
-void BloquearSerie(TSerie& serie, TIBQuery& query);
+// statement. With `contadores` the lock reads the row's counters and start
+// numbers into `serie` as it finds them. Returns whether the row exists.
+bool BloquearSerie(TSerie& serie, TIBQuery& query, bool contadores = false);
 
 // A document saved with its own number: the counter becomes `numero` + 1.
 // Returns the rows of SERIE updated (0 when the kind only moves forward and
 // `numero` is below the counter). Raises as NumerarDocumento.
-int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql);
+int RegistrarNumeroPropio(TSerie& serie, const TClaseNumeracion& clase, std::int32_t numero, TIBSQL& sql,
+                          bool bloqueada = false);

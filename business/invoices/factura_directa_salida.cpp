@@ -4,6 +4,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/numeracion.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
@@ -25,9 +26,13 @@ int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
   TFacturaSalidaAlmacen& factura = GetFactura();
   TAlbaranVenta& albaran = GetAlbaran();
   TIBQuery query(sql.Database(), sql.Transaction());
-  if (albaran.GetSerie().Consultar(query) == 0) throw std::runtime_error("¡La serie indicada no existe!");
-  if (!albaran.GetCliente().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
-  if (albaran.GetAlmacen().ConsultarAlmacen(query, true) == 0)
+  TLecturasGuardado* lecturas = albaran.Lecturas();
+  if ((lecturas ? lecturas->Serie(albaran.GetSerie(), query) : albaran.GetSerie().Consultar(query)) == 0)
+    throw std::runtime_error("¡La serie indicada no existe!");
+  if (!(lecturas ? lecturas->ClienteExiste(albaran.GetCliente(), query) : albaran.GetCliente().Existe(query)))
+    throw std::runtime_error("¡El cliente indicado no existe!");
+  if ((lecturas ? lecturas->Almacen(albaran.GetAlmacen(), query) : albaran.GetAlmacen().ConsultarAlmacen(query, true)) ==
+      0)
     throw std::runtime_error("¡El almacén indicado no existe!");
 
   albaran.Datos().Finalizado = false;
@@ -38,9 +43,13 @@ int TFacturaDirectaSalida::Insertar(TIBSQL& sql) {
 
   Reunir(query);
   factura.Datos().PorDto = albaran.Datos().PorDto;
-  factura.GetSerie().Consultar(query);
+  if (lecturas)
+    lecturas->Serie(factura.GetSerie(), query);
+  else
+    factura.GetSerie().Consultar(query);
   if (factura.Datos().Numero == 0)
-    factura.Datos().Numero = NumerarDocumento(factura.GetSerie(), TClaseNumeracion::FacturaVenta, query, sql);
+    factura.Datos().Numero = NumerarDocumento(factura.GetSerie(), TClaseNumeracion::FacturaVenta, query, sql,
+                                              lecturas != nullptr && lecturas->SerieBloqueada(factura.GetSerie()));
   factura.Datos().FechaCierre = albaran.Datos().Fecha;
   factura.CalcularTotales(query);
   factura.Datos().PorDto = albaran.Datos().PorDto;

@@ -362,7 +362,11 @@ std::string TCliente::SqlFila(std::string_view grupo) {
          "LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_\n";
 }
 
-int TCliente::Consultar(TIBQuery& query) {
+int TCliente::Consultar(TIBQuery& query) { return ConsultarCon(query, true); }
+
+int TCliente::ConsultarParaDocumento(TIBQuery& query) { return ConsultarCon(query, false); }
+
+int TCliente::ConsultarCon(TIBQuery& query, bool notasYFicheros) {
   query.Close();
   query.SQL().SetText(SqlFila() + "WHERE C.cliente_ = :cliente_");
   query.ParamByName("cliente_").SetAsInteger(Datos().Cliente);
@@ -375,9 +379,11 @@ int TCliente::Consultar(TIBQuery& query) {
     FContactos.Cargar(query);
     FSubcuentas.SetCargado(false);
     FAutomovilesCargados = false;
-    FObservaciones.Cargar(query);
-    for (int i = 0; i < FObservaciones.GetCount(); ++i) FObservaciones.GetItem(i).SetCliente(this);
-    GetFicheros()->Cargar(query);
+    if (notasYFicheros) {
+      FObservaciones.Cargar(query);
+      for (int i = 0; i < FObservaciones.GetCount(); ++i) FObservaciones.GetItem(i).SetCliente(this);
+      GetFicheros()->Cargar(query);
+    }
     SetNuevo(false);
     SetModificado(false);
   }

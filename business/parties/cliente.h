@@ -192,6 +192,9 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // The sub-account and vehicle lists keep their items, marked not loaded.
   // Returns the rows found; with none the record is left as it was.
   int Consultar(TIBQuery& query) override;
+  // Consultar but the notes and attached files, which stay unloaded as in a
+  // copy (a document's customer being saved).
+  int ConsultarParaDocumento(TIBQuery& query);
   int Insertar(TIBSQL& sql) override;
   // Deletes the customer's notes, then its row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
@@ -267,6 +270,7 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   void TrasModificar(TIBSQL& sql) override;
 
  private:
+  int ConsultarCon(TIBQuery& query, bool notasYFicheros);
 
   std::unique_ptr<TVendedor> FVendedor;
   std::unique_ptr<TFormaPago> FFormaPago;

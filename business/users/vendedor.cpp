@@ -162,11 +162,23 @@ void TVendedor::TrasLeer(TIBCustomStatement& dataset) {
   FijarNombresObjetos();
 }
 
+int TVendedor::ConsultarParaDocumento(TIBQuery& query) {
+  FSinFicheros = true;
+  try {
+    const int filas = Consultar(query);
+    FSinFicheros = false;
+    return filas;
+  } catch (...) {
+    FSinFicheros = false;
+    throw;
+  }
+}
+
 void TVendedor::TrasConsultar(TIBQuery& query) {
   CargarMagnitud(FMagnitud, query);
   CargarMagnitud(FMagnitud2, query);
   LeerValoresDefecto(query);
-  GetFicheros()->Cargar(query);
+  if (!FSinFicheros) GetFicheros()->Cargar(query);
 }
 
 void TVendedor::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {

@@ -62,6 +62,9 @@ class TVendedor : public TObjetoDeclarado<TVendedor, TDatosVendedor, TUsuario> {
   // Loads the seller with the code, its units of measure (errors there ignored), its
   // default values and its attachments. Returns the records found (0 or 1).
   int Consultar(TIBQuery& query) override { return TObjetoGestion::Consultar(query); }
+  // Consultar but the attachments, which stay unloaded (a document's seller
+  // being saved).
+  int ConsultarParaDocumento(TIBQuery& query);
   // Insert and update also write the default values and the attachments. Modificar
   // raises "Debe seleccionar un perfil" without writing anything when the profile
   // code is empty. Eliminar deletes the VENDEDOR row only.
@@ -102,6 +105,7 @@ class TVendedor : public TObjetoDeclarado<TVendedor, TDatosVendedor, TUsuario> {
  private:
   // Remembers the names the province and country objects hold now.
   void FijarNombresObjetos();
+  bool FSinFicheros = false;  // while ConsultarParaDocumento reads
 
   TProvincia FProvincia;
   TPais FPais;

@@ -72,6 +72,15 @@ void TAppStorage::WriteDateTime(std::string_view path, TDateTime value) {
   WriteString(path, DateTimeToStr(value));
 }
 
+void TAppStorage::ReadTogether(const std::vector<std::string_view>& paths) {
+  std::vector<TStoragePath> split;
+  split.reserve(paths.size());
+  for (const std::string_view path : paths) split.push_back(SplitStoragePath(path));
+  DoReadTogether(split);
+}
+
+void TAppStorage::DoReadTogether(const std::vector<TStoragePath>&) {}
+
 bool TAppStorage::ValueStored(std::string_view path) {
   return DoReadValue(SplitStoragePath(path)).has_value();
 }

@@ -75,6 +75,10 @@ class TAppStorage {
   void WriteStringList(std::string_view path, const std::vector<std::string>& items,
                        std::string_view itemName = "Item");
 
+  // Tells the store that `paths` are read next: a store may read them at once
+  // and answer their reads from that until its next write or ReadTogether.
+  void ReadTogether(const std::vector<std::string_view>& paths);
+
  protected:
   TAppStorage() = default;
 
@@ -85,6 +89,8 @@ class TAppStorage {
   // The section itself and, when `subTree`, every section "section\...".
   virtual void DoEraseSections(std::string_view section, bool subTree) = 0;
   virtual std::vector<std::string> DoReadSection(std::string_view section) = 0;
+  // Nothing by default: each read goes to the store.
+  virtual void DoReadTogether(const std::vector<TStoragePath>& paths);
 
   virtual std::string BoolToText(bool value) const = 0;
   // nullopt for a text that is neither true nor false.

@@ -83,9 +83,9 @@ TEST_F(GuardadosVentaSentenciasTest, ASaveRunsPinnedStatementsForOneAndForFiftyL
     std::uint64_t una, cincuenta;
   };
   const TCaso casos[] = {
-      {"SaveAlbaranJSON", 61, 111},
-      {"SavePedidoJSON", 59, 109},
-      {"SavePresupuestoJSON", 56, 106},
+      {"SaveAlbaranJSON", 29, 79},
+      {"SavePedidoJSON", 27, 77},
+      {"SavePresupuestoJSON", 24, 74},
   };
   int dia = 1;
   // Each save on a day of its own, so that none is a resend of another.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "erp/embedded_scripts.h"
 #include "erp/script_runner.h"
 #include "business/config/config_storage.h"
+#include "platform/db/ib_statement.h"
 #include "platform/os/special_folders.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
@@ -87,7 +89,17 @@ TEST_F(ConfigAlmacenTest, IntegerGettersOfTheCompanyStorage) {
   valor = 100;
   for (const auto& g : getters) EXPECT_EQ(g.leer(*config), ++valor) << g.nombre;
 
+  // A load reads every company path in one statement; the getters answer from
+  // that read until the next load.
+  const std::uint64_t antes = SentenciasEjecutadas();
+  config->CargarConfiguracion();
+  valor = 100;
+  for (const auto& g : getters) EXPECT_EQ(g.leer(*config), ++valor) << g.nombre << " after a load";
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
   empresa_->Exec("UPDATE CONFIG SET OPTIONVALUE = 'cuatro'");
+  valor = 100;
+  for (const auto& g : getters) EXPECT_EQ(g.leer(*config), ++valor) << g.nombre << " as loaded";
+  config->CargarConfiguracion();
   for (const auto& g : getters) EXPECT_EQ(g.leer(*config), g.defecto) << g.nombre << " unreadable";
 }
 

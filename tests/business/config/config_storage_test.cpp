@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/db/ib_statement.h"
 #include "tests/platform/rtl/app_storage_cases.h"
 #include "tests/support/company_database.h"
 #include "tests/support/firebird_test_env.h"
@@ -159,6 +162,43 @@ TEST_F(ConfigStorageTest, RepeatedRowsAreReadFirstAndWrittenAll) {
   EXPECT_EQ(Rows("Tavenor", "REGID"), (std::vector<std::string>{"tres", "tres"}));
   S().DeleteValue("Tavenor\\REGID");
   EXPECT_TRUE(Rows("Tavenor", "REGID").empty());
+}
+
+// Paths read together answer as each read alone would (first row, NULL as empty
+// text, no row as missing, names matched exactly) from one statement, until a
+// write of the storage or the next ReadTogether reads the store again.
+TEST_F(ConfigStorageTest, PathsReadTogetherAnswerAsAloneUntilTheNextWrite) {
+  db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'REGID', 'uno')");
+  db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'REGID', 'dos')");
+  db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Tavenor', 'Nulo', NULL)");
+  db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('General', 'NDecimales', '4')");
+  const std::vector<std::string_view> rutas = {"Tavenor\\REGID", "Tavenor\\Nulo", "General\\NDecimales",
+                                               "GENERAL\\NDecimales", "General\\Falta"};
+  const auto leer = [&] {
+    std::vector<std::string> valores;
+    for (const std::string_view r : rutas)
+      valores.push_back(S().ValueStored(r) ? "[" + S().ReadString(r, "def") + "]" : "-");
+    return valores;
+  };
+  const std::vector<std::string> solas = leer();
+  EXPECT_EQ(solas, (std::vector<std::string>{"[uno]", "[]", "[4]", "-", "-"}));
+
+  const std::uint64_t antes = SentenciasEjecutadas();
+  S().ReadTogether(rutas);
+  EXPECT_EQ(leer(), solas);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+
+  // Rows changed behind the storage: its reads keep what it read together.
+  db_->Exec("UPDATE CONFIG SET OPTIONVALUE = '6' WHERE OPTIONNAME = 'NDecimales'");
+  db_->Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('General', 'Falta', 'x')");
+  EXPECT_EQ(leer(), solas);
+  EXPECT_EQ(S().ReadString("Tavenor\\Otra", "def"), "def") << "a path not read together reads the store";
+
+  S().WriteString("Tavenor\\Otra", "y");
+  EXPECT_EQ(leer(), (std::vector<std::string>{"[uno]", "[]", "[6]", "-", "[x]"}));
+  db_->Exec("UPDATE CONFIG SET OPTIONVALUE = '7' WHERE OPTIONNAME = 'NDecimales'");
+  S().ReadTogether(rutas);
+  EXPECT_EQ(S().ReadInteger("General\\NDecimales", 2), 7);
 }
 
 // The owner's transaction: started by the storage when idle, never committed by it.

@@ -205,6 +205,30 @@ TEST_F(NumeracionTest, ASeriesWithoutRowKeepsItsCounter) {
   EXPECT_THROW(NumerarDocumento(s, K::AlbaranVenta, db_->Query(), db_->Sql()), std::runtime_error);
 }
 
+// A lock asked for the counters reads them as it finds the row, the rest of the
+// series as loaded; a series without a row locks nothing and keeps them.
+TEST_F(NumeracionTest, ALockReadsTheCountersItFinds) {
+  NuevaSerie(401, C::SigAlbaranVenta, 5);
+  TSerie serie;
+  serie.Datos().Serie = 401;
+  ASSERT_EQ(serie.Consultar(db_->Query()), 1);
+  db_->Exec("UPDATE SERIE SET SIGALBARANVENTA = 9, SIGUIENTEFACTURA = 4, DESCRIPCION = 'Otra' WHERE SERIE_ = 401");
+  EXPECT_TRUE(BloquearSerie(serie, db_->Query()));
+  EXPECT_EQ(serie.Datos().Contador(C::SigAlbaranVenta), 5) << "a plain lock reads nothing";
+  EXPECT_TRUE(BloquearSerie(serie, db_->Query(), true));
+  EXPECT_EQ(serie.Datos().Contador(C::SigAlbaranVenta), 9);
+  EXPECT_EQ(serie.Datos().Contador(C::SiguienteFactura), 4);
+  EXPECT_EQ(serie.Datos().Descripcion, "");
+  EXPECT_EQ(NumerarDocumento(serie, K::AlbaranVenta, db_->Query(), db_->Sql(), true), 9);
+  EXPECT_EQ(ContadorGuardado(401, C::SigAlbaranVenta), 10);
+
+  TSerie sinFila;
+  sinFila.Datos().Serie = 998;
+  sinFila.Datos().Contador(C::SigAlbaranVenta) = 3;
+  EXPECT_FALSE(BloquearSerie(sinFila, db_->Query(), true));
+  EXPECT_EQ(sinFila.Datos().Contador(C::SigAlbaranVenta), 3);
+}
+
 TEST_F(NumeracionTest, TwoConnectionsNumberingOneSeriesCollideCleanly) {
   NuevaSerie(400, C::SiguienteFactura, 1);
   db_->Transaction().Commit();
