@@ -74,7 +74,7 @@ TFormatoJSON Entrada(const TDeclaracion& declaracion, std::vector<std::string_vi
 // The object of a line through its kind's format: the owner's keys, the kind's
 // number, its operator's, machine's or item's `concepto`, and its position.
 json Escribir(const TFormatoJSON& formato, const TLineaCoste& linea, const char* tipo, const std::string& concepto,
-              std::optional<TNumLineaJSON> numLinea) {
+              std::optional<TNumLineaJSON> numLinea, TFormaJSON forma = TFormaJSON::Arbol) {
   return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
     if (clave == "tipo_") {
       EscribirPropietario(linea, true, j);
@@ -87,7 +87,7 @@ json Escribir(const TFormatoJSON& formato, const TLineaCoste& linea, const char*
     } else {
       throw std::logic_error("clave de línea sin valor: " + std::string(clave));
     }
-  });
+  }, forma);
 }
 
 // Every key after the look-up, converted before any is set; a line that is
@@ -147,8 +147,9 @@ void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre, TNom
 }
 
 template <class L>
-json ItemToJSON(const L& linea, const char* tipo, std::optional<TNumLineaJSON> numLinea) {
-  return Escribir(SalidaItem<L>(), linea, tipo, linea.GetItem().GetDescripcionItem(), numLinea);
+json ItemToJSON(const L& linea, const char* tipo, std::optional<TNumLineaJSON> numLinea,
+                TFormaJSON forma = TFormaJSON::Arbol) {
+  return Escribir(SalidaItem<L>(), linea, tipo, linea.GetItem().GetDescripcionItem(), numLinea, forma);
 }
 
 }  // namespace
@@ -189,6 +190,16 @@ json LineaMaquinariaToJSON(const TLineaMaquinaria& linea, std::optional<TNumLine
   return ItemToJSON(linea, "3", numLinea);
 }
 json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<TNumLineaJSON> numLinea) { return ItemToJSON(linea, "4", numLinea); }
+
+json LineaCosteEscrita(const TLineaManoObra& linea, TNumLineaJSON numLinea) {
+  return Escribir(SalidaManoObra(), linea, "2", linea.GetOperario().Datos().Nombre, numLinea, TFormaJSON::Escrita);
+}
+json LineaCosteEscrita(const TLineaMaquinaria& linea, TNumLineaJSON numLinea) {
+  return ItemToJSON(linea, "3", numLinea, TFormaJSON::Escrita);
+}
+json LineaCosteEscrita(const TLineaOtros& linea, TNumLineaJSON numLinea) {
+  return ItemToJSON(linea, "4", numLinea, TFormaJSON::Escrita);
+}
 
 void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
   const std::string id = Requerida(j, "id_");

@@ -43,6 +43,10 @@ nlohmann::ordered_json LineaManoObraToJSON(const TLineaManoObra& linea,
 nlohmann::ordered_json LineaMaquinariaToJSON(const TLineaMaquinaria& linea,
                                              std::optional<TNumLineaJSON> numLinea = std::nullopt);
 nlohmann::ordered_json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<TNumLineaJSON> numLinea = std::nullopt);
+// The same written straight to its text (TFormaJSON::Escrita), for an answer's list.
+nlohmann::ordered_json LineaCosteEscrita(const TLineaManoObra& linea, TNumLineaJSON numLinea);
+nlohmann::ordered_json LineaCosteEscrita(const TLineaMaquinaria& linea, TNumLineaJSON numLinea);
+nlohmann::ordered_json LineaCosteEscrita(const TLineaOtros& linea, TNumLineaJSON numLinea);
 
 // Fill the line from the client's object, its operator, machine or item looked
 // up through `query` ("El operario|La máquina|El item <id> no existe en la BBDD.

@@ -137,7 +137,7 @@ void EscribirComun(std::string_view clave, const TArticulo& articulo, json& j) {
 
 }  // namespace
 
-json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea) {
+json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea, TFormaJSON forma) {
   static const TFormatoJSON formato = TFormatoJSON::De(
       TLineaMateriaPrima::Declaracion(),
       ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "tasa_ud", "base", "comentario", "observaciones",
@@ -159,10 +159,10 @@ json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea) {
     } else {
       EscribirComun(clave, linea.GetArticulo(), j);
     }
-  });
+  }, forma);
 }
 
-json LineaFormulaToJSON(const TLineaFormula& linea) {
+json LineaFormulaToJSON(const TLineaFormula& linea, TFormaJSON forma) {
   static const TFormatoJSON formato = TFormatoJSON::De(
       TLineaFormula::Declaracion(), ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "base", "comentario"}, {}));
   const TDatosLineaFormula& d = linea.Datos();
@@ -182,7 +182,7 @@ json LineaFormulaToJSON(const TLineaFormula& linea) {
     } else {
       EscribirComun(clave, linea.GetArticulo(), j);
     }
-  });
+  }, forma);
 }
 
 namespace {

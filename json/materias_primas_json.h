@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TArticulo;
 class TIBQuery;
 struct TDatosLineaVenta;
@@ -33,9 +35,10 @@ void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQ
 // The owner's keys, "tipo_linea_", the keys of the line's declaration and the
 // line's costs and formula link; "desglose_seleccionado" only when the article
 // has a selected breakdown.
-nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea);
+// `forma` Escrita: its text, for an answer's list.
+nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea, TFormaJSON forma = TFormaJSON::Arbol);
 // The owner's keys always from the line's process and its formula.
-nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea);
+nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea, TFormaJSON forma = TFormaJSON::Arbol);
 
 // Fills the line from the client's object: its article and pack
 // (ArticuloLineaProduccion); then the keys its

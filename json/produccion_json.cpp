@@ -26,20 +26,28 @@ using json = nlohmann::ordered_json;
 std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 std::string Fecha(TDateTime fecha) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", fecha); }
 
+// Room for `claves` keys in `j`: an object that grows copies each pair it holds
+// (their keys are const), a step's lines or a report's steps included.
+void Reservar(json& j, std::size_t claves) { j.get_ref<json::object_t&>().reserve(claves); }
+
 // What the two documents share.
 struct TDocumentoPasosJSON {
   const TDocumento& documento;
   std::int32_t tipo;
   bool numeroLineaTexto;  // a formula's cost lines carry "num_linea_" as text
   const char* errorFirma;
+  TFormaJSON lineas;  // the steps' lines as trees or as their text
 };
 
 // The cost lines of one kind, each with "num_linea_" its position, last.
 template <class C, class F>
-json LineasCoste(const C& lineas, F aJSON, bool texto) {
+json LineasCoste(const C& lineas, F aJSON, bool texto, TFormaJSON forma) {
   json a = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i)
-    a.push_back(aJSON(lineas.GetItem(i), TNumLineaJSON{i, texto ? TTipoValorJSON::EnteroTexto : TTipoValorJSON::Entero}));
+  for (int i = 0; i < lineas.GetCount(); ++i) {
+    const TNumLineaJSON numero{i, texto ? TTipoValorJSON::EnteroTexto : TTipoValorJSON::Entero};
+    a.push_back(forma == TFormaJSON::Escrita ? LineaCosteEscrita(lineas.GetItem(i), numero)
+                                             : aJSON(lineas.GetItem(i), numero));
+  }
   return a;
 }
 
@@ -58,12 +66,15 @@ json Paso(const TDocumentoPasosJSON& d, const TProceso& paso) {
             {"proceso_", Entero(p.ProcesoFabricacion)},
             {"coste", TextoDecimal(p.CosteTotal)},
             {"observaciones", p.Observaciones}};
+  Reservar(j, 10);
   if (d.numeroLineaTexto)
-    Lineas(j, "lineas_materia_prima", paso.LineasFormula(), LineaFormulaToJSON);
+    Lineas(j, "lineas_materia_prima", paso.LineasFormula(),
+           [&](const TLineaFormula& l) { return LineaFormulaToJSON(l, d.lineas); });
   else
-    Lineas(j, "lineas_materia_prima", paso.LineasMateriaPrima(), LineaMateriaPrimaToJSON);
+    Lineas(j, "lineas_materia_prima", paso.LineasMateriaPrima(),
+           [&](const TLineaMateriaPrima& l) { return LineaMateriaPrimaToJSON(l, d.lineas); });
   const auto coste = [&](const char* clave, const auto& lineas, auto aJSON) {
-    if (lineas.GetCount() > 0) j[clave] = LineasCoste(lineas, aJSON, d.numeroLineaTexto);
+    if (lineas.GetCount() > 0) j[clave] = LineasCoste(lineas, aJSON, d.numeroLineaTexto, d.lineas);
   };
   coste("lineas_maquinaria", paso.LineasMaquinaria(), LineaMaquinariaToJSON);
   coste("lineas_mano_obra", paso.LineasManoObra(), LineaManoObraToJSON);
@@ -103,6 +114,7 @@ json Producto(const TLineaVenta& linea, const TDatosLineaVenta& d, double coste,
             {"concepto", d.Concepto},
             {"cantidad", TextoDecimal(d.Cantidad)},
             {"precio", TextoDecimal(d.Precio)}};
+  Reservar(j, 28);
   EscribirImpuestos(d, linea.GetArticulo(), j);
   j["base"] = TextoDecimal(d.Base);
   j["total"] = TextoDecimal(d.ImporteTotal);
@@ -133,11 +145,12 @@ json LineaFormulaProductoToJSON(const TLineaFormula& linea) {
   return j;
 }
 
-json ParteFabricacionToJSON(const TParteFabricacion& parte) {
+json ParteFabricacionToJSON(const TParteFabricacion& parte, TFormaJSON lineas) {
   const TDatosParteFabricacion& d = parte.Datos();
   json j = {{"tipo_", Entero(TParteFabricacion::kTipoDocumento)},
             {"serie_", Entero(parte.ClaveSerie())},
             {"documento_", Entero(parte.ClaveNumero())}};
+  Reservar(j, 26);
   if (const std::int32_t cliente = parte.GetCliente().Datos().Cliente; cliente > 0) j["cliente_"] = Entero(cliente);
   if (const std::string& v = parte.GetVendedor().DatosUsuario().Vendedor; !v.empty() && v != "0") j["vendedor_"] = v;
   j["almacen_origen_"] = parte.GetAlmacen().Datos().Almacen;
@@ -151,12 +164,13 @@ json ParteFabricacionToJSON(const TParteFabricacion& parte) {
   j["doc_tipo_"] = Entero(albaran.Datos().Tipo);
   j["doc_serie_"] = Entero(albaran.ClaveSerie());
   j["doc_numero_"] = Entero(albaran.ClaveNumero());
-  Cuerpo({parte, TParteFabricacion::kTipoDocumento, false, "Error exportando imagen de firma de parte de fabricación "},
+  Cuerpo({parte, TParteFabricacion::kTipoDocumento, false, "Error exportando imagen de firma de parte de fabricación ",
+          lineas},
          parte.Procesos(), parte.Productos(), LineaProductoTerminadoToJSON, j);
   return j;
 }
 
-json FormulaFabricacionToJSON(const TFormulaFabricacion& formula) {
+json FormulaFabricacionToJSON(const TFormulaFabricacion& formula, TFormaJSON lineas) {
   const TDatosFormulaFabricacion& d = formula.Datos();
   json j = {{"serie_", Entero(formula.ClaveSerie())},
             {"documento_", Entero(formula.ClaveNumero())},
@@ -164,7 +178,9 @@ json FormulaFabricacionToJSON(const TFormulaFabricacion& formula) {
             {"referencia", d.Referencia},
             {"observaciones", d.Observaciones},
             {"coste", TextoDecimal(d.CosteTotal)}};
-  Cuerpo({formula, TFormulaFabricacion::kTipoDocumento, true, "Error exportando imagen de firma de Formula de fabricación "},
+  Reservar(j, 16);
+  Cuerpo({formula, TFormulaFabricacion::kTipoDocumento, true, "Error exportando imagen de firma de Formula de fabricación ",
+          lineas},
          formula.Procesos(), formula.Lineas(), LineaFormulaProductoToJSON, j);
   return j;
 }

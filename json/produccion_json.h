@@ -7,14 +7,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TFormulaFabricacion;
 class TLineaFormula;
 class TLineaProductoTerminado;
 class TParteFabricacion;
 
-nlohmann::ordered_json ParteFabricacionToJSON(const TParteFabricacion& parte);
+// `lineas` Escrita: each step's lines held as their text (an answer's list
+// writes them as it writes their trees).
+nlohmann::ordered_json ParteFabricacionToJSON(const TParteFabricacion& parte, TFormaJSON lineas = TFormaJSON::Arbol);
 // Without kind, customer, seller, warehouses, validation or delivery note.
-nlohmann::ordered_json FormulaFabricacionToJSON(const TFormulaFabricacion& formula);
+nlohmann::ordered_json FormulaFabricacionToJSON(const TFormulaFabricacion& formula,
+                                                TFormaJSON lineas = TFormaJSON::Arbol);
 
 nlohmann::ordered_json LineaProductoTerminadoToJSON(const TLineaProductoTerminado& linea);
 nlohmann::ordered_json LineaFormulaProductoToJSON(const TLineaFormula& linea);

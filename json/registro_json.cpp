@@ -22,6 +22,39 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The keys an object's open keys write besides their own, at most, for most formats.
+constexpr std::size_t kClavesEnSitio = 8;
+
+// What TFormatoJSON::Objeto writes into: the object's tree, with room for every
+// key and a few an open key writes (an object that grows copies each pair it
+// holds, their keys being const, subtrees included);
+class TSalidaArbol {
+ public:
+  explicit TSalidaArbol(std::size_t claves) { json_.get_ref<Json::object_t&>().reserve(claves + kClavesEnSitio); }
+  void Value(std::string_view clave, Json valor) { json_[clave] = std::move(valor); }
+  void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) { enSitio(clave, json_); }
+  Json Take() && { return std::move(json_); }
+
+ private:
+  Json json_ = Json::object();
+};
+
+// or its text, an open key's pairs written in the order it sets them.
+class TSalidaTexto {
+ public:
+  explicit TSalidaTexto(std::size_t) {}
+  void Value(std::string_view clave, const Json& valor) { texto_.Value(clave, valor); }
+  void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) {
+    Json propias = Json::object();
+    enSitio(clave, propias);
+    for (const auto& [k, v] : propias.get_ref<const Json::object_t&>()) texto_.Value(k, v);
+  }
+  Json Take() && { return std::move(texto_).Take(); }
+
+ private:
+  JsonTextObject texto_;
+};
+
 // A client's value of a key of kind `tipo`, read by the one reader of the form
 // that kind writes from `texto`, the value's text. A null is the empty value of
 // a text or a date, and no number. A number is one a column can hold (finite,
@@ -229,31 +262,40 @@ std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar) const {
-  return Objeto(objeto, cifrar, nullptr);
+  return Objeto<TSalidaArbol>(objeto, cifrar, nullptr);
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const {
-  return Objeto(objeto, {}, &enSitio);
+  return Objeto<TSalidaArbol>(objeto, {}, &enSitio);
 }
 
+Json TFormatoJSON::DeObjetoEscrito(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const {
+  return Objeto<TSalidaTexto>(objeto, {}, &enSitio);
+}
+
+Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio, TFormaJSON forma) const {
+  return forma == TFormaJSON::Escrita ? DeObjetoEscrito(objeto, enSitio) : DeObjeto(objeto, enSitio);
+}
+
+template <class Salida>
 Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar, const TEscribirEnSitio* enSitio) const {
-  Json json = Json::object();
+  Salida salida(FObjeto.size());
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
-      json[e.clave] = ValorJSON(e.columna->escribir(objeto), e.columna->tipoJSON, cifrar);
+      salida.Value(e.clave, ValorJSON(e.columna->escribir(objeto), e.columna->tipoJSON, cifrar));
     } else if (e.detalle != nullptr) {
       const TConjuntoDetalleBase& lista = e.detalle->listaConst(objeto);
       Json items = Json::array();
       for (int i = 0; i < lista.GetCount(); ++i) items.push_back(e.items->DeObjeto(lista.Portador(i), cifrar));
-      json[e.clave] = std::move(items);
+      salida.Value(e.clave, std::move(items));
     } else if (e.escribir) {
-      json[e.clave] = e.escribir(objeto);
+      salida.Value(e.clave, e.escribir(objeto));
     } else if (!e.leer) {
       if (enSitio == nullptr || !*enSitio) throw std::logic_error("TFormatoJSON: nothing writes the key " + e.clave);
-      (*enSitio)(e.clave, json);
+      salida.EnSitio(*enSitio, e.clave);
     }
   }
-  return json;
+  return std::move(salida).Take();
 }
 
 void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendiente& pendiente) const {

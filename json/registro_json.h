@@ -73,6 +73,10 @@ struct TCampoJSON {
   bool omitirNulo = false;
 };
 
+// What an object's mapping gives: its tree, or its text already written (a
+// prewritten value that writes as the tree would; an answer's list elements).
+enum class TFormaJSON : std::uint8_t { Arbol, Escrita };
+
 // How a format reads the values of its declared keys.
 enum class TLecturaJSON : std::uint8_t {
   // By kind (see above): null is the kind's empty value; a refusal names the
@@ -153,6 +157,12 @@ class TFormatoJSON {
   nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar = {}) const;
   // The same with the open keys written by `enSitio` at their place.
   nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const;
+  // The same written straight to its text (a prewritten value, PrewrittenJson),
+  // byte for byte as the object above is written, without a tree of its keys;
+  // for a format whose keys, those `enSitio` writes included, are distinct.
+  nlohmann::ordered_json DeObjetoEscrito(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const;
+  // DeObjeto or DeObjetoEscrito, as `forma` asks.
+  nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio, TFormaJSON forma) const;
   // Sets each declared column whose key `json` holds and replaces each detail
   // whose key it holds by a new list of the items it sends (numbered as the list
   // numbers them); other members stay; an open key is only checked for
@@ -177,6 +187,8 @@ class TFormatoJSON {
   TFormatoJSON() = default;
   nlohmann::ordered_json Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar,
                               const nlohmann::ordered_json* deLlamada) const;
+  // The object through `Salida` (a tree or its text).
+  template <class Salida>
   nlohmann::ordered_json Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar,
                                 const TEscribirEnSitio* enSitio) const;
   // The key a record sends for the entry.

@@ -8,6 +8,7 @@
 
 #include "business/users/vendedor.h"
 #include "json/claves_json.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "tests/business/documents/documento_muestra.h"
@@ -300,6 +301,13 @@ TEST(RegistroJSON, AKeyTableTakesDeclaredKeysInItsOrderAndLeavesTheOthersToTheCa
                 TFormatoJSON::De(*TDocumentoMuestra::Declaracion().Detalles()[0].item).DeObjeto(d.Lineas().GetItem(0)).dump() +
                 "]}");
   EXPECT_EQ(formato.DeObjeto(d, escribir(false)).dump().find("firma"), std::string::npos);
+  // Written straight to its text, each form writes as its tree: an open key's
+  // pairs where it stands, the detail's items, texts escaped.
+  d.Datos().Nombre = "Ñandú/\"1\"";
+  for (const bool firmado : {true, false})
+    EXPECT_EQ(WriteJson(formato.DeObjeto(d, escribir(firmado), TFormaJSON::Escrita)),
+              WriteJson(formato.DeObjeto(d, escribir(firmado))));
+  EXPECT_TRUE(IsPrewrittenJson(formato.DeObjetoEscrito(d, escribir(true))));
   EXPECT_THROW(formato.DeObjeto(d), std::logic_error) << "an open key needs the call";
   EXPECT_THROW(TFormatoJSON(formato).Requeridas({"numero_"}), std::logic_error) << "not in the table";
 

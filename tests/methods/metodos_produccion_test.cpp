@@ -422,6 +422,25 @@ TEST_F(MetodosProduccionTest, FormulasAfterADay) {
   EXPECT_TRUE(Lineas(log).empty());
 }
 
+// Every report of the demo's days (validated ones too) and every formula, the
+// answers' bytes pinned: the reports' steps with raw materials (a breakdown),
+// labour, machine and other-item lines, finished products with and without a
+// breakdown, a customer, a delivery note and a signature; the formulas' product
+// lines and steps.
+TEST_F(MetodosProduccionTest, AnswersPinnedByteForByte) {
+  std::string texto;
+  for (const char* dia : {"03/05/2024", "06/05/2024", "07/05/2024", "09/05/2024", "20/05/2024"}) {
+    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", dia}, {"FIELD_VALIDADO", "S"}});
+    ASSERT_EQ(r.error, "") << dia << r.bruto;
+    ASSERT_FALSE(r.lista.empty()) << dia;
+    texto += std::string("GetPartesFabricacionJSON ") + dia + "\n" + r.bruto + "\n";
+  }
+  const TExportado r = Llamar("GetFormulasFabricacionJSON", json::object());
+  ASSERT_EQ(r.lista.size(), 3u) << r.bruto;
+  texto += "GetFormulasFabricacionJSON\n" + r.bruto + "\n";
+  ComprobarFijado("produccion_respuestas.txt", texto);
+}
+
 // The page load gives what each document's own load gives, in a number of
 // statements that does not grow with the reports of the day.
 TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
