@@ -200,6 +200,7 @@ std::atomic<std::uint64_t> gSentencias{0};
 std::atomic<std::uint64_t> gPreparadas{0};
 std::atomic<std::uint64_t> gBlobs{0};
 std::atomic<TObservadorSentencias> gObservador{nullptr};
+std::atomic<TObservadorBlobs> gObservadorBlobs{nullptr};
 }  // namespace
 
 
@@ -438,7 +439,7 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   const auto enviada = [&] {
     if (const TObservadorSentencias observador = gObservador.load(std::memory_order_relaxed))
       observador({database->DatabaseName(), ToServer(serverText, Win1252()), inFormat,
-                  static_cast<const unsigned char*>(inBuffer)});
+                  static_cast<const unsigned char*>(inBuffer), this});
   };
   if (p.hasCursor) {
     // A lookup by a text longer than the column it meets finds nothing: no value
@@ -537,7 +538,7 @@ void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
     ISC_QUAD id;
     std::memcpy(&id, row + c.offset, sizeof id);
     const std::uint64_t index = blobs.size();
-    blobs.push_back(BlobFromServer(Access::Handle(tr), id));
+    blobs.push_back(BlobFromServer(Access::Handle(tr), id, c));
     std::memcpy(row + c.offset, &index, sizeof index);  // the id is replaced by its contents
   }
 }
@@ -555,7 +556,7 @@ const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column&
       if (offset == c.offset) return blobs[indice];
     ISC_QUAD id;
     std::memcpy(&id, row + c.offset, sizeof id);
-    blobs.push_back(BlobFromServer(Access::Handle(*cursorTransaction), id));
+    blobs.push_back(BlobFromServer(Access::Handle(*cursorTransaction), id, c));
     blobsLeidos.emplace_back(c.offset, blobs.size() - 1);
     return blobs.back();
   }
@@ -606,8 +607,10 @@ std::uint64_t StatementImpl::BlobLength(const unsigned char* row, const Column& 
                   [&](Firebird::IBlob* blob) { return TotalLength(blob, st); });
 }
 
-std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
+std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id, const Column& c) const {
   gBlobs.fetch_add(1, std::memory_order_relaxed);
+  if (const TObservadorBlobs observador = gObservadorBlobs.load(std::memory_order_relaxed))
+    observador({this, static_cast<unsigned>(&c - prepared->columns.data())});
   auto* st = Throwing(Win1252());
   RequestDeadline deadline(database);
   return WithBlob(*database, tr, id, st, [&](Firebird::IBlob* blob) {
@@ -762,6 +765,7 @@ TField& TIBCustomStatement::Fields(int index) {
 }
 
 void ObservarSentencias(TObservadorSentencias observador) { ibx_detail::gObservador.store(observador); }
+void ObservarBlobs(TObservadorBlobs observador) { ibx_detail::gObservadorBlobs.store(observador); }
 
 std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
 std::uint64_t SentenciasPreparadas() { return ibx_detail::gPreparadas.load(std::memory_order_relaxed); }
