@@ -614,17 +614,18 @@ std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_
   auto* st = Throwing(Win1252());
   RequestDeadline deadline(database);
   return WithBlob(*database, tr, id, st, [&](Firebird::IBlob* blob) {
+    // Segments land on the stack and the value takes only the bytes that came:
+    // a small blob holds a small string, never a block of the segments' size.
     constexpr unsigned kChunk = 65535;
+    char segment[kChunk];
     std::string out;
     for (bool first = true;; first = false) {
-      const std::size_t old = out.size();
-      out.resize(old + kChunk);
       unsigned got = 0;
-      const int result = blob->getSegment(st, kChunk, out.data() + old, &got);
-      out.resize(old + got);
-      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+      const int result = blob->getSegment(st, kChunk, segment, &got);
       // A blob longer than one read: its bytes are held once, at their length.
-      if (first && got == kChunk) out.reserve(static_cast<std::size_t>(TotalLength(blob, st)) + kChunk);
+      if (first && got == kChunk) out.reserve(static_cast<std::size_t>(TotalLength(blob, st)));
+      out.append(segment, got);
+      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
     }
     return out;
   });
