@@ -144,7 +144,8 @@ void TConexionCruda::Deshacer(Firebird::ITransaction* tra) { tra->rollback(&FEst
 int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt,
                              Firebird::IMessageMetadata* entrada, unsigned char* parametros,
                              Firebird::IMessageMetadata* meta, const std::vector<int>& guardadas,
-                             std::vector<std::vector<std::string>>* valores) {
+                             std::vector<std::vector<std::string>>* valores,
+                             const std::function<void(const unsigned char*)>& porFila) {
   ThrowStatusWrapper* st = &FEstado->status;
   const unsigned columnas = meta->getCount(st);
   // The list of values each column keeps, when it keeps them.
@@ -189,6 +190,7 @@ int TConexionCruda::Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* 
         destino[i]->emplace_back();
       }
     }
+    if (porFila) porFila(fila);
   }
   benchmark::DoNotOptimize(caracteres);
   rs->close(st);

@@ -151,9 +151,11 @@ class TConexionCruda {
   friend class TReproduccion;
   Firebird::ThrowStatusWrapper* Estado();
   // Fetches every row of an open cursor over `meta`; see TSentencia::Ejecutar.
+  // `porFila`, when given, sees each row's message after its texts are decoded.
   int Recorrer(Firebird::ITransaction* tra, Firebird::IStatement* stmt, Firebird::IMessageMetadata* entrada,
                unsigned char* parametros, Firebird::IMessageMetadata* meta, const std::vector<int>& columnas,
-               std::vector<std::vector<std::string>>* valores);
+               std::vector<std::vector<std::string>>* valores,
+               const std::function<void(const unsigned char*)>& porFila = {});
 
   Firebird::IMaster* FMaster;
   struct TEstado;

@@ -25,7 +25,7 @@ class TCaptura {
   static void Observar(const TSentenciaEnviada& s) {
     std::lock_guard bloqueo(gBloqueo);
     if (gDestino.empty()) return;
-    TSentenciasCapturadas::TSentencia c{s.base, s.texto, {}, {}};
+    TSentenciasCapturadas::TSentencia c{s.base, s.texto, {}, {}, {}};
     if (s.formato != nullptr) {
       Firebird::IMaster* master = Firebird::fb_get_master_interface();
       ThrowStatusWrapper st(master->getStatus());
@@ -42,16 +42,31 @@ class TCaptura {
       }
       st.dispose();
     }
-    gDestino.back()->FSentencias.push_back(std::move(c));
+    TSentenciasCapturadas& destino = *gDestino.back();
+    destino.FUltima[s.sentencia] = destino.FSentencias.size();
+    destino.FSentencias.push_back(std::move(c));
+  }
+  static void BlobLeido(const TBlobLeido& b) {
+    std::lock_guard bloqueo(gBloqueo);
+    if (gDestino.empty()) return;
+    TSentenciasCapturadas& destino = *gDestino.back();
+    const auto ultima = destino.FUltima.find(b.sentencia);
+    if (ultima == destino.FUltima.end()) return;
+    std::vector<unsigned>& blobs = destino.FSentencias[ultima->second].blobs;
+    if (blobs.size() <= b.columna) blobs.resize(b.columna + 1, 0);
+    ++blobs[b.columna];
   }
   static void Empezar(TSentenciasCapturadas* destino) {
     std::lock_guard bloqueo(gBloqueo);
     gDestino.assign(1, destino);
     ObservarSentencias(&Observar);
+    ObservarBlobs(&BlobLeido);
   }
   static void Terminar() {
     ObservarSentencias(nullptr);
+    ObservarBlobs(nullptr);
     std::lock_guard bloqueo(gBloqueo);
+    if (!gDestino.empty()) gDestino.back()->FUltima.clear();
     gDestino.clear();
   }
 };
@@ -67,6 +82,13 @@ TSentenciasCapturadas TSentenciasCapturadas::Capturar(const std::function<void()
   }
   TCaptura::Terminar();
   return capturadas;
+}
+
+std::size_t TSentenciasCapturadas::Blobs() const {
+  std::size_t n = 0;
+  for (const TSentencia& s : FSentencias)
+    for (const unsigned b : s.blobs) n += b;
+  return n;
 }
 
 std::string TSentenciasCapturadas::Textos() const {
@@ -92,6 +114,27 @@ struct TReproduccion::TPreparada {
     if (sentencia != nullptr) sentencia->free(st);
   }
 };
+
+// Reads whole the blob of column `columna` of `fila`, as the service reads one
+// (opened, its segments read, closed); false when the column is NULL.
+bool TReproduccion::LeerBlob(TConexionCruda& conexion, Firebird::ITransaction* tra,
+                             Firebird::IMessageMetadata* salida, unsigned columna, const unsigned char* fila) {
+  ThrowStatusWrapper* st = conexion.Estado();
+  short nulo;
+  std::memcpy(&nulo, fila + salida->getNullOffset(st, columna), sizeof nulo);
+  if (nulo != 0) return false;
+  ISC_QUAD id;
+  std::memcpy(&id, fila + salida->getOffset(st, columna), sizeof id);
+  Firebird::IBlob* blob = conexion.FAdjunto->openBlob(st, tra, &id, 0, nullptr);
+  std::string bytes;
+  char segmento[65535];
+  unsigned leidos = 0;
+  while (blob->getSegment(st, sizeof segmento, segmento, &leidos) != Firebird::IStatus::RESULT_NO_DATA)
+    bytes.append(segmento, leidos);
+  blob->close(st);
+  benchmark::DoNotOptimize(bytes);
+  return true;
+}
 
 TReproduccion::TReproduccion(const TErpServer& servidor) : FServidor(servidor) {}
 
@@ -161,13 +204,18 @@ int TReproduccion::Reproducir(const TSentenciasCapturadas& sentencias, bool lect
       }
       std::string mensaje = s.mensaje;
       auto* datos = s.parametros.empty() ? nullptr : reinterpret_cast<unsigned char*>(mensaje.data());
+      std::vector<unsigned> blobs = s.blobs;
+      const auto leerBlobs = [&](const unsigned char* fila) {
+        for (unsigned i = 0; i < blobs.size(); ++i)
+          if (blobs[i] > 0 && LeerBlob(conexion, tra, preparada->salida, i, fila)) --blobs[i];
+      };
       if (preparada->cursor) {
-        conexion.Recorrer(tra, preparada->sentencia, preparada->entrada, datos, preparada->salida, {}, nullptr);
+        conexion.Recorrer(tra, preparada->sentencia, preparada->entrada, datos, preparada->salida, {}, nullptr,
+                          blobs.empty() ? std::function<void(const unsigned char*)>() : leerBlobs);
       } else {
-        preparada->sentencia->execute(st, tra, preparada->entrada, datos, preparada->salida,
-                                      preparada->salida == nullptr
-                                          ? nullptr
-                                          : reinterpret_cast<unsigned char*>(preparada->fila.data()));
+        auto* fila = preparada->salida == nullptr ? nullptr : reinterpret_cast<unsigned char*>(preparada->fila.data());
+        preparada->sentencia->execute(st, tra, preparada->entrada, datos, preparada->salida, fila);
+        if (fila != nullptr) leerBlobs(fila);
       }
     }
   } catch (const Firebird::FbException& e) {

@@ -16,7 +16,9 @@
 // call run in one transaction of their own: read-only and committed for a read,
 // read-write and rolled back for a call that writes (Reproducir(…, false)), so
 // that the replay can run again. Blob parameters replay as NULL (their ids belonged
-// to the captured call's transaction).
+// to the captured call's transaction). The blobs the call read from a statement's
+// rows are read in the replay too: per output column, as many as the call read,
+// from the first rows that hold one (opened, read whole, closed).
 //
 // Capture one call at a time: every statement of the process is taken while
 // Capturar runs (a benchmark captures before it starts its clients), and capture
@@ -39,6 +41,8 @@ class TSentenciasCapturadas {
   static TSentenciasCapturadas Capturar(const std::function<void()>& llamada);
 
   std::size_t Cantidad() const { return FSentencias.size(); }
+  // The blobs the call read (its replay reads as many).
+  std::size_t Blobs() const;
   // The texts run, one a line, in order (for a report or a failure).
   std::string Textos() const;
 
@@ -53,8 +57,10 @@ class TSentenciasCapturadas {
     std::string base, texto;
     std::vector<TParametro> parametros;
     std::string mensaje;
+    std::vector<unsigned> blobs;  // by output column, the blobs the call read
   };
   std::vector<TSentencia> FSentencias;
+  std::map<const void*, std::size_t> FUltima;  // each statement object's last capture (while capturing)
 };
 
 class TReproduccion {
@@ -70,6 +76,8 @@ class TReproduccion {
  private:
   struct TPreparada;
   TConexionCruda& Conexion(const std::string& base);
+  static bool LeerBlob(TConexionCruda& conexion, Firebird::ITransaction* tra, Firebird::IMessageMetadata* salida,
+                       unsigned columna, const unsigned char* fila);
   const TErpServer& FServidor;
   std::map<std::string, std::unique_ptr<TConexionCruda>> FConexiones;
   std::map<std::string, std::unique_ptr<TPreparada>> FPreparadas;  // by base and text

@@ -266,8 +266,11 @@ void BM_OrdenesDelDia(benchmark::State& state) {
   std::printf("\n");
 
   std::map<int, TSentenciasCapturadas> propias;
+  const std::uint64_t blobs = BlobsLeidos();
   for (int dia = 1; dia <= kDias; ++dia)
     propias[dia] = TSentenciasCapturadas::Capturar([&] { b.Llamar("GetOrdenesReparacionJSON", Entradas(dia)); });
+  std::printf("blobs read per call: the service %.1f, its replay %.1f\n",
+              static_cast<double>(BlobsLeidos() - blobs) / kDias, static_cast<double>(propias[1].Blobs()));
   TReproduccion reproduccion(b.Entorno().Servidor());
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;

@@ -144,7 +144,7 @@ int TLineaCoste::InsertarLineaTrabajo(TIBSQL& sql) {
   return Escribir(sql, T);
 }
 
-void TLineaCoste::LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void TLineaCoste::LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar, TPaginaObjetos* objetos) {
   DeclaracionFila().Leer(*this, fila, {}, static_cast<int>(tabla));
-  LeerMaestro(fila, auxiliar, pagina);
+  LeerMaestro(fila, auxiliar, objetos);
 }

@@ -28,7 +28,7 @@
 #include "platform/rtl/datetime.h"
 
 class TIBCustomStatement;
-class TPaginaVenta;
+class TPaginaObjetos;
 class TProceso;
 class TTrabajoReparacion;
 
@@ -89,8 +89,8 @@ class TLineaCoste : public TPortadorDatos, public TLineaFabricacion {
   // (the kind's UnionMaestro): the line's fields of that table (a job line's
   // sale side, its VAT type's code and rates), then its operator, machine or
   // item, which reads itself from the row (LeerMaestro, `auxiliar` at hand; with
-  // `pagina`, what it reads apart is read once per page).
-  void LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
+  // `objetos`, what it reads apart is read once per page or load).
+  void LeerFila(TIBCustomStatement& fila, TTablaCoste tabla, TIBQuery& auxiliar, TPaginaObjetos* objetos = nullptr);
 
   // Column `columna` of the owner's key as the row binds it (0 NUMERO_, 1
   // SERIE_, 2 TIPO_): the job's repair order, else the process's report, else
@@ -103,7 +103,7 @@ class TLineaCoste : public TPortadorDatos, public TLineaFabricacion {
   // The kind's declaration (variants TTablaCoste).
   virtual const TDeclaracion& DeclaracionFila() const = 0;
   // The operator, machine or item of the line from its joined row.
-  virtual void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) = 0;
+  virtual void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaObjetos* objetos) = 0;
 
  private:
   int Escribir(TIBSQL& sql, TTablaCoste tabla);

@@ -20,7 +20,7 @@ class TLineaItem : public TLineaCoste {
   TLineaItem() : TLineaCoste(std::make_unique<TDatosLineaCoste>()), FItem(std::make_unique<TItem>()) {}
 
   // The item from the row (joined with its unit).
-  void LeerMaestro(TIBCustomStatement& fila, TIBQuery&, TPaginaVenta*) override { FItem->LeerDeDataSet(fila); }
+  void LeerMaestro(TIBCustomStatement& fila, TIBQuery&, TPaginaObjetos*) override { FItem->LeerDeDataSet(fila); }
 
  private:
   std::unique_ptr<TItem> FItem;

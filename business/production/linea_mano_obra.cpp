@@ -1,6 +1,6 @@
 #include "business/production/linea_mano_obra.h"
 
-#include "business/documents/pagina_venta.h"
+#include "business/core/pagina_objetos.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ TLineaManoObra::TLineaManoObra()
 
 TLineaManoObra::~TLineaManoObra() = default;
 
-void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaObjetos* objetos) {
   FOperario->LeerDeDataSet(fila);
   for (TMagnitud* m : {&FOperario->GetMagnitud(), &FOperario->GetMagnitud2()}) {
     if (m->Datos().Magnitud.empty()) continue;
-    if (pagina != nullptr)
-      pagina->Cargar(*m, auxiliar);
+    if (objetos != nullptr)
+      objetos->Cargar(*m, auxiliar);
     else
       m->Consultar(auxiliar);
   }

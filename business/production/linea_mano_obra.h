@@ -35,7 +35,7 @@ class TLineaManoObra : public TLineaCoste {
  protected:
   const TDeclaracion& DeclaracionFila() const override { return Declaracion(); }
   // The operator from the row, then its two units by code.
-  void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) override;
+  void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaObjetos* objetos) override;
 
  private:
   std::unique_ptr<TVendedor> FOperario;

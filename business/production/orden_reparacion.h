@@ -156,9 +156,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   static const TDetalle& DetalleTrabajos();
   // What the jobs' line readers read with while the order's jobs load: a query
   // of the order's own (std::logic_error outside a load) and the page's memo
-  // (null for one order's load).
+  // (null for one order's load); the objects the cost lines name apart are read
+  // once for the page, or for the order's own load.
   TIBQuery& AuxiliarLectura();
   TPaginaVenta* PaginaLectura() const { return FPagina; }
+  TPaginaObjetos* ObjetosLectura() const;
 
   // The advances' members (NuevoAnticipo, CargarAnticipos to ConceptoAnticipo,
   // the page's advances and their movements) are the ledger's to define
@@ -283,5 +285,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   std::optional<TFechaAlbaranLeida> FFechaAlbaran;
   // While the jobs load (CargarLineas, CargarTrabajosPagina).
   TPaginaVenta* FPagina = nullptr;
+  TPaginaObjetos* FObjetos = nullptr;
   std::unique_ptr<TIBQuery> FAuxiliar;
 };

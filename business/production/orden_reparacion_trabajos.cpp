@@ -47,7 +47,7 @@ template <class L>
 void LeerCoste(J* trabajo, L& linea, TIBCustomStatement& fila, bool) {
   TOrdenReparacion& orden = *trabajo->GetOrden();
   linea.SetTrabajo(trabajo);
-  linea.LeerFila(fila, kCoste, orden.AuxiliarLectura(), orden.PaginaLectura());
+  linea.LeerFila(fila, kCoste, orden.AuxiliarLectura(), orden.ObjetosLectura());
 }
 
 // A raw material from its first row; its further rows are its property values.
@@ -167,10 +167,24 @@ TIBQuery& TOrdenReparacion::AuxiliarLectura() {
   return *FAuxiliar;
 }
 
+TPaginaObjetos* TOrdenReparacion::ObjetosLectura() const {
+  if (FPagina != nullptr) return FPagina;
+  return FObjetos;
+}
+
 int TOrdenReparacion::CargarLineas(TIBQuery& query) {
+  // What the lines name apart (the operators' units) is read once for the order.
+  TPaginaObjetos objetos;
+  struct TFin {
+    TOrdenReparacion& orden;
+    ~TFin() {
+      orden.FObjetos = nullptr;
+      orden.FAuxiliar.reset();
+    }
+  } fin{*this};
   FAuxiliar.reset();
+  FObjetos = &objetos;
   const int trabajos = TDocumento::CargarLineas(query);
-  FAuxiliar.reset();
   CompletarTrabajos(query);
   return trabajos;
 }

@@ -258,7 +258,7 @@ class StatementImpl {
   // it is bound to (which the server would refuse with a truncation).
   bool BindInput(TIBTransaction& tr);
   void ReadBlobs(unsigned char* row, TIBTransaction& tr);
-  std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const;
+  std::string BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id, const Column& c) const;
   // The id of the current row's blob in column `c` that is still on the server.
   const ISC_QUAD* UnreadBlob(const unsigned char* row, const Column& c) const;
   ISC_QUAD BlobToServer(Firebird::ITransaction* tr, std::string_view bytes);

@@ -200,6 +200,7 @@ std::atomic<std::uint64_t> gSentencias{0};
 std::atomic<std::uint64_t> gPreparadas{0};
 std::atomic<std::uint64_t> gBlobs{0};
 std::atomic<TObservadorSentencias> gObservador{nullptr};
+std::atomic<TObservadorBlobs> gObservadorBlobs{nullptr};
 }  // namespace
 
 
@@ -438,7 +439,7 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   const auto enviada = [&] {
     if (const TObservadorSentencias observador = gObservador.load(std::memory_order_relaxed))
       observador({database->DatabaseName(), ToServer(serverText, Win1252()), inFormat,
-                  static_cast<const unsigned char*>(inBuffer)});
+                  static_cast<const unsigned char*>(inBuffer), this});
   };
   if (p.hasCursor) {
     // A lookup by a text longer than the column it meets finds nothing: no value
@@ -537,7 +538,7 @@ void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
     ISC_QUAD id;
     std::memcpy(&id, row + c.offset, sizeof id);
     const std::uint64_t index = blobs.size();
-    blobs.push_back(BlobFromServer(Access::Handle(tr), id));
+    blobs.push_back(BlobFromServer(Access::Handle(tr), id, c));
     std::memcpy(row + c.offset, &index, sizeof index);  // the id is replaced by its contents
   }
 }
@@ -555,7 +556,7 @@ const std::string& StatementImpl::BlobAt(const unsigned char* row, const Column&
       if (offset == c.offset) return blobs[indice];
     ISC_QUAD id;
     std::memcpy(&id, row + c.offset, sizeof id);
-    blobs.push_back(BlobFromServer(Access::Handle(*cursorTransaction), id));
+    blobs.push_back(BlobFromServer(Access::Handle(*cursorTransaction), id, c));
     blobsLeidos.emplace_back(c.offset, blobs.size() - 1);
     return blobs.back();
   }
@@ -606,22 +607,25 @@ std::uint64_t StatementImpl::BlobLength(const unsigned char* row, const Column& 
                   [&](Firebird::IBlob* blob) { return TotalLength(blob, st); });
 }
 
-std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id) const {
+std::string StatementImpl::BlobFromServer(Firebird::ITransaction* tr, const ISC_QUAD& id, const Column& c) const {
   gBlobs.fetch_add(1, std::memory_order_relaxed);
+  if (const TObservadorBlobs observador = gObservadorBlobs.load(std::memory_order_relaxed))
+    observador({this, static_cast<unsigned>(&c - prepared->columns.data())});
   auto* st = Throwing(Win1252());
   RequestDeadline deadline(database);
   return WithBlob(*database, tr, id, st, [&](Firebird::IBlob* blob) {
+    // Segments land on the stack and the value takes only the bytes that came:
+    // a small blob holds a small string, never a block of the segments' size.
     constexpr unsigned kChunk = 65535;
+    char segment[kChunk];
     std::string out;
     for (bool first = true;; first = false) {
-      const std::size_t old = out.size();
-      out.resize(old + kChunk);
       unsigned got = 0;
-      const int result = blob->getSegment(st, kChunk, out.data() + old, &got);
-      out.resize(old + got);
-      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+      const int result = blob->getSegment(st, kChunk, segment, &got);
       // A blob longer than one read: its bytes are held once, at their length.
-      if (first && got == kChunk) out.reserve(static_cast<std::size_t>(TotalLength(blob, st)) + kChunk);
+      if (first && got == kChunk) out.reserve(static_cast<std::size_t>(TotalLength(blob, st)));
+      out.append(segment, got);
+      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
     }
     return out;
   });
@@ -762,6 +766,7 @@ TField& TIBCustomStatement::Fields(int index) {
 }
 
 void ObservarSentencias(TObservadorSentencias observador) { ibx_detail::gObservador.store(observador); }
+void ObservarBlobs(TObservadorBlobs observador) { ibx_detail::gObservadorBlobs.store(observador); }
 
 std::uint64_t SentenciasEjecutadas() { return ibx_detail::gSentencias.load(std::memory_order_relaxed); }
 std::uint64_t SentenciasPreparadas() { return ibx_detail::gPreparadas.load(std::memory_order_relaxed); }

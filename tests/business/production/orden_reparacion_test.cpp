@@ -375,6 +375,39 @@ TEST_F(OrdenReparacionTest, JobsKeepTheirOrderAndSurviveTheirCatalogue) {
   EXPECT_EQ(codigos(*otra), esperados);
 }
 
+// An order's load reads its operators' units once, whatever its labour lines:
+// orders of 2 and of 8 labour lines of operators 02 (units HR, UD) and 03 (UD,
+// CJ) in turn load in the same statements, each line's units complete.
+TEST_F(OrdenReparacionTest, TheOperatorsUnitsAreReadOncePerLoad) {
+  const auto cargar = [&](std::int32_t numero, int lineas) {
+    auto o = Nueva(2, numero);
+    TTrabajoReparacion& t = o->NuevoTrabajo();
+    t.SetTrabajo(1);
+    for (int i = 0; i < lineas; ++i) {
+      TLineaManoObra& l = t.NuevaLineaManoObra();
+      l.GetOperario().DatosUsuario().Vendedor = i % 2 == 0 ? "02" : "03";
+      l.Datos().Cantidad = 1;
+    }
+    o->Insertar(Sql());
+    auto cargada = Orden(2, numero);
+    const std::uint64_t antes = SentenciasEjecutadas();
+    EXPECT_EQ(cargada->Consultar(Query()), 1);
+    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const auto& leidas = cargada->GetTrabajo(0).LineasManoObra();
+    EXPECT_EQ(leidas.GetCount(), lineas);
+    for (int i = 0; i < leidas.GetCount(); ++i) {
+      const TVendedor& operario = leidas.GetItem(i).GetOperario();
+      const bool luis = i % 2 == 0;
+      EXPECT_EQ(operario.GetMagnitud().Datos().Descripcion, luis ? "Horas" : "Unidades") << i;
+      EXPECT_EQ(operario.GetMagnitud().Datos().Sexagesimal, luis) << i;
+      EXPECT_EQ(operario.GetMagnitud2().Datos().Descripcion, luis ? "Unidades" : "Cajas") << i;
+      EXPECT_EQ(operario.GetMagnitud2().Datos().PorCajas, !luis) << i;
+    }
+    return sentencias;
+  };
+  EXPECT_EQ(cargar(90, 8), cargar(91, 2));
+}
+
 // --- Advances ---------------------------------------------------------------------------
 
 TEST_F(OrdenReparacionTest, AnAdvanceWithSeveralRowsLoadsAndSavesOnce) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/observador_sentencias.h"
@@ -269,6 +270,56 @@ TEST_F(SqlTest, TheObserverSeesEachStatementAsSent) {
                                                        "DELETE FROM CLIENTE WHERE ID = ? AND NOMBRE = ?"}));
   EXPECT_EQ(TVistas::bases, std::vector<std::string>(2, Db().DatabaseName()));
   EXPECT_EQ(TVistas::enteros, (std::vector<std::int32_t>{41, 42}));
+}
+
+// What the blob observer sees: each blob read, with the statement its row came
+// from (as that statement's sending named it) and its column, also when another
+// statement ran between the fetch and the read; a dataset's blobs read with its
+// rows too; nothing once it is unset.
+struct TBlobsVistos {
+  static inline std::vector<const void*> selects;
+  static inline std::vector<std::pair<const void*, unsigned>> leidos;
+  static void Enviada(const TSentenciaEnviada& s) {
+    if (s.texto.starts_with("SELECT ID, FOTO, NOTAS")) selects.push_back(s.sentencia);
+  }
+  static void Leido(const TBlobLeido& b) { leidos.emplace_back(b.sentencia, b.columna); }
+};
+
+TEST_F(SqlTest, TheObserverSeesEachBlobReadWithItsStatementAndColumn) {
+  TIBSQL s(&Db(), tr_.get());
+  s.SetSQL("INSERT INTO FICHA (ID, NOTAS, FOTO) VALUES (:ID, :NOTAS, :FOTO)");
+  for (int id = 1; id <= 2; ++id) {
+    s.ParamByName("ID").SetAsInteger(id);
+    s.ParamByName("NOTAS").SetAsMemo("nota " + std::to_string(id));
+    s.ParamByName("FOTO").SetAsBlob(std::string(10, static_cast<char>(id)));
+    s.ExecQuery();
+  }
+  ObservarSentencias(&TBlobsVistos::Enviada);
+  ObservarBlobs(&TBlobsVistos::Leido);
+  s.SetSQL("SELECT ID, FOTO, NOTAS FROM FICHA ORDER BY ID");
+  s.ExecQuery();
+  TIBSQL otra(&Db(), tr_.get());
+  otra.SetSQL("SELECT COUNT(*) FROM FICHA");
+  otra.ExecQuery();
+  otra.Close();
+  EXPECT_EQ(s.FieldByName("NOTAS").AsString(), "nota 1");
+  s.Next();
+  EXPECT_EQ(s.FieldByName("FOTO").AsBytes(), std::string(10, '\2'));
+  s.Close();
+  TIBQuery q(&Db(), tr_.get());
+  q.SetSQL("SELECT ID, FOTO, NOTAS FROM FICHA WHERE ID = 1");
+  q.Open();
+  q.Close();
+  ObservarSentencias(nullptr);
+  ObservarBlobs(nullptr);
+  q.Open();
+  q.Close();
+  ASSERT_EQ(TBlobsVistos::selects.size(), 2u);
+  const void* forward = TBlobsVistos::selects[0];
+  const void* dataset = TBlobsVistos::selects[1];
+  EXPECT_NE(forward, dataset);
+  EXPECT_EQ(TBlobsVistos::leidos, (std::vector<std::pair<const void*, unsigned>>{
+                                      {forward, 2}, {forward, 1}, {dataset, 1}, {dataset, 2}}));
 }
 
 }  // namespace
