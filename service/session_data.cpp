@@ -192,7 +192,7 @@ bool TTavenorSessionData::AbrirEmpresa(const TConexionBD& entrada) {
 }
 
 void TTavenorSessionData::FicherosEmpresa(const std::string& prefijo) {
-  const std::string fichero = prefijo + FDatos.VersionInfo().GetProductName() + ".ini";
+  const std::string fichero = prefijo + FDatos.ProductoVersionInfo.Valor() + ".ini";
   IniEmpresaComun = RutaComun + "/" + fichero;
   IniEmpresaUsuario = RutaUsuario + "/" + fichero;
 }
@@ -235,7 +235,7 @@ bool TTavenorSessionData::CheckVersionBD(std::string& error) {
     VersionBD.emplace(IBQuery.FieldByName("V_MAYOR").AsInteger(), IBQuery.FieldByName("V_MENOR").AsInteger(),
                       IBQuery.FieldByName("V_RELEASE").AsInteger(), IBQuery.FieldByName("V_COMPILACION").AsInteger());
     IBQuery.Close();
-    VersionMinima = VersionDeTexto(FDatos.VersionInfo().QueryStringValue("DBMinVersion"));
+    VersionMinima = VersionDeTexto(FDatos.VersionMinimaBD.Valor());
   } catch (const std::exception& e) {
     VersionBD.emplace(6, 0, 0, 0);
     VersionMinima.emplace(6, 0, 0, 0);

@@ -151,6 +151,15 @@ void TTavenorServerData::LeerVersiones() {
   VersionServicio.minor = static_cast<int>(FVersionInfo.GetProductVersionMinor());
   VersionServicio.release = static_cast<int>(FVersionInfo.GetProductVersionRelease());
   VersionServicio.build = static_cast<int>(FVersionInfo.GetProductVersionBuild());
+  const auto leer = [this](TTextoVersion& destino, std::string_view nombre) {
+    try {
+      destino.texto = FVersionInfo.QueryStringValue(nombre);
+    } catch (...) {
+      destino.error = std::current_exception();
+    }
+  };
+  leer(ProductoVersionInfo, "ProductName");
+  leer(VersionMinimaBD, "DBMinVersion");
 
   FMainAppVersionInfo.SetEnabled(false);
   FMainAppVersionInfo.SetFileName(RutaPrograma + kFicheroERP);

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -168,6 +169,18 @@ class TTavenorServerData {
   std::string CodigoERP = "QERN";
   std::string NombreERP = "Holvane ERP";
   TVersion VersionServicio{7, 1, 0, 0};
+  // A text of the service's own version resource, read once; what reading it
+  // raised is raised again by each use.
+  struct TTextoVersion {
+    std::string texto;
+    std::exception_ptr error;
+    const std::string& Valor() const {
+      if (error) std::rethrow_exception(error);
+      return texto;
+    }
+  };
+  TTextoVersion ProductoVersionInfo;  // its product name
+  TTextoVersion VersionMinimaBD;      // the lowest company database version it works with
   TVersion VersionERP{1, 0, 0, 0};
   std::string RutaPrograma;
   std::string CarpetaDatos;  // common application data + maker + ERP
