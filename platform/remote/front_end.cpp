@@ -43,14 +43,14 @@ std::string Head(const RestAnswer& answer, std::size_t length, ContentCoding cod
 
 FrontEnd::FrontEnd(std::shared_ptr<const RemoteServerSettings> settings,
                    std::shared_ptr<const RestDispatcher> dispatcher, std::shared_ptr<RequestBudget> budget,
-                   std::shared_ptr<TlsServerContext> tls, int max_connections, int loops)
+                   std::shared_ptr<TlsServerContext> tls, int max_connections)
     : settings_(std::move(settings)),
       dispatcher_(std::move(dispatcher)),
       budget_(std::move(budget)),
       tls_(std::move(tls)),
       clock_(settings_->clock ? *settings_->clock : SystemClock()),
       max_connections_(max_connections),
-      workers_(std::max(1, settings_->max_threads) + loops) {}
+      workers_(settings_->max_threads) {}
 
 Admission FrontEnd::Admit(const std::string& address) {
   std::lock_guard lock(mutex_);

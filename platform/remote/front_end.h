@@ -31,11 +31,8 @@ enum class Admission { Admitted, AtCap, AddressFull };
 
 class FrontEnd {
  public:
-  // The worker pool has a thread for each of the `loops` event loops beside
-  // the settings' threads for calls.
   FrontEnd(std::shared_ptr<const RemoteServerSettings> settings, std::shared_ptr<const RestDispatcher> dispatcher,
-           std::shared_ptr<RequestBudget> budget, std::shared_ptr<TlsServerContext> tls, int max_connections,
-           int loops);
+           std::shared_ptr<RequestBudget> budget, std::shared_ptr<TlsServerContext> tls, int max_connections);
 
   const RemoteServerSettings& Settings() const { return *settings_; }
   const RestDispatcher& Dispatcher() const { return *dispatcher_; }
@@ -85,15 +82,11 @@ class FrontEnd {
 
 class Connection;
 
-// One event loop: accepts from a listening socket of its own (the kernel
-// spreads new connections over the loops' sockets), reads and writes its
+// One event loop thread: accepts from a listening socket of its own (the
+// kernel spreads new connections over the loops' sockets), reads and writes its
 // connections, checks their deadlines. At the connection cap it makes room among
 // its own connections: the longest idle kept-alive one, else the one that has
 // been sending its head (or TLS handshake) the longest.
-// The loop runs on a thread of the worker pool. At the end of a turn that
-// completed a request, when another thread of the pool is idle, the loop goes
-// on on that thread and this one runs the call (the call does not wait for a
-// sleeping worker to wake); else the call waits in the pool's queue.
 class IoLoop : public std::enable_shared_from_this<IoLoop> {
  public:
   // `listener` stays the caller's to close.
@@ -102,23 +95,18 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   IoLoop(const IoLoop&) = delete;
   IoLoop& operator=(const IoLoop&) = delete;
 
-  // Raises std::runtime_error when no thread of the pool takes the loop.
   void Start();
   // Runs `task` on the loop's thread; safe from any thread.
   void Post(std::function<void(IoLoop&)> task);
   // No more accepting (takes effect at once); idle connections and those still
   // sending a request close; the others close after their answer.
   void BeginStop();
-  // Closes every connection and ends the loop (before the worker pool stops).
+  // Closes every connection and ends the thread.
   void Finish();
 
  private:
   friend class Connection;
-  // Turns of the loop until it ends or goes on on another thread.
   void Run();
-  // A complete request's call: run by this thread after the turn, when the
-  // loop can go on on another, else queued.
-  void Serve(std::function<void()> call);
   void Accept();
   // One new connection; false when there was none to take.
   bool AcceptOne();
@@ -132,13 +120,12 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   const int listener_;
   int epoll_ = -1;
   int event_ = -1;  // eventfd: posted tasks, clock jumps, finish
+  std::thread thread_;
   TClockWatch watch_;
 
   std::mutex mutex_;
-  std::condition_variable ended_;
   std::vector<std::function<void(IoLoop&)>> tasks_;
   bool finish_ = false;
-  bool running_ = false;
 
   // Only the loop's thread touches these.
   std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
@@ -146,7 +133,6 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   std::list<Connection*> idle_;   // kept-alive connections waiting, longest idle first
   std::list<Connection*> heads_;  // connections still sending a head, longest first
   std::vector<std::uint64_t> bodies_;  // connections reading a body, ready at this turn
-  std::function<void()> call_;  // the first call of this turn
   std::uint64_t next_id_ = 2;     // 0 and 1 mark the eventfd and the listener
   // What the loop reads into; a connection keeps only what it has not parsed.
   std::unique_ptr<char[]> buffer_;

@@ -487,7 +487,7 @@ class Connection {
       if (!socket_) socket_ = std::make_shared<SharedSocket>(fd_);
       socket = socket_;
     }
-    loop_.Serve([loop, front, id, served, job, socket = std::move(socket)]() mutable {
+    front_.Workers().Submit([loop, front, id, served, job, socket = std::move(socket)]() mutable {
       bool keep_alive = false;
       std::size_t memory = 0;
       std::size_t from = 0;
@@ -514,7 +514,8 @@ class Connection {
       // After the answer has left for the loop: the client does not wait for it.
       if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
     });
-    // Nothing more is read while a worker has the request.
+    // Nothing more is read while a worker has the request (after the worker
+    // has it: it does not wait for this).
     UpdateInterest();
   }
 
@@ -650,25 +651,7 @@ IoLoop::~IoLoop() {
 }
 
 void IoLoop::Start() {
-  next_scan_ = front_->Clock().Steady() + kScanInterval;
-  {
-    std::lock_guard lock(mutex_);
-    running_ = true;
-  }
-  std::function<void()> run = [self = shared_from_this()] { self->Run(); };
-  // The pool's threads are starting: the first to go idle takes the loop.
-  if (!front_->Workers().Lend(run, std::chrono::seconds(10))) {
-    std::lock_guard lock(mutex_);
-    running_ = false;
-    throw std::runtime_error("No thread for an event loop");
-  }
-}
-
-void IoLoop::Serve(std::function<void()> call) {
-  if (call_)
-    front_->Workers().Submit(std::move(call));
-  else
-    call_ = std::move(call);
+  thread_ = std::thread([this] { Run(); });
 }
 
 void IoLoop::Wake() {
@@ -695,11 +678,13 @@ void IoLoop::BeginStop() {
 }
 
 void IoLoop::Finish() {
-  std::unique_lock lock(mutex_);
-  if (!running_) return;
-  finish_ = true;
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    finish_ = true;
+  }
   Wake();
-  ended_.wait(lock, [&] { return !running_; });
+  thread_.join();
 }
 
 void IoLoop::Purge() {
@@ -767,6 +752,7 @@ void IoLoop::Scan() {
 
 void IoLoop::Run() {
   epoll_event events[256];
+  next_scan_ = front_->Clock().Steady() + kScanInterval;
   for (;;) {
     int timeout = -1;
     if (const auto real = front_->Clock().RealDeadline(next_scan_)) {
@@ -785,8 +771,6 @@ void IoLoop::Run() {
           if (finish_) {
             for (auto& [cid, connection] : connections_) connection->Close();
             Purge();
-            running_ = false;
-            ended_.notify_all();
             return;
           }
           tasks.swap(tasks_);
@@ -815,17 +799,6 @@ void IoLoop::Run() {
     bodies_.clear();
     if (front_->Clock().Steady() >= next_scan_) Scan();
     Purge();
-    if (call_) {
-      std::function<void()> call = std::move(call_);
-      call_ = nullptr;
-      std::function<void()> rest = [self = shared_from_this()] { self->Run(); };
-      if (front_->Workers().Lend(rest)) {
-        // From here on another thread has the loop.
-        call();
-        return;
-      }
-      front_->Workers().Submit(std::move(call));
-    }
   }
 }
 

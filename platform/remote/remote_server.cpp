@@ -186,7 +186,7 @@ void RemoteServer::Start() {
       1, std::min(settings.max_connections,
                   OpenFileLimit(settings.max_connections + kReservedDescriptors) - kReservedDescriptors));
   impl_->front = std::make_shared<remote_detail::FrontEnd>(impl_->settings, impl_->dispatcher, impl_->budget,
-                                                            std::move(tls), max_connections, loops);
+                                                            std::move(tls), max_connections);
   for (const int listener : impl_->listeners) {
     impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, listener));
     impl_->loops.back()->Start();
@@ -213,9 +213,8 @@ void RemoteServer::Stop() {
   for (const int listener : impl_->listeners) ::close(listener);
   impl_->listeners.clear();
   const int still_open = front.WaitClosed(impl_->settings->stop_timeout);
-  // The loops run on the pool's threads: they end first.
-  for (const auto& loop : impl_->loops) loop->Finish();
   front.Workers().Stop(std::chrono::milliseconds(0));
+  for (const auto& loop : impl_->loops) loop->Finish();
   impl_->loops.clear();
   impl_->front.reset();
   impl_->port = 0;

@@ -27,19 +27,6 @@ void WorkerPool::Submit(std::function<void()> job) {
   }
 }
 
-bool WorkerPool::Lend(std::function<void()>& job, std::chrono::milliseconds wait) {
-  std::unique_lock lock(state_->mutex);
-  if (wait.count() > 0)
-    state_->rested.wait_for(lock, wait, [&] { return !state_->sleeping.empty() || state_->stopping; });
-  if (state_->sleeping.empty() || state_->stopping) return false;
-  Sleeper* sleeper = state_->sleeping.back();
-  state_->sleeping.pop_back();
-  sleeper->lent = std::move(job);
-  sleeper->woken = true;
-  sleeper->wake.notify_one();
-  return true;
-}
-
 std::size_t WorkerPool::Pending() const {
   std::lock_guard lock(state_->mutex);
   return state_->jobs.size() + state_->running;
@@ -49,20 +36,10 @@ void WorkerPool::Run(const std::shared_ptr<State>& state) {
   Sleeper sleeper;
   std::unique_lock lock(state->mutex);
   for (;;) {
-    if (sleeper.lent) {
-      std::function<void()> lent = std::move(sleeper.lent);
-      sleeper.lent = nullptr;
-      lock.unlock();
-      lent();
-      lent = nullptr;
-      lock.lock();
-      continue;
-    }
     if (state->jobs.empty()) {
       if (state->stopping) return;
       sleeper.woken = false;
       state->sleeping.push_back(&sleeper);
-      state->rested.notify_all();
       sleeper.wake.wait(lock, [&] { return sleeper.woken; });
       continue;
     }

@@ -26,11 +26,6 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Submit(std::function<void()> job);
-  // Runs `job` at once on the thread that went idle last, beside the jobs:
-  // Pending and Stop do not count it, and Stop joins its thread, so it must
-  // have ended before. Waits up to `wait` for a thread to go idle; false, with
-  // `job` left as it was, when none did.
-  bool Lend(std::function<void()>& job, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
   // Jobs queued or running.
   std::size_t Pending() const;
   // Waits up to `timeout` for the jobs queued and running to finish, then ends the
@@ -43,14 +38,12 @@ class WorkerPool {
   struct Sleeper {
     std::condition_variable wake;
     bool woken = false;
-    std::function<void()> lent;
   };
   // Shared with the threads, so that one left running a job after Stop still
   // has it.
   struct State {
     std::mutex mutex;
     std::condition_variable idle;
-    std::condition_variable rested;  // a thread went idle (for Lend's wait)
     std::deque<std::function<void()>> jobs;
     std::vector<Sleeper*> sleeping;  // the last to go idle at the back
     std::size_t running = 0;
