@@ -1,5 +1,7 @@
 #include "platform/remote/session_store.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -46,22 +48,37 @@ bool RemoteSession::Has(std::string_view key) const {
   return values_.find(key) != values_.end();
 }
 
+namespace {
+
+// The next 32 bits of the secure random source. A call to the source costs
+// about as much for 256 bytes as for 4, so each thread draws them 64 at a
+// time; what it holds is used once and never leaves the thread.
+std::uint32_t NextRandom() {
+  constexpr std::size_t kDrawn = 64;
+  thread_local std::uint32_t drawn[kDrawn];
+  thread_local std::size_t next = kDrawn;
+  if (next == kDrawn) {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(drawn), sizeof drawn) != 1)
+      throw std::runtime_error("The secure random source failed");
+    next = 0;
+  }
+  const std::uint32_t value = drawn[next];
+  drawn[next++] = 0;
+  return value;
+}
+
+}  // namespace
+
 std::string NewSessionId() {
   constexpr std::uint32_t kGroup = 1'000'000'000;
   // Largest multiple of 10^9 that fits 32 bits: values above it are drawn again so
   // that every group is uniform.
   constexpr std::uint32_t kLimit = 4 * kGroup;
-  // The four groups from one draw (one call to the source); a group's value
-  // past the limit alone is drawn again.
-  std::uint32_t values[4];
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(values), sizeof values) != 1)
-    throw std::runtime_error("The secure random source failed");
   std::string id;
   id.reserve(39);
-  for (std::uint32_t& value : values) {
-    while (value >= kLimit)
-      if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
-        throw std::runtime_error("The secure random source failed");
+  for (int group = 0; group < 4; ++group) {
+    std::uint32_t value = NextRandom();
+    while (value >= kLimit) value = NextRandom();
     const std::string digits = std::to_string(value % kGroup);
     if (!id.empty()) id += '.';
     id.append(9 - digits.size(), '0');

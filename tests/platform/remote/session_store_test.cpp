@@ -196,6 +196,16 @@ TEST(NewSessionId, DigitAndDotShapeWithoutRepeats) {
     ASSERT_TRUE(std::regex_match(id, shape)) << id;
     ASSERT_TRUE(seen.insert(id).second) << id;
   }
+  // Threads drawing at once (each holds draws of its own) give no id twice.
+  std::vector<std::vector<std::string>> drawn(4);
+  std::vector<std::thread> threads;
+  for (auto& ids : drawn)
+    threads.emplace_back([&ids] {
+      for (int i = 0; i < 500; ++i) ids.push_back(NewSessionId());
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& ids : drawn)
+    for (const std::string& id : ids) ASSERT_TRUE(seen.insert(id).second) << id;
 }
 
 TEST(RemoteSession, KeyStore) {
