@@ -58,12 +58,15 @@ void EscribirFirmaFactura(const TAlbaranVenta& albaran, Json& j) {
 
 }  // namespace
 
-Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query) {
+Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query) { return AlbaranToJSON(albaran, query, TFormaJSON::Arbol); }
+
+Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
   return documento_venta_json::Escribir(
       Salida(), albaran, query,
       {.texto = "albarán", .aux = TCantidadAux::Ninguna, .subtipo = "ANTICIPO_ALBARAN_ERP",
-       .propias = [&](std::string_view, Json& j) { EscribirFirmaFactura(albaran, j); }});
+       .propias = [&](std::string_view, Json& j) { EscribirFirmaFactura(albaran, j); },
+       .lineas = lineas});
 }
 
 void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro) {

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TAlbaranVenta;
 class TIBQuery;
 class TIBSQL;
@@ -14,6 +16,8 @@ class TIBSQL;
 // signature the invoice's keys, with a second "tipo_firma" pair. `query` loads
 // the advances' movements.
 nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query);
+// The same with the line objects written to their text (a day's answer).
+nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas);
 
 // Fills the new `albaran` from the client's object: customer, seller and
 // delivery person loaded at once on `query`, the header, "cobrado" (settled only

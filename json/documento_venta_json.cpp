@@ -73,7 +73,7 @@ Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& q
     } else if (clave == "tiene_ficheros") {
       j["tiene_ficheros"] = TieneFicheros(documento, query, salida.texto);
     } else if (clave == "lineas_documento") {
-      j["lineas_documento"] = Lineas(documento, salida.aux);
+      j["lineas_documento"] = Lineas(documento, salida.aux, salida.lineas);
     } else if (clave == "anticipos") {
       Json anticipos = Anticipos(documento, salida.subtipo);
       if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
@@ -152,15 +152,19 @@ const TFormatoJSON& FormatoLineas(TCantidadAux aux) {
 
 }  // namespace
 
-Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux) {
+Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux, TFormaJSON forma) {
   Json lineas = Json::array();
+  lineas.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(documento.Lineas().GetCount()));
   const TFormatoJSON& formato = FormatoLineas(aux);
   for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
     const TLineaAlmacen& linea = documento.Lineas().GetItem(i);
-    lineas.push_back(LineaVentaToJSON(formato, linea, [&](std::string_view, Json& j) {
-      const TDatosLineaAlmacen& d = linea.Datos();
-      j["cantidad_aux"] = TextoDecimal(aux == TCantidadAux::Servida ? d.CantServida : d.CantPedida);
-    }));
+    lineas.push_back(LineaVentaToJSON(
+        formato, linea,
+        [&](std::string_view, Json& j) {
+          const TDatosLineaAlmacen& d = linea.Datos();
+          j["cantidad_aux"] = TextoDecimal(aux == TCantidadAux::Servida ? d.CantServida : d.CantPedida);
+        },
+        forma));
   }
   return lineas;
 }

@@ -45,6 +45,8 @@ struct TSalidaDocumento {
   TFormatoJSON::TEscribirEnSitio propias{};
   // The document in the signature's failure line ("del presupuesto").
   const char* deFirma = "de documento";
+  // The line objects as trees, or each written to its text (a day's answer).
+  TFormaJSON lineas = TFormaJSON::Arbol;
 };
 
 // The object of a sales document: the keys of `formato` in its order, each of a
@@ -75,8 +77,9 @@ void LeerCabecera(const TFormatoJSON& entrada, const nlohmann::ordered_json& jso
 void LeerSubcuenta(const nlohmann::ordered_json& json, TAlbaranVenta& documento);
 
 // "lineas_documento": each line's object with "tipo_", "serie_", "documento_" and
-// "cantidad_aux" as `aux` says.
-nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux);
+// "cantidad_aux" as `aux` says, as a tree or written to its text (`forma`).
+nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux,
+                              TFormaJSON forma = TFormaJSON::Arbol);
 // Replaces the lines by those of "lineas_documento" (required), each mapped,
 // bound to the document and its amounts computed.
 void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro);

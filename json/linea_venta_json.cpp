@@ -194,7 +194,7 @@ const std::vector<std::string_view>& ClavesLineaVenta() {
 }
 
 Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
-                      const TFormatoJSON::TEscribirEnSitio& propias) {
+                      const TFormatoJSON::TEscribirEnSitio& propias, TFormaJSON forma) {
   const TArticulo& articulo = linea.GetArticulo();
   return formato.DeObjeto(linea, [&](std::string_view clave, Json& j) {
     if (clave == "tasa_ud") {
@@ -216,7 +216,7 @@ Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
     } else {
       throw std::logic_error("clave de línea sin valor: " + std::string(clave));
     }
-  });
+  }, forma);
 }
 
 Json LineaVentaToJSON(const TLineaAlmacen& linea) {

@@ -34,9 +34,11 @@ const std::vector<std::string_view>& ClavesLineaVenta();
 // The line's object through `formato`, a key table over the line's declaration
 // holding ClavesLineaVenta's keys; "oferta_" only with an offer,
 // "desglose_seleccionado" only with a selected breakdown; another open key of
-// the table is written by `propias`.
+// the table is written by `propias`. `forma` Escrita gives its text already
+// written (an element of a long answer), byte for byte as the tree.
 nlohmann::ordered_json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
-                                        const TFormatoJSON::TEscribirEnSitio& propias = {});
+                                        const TFormatoJSON::TEscribirEnSitio& propias = {},
+                                        TFormaJSON forma = TFormaJSON::Arbol);
 // The same through the table of ClavesLineaVenta's keys alone.
 nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 

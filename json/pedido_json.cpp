@@ -41,14 +41,17 @@ const TFormatoJSON& Entrada() {
 
 }  // namespace
 
-Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query) {
+Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query) { return PedidoToJSON(pedido, query, TFormaJSON::Arbol); }
+
+Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
   return documento_venta_json::Escribir(
       Salida(), pedido, query,
       {.texto = "pedido", .aux = TCantidadAux::Servida, .subtipo = "ANTICIPO_PEDIDO_ERP",
        .propias = [&](std::string_view, Json& j) {
          j["estado"] = "1" + std::to_string(pedido.CalcularServido()) + (pedido.Datos().Finalizado ? "1" : "0");
-       }});
+       },
+       .lineas = lineas});
 }
 
 void JSONToPedido(const Json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro) {

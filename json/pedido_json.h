@@ -3,6 +3,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TIBQuery;
 class TIBSQL;
 class TPedidoCliente;
@@ -12,6 +14,8 @@ class TPedidoCliente;
 // when it has some), "subcuenta_" (a number), the signature keys and
 // "id_terminal". `query` loads the advances' movements.
 nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query);
+// The same with the line objects written to their text (a day's answer).
+nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas);
 
 // Fills the new `pedido` from the client's object: customer, seller and delivery
 // person loaded at once on `query`, the header, lines (JSONToLineaVenta, breakdowns

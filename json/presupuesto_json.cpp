@@ -44,13 +44,16 @@ const TFormatoJSON& Entrada() {
 
 }  // namespace
 
-Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query) {
+Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query) { return PresupuestoToJSON(presupuesto, query, TFormaJSON::Arbol); }
+
+Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
   return documento_venta_json::Escribir(
       Salida(), presupuesto, query,
       {.texto = "presupuesto", .aux = TCantidadAux::Pedida, .subcuentaTexto = true,
        .propias = [&](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); },
-       .deFirma = "del presupuesto"});
+       .deFirma = "del presupuesto",
+       .lineas = lineas});
 }
 
 void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& query, TIBSQL& registro) {

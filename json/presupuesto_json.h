@@ -3,6 +3,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TIBQuery;
 class TIBSQL;
 class TPresupuesto;
@@ -12,6 +14,8 @@ class TPresupuesto;
 // "lineas_documento", "subcuenta_" (text), the signature keys and
 // "id_terminal". `query` loads the attached files when the quote has not.
 nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query);
+// The same with the line objects written to their text (a day's answer).
+nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas);
 
 // Fills the new `presupuesto` from the client's object (never changed): customer
 // and seller loaded at once on `query`, the header, the dates (a year of 1900 or

@@ -7,6 +7,7 @@
 // the read with its conversion's message.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,7 +101,9 @@ void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombr
 // each slice before its documents are written (what they need of the slice: a
 // note's invoices), each document's text written into the list as it is made and
 // the slice freed before the next loads. The call then holds the answer's text
-// and one slice of documents, never the whole day's objects or trees.
+// and one slice of documents, never the whole day's objects or trees. The text
+// is the answer's own (TListaJSON::EscribirValor), room for a slice like the
+// last taken before the next is written.
 template <class T>
 void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                        const std::function<nlohmann::ordered_json(T&)>& elemento,
@@ -110,10 +113,12 @@ void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& cons
       query, consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
         if (antes) antes(tramo);
+        const std::size_t desde = lista.BytesEnTexto();
         for (std::unique_ptr<T>& documento : tramo) {
-          lista.Escribir(documento ? elemento(*documento) : nlohmann::ordered_json::object());
+          lista.EscribirValor(documento ? elemento(*documento) : nlohmann::ordered_json::object());
           documento.reset();
         }
+        lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
       },
       porTramo);
 }

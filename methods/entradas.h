@@ -81,6 +81,19 @@ class TListaJSON : public nlohmann::ordered_json {
   // pages the others are expected to fill made resident at once).
   template <class F>
   void EscribirObjetos(std::size_t cuantos, F&& escribir);
+  // `valor` as EscribirObjeto writes an object: written once, straight into
+  // its call's answer text when bound, its prewritten parts freed as copied.
+  void EscribirValor(nlohmann::ordered_json&& valor);
+  // The bytes of the answer's text the list holds so far (0 unbound).
+  std::size_t BytesEnTexto() const { return FTexto != nullptr && IsListText(*this) ? FTexto->size() : 0; }
+  // Room in the answer's text for `bytes` more when they do not fit, taken
+  // with half the text more beyond them (the pages of `bytes` made resident
+  // at once), so that a list of unknown length grows in a few steps rather than
+  // by a copy and page faults at every doubling; nothing unbound.
+  void Reservar(std::size_t bytes) {
+    if (BytesEnTexto() > 0 && FTexto->capacity() - FTexto->size() < bytes)
+      ReserveListText(*FTexto, bytes, FTexto->size() / 2);
+  }
   // The frame binds the list to its call's answer text (RemoteCall::ListText),
   // `hueco` bytes left free before it.
   void Enlazar(std::string& texto, std::size_t hueco) {
@@ -93,6 +106,10 @@ class TListaJSON : public nlohmann::ordered_json {
 
  private:
   bool EnTexto() const { return IsListText(*this) || (is_array() && nlohmann::ordered_json::empty()); }
+  // One element written by escribir(std::string&) at the end of the bound
+  // text, after '[' or a comma; taken back whole when it raises.
+  template <class F>
+  void EscribirEnTexto(F&& escribir);
 
   std::string* FTexto = nullptr;
   std::size_t FHueco = 0;
@@ -108,6 +125,23 @@ void TListaJSON::EscribirObjeto(F&& escribir) {
     Escribir(PrewrittenJson(texto));
     return;
   }
+  EscribirEnTexto([&](std::string& texto) {
+    JsonObjectWriter objeto(texto);
+    escribir(objeto);
+    objeto.Close();
+  });
+}
+
+inline void TListaJSON::EscribirValor(nlohmann::ordered_json&& valor) {
+  if (FTexto == nullptr || !EnTexto()) {
+    Escribir(valor);
+    return;
+  }
+  EscribirEnTexto([&](std::string& texto) { AppendJson(texto, std::move(valor)); });
+}
+
+template <class F>
+void TListaJSON::EscribirEnTexto(F&& escribir) {
   std::string& texto = *FTexto;
   const bool primero = !IsListText(*this);
   if (primero) {
@@ -117,9 +151,7 @@ void TListaJSON::EscribirObjeto(F&& escribir) {
   const std::size_t marca = texto.size();
   try {
     if (!primero) texto += ',';
-    JsonObjectWriter objeto(texto);
-    escribir(objeto);
-    objeto.Close();
+    escribir(texto);
   } catch (...) {
     texto.resize(marca);
     throw;

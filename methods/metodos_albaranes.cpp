@@ -106,7 +106,8 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
   std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;  // the slice's notes name them
   DocumentosEnLista<TAlbaranVenta>(
-      c.Consulta(), lista, consulta, [&](TAlbaranVenta& albaran) { return AlbaranToJSON(albaran, c.ConsultaAux()); },
+      c.Consulta(), lista, consulta,
+      [&](TAlbaranVenta& albaran) { return AlbaranToJSON(albaran, c.ConsultaAux(), TFormaJSON::Escrita); },
       [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
         facturas.clear();
         facturas = CargarFacturas(c, albaranes);

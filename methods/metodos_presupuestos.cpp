@@ -36,7 +36,8 @@ void GetPresupuestosVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
                           std::move(almacenes)};
   DocumentosDia<TPresupuesto>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPresupuesto, kAbiertos, filtro), "presupuestos",
-      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, c.ConsultaAux()); }, dia.valor);
+      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, c.ConsultaAux(), TFormaJSON::Escrita); },
+      dia.valor);
 }
 
 const TTextosGuardado kTextosPresupuesto{"No se puede importar el presupuesto. ", "Presupuesto no guardado: ",

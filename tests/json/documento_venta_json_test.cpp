@@ -24,6 +24,7 @@
 #include "json/pedido_json.h"
 #include "json/presupuesto_json.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
 #include "tests/support/company_database.h"
 
@@ -174,6 +175,10 @@ TEST(DocumentoVentaLineas, EachKindsLinesCarryTheLineKeysTheirDocumentsKeyAndIts
     }
     const json lineas = documento_venta_json::Lineas(documento, c.aux);
     ASSERT_EQ(lineas.size(), 2u);
+    // Written to their text, the same bytes, each line one prewritten value.
+    const json escritas = documento_venta_json::Lineas(documento, c.aux, TFormaJSON::Escrita);
+    EXPECT_EQ(WriteJson(escritas), WriteJson(lineas));
+    for (const json& l : escritas) EXPECT_TRUE(IsPrewrittenJson(l));
     for (int i = 0; i < 2; ++i) {
       const json& l = lineas[static_cast<std::size_t>(i)];
       std::vector<std::string> enviadas;

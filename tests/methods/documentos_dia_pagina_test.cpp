@@ -194,8 +194,8 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
   }
 
   // The kind's day method for `fecha` and customers 7701 to 7704, and the
-  // statements it ran.
-  static std::pair<json, std::uint64_t> Dia(const TClase& k, const char* fecha) {
+  // statements it ran; with `bruto`, the answer's bytes are added to it.
+  static std::pair<json, std::uint64_t> Dia(const TClase& k, const char* fecha, std::string* bruto = nullptr) {
     json entradas = {7701, 7704, "", "", fecha, "", ""};
     for (const json& e : k.extra) entradas.push_back(e);
     entradas.push_back("lo que sea");
@@ -203,6 +203,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     const TExportado r = cliente_->Llamar(k.metodo, entradas);
     const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
     EXPECT_EQ(r.error, "") << k.nombre << " " << fecha;
+    if (bruto != nullptr) *bruto += std::string(k.metodo) + " " + fecha + "\n" + r.bruto + "\n";
     return {r.lista, sentencias};
   }
 
@@ -218,10 +219,11 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
   AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
   TIBTransaction t(&bd);
   TIBQuery query(&bd, &t), aux(&bd, &t);
+  std::string bruto;  // every answer byte for byte
   for (const TClase& k : Clases()) {
     SCOPED_TRACE(k.nombre);
-    const auto [dos, sentenciasDos] = Dia(k, "2031-05-01 00:00:00.000");
-    const auto [cuatro, sentenciasCuatro] = Dia(k, "2031-05-02 00:00:00.000");
+    const auto [dos, sentenciasDos] = Dia(k, "2031-05-01 00:00:00.000", &bruto);
+    const auto [cuatro, sentenciasCuatro] = Dia(k, "2031-05-02 00:00:00.000", &bruto);
     ASSERT_EQ(dos.size(), 2u);
     ASSERT_EQ(cuatro.size(), 4u);
     EXPECT_EQ(sentenciasCuatro, sentenciasDos);
@@ -240,6 +242,7 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
     EXPECT_EQ(conFicheros, 1);
     EXPECT_EQ(conPack, 3);
   }
+  ComprobarFijado("documentos_dia_ventas.txt", bruto);
 }
 
 // A day longer than a slice of loaded documents: every order answers once, with

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,28 @@ void ListaEscrita(TLlamada&, TListaJSON& lista, std::int32_t cuantos, std::int32
   });
 }
 
+// The element `i` of ListaDeValores: its lines written to their text, and from
+// the second on a pair written in place of the key "par".
+json ValorDeLista(int i) {
+  json lineas = json::array();
+  for (int j = 0; j < i; ++j) lineas.push_back(WrittenJson({{"j", j}, {"t", "\u00e9/\""}}));
+  json valor = {{"n", std::to_string(i)}, {"lineas", std::move(lineas)}};
+  if (i > 0) valor["par"] = PairInPlace("n", i);
+  return valor;
+}
+
+// Writes `cuantos` such values where the answer goes out, in groups of `grupo`,
+// room for a group like the last taken after each.
+void ListaDeValores(TLlamada&, TListaJSON& lista, std::int32_t cuantos, std::int32_t grupo) {
+  std::size_t desde = lista.BytesEnTexto();
+  for (int i = 0; i < cuantos; ++i) {
+    lista.EscribirValor(ValorDeLista(i));
+    if ((i + 1) % grupo != 0) continue;
+    lista.Reservar(lista.BytesEnTexto() - desde);
+    desde = lista.BytesEnTexto();
+  }
+}
+
 class MarcoTest : public ::testing::Test {
  public:
   // What the after-commit actions saw: the departments of the code another
@@ -132,6 +155,7 @@ class MarcoTest : public ::testing::Test {
                                     {.acceso = TAcceso::Escritura, .errorLog = "Error guardando: ",
                                      .errorSinMensaje = "Error no capturado guardando"});
     r.Registrar<ListaEscrita>("ListaEscrita", {"cuantos", "fallaEn", "mensaje"}, {.errorLog = "Error lista: "});
+    r.Registrar<ListaDeValores>("ListaDeValores", {"cuantos", "grupo"}, {.errorLog = "Error lista: "});
     r.Registrar<LeerYAnotar>("LeerYAnotar", {"codigo"}, {.acceso = TAcceso::Lectura, .errorLog = "Error leyendo: "});
     tabla_ = tabla;
     cliente_ = new TClienteMetodos(tabla);
@@ -389,6 +413,18 @@ TEST_F(MarcoTest, AListWrittenInPlaceAnswersItsTreesBytes) {
     const TRespuestaMetodo r =
         cliente_->Post("ListaEscrita", {{"_parameters", {caso.cuantos, caso.fallaEn, caso.mensaje}}});
     EXPECT_EQ(r.bruto, WriteJson(json{{"result", json::array({error, lista})}})) << caso.cuantos << " " << caso.fallaEn;
+  }
+}
+
+// Values written where their answer goes out, room taken as they go, answer
+// the bytes of the same values written whole: their written parts and pairs in
+// place as they stand in a tree.
+TEST_F(MarcoTest, ValuesWrittenInPlaceAnswerTheirTreesBytes) {
+  for (const auto& [cuantos, grupo] : {std::pair{0, 1}, {1, 1}, {5, 2}, {40, 8}}) {
+    json lista = json::array();
+    for (int i = 0; i < cuantos; ++i) lista.push_back(ValorDeLista(i));
+    const TRespuestaMetodo r = cliente_->Post("ListaDeValores", {{"_parameters", {cuantos, grupo}}});
+    EXPECT_EQ(r.bruto, WriteJson(json{{"result", json::array({"", lista})}})) << cuantos << " " << grupo;
   }
 }
 
