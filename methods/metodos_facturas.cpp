@@ -166,19 +166,23 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
   return std::nullopt;
 }
 
-// Inserts the pair and sets both counters from the stored numbers, in a savepoint.
+// Inserts the pair and sets the counters of the numbers the client sent (a number
+// the series gave moved its counter as it was taken), in a savepoint.
 // Returns the refusing key's document (true: the note) when a primary key refused
 // it; nothing of this save then stays.
 std::optional<bool> Guardar(const TLlamada& c, TFacturaDirectaSalida& directa, const TLecturasGuardado& lecturas) {
   TAmbitoPuntoGuardado punto(c.Transaccion());
   try {
-    directa.Insertar(c.Sentencia());
     TAlbaranVenta& albaran = directa.GetAlbaran();
     TFacturaSalidaAlmacen& factura = directa.GetFactura();
-    RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, c.Sentencia(),
-                          lecturas.SerieBloqueada(factura.GetSerie()));
-    RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, c.Sentencia(),
-                          lecturas.SerieBloqueada(albaran.GetSerie()));
+    const bool albaranEnviado = albaran.Datos().Numero != 0, facturaEnviada = factura.Datos().Numero != 0;
+    directa.Insertar(c.Sentencia());
+    if (facturaEnviada)
+      RegistrarNumeroPropio(factura.GetSerie(), TClaseNumeracion::FacturaVenta, factura.Datos().Numero, c.Sentencia(),
+                            lecturas.SerieBloqueada(factura.GetSerie()));
+    if (albaranEnviado)
+      RegistrarNumeroPropio(albaran.GetSerie(), TClaseNumeracion::AlbaranVenta, albaran.Datos().Numero, c.Sentencia(),
+                            lecturas.SerieBloqueada(albaran.GetSerie()));
     punto.Liberar();
     return std::nullopt;
   } catch (const EIBError& e) {

@@ -27,6 +27,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -203,6 +205,13 @@ void BM_Facturas_16Clientes(benchmark::State& state) {
   Medir(state, kClientes, "SaveFacturaJSON of 50 lines, 16 clients at once");
 }
 
+// The CPU seconds the whole process (the service's threads and the client's) has used.
+double CpuProceso() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Client 0's saves through `metodo` of the documents `documento(paso)`, each beside
 // the statements of the save of `documento(0)` replayed; `borrar` removes the rows
 // of that save, numbered as it answered, before the run.
@@ -216,6 +225,7 @@ void FrenteAPropias(benchmark::State& state, const char* nombre, const char* met
     return;
   }
   const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar([&] { r = b.Post(metodo, documento(0)); });
+  if (std::getenv("TAVENOR_BENCH_TEXTOS") != nullptr) std::fputs(propias.Textos().c_str(), stderr);
   if (const int capturada = Guardada(r); capturada > 0) {
     TConexionEmpresa c(b);
     borrar(c, capturada);
@@ -227,16 +237,29 @@ void FrenteAPropias(benchmark::State& state, const char* nombre, const char* met
   TMedidaIntercalada medida;
   std::int64_t guardados = 0;
   bool fallo = false;
+  double cpuServicio = 0, cpuBase = 0;  // the process's CPU seconds in each part
   for (auto _ : state) {
     const std::string enviado = documento(static_cast<int>(guardados) + 2);
-    medida.Servicio([&] { r = b.Post(metodo, enviado); });
-    medida.Base([&] { return reproduccion.Reproducir(propias, false); });
+    medida.Servicio([&] {
+      const double antes = CpuProceso();
+      r = b.Post(metodo, enviado);
+      cpuServicio += CpuProceso() - antes;
+    });
+    medida.Base([&] {
+      const double antes = CpuProceso();
+      const int sentencias = reproduccion.Reproducir(propias, false);
+      cpuBase += CpuProceso() - antes;
+      return sentencias;
+    });
     fallo = fallo || Guardada(r) == 0;
     ++guardados;
   }
   if (fallo) state.SkipWithError("a save failed");
-  medida.Informar(state, std::string(nombre) + " beside its own statements replayed", static_cast<double>(guardados),
-                  "save");
+  const std::string titulo = std::string(nombre) + " beside its own statements replayed";
+  medida.Informar(state, titulo, static_cast<double>(guardados), "save");
+  if (guardados > 0)
+    std::printf("%s: process CPU per save: servicio %.2f ms, replay %.2f ms\n", titulo.c_str(),
+                1000 * cpuServicio / static_cast<double>(guardados), 1000 * cpuBase / static_cast<double>(guardados));
 }
 
 void BM_Facturas_FrenteAPropias(benchmark::State& state) {

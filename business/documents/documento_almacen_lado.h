@@ -7,9 +7,10 @@
 // per use of an advance that concerns it, each entry owning the header of the
 // document its advance belongs to when CargarAnticipos made it. Both lists own
 // their entries. The save sequence rewrites the advances of orders and delivery
-// notes (9, 10) on every insert and update — EliminarAnticipos, then
-// GuardarAnticipos, or GuardarReferenciasVto when only uses are held — and a
-// delete removes them with their uses.
+// notes (9, 10) on every insert and update — EliminarAnticipos (on an insert
+// only when something is stored under the new key), then GuardarAnticipos, or
+// GuardarReferenciasVto when only uses are held — and a delete removes them with
+// their uses.
 //
 // Instalments. An invoice keeps a bare copy of each delivery note it covers, sets
 // the copy's owning invoice and own-instalment list, and asks it for its
@@ -85,14 +86,17 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
   void EliminarAnticipos(TIBSQL& sql);
   // Deletes the uses recorded on this document and the uses of its advances.
   void EliminarReferenciasVto(TIBSQL& sql);
+  // Whether EliminarAnticipos has anything to delete: an advance linked to this
+  // document or a use recorded on it or on its advances (one statement).
+  bool AnticiposGuardados(TIBSQL& sql);
 
  protected:
   TDocumentoAlmacenDe() = default;
 
-  void GuardarSatelites(TIBSQL& sql, TModoGuardado) override {
+  void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override {
     const std::int32_t tipo = Datos().Tipo;
     if (tipo != kTipoPedido && tipo != kTipoAlbaran) return;
-    EliminarAnticipos(sql);
+    if (modo != TModoGuardado::Insertar || AnticiposGuardados(sql)) EliminarAnticipos(sql);
     if (FAnticipos.GetCount() > 0)
       GuardarAnticipos(sql);
     else if (FReferenciasVto.GetCount() > 0)

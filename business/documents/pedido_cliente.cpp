@@ -95,7 +95,12 @@ void TPedidoCliente::LeerObjetosPropios(TIBCustomStatement&, TIBQuery& privada) 
 
 void TPedidoCliente::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TSalidaAlmacen::GuardarSatelites(sql, modo);
-  ActualizarCabecera(sql, ValoresServido("FECHAREALENTREGA", FFechaRealEntrega, {{"COMPRADO", std::int64_t{FComprado}}}));
+  // The insert wrote SERVIDO and COMPRADO 0: a new order with nothing served or
+  // bought keeps them.
+  const bool comoInsertado = modo == TModoGuardado::Insertar && Datos().Servido == 0 && FComprado == 0;
+  if (!comoInsertado)
+    ActualizarCabecera(sql,
+                       ValoresServido("FECHAREALENTREGA", FFechaRealEntrega, {{"COMPRADO", std::int64_t{FComprado}}}));
   if (modo == TModoGuardado::Modificar && Datos().Servido == 1) FEstadoPedido = 1;
 }
 

@@ -89,6 +89,8 @@ void TPresupuesto::LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privad
 
 void TPresupuesto::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranVenta::GuardarSatelites(sql, modo);
-  ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
+  // The insert wrote PEDIDO 0, which a new quote with nothing ordered keeps.
+  if (modo != TModoGuardado::Insertar || Datos().Pedido != 0)
+    ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
   if (modo == TModoGuardado::Modificar && Datos().Pedido == 1) FEstadoPresupuesto = 1;
 }

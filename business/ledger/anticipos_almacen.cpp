@@ -264,6 +264,28 @@ void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL& sql) {
   });
 }
 
+template <class L>
+bool TDocumentoAlmacenDe<L>::AnticiposGuardados(TIBSQL& sql) {
+  const TLadoAnticipos lado = LadoAnticipos(L::kLado);
+  ExigirTransaccionActiva(sql);
+  const std::string es = std::string(" AND ES='") + lado.letra + "')";
+  const TValorSQL tipo = TValorSQL::Entero(Datos().Tipo), serie = TValorSQL::Entero(GetSerie().Datos().Serie),
+                  numero = TValorSQL::Entero(Datos().Numero);
+  TConsulta c("SELECT 1 FROM RDB$DATABASE WHERE ");
+  c.Linea(std::string("EXISTS (SELECT 1 FROM ") + lado.vinculo + " WHERE TIPO_=:? AND SERIE_=:? AND " + lado.numero +
+              "=:?)",
+          {tipo, serie, numero});
+  c.Linea(" OR EXISTS (SELECT 1 FROM REFERENCIASVTO WHERE TIPO_REF=:? AND SERIE_REF=:? AND NUMDOC_REF=:?" + es,
+          {tipo, serie, numero});
+  c.Linea(" OR EXISTS (SELECT 1 FROM REFERENCIASVTO WHERE TIPODOC_=:? AND SERIE_=:? AND NUMERODOC_=:?" + es,
+          {tipo, serie, numero});
+  sql.Close();
+  c.Ejecutar(sql);
+  const bool hay = !sql.Eof();
+  sql.Close();
+  return hay;
+}
+
 #define TAVENOR_ANTICIPOS_ALMACEN(L)                                     \
   template int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery&);       \
   template int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery&, std::span<TDocumentoAlmacenDe<L>* const>); \
@@ -271,7 +293,8 @@ void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL& sql) {
   template int TDocumentoAlmacenDe<L>::InsertarAnticipo(TIBSQL&, TDocumentoAlmacenDe<L>::TAnticipo&); \
   template int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL&);   \
   template void TDocumentoAlmacenDe<L>::EliminarAnticipos(TIBSQL&);      \
-  template void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL&);
+  template void TDocumentoAlmacenDe<L>::EliminarReferenciasVto(TIBSQL&);  \
+  template bool TDocumentoAlmacenDe<L>::AnticiposGuardados(TIBSQL&);
 TAVENOR_ANTICIPOS_ALMACEN(TLadoVenta)
 TAVENOR_ANTICIPOS_ALMACEN(TLadoCompra)
 #undef TAVENOR_ANTICIPOS_ALMACEN

@@ -241,7 +241,23 @@ TRapelTramo& TRapel::NuevoTramo() {
   return tramo;
 }
 
+int TRapel::ConsultarCodigos(TIBQuery& query) {
+  FSoloCodigos = true;
+  try {
+    const int filas = Consultar(query);
+    FSoloCodigos = false;
+    return filas;
+  } catch (...) {
+    FSoloCodigos = false;
+    throw;
+  }
+}
+
 void TRapel::TrasConsultar(TIBQuery& query) {
+  if (FSoloCodigos) {
+    CargarTramos(query, Datos().Rapel);
+    return;
+  }
   try {
     if (FCliente) FCliente->Consultar(query);
     if (FArticulo) FArticulo->Consultar(query);

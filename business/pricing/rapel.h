@@ -87,6 +87,10 @@ class TRapel : public TObjetoDeclarado<TRapel, TDatosRapel> {
   // Deletes the brackets and the rebate; returns the RAPEL rows deleted.
   int Eliminar(TIBSQL& sql) override;
 
+  // Consultar without loading what the row names: the customer and the scopes
+  // stay objects of the row's codes, all the accumulation and a line's amount
+  // use (a walk of a document's lines, whose customer and articles are loaded).
+  int ConsultarCodigos(TIBQuery& query);
   // Recomputes CantidadVendida and ImporteGenerado from the customer's stored lines
   // as the query's transaction sees them, and writes the rebate back (brackets
   // included) on that transaction. A kind other than 1 to 4 generates 0 and keeps
@@ -134,6 +138,8 @@ class TRapel : public TObjetoDeclarado<TRapel, TDatosRapel> {
 
  private:
   void LiberarObjetos();
+
+  bool FSoloCodigos = false;  // ConsultarCodigos running
 
   std::unique_ptr<TCliente> FCliente;
   std::unique_ptr<TObjetosArticulo> FObjetosArticulo;  // before the article: freed after it

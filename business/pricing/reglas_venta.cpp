@@ -128,7 +128,8 @@ void Rapeles(TAlbaranVenta& documento, TIBSQL& sql, bool aplicar) {
       }
     if (fila == nullptr) continue;
     const std::int32_t codigo = fila->rapel;
-    // A rebate is loaded and its accumulation recomputed once per walk: the
+    // A rebate is loaded (its row and brackets; its customer and scopes by code)
+    // and its accumulation recomputed once per walk: the
     // measure sums the customer's stored lines, which the walk no longer changes
     // (the stock flag is stored first and the rebate columns are not measured), so
     // every line of the walk would find the same figures.
@@ -136,7 +137,7 @@ void Rapeles(TAlbaranVenta& documento, TIBSQL& sql, bool aplicar) {
     if (nueva) {
       auto rapel = std::make_unique<TRapel>();
       rapel->Datos().Rapel = codigo;
-      if (rapel->Consultar(auxiliar) > 0) {
+      if (rapel->ConsultarCodigos(auxiliar) > 0) {
         rapel->CalcularAcumulado(auxiliar);
         entrada->second = std::move(rapel);
       }

@@ -66,6 +66,13 @@ void StatementImpl::TransactionDestroyed(TIBTransaction* tr) {
 // ------------------------------------------------------ text and parameters
 
 void StatementImpl::SqlChanged(std::string newText) {
+  // The same text again (a list's insert, once a row) keeps its parse and its
+  // preparation: a new parse would carry every named value over as it is.
+  if (parsed && !slotsFromServer && newText == text &&
+      std::all_of(params.begin(), params.end(), [](const auto& p) { return !p->name_.empty(); })) {
+    CloseResults();
+    return;
+  }
   Unprepare();
   text = std::move(newText);
   parsed = false;

@@ -83,9 +83,9 @@ TEST_F(GuardadosVentaSentenciasTest, ASaveRunsPinnedStatementsForOneAndForFiftyL
     std::uint64_t una, cincuenta;
   };
   const TCaso casos[] = {
-      {"SaveAlbaranJSON", 29, 79},
-      {"SavePedidoJSON", 27, 77},
-      {"SavePresupuestoJSON", 24, 74},
+      {"SaveAlbaranJSON", 27, 77},
+      {"SavePedidoJSON", 24, 74},
+      {"SavePresupuestoJSON", 23, 73},
   };
   int dia = 1;
   // Each save on a day of its own, so that none is a resend of another.

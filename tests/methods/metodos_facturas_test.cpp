@@ -348,8 +348,8 @@ TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   };
   const std::uint64_t una = guardar(161, 1);
   const std::uint64_t cincuenta = guardar(162, 50);
-  EXPECT_EQ(una, 54u);
-  EXPECT_EQ(cincuenta, 201u);
+  EXPECT_EQ(una, 41u);
+  EXPECT_EQ(cincuenta, 188u);
   EXPECT_EQ(Contar("LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMERO_ = 162"), "50");
 }
 

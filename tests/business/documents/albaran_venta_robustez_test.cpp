@@ -218,13 +218,14 @@ TEST_F(AlbaranVentaConcurrenciaTest, TwoOrdersOrQuotesOfOneSeriesSavedAtOnceNeve
 }
 
 // A failure writing a quote's own columns (a trigger of the test database refuses
-// that update) reaches the caller; after its rollback nothing of the quote stays.
+// that update; a line ordered in part makes the insert write them) reaches the
+// caller; after its rollback nothing of the quote stays.
 TEST_F(AlbaranVentaConcurrenciaTest, AFailureWritingTheQuoteColumnsRaisesAndNothingStays) {
   Exec("CREATE TRIGGER PRUEBA_FALLO_PRESUPUESTO FOR SALIDAALMACEN BEFORE UPDATE AS BEGIN IF (NEW.TIPO_ = 8 AND "
        "NEW.NUMEROSALIDA_ = 32) THEN NEW.PEDIDO = 1 / 0; END");
   Confirmar();
   auto q = Nuevo<TPresupuesto>(32);
-  Linea(*q, "SIMPLE");
+  Linea(*q, "SIMPLE").Datos().Pedido = 1;
   q->GetPosibleCliente()->Datos().PosibleCliente = 0;
   q->SetFechaVigencia(EncodeDateTime({2026, 4, 30, 0, 0, 0, 0}));
   EXPECT_NE(Mensaje([&] { q->Insertar(Sql()); }), "<ninguno>");

@@ -116,8 +116,14 @@ TEST_F(AlbaranVentaStockTest, TheLowestOpenRebateIsAppliedAlsoToLinesThatMoveNoS
   a->ActualizarStock(Sql());
   EXPECT_EQ(Filas("SELECT NUM_LIN, RAPEL_CODIGO FROM LINEASALIDA WHERE SERIE_ = 90 AND NUMERO_ = 104 ORDER BY 1"),
             (TFilas{{"0", "3"}, {"1", "9"}, {"2", "NULL"}}));
+  // The rebates the lines took are written back with the measure of the stored
+  // lines, keeping their customer and article.
+  const std::string rapeles = "SELECT RAPEL_, CLIENTE_, ARTICULO_, CANTIDAD_VENDIDA FROM RAPEL WHERE RAPEL_ IN (3, 9) "
+                              "ORDER BY 1";
+  EXPECT_EQ(Filas(rapeles), (TFilas{{"3", "900", "SIMPLE", "1"}, {"9", "900", "CALCETIN", "1"}}));
   EXPECT_EQ(Stock("CALCETIN"), 100);
   a->DeshacerStock(Sql());
+  EXPECT_EQ(Filas(rapeles), (TFilas{{"3", "900", "SIMPLE", "0"}, {"9", "900", "CALCETIN", "0"}}));
   EXPECT_EQ(Filas("SELECT RAPEL_CODIGO, RAPEL_GENERADO FROM LINEASALIDA WHERE SERIE_ = 90 AND NUMERO_ = 104 "
                   "ORDER BY NUM_LIN"),
             (TFilas{{"NULL", "0"}, {"NULL", "0"}, {"NULL", "0"}}));

@@ -345,6 +345,28 @@ TYPED_TEST(AnticiposAlmacenTest, TheSaveSequenceRewritesTheAdvancesOfANote) {
   EXPECT_EQ(this->Valor("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + std::to_string(clave)), "0");
 }
 
+// An insert deletes what is stored under its key only when something is: a clean
+// key keeps every other document's advances and uses; a key whose note was
+// deleted without its advances loses them and the uses recorded on it.
+TYPED_TEST(AnticiposAlmacenTest, AnInsertClearsOnlyWhatIsStoredUnderItsKey) {
+  const TFilas antes = this->Todo();
+  EXPECT_EQ(this->Documento(10, 60)->Insertar(this->Sql()), 1);
+  EXPECT_EQ(this->Todo(), antes);
+
+  this->Exec(std::string("DELETE FROM ") + (TypeParam::kLetra == 'S' ? "SALIDAALMACEN" : "ENTRADAALMACEN") +
+             " WHERE TIPO_=10 AND SERIE_=2 AND " + TypeParam::kNumero + "=32");
+  EXPECT_EQ(this->Documento(10, 32)->Insertar(this->Sql()), 1);
+  EXPECT_EQ(this->Valor(std::string("SELECT COUNT(*) FROM ") + TypeParam::kVinculo + " WHERE " + TypeParam::kNumero +
+                        "=32"),
+            "0");
+  EXPECT_EQ(this->Filas("SELECT TIPO_REF, NUMDOC_REF, FACTURA_REF FROM REFERENCIASVTO WHERE ES='" +
+                        L(TypeParam::kLetra) + "' ORDER BY 1"),
+            (TFilas{{"11", "0", "77"}}));
+  EXPECT_EQ(this->Valor(std::string("SELECT VENCIMIENTO_ FROM ") + TypeParam::kVinculo + " WHERE " +
+                        TypeParam::kNumero + "=31"),
+            "4001");
+}
+
 // A rewrite whose advance the database refuses reaches the caller; after the
 // caller's rollback everything is as it was.
 TYPED_TEST(AnticiposAlmacenTest, ARefusedAdvanceLeavesEverythingAsItWasOnceRolledBack) {
