@@ -1,7 +1,10 @@
 #include "json/crm_json.h"
 
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -107,11 +110,149 @@ Json ContratoToJSON(const TContrato& contrato) {
 
 namespace {
 
+// A date as Fecha writes it, in a buffer of its own, and as the answer's
+// writer writes that text ("/" as "\/"): the digits of its parts where each
+// fits its width (every stored date), else FormatDateTime's text.
+class TTextoFecha {
+ public:
+  explicit TTextoFecha(TDateTime fecha) {
+    const TDateTimeParts p = DecodeDateTime(fecha);
+    if (p.year < 0 || p.year > 9999 || p.month < 0 || p.month > 99 || p.day < 0 || p.day > 99 || p.hour > 99) {
+      FLargo = Fecha(fecha);
+      return;
+    }
+    const auto dos = [](char* c, int n) {
+      c[0] = static_cast<char>('0' + n / 10);
+      c[1] = static_cast<char>('0' + n % 10);
+    };
+    char* c = FEscrita;
+    *c++ = '"';
+    dos(c, p.day);
+    std::memcpy(c + 2, "\\/", 2);
+    dos(c + 4, p.month);
+    std::memcpy(c + 6, "\\/", 2);
+    dos(c + 8, p.year / 100);
+    dos(c + 10, p.year % 100);
+    c[12] = ' ';
+    dos(c + 13, p.hour);
+    c[15] = ':';
+    dos(c + 16, p.minute);
+    c[18] = ':';
+    dos(c + 19, p.second);
+    c[21] = '"';
+    for (std::size_t i = 0, j = 1; j < sizeof FEscrita - 1; ++j)
+      if (FEscrita[j] != '\\') FCorto[i++] = FEscrita[j];
+  }
+  // The date's text.
+  std::string_view Vista() const { return FLargo.empty() ? std::string_view(FCorto, sizeof FCorto) : FLargo; }
+  // Its JSON string, quoted; empty for a date of FormatDateTime's text.
+  std::string_view Escrita() const { return FLargo.empty() ? std::string_view(FEscrita, sizeof FEscrita) : std::string_view(); }
+
+ private:
+  char FEscrita[23];
+  char FCorto[19];
+  std::string FLargo;
+};
+
+// An integer's decimal text, in a buffer of its own.
+class TTextoEntero {
+ public:
+  explicit TTextoEntero(std::int64_t n) : FFin(std::to_chars(FDigitos, FDigitos + sizeof FDigitos, n).ptr) {}
+  std::string_view Vista() const { return {FDigitos, static_cast<std::size_t>(FFin - FDigitos)}; }
+
+ private:
+  char FDigitos[24];
+  char* FFin;
+};
+
+// An object appended to `texto` key by key, byte for byte as the answer's
+// writer writes the same keys (JsonObjectWriter): the keys, all plain, as they
+// stand; a value without a character to escape copied as it is, any other
+// written by the answer's writer.
+class TObjetoTexto {
+ public:
+  explicit TObjetoTexto(std::string& texto) : FTexto(texto) { FTexto += '{'; }
+  void Text(std::string_view clave, std::string_view valor) {
+    Clave(clave);
+    for (const char c : valor)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
+        AppendJson(FTexto, nlohmann::ordered_json(std::string(valor)));
+        return;
+      }
+    // Printable ASCII: runs as they are, the three escaped characters between.
+    FTexto += '"';
+    std::size_t desde = 0;
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+      const char c = valor[i];
+      if (c != '"' && c != '\\' && c != '/') continue;
+      FTexto.append(valor.data() + desde, i - desde);
+      FTexto += '\\';
+      FTexto += c;
+      desde = i + 1;
+    }
+    FTexto.append(valor.data() + desde, valor.size() - desde);
+    FTexto += '"';
+  }
+  void Text(std::string_view clave, const TTextoFecha& fecha) {
+    if (fecha.Escrita().empty()) return Text(clave, fecha.Vista());
+    Clave(clave);
+    FTexto.append(fecha.Escrita());
+  }
+  void Value(std::string_view clave, std::int32_t numero) {
+    Clave(clave);
+    FTexto.append(TTextoEntero(numero).Vista());
+  }
+  template <class F>
+  void Objects(std::string_view clave, std::size_t cuantos, F&& escribir) {
+    Clave(clave);
+    FTexto += '[';
+    for (std::size_t i = 0; i < cuantos; ++i) {
+      if (i > 0) FTexto += ',';
+      TObjetoTexto objeto(FTexto);
+      escribir(objeto, i);
+      objeto.Cerrar();
+    }
+    FTexto += ']';
+  }
+  void Cerrar() { FTexto += '}'; }
+
+ private:
+  void Clave(std::string_view clave) {
+    FTexto.append(FPrimera ? "\"" : ",\"", FPrimera ? 1 : 2);
+    FPrimera = false;
+    FTexto.append(clave);
+    FTexto.append("\":", 2);
+  }
+
+  std::string& FTexto;
+  bool FPrimera = true;
+};
+
+// The tree's object taking the same calls (texts as views).
+class TArbolTexto {
+ public:
+  explicit TArbolTexto(JsonTreeObject& arbol) : FArbol(arbol) {}
+  void Text(std::string_view clave, std::string_view valor) { FArbol.Text(clave, std::string(valor)); }
+  void Text(std::string_view clave, const TTextoFecha& fecha) { Text(clave, fecha.Vista()); }
+  void Value(std::string_view clave, std::int32_t numero) { FArbol.Value(clave, numero); }
+  template <class F>
+  void Objects(std::string_view clave, std::size_t cuantos, F&& escribir) {
+    FArbol.Objects(clave, cuantos, [&](JsonTreeObject& objeto, std::size_t i) {
+      TArbolTexto texto(objeto);
+      escribir(texto, i);
+    });
+  }
+
+ private:
+  JsonTreeObject& FArbol;
+};
+
 template <class Objeto>
 void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
   const TDatosAccion& d = accion.Datos();
   const TEventoAccion& e = accion.Evento();
-  j.Text("accion_", std::to_string(d.Accion));
+  const auto entero = [](std::int64_t n) { return TTextoEntero(n); };
+  j.Text("accion_", entero(d.Accion).Vista());
   j.Text("canal_", accion.GetCanal().Datos().Codigo);
   j.Text("canal", accion.GetCanal().Datos().Descripcion);
   j.Text("estado_", accion.GetEstado().Datos().Codigo);
@@ -119,50 +260,50 @@ void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumento
   j.Text("empleado_origen_", accion.EmpleadoOrigen().GetCodigo());
   j.Text("empleado_destino_", accion.EmpleadoDestino().GetCodigo());
   if (accion.Cliente().Numero() > 0) {
-    j.Text("cliente_", std::to_string(accion.Cliente().Numero()));
+    j.Text("cliente_", entero(accion.Cliente().Numero()).Vista());
   } else if (accion.PosibleCliente().GetCodigo() > 0) {
-    j.Text("posible_cliente_", std::to_string(accion.PosibleCliente().GetCodigo()));
+    j.Text("posible_cliente_", entero(accion.PosibleCliente().GetCodigo()).Vista());
   } else if (accion.Proveedor().GetCodigo() > "0") {
     j.Text("proveedor_", accion.Proveedor().GetCodigo());
     j.Text("proveedor", accion.Proveedor().Construido() ? accion.GetProveedor().Datos().Nombre : std::string());
   }
-  if (const std::optional<std::int32_t> padre = accion.NumeroAccionPadre()) j.Text("accion_padre_", std::to_string(*padre));
-  j.Text("accion_periodica_", std::to_string(d.AccionPeriodica));
+  if (const std::optional<std::int32_t> padre = accion.NumeroAccionPadre()) j.Text("accion_padre_", entero(*padre).Vista());
+  j.Text("accion_periodica_", entero(d.AccionPeriodica).Vista());
   j.Text("accion_periodica_resumen", d.AccionPeriodicaResumen);
   j.Text("asunto", d.Asunto);
   j.Text("descripcion", d.Descripcion);
   j.Text("resultado", d.Resultado);
   j.Text("observaciones", d.Observaciones);
-  j.Text("fecha_alta", Fecha(d.FechaAlta));
-  j.Text("fecha_baja", Fecha(d.FechaBaja));
-  j.Text("fecha_prevista_ini", Fecha(d.FechaPrevistaIni));
-  j.Text("fecha_prevista_fin", Fecha(d.FechaPrevistaFin));
-  j.Text("duracion_resol", std::to_string(d.DuracionResol));
-  j.Text("medida_resol", d.MedidaResol == '\0' ? std::string() : std::string(1, d.MedidaResol));
-  j.Text("fecha_resol", Fecha(d.FechaResol));
+  j.Text("fecha_alta", TTextoFecha(d.FechaAlta));
+  j.Text("fecha_baja", TTextoFecha(d.FechaBaja));
+  j.Text("fecha_prevista_ini", TTextoFecha(d.FechaPrevistaIni));
+  j.Text("fecha_prevista_fin", TTextoFecha(d.FechaPrevistaFin));
+  j.Text("duracion_resol", entero(d.DuracionResol).Vista());
+  j.Text("medida_resol", d.MedidaResol == '\0' ? std::string_view() : std::string_view(&d.MedidaResol, 1));
+  j.Text("fecha_resol", TTextoFecha(d.FechaResol));
   j.Text("gce_id", e.EventId);
-  j.Text("gce_sequence", std::to_string(e.EventSequence));
+  j.Text("gce_sequence", entero(e.EventSequence).Vista());
   j.Text("gce_calendarid", e.EventCalendarId);
   j.Text("gce_recurringid", e.EventRecurringId);
   // A stored time that is no date reads as now, not validated.
-  std::string hora;
+  std::optional<TTextoFecha> hora;
   bool validado = d.Validado;
   try {
-    hora = Fecha(e.TimeUpdate);
+    hora.emplace(e.TimeUpdate);
   } catch (const std::exception&) {
-    hora = Fecha(RelojActual().Now());
+    hora.emplace(RelojActual().Now());
     validado = false;
   }
-  j.Text("timeupdate", hora);
-  j.Text("timeupdate_erp", hora);
+  j.Text("timeupdate", *hora);
+  j.Text("timeupdate_erp", *hora);
   j.Text("validado", validado ? "S" : "N");
 
   j.Objects("documentos_asociados", documentos.size(), [&](auto& documento, std::size_t i) {
     const TDocumentoAccion& doc = documentos[i];
-    documento.Text("accion_", std::to_string(doc.Accion));
-    documento.Text("tipo_", std::to_string(doc.Tipo));
-    documento.Text("serie_", std::to_string(doc.Serie));
-    documento.Text("numero_", std::to_string(doc.Numero));
+    documento.Text("accion_", entero(doc.Accion).Vista());
+    documento.Text("tipo_", entero(doc.Tipo).Vista());
+    documento.Text("serie_", entero(doc.Serie).Vista());
+    documento.Text("numero_", entero(doc.Numero).Vista());
   });
   j.Value("subcuenta_", accion.Subcuenta().GetCodigo());
 }
@@ -170,19 +311,22 @@ void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumento
 }  // namespace
 
 Json AccionToJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  JsonTreeObject j;
+  JsonTreeObject arbol;
+  TArbolTexto j(arbol);
   EscribirAccion(j, accion, documentos);
-  return std::move(j).Take();
+  return std::move(arbol).Take();
 }
 
 Json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  JsonTextObject j;
-  EscribirAccion(j, accion, documentos);
-  return std::move(j).Take();
+  std::string texto;
+  EscribirAccionTexto(texto, accion, documentos);
+  return PrewrittenJson(texto);
 }
 
-void EscribirAccionJSON(JsonObjectWriter& objeto, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  EscribirAccion(objeto, accion, documentos);
+void EscribirAccionTexto(std::string& texto, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
+  TObjetoTexto j(texto);
+  EscribirAccion(j, accion, documentos);
+  j.Cerrar();
 }
 
 void JSONToAccion(const Json& json, TAccion& accion) {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
-class JsonObjectWriter;
 class TAccion;
 struct TDocumentoAccion;
 class TContrato;
@@ -21,9 +21,10 @@ nlohmann::ordered_json LineaContratoToJSON(const TLineaContrato& linea);
 nlohmann::ordered_json AccionToJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos);
 // The same object already written (PrewrittenJson): an element of a list.
 nlohmann::ordered_json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> documentos);
-// The same object's keys written into `objeto` (an element of a list written
-// where its answer goes out, TListaJSON::EscribirObjeto).
-void EscribirAccionJSON(JsonObjectWriter& objeto, const TAccion& accion, std::span<const TDocumentoAccion> documentos);
+// The same object's text appended to `texto`, byte for byte as the answer's
+// writer writes it (an element of a list written where its answer goes out,
+// TListaJSON::EscribirTextos), its dates and numbers formatted in place.
+void EscribirAccionTexto(std::string& texto, const TAccion& accion, std::span<const TDocumentoAccion> documentos);
 // Fills the action from a client's record. A required key that is missing, an
 // integer or a date that does not read raises, leaving the keys before it applied.
 // Related objects the record does not name stay; the five CRM dates of 1900 are

@@ -81,6 +81,11 @@ class TListaJSON : public nlohmann::ordered_json {
   // pages the others are expected to fill made resident at once).
   template <class F>
   void EscribirObjetos(std::size_t cuantos, F&& escribir);
+  // The same with each element's whole JSON text appended by
+  // escribir(std::string& texto, i) to the end of `texto`: a writer of its own
+  // for a long list of one kind of record.
+  template <class F>
+  void EscribirTextos(std::size_t cuantos, F&& escribir);
   // `valor` as EscribirObjeto writes an object: written once, straight into
   // its call's answer text when bound, its prewritten parts freed as copied.
   void EscribirValor(nlohmann::ordered_json&& valor);
@@ -110,26 +115,24 @@ class TListaJSON : public nlohmann::ordered_json {
   // text, after '[' or a comma; taken back whole when it raises.
   template <class F>
   void EscribirEnTexto(F&& escribir);
+  // One element whose text escribir(std::string&) appends: into the bound
+  // text, else as Escribir adds it.
+  template <class F>
+  void EscribirTexto(F&& escribir);
 
   std::string* FTexto = nullptr;
   std::size_t FHueco = 0;
 };
 
 template <class F>
-void TListaJSON::EscribirObjeto(F&& escribir) {
+void TListaJSON::EscribirTexto(F&& escribir) {
   if (FTexto == nullptr || !EnTexto()) {
     std::string texto;
-    JsonObjectWriter objeto(texto);
-    escribir(objeto);
-    objeto.Close();
+    escribir(texto);
     Escribir(PrewrittenJson(texto));
     return;
   }
-  EscribirEnTexto([&](std::string& texto) {
-    JsonObjectWriter objeto(texto);
-    escribir(objeto);
-    objeto.Close();
-  });
+  EscribirEnTexto(escribir);
 }
 
 inline void TListaJSON::EscribirValor(nlohmann::ordered_json&& valor) {
@@ -160,16 +163,35 @@ void TListaJSON::EscribirEnTexto(F&& escribir) {
 }
 
 template <class F>
-void TListaJSON::EscribirObjetos(std::size_t cuantos, F&& escribir) {
+void TListaJSON::EscribirTextos(std::size_t cuantos, F&& escribir) {
   for (std::size_t i = 0; i < cuantos; ++i) {
     const std::size_t antes = FTexto != nullptr ? FTexto->size() : 0;
-    EscribirObjeto([&](JsonObjectWriter& objeto) { escribir(objeto, i); });
+    EscribirTexto([&](std::string& texto) { escribir(texto, i); });
     if (i == 0 && FTexto != nullptr && IsListText(*this)) {
       const std::size_t resto = (FTexto->size() - std::min(antes, FTexto->size())) * (cuantos - 1);
       ReserveListText(*FTexto, resto, resto / 4 + 16);
     }
   }
 }
+
+template <class F>
+void TListaJSON::EscribirObjeto(F&& escribir) {
+  EscribirTexto([&](std::string& texto) {
+    JsonObjectWriter objeto(texto);
+    escribir(objeto);
+    objeto.Close();
+  });
+}
+
+template <class F>
+void TListaJSON::EscribirObjetos(std::size_t cuantos, F&& escribir) {
+  EscribirTextos(cuantos, [&](std::string& texto, std::size_t i) {
+    JsonObjectWriter objeto(texto);
+    escribir(objeto, i);
+    objeto.Close();
+  });
+}
+
 class TObjetoJSON : public nlohmann::ordered_json {
  public:
   TObjetoJSON() : nlohmann::ordered_json(nlohmann::ordered_json::object()) {}

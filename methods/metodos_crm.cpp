@@ -40,8 +40,8 @@ void GetAccionesJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliente, std::
   TPaginaAcciones pagina;
   pagina.LeerFilas(sql);
   pagina.CargarRelacionados(sql);
-  lista.EscribirObjetos(pagina.Tamano(), [&](JsonObjectWriter& objeto, std::size_t i) {
-    EscribirAccionJSON(objeto, pagina.Accion(i), pagina.Documentos(i));
+  lista.EscribirTextos(pagina.Tamano(), [&](std::string& texto, std::size_t i) {
+    EscribirAccionTexto(texto, pagina.Accion(i), pagina.Documentos(i));
   });
   if (!lista.empty())
     c.Log(TNivelLog::Correcto, "Exportadas " + std::to_string(lista.size()) +

@@ -108,8 +108,8 @@ void GetAccionesPorIdsJSON(TLlamada& c, TListaJSON& lista, TTextoPlano ids, std:
       pagina.LeerFilas(s.Sentencia());
     }
     pagina.CargarRelacionados(s.Sentencia());
-    lista.EscribirObjetos(pagina.Tamano(), [&](JsonObjectWriter& objeto, std::size_t i) {
-      EscribirAccionJSON(objeto, pagina.Accion(i), pagina.Documentos(i));
+    lista.EscribirTextos(pagina.Tamano(), [&](std::string& texto, std::size_t i) {
+      EscribirAccionTexto(texto, pagina.Accion(i), pagina.Documentos(i));
     });
     if (!lista.empty())
       EscribirLog(TNivelLog::Correcto, kUsuario, bd,

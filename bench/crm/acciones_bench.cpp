@@ -171,22 +171,30 @@ void Desglose(TBancoServicio& b) {
   // The method's way: each element written once into the text the answer goes
   // out in, freed as the sent answer is.
   std::size_t bytes = 0;
-  const double unaVez = Milisegundos([&] {
-    std::string texto;
+  const auto escribir = [&](std::string& texto) {
     TListaJSON escrita;
     escrita.Enlazar(texto, 768);
-    escrita.EscribirObjetos(pagina->Tamano(), [&](JsonObjectWriter& o, std::size_t i) {
-      EscribirAccionJSON(o, pagina->Accion(i), pagina->Documentos(i));
+    escrita.EscribirTextos(pagina->Tamano(), [&](std::string& t, std::size_t i) {
+      EscribirAccionTexto(t, pagina->Accion(i), pagina->Documentos(i));
     });
     bytes = texto.size() - 768 + 1;
     benchmark::DoNotOptimize(texto.data());
+  };
+  const double unaVez = Milisegundos([&] {
+    std::string texto;
+    escribir(texto);
   }, kVeces);
+  // The same into one block kept from time to time: its pages already touched,
+  // what the writing costs without the first touch of a fresh mapping.
+  std::string guardado;
+  escribir(guardado);
+  const double enCaliente = Milisegundos([&] { escribir(guardado); }, kVeces);
   const double pequena = Milisegundos([&] { b.Llamar("GetCanalesCRMJSON", json::array()); }, kVeces);
   std::printf("GetAccionesJSON of 1,000 actions, its parts alone: the page through the database layer %.2f ms, "
               "its mapping %.2f ms, serializing the answer's %zu bytes %.2f ms, freeing the page and the answer "
               "%.2f ms; a call with a small answer %.2f ms; the list's %zu bytes written once where the answer "
-              "goes out (mapping and serializing in one) %.2f ms\n",
-              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena, bytes, unaVez);
+              "goes out (mapping and serializing in one) %.2f ms, into a block whose pages were touched before %.2f ms\n",
+              carga, mapeo, WriteJson(respuesta).size(), escritura, liberacion, pequena, bytes, unaVez, enCaliente);
 }
 
 void BM_Acciones(benchmark::State& state) {

@@ -24,10 +24,14 @@ bool NombraProveedor(const TAccion& a) {
   return a.Cliente().Numero() <= 0 && a.PosibleCliente().GetCodigo() <= 0 && !a.Proveedor().GetCodigo().empty();
 }
 
-// The channel or state whose code `maestro` holds, as stored, when there is one.
+// The stored code and description of the channel or state whose code `maestro`
+// holds, when there is one: all the answer reads of it (no copy of the record).
 template <class M>
 void Aplicar(const TRegistrosPorCodigo<M>& maestros, M& maestro) {
-  if (const M* guardado = maestros.Buscar(maestro.Datos().Codigo)) maestro.Copiar(*guardado);
+  if (const M* guardado = maestros.Buscar(maestro.Datos().Codigo)) {
+    maestro.Datos().Codigo = guardado->Datos().Codigo;
+    maestro.Datos().Descripcion = guardado->Datos().Descripcion;
+  }
 }
 
 }  // namespace
