@@ -19,6 +19,16 @@ void AdjuntarPropiedad(TValorPropiedad& valor, const TPropiedad& origen, bool co
   if (conValoresVariables) p.ValoresVariables = origen.Datos().ValoresVariables;
 }
 
+// A copy of `origen`, each value with a property object of its own.
+std::unique_ptr<TDesglose> CopiaDesglose(const TDesglose& origen) {
+  auto copia = std::make_unique<TDesglose>();
+  copia->Copiar(origen);
+  for (int j = 0; j < origen.Valores().GetCount(); ++j)
+    if (const TPropiedad* propiedad = origen.GetValorPropiedad(j).GetPropiedad())
+      AdjuntarPropiedad(copia->GetValorPropiedad(j), *propiedad, true);
+  return copia;
+}
+
 // The candidate `d` matches the breakdown searched for, `otro`, as `como` compares
 // them.
 bool MismosValores(const TDesglose& d, const TDesglose& otro, TCompararValores como) {
@@ -58,16 +68,11 @@ int TConjuntoDesgloses::Limpiar() {
 void TConjuntoDesgloses::Copiar(const TConjuntoDesgloses& otro) {
   if (&otro == this) return;
   Limpiar();
-  for (const auto& origen : otro.FDesgloses) {
-    auto copia = std::make_unique<TDesglose>();
-    copia->Copiar(*origen);
-    for (int j = 0; j < origen->Valores().GetCount(); ++j)
-      if (const TPropiedad* propiedad = origen->GetValorPropiedad(j).GetPropiedad())
-        AdjuntarPropiedad(copia->GetValorPropiedad(j), *propiedad, true);
-    FDesgloses.Agregar(std::move(copia));
-  }
+  for (const auto& origen : otro.FDesgloses) FDesgloses.Agregar(CopiaDesglose(*origen));
   FArticulo = otro.FArticulo;
 }
+
+TDesglose& TConjuntoDesgloses::AgregarCopia(const TDesglose& origen) { return Agregar(CopiaDesglose(origen)); }
 
 TDesglose& TConjuntoDesgloses::Agregar(std::unique_ptr<TDesglose> desglose) {
   desglose->SetArticulo(FArticulo);

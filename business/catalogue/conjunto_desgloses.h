@@ -41,6 +41,9 @@ class TConjuntoDesgloses {
   void Copiar(const TConjuntoDesgloses& otro);
   // Takes the breakdown and points it to the set's article.
   TDesglose& Agregar(std::unique_ptr<TDesglose> desglose);
+  // A copy of `origen` made as Copiar makes each, appended and pointed to the
+  // set's article.
+  TDesglose& AgregarCopia(const TDesglose& origen);
 
   // Replaces the set by the article's stored breakdowns (none when the article has
   // no properties, which CargarPropiedades loads; a breakdown without values does

@@ -31,7 +31,7 @@ std::shared_ptr<const TCliente> TPaginaDocumentos::ClienteLeido(std::int32_t num
   return Compartido(Sonda(numero), query);
 }
 
-void TPaginaDocumentos::PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query) {
+const TArticulo& TPaginaDocumentos::PropiedadesYDesgloses(const TArticulo& articulo, bool sinGenerar, TIBQuery& query) {
   std::unique_ptr<TArticulo>& leido = FDesgloses[articulo.Datos().Articulo + (sinGenerar ? "\x1f" "1" : "\x1f" "0")];
   if (!leido) {
     // A copy of the first line's article: generating combinations reads its subfamily.
@@ -40,7 +40,5 @@ void TPaginaDocumentos::PropiedadesYDesgloses(TArticulo& articulo, bool sinGener
     leido->CargarPropiedades(query);
     if (leido->GetPropiedades().GetCount() > 0) leido->GetDesgloses().Cargar(query, sinGenerar);
   }
-  articulo.GetPropiedades().Copiar(leido->GetPropiedades());
-  articulo.GetDesgloses().Copiar(leido->GetDesgloses());
-  articulo.GetDesgloses().SetArticulo(&articulo);
+  return *leido;
 }

@@ -38,10 +38,11 @@ class TPaginaDocumentos : public TPaginaObjetos {
   // customer of the asking document built.
   void PedirCliente(std::int32_t numero);
   std::shared_ptr<const TCliente> ClienteLeido(std::int32_t numero, TIBQuery& query);
-  // The article's properties and, when it has some, its stored breakdowns
-  // (TConjuntoDesgloses::Cargar with `sinGenerar`), as the article would load
-  // them, read once per page for each code.
-  void PropiedadesYDesgloses(TArticulo& articulo, bool sinGenerar, TIBQuery& query);
+  // The page's article of `articulo`'s code with its properties and, when it
+  // has some, its stored breakdowns (TConjuntoDesgloses::Cargar with
+  // `sinGenerar`), as the article would load them, read once per page for each
+  // code; a line copies from it what it selects.
+  const TArticulo& PropiedadesYDesgloses(const TArticulo& articulo, bool sinGenerar, TIBQuery& query);
 
  private:
   TArticulosPagina FArticulos;

@@ -7,8 +7,20 @@
 #include "business/catalogue/pack.h"
 #include "business/documents/pagina_venta.h"
 #include "business/lines/linea_venta.h"
+#include "business/production/filas_linea_produccion.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
+
+namespace {
+
+// The value rows' columns a line's breakdown is built from.
+constexpr std::string_view kCamposDesglose[] = {"DESGLOSE_",  "PROPIEDAD_",    "VALOR_",
+                                                "VALOR_LIN", "FACTOR_DESG_V", "FACTOR_DESG_C"};
+
+// Whether the article's breakdowns are read without their missing combinations.
+bool SinGenerar(TValoresLinea valores) { return valores != TValoresLinea::ProductoFormula; }
+
+}  // namespace
 
 void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   if (pagina != nullptr) {
@@ -46,38 +58,51 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
 std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
                                                 TValoresLinea valores, TPaginaVenta* pagina) {
   std::unique_ptr<TDesglose> desglose;
-  const bool sinGenerar = valores != TValoresLinea::ProductoFormula;
+  // With a page the article's properties and breakdowns stay the page's: the
+  // line takes the properties only for the values it reads, and the breakdown
+  // it selects (SeleccionarDesgloseLinea).
+  const TArticulo* leido = &articulo;
   if (pagina != nullptr)
-    pagina->PropiedadesYDesgloses(articulo, sinGenerar, auxiliar);
+    leido = &pagina->PropiedadesYDesgloses(articulo, SinGenerar(valores), auxiliar);
   else
     articulo.CargarPropiedades(auxiliar);
-  if (articulo.GetPropiedades().GetCount() > 0) {
-    if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, sinGenerar);
-    const TField& numero = fila.FieldByName("DESGLOSE_");
-    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(fila.FieldByName("PROPIEDAD_").AsString()).empty()) {
+  if (leido->GetPropiedades().GetCount() > 0) {
+    if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, SinGenerar(valores));
+    const TCamposFila campos(fila, kCamposDesglose);
+    const TField& numero = campos[0];
+    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty()) {
+      if (pagina != nullptr) articulo.GetPropiedades().Copiar(leido->GetPropiedades());
       desglose = std::make_unique<TDesglose>();
       desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
-      if (const TField* f = fila.FindField("FACTOR_DESG_V")) desglose->Datos().Factor = f->AsDouble();
-      if (const TField* f = fila.FindField("FACTOR_DESG_C")) desglose->Datos().FactorCompra = f->AsDouble();
+      if (const TField* f = campos.Buscar(4)) desglose->Datos().Factor = f->AsDouble();
+      if (const TField* f = campos.Buscar(5)) desglose->Datos().FactorCompra = f->AsDouble();
     }
   }
   return desglose;
 }
 
 void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores) {
+  const TCamposFila campos(fila, kCamposDesglose);
   desglose.AgregarValor(articulo.GetPropiedades().NuevoValor(
-      fila.FieldByName("PROPIEDAD_").AsString(),
-      valores == TValoresLinea::Formula ? "0" : fila.FieldByName("VALOR_").AsString(),
-      fila.FieldByName("VALOR_LIN").AsString()));
+      campos[1].AsString(), valores == TValoresLinea::Formula ? "0" : campos[2].AsString(), campos[3].AsString()));
 }
 
 void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
                               TValoresLinea valores, TPaginaVenta* pagina) {
   if (!desglose) return;
-  articulo.GetDesgloses().SeleccionarLeido(
-      std::move(desglose),
-      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos, auxiliar,
-      pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
+  const TCompararValores como =
+      valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos;
+  if (pagina != nullptr) {
+    // The page's breakdown it names, copied alone; else the one built, as a load selects it.
+    const TConjuntoDesgloses& delArticulo =
+        pagina->PropiedadesYDesgloses(articulo, SinGenerar(valores), auxiliar).GetDesgloses();
+    if (const int i = delArticulo.BuscarDesglose(desglose.get(), como); i >= 0) {
+      articulo.GetDesgloses().AgregarCopia(delArticulo.GetItem(i)).Datos().Seleccionado = true;
+      return;
+    }
+  }
+  articulo.GetDesgloses().SeleccionarLeido(std::move(desglose), como, auxiliar,
+                                           pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
 }
 
 struct TLecturaLineasStock::TDesgloseLeido {

@@ -7,6 +7,7 @@
 #include "business/core/conjunto_detalle.h"
 #include "business/core/objeto_gestion.h"
 #include "business/lines/linea_almacen.h"
+#include "platform/db/ibx.h"
 #include "platform/rtl/clock.h"
 
 namespace {
@@ -58,6 +59,22 @@ class TEnlaceFormula : public TPortadorDatos {
 };
 
 }  // namespace
+
+TCamposFila::TCamposFila(TIBCustomStatement& fila, std::span<const std::string_view> nombres)
+    : FFila(fila), FNombres(nombres) {
+  bool nueva = false;
+  std::vector<TField*>& campos = fila.FieldTable(nombres.data(), 0, {}, nueva);
+  if (nueva) {
+    campos.reserve(nombres.size());
+    for (std::string_view nombre : nombres) campos.push_back(fila.FindField(nombre));
+  }
+  FCampos = &campos;
+}
+
+TField& TCamposFila::operator[](std::size_t i) const {
+  TField* campo = (*FCampos)[i];
+  return campo != nullptr ? *campo : FFila.FieldByName(FNombres[i]);
+}
 
 void LineaSinDocumento() { throw std::runtime_error("La línea no tiene documento"); }
 
@@ -146,10 +163,12 @@ int EliminarEnlacesFormula(TIBSQL& sql, const TClaveFila& clave) {
 }
 
 void LeerEnlaceFormula(TIBCustomStatement& fila, TDatosFabricacion& fabricacion) {
-  const TField& serie = fila.FieldByName("SERIE_FORMULA");
+  static constexpr std::string_view kNombres[] = {"SERIE_FORMULA", "NUMERO_FORMULA", "TIPO_FORMULA", "NUM_LIN_FORMULA"};
+  const TCamposFila campos(fila, kNombres);
+  const TField& serie = campos[0];
   if (serie.IsNull()) return;
   fabricacion.SerieFormula = serie.AsInteger();
-  fabricacion.NumeroFormula = fila.FieldByName("NUMERO_FORMULA").AsInteger();
-  fabricacion.TipoFormula = fila.FieldByName("TIPO_FORMULA").AsInteger();
-  fabricacion.NumLinFormula = fila.FieldByName("NUM_LIN_FORMULA").AsInteger();
+  fabricacion.NumeroFormula = campos[1].AsInteger();
+  fabricacion.TipoFormula = campos[2].AsInteger();
+  fabricacion.NumLinFormula = campos[3].AsInteger();
 }

@@ -8,9 +8,13 @@
 // Every write takes the caller's statement and lets database errors through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "business/core/declaracion.h"
 #include "business/lines/filas_linea_almacen.h"
@@ -18,8 +22,26 @@
 #include "business/production/linea_fabricacion.h"
 
 class TArticulo;
+class TField;
 class TIBCustomStatement;
 class TIBSQL;
+
+// The fields a reader of many rows names, looked up by name on the first row of
+// the results only (the statement keeps them while its results stay open, under
+// the address of `nombres`, a static array of the reader's).
+class TCamposFila {
+ public:
+  TCamposFila(TIBCustomStatement& fila, std::span<const std::string_view> nombres);
+  // The field of nombres[i]; raises as FieldByName does when the results have none.
+  TField& operator[](std::size_t i) const;
+  // The field of nombres[i]; null when the results have none.
+  TField* Buscar(std::size_t i) const { return (*FCampos)[i]; }
+
+ private:
+  TIBCustomStatement& FFila;
+  std::span<const std::string_view> FNombres;
+  const std::vector<TField*>* FCampos;
+};
 
 // The key of a production line's row: TIPO_, SERIE_, NUMERO_.
 struct TClaveFila {

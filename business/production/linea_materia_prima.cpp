@@ -131,14 +131,17 @@ int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
 }
 
 void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila) {
+  static constexpr std::string_view kNombres[] = {"PRECIOCOSTE", "FACTORV", "FACTORCOMPRA_ARTICULO",
+                                                  "AFECTA_STOCK_ARTICULO", "PORCAJAS_MAGNITUD"};
   Declaracion().Leer(*this, fila, {}, static_cast<int>(P));
+  const TCamposFila campos(fila, kNombres);
   TDatosArticulo& articulo = GetArticulo().Datos();
   articulo.Nombre = Datos().Concepto;
-  articulo.PrecioCoste = fila.FieldByName("PRECIOCOSTE").AsDouble();
-  articulo.Factor = fila.FieldByName("FACTORV").AsDouble();
-  if (const TField& f = fila.FieldByName("FACTORCOMPRA_ARTICULO"); !f.IsNull()) articulo.FactorCompra = f.AsDouble();
-  if (const TField& f = fila.FieldByName("AFECTA_STOCK_ARTICULO"); !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
-  GetArticulo().GetMagnitud()->Datos().PorCajas = fila.FieldByName("PORCAJAS_MAGNITUD").AsString() == "S";
+  articulo.PrecioCoste = campos[0].AsDouble();
+  articulo.Factor = campos[1].AsDouble();
+  if (const TField& f = campos[2]; !f.IsNull()) articulo.FactorCompra = f.AsDouble();
+  if (const TField& f = campos[3]; !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
+  GetArticulo().GetMagnitud()->Datos().PorCajas = campos[4].AsString() == "S";
   LeerEnlaceFormula(fila, Fabricacion());
   GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
   GetAlmacen().LeerDeDataSet(fila);
