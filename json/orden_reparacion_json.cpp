@@ -14,6 +14,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
+#include "business/core/declaracion.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "business/ledger/anticipos.h"
@@ -143,31 +144,34 @@ const TFormatoJSON& EntradaTrabajo() {
   return f;
 }
 
-// The cost lines of one kind, each with its position in the list; none, no key.
+// The cost lines of one kind, each with its position in the list, as trees or
+// as their text; none, no key.
 template <class L>
 void LineasCoste(const TConjuntoDetalle<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
-                 std::string_view clave, json& trabajo) {
+                 std::string_view clave, json& trabajo, TFormaJSON forma) {
   if (lineas.GetCount() == 0) return;
   json arreglo = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i) arreglo.push_back(mapear(lineas.GetItem(i), TNumLineaJSON{i}));
+  for (int i = 0; i < lineas.GetCount(); ++i)
+    arreglo.push_back(forma == TFormaJSON::Escrita ? LineaCosteEscrita(lineas.GetItem(i), TNumLineaJSON{i})
+                                                   : mapear(lineas.GetItem(i), TNumLineaJSON{i}));
   trabajo[clave] = std::move(arreglo);
 }
 
-json TrabajoToJSON(const TTrabajoReparacion& trabajo) {
+json TrabajoToJSON(const TTrabajoReparacion& trabajo, TFormaJSON forma) {
   return SalidaTrabajo().DeObjeto(trabajo, [&](std::string_view clave, json& j) {
     if (clave == "lineas_materia_prima") {
       if (trabajo.LineasMateriaPrima().GetCount() == 0) return;
       json materias = json::array();
-      for (const auto& linea : trabajo.LineasMateriaPrima()) materias.push_back(LineaMateriaPrimaToJSON(*linea));
+      for (const auto& linea : trabajo.LineasMateriaPrima()) materias.push_back(LineaMateriaPrimaToJSON(*linea, forma));
       j[clave] = std::move(materias);
     } else if (clave == "lineas_maquinaria") {
-      LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, clave, j);
+      LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, clave, j, forma);
     } else if (clave == "lineas_mano_obra") {
-      LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, clave, j);
+      LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, clave, j, forma);
     } else if (clave == "lineas_otros_items") {
-      LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, clave, j);
+      LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, clave, j, forma);
     }
-  });
+  }, forma);
 }
 
 // Each element of `clave` becomes a new line of the job (owner and number from
@@ -328,6 +332,10 @@ void JSONToObjetoReparacion(const json& j, TAutomovil& vehiculo) {
 }
 
 json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
+  return OrdenReparacionToJSON(orden, query, TFormaJSON::Arbol);
+}
+
+json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query, TFormaJSON forma) {
   const D& d = orden.Datos();
   const std::int32_t serie = orden.GetSerie().Datos().Serie;
   return SalidaOrden().DeObjeto(orden, [&](std::string_view clave, json& j) {
@@ -342,7 +350,7 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
     } else if (clave == "ordenes_trabajo") {
       if (orden.Trabajos().GetCount() == 0) return;
       json trabajos = json::array();
-      for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(*trabajo));
+      for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(*trabajo, forma));
       j["ordenes_trabajo"] = std::move(trabajos);
     } else if (clave == "anticipos") {
       std::vector<TVencimiento*> vencimientos;
@@ -355,11 +363,13 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
     } else if (clave == "firma") {
       documento_venta_json::EscribirFirma(orden, j, "de orden");
     } else if (clave == "timeupdate_erp") {
-      j["timeupdate_erp"] = j["timeupdate"];
+      // "timeupdate" again, from its column (a written text holds no key to copy).
+      static const TColumna& timeUpdate = *TOrdenReparacion::Declaracion().Columna("TIMEUPDATE");
+      j["timeupdate_erp"] = ValorJSON(timeUpdate.escribir(orden), timeUpdate.tipoJSON);
     } else {
       throw std::logic_error("clave de orden sin valor: " + std::string(clave));
     }
-  });
+  }, forma);
 }
 
 void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query, TLeidosOrden* leidos) {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "json/registro_json.h"
+
 class TAutomovil;
 class TIBQuery;
 class TOrdenReparacion;
@@ -25,6 +27,9 @@ void JSONToObjetoReparacion(const nlohmann::ordered_json& json, TAutomovil& vehi
 // elements are left out. A signature that cannot become a PNG leaves "firma" out
 // and a level-0 line; so does an attachment count that fails ("N").
 nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query);
+// The same as `forma` asks: with TFormaJSON::Escrita the order, its jobs and
+// their lines written straight to their text (an answer's list), byte for byte.
+nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query, TFormaJSON forma);
 // Fills a new order or one just loaded: the header (series, customer,
 // sub-account, vehicle, seller and state loaded through `query`), the jobs and
 // advances replaced by those sent (every job's four line arrays required, each

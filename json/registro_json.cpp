@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,9 @@ class TSalidaArbol {
  public:
   explicit TSalidaArbol(std::size_t claves) { json_.get_ref<Json::object_t&>().reserve(claves + kClavesEnSitio); }
   void Value(std::string_view clave, Json valor) { json_[clave] = std::move(valor); }
+  void Columna(std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
+    Value(clave, ValorJSON(valor, tipo, cifrar));
+  }
   void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) { enSitio(clave, json_); }
   Json Take() && { return std::move(json_); }
 
@@ -44,6 +48,18 @@ class TSalidaTexto {
  public:
   explicit TSalidaTexto(std::size_t) {}
   void Value(std::string_view clave, const Json& valor) { texto_.Value(clave, valor); }
+  // A stored text goes to the text as it is, a decimal as its text: no JSON
+  // value on the way.
+  void Columna(std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
+    if (tipo == TTipoValorJSON::Texto && std::holds_alternative<std::string>(valor))
+      texto_.Text(clave, std::get<std::string>(valor));
+    else if (tipo == TTipoValorJSON::Texto && EsNulo(valor))
+      texto_.Text(clave, {});
+    else if (tipo == TTipoValorJSON::Decimal)
+      texto_.Text(clave, TextoDecimal(DobleDeValor(valor)));
+    else
+      texto_.Value(clave, ValorJSON(valor, tipo, cifrar));
+  }
   void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) {
     Json propias = Json::object();
     enSitio(clave, propias);
@@ -282,7 +298,7 @@ Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifra
   Salida salida(FObjeto.size());
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
-      salida.Value(e.clave, ValorJSON(e.columna->escribir(objeto), e.columna->tipoJSON, cifrar));
+      salida.Columna(e.clave, e.columna->escribir(objeto), e.columna->tipoJSON, cifrar);
     } else if (e.detalle != nullptr) {
       const TConjuntoDetalleBase& lista = e.detalle->listaConst(objeto);
       Json items = Json::array();

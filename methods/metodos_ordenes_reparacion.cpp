@@ -59,7 +59,8 @@ void GetOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
       c, lista,
       ConsultaDia(c, TLecturaDia::Documentos, TOrdenReparacion::kTipoDocumento, CondicionFinalizadas(finalizadas),
                   filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion),
-      "ordenes de reparación", [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, c.ConsultaAux()); },
+      "ordenes de reparación",
+      [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, c.ConsultaAux(), TFormaJSON::Escrita); },
       dia.valor, "Exportadas");
 }
 

@@ -262,4 +262,19 @@ TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatem
     }
 }
 
+// Both days' answers pinned byte for byte: orders with and without a signature
+// or a sub-account, jobs with every kind of line (raw materials with and
+// without a stored breakdown), advances with their movements, attachments,
+// notes since deleted.
+TEST_F(OrdenesReparacionDiaPaginaTest, TheDaysAnswersArePinnedByteForByte) {
+  std::string texto;
+  for (const char* dia : {"2031-06-01 00:00:00.000", "2031-06-02 00:00:00.000"}) {
+    const TExportado r = cliente_->Llamar("GetOrdenesReparacionJSON", json::array({0, 999999, "", dia, "2", "S"}));
+    ASSERT_EQ(r.error, "") << dia << r.bruto;
+    ASSERT_FALSE(r.lista.empty()) << dia;
+    texto += std::string("GetOrdenesReparacionJSON ") + dia + "\n" + r.bruto + "\n";
+  }
+  ComprobarFijado("ordenes_reparacion_respuestas.txt", texto);
+}
+
 }  // namespace
