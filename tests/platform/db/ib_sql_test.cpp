@@ -86,6 +86,30 @@ TEST_F(SqlTest, ParametersAreFoundByNameInAnyOrderAndKeepTheirValues) {
   EXPECT_THROW(s.ParamByName("X"), EIBError);
 }
 
+// A list's insert sets its text once a row: each row is written with its own
+// values, and a query set again while its results are open reads them anew.
+TEST_F(SqlTest, TheSameTextSetAgainWritesEachRowAndReadsFromTheStart) {
+  TIBSQL s(&Db(), tr_.get());
+  const std::string insert = "INSERT INTO CLIENTE (NOMBRE, SALDO) VALUES (:NOMBRE, :SALDO)";
+  for (const auto& [nombre, saldo] : {std::pair{"Lista A", 1}, {"Lista B", 2}, {"Lista C", 3}}) {
+    s.SetSQL(insert);
+    s.ParamByName("NOMBRE").SetAsString(nombre);
+    s.ParamByName("SALDO").SetAsInteger(saldo);
+    s.ExecQuery();
+  }
+  const std::string select = "SELECT NOMBRE, SALDO FROM CLIENTE WHERE NOMBRE STARTING WITH :P ORDER BY NOMBRE";
+  s.SetSQL(select);
+  s.ParamByName("P").SetAsString("Lista ");
+  s.ExecQuery();
+  s.Next();
+  ASSERT_EQ(s.FieldByName("NOMBRE").AsString(), "Lista B");
+  s.SetSQL(select);
+  s.ExecQuery();
+  std::vector<std::string> filas;
+  for (; !s.Eof(); s.Next()) filas.push_back(s.FieldByName("NOMBRE").AsString() + "=" + s.FieldByName("SALDO").AsString());
+  EXPECT_EQ(filas, (std::vector<std::string>{"Lista A=1", "Lista B=2", "Lista C=3"}));
+}
+
 TEST_F(SqlTest, SelectIsReadForwardAndRowsAffectedIsTrue) {
   TIBSQL s(&Db(), tr_.get());
   s.SetSQL("INSERT INTO CLIENTE (NOMBRE) VALUES (:N)");
