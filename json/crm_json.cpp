@@ -1,7 +1,6 @@
 #include "json/crm_json.h"
 
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,9 +109,8 @@ Json ContratoToJSON(const TContrato& contrato) {
 
 namespace {
 
-// A date as Fecha writes it, in a buffer of its own, and as the answer's
-// writer writes that text ("/" as "\/"): the digits of its parts where each
-// fits its width (every stored date), else FormatDateTime's text.
+// A date as Fecha writes it, in a buffer of its own: the digits of its parts
+// where each fits its width (every stored date), else FormatDateTime's text.
 class TTextoFecha {
  public:
   explicit TTextoFecha(TDateTime fecha) {
@@ -125,31 +123,24 @@ class TTextoFecha {
       c[0] = static_cast<char>('0' + n / 10);
       c[1] = static_cast<char>('0' + n % 10);
     };
-    char* c = FEscrita;
-    *c++ = '"';
+    char* c = FCorto;
     dos(c, p.day);
-    std::memcpy(c + 2, "\\/", 2);
-    dos(c + 4, p.month);
-    std::memcpy(c + 6, "\\/", 2);
-    dos(c + 8, p.year / 100);
-    dos(c + 10, p.year % 100);
-    c[12] = ' ';
-    dos(c + 13, p.hour);
-    c[15] = ':';
-    dos(c + 16, p.minute);
-    c[18] = ':';
-    dos(c + 19, p.second);
-    c[21] = '"';
-    for (std::size_t i = 0, j = 1; j < sizeof FEscrita - 1; ++j)
-      if (FEscrita[j] != '\\') FCorto[i++] = FEscrita[j];
+    c[2] = '/';
+    dos(c + 3, p.month);
+    c[5] = '/';
+    dos(c + 6, p.year / 100);
+    dos(c + 8, p.year % 100);
+    c[10] = ' ';
+    dos(c + 11, p.hour);
+    c[13] = ':';
+    dos(c + 14, p.minute);
+    c[16] = ':';
+    dos(c + 17, p.second);
   }
   // The date's text.
   std::string_view Vista() const { return FLargo.empty() ? std::string_view(FCorto, sizeof FCorto) : FLargo; }
-  // Its JSON string, quoted; empty for a date of FormatDateTime's text.
-  std::string_view Escrita() const { return FLargo.empty() ? std::string_view(FEscrita, sizeof FEscrita) : std::string_view(); }
 
  private:
-  char FEscrita[23];
   char FCorto[19];
   std::string FLargo;
 };
@@ -165,75 +156,11 @@ class TTextoEntero {
   char* FFin;
 };
 
-// An object appended to `texto` key by key, byte for byte as the answer's
-// writer writes the same keys (JsonObjectWriter): the keys, all plain, as they
-// stand; a value without a character to escape copied as it is, any other
-// written by the answer's writer.
-class TObjetoTexto {
- public:
-  explicit TObjetoTexto(std::string& texto) : FTexto(texto) { FTexto += '{'; }
-  void Text(std::string_view clave, std::string_view valor) {
-    Clave(clave);
-    for (const char c : valor)
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
-        AppendJson(FTexto, nlohmann::ordered_json(std::string(valor)));
-        return;
-      }
-    // Printable ASCII: runs as they are, the three escaped characters between.
-    FTexto += '"';
-    std::size_t desde = 0;
-    for (std::size_t i = 0; i < valor.size(); ++i) {
-      const char c = valor[i];
-      if (c != '"' && c != '\\' && c != '/') continue;
-      FTexto.append(valor.data() + desde, i - desde);
-      FTexto += '\\';
-      FTexto += c;
-      desde = i + 1;
-    }
-    FTexto.append(valor.data() + desde, valor.size() - desde);
-    FTexto += '"';
-  }
-  void Text(std::string_view clave, const TTextoFecha& fecha) {
-    if (fecha.Escrita().empty()) return Text(clave, fecha.Vista());
-    Clave(clave);
-    FTexto.append(fecha.Escrita());
-  }
-  void Value(std::string_view clave, std::int32_t numero) {
-    Clave(clave);
-    FTexto.append(TTextoEntero(numero).Vista());
-  }
-  template <class F>
-  void Objects(std::string_view clave, std::size_t cuantos, F&& escribir) {
-    Clave(clave);
-    FTexto += '[';
-    for (std::size_t i = 0; i < cuantos; ++i) {
-      if (i > 0) FTexto += ',';
-      TObjetoTexto objeto(FTexto);
-      escribir(objeto, i);
-      objeto.Cerrar();
-    }
-    FTexto += ']';
-  }
-  void Cerrar() { FTexto += '}'; }
-
- private:
-  void Clave(std::string_view clave) {
-    FTexto.append(FPrimera ? "\"" : ",\"", FPrimera ? 1 : 2);
-    FPrimera = false;
-    FTexto.append(clave);
-    FTexto.append("\":", 2);
-  }
-
-  std::string& FTexto;
-  bool FPrimera = true;
-};
-
 // The tree's object taking the same calls (texts as views).
 class TArbolTexto {
  public:
   explicit TArbolTexto(JsonTreeObject& arbol) : FArbol(arbol) {}
   void Text(std::string_view clave, std::string_view valor) { FArbol.Text(clave, std::string(valor)); }
-  void Text(std::string_view clave, const TTextoFecha& fecha) { Text(clave, fecha.Vista()); }
   void Value(std::string_view clave, std::int32_t numero) { FArbol.Value(clave, numero); }
   template <class F>
   void Objects(std::string_view clave, std::size_t cuantos, F&& escribir) {
@@ -274,13 +201,13 @@ void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumento
   j.Text("descripcion", d.Descripcion);
   j.Text("resultado", d.Resultado);
   j.Text("observaciones", d.Observaciones);
-  j.Text("fecha_alta", TTextoFecha(d.FechaAlta));
-  j.Text("fecha_baja", TTextoFecha(d.FechaBaja));
-  j.Text("fecha_prevista_ini", TTextoFecha(d.FechaPrevistaIni));
-  j.Text("fecha_prevista_fin", TTextoFecha(d.FechaPrevistaFin));
+  j.Text("fecha_alta", TTextoFecha(d.FechaAlta).Vista());
+  j.Text("fecha_baja", TTextoFecha(d.FechaBaja).Vista());
+  j.Text("fecha_prevista_ini", TTextoFecha(d.FechaPrevistaIni).Vista());
+  j.Text("fecha_prevista_fin", TTextoFecha(d.FechaPrevistaFin).Vista());
   j.Text("duracion_resol", entero(d.DuracionResol).Vista());
   j.Text("medida_resol", d.MedidaResol == '\0' ? std::string_view() : std::string_view(&d.MedidaResol, 1));
-  j.Text("fecha_resol", TTextoFecha(d.FechaResol));
+  j.Text("fecha_resol", TTextoFecha(d.FechaResol).Vista());
   j.Text("gce_id", e.EventId);
   j.Text("gce_sequence", entero(e.EventSequence).Vista());
   j.Text("gce_calendarid", e.EventCalendarId);
@@ -294,8 +221,8 @@ void EscribirAccion(Objeto& j, const TAccion& accion, std::span<const TDocumento
     hora.emplace(RelojActual().Now());
     validado = false;
   }
-  j.Text("timeupdate", *hora);
-  j.Text("timeupdate_erp", *hora);
+  j.Text("timeupdate", hora->Vista());
+  j.Text("timeupdate_erp", hora->Vista());
   j.Text("validado", validado ? "S" : "N");
 
   j.Objects("documentos_asociados", documentos.size(), [&](auto& documento, std::size_t i) {
@@ -324,9 +251,9 @@ Json AccionEscritaJSON(const TAccion& accion, std::span<const TDocumentoAccion> 
 }
 
 void EscribirAccionTexto(std::string& texto, const TAccion& accion, std::span<const TDocumentoAccion> documentos) {
-  TObjetoTexto j(texto);
+  JsonObjectWriter j(texto);
   EscribirAccion(j, accion, documentos);
-  j.Cerrar();
+  j.Close();
 }
 
 void JSONToAccion(const Json& json, TAccion& accion) {

@@ -8,6 +8,7 @@
 #include "business/catalogue/familia.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/subfamilia.h"
+#include "business/core/bandera_mientras.h"
 #include "business/documents/documento_tpv.h"
 #include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
@@ -242,15 +243,8 @@ TRapelTramo& TRapel::NuevoTramo() {
 }
 
 int TRapel::ConsultarCodigos(TIBQuery& query) {
-  FSoloCodigos = true;
-  try {
-    const int filas = Consultar(query);
-    FSoloCodigos = false;
-    return filas;
-  } catch (...) {
-    FSoloCodigos = false;
-    throw;
-  }
+  TBanderaMientras bandera(FSoloCodigos);
+  return Consultar(query);
 }
 
 void TRapel::TrasConsultar(TIBQuery& query) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "business/core/bandera_mientras.h"
 #include "business/core/ficheros.h"
 #include "platform/rtl/clock.h"
 
@@ -163,15 +164,8 @@ void TVendedor::TrasLeer(TIBCustomStatement& dataset) {
 }
 
 int TVendedor::ConsultarParaDocumento(TIBQuery& query) {
-  FSinFicheros = true;
-  try {
-    const int filas = Consultar(query);
-    FSinFicheros = false;
-    return filas;
-  } catch (...) {
-    FSinFicheros = false;
-    throw;
-  }
+  TBanderaMientras bandera(FSinFicheros);
+  return Consultar(query);
 }
 
 void TVendedor::TrasConsultar(TIBQuery& query) {
