@@ -6,10 +6,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+
+#include "platform/rtl/call_memory.h"
 
 namespace heap {
 
@@ -44,6 +48,25 @@ std::size_t ResidentNow() {
 // Where the last return left the process; lowered whenever it is seen lower.
 std::atomic<std::size_t> returned_at{0};
 
+// The answer texts set aside: each holds kMapThreshold bytes or more.
+struct Aside {
+  std::mutex mutex;
+  std::array<std::string, kKeptTexts / kMapThreshold> texts;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+};
+
+Aside& TheAside() {
+  static Aside aside;
+  return aside;
+}
+
+bool Mapped(std::size_t capacity) { return capacity + 1 >= kMapThreshold; }
+
+// What the counting allocator counted for a text's block (a std::string's
+// data is the block it was given).
+std::size_t Counted(const std::string& text) { return ::malloc_usable_size(const_cast<char*>(text.data())); }
+
 }  // namespace
 
 void Populate(void* data, std::size_t size) {
@@ -57,7 +80,72 @@ void Populate(void* data, std::size_t size) {
 #endif
 }
 
+bool ReserveText(std::string& text, std::size_t capacity) {
+  if (capacity <= text.capacity()) return false;
+  std::string kept;
+  bool found = false;
+  if (Mapped(capacity)) {
+    Aside& aside = TheAside();
+    std::lock_guard lock(aside.mutex);
+    std::size_t best = aside.count;
+    for (std::size_t i = 0; i < aside.count; ++i)
+      if (aside.texts[i].capacity() >= capacity &&
+          (best == aside.count || aside.texts[i].capacity() < aside.texts[best].capacity()))
+        best = i;
+    if (best < aside.count) {
+      kept = std::move(aside.texts[best]);
+      if (best != --aside.count) aside.texts[best] = std::move(aside.texts[aside.count]);
+      aside.bytes -= kept.capacity();
+      found = true;
+    }
+  }
+  if (!found) {
+    text.reserve(capacity);
+    return false;
+  }
+  call_memory::TakeUp(Counted(kept));
+  kept.assign(text);  // within its capacity: no new block
+  text.swap(kept);
+  return true;
+}
+
+void SetTextAside(std::string& text) {
+  const std::size_t capacity = text.capacity();
+  if (Mapped(capacity) && capacity <= kKeptTexts) {
+    Aside& aside = TheAside();
+    std::lock_guard lock(aside.mutex);
+    if (aside.bytes + capacity <= kKeptTexts && aside.count < aside.texts.size()) {
+      call_memory::SetAside(Counted(text));
+      aside.bytes += capacity;
+      aside.texts[aside.count++] = std::move(text);
+      text = std::string();
+      return;
+    }
+  }
+  std::string().swap(text);
+}
+
+std::size_t TextsAside() {
+  Aside& aside = TheAside();
+  std::lock_guard lock(aside.mutex);
+  return aside.bytes;
+}
+
+void FreeTextsAside() {
+  std::array<std::string, kKeptTexts / kMapThreshold> freed;
+  {
+    Aside& aside = TheAside();
+    std::lock_guard lock(aside.mutex);
+    for (std::size_t i = 0; i < aside.count; ++i) freed[i] = std::move(aside.texts[i]);
+    aside.count = aside.bytes = 0;
+  }
+  // Counted again as they are freed.
+  for (std::string& text : freed)
+    if (text.capacity() > 15) call_memory::TakeUp(Counted(text));
+}
+
 void ReturnFreeMemory() {
+  FreeTextsAside();
   ::malloc_trim(0);
   returned_at.store(ResidentNow(), std::memory_order_relaxed);
 }

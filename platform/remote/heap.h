@@ -4,7 +4,10 @@
 //  - blocks of kMapThreshold bytes or more are mapped on their own and unmapped
 //    when freed (the threshold is fixed: glibc would otherwise raise it after each
 //    large free and keep later large blocks in its heaps); the pages of such a
-//    block that were never written cost no memory;
+//    block that were never written cost no memory; a large answer's text is
+//    the exception: once sent, its block is set aside (up to kKeptTexts in
+//    all) for the next large answer to be written into pages already resident
+//    (SetTextAside, ReserveText), charged to that call as a new block would be;
 //  - smaller blocks come from per-thread heaps, which keep what is freed: after
 //    a call with a large request or answer ReturnFreeMemory hands those pages
 //    back, once its answer has left;
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace heap {
 
@@ -46,7 +50,27 @@ constexpr std::size_t ResidentBytes(std::size_t capacity, std::size_t written) {
 // cannot.
 void Populate(void* data, std::size_t size);
 
-// Returns the free pages of every heap of the process to the system.
+// The most the answer texts set aside may hold at once (their capacities).
+inline constexpr std::size_t kKeptTexts = 4 << 20;
+
+// Makes `text` hold at least `capacity` bytes, its contents kept: in the
+// smallest block set aside that holds them when `capacity` would be mapped on
+// its own (true: its pages are resident already), else as reserve does.
+bool ReserveText(std::string& text, std::size_t capacity);
+
+// Sets the block of a text whose answer has left aside for a later
+// ReserveText, when it is mapped on its own and those set aside leave it room
+// within kKeptTexts; frees it otherwise. `text` is left empty.
+void SetTextAside(std::string& text);
+
+// Bytes set aside now (the capacities of the texts).
+std::size_t TextsAside();
+
+// Frees the texts set aside.
+void FreeTextsAside();
+
+// Returns the free pages of every heap of the process to the system, and the
+// texts set aside.
 void ReturnFreeMemory();
 
 // What the process may stay resident above where the last return left it

@@ -500,7 +500,7 @@ class Connection {
         from = SendNow(socket->fd, answer, from);
         socket.reset();
         if (from == answer.size()) {
-          std::string().swap(answer);
+          heap::SetTextAside(answer);
           from = 0;
         }
       }
@@ -546,7 +546,7 @@ class Connection {
       out_pos_ += static_cast<std::size_t>(n);
       if (phase_ == Phase::Writing) deadline_ = Now() + front_.Settings().send_timeout;
     }
-    std::string().swap(out_);
+    heap::SetTextAside(out_);
     out_pos_ = 0;
     if (phase_ != Phase::Writing) return true;  // an interim 100 Continue
     if (linger_after_write_) return StartLinger();

@@ -343,8 +343,7 @@ bool IsListText(const nlohmann::ordered_json& value) {
 
 void ReserveListText(std::string& text, std::size_t expected, std::size_t more) {
   const std::size_t size = text.size();
-  text.reserve(size + expected + more);
-  heap::Populate(text.data() + size, expected);
+  if (!heap::ReserveText(text, size + expected + more)) heap::Populate(text.data() + size, expected);
 }
 
 void AddListTextElement(nlohmann::ordered_json& list) {

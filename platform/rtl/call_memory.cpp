@@ -29,6 +29,14 @@ void SetCounting() { g_counting.store(true, std::memory_order_relaxed); }
 std::int64_t ThreadBytes() { return t_bytes; }
 bool Counting() { return g_counting.load(std::memory_order_relaxed); }
 
+void SetAside(std::size_t bytes) {
+  if (Counting()) t_bytes -= static_cast<std::int64_t>(bytes);
+}
+
+void TakeUp(std::size_t bytes) {
+  if (Counting()) t_bytes += static_cast<std::int64_t>(bytes);
+}
+
 Scope::Scope(Limits limits) : limits_(std::move(limits)), outer_(t_scope), start_(t_bytes) { t_scope = this; }
 
 Scope::~Scope() { t_scope = outer_; }

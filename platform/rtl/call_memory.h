@@ -113,6 +113,13 @@ void Check();
 // outside a scope.
 bool Reserve(std::size_t bytes);
 
+// A block kept between calls (heap::SetTextAside) leaves the count of the
+// thread that sets it aside as if freed, and joins the count of the thread
+// that takes it up as if allocated: a call that writes into it is charged as
+// for a new block. `bytes`: what the counting allocator counted for it.
+void SetAside(std::size_t bytes);
+void TakeUp(std::size_t bytes);
+
 namespace detail {
 // The counter the counting allocator keeps (this thread's).
 std::int64_t& Counter();

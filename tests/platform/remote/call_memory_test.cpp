@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/heap.h"
+#include "platform/remote/json_writer.h"
+#include "platform/remote/remote_call.h"
 #include "platform/remote/request_budget.h"
 #include "platform/remote/rest_dispatcher.h"
 #include "platform/remote/session_store.h"
@@ -131,6 +134,53 @@ TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
       EXPECT_GE(answer.parsed_memory, 2 * kMB);
     }
   }
+}
+
+// A large answer's text set aside once sent and written into by the next
+// call: the count sees it leave as if freed and come back as if allocated, so
+// that the call writing into it is charged as one taking a new block, and
+// nothing is counted twice or lost once it is freed.
+TEST(CallMemory, AnAnswerTextSetAsideIsChargedToTheCallThatTakesItUp) {
+  constexpr std::size_t kTexto = 3 * kMB;
+  heap::FreeTextsAside();
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  table->Add(RemoteMethod{"Lista", {}, ResultKind::JsonArray, false, [](RemoteCall& call) {
+                            const call_memory::Enforcement enforced(kGrande, kOcupado, call_memory::Share::Whole);
+                            std::string& text = call.ListText();
+                            text.assign(call.ListRoom(), ' ');
+                            text += "[\"";
+                            ReserveListText(text, kTexto, 16);
+                            text.append(kTexto, 'x');
+                            text += '"';
+                            call_memory::Check();
+                            return ListTextMarker(1);
+                          }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  auto budget = std::make_shared<RequestBudget>(64 * kMB, 25);
+  const char* block = nullptr;
+  for (const char* call : {"a new block", "the block set aside"}) {
+    SCOPED_TRACE(call);
+    const std::int64_t before = call_memory::ThreadBytes();
+    RestAnswer answer =
+        dispatcher.Handle(RestRequest{"GET", "/datasnap/rest/TServerMethods/Lista/", "", "", budget, "10.0.0.1"});
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body.substr(answer.body_from, 14), "{\"result\":[[\"x");
+    EXPECT_EQ(answer.body.substr(answer.body.size() - 6), "xx\"]]}");
+    EXPECT_EQ(answer.body.size() - answer.body_from, kTexto + 17);
+    EXPECT_GE(answer.parsed_memory, kTexto);  // its text, charged
+    EXPECT_EQ(budget->InUse(), 0u);
+    const std::int64_t held = call_memory::ThreadBytes();
+    EXPECT_GE(held - before, static_cast<std::int64_t>(kTexto));  // counted as allocated
+    if (block != nullptr) {
+      EXPECT_EQ(answer.body.data(), block);
+    }
+    block = answer.body.data();
+    heap::SetTextAside(answer.body);  // as once the answer has left
+    EXPECT_GE(held - call_memory::ThreadBytes(), static_cast<std::int64_t>(kTexto));  // as if freed
+  }
+  const std::int64_t aside = call_memory::ThreadBytes();
+  heap::FreeTextsAside();
+  EXPECT_EQ(call_memory::ThreadBytes(), aside);  // freed now: not counted again
 }
 
 // The gate calls pass under: what one builds past what is free waits for the
