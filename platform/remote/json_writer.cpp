@@ -77,13 +77,10 @@ template <class Out>
 void AppendString(Out& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && kLiteral[static_cast<unsigned char>(text[pos])]) ++pos;
-  if (pos == text.size()) {  // most texts: quotes around the text as it is, in one step
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* p = out.data() + at;
-    *p = '"';
-    if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
-    p[text.size() + 1] = '"';
+  if (pos == text.size()) {  // most texts: quotes around the text as it is (no fill of the room first)
+    out += '"';
+    out.append(text.data(), text.size());
+    out += '"';
     return;
   }
   out += '"';
@@ -95,6 +92,11 @@ void AppendString(Out& out, std::string_view text) {
     out.append(text.data() + pos, fin - pos);
     pos = fin;
     if (pos == text.size()) break;
+    if (text[pos] == '/') {  // a date's or a path's: the one escape most texts have
+      out.append("\\/", 2);
+      ++pos;
+      continue;
+    }
     const char32_t cp = NextCodePoint(text, pos);
     switch (cp) {
       case '"': out += "\\\""; break;
