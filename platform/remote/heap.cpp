@@ -21,6 +21,10 @@ void UseServerPolicy() {
   static std::once_flag once;
   std::call_once(once, [] {
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapThreshold));
+    // Fixed as well: glibc raises it to twice each mapped block freed before
+    // this policy (up to 64 MB), and malloc_trim never trims the top of a
+    // worker thread's heap, so that what a call freed there would stay.
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptTop));
     // MALLOC_ARENA_MAX, when set, is the administrator's choice.
     if (std::getenv("MALLOC_ARENA_MAX") == nullptr) ::mallopt(M_ARENA_MAX, static_cast<int>(kArenas));
   });

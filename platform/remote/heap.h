@@ -10,7 +10,9 @@
 //    (SetTextAside, ReserveText), charged to that call as a new block would be;
 //  - smaller blocks come from per-thread heaps, which keep what is freed: after
 //    a call with a large request or answer ReturnFreeMemory hands those pages
-//    back, once its answer has left;
+//    back, once its answer has left; what is freed at the top of a heap goes
+//    back as it is freed once that top passes kKeptTop (a worker thread's heap
+//    top is out of ReturnFreeMemory's reach);
 //  - the worker threads share kArenas heaps: with glibc's default (eight per
 //    core) each new worker that serves a large day list grows a heap of its
 //    own, and the process keeps the high-water mark of every one of them.
@@ -24,6 +26,8 @@ namespace heap {
 inline constexpr std::size_t kMapThreshold = 128 << 10;
 inline constexpr std::size_t kPage = 4096;
 inline constexpr std::size_t kArenas = 4;
+// The free top a heap keeps before it hands the rest back.
+inline constexpr std::size_t kKeptTop = 16 << 20;
 
 // Sets the allocator's policy above; idempotent, for the whole process.
 void UseServerPolicy();

@@ -2,6 +2,7 @@
 #include "platform/remote/remote_server.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -304,35 +305,46 @@ TEST_F(RemoteServerTest, AnAnswerIsItsHeadThenItsBody) {
 }
 
 // A call that built and freed much to answer a long text gives the free pages
-// back as it ends, even when a block it left behind keeps them off the top of
-// its heap.
+// back as it ends, whether a block it left behind keeps them off the top of
+// its heap or they end it, and whatever the process freed before the server
+// started (a large block freed then would have had the allocator keep up to
+// twice its size at the top of each heap).
 TEST(RemoteServerMemory, ACallWithALargeAnswerGivesBackWhatItFreed) {
   constexpr std::size_t kBlocks = 12 << 10;  // 48 MB in 4 KB blocks
   static std::vector<std::unique_ptr<char[]>> pinned;
+  {
+    void* volatile earlier = std::malloc(30 << 20);
+    static_cast<char*>(earlier)[0] = 1;
+    std::free(earlier);
+  }
   const auto probe = std::make_shared<TestProbe>();
   const std::shared_ptr<MethodTable> table = MakeTestMethods(probe);
-  table->Add(RemoteMethod{"Churn", {}, ResultKind::Text, false, [](RemoteCall&) {
-                            std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
-                            for (auto& block : blocks) {
-                              block = std::make_unique<char[]>(4096);
-                              block[0] = block[4095] = 1;
-                            }
-                            pinned.push_back(std::make_unique<char[]>(64));
-                            return Json(std::string(300000, 'x'));
-                          }});
+  for (const auto& [name, pin] : {std::pair<const char*, bool>{"ChurnBelowABlock", true}, {"ChurnAtTheTop", false}})
+    table->Add(RemoteMethod{name, {}, ResultKind::Text, false, [pin = pin](RemoteCall&) {
+                              std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+                              for (auto& block : blocks) {
+                                block = std::make_unique<char[]>(4096);
+                                block[0] = block[4095] = 1;
+                              }
+                              if (pin) pinned.push_back(std::make_unique<char[]>(64));
+                              return Json(std::string(300000, 'x'));
+                            }});
   RemoteServer server(table, LoopbackSettings(probe));
   server.Start();
-  const std::uint64_t before = ReadProcessMemory()->PrivateKb();
-  const Reply reply = SendTo(server.Port(), "GET", kPath + "Churn/", {}, {});
-  ASSERT_EQ(reply.status, 200);
-  // The heaps are trimmed once the answer has left, so the client may see it first.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::uint64_t after = ReadProcessMemory()->PrivateKb();
-  while (after >= before + (16 << 10) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    after = ReadProcessMemory()->PrivateKb();
+  for (const char* name : {"ChurnBelowABlock", "ChurnAtTheTop"}) {
+    SCOPED_TRACE(name);
+    const std::uint64_t before = ReadProcessMemory()->PrivateKb();
+    const Reply reply = SendTo(server.Port(), "GET", kPath + name + "/", {}, {});
+    ASSERT_EQ(reply.status, 200);
+    // The heaps are trimmed once the answer has left, so the client may see it first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::uint64_t after = ReadProcessMemory()->PrivateKb();
+    while (after >= before + (16 << 10) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      after = ReadProcessMemory()->PrivateKb();
+    }
+    EXPECT_LT(after, before + (16 << 10));
   }
-  EXPECT_LT(after, before + (16 << 10));
 }
 
 TEST_F(RemoteServerTest, ReadsBodiesAfterExpectContinueAndInChunks) {
