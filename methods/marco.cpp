@@ -5,6 +5,7 @@
 
 #include "platform/db/ambito_transaccion.h"
 #include "platform/db/ib_error.h"
+#include "platform/remote/after_answer.h"
 #include "platform/rtl/call_memory.h"
 #include "platform/rtl/clock.h"
 #include "service/session_data.h"
@@ -57,6 +58,17 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
   const TAmbitoReloj reloj(datos.Reloj());
   if (error != nullptr) error->clear();
   std::unique_ptr<TTavenorSessionData> sesion;
+  // A read's session data ends after the answer has left: the rollback of its
+  // read-only transaction (a round trip) and its attachment's return are
+  // nothing the answer holds. Declared after `sesion`, ended before it.
+  struct TFinLectura {
+    std::unique_ptr<TTavenorSessionData>& sesion;
+    const bool lectura;
+    ~TFinLectura() {
+      if (!lectura || sesion == nullptr) return;
+      after_answer::Defer([resto = std::shared_ptr<TTavenorSessionData>(std::move(sesion))]() mutable { resto.reset(); });
+    }
+  } finLectura{sesion, marco.acceso == TAcceso::Lectura};
   if (marco.acceso != TAcceso::Libre) {
     const nlohmann::ordered_json* login = marco.acceso == TAcceso::Lectura ? &call.Json(0) : nullptr;
     sesion = std::make_unique<TTavenorSessionData>(datos, &call.Session(), marco.configAlmacen, marco.configFile,

@@ -8,6 +8,7 @@
 #include "methods/marco.h"
 #include "methods/server_methods.h"
 #include "platform/db/ambito_transaccion.h"
+#include "platform/remote/after_answer.h"
 #include "platform/remote/session_store.h"
 #include "platform/rtl/number_text.h"
 #include "service/login_erp.h"
@@ -62,6 +63,23 @@ void RegistrarDispositivo(const TLlamada& c, const std::string& regid, const std
   }
 }
 
+// The login's read-only transaction ends and its attachment goes back after the
+// answer has left: nothing was written, and the answer does not wait for the
+// round trip. A commit that fails is logged; a login that raised rolls back.
+void FinalizarTrasRespuesta(TTavenorServerData& modulo, std::unique_ptr<TTavenorSessionData> datos, bool confirmar,
+                            const std::string& login, const std::string& bd) {
+  after_answer::Defer(
+      [&modulo, sesion = std::shared_ptr<TTavenorSessionData>(std::move(datos)), confirmar, login, bd]() mutable {
+        try {
+          TIBTransaction& transaccion = TLlamada(modulo, nullptr, sesion.get(), nullptr).Transaccion();
+          if (confirmar && transaccion.InTransaction()) transaccion.Commit();
+        } catch (const std::exception& e) {
+          EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
+        }
+        sesion.reset();
+      });
+}
+
 // Read now (and kept for the logins that follow).
 void GetListaBDJSON(TLlamada& c, TListaJSON& lista) {
   if (const auto entradas = c.Datos().Empresas().Leer(c.Datos()))
@@ -85,47 +103,51 @@ void LoginBDJSON(TLlamada& c, bool& correcto, TObjetoEntrada datos) {
 
   std::string error;
   try {
-    TTavenorSessionData sesion(modulo, &remota, false, false, nullptr);
+    auto sesion = std::make_unique<TTavenorSessionData>(modulo, &remota, false, false, nullptr);
     // The login only reads: its transaction costs Firebird no write of its
     // transaction inventory.
-    sesion.SoloLectura();
-    const TLlamada llamada(modulo, &remota, &sesion, nullptr);
-    try {
-      std::unique_ptr<TConexionBD> entrada;
-      TResultadoLogin resultado = AbrirEmpresaDeLogin(sesion, credenciales, entrada, error);
-      // What the login reads and writes in the company commits at its end, or
-      // rolls back when it raises.
-      std::optional<TAmbitoTransaccion> transaccion;
-      if (resultado == TResultadoLogin::Correcto) {
-        transaccion.emplace(llamada.Transaccion());
-        resultado = VerificarLogin(sesion, remota, credenciales, *entrada, true, error);
+    sesion->SoloLectura();
+    bool confirmar = true;  // what was read ends committed, unless it raised
+    {
+      const TLlamada llamada(modulo, &remota, sesion.get(), nullptr);
+      try {
+        std::unique_ptr<TConexionBD> entrada;
+        TResultadoLogin resultado = AbrirEmpresaDeLogin(*sesion, credenciales, entrada, error);
+        if (resultado == TResultadoLogin::Correcto) {
+          if (!llamada.Transaccion().InTransaction()) llamada.Transaccion().StartTransaction();
+          resultado = VerificarLogin(*sesion, remota, credenciales, *entrada, true, error);
+        }
+        switch (resultado) {
+          case TResultadoLogin::Correcto:
+            EscribirLog(TNivelLog::Correcto, login, bd, "Login correcto");
+            correcto = true;
+            break;
+          case TResultadoLogin::Rechazado:
+            sesion->Usuario.DatosUsuario().Login.clear();
+            sesion->Usuario.DatosUsuario().Pass.clear();
+            remota.Remove(kClaveIdBD);
+            EscribirLog(TNivelLog::Error, login, bd, "Error haciendo login");
+            break;
+          default:
+            EscribirLog(TNivelLog::Error, login, bd, error);
+            c.SetError(error);
+            break;
+        }
+        // The device's registration writes in a transaction of its own: the
+        // login's ends first.
+        if (!regid.empty() && llamada.Transaccion().InTransaction()) llamada.Transaccion().Commit();
+      } catch (const std::exception& e) {
+        c.SetError(TextoError(e));
+        EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
+        correcto = false;
+        confirmar = false;
       }
-      switch (resultado) {
-        case TResultadoLogin::Correcto:
-          EscribirLog(TNivelLog::Correcto, login, bd, "Login correcto");
-          correcto = true;
-          break;
-        case TResultadoLogin::Rechazado:
-          sesion.Usuario.DatosUsuario().Login.clear();
-          sesion.Usuario.DatosUsuario().Pass.clear();
-          remota.Remove(kClaveIdBD);
-          EscribirLog(TNivelLog::Error, login, bd, "Error haciendo login");
-          break;
-        default:
-          EscribirLog(TNivelLog::Error, login, bd, error);
-          c.SetError(error);
-          break;
+      if (correcto && !regid.empty()) {
+        sesion->SoloLectura(false);
+        RegistrarDispositivo(llamada, regid, login, bd);
       }
-      if (transaccion) transaccion->Confirmar();
-    } catch (const std::exception& e) {
-      c.SetError(TextoError(e));
-      EscribirLog(TNivelLog::Error, login, bd, std::string("Error haciendo login: ") + e.what());
-      correcto = false;
     }
-    if (correcto && !regid.empty()) {
-      sesion.SoloLectura(false);
-      RegistrarDispositivo(llamada, regid, login, bd);
-    }
+    FinalizarTrasRespuesta(modulo, std::move(sesion), confirmar, login, bd);
   } catch (const std::exception& e) {
     c.SetError(TextoError(e));
     EscribirLog(TNivelLog::Error, login, bd, std::string("Error en LoginBDJSON - ") + e.what());

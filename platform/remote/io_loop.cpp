@@ -13,6 +13,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "platform/remote/after_answer.h"
 #include "platform/remote/front_end.h"
 #include "platform/remote/heap.h"
 
@@ -491,6 +492,7 @@ class Connection {
       bool keep_alive = false;
       std::size_t memory = 0;
       std::size_t from = 0;
+      after_answer::Later later;
       std::string answer = front->Answer(job->first, served, keep_alive, memory, from);
       // What the request held is given back before its client has the answer.
       memory += job->second.Bytes();
@@ -511,6 +513,9 @@ class Connection {
           found->second->Deliver(std::move(answer), from, keep_alive);
           found->second->Drive();
         });
+      // What the call left for after its answer: the client has it, or the loop
+      // has what is left of it to send.
+      later.Run();
       // After the answer has left for the loop: the client does not wait for it.
       if (memory >= kReturnMemoryAbove) heap::ReturnGrowth();
     });

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/os/process_memory.h"
+#include "platform/remote/after_answer.h"
 #include "remote_test_support.h"
 
 namespace {
@@ -228,6 +229,20 @@ TEST_F(RemoteServerTest, TwoCallsOnOneSessionRunAtTheSameTime) {
   // Serialised calls would leave the first one waiting for its partner in vain.
   EXPECT_EQ(a.get().body, R"({"result":[true]})");
   EXPECT_EQ(b.get().body, R"({"result":[true]})");
+}
+
+// What a call leaves for after its answer runs once the client has the answer,
+// on the call's worker; where no answer follows, it runs at once.
+TEST_F(RemoteServerTest, WorkLeftForAfterTheAnswerRunsOnceTheClientHasIt) {
+  auto reply = std::async(std::launch::async, [&] { return Call("GET", kPath + "HoldAfterAnswer/"); });
+  ASSERT_EQ(reply.wait_for(10s), std::future_status::ready) << "the answer waited for the work left after it";
+  EXPECT_EQ(reply.get().body, R"({"result":[true]})");
+  probe_->WaitEntered();
+  EXPECT_FALSE(probe_->HoldFinished());
+  probe_->Release();
+  bool ran = false;
+  after_answer::Defer([&] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(RemoteServerTest, CompressesOnlyLargeAnswersAndOnlyWhenAsked) {

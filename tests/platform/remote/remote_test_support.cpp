@@ -1,6 +1,5 @@
 #include "remote_test_support.h"
 
-
 #include <charconv>
 #include <chrono>
 #include <regex>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include "platform/remote/after_answer.h"
 #include "platform/remote/param_decoder.h"
 #include "platform/remote/remote_call.h"
 
@@ -154,6 +154,10 @@ std::shared_ptr<MethodTable> MakeTestMethods(std::shared_ptr<TestProbe> probe) {
   });
   add("Hold", {}, R::Boolean, false, [probe](RemoteCall&) {
     probe->Hold();
+    return Json(true);
+  });
+  add("HoldAfterAnswer", {}, R::Boolean, false, [probe](RemoteCall&) {
+    after_answer::Defer([probe] { probe->Hold(); });
     return Json(true);
   });
   return table;

@@ -64,6 +64,7 @@ class TestProbe {
 //   SetKey(Key, Value: string)  /  GetKey(Key: string): string   (session)
 //   Meet: Boolean  (session; two calls at once)
 //   Hold: Boolean
+//   HoldAfterAnswer: Boolean (holds after its answer has left)
 // Conectado is declared immediate (answered on the event loop).
 std::shared_ptr<MethodTable> MakeTestMethods(std::shared_ptr<TestProbe> probe);
 
