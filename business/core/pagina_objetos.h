@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
@@ -76,6 +78,21 @@ class TPaginaObjetos {
     return 1;
   }
 
+  // --- Objects read from the records' own rows ---------------------------------------------
+  // The page's object of kind T and code `codigo`: the first record that names
+  // it reads it into a new T from its own row (`leer`); every record after that
+  // shares the same object. Apart from the objects read by their Consultar.
+  template <class T, class Leer>
+  std::shared_ptr<const T> DeFila(std::string_view codigo, Leer&& leer) {
+    std::shared_ptr<const void>& leido = FDeFila[{std::type_index(typeid(T)), std::string(codigo)}];
+    if (!leido) {
+      auto nuevo = std::make_shared<T>();
+      leer(*nuevo);
+      leido = std::move(nuevo);
+    }
+    return std::static_pointer_cast<const T>(leido);
+  }
+
  protected:
   // The page's object of `destino`'s kind and code (a sub-account's code is its
   // customer's and its own).
@@ -111,6 +128,7 @@ class TPaginaObjetos {
   std::map<std::string, std::shared_ptr<TObjetoGestion>> FObjetos;
   std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
   std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> FDeFila;
 };
 
 // The objects `objeto` names by its declaration `d` (its Nombra entries, those
