@@ -2,14 +2,14 @@
 // holds: TLineaMaquinaria (a machine, tables PARTE_PROCESO_MA,
 // FORMULA_PROCESO_MA, ORDEN_TRABAJO_MAQ) and TLineaOtros (another item, tables
 // PARTE_PROCESO_OT, FORMULA_PROCESO_OT, ORDEN_TRABAJO_OT). Read with a memo, the
-// lines of one item share it (maestro_linea.h).
+// lines of one item share it (maestro_compartido.h).
 #pragma once
 
 #include <memory>
 
 #include "business/core/pagina_objetos.h"
 #include "business/production/linea_coste.h"
-#include "business/production/maestro_linea.h"
+#include "business/production/maestro_compartido.h"
 
 template <class TItem>
 class TLineaItem : public TLineaCoste {
@@ -30,10 +30,10 @@ class TLineaItem : public TLineaCoste {
     if (objetos == nullptr)
       leer(FItem.Cambiar());
     else
-      FItem.Compartir(objetos->template DeFila<TItem>(
+      FItem.Compartir(objetos->template Comun<TItem>(
           fila.FieldByName(TItem::Declaracion().Identidad().columnaClave).AsString(), leer));
   }
 
  private:
-  TMaestroLinea<TItem> FItem;
+  TMaestroCompartido<TItem> FItem;
 };

@@ -53,5 +53,5 @@ void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, T
   if (objetos == nullptr)
     leer(FOperario.Cambiar());
   else
-    FOperario.Compartir(objetos->DeFila<TVendedor>(fila.FieldByName("VENDEDOR_").AsString(), leer));
+    FOperario.Compartir(objetos->Comun<TVendedor>(fila.FieldByName("VENDEDOR_").AsString(), leer));
 }

@@ -1,7 +1,7 @@
 // TLineaManoObra: a labour cost line (tables PARTE_PROCESO_MO, FORMULA_PROCESO_MO,
 // ORDEN_TRABAJO_MO): the time of an operator, a seller whose code the row holds
 // as VENDEDOR_ (shared with the page's other lines of that operator when read
-// with a memo: maestro_linea.h); a job line adds the unit of the quantity as the
+// with a memo: maestro_compartido.h); a job line adds the unit of the quantity as the
 // client sends it and the start and end of the work (NULL when not after the day
 // zero). See linea_coste.h.
 #pragma once
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "business/production/linea_coste.h"
-#include "business/production/maestro_linea.h"
+#include "business/production/maestro_compartido.h"
 #include "business/users/vendedor.h"
 
 struct TDatosManoObra : TDatosLineaCoste {
@@ -42,5 +42,5 @@ class TLineaManoObra : public TLineaCoste {
   void LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaObjetos* objetos) override;
 
  private:
-  TMaestroLinea<TVendedor> FOperario;
+  TMaestroCompartido<TVendedor> FOperario;
 };

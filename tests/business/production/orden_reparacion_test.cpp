@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +461,33 @@ TEST_F(OrdenReparacionTest, CostLinesShareTheirOperatorOrItemAndAChangeStaysOnIt
     EXPECT_EQ(Filas(std::string("SELECT ") + columna + " FROM " + tabla + Clave(2, 92) + " ORDER BY NUMLIN"),
               (TFilas{{cambiada}, {igual}}))
         << tabla;
+}
+
+// A page's jobs of one article hold it once between them, loaded complete; one
+// changed through its job becomes that job's own.
+TEST_F(OrdenReparacionTest, APagesJobsShareTheirArticleAndAChangeStaysOnItsJob) {
+  std::vector<std::unique_ptr<TOrdenReparacion>> ordenes;
+  std::vector<TDocumento*> pagina;
+  for (std::int32_t numero : {93, 94}) {
+    auto o = Nueva(2, numero);
+    o->NuevoTrabajo().SetTrabajo(1);
+    o->NuevoTrabajo().SetTrabajo(2);
+    o->Insertar(Sql());
+    ordenes.push_back(Orden(2, numero));
+    pagina.push_back(ordenes.back().get());
+  }
+  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+  const TArticulo& primero = std::as_const(ordenes[0]->GetTrabajo(0)).GetArticulo();
+  EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
+  EXPECT_FALSE(primero.Datos().Nombre.empty()) << "loaded complete";
+  for (const auto& [orden, trabajo] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+    EXPECT_EQ(&std::as_const(ordenes[orden]->GetTrabajo(trabajo)).GetArticulo(), &primero) << orden << trabajo;
+
+  TArticulo& cambiado = ordenes[1]->GetTrabajo(1).GetArticulo();
+  EXPECT_EQ(cambiado.Datos().Nombre, primero.Datos().Nombre);
+  cambiado.Datos().Articulo = "OTRO";
+  EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
+  EXPECT_EQ(std::as_const(ordenes[1]->GetTrabajo(0)).GetArticulo().Datos().Articulo, "TLR-MO");
 }
 
 // --- Advances ---------------------------------------------------------------------------
