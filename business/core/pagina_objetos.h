@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
@@ -76,6 +78,22 @@ class TPaginaObjetos {
     return 1;
   }
 
+  // --- Objects made once for the records that name them -----------------------------------
+  // The page's object of kind T and code `codigo`: `hacer` makes it (into a
+  // new T) for the first record that names it, from that record's row or by a
+  // read of its own; every record after that shares the same object. Apart
+  // from the objects read by their Consultar above.
+  template <class T, class Hacer>
+  std::shared_ptr<const T> Comun(std::string_view codigo, Hacer&& hacer) {
+    std::shared_ptr<const void>& hecho = FComunes[{std::type_index(typeid(T)), std::string(codigo)}];
+    if (!hecho) {
+      auto nuevo = std::make_shared<T>();
+      hacer(*nuevo);
+      hecho = std::move(nuevo);
+    }
+    return std::static_pointer_cast<const T>(hecho);
+  }
+
  protected:
   // The page's object of `destino`'s kind and code (a sub-account's code is its
   // customer's and its own).
@@ -111,6 +129,7 @@ class TPaginaObjetos {
   std::map<std::string, std::shared_ptr<TObjetoGestion>> FObjetos;
   std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
   std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> FComunes;  // by kind and code (Comun)
 };
 
 // The objects `objeto` names by its declaration `d` (its Nombra entries, those

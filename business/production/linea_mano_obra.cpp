@@ -35,18 +35,23 @@ const TRegistro<TLineaManoObra>& TLineaManoObra::Declaracion() {
   return d;
 }
 
-TLineaManoObra::TLineaManoObra()
-    : TLineaCoste(std::make_unique<TDatosManoObra>()), FOperario(std::make_unique<TVendedor>()) {}
+TLineaManoObra::TLineaManoObra() : TLineaCoste(std::make_unique<TDatosManoObra>()) {}
 
 TLineaManoObra::~TLineaManoObra() = default;
 
 void TLineaManoObra::LeerMaestro(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaObjetos* objetos) {
-  FOperario->LeerDeDataSet(fila);
-  for (TMagnitud* m : {&FOperario->GetMagnitud(), &FOperario->GetMagnitud2()}) {
-    if (m->Datos().Magnitud.empty()) continue;
-    if (objetos != nullptr)
-      objetos->Cargar(*m, auxiliar);
-    else
-      m->Consultar(auxiliar);
-  }
+  const auto leer = [&](TVendedor& operario) {
+    operario.LeerDeDataSet(fila);
+    for (TMagnitud* m : {&operario.GetMagnitud(), &operario.GetMagnitud2()}) {
+      if (m->Datos().Magnitud.empty()) continue;
+      if (objetos != nullptr)
+        objetos->Cargar(*m, auxiliar);
+      else
+        m->Consultar(auxiliar);
+    }
+  };
+  if (objetos == nullptr)
+    leer(FOperario.Cambiar());
+  else
+    FOperario.Compartir(objetos->Comun<TVendedor>(fila.FieldByName("VENDEDOR_").AsString(), leer));
 }

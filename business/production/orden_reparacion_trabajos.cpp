@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/articulo.h"
@@ -215,12 +216,11 @@ void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<T
 void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina) {
   for (int i = 0; i < FTrabajos.GetCount(); ++i) {
     TTrabajoReparacion& trabajo = FTrabajos.GetItem(i);
-    TArticulo& articulo = trabajo.GetArticulo();
-    if (!articulo.Datos().Articulo.empty()) {
+    if (!std::as_const(trabajo).GetArticulo().Datos().Articulo.empty()) {
       if (pagina != nullptr)
-        pagina->ArticuloCompleto(articulo, query, false);
+        trabajo.CargarArticulo(*pagina, query);
       else
-        articulo.Consultar(query);
+        trabajo.GetArticulo().Consultar(query);
     }
     trabajo.CalcularTotales();
   }

@@ -5,11 +5,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/core/nuevo_codigo.h"
+#include "business/documents/pagina_venta.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -107,6 +109,20 @@ int TTrabajoReparacion::Consultar(TIBQuery& query) {
   GetArticulo().Consultar(articulo);
   query.Close();
   return filas;
+}
+
+void TTrabajoReparacion::CargarArticulo(TPaginaVenta& pagina, TIBQuery& query) {
+  const TArticulo& propio = std::as_const(*this).GetArticulo();
+  const std::string codigo = propio.Datos().Articulo;
+  // Keyed as the memo keys a complete article that generates no breakdowns.
+  FArticulo.Compartir(pagina.Comun<TArticuloConObjetos>(codigo + "\x1f" "0", [&](TArticuloConObjetos& comun) {
+    TArticulo& articulo = comun.Articulo();
+    articulo.Datos().Articulo = codigo;
+    articulo.SetNuevo(propio.GetNuevo());
+    articulo.SetModificado(propio.GetModificado());
+    articulo.SetCargado(propio.GetCargado());
+    pagina.ArticuloCompleto(articulo, query, false);
+  }));
 }
 
 // --- Lines ---------------------------------------------------------------------------------

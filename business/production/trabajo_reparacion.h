@@ -7,8 +7,9 @@
 // items — which reach the order's key, customer and series through the job.
 //
 // Ownership. The job owns its lines and its article with the article's
-// subfamily, family, VAT type, unit and supplier objects. Lines are only made by
-// the job's NuevaLinea… operations, and point back to it.
+// subfamily, family, VAT type, unit and supplier objects (a page's jobs share
+// the article: CargarArticulo). Lines are only made by the job's NuevaLinea…
+// operations, and point back to it.
 //
 // Line numbers. A stored line of a job of code C is numbered C x 1000 + its
 // position in its list (1…999), each kind on its own; a raw material that is
@@ -44,6 +45,7 @@
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
 #include "business/production/linea_otros.h"
+#include "business/production/maestro_compartido.h"
 #include "platform/rtl/directed_rounding.h"
 
 class TOrdenReparacion;
@@ -124,8 +126,12 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
 
   TOrdenReparacion* GetOrden() const { return FOrden; }
   void SetOrden(TOrdenReparacion* orden) { FOrden = orden; }
-  TArticulo& GetArticulo() { return FArticulo.Articulo(); }
-  const TArticulo& GetArticulo() const { return FArticulo.Articulo(); }
+  // The article to change (the job's own: a shared one is copied first).
+  TArticulo& GetArticulo() { return FArticulo.Cambiar().Articulo(); }
+  const TArticulo& GetArticulo() const { return FArticulo.Leer().Articulo(); }
+  // The article of the job's code complete, as `pagina` loads it, shared with
+  // the page's other jobs of that article.
+  void CargarArticulo(TPaginaVenta& pagina, TIBQuery& query);
 
   TConjuntoDetalle<TMateriaTrabajo>& LineasMateriaPrima() { return FLineasMateriaPrima; }
   TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }
@@ -176,7 +182,7 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   template <class L>
   L& NuevaLineaCoste(TConjuntoDetalle<L>& lista);
 
-  TArticuloConObjetos FArticulo;
+  TMaestroCompartido<TArticuloConObjetos> FArticulo;
   TOrdenReparacion* FOrden = nullptr;
   TConjuntoDetalle<TLineaOtros> FLineasOtros;
   TConjuntoDetalle<TMateriaTrabajo> FLineasMateriaPrima;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +408,86 @@ TEST_F(OrdenReparacionTest, TheOperatorsUnitsAreReadOncePerLoad) {
     return sentencias;
   };
   EXPECT_EQ(cargar(90, 8), cargar(91, 2));
+}
+
+// The cost lines of a load that name one operator, machine or item hold it once
+// between them. Changed through one line (a new code, a new name), it becomes
+// that line's own, copied whole with what the load set, and the other lines,
+// loaded and saved, keep theirs.
+TEST_F(OrdenReparacionTest, CostLinesShareTheirOperatorOrItemAndAChangeStaysOnItsLine) {
+  auto o = Nueva(2, 92);
+  TTrabajoReparacion& nuevo = o->NuevoTrabajo();
+  nuevo.SetTrabajo(1);
+  for (int i = 0; i < 2; ++i) {
+    nuevo.NuevaLineaManoObra().GetOperario().DatosUsuario().Vendedor = "02";
+    nuevo.NuevaLineaMaquinaria().GetItem().SetClave("ELEVADOR");
+    nuevo.NuevaLineaOtros().GetItem().SetClave("GRUA");
+  }
+  o->Insertar(Sql());
+
+  auto cargada = Orden(2, 92);
+  ASSERT_EQ(cargada->Consultar(Query()), 1);
+  TTrabajoReparacion& t = cargada->GetTrabajo(0);
+  ASSERT_EQ(t.LineasManoObra().GetCount(), 2);
+  ASSERT_EQ(t.LineasMaquinaria().GetCount(), 2);
+  ASSERT_EQ(t.LineasOtros().GetCount(), 2);
+  // The lines as the answer's writers see them.
+  const auto leida = [](const auto& lista, int i) -> const auto& { return lista.GetItem(i); };
+  EXPECT_EQ(&leida(t.LineasManoObra(), 0).GetOperario(), &leida(t.LineasManoObra(), 1).GetOperario());
+  EXPECT_EQ(&leida(t.LineasMaquinaria(), 0).GetItem(), &leida(t.LineasMaquinaria(), 1).GetItem());
+  EXPECT_EQ(&leida(t.LineasOtros(), 0).GetItem(), &leida(t.LineasOtros(), 1).GetItem());
+
+  TVendedor& operario = t.LineasManoObra().GetItem(0).GetOperario();
+  EXPECT_EQ(operario.Datos().Nombre, "Luis");
+  EXPECT_EQ(operario.GetMagnitud().Datos().Descripcion, "Horas");
+  EXPECT_TRUE(operario.GetCargado());
+  operario.DatosUsuario().Vendedor = "03";
+  operario.Datos().Nombre = "Otro";
+  TItemMaquinaria& maquina = t.LineasMaquinaria().GetItem(0).GetItem();
+  EXPECT_EQ(maquina.GetDescripcionItem(), "Elevador de dos columnas");
+  EXPECT_EQ(maquina.GetMagnitud().Datos().Descripcion, "Horas");
+  maquina.SetClave("COMPRESOR");
+  t.LineasOtros().GetItem(0).GetItem().SetClave("RESIDUOS");
+
+  EXPECT_EQ(leida(t.LineasManoObra(), 1).GetOperario().DatosUsuario().Vendedor, "02");
+  EXPECT_EQ(leida(t.LineasManoObra(), 1).GetOperario().Datos().Nombre, "Luis");
+  EXPECT_EQ(leida(t.LineasMaquinaria(), 1).GetItem().GetClave(), "ELEVADOR");
+  EXPECT_EQ(leida(t.LineasOtros(), 1).GetItem().GetClave(), "GRUA");
+  EXPECT_EQ(cargada->Modificar(Sql()), 1);
+  for (const auto& [tabla, columna, cambiada, igual] :
+       {std::tuple{"ORDEN_TRABAJO_MO", "VENDEDOR_", "03", "02"},
+        std::tuple{"ORDEN_TRABAJO_MAQ", "MAQUINA_", "COMPRESOR", "ELEVADOR"},
+        std::tuple{"ORDEN_TRABAJO_OT", "ITEMPROCESOVARIOS_", "RESIDUOS", "GRUA"}})
+    EXPECT_EQ(Filas(std::string("SELECT ") + columna + " FROM " + tabla + Clave(2, 92) + " ORDER BY NUMLIN"),
+              (TFilas{{cambiada}, {igual}}))
+        << tabla;
+}
+
+// A page's jobs of one article hold it once between them, loaded complete; one
+// changed through its job becomes that job's own.
+TEST_F(OrdenReparacionTest, APagesJobsShareTheirArticleAndAChangeStaysOnItsJob) {
+  std::vector<std::unique_ptr<TOrdenReparacion>> ordenes;
+  std::vector<TDocumento*> pagina;
+  for (std::int32_t numero : {93, 94}) {
+    auto o = Nueva(2, numero);
+    o->NuevoTrabajo().SetTrabajo(1);
+    o->NuevoTrabajo().SetTrabajo(2);
+    o->Insertar(Sql());
+    ordenes.push_back(Orden(2, numero));
+    pagina.push_back(ordenes.back().get());
+  }
+  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+  const TArticulo& primero = std::as_const(ordenes[0]->GetTrabajo(0)).GetArticulo();
+  EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
+  EXPECT_FALSE(primero.Datos().Nombre.empty()) << "loaded complete";
+  for (const auto& [orden, trabajo] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+    EXPECT_EQ(&std::as_const(ordenes[orden]->GetTrabajo(trabajo)).GetArticulo(), &primero) << orden << trabajo;
+
+  TArticulo& cambiado = ordenes[1]->GetTrabajo(1).GetArticulo();
+  EXPECT_EQ(cambiado.Datos().Nombre, primero.Datos().Nombre);
+  cambiado.Datos().Articulo = "OTRO";
+  EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
+  EXPECT_EQ(std::as_const(ordenes[1]->GetTrabajo(0)).GetArticulo().Datos().Articulo, "TLR-MO");
 }
 
 // --- Advances ---------------------------------------------------------------------------
