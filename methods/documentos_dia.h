@@ -128,7 +128,7 @@ void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& cons
 // value of its own on the way; a document that does not load is {}.
 template <class T>
 void DocumentosEscritosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
-                               const std::function<void(const T&, JsonObjectWriter&)>& escribir,
+                               const std::function<void(T&, JsonObjectWriter&)>& escribir,
                                std::size_t porTramo = kDocumentosPorTramo) {
   CargarDocumentosPorTramos<T>(
       query, consulta,
