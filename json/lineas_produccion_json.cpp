@@ -72,14 +72,6 @@ TFormatoJSON Entrada(const TDeclaracion& declaracion, std::vector<std::string_vi
   return f;
 }
 
-// The calls of JsonObjectWriter over a tree: the keys an open key writes, one
-// code for both forms.
-struct TArbolClaves {
-  json& j;
-  void Text(std::string_view clave, std::string_view valor) { j[clave] = std::string(valor); }
-  void Value(std::string_view clave, json valor) { j[clave] = std::move(valor); }
-};
-
 // The owner's keys (EscribirPropietario) through `o`; true when a job's.
 template <class O>
 bool Propietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, O& o) {

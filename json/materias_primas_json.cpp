@@ -51,13 +51,6 @@ std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 
 namespace {
 
-// The calls of JsonObjectWriter over a tree: one code for both forms.
-struct TArbolClaves {
-  json& j;
-  void Text(std::string_view clave, std::string_view valor) { j[clave] = std::string(valor); }
-  void Value(std::string_view clave, json valor) { j[clave] = std::move(valor); }
-};
-
 template <class O>
 void Impuestos(const TDatosLineaVenta& d, const TArticulo& articulo, O& o) {
   o.Text("iva_", Entero(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0));

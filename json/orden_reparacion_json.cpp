@@ -146,13 +146,6 @@ const TFormatoJSON& EntradaTrabajo() {
   return f;
 }
 
-// The calls of JsonObjectWriter over a tree: one code for both forms.
-struct TArbolClaves {
-  json& j;
-  void Text(std::string_view clave, std::string_view valor) { j[clave] = std::string(valor); }
-  void Value(std::string_view clave, json valor) { j[clave] = std::move(valor); }
-};
-
 // The `n` objects of a list under `clave` through `o`, none no key: each one's
 // tree by arbol(i) (or its text, as `forma` asks), or its keys written by
 // texto(i, objeto) where `o` writes in place.

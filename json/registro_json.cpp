@@ -190,6 +190,9 @@ struct TFormatoJSON::TPendiente {
   }
 };
 
+void TArbolClaves::Text(std::string_view clave, std::string_view valor) { j[clave] = std::string(valor); }
+void TArbolClaves::Value(std::string_view clave, Json valor) { j[clave] = std::move(valor); }
+
 TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion) {
   TFormatoJSON f;
   for (const TColumna& c : declaracion.Columnas()) {

@@ -74,6 +74,14 @@ struct TCampoJSON {
   bool omitirNulo = false;
 };
 
+// The calls of JsonObjectWriter (Text, Value) over a tree: the code of a
+// mapper's open keys written once for both forms.
+struct TArbolClaves {
+  nlohmann::ordered_json& j;
+  void Text(std::string_view clave, std::string_view valor);
+  void Value(std::string_view clave, nlohmann::ordered_json valor);
+};
+
 // What an object's mapping gives: its tree, or its text already written (a
 // prewritten value that writes as the tree would; an answer's list elements).
 enum class TFormaJSON : std::uint8_t { Arbol, Escrita };
