@@ -8,6 +8,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/propiedad.h"
 #include "json/registro_json.h"
+#include "platform/remote/json_writer.h"
 
 namespace {
 using T = TTipoValorJSON;
@@ -74,16 +75,28 @@ const TFormatoJSON& FormatoValorDesglose() {
   return f;
 }
 
-nlohmann::ordered_json DesgloseToJSON(const TDesglose& desglose) {
-  nlohmann::ordered_json valores = nlohmann::ordered_json::array();
-  for (int i = 0; i < desglose.Valores().GetCount(); ++i) {
-    const TValorPropiedad& v = desglose.GetValorPropiedad(i);
-    valores.push_back({{"propiedad_", v.GetPropiedad() != nullptr ? v.GetPropiedad()->Datos().Propiedad : ""},
-                       {"valor", v.Datos().Valor},
-                       {"descripcion", v.Datos().Descripcion},
-                       {"orden", std::to_string(static_cast<std::uint16_t>(v.Datos().Orden))}});
-  }
-  return {{"articulo_", desglose.CodigoArticulo()},
-          {"desglose_", std::to_string(desglose.Datos().Desglose)},
-          {"valores", std::move(valores)}};
+namespace {
+
+// The breakdown's keys through `o`: its tree (JsonTreeObject) or its text.
+template <class O>
+void Desglose(const TDesglose& desglose, O& o) {
+  o.Text("articulo_", desglose.CodigoArticulo());
+  o.Text("desglose_", std::to_string(desglose.Datos().Desglose));
+  o.Objects("valores", static_cast<std::size_t>(desglose.Valores().GetCount()), [&](auto& valor, std::size_t i) {
+    const TValorPropiedad& v = desglose.GetValorPropiedad(static_cast<int>(i));
+    valor.Text("propiedad_", v.GetPropiedad() != nullptr ? v.GetPropiedad()->Datos().Propiedad : std::string());
+    valor.Text("valor", v.Datos().Valor);
+    valor.Text("descripcion", v.Datos().Descripcion);
+    valor.Text("orden", std::to_string(static_cast<std::uint16_t>(v.Datos().Orden)));
+  });
 }
+
+}  // namespace
+
+nlohmann::ordered_json DesgloseToJSON(const TDesglose& desglose) {
+  JsonTreeObject o;
+  Desglose(desglose, o);
+  return std::move(o).Take();
+}
+
+void EscribirDesgloseJSON(const TDesglose& desglose, JsonObjectWriter& objeto) { Desglose(desglose, objeto); }

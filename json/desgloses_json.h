@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class JsonObjectWriter;
 class TDesglose;
 class TFormatoJSON;
 
@@ -19,3 +20,5 @@ const TFormatoJSON& FormatoValorDesglose();      // DESG_PROP_VAL
 // present), each value's "propiedad_", "valor", "descripcion" and "orden"; every
 // value a string. The breakdown needs its article.
 nlohmann::ordered_json DesgloseToJSON(const TDesglose& desglose);
+// The same keys written into `objeto`, an object being written.
+void EscribirDesgloseJSON(const TDesglose& desglose, JsonObjectWriter& objeto);

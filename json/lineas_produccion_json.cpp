@@ -21,6 +21,7 @@
 #include "json/claves_json.h"
 #include "json/json_valores.h"
 #include "json/registro_json.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/number_text.h"
@@ -71,23 +72,64 @@ TFormatoJSON Entrada(const TDeclaracion& declaracion, std::vector<std::string_vi
   return f;
 }
 
-// The object of a line through its kind's format: the owner's keys, the kind's
-// number, its operator's, machine's or item's `concepto`, and its position.
+// The owner's keys (EscribirPropietario) through `o`; true when a job's.
+template <class O>
+bool Propietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, O& o) {
+  auto documento = [&](std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
+    o.Text("tipo_", Entero(tipo));
+    o.Text("serie_", Entero(serie));
+    o.Text("documento_", Entero(numero));
+  };
+  if (trabajo != nullptr && trabajo->GetOrden() != nullptr) {
+    const TOrdenReparacion& orden = *trabajo->GetOrden();
+    documento(TOrdenReparacion::kTipoDocumento, orden.GetSerie().Datos().Serie, orden.Datos().Numero);
+    o.Text("trabajo_", Entero(trabajo->Datos().Trabajo));
+    return true;
+  }
+  if (proceso == nullptr) return false;
+  if (const TParteFabricacion* parte = proceso->GetParte()) {
+    documento(TParteFabricacion::kTipoDocumento, parte->GetSerie().Datos().Serie, parte->Datos().Numero);
+  } else if (const TFormulaFabricacion* formula = proceso->GetFormula()) {
+    documento(TFormulaFabricacion::kTipoDocumento, formula->GetSerie().Datos().Serie, formula->Datos().Numero);
+  } else {
+    return false;
+  }
+  o.Text("proceso_", Entero(proceso->GetProcesoFabricacion()));
+  return false;
+}
+
+// A cost line's open keys through `o`: the owner's keys with its VAT type, the
+// kind's number, its operator's, machine's or item's `concepto`, its position.
+template <class O>
+void Propias(std::string_view clave, const TLineaCoste& linea, const char* tipo, const std::string& concepto,
+             std::optional<TNumLineaJSON> numLinea, O& o) {
+  if (clave == "tipo_") {
+    if (Propietario(linea.GetTrabajo(), linea.GetProceso(), o)) o.Text("iva_", Entero(linea.GetIva().Datos().Iva));
+  } else if (clave == "tipo_linea_") {
+    o.Text("tipo_linea_", tipo);
+  } else if (clave == "concepto") {
+    o.Text("concepto", concepto);
+  } else if (clave == "num_linea_") {
+    if (numLinea) o.Value("num_linea_", ValorJSON(std::int64_t{numLinea->valor}, numLinea->tipo));
+  } else {
+    throw std::logic_error("clave de línea sin valor: " + std::string(clave));
+  }
+}
+
+// The object of a line through its kind's format.
 json Escribir(const TFormatoJSON& formato, const TLineaCoste& linea, const char* tipo, const std::string& concepto,
               std::optional<TNumLineaJSON> numLinea, TFormaJSON forma = TFormaJSON::Arbol) {
   return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
-    if (clave == "tipo_") {
-      EscribirPropietario(linea, true, j);
-    } else if (clave == "tipo_linea_") {
-      j["tipo_linea_"] = tipo;
-    } else if (clave == "concepto") {
-      j["concepto"] = concepto;
-    } else if (clave == "num_linea_") {
-      if (numLinea) j["num_linea_"] = ValorJSON(std::int64_t{numLinea->valor}, numLinea->tipo);
-    } else {
-      throw std::logic_error("clave de línea sin valor: " + std::string(clave));
-    }
+    TArbolClaves arbol{j};
+    Propias(clave, linea, tipo, concepto, numLinea, arbol);
   }, forma);
+}
+
+void Escribir(const TFormatoJSON& formato, const TLineaCoste& linea, const char* tipo, const std::string& concepto,
+              TNumLineaJSON numLinea, JsonObjectWriter& objeto) {
+  formato.Escribir(linea, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    Propias(clave, linea, tipo, concepto, numLinea, o);
+  });
 }
 
 // Every key after the look-up, converted before any is set; a line that is
@@ -155,31 +197,18 @@ json ItemToJSON(const L& linea, const char* tipo, std::optional<TNumLineaJSON> n
 }  // namespace
 
 void EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, json& j) {
-  auto documento = [&](std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
-    j["tipo_"] = Entero(tipo);
-    j["serie_"] = Entero(serie);
-    j["documento_"] = Entero(numero);
-  };
-  if (trabajo != nullptr && trabajo->GetOrden() != nullptr) {
-    const TOrdenReparacion& orden = *trabajo->GetOrden();
-    documento(TOrdenReparacion::kTipoDocumento, orden.GetSerie().Datos().Serie, orden.Datos().Numero);
-    j["trabajo_"] = Entero(trabajo->Datos().Trabajo);
-    return;
-  }
-  if (proceso == nullptr) return;
-  if (const TParteFabricacion* parte = proceso->GetParte()) {
-    documento(TParteFabricacion::kTipoDocumento, parte->GetSerie().Datos().Serie, parte->Datos().Numero);
-  } else if (const TFormulaFabricacion* formula = proceso->GetFormula()) {
-    documento(TFormulaFabricacion::kTipoDocumento, formula->GetSerie().Datos().Serie, formula->Datos().Numero);
-  } else {
-    return;
-  }
-  j["proceso_"] = Entero(proceso->GetProcesoFabricacion());
+  TArbolClaves arbol{j};
+  Propietario(trabajo, proceso, arbol);
+}
+
+bool EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, JsonObjectWriter& objeto) {
+  return Propietario(trabajo, proceso, objeto);
 }
 
 void EscribirPropietario(const TLineaCoste& linea, bool conIva, json& j) {
-  EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), j);
-  if (conIva && j.contains("trabajo_")) j["iva_"] = Entero(linea.GetIva().Datos().Iva);
+  TArbolClaves arbol{j};
+  if (Propietario(linea.GetTrabajo(), linea.GetProceso(), arbol) && conIva)
+    j["iva_"] = Entero(linea.GetIva().Datos().Iva);
 }
 
 json LineaManoObraToJSON(const TLineaManoObra& linea, std::optional<TNumLineaJSON> numLinea) {
@@ -199,6 +228,16 @@ json LineaCosteEscrita(const TLineaMaquinaria& linea, TNumLineaJSON numLinea) {
 }
 json LineaCosteEscrita(const TLineaOtros& linea, TNumLineaJSON numLinea) {
   return ItemToJSON(linea, "4", numLinea, TFormaJSON::Escrita);
+}
+
+void EscribirLineaCoste(const TLineaManoObra& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto) {
+  Escribir(SalidaManoObra(), linea, "2", linea.GetOperario().Datos().Nombre, numLinea, objeto);
+}
+void EscribirLineaCoste(const TLineaMaquinaria& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto) {
+  Escribir(SalidaItem<TLineaMaquinaria>(), linea, "3", linea.GetItem().GetDescripcionItem(), numLinea, objeto);
+}
+void EscribirLineaCoste(const TLineaOtros& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto) {
+  Escribir(SalidaItem<TLineaOtros>(), linea, "4", linea.GetItem().GetDescripcionItem(), numLinea, objeto);
 }
 
 void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, TNombradosGuardado* nombrados) {

@@ -11,6 +11,7 @@
 
 #include "business/core/tipo_json.h"
 
+class JsonObjectWriter;
 class TIBQuery;
 class TLineaCoste;
 class TLineaManoObra;
@@ -24,6 +25,8 @@ class TTrabajoReparacion;
 // 24, "serie_", "documento_", "trabajo_"; else a report's or a formula's process
 // ("tipo_" 22 or 26, "serie_", "documento_", "proceso_"); none without owner.
 void EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, nlohmann::ordered_json& json);
+// The same into an object being written; true when it wrote a job's keys.
+bool EscribirPropietario(const TTrabajoReparacion* trabajo, const TProceso* proceso, JsonObjectWriter& objeto);
 // A cost line's: a repair job's "tipo_" 24, "serie_", "documento_",
 // "trabajo_" (and "iva_", the line's VAT type, when `conIva`); else a report's
 // or a formula's process ("tipo_" 22 or 26, "serie_", "documento_", "proceso_");
@@ -47,6 +50,10 @@ nlohmann::ordered_json LineaOtrosToJSON(const TLineaOtros& linea, std::optional<
 nlohmann::ordered_json LineaCosteEscrita(const TLineaManoObra& linea, TNumLineaJSON numLinea);
 nlohmann::ordered_json LineaCosteEscrita(const TLineaMaquinaria& linea, TNumLineaJSON numLinea);
 nlohmann::ordered_json LineaCosteEscrita(const TLineaOtros& linea, TNumLineaJSON numLinea);
+// The same keys written into `objeto`, where its text stays (an answer's list).
+void EscribirLineaCoste(const TLineaManoObra& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto);
+void EscribirLineaCoste(const TLineaMaquinaria& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto);
+void EscribirLineaCoste(const TLineaOtros& linea, TNumLineaJSON numLinea, JsonObjectWriter& objeto);
 
 // Fill the line from the client's object, its operator, machine or item looked
 // up through `query` ("El operario|La máquina|El item <id> no existe en la BBDD.

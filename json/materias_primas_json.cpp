@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "json/linea_venta_json.h"
 #include "json/lineas_produccion_json.h"
 #include "json/registro_json.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -47,20 +49,53 @@ std::string Entero(std::int64_t valor) { return std::to_string(valor); }
 
 }  // namespace
 
+namespace {
+
+template <class O>
+void Impuestos(const TDatosLineaVenta& d, const TArticulo& articulo, O& o) {
+  o.Text("iva_", Entero(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0));
+  o.Text("por_iva", TextoDecimal(d.Iva));
+  o.Text("imp_iva", TextoDecimal(d.ImporteIva));
+  o.Text("por_rec", TextoDecimal(d.Recargo));
+  o.Text("imp_rec", TextoDecimal(d.ImporteRecargo));
+  o.Text("por_dto", TextoDecimal(d.Dto));
+  o.Text("imp_dto", TextoDecimal(d.ImporteDto));
+}
+
+template <class O>
+void Desglose(const TArticulo& articulo, O& o) {
+  const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+  if (desglose == nullptr) return;
+  if constexpr (std::is_same_v<O, JsonObjectWriter>) {
+    // An object under a key goes in as its text, written apart.
+    std::string texto;
+    texto.reserve(256);
+    JsonObjectWriter objeto(texto);
+    EscribirDesgloseJSON(*desglose, objeto);
+    objeto.Close();
+    o.Value("desglose_seleccionado", PrewrittenJson(texto));
+  } else {
+    o.Value("desglose_seleccionado", DesgloseToJSON(*desglose));
+  }
+}
+
+}  // namespace
+
 void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, json& j) {
-  j["iva_"] = Entero(articulo.GetIva() != nullptr ? articulo.GetIva()->Datos().Iva : 0);
-  j["por_iva"] = TextoDecimal(d.Iva);
-  j["imp_iva"] = TextoDecimal(d.ImporteIva);
-  j["por_rec"] = TextoDecimal(d.Recargo);
-  j["imp_rec"] = TextoDecimal(d.ImporteRecargo);
-  j["por_dto"] = TextoDecimal(d.Dto);
-  j["imp_dto"] = TextoDecimal(d.ImporteDto);
+  TArbolClaves arbol{j};
+  Impuestos(d, articulo, arbol);
+}
+
+void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, JsonObjectWriter& objeto) {
+  Impuestos(d, articulo, objeto);
 }
 
 void EscribirDesglose(const TArticulo& articulo, json& j) {
-  if (const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado())
-    j["desglose_seleccionado"] = DesgloseToJSON(*desglose);
+  TArbolClaves arbol{j};
+  Desglose(articulo, arbol);
 }
+
+void EscribirDesglose(const TArticulo& articulo, JsonObjectWriter& objeto) { Desglose(articulo, objeto); }
 
 void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query,
                              TNombradosGuardado* nombrados) {
@@ -125,64 +160,102 @@ constexpr std::pair<std::string_view, std::int32_t TDatosFabricacion::*> kEnlace
 };
 
 // The keys no column holds that both kinds write alike.
-void EscribirComun(std::string_view clave, const TArticulo& articulo, json& j) {
+template <class O>
+void EscribirComun(std::string_view clave, const TArticulo& articulo, O& o) {
   if (clave == "tipo_linea_") {
-    j["tipo_linea_"] = "1";
+    o.Text("tipo_linea_", "1");
   } else if (clave == "desglose_seleccionado") {
-    EscribirDesglose(articulo, j);
+    Desglose(articulo, o);
   } else {
     throw std::logic_error("clave de materia prima sin valor: " + std::string(clave));
   }
 }
 
-}  // namespace
-
-json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea, TFormaJSON forma) {
+const TFormatoJSON& SalidaMateriaPrima() {
   static const TFormatoJSON formato = TFormatoJSON::De(
       TLineaMateriaPrima::Declaracion(),
       ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "tasa_ud", "base", "comentario", "observaciones",
                    "fecha_consumo", "venta_ud", "venta_total", "facturable", "tipo_formula_", "serie_formula_",
                    "numero_formula_", "numlin_formula_"},
                   {"almacen_"}));
+  return formato;
+}
+
+// A raw material's open keys through `o`.
+template <class O>
+void PropiasMateriaPrima(std::string_view clave, const TLineaMateriaPrima& linea, O& o) {
   const TDatosFabricacion& f = linea.Fabricacion();
-  return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
-    if (clave == "tipo_") {
-      EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), j);
-    } else if (clave == "coste_ud") {
-      j["coste_ud"] = TextoDecimal(f.CosteUd);
-    } else if (clave == "coste_total") {
-      j["coste_total"] = TextoDecimal(f.CosteTotal);
-    } else if (const auto e = std::find_if(std::begin(kEnlaceFormula), std::end(kEnlaceFormula),
-                                           [&](const auto& k) { return k.first == clave; });
-               e != std::end(kEnlaceFormula)) {
-      j[e->first] = Entero(f.*(e->second));
-    } else {
-      EscribirComun(clave, linea.GetArticulo(), j);
-    }
+  if (clave == "tipo_") {
+    if constexpr (std::is_same_v<O, JsonObjectWriter>)
+      EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), o);
+    else
+      EscribirPropietario(linea.GetTrabajo(), linea.GetProceso(), o.j);
+  } else if (clave == "coste_ud") {
+    o.Text("coste_ud", TextoDecimal(f.CosteUd));
+  } else if (clave == "coste_total") {
+    o.Text("coste_total", TextoDecimal(f.CosteTotal));
+  } else if (const auto e = std::find_if(std::begin(kEnlaceFormula), std::end(kEnlaceFormula),
+                                         [&](const auto& k) { return k.first == clave; });
+             e != std::end(kEnlaceFormula)) {
+    o.Text(e->first, Entero(f.*(e->second)));
+  } else {
+    EscribirComun(clave, linea.GetArticulo(), o);
+  }
+}
+
+const TFormatoJSON& SalidaFormula() {
+  static const TFormatoJSON formato = TFormatoJSON::De(
+      TLineaFormula::Declaracion(), ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "base", "comentario"}, {}));
+  return formato;
+}
+
+// A formula's raw material's open keys through `o`.
+template <class O>
+void PropiasFormula(std::string_view clave, const TLineaFormula& linea, O& o) {
+  const TDatosLineaFormula& d = linea.Datos();
+  if (clave == "tipo_") {
+    const TProceso* proceso = linea.GetProceso();
+    const TFormulaFabricacion* formula = proceso != nullptr ? proceso->GetFormula() : linea.GetFormula();
+    o.Text("tipo_", Entero(TFormulaFabricacion::kTipoDocumento));
+    o.Text("serie_", Entero(formula != nullptr ? formula->GetSerie().Datos().Serie : 0));
+    o.Text("documento_", Entero(formula != nullptr ? formula->Datos().Numero : 0));
+    o.Text("proceso_", Entero(proceso != nullptr ? proceso->GetProcesoFabricacion() : 0));
+  } else if (clave == "coste_ud") {
+    // The line's own cost, which the row stores only once a formula holds it.
+    o.Text("coste_ud", TextoDecimal(d.PrecioCoste));
+  } else if (clave == "coste_total") {
+    o.Text("coste_total", TextoDecimal(d.CosteTotal));
+  } else {
+    EscribirComun(clave, linea.GetArticulo(), o);
+  }
+}
+
+}  // namespace
+
+json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea, TFormaJSON forma) {
+  return SalidaMateriaPrima().DeObjeto(linea, [&](std::string_view clave, json& j) {
+    TArbolClaves arbol{j};
+    PropiasMateriaPrima(clave, linea, arbol);
   }, forma);
 }
 
+void EscribirLineaMateriaPrima(const TLineaMateriaPrima& linea, JsonObjectWriter& objeto) {
+  SalidaMateriaPrima().Escribir(linea, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    PropiasMateriaPrima(clave, linea, o);
+  });
+}
+
 json LineaFormulaToJSON(const TLineaFormula& linea, TFormaJSON forma) {
-  static const TFormatoJSON formato = TFormatoJSON::De(
-      TLineaFormula::Declaracion(), ClavesLinea({"coste_ud", "coste_total", "imp_tasas", "base", "comentario"}, {}));
-  const TDatosLineaFormula& d = linea.Datos();
-  const TProceso* proceso = linea.GetProceso();
-  const TFormulaFabricacion* formula = proceso != nullptr ? proceso->GetFormula() : linea.GetFormula();
-  return formato.DeObjeto(linea, [&](std::string_view clave, json& j) {
-    if (clave == "tipo_") {
-      j["tipo_"] = Entero(TFormulaFabricacion::kTipoDocumento);
-      j["serie_"] = Entero(formula != nullptr ? formula->GetSerie().Datos().Serie : 0);
-      j["documento_"] = Entero(formula != nullptr ? formula->Datos().Numero : 0);
-      j["proceso_"] = Entero(proceso != nullptr ? proceso->GetProcesoFabricacion() : 0);
-    } else if (clave == "coste_ud") {
-      // The line's own cost, which the row stores only once a formula holds it.
-      j["coste_ud"] = TextoDecimal(d.PrecioCoste);
-    } else if (clave == "coste_total") {
-      j["coste_total"] = TextoDecimal(d.CosteTotal);
-    } else {
-      EscribirComun(clave, linea.GetArticulo(), j);
-    }
+  return SalidaFormula().DeObjeto(linea, [&](std::string_view clave, json& j) {
+    TArbolClaves arbol{j};
+    PropiasFormula(clave, linea, arbol);
   }, forma);
+}
+
+void EscribirLineaFormula(const TLineaFormula& linea, JsonObjectWriter& objeto) {
+  SalidaFormula().Escribir(linea, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    PropiasFormula(clave, linea, o);
+  });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "json/registro_json.h"
 
+class JsonObjectWriter;
 class TArticulo;
 class TIBQuery;
 struct TDatosLineaVenta;
@@ -24,6 +25,9 @@ class TNombradosGuardado;
 void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, nlohmann::ordered_json& j);
 // "desglose_seleccionado" (DesgloseToJSON) only when the article has a selected breakdown.
 void EscribirDesglose(const TArticulo& articulo, nlohmann::ordered_json& j);
+// The same two into an object being written.
+void EscribirImpuestos(const TDatosLineaVenta& d, const TArticulo& articulo, JsonObjectWriter& objeto);
+void EscribirDesglose(const TArticulo& articulo, JsonObjectWriter& objeto);
 // The article of a production or repair stock line a client sends, loaded whole
 // (ConsultarArticuloLinea: refused when missing or with a stock formula), and the
 // pack it is attached as the lines' loaders attach it (LeerPackLinea): the line
@@ -39,6 +43,9 @@ void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQ
 nlohmann::ordered_json LineaMateriaPrimaToJSON(const TLineaMateriaPrima& linea, TFormaJSON forma = TFormaJSON::Arbol);
 // The owner's keys always from the line's process and its formula.
 nlohmann::ordered_json LineaFormulaToJSON(const TLineaFormula& linea, TFormaJSON forma = TFormaJSON::Arbol);
+// The same keys written into `objeto`, where its text stays (an answer's list).
+void EscribirLineaMateriaPrima(const TLineaMateriaPrima& linea, JsonObjectWriter& objeto);
+void EscribirLineaFormula(const TLineaFormula& linea, JsonObjectWriter& objeto);
 
 // Fills the line from the client's object: its article and pack
 // (ArticuloLineaProduccion); then the keys its

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,7 @@
 #include "json/materias_primas_json.h"
 #include "json/registro_json.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/json_writer.h"
 #include "platform/rtl/number_text.h"
 
 using json = nlohmann::ordered_json;
@@ -144,34 +146,66 @@ const TFormatoJSON& EntradaTrabajo() {
   return f;
 }
 
-// The cost lines of one kind, each with its position in the list, as trees or
-// as their text; none, no key.
-template <class L>
+// The `n` objects of a list under `clave` through `o`, none no key: each one's
+// tree by arbol(i) (or its text, as `forma` asks), or its keys written by
+// texto(i, objeto) where `o` writes in place.
+template <class O, class Arbol, class Texto>
+void Lista(O& o, std::string_view clave, std::size_t n, Arbol arbol, Texto texto) {
+  if (n == 0) return;
+  if constexpr (std::is_same_v<O, JsonObjectWriter>) {
+    o.Objects(clave, n, texto);
+  } else {
+    json a = json::array();
+    for (std::size_t i = 0; i < n; ++i) a.push_back(arbol(i));
+    o.Value(clave, std::move(a));
+  }
+}
+
+// The cost lines of one kind, each with its position in the list.
+template <class O, class L>
 void LineasCoste(const TConjuntoDetalle<L>& lineas, json (*mapear)(const L&, std::optional<TNumLineaJSON>),
-                 std::string_view clave, json& trabajo, TFormaJSON forma) {
-  if (lineas.GetCount() == 0) return;
-  json arreglo = json::array();
-  for (int i = 0; i < lineas.GetCount(); ++i)
-    arreglo.push_back(forma == TFormaJSON::Escrita ? LineaCosteEscrita(lineas.GetItem(i), TNumLineaJSON{i})
-                                                   : mapear(lineas.GetItem(i), TNumLineaJSON{i}));
-  trabajo[clave] = std::move(arreglo);
+                 std::string_view clave, O& o, TFormaJSON forma) {
+  const auto numero = [](std::size_t i) { return TNumLineaJSON{static_cast<int>(i)}; };
+  Lista(o, clave, static_cast<std::size_t>(lineas.GetCount()),
+        [&](std::size_t i) {
+          const L& l = lineas.GetItem(static_cast<int>(i));
+          return forma == TFormaJSON::Escrita ? LineaCosteEscrita(l, numero(i)) : mapear(l, numero(i));
+        },
+        [&](JsonObjectWriter& objeto, std::size_t i) {
+          EscribirLineaCoste(lineas.GetItem(static_cast<int>(i)), numero(i), objeto);
+        });
+}
+
+// A job's open keys, its four kinds of lines, through `o`.
+template <class O>
+void LineasTrabajo(std::string_view clave, const TTrabajoReparacion& trabajo, O& o, TFormaJSON forma) {
+  if (clave == "lineas_materia_prima") {
+    const auto& materias = trabajo.LineasMateriaPrima();
+    Lista(o, clave, static_cast<std::size_t>(materias.GetCount()),
+          [&](std::size_t i) { return LineaMateriaPrimaToJSON(materias.GetItem(static_cast<int>(i)), forma); },
+          [&](JsonObjectWriter& objeto, std::size_t i) {
+            EscribirLineaMateriaPrima(materias.GetItem(static_cast<int>(i)), objeto);
+          });
+  } else if (clave == "lineas_maquinaria") {
+    LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, clave, o, forma);
+  } else if (clave == "lineas_mano_obra") {
+    LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, clave, o, forma);
+  } else if (clave == "lineas_otros_items") {
+    LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, clave, o, forma);
+  }
 }
 
 json TrabajoToJSON(const TTrabajoReparacion& trabajo, TFormaJSON forma) {
   return SalidaTrabajo().DeObjeto(trabajo, [&](std::string_view clave, json& j) {
-    if (clave == "lineas_materia_prima") {
-      if (trabajo.LineasMateriaPrima().GetCount() == 0) return;
-      json materias = json::array();
-      for (const auto& linea : trabajo.LineasMateriaPrima()) materias.push_back(LineaMateriaPrimaToJSON(*linea, forma));
-      j[clave] = std::move(materias);
-    } else if (clave == "lineas_maquinaria") {
-      LineasCoste(trabajo.LineasMaquinaria(), &LineaMaquinariaToJSON, clave, j, forma);
-    } else if (clave == "lineas_mano_obra") {
-      LineasCoste(trabajo.LineasManoObra(), &LineaManoObraToJSON, clave, j, forma);
-    } else if (clave == "lineas_otros_items") {
-      LineasCoste(trabajo.LineasOtros(), &LineaOtrosToJSON, clave, j, forma);
-    }
+    TArbolClaves arbol{j};
+    LineasTrabajo(clave, trabajo, arbol, forma);
   }, forma);
+}
+
+void EscribirTrabajo(const TTrabajoReparacion& trabajo, JsonObjectWriter& objeto) {
+  SalidaTrabajo().Escribir(trabajo, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    LineasTrabajo(clave, trabajo, o, TFormaJSON::Escrita);
+  });
 }
 
 // Each element of `clave` becomes a new line of the job (owner and number from
@@ -335,41 +369,58 @@ json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query) {
   return OrdenReparacionToJSON(orden, query, TFormaJSON::Arbol);
 }
 
+namespace {
+
+// The order's open keys through `o`; its jobs as `forma` asks where `o` is a tree.
+template <class O>
+void PropiasOrden(std::string_view clave, TOrdenReparacion& orden, TIBQuery& query, O& o, TFormaJSON forma) {
+  if (clave == "serie_fac") {
+    o.Value("serie_fac", ValorJSON(std::int64_t{orden.GetAlbaran().GetSerie().Datos().Serie}, TTipoValorJSON::Entero));
+  } else if (clave == "documento_fac") {
+    o.Value("documento_fac", ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero));
+  } else if (clave == "fecha_fac") {
+    o.Value("fecha_fac", ValorJSON(orden.FechaAlbaran(query), TTipoValorJSON::FechaHora));
+  } else if (clave == "tiene_ficheros") {
+    o.Text("tiene_ficheros", documento_venta_json::TieneFicheros(orden, query, "albarán"));
+  } else if (clave == "ordenes_trabajo") {
+    const auto& trabajos = orden.Trabajos();
+    Lista(o, clave, static_cast<std::size_t>(trabajos.GetCount()),
+          [&](std::size_t i) { return TrabajoToJSON(trabajos.GetItem(static_cast<int>(i)), forma); },
+          [&](JsonObjectWriter& objeto, std::size_t i) { EscribirTrabajo(trabajos.GetItem(static_cast<int>(i)), objeto); });
+  } else if (clave == "anticipos") {
+    std::vector<TVencimiento*> vencimientos;
+    for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
+    TVencimiento::CargarMovimientosPagina(query, vencimientos);
+    json anticipos = documento_venta_json::Anticipos(
+        orden.Anticipos(), {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento,
+                            orden.GetSerie().Datos().Serie, orden.Datos().Numero});
+    if (!anticipos.empty()) o.Value("anticipos", std::move(anticipos));
+  } else if (clave == "firma") {
+    json firma = json::object();
+    documento_venta_json::EscribirFirma(orden, firma, "de orden");
+    for (const auto& [k, v] : firma.items()) o.Value(k, v);
+  } else if (clave == "timeupdate_erp") {
+    // "timeupdate" again, from its column (a written text holds no key to copy).
+    static const TColumna& timeUpdate = *TOrdenReparacion::Declaracion().Columna("TIMEUPDATE");
+    o.Value("timeupdate_erp", ValorJSON(timeUpdate.escribir(orden), timeUpdate.tipoJSON));
+  } else {
+    throw std::logic_error("clave de orden sin valor: " + std::string(clave));
+  }
+}
+
+}  // namespace
+
 json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query, TFormaJSON forma) {
-  const D& d = orden.Datos();
-  const std::int32_t serie = orden.GetSerie().Datos().Serie;
   return SalidaOrden().DeObjeto(orden, [&](std::string_view clave, json& j) {
-    if (clave == "serie_fac") {
-      j["serie_fac"] = ValorJSON(std::int64_t{orden.GetAlbaran().GetSerie().Datos().Serie}, TTipoValorJSON::Entero);
-    } else if (clave == "documento_fac") {
-      j["documento_fac"] = ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero);
-    } else if (clave == "fecha_fac") {
-      j["fecha_fac"] = ValorJSON(orden.FechaAlbaran(query), TTipoValorJSON::FechaHora);
-    } else if (clave == "tiene_ficheros") {
-      j["tiene_ficheros"] = documento_venta_json::TieneFicheros(orden, query, "albarán");
-    } else if (clave == "ordenes_trabajo") {
-      if (orden.Trabajos().GetCount() == 0) return;
-      json trabajos = json::array();
-      for (const auto& trabajo : orden.Trabajos()) trabajos.push_back(TrabajoToJSON(*trabajo, forma));
-      j["ordenes_trabajo"] = std::move(trabajos);
-    } else if (clave == "anticipos") {
-      std::vector<TVencimiento*> vencimientos;
-      for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
-      TVencimiento::CargarMovimientosPagina(query, vencimientos);
-      json anticipos = documento_venta_json::Anticipos(
-          orden.Anticipos(),
-          {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento, serie, d.Numero});
-      if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
-    } else if (clave == "firma") {
-      documento_venta_json::EscribirFirma(orden, j, "de orden");
-    } else if (clave == "timeupdate_erp") {
-      // "timeupdate" again, from its column (a written text holds no key to copy).
-      static const TColumna& timeUpdate = *TOrdenReparacion::Declaracion().Columna("TIMEUPDATE");
-      j["timeupdate_erp"] = ValorJSON(timeUpdate.escribir(orden), timeUpdate.tipoJSON);
-    } else {
-      throw std::logic_error("clave de orden sin valor: " + std::string(clave));
-    }
+    TArbolClaves arbol{j};
+    PropiasOrden(clave, orden, query, arbol, forma);
   }, forma);
+}
+
+void EscribirOrdenReparacion(TOrdenReparacion& orden, TIBQuery& query, JsonObjectWriter& objeto) {
+  SalidaOrden().Escribir(orden, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    PropiasOrden(clave, orden, query, o, TFormaJSON::Escrita);
+  });
 }
 
 void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& query, TLeidosOrden* leidos) {

@@ -9,6 +9,7 @@
 
 #include "json/registro_json.h"
 
+class JsonObjectWriter;
 class TAutomovil;
 class TIBQuery;
 class TOrdenReparacion;
@@ -30,6 +31,9 @@ nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& 
 // The same as `forma` asks: with TFormaJSON::Escrita the order, its jobs and
 // their lines written straight to their text (an answer's list), byte for byte.
 nlohmann::ordered_json OrdenReparacionToJSON(TOrdenReparacion& orden, TIBQuery& query, TFormaJSON forma);
+// The same keys written into `objeto` where its text stays (an answer's list
+// element), byte for byte as the tree is written, no tree built.
+void EscribirOrdenReparacion(TOrdenReparacion& orden, TIBQuery& query, JsonObjectWriter& objeto);
 // Fills a new order or one just loaded: the header (series, customer,
 // sub-account, vehicle, seller and state loaded through `query`), the jobs and
 // advances replaced by those sent (every job's four line arrays required, each

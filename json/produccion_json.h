@@ -9,17 +9,19 @@
 
 #include "json/registro_json.h"
 
+class JsonObjectWriter;
 class TFormulaFabricacion;
 class TLineaFormula;
 class TLineaProductoTerminado;
 class TParteFabricacion;
 
-// `lineas` Escrita: each step's lines held as their text (an answer's list
-// writes them as it writes their trees).
-nlohmann::ordered_json ParteFabricacionToJSON(const TParteFabricacion& parte, TFormaJSON lineas = TFormaJSON::Arbol);
+nlohmann::ordered_json ParteFabricacionToJSON(const TParteFabricacion& parte);
 // Without kind, customer, seller, warehouses, validation or delivery note.
-nlohmann::ordered_json FormulaFabricacionToJSON(const TFormulaFabricacion& formula,
-                                                TFormaJSON lineas = TFormaJSON::Arbol);
+nlohmann::ordered_json FormulaFabricacionToJSON(const TFormulaFabricacion& formula);
+// The same keys written into `objeto` where its text stays (an answer's list
+// element), byte for byte as the tree is written, no tree built.
+void EscribirParteFabricacion(const TParteFabricacion& parte, JsonObjectWriter& objeto);
+void EscribirFormulaFabricacion(const TFormulaFabricacion& formula, JsonObjectWriter& objeto);
 
 nlohmann::ordered_json LineaProductoTerminadoToJSON(const TLineaProductoTerminado& linea);
 nlohmann::ordered_json LineaFormulaProductoToJSON(const TLineaFormula& linea);

@@ -1,6 +1,8 @@
 #include "json/registro_json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +28,48 @@ using Json = nlohmann::ordered_json;
 // The keys an object's open keys write besides their own, at most, for most formats.
 constexpr std::size_t kClavesEnSitio = 8;
 
-// What TFormatoJSON::Objeto writes into: the object's tree, with room for every
+// A stored value's whole number; a decimal one rounded to the nearest.
+std::int64_t EnteroJSON(const TValorCampo& valor) {
+  if (const auto* d = std::get_if<double>(&valor)) return std::llround(*d);
+  return EnteroDeValor(valor);
+}
+
+// A column's value of kind `tipo` written as ValorJSON's value is, through
+// `salida` (JsonTextObject, JsonObjectWriter): a text, a decimal, an integer
+// or a date goes to the text without a JSON value on the way.
+template <class Salida>
+void EscribirColumna(Salida& salida, std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo,
+                     const TCifrarJSON& cifrar) {
+  switch (tipo) {
+    case TTipoValorJSON::Texto:
+      if (const auto* texto = std::get_if<std::string>(&valor))
+        salida.Text(clave, *texto);
+      else
+        salida.Text(clave, EsNulo(valor) ? std::string() : TextoDeValor(valor));
+      return;
+    case TTipoValorJSON::Decimal: salida.Text(clave, TextoDecimal(DobleDeValor(valor))); return;
+    case TTipoValorJSON::EnteroTexto: {
+      char cifras[24];
+      const auto fin = std::to_chars(cifras, cifras + sizeof cifras, EnteroJSON(valor)).ptr;
+      salida.Text(clave, std::string_view(cifras, static_cast<std::size_t>(fin - cifras)));
+      return;
+    }
+    case TTipoValorJSON::Entero: salida.Value(clave, Json(EnteroJSON(valor))); return;
+    case TTipoValorJSON::FechaHora: salida.Text(clave, DateTimeToStr(DobleDeValor(valor))); return;
+    case TTipoValorJSON::Fecha: salida.Text(clave, DateToStr(DobleDeValor(valor))); return;
+    case TTipoValorJSON::Hora: salida.Text(clave, TimeToStr(DobleDeValor(valor))); return;
+    default: salida.Value(clave, ValorJSON(valor, tipo, cifrar));
+  }
+}
+
+// A detail's items as an array of their trees.
+Json Items(const TFormatoJSON& items, const TConjuntoDetalleBase& lista, const TCifrarJSON& cifrar) {
+  Json a = Json::array();
+  for (int i = 0; i < lista.GetCount(); ++i) a.push_back(items.DeObjeto(lista.Portador(i), cifrar));
+  return a;
+}
+
+// What TFormatoJSON::Claves writes into: the object's tree, with room for every
 // key and a few an open key writes (an object that grows copies each pair it
 // holds, their keys being const, subtrees included);
 class TSalidaArbol {
@@ -36,6 +79,10 @@ class TSalidaArbol {
   void Columna(std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
     Value(clave, ValorJSON(valor, tipo, cifrar));
   }
+  void Detalle(std::string_view clave, const TFormatoJSON& items, const TConjuntoDetalleBase& lista,
+               const TCifrarJSON& cifrar) {
+    Value(clave, Items(items, lista, cifrar));
+  }
   void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) { enSitio(clave, json_); }
   Json Take() && { return std::move(json_); }
 
@@ -43,22 +90,17 @@ class TSalidaArbol {
   Json json_ = Json::object();
 };
 
-// or its text, an open key's pairs written in the order it sets them.
+// or its text, an open key's pairs written in the order it sets them;
 class TSalidaTexto {
  public:
   explicit TSalidaTexto(std::size_t) {}
   void Value(std::string_view clave, const Json& valor) { texto_.Value(clave, valor); }
-  // A stored text goes to the text as it is, a decimal as its text: no JSON
-  // value on the way.
   void Columna(std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
-    if (tipo == TTipoValorJSON::Texto && std::holds_alternative<std::string>(valor))
-      texto_.Text(clave, std::get<std::string>(valor));
-    else if (tipo == TTipoValorJSON::Texto && EsNulo(valor))
-      texto_.Text(clave, {});
-    else if (tipo == TTipoValorJSON::Decimal)
-      texto_.Text(clave, TextoDecimal(DobleDeValor(valor)));
-    else
-      texto_.Value(clave, ValorJSON(valor, tipo, cifrar));
+    EscribirColumna(texto_, clave, valor, tipo, cifrar);
+  }
+  void Detalle(std::string_view clave, const TFormatoJSON& items, const TConjuntoDetalleBase& lista,
+               const TCifrarJSON& cifrar) {
+    texto_.Value(clave, Items(items, lista, cifrar));
   }
   void EnSitio(const TFormatoJSON::TEscribirEnSitio& enSitio, std::string_view clave) {
     Json propias = Json::object();
@@ -69,6 +111,26 @@ class TSalidaTexto {
 
  private:
   JsonTextObject texto_;
+};
+
+// or an object being written where its text stays.
+class TSalidaEscritor {
+ public:
+  explicit TSalidaEscritor(JsonObjectWriter& salida) : salida_(salida) {}
+  void Value(std::string_view clave, const Json& valor) { salida_.Value(clave, valor); }
+  void Columna(std::string_view clave, const TValorCampo& valor, TTipoValorJSON tipo, const TCifrarJSON& cifrar) {
+    EscribirColumna(salida_, clave, valor, tipo, cifrar);
+  }
+  void Detalle(std::string_view clave, const TFormatoJSON& items, const TConjuntoDetalleBase& lista,
+               const TCifrarJSON&) {
+    salida_.Objects(clave, static_cast<std::size_t>(lista.GetCount()), [&](JsonObjectWriter& item, std::size_t i) {
+      items.Escribir(lista.Portador(static_cast<int>(i)), item, {});
+    });
+  }
+  void EnSitio(const TFormatoJSON::TEscribirEnTexto& enSitio, std::string_view clave) { enSitio(clave, salida_); }
+
+ private:
+  JsonObjectWriter& salida_;
 };
 
 // A client's value of a key of kind `tipo`, read by the one reader of the form
@@ -127,6 +189,9 @@ struct TFormatoJSON::TPendiente {
     for (auto& [entrada, valor] : propias) entrada->leer(*valor, objeto);
   }
 };
+
+void TArbolClaves::Text(std::string_view clave, std::string_view valor) { j[clave] = std::string(valor); }
+void TArbolClaves::Value(std::string_view clave, Json valor) { j[clave] = std::move(valor); }
 
 TFormatoJSON TFormatoJSON::De(const TDeclaracion& declaracion) {
   TFormatoJSON f;
@@ -278,32 +343,41 @@ std::string TFormatoJSON::ListaSelect(std::string_view alias) const {
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar) const {
-  return Objeto<TSalidaArbol>(objeto, cifrar, nullptr);
+  TSalidaArbol salida(FObjeto.size());
+  Claves(objeto, cifrar, static_cast<const TEscribirEnSitio*>(nullptr), salida);
+  return std::move(salida).Take();
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const {
-  return Objeto<TSalidaArbol>(objeto, {}, &enSitio);
+  TSalidaArbol salida(FObjeto.size());
+  Claves(objeto, {}, &enSitio, salida);
+  return std::move(salida).Take();
 }
 
 Json TFormatoJSON::DeObjetoEscrito(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const {
-  return Objeto<TSalidaTexto>(objeto, {}, &enSitio);
+  TSalidaTexto salida(FObjeto.size());
+  Claves(objeto, {}, &enSitio, salida);
+  return std::move(salida).Take();
+}
+
+void TFormatoJSON::Escribir(const TPortadorDatos& objeto, JsonObjectWriter& salida,
+                            const TEscribirEnTexto& enSitio) const {
+  TSalidaEscritor escritor(salida);
+  Claves(objeto, {}, &enSitio, escritor);
 }
 
 Json TFormatoJSON::DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio, TFormaJSON forma) const {
   return forma == TFormaJSON::Escrita ? DeObjetoEscrito(objeto, enSitio) : DeObjeto(objeto, enSitio);
 }
 
-template <class Salida>
-Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar, const TEscribirEnSitio* enSitio) const {
-  Salida salida(FObjeto.size());
+template <class Salida, class EnSitio>
+void TFormatoJSON::Claves(const TPortadorDatos& objeto, const TCifrarJSON& cifrar, const EnSitio* enSitio,
+                          Salida& salida) const {
   for (const TEntradaObjeto& e : FObjeto) {
     if (e.columna != nullptr) {
       salida.Columna(e.clave, e.columna->escribir(objeto), e.columna->tipoJSON, cifrar);
     } else if (e.detalle != nullptr) {
-      const TConjuntoDetalleBase& lista = e.detalle->listaConst(objeto);
-      Json items = Json::array();
-      for (int i = 0; i < lista.GetCount(); ++i) items.push_back(e.items->DeObjeto(lista.Portador(i), cifrar));
-      salida.Value(e.clave, std::move(items));
+      salida.Detalle(e.clave, *e.items, e.detalle->listaConst(objeto), cifrar);
     } else if (e.escribir) {
       salida.Value(e.clave, e.escribir(objeto));
     } else if (!e.leer) {
@@ -311,7 +385,6 @@ Json TFormatoJSON::Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifra
       salida.EnSitio(*enSitio, e.clave);
     }
   }
-  return std::move(salida).Take();
 }
 
 void TFormatoJSON::Convertir(const Json& json, TPortadorDatos& objeto, TPendiente& pendiente) const {

@@ -38,6 +38,7 @@
 
 #include "json/json_valores.h"
 
+class JsonObjectWriter;
 class TDeclaracion;
 class TIBCustomStatement;
 class TPortadorDatos;
@@ -73,6 +74,14 @@ struct TCampoJSON {
   bool omitirNulo = false;
 };
 
+// The calls of JsonObjectWriter (Text, Value) over a tree: the code of a
+// mapper's open keys written once for both forms.
+struct TArbolClaves {
+  nlohmann::ordered_json& j;
+  void Text(std::string_view clave, std::string_view valor);
+  void Value(std::string_view clave, nlohmann::ordered_json valor);
+};
+
 // What an object's mapping gives: its tree, or its text already written (a
 // prewritten value that writes as the tree would; an answer's list elements).
 enum class TFormaJSON : std::uint8_t { Arbol, Escrita };
@@ -101,6 +110,8 @@ class TFormatoJSON {
   // Writes, at the place of a key of the mapper's own that the format leaves
   // open, what the call gives for it: no key, that key, or several.
   using TEscribirEnSitio = std::function<void(std::string_view clave, nlohmann::ordered_json& json)>;
+  // The same into an object being written (Escribir).
+  using TEscribirEnTexto = std::function<void(std::string_view clave, JsonObjectWriter& objeto)>;
   // The value a column takes from the text a client sent for its key; raises
   // EConvertError for a text it does not take.
   using TConvertirValor = std::function<TValorCampo(const std::string& texto)>;
@@ -161,6 +172,12 @@ class TFormatoJSON {
   // byte for byte as the object above is written, without a tree of its keys;
   // for a format whose keys, those `enSitio` writes included, are distinct.
   nlohmann::ordered_json DeObjetoEscrito(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio) const;
+  // The object's keys written into `salida`, an object being written where its
+  // text stays (an answer's list element), byte for byte as DeObjeto's tree is
+  // written: no value or tree built for a text, a decimal or a date; the open
+  // keys written by `enSitio` at their place. For a format whose keys, those
+  // `enSitio` writes included, are distinct.
+  void Escribir(const TPortadorDatos& objeto, JsonObjectWriter& salida, const TEscribirEnTexto& enSitio) const;
   // DeObjeto or DeObjetoEscrito, as `forma` asks.
   nlohmann::ordered_json DeObjeto(const TPortadorDatos& objeto, const TEscribirEnSitio& enSitio, TFormaJSON forma) const;
   // Sets each declared column whose key `json` holds and replaces each detail
@@ -187,10 +204,10 @@ class TFormatoJSON {
   TFormatoJSON() = default;
   nlohmann::ordered_json Fila(TIBCustomStatement& fila, const TCifrarJSON& cifrar,
                               const nlohmann::ordered_json* deLlamada) const;
-  // The object through `Salida` (a tree or its text).
-  template <class Salida>
-  nlohmann::ordered_json Objeto(const TPortadorDatos& objeto, const TCifrarJSON& cifrar,
-                                const TEscribirEnSitio* enSitio) const;
+  // The object's keys through `salida` (a tree, its text, or a writer), the
+  // open keys by `enSitio`.
+  template <class Salida, class EnSitio>
+  void Claves(const TPortadorDatos& objeto, const TCifrarJSON& cifrar, const EnSitio* enSitio, Salida& salida) const;
   // The key a record sends for the entry.
   static const std::string& ClaveEntrada(const TEntradaObjeto& e);
   // The entry of `clave`; std::logic_error when the format lacks it.

@@ -123,6 +123,28 @@ void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& cons
       porTramo);
 }
 
+// The same with each document's keys written by escribir(documento, objeto)
+// straight into the list's text (TListaJSON::EscribirObjeto): no tree or
+// value of its own on the way; a document that does not load is {}.
+template <class T>
+void DocumentosEscritosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
+                               const std::function<void(T&, JsonObjectWriter&)>& escribir,
+                               std::size_t porTramo = kDocumentosPorTramo) {
+  CargarDocumentosPorTramos<T>(
+      query, consulta,
+      [&](std::vector<std::unique_ptr<T>>& tramo) {
+        const std::size_t desde = lista.BytesEnTexto();
+        for (std::unique_ptr<T>& documento : tramo) {
+          lista.EscribirObjeto([&](JsonObjectWriter& objeto) {
+            if (documento) escribir(*documento, objeto);
+          });
+          documento.reset();
+        }
+        lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
+      },
+      porTramo);
+}
+
 // The day method's answer: the documents of `consulta` (a Documentos statement)
 // by DocumentosEnLista; then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when
 // any ("Exportadas" for a feminine name).

@@ -51,17 +51,16 @@ void GetFechasOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t
 }
 
 // The orders of one day under the same filters, each as OrdenReparacionToJSON
-// makes it ({} for a row whose order does not load).
+// makes it, written in place ({} for a row whose order does not load).
 void GetOrdenesReparacionJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
                               TTextoPlano rutas, TFechaHoraEntrada dia, TTextoPlano series, std::string finalizadas) {
   TFiltroDia filtro{cliIni, cliFin, std::move(rutas), TTextoPlano(""), dia.valor, std::move(series), TTextoPlano("")};
-  DocumentosDia<TOrdenReparacion>(
-      c, lista,
+  DocumentosEscritosEnLista<TOrdenReparacion>(
+      QueryDia(c), lista,
       ConsultaDia(c, TLecturaDia::Documentos, TOrdenReparacion::kTipoDocumento, CondicionFinalizadas(finalizadas),
                   filtro, TFechaDia::Propia, nullptr, kOrdenesReparacion),
-      "ordenes de reparación",
-      [&](TOrdenReparacion& orden) { return OrdenReparacionToJSON(orden, c.ConsultaAux(), TFormaJSON::Escrita); },
-      dia.valor, "Exportadas");
+      [&](TOrdenReparacion& orden, JsonObjectWriter& objeto) { EscribirOrdenReparacion(orden, c.ConsultaAux(), objeto); });
+  ExportadosDia(c, lista, "ordenes de reparación", dia.valor, "Exportadas");
 }
 
 

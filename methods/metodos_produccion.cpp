@@ -53,9 +53,7 @@ void GetFormulasFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroFo
   TConsulta consulta(
       "SELECT SERIE_, NUMERO_, FECHA, NUMLINEAS, REFERENCIA, COSTETOTAL, OBSERVACIONES FROM FORMULAFABRICACION FF ");
   consulta.Linea("WHERE CAST(FF.FECHA AS DATE) > :? ", {TValorSQL::Fecha(datos.desde)});
-  DocumentosEnLista<TFormulaFabricacion>(c.Consulta(), lista, consulta, [](const TFormulaFabricacion& formula) {
-    return FormulaFabricacionToJSON(formula, TFormaJSON::Escrita);
-  });
+  DocumentosEscritosEnLista<TFormulaFabricacion>(c.Consulta(), lista, consulta, &EscribirFormulaFabricacion);
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado fórmulas de fabricación.");
   LogContados(c, lista.size(), "Exportada 1 fórmula de fabricación.", "Exportadas ", " fórmulas de fabricación.");
 }
@@ -84,9 +82,8 @@ void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPart
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
   consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
-  DocumentosEnLista<TParteFabricacion>(
-      c.Consulta(), lista, consulta, [](const TParteFabricacion& parte) { return ParteFabricacionToJSON(parte, TFormaJSON::Escrita); }, {},
-      kPartesPorTramo);
+  DocumentosEscritosEnLista<TParteFabricacion>(c.Consulta(), lista, consulta, &EscribirParteFabricacion,
+                                               kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
   if (lista.empty()) c.Log(TNivelLog::Correcto, "No se han exportado partes de fabricación" + del);
   LogContados(c, lista.size(), "Exportado 1 parte de fabricación" + del, "Exportados ", " partes de fabricación" + del);

@@ -197,6 +197,91 @@ TEST(RegistroJSON, EveryKindGoesOutAndComesBackAsItWas) {
   EXPECT_EQ(UnaClave().Campos().size(), 1u);
 }
 
+// Values at their edges, and columns whose stored value is NULL or of another
+// kind than the key's (a code, an integer as text, a number as an integer).
+struct TDatosBordes {
+  std::string Texto, Codigo;
+  double Decimal = 0, Cantidad = 0;
+  std::int64_t Entero = 0;
+  std::int32_t Referencia = 0;
+  TDateTime FechaHora = 0, Fecha = 0, Hora = 0;
+};
+
+class TBordes : public TPortadorDatos {
+ public:
+  static const TRegistro<TBordes>& Declaracion() {
+    using D = TDatosBordes;
+    using T = TTipoValorJSON;
+    static const auto d = TRegistro<TBordes>({.nombre = "Bordes"}, "")
+                              .Texto("TEXTO", &D::Texto).Json("texto", T::Texto)
+                              .Codigo("CODIGO", &D::Codigo).Json("codigo", T::Texto)
+                              .Entero("ENTERO", &D::Entero).Json("entero_texto", T::Texto)
+                              .Doble("DECIMAL", &D::Decimal).Json("decimal", T::Decimal)
+                              .Doble("CANTIDAD", &D::Cantidad).Json("cantidad", T::EnteroTexto)
+                              .CodigoEntero("REFERENCIA", &D::Referencia).Json("referencia", T::EnteroTexto)
+                              .Entero("NUMERO", &D::Entero).Json("numero", T::Entero)
+                              .FechaHora("FECHAHORA", &D::FechaHora).Json("fechahora", T::FechaHora)
+                              .Fecha("FECHA", &D::Fecha).Json("fecha", T::Fecha)
+                              .Hora("HORA", &D::Hora).Json("hora", T::Hora);
+    return d;
+  }
+  TDatosBordes& Datos() { return FDatos; }
+  const TDatosBordes& Datos() const { return FDatos; }
+
+ private:
+  TDatosBordes FDatos;
+};
+
+// Written straight into an answer's text (Escribir) an object gives the bytes
+// its tree is written in, and so does its prewritten form: every kind, NULLs,
+// texts to escape, decimals with their scale, dates out of the usual range,
+// and the open keys where they stand.
+TEST(RegistroJSON, AnObjectWrittenInPlaceIsItsTreesText) {
+  const TFormatoJSON formato = TFormatoJSON::De(
+      TBordes::Declaracion(), {"propia", "texto", "codigo", "entero_texto", "decimal", "cantidad", "referencia",
+                               "numero", "fechahora", "fecha", "hora", "ultimas"});
+  const auto enArbol = [](std::string_view clave, json& j) {
+    if (clave == "propia") j["propia"] = "a/\"b\"";
+    if (clave == "ultimas") {
+      j["n"] = 3;
+      j["vacio"] = nullptr;
+    }
+  };
+  const auto enTexto = [](std::string_view clave, JsonObjectWriter& o) {
+    if (clave == "propia") o.Text("propia", "a/\"b\"");
+    if (clave == "ultimas") {
+      o.Value("n", 3);
+      o.Value("vacio", nullptr);
+    }
+  };
+  const TDateTime momento = EncodeDate(2024, 12, 31) + EncodeTime(23, 59, 59, 999);
+  const TDatosBordes casos[] = {
+      {"plain", "A1", 12.5, 2.5, 42, 7, momento, EncodeDate(2024, 2, 29), EncodeTime(8, 5, 0, 0)},
+      {"", "", 0, 0, 0, 0, 0, 0, 0},  // NULL code and reference, the zero date
+      {"Ñandú \"x\"/\\", "  ", -0.0, -2.5, INT64_MIN, -1, EncodeDate(1066, 10, 14) + 0.5, -700000.25, -0.75},
+      {std::string("l\xC3\xADnea\n\tdos\x01", 11), "\xF0\x9F\x98\x80", 1e15, 1e-6, INT64_MAX, 2147483647,
+       EncodeDate(9999, 12, 31) + 400, EncodeDate(100, 1, 1), 1.5},
+      {"\xFF\xC3", "\x7F", 2147483647.12345, 0.49999999999999994, -7, 0, 0.1 + 0.2, 1e-12, 1e-9},
+      {"x", "y", 123456789012345678.0, 1e300, 1, 1, -0.0, 36525.99999999, 0.99999999},
+  };
+  for (const TDatosBordes& caso : casos) {
+    SCOPED_TRACE(caso.Texto);
+    TBordes objeto;
+    objeto.Datos() = caso;
+    const std::string arbol = WriteJson(formato.DeObjeto(objeto, enArbol));
+    std::string texto = "[";
+    JsonObjectWriter escrito(texto);
+    formato.Escribir(objeto, escrito, enTexto);
+    escrito.Close();
+    EXPECT_EQ(texto, "[" + arbol);
+    EXPECT_EQ(WriteJson(formato.DeObjeto(objeto, enArbol, TFormaJSON::Escrita)), arbol);
+  }
+  // An open key nothing writes is refused in place as in the tree.
+  std::string texto;
+  JsonObjectWriter escrito(texto);
+  EXPECT_THROW(formato.Escribir(TBordes(), escrito, {}), std::logic_error);
+}
+
 TEST(RegistroJSON, IncomingKeysAreReadOnlyWhereTheClientsSendThemAndAWrongRecordChangesNothing) {
   const TFormatoJSON formato = FormatoTipos();
   TTipos t;
