@@ -129,6 +129,17 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   return *this;
 }
 
+TArticulo& TArticulo::CopiarDeFila(const TArticulo& leido) {
+  Copiar(leido);
+  Datos().Fuente = leido.Datos().Fuente;
+  LimpiarErrorLectura();
+  if (!leido.GetErrorLectura().empty()) MarcarErrorLectura(leido.GetErrorLectura());
+  SetNuevo(leido.GetNuevo());
+  SetModificado(leido.GetModificado());
+  SetCargado(leido.GetCargado());
+  return *this;
+}
+
 void TArticulo::CopiarRetenidos(const TArticulo& origen) {
   CopiarRetenido(FSubFamilia, origen.FSubFamilia, FObjetos ? &FObjetos->SubFamilia() : nullptr);
   CopiarRetenido(FFamilia, origen.FFamilia, FObjetos ? &FObjetos->Familia() : nullptr);

@@ -152,6 +152,11 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
 
   void Limpiar() override;
   TArticulo& Copiar(const TArticulo& origen);
+  // This article, fresh, made what LeerDeDataSet of the row `leido` was read
+  // from would leave it (record, font, objects, flags and reading error),
+  // without reading that row's columns again: the copy a page's lines take of
+  // the article read once for them.
+  TArticulo& CopiarDeFila(const TArticulo& leido);
   std::string GetDescripcionAux() const override { return Datos().Imagen; }
 
   // Loading. ConsultarCompleto finds the article by code (a code longer than the

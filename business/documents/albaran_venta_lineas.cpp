@@ -9,6 +9,7 @@
 // article (TArticulosPagina).
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "business/catalogue/almacen.h"
@@ -73,14 +74,27 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   TArticulosPagina& articulos = FPagina != nullptr ? FPagina->Articulos() : FLectura->propio;
   TDatosLineaAlmacen& l = linea.Datos();
   // The article's own columns first; the line's, read after, win. A page's line
-  // rows hold the line alone: the article reads itself from the page's row of
-  // it, then from the line's row what a joined row would have given first.
-  TIBCustomStatement& deArticulo = FPagina != nullptr ? articulos.Fila(fila) : fila;
-  try {
-    articulo.LeerDeDataSet(deArticulo);
-    if (&deArticulo != &fila) articulo.LeerDeFilaLinea(fila);
-  } catch (const std::exception& e) {
-    Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+  // rows hold the line alone: the article is a copy of the page's, read once
+  // from the page's row of it, then reads from the line's row what a joined row
+  // would have given first.
+  bool porCajas = false;
+  if (FPagina != nullptr) {
+    const TArticulosPagina::TLeido& leido = articulos.Leido(fila);
+    articulo.CopiarDeFila(leido.articulo);
+    porCajas = leido.porCajas;
+    try {
+      if (!leido.error.empty()) throw std::runtime_error(leido.error);
+      articulo.LeerDeFilaLinea(fila);
+    } catch (const std::exception& e) {
+      Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+    }
+  } else {
+    try {
+      articulo.LeerDeDataSet(fila);
+    } catch (const std::exception& e) {
+      Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+    }
+    porCajas = fila.FieldByName("PORCAJAS").AsString() == "S";
   }
   TLineaAlmacen::Declaracion().Leer(linea, fila, {}, static_cast<int>(TLado::Venta));
   // The line's own intrastat row, or its having none: what a write keeps.
@@ -88,10 +102,15 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   if (!fila.FieldByName("ILIN_ES").IsNull())
     TIntrastatLinea::Declaracion().Leer(linea.Intrastat().Agregar(std::make_unique<TIntrastatLinea>()), fila, "ILIN_");
   linea.Intrastat().SetCargado(true);
-  articulo.GetMagnitud()->Datos().PorCajas = deArticulo.FieldByName("PORCAJAS").AsString() == "S";
+  articulo.GetMagnitud()->Datos().PorCajas = porCajas;
   articulo.Datos().Factor = Doble(fila, "factorv");
-  linea.GetVendedor().DatosUsuario().Vendedor = Datos().CodVendedor;
-  linea.GetAlmacen().Copiar(GetAlmacen());
+  linea.CodigoVendedor() = Datos().CodVendedor;
+  // A page's line names the note's warehouse alone; a note loaded on its own
+  // holds a copy of it.
+  if (FPagina != nullptr)
+    linea.CodigoAlmacen() = GetAlmacen().Datos().Almacen;
+  else
+    linea.GetAlmacen().Copiar(GetAlmacen());
   linea.LeerManoObra(fila);
   CantidadSegunTipo(l, tipo);
   if (tipo != kTipoPresupuesto) l.Pedido = 1;

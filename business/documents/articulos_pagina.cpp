@@ -81,6 +81,23 @@ TIBCustomStatement& TArticulosPagina::Fila(TIBCustomStatement& linea) {
   return consulta;
 }
 
+const TArticulosPagina::TLeido& TArticulosPagina::Leido(TIBCustomStatement& linea) {
+  const TField& codigo = linea.FieldByName("ARTICULO_");
+  std::unique_ptr<TLeido>& leido = FLeidos[codigo.IsNull() ? std::string("\x1f") : codigo.AsString()];
+  if (!leido) {
+    TIBCustomStatement& fila = Fila(linea);
+    auto nuevo = std::make_unique<TLeido>();
+    try {
+      nuevo->articulo.LeerDeDataSet(fila);
+    } catch (const std::exception& e) {
+      nuevo->error = e.what();
+    }
+    nuevo->porCajas = fila.FieldByName("PORCAJAS").AsString() == "S";
+    leido = std::move(nuevo);
+  }
+  return *leido;
+}
+
 void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
   auto [it, nuevo] = FPropiedades.try_emplace(articulo.Datos().Articulo);
   if (nuevo) {

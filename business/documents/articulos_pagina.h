@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "business/catalogue/articulo.h"
 #include "business/catalogue/conjunto_propiedades.h"
+#include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/pack.h"
 
 class TArticulo;
@@ -38,6 +40,19 @@ class TArticulosPagina {
   // made current on its statement. An article no slice read (a line stored
   // after them) is read then by the keys of its document, one more statement.
   TIBCustomStatement& Fila(TIBCustomStatement& linea);
+  // The article that `linea`, a line's row, names, read once for the page from
+  // its row (Fila) as LeerDeDataSet reads it, for the page's lines to copy
+  // (TArticulo::CopiarDeFila) instead of each reading the row again: with the
+  // read's error where it failed part-way (the article as far as it was read),
+  // and its unit's PORCAJAS.
+  struct TLeido {
+    TObjetosArticulo objetos;  // before the article: freed after it
+    TArticulo articulo;
+    std::string error;
+    bool porCajas = false;
+    TLeido() { objetos.Adjuntar(articulo); }
+  };
+  const TLeido& Leido(TIBCustomStatement& linea);
   // The properties and the pack check of the page's articles `articulos`
   // (those not read yet), one statement each per slice of codes.
   void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
@@ -55,6 +70,7 @@ class TArticulosPagina {
   std::set<std::string> FSinPack;
   std::set<std::string> FConPack;
   std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
+  std::map<std::string, std::unique_ptr<TLeido>> FLeidos;  // by code; "\x1f" for a line without article
   // The articles' rows (LeerFilas): each statement, and where each article's
   // row is (its statement and row number); a line without article has its own.
   struct TFilaArticulo {

@@ -35,7 +35,7 @@ const TRegistro<F>& Comunes() {
           .Calculada("CAJA_", TC::Entero, [](const F& f) { return f.Dueno().Caja(); })
           .Calculada("SERIE_", TC::Entero, [](const F& f) { return f.Dueno().Serie(); })
           .Solo(E::Venta, E::Factura, E::Temporal, E::Aparcado)
-          .Calculada("VENDEDOR_", TC::Texto, [](const F& f) { return f.Linea().GetVendedor().DatosUsuario().Vendedor; })
+          .Calculada("VENDEDOR_", TC::Texto, [](const F& f) { return f.Linea().CodigoVendedor(); })
           .Calculada("ARTICULO_", TC::Texto, [](const F& f) { return DelArticulo(f, CodigoArticulo); })
           .Calculada("MAGNITUD_", TC::Texto, [](const F& f) { return DelArticulo(f, filas_tpv::CodigoMagnitud); })
           .Constante("IVA_", "0").Solo(E::Venta, E::Factura, E::Temporal, E::Reservado)

@@ -115,8 +115,8 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Json("tipo_", J::EnteroTexto)
           .Incluir(ColumnasArticulo())
           .Propia("ALMACEN_", T::Texto,
-                  [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
-                  [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
+                  [](L& l, const TValorCampo& v) { l.CodigoAlmacen() = TextoDeValor(v); },
+                  [](const L& l) -> TValorCampo { return l.CodigoAlmacen(); })
           .Texto("COMENTARIO", &D::Comentario).Json("observaciones", J::Texto)
           .Texto("CONCEPTO", &D::Concepto).Json("concepto", J::Texto)
           .Doble("CANTIDAD", &D::Cantidad).Json("cantidad", J::Decimal)
@@ -215,8 +215,11 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
 
 TLineaAlmacen::TLineaAlmacen() : TLineaAlmacen(std::make_unique<TDatosLineaAlmacen>()) {}
 
-TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos)
-    : TLineaVenta(std::move(datos)), FAlmacen(std::make_unique<TAlmacen>()) {}
+TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos) : TLineaVenta(std::move(datos)) {}
+
+std::string& TLineaAlmacen::CodigoDe(TAlmacen& almacen) { return almacen.Datos().Almacen; }
+
+TAlmacen& TLineaAlmacen::GetAlmacen() const { return FAlmacen.Get(); }
 
 TLineaAlmacen::~TLineaAlmacen() { LimpiarReferencias(); }
 
@@ -250,7 +253,7 @@ bool TLineaAlmacen::CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t s
 TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   if (&origen == this) return *this;
   TLineaVenta::Copiar(origen);
-  FAlmacen->Copiar(*origen.FAlmacen);
+  CopiarReferencia(FAlmacen, origen.FAlmacen);
   FSalidaAlmacen = origen.FSalidaAlmacen;
   FEntradaAlmacen = origen.FEntradaAlmacen;
   FDocumentoPropio.reset();

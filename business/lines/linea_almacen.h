@@ -128,7 +128,11 @@ class TLineaAlmacen : public TLineaVenta {
   // The stock line's bar code (CODBARRAS of the stock tables).
   void SetCodBarras(std::string codigo) { Datos().CodBarrasAlmacen = std::move(codigo); }
 
-  TAlmacen& GetAlmacen() const { return *FAlmacen; }
+  // The warehouse, built when first asked for; its code alone is read and set
+  // without building it.
+  TAlmacen& GetAlmacen() const;
+  std::string& CodigoAlmacen() { return FAlmacen.GetCodigo(); }
+  const std::string& CodigoAlmacen() const { return FAlmacen.GetCodigo(); }
   // The fee, null when none.
   TTasaLinea* GetTasa() const { return FTasa.get(); }
   void SetTasa(std::unique_ptr<TTasaLinea> tasa);
@@ -293,7 +297,8 @@ class TLineaAlmacen : public TLineaVenta {
   double CantidadSegunTipo() const;
   bool PorCajas() const;
 
-  std::unique_ptr<TAlmacen> FAlmacen;
+  static std::string& CodigoDe(TAlmacen& almacen);
+  TReferencia<TAlmacen, &TLineaAlmacen::CodigoDe> FAlmacen;
   std::unique_ptr<TTasaLinea> FTasa;
   std::string FImagen;
   bool FImagenConocida = false;

@@ -108,7 +108,7 @@ const TRegistro<K>& Declaracion() {
                            [](const K& f) { return filas_tpv::CodigoIva(f.linea->GetArticulo()); }, Nulo))
           .Calculada("SUBFAMILIA_", TC::Texto, [](const K& f) { return DelArticulo(f, filas_tpv::CodigoSubFamilia); })
           .Calculada("FAMILIA_", TC::Texto, [](const K& f) { return DelArticulo(f, filas_tpv::CodigoFamilia); })
-          .Calculada("VENDEDOR_", TC::Texto, [](const K& f) { return f.linea->GetVendedor().DatosUsuario().Vendedor; })
+          .Calculada("VENDEDOR_", TC::Texto, [](const K& f) { return f.linea->CodigoVendedor(); })
           .Calculada("PARTEDEMENU", TC::FlagSN,
                      Segun(TC::FlagSN, [](const K& f) { return f.L().ParteDeMenu; }, [](const K&) { return true; },
                            [](const K&) { return false; }))

@@ -26,6 +26,7 @@
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
+#include "business/core/referencia.h"
 #include "business/lines/documento_linea.h"
 #include "business/lines/oferta_linea.h"
 #include "business/users/vendedor.h"
@@ -174,8 +175,12 @@ class TLineaVenta : public TPortadorDatos {
 
   TArticulo& GetArticulo() { return FArticulo; }
   const TArticulo& GetArticulo() const { return FArticulo; }
-  TVendedor& GetVendedor() { return FVendedor; }
-  const TVendedor& GetVendedor() const { return FVendedor; }
+  // The seller, built when first asked for; its code alone is read and set
+  // without building it (a line read for an answer names its seller only).
+  TVendedor& GetVendedor() { return FVendedor.Get(); }
+  const TVendedor& GetVendedor() const { return FVendedor.Get(); }
+  std::string& CodigoVendedor() { return FVendedor.GetCodigo(); }
+  const std::string& CodigoVendedor() const { return FVendedor.GetCodigo(); }
   // The document the line belongs to (not owned; every TDocumento is one); null
   // when none.
   TDocumentoLinea* GetDocumento() const { return FDocumento; }
@@ -196,6 +201,21 @@ class TLineaVenta : public TPortadorDatos {
  protected:
   // For a derived line whose record derives TDatosLineaVenta.
   explicit TLineaVenta(std::unique_ptr<TDatosLineaVenta> datos);
+  // `destino` as a copy of `origen`'s object would leave it: the object copied
+  // where `origen` built it; else its code, into a new object where `destino`
+  // built one.
+  template <class R>
+  static void CopiarReferencia(R& destino, const R& origen) {
+    if (origen.Construido()) {
+      destino.Get().Copiar(origen.Get());
+    } else if (destino.Construido()) {
+      R nuevo;
+      nuevo.GetCodigo() = origen.GetCodigo();
+      destino.Get().Copiar(nuevo.Get());
+    } else {
+      destino.GetCodigo() = origen.GetCodigo();
+    }
+  }
 
  private:
   // The owner's point-of-sale side; std::logic_error naming `operacion` when the
@@ -217,7 +237,8 @@ class TLineaVenta : public TPortadorDatos {
   std::unique_ptr<TDatosLineaVenta> FDatos;
   TObjetosArticulo FObjetosArticulo;  // before the article: freed after it
   TArticulo FArticulo;
-  TVendedor FVendedor;
+  static std::string& CodigoDe(TVendedor& vendedor) { return vendedor.DatosUsuario().Vendedor; }
+  TReferencia<TVendedor, &TLineaVenta::CodigoDe> FVendedor;
   std::unique_ptr<TMenuTPV> FMenu;
   std::unique_ptr<TKit> FKit;
   std::unique_ptr<TOfertaLinea> FOferta;

@@ -44,7 +44,7 @@ const TRegistro<TLineaVenta>& TLineaVenta::Declaracion() {
           .Calculada("CAJA_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").Caja(); })
           .Calculada("SERIE_", TC::Entero, [](const L& l) { return l.PuntoVenta("Insertar").Serie(); })
           .Solo(E::Venta, E::Factura, E::Temporal, E::Aparcado)
-          .Calculada("VENDEDOR_", TC::Texto, [](const L& l) { return l.GetVendedor().DatosUsuario().Vendedor; })
+          .Calculada("VENDEDOR_", TC::Texto, [](const L& l) { return l.CodigoVendedor(); })
           .Calculada("ARTICULO_", TC::Texto, [](const L& l) { return l.GetArticulo().Datos().Articulo; })
           .Calculada("MAGNITUD_", TC::Texto, [](const L& l) { return filas_tpv::CodigoMagnitud(l.GetArticulo()); })
           .Calculada("IVA_", TC::Entero, [](const L& l) { return filas_tpv::CodigoIva(l.GetArticulo()); })

@@ -68,7 +68,7 @@ void TLineaFormula::LeerFila(TIBCustomStatement& fila) {
   TDatosLineaFormula& d = Datos();
   GetArticulo().Datos().PrecioCoste = d.PrecioCoste;
   d.CosteTotal = d.ImporteTotal;
-  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
+  CodigoVendedor().assign(1, '0');  // no seller
 }
 
 const char* const kSelectFilasFormula =

@@ -22,8 +22,8 @@ const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
   using J = TTipoValorJSON;
   static const auto d = [] {
     auto r = DeclararFilaProduccion<L>("Materia prima", {{P, "LINEASALIDA"}, {T, "LINEASALIDA"}});
-    r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
-             [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
+    r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.CodigoAlmacen() = TextoDeValor(v); },
+             [](const L& l) -> TValorCampo { return l.CodigoAlmacen(); })
         .Json("almacen_", J::Texto)
         .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal).Porcentaje()
         .Calculada("PRECIOCOSTE", C::Doble, [](const L& l) { return l.GetArticulo().Datos().PrecioCoste; })
@@ -130,7 +130,7 @@ int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
   return filas;
 }
 
-void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila) {
+void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila, bool enPagina) {
   static constexpr std::string_view kNombres[] = {"PRECIOCOSTE", "FACTORV", "FACTORCOMPRA_ARTICULO",
                                                   "AFECTA_STOCK_ARTICULO", "PORCAJAS_MAGNITUD"};
   Declaracion().Leer(*this, fila, {}, static_cast<int>(P));
@@ -143,8 +143,8 @@ void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila) {
   if (const TField& f = campos[3]; !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
   GetArticulo().GetMagnitud()->Datos().PorCajas = campos[4].AsString() == "S";
   LeerEnlaceFormula(fila, Fabricacion());
-  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
-  GetAlmacen().LeerDeDataSet(fila);
+  CodigoVendedor().assign(1, '0');  // no seller
+  if (!enPagina) GetAlmacen().LeerDeDataSet(fila);
   Fabricacion().CosteUd = Datos().Precio;
   Fabricacion().CosteTotal = Datos().ImporteTotal;
 }

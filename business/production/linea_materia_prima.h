@@ -67,8 +67,9 @@ class TLineaMateriaPrima : public TLineaProducto {
   // sales factor (FACTORV), purchase factor, moves-stock flag and unit's
   // per-box flag (the article's and unit's rows, where they still exist); the
   // formula link (SALIDAFORMULA, where the row has one); seller "0"; the
-  // warehouse; COSTEUD := PRECIO and COSTETOTAL := IMPORTETOTAL.
-  void LeerFilaProceso(TIBCustomStatement& fila);
+  // warehouse (by its code alone on a page, `enPagina`); COSTEUD := PRECIO and
+  // COSTETOTAL := IMPORTETOTAL.
+  void LeerFilaProceso(TIBCustomStatement& fila, bool enPagina = false);
 
   // The key of its row: the job's repair order, else the report.
   TClaveFila ClaveFila() const;

@@ -21,8 +21,8 @@ const TRegistro<TLineaProductoTerminado>& TLineaProductoTerminado::Declaracion()
   using D = TDatosProductoTerminado;
   static const auto d = [] {
     auto r = DeclararFilaProduccion<L>("Producto terminado", {{TFilaProducto::Entrada, "LINEAENTRADA"}});
-    r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.GetAlmacen().Datos().Almacen = TextoDeValor(v); },
-             [](const L& l) -> TValorCampo { return l.GetAlmacen().Datos().Almacen; })
+    r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.CodigoAlmacen() = TextoDeValor(v); },
+             [](const L& l) -> TValorCampo { return l.CodigoAlmacen(); })
         .Doble("DTO", &D::Dto)
         .Doble("PRECIOCOSTE", [](auto& l) -> auto& { return l.Fabricacion().CosteUd; })
         .Doble("IMPORTETOTAL", &D::ImporteTotal)
@@ -125,6 +125,6 @@ void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxil
     GetArticulo().ConsultarCompleto(auxiliar, true);
   GetArticulo().Datos().PrecioCoste = Fabricacion().CosteUd;
   LeerEnlaceFormula(fila, Fabricacion());
-  GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
-  GetAlmacen().LeerDeDataSet(fila);
+  CodigoVendedor().assign(1, '0');  // no seller
+  if (pagina == nullptr) GetAlmacen().LeerDeDataSet(fila);  // a page's line names it by code
 }

@@ -172,6 +172,65 @@ TEST_F(ArticuloCargaTest, ColumnsReadWhenPresentKeepTheirValuesOtherwise) {
   ExpectFlags(ao.articulo, {false, false, true}, "read");
 }
 
+// A page's lines copy the article read once from its row: each copy is what
+// reading that row would have left it, its objects, font, flags and reading
+// error too.
+TEST_F(ArticuloCargaTest, ACopyOfTheArticleReadFromARowIsWhatReadingTheRowLeaves) {
+  Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (1, 21, 5.2)");
+  Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 10, 1.4)");
+  Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA) "
+       "VALUES (7, 'Ecotasa', 1, 2, 1.5)");
+  Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_, SUBFAMILIA_, FAMILIA_, ULTPROVEEDOR, "
+       "TASA_, PORTASA, FONTNAME, FONTSIZE, FONTSTYLE) "
+       "VALUES ('T1', 'Con tasa', 'CJ', 1, 2, 'SF1', 'F1', 'P9', 7, 1.5, 'Courier', 12, 2)");
+  const std::string juntas =
+      " FROM ARTICULO A LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
+      "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ "
+      "WHERE A.ARTICULO_ = ";
+  struct Caso {
+    const char* nombre;
+    std::string sql;
+  };
+  const Caso casos[] = {
+      {"font and brand", "SELECT A.*,I.*,IC.*,M.*,T.*" + juntas + "'X1'"},
+      {"unit, VAT types, classification, supplier and fee", "SELECT A.*,I.*,IC.*,M.*,T.*" + juntas + "'T1'"},
+      {"a value that does not convert", "SELECT 'rojo' AS COLORBOTON, A.*,I.*,IC.*,M.*,T.*" + juntas + "'T1'"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Query().SQL().SetText(c.sql);
+    Query().Open();
+    ArticuloConObjetos leido, directo, copia;
+    leido.articulo.LeerDeDataSet(Query());
+    directo.articulo.LeerDeDataSet(Query());
+    Query().Close();
+    copia.articulo.CopiarDeFila(leido.articulo);
+
+    for (const TColumna& col : TArticulo::Declaracion().Columnas()) {
+      EXPECT_EQ(col.escribir(copia.articulo), col.escribir(directo.articulo)) << col.nombre;
+    }
+    const TDatosArticulo& a = copia.articulo.Datos();
+    const TDatosArticulo& b = directo.articulo.Datos();
+    EXPECT_EQ(a.Fuente.Nombre, b.Fuente.Nombre);
+    EXPECT_EQ(a.Fuente.Tamano, b.Fuente.Tamano);
+    EXPECT_EQ(a.Fuente.Estilo, b.Fuente.Estilo);
+    EXPECT_EQ(copia.articulo.GetErrorLectura(), directo.articulo.GetErrorLectura());
+    ExpectFlags(copia.articulo, {directo.articulo.GetNuevo(), directo.articulo.GetModificado(),
+                                 directo.articulo.GetCargado()}, "copied");
+    EXPECT_EQ(copia.objetos.Magnitud().Datos().PorCajas, directo.objetos.Magnitud().Datos().PorCajas);
+    EXPECT_EQ(copia.objetos.Magnitud().Datos().Descripcion, directo.objetos.Magnitud().Datos().Descripcion);
+    EXPECT_EQ(copia.objetos.Iva().Datos().PorIva, directo.objetos.Iva().Datos().PorIva);
+    EXPECT_EQ(copia.articulo.GetIvaCompra().Datos().PorIva, directo.articulo.GetIvaCompra().Datos().PorIva);
+    EXPECT_EQ(copia.objetos.SubFamilia().Datos().SubFamilia, directo.objetos.SubFamilia().Datos().SubFamilia);
+    EXPECT_EQ(copia.objetos.Familia().Datos().Familia, directo.objetos.Familia().Datos().Familia);
+    EXPECT_EQ(copia.articulo.CodigoProveedor(), directo.articulo.CodigoProveedor());
+    ASSERT_EQ(copia.articulo.GetTasa() != nullptr, directo.articulo.GetTasa() != nullptr);
+    if (directo.articulo.GetTasa() != nullptr) {
+      EXPECT_EQ(copia.articulo.GetTasa()->Datos().NombreTasa, directo.articulo.GetTasa()->Datos().NombreTasa);
+    }
+  }
+}
+
 TEST_F(ArticuloCargaTest, SmallLoaders) {
   Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, PROVINCIA) VALUES ('02', 'Tienda', 'Cádiz')");
   Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central')");
