@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <type_traits>
 
 #include "business/catalogue/articulo_con_objetos.h"
 
@@ -18,10 +17,7 @@ class TMaestroCompartido {
   T& Cambiar() {
     if (FCompartido) {
       auto propio = std::make_unique<T>();
-      if constexpr (std::is_same_v<T, TArticuloConObjetos>)
-        CopiarConEstado(propio->Articulo(), FCompartido->Articulo());
-      else
-        CopiarConEstado(*propio, *FCompartido);
+      CopiarConEstado(*propio, *FCompartido);
       FPropio = std::move(propio);
       FCompartido.reset();
     }
@@ -40,6 +36,10 @@ class TMaestroCompartido {
     destino.SetNuevo(origen.GetNuevo());
     destino.SetModificado(origen.GetModificado());
     destino.SetCargado(origen.GetCargado());
+  }
+  // A job's article: copied into the new holder's own article and objects.
+  static void CopiarConEstado(TArticuloConObjetos& destino, const TArticuloConObjetos& origen) {
+    CopiarConEstado(destino.Articulo(), origen.Articulo());
   }
   T& Propio() const {
     if (!FPropio) FPropio = std::make_unique<T>();
