@@ -37,12 +37,19 @@ class TReferencia {
     FCodigo = TCodigo{};
     if (FObjeto) FObjeto->Limpiar();
   }
-  // Another holder's record: its object copied when it built one, else its code.
+  // Another holder's record, as a copy of its object would leave this one: its
+  // object copied when it built one; else its code, into a new object when this
+  // holder had built one (which stays the same object).
   void Copiar(const TReferencia& origen) {
-    if (origen.FObjeto)
+    if (origen.FObjeto) {
       Get().Copiar(*origen.FObjeto);
-    else
-      GetCodigo() = origen.GetCodigo();
+    } else if (FObjeto) {
+      TReferencia nuevo;
+      nuevo.FCodigo = origen.FCodigo;
+      FObjeto->Copiar(nuevo.Get());
+    } else {
+      FCodigo = origen.FCodigo;
+    }
   }
 
  private:

@@ -253,7 +253,7 @@ bool TLineaAlmacen::CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t s
 TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   if (&origen == this) return *this;
   TLineaVenta::Copiar(origen);
-  CopiarReferencia(FAlmacen, origen.FAlmacen);
+  FAlmacen.Copiar(origen.FAlmacen);
   FSalidaAlmacen = origen.FSalidaAlmacen;
   FEntradaAlmacen = origen.FEntradaAlmacen;
   FDocumentoPropio.reset();

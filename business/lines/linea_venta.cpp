@@ -73,7 +73,7 @@ void TLineaVenta::Copiar(const TLineaVenta& origen) {
   }
   FKit.reset();
   if (origen.FKit) FKit = CopiarKit(*origen.FKit);
-  CopiarReferencia(FVendedor, origen.FVendedor);
+  FVendedor.Copiar(origen.FVendedor);
 
   // Every value but the rebate and the offer mark, which keep this line's.
   const double rapelGenerado = FDatos->RapelGenerado;

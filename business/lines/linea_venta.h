@@ -201,21 +201,6 @@ class TLineaVenta : public TPortadorDatos {
  protected:
   // For a derived line whose record derives TDatosLineaVenta.
   explicit TLineaVenta(std::unique_ptr<TDatosLineaVenta> datos);
-  // `destino` as a copy of `origen`'s object would leave it: the object copied
-  // where `origen` built it; else its code, into a new object where `destino`
-  // built one.
-  template <class R>
-  static void CopiarReferencia(R& destino, const R& origen) {
-    if (origen.Construido()) {
-      destino.Get().Copiar(origen.Get());
-    } else if (destino.Construido()) {
-      R nuevo;
-      nuevo.GetCodigo() = origen.GetCodigo();
-      destino.Get().Copiar(nuevo.Get());
-    } else {
-      destino.GetCodigo() = origen.GetCodigo();
-    }
-  }
 
  private:
   // The owner's point-of-sale side; std::logic_error naming `operacion` when the

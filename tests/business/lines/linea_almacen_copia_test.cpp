@@ -184,3 +184,33 @@ TEST(LineaAlmacenCopia, ClearingTheReferencesClearsALinkIntoThem) {
   EXPECT_EQ(l.LimpiarReferencias(), 1);
   EXPECT_EQ(l.GetLineaEnlazada(), &otra);
 }
+
+// A line holds its warehouse and seller by code until they are asked for; a copy
+// leaves the destination as the source's objects would, whichever side built them.
+TEST(LineaAlmacenCopia, WarehouseAndSellerCopiedWhicheverSideBuiltThem) {
+  TLineaAlmacen porCodigo;
+  porCodigo.CodigoAlmacen() = "02";
+  porCodigo.CodigoVendedor() = "03";
+
+  TLineaAlmacen construida;
+  TAlmacen& almacen = construida.GetAlmacen();
+  almacen.Datos().Almacen = "01";
+  almacen.Datos().Nombre = "Central";
+  construida.GetVendedor().DatosUsuario().Vendedor = "01";
+  construida.GetVendedor().Datos().Nombre = "Ana";
+
+  TLineaAlmacen copia;
+  copia.Copiar(construida);
+  EXPECT_EQ(copia.CodigoAlmacen(), "01");
+  EXPECT_EQ(copia.GetAlmacen().Datos().Nombre, "Central");
+  EXPECT_EQ(copia.GetVendedor().Datos().Nombre, "Ana");
+
+  // Into built objects from codes alone: nothing of the old records stays, and
+  // what the line handed out is still its warehouse.
+  construida.Copiar(porCodigo);
+  EXPECT_EQ(&construida.GetAlmacen(), &almacen);
+  EXPECT_EQ(construida.CodigoAlmacen(), "02");
+  EXPECT_EQ(almacen.Datos().Nombre, "");
+  EXPECT_EQ(construida.CodigoVendedor(), "03");
+  EXPECT_EQ(construida.GetVendedor().Datos().Nombre, "");
+}
