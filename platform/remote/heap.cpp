@@ -137,15 +137,16 @@ std::size_t TextsAside() {
 
 void FreeTextsAside() {
   std::array<std::string, kKeptTexts / kMapThreshold> freed;
+  std::size_t count = 0;
   {
     Aside& aside = TheAside();
     std::lock_guard lock(aside.mutex);
-    for (std::size_t i = 0; i < aside.count; ++i) freed[i] = std::move(aside.texts[i]);
+    count = aside.count;
+    for (std::size_t i = 0; i < count; ++i) freed[i] = std::move(aside.texts[i]);
     aside.count = aside.bytes = 0;
   }
   // Counted again as they are freed.
-  for (std::string& text : freed)
-    if (text.capacity() > 15) call_memory::TakeUp(Counted(text));
+  for (std::size_t i = 0; i < count; ++i) call_memory::TakeUp(Counted(freed[i]));
 }
 
 void ReturnFreeMemory() {
