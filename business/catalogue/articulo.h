@@ -175,6 +175,11 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // type and fee that the line's row holds too: what a row joining the line's
   // columns before the article's would have given it.
   void LeerDeFilaLinea(TIBCustomStatement& fila);
+  // Appends to `clave` the values of `fila` that LeerDeFilaLinea reads (its
+  // article's, unit's and sale VAT type's columns): two lines of one article
+  // whose keys match read into equal articles. False, and nothing appended,
+  // for a row that names a fee (read with VAT types of its own).
+  static bool ClaveDeFilaLinea(TIBCustomStatement& fila, std::string& clave);
   // True when the code is stored; the stored code and name are then taken. The
   // flags do not change.
   bool Existe(TIBQuery& query) override;

@@ -1,12 +1,14 @@
 // Loading an article: the row with its unit, VAT types, font and fee, the complete
 // load with properties, breakdowns and attachments, and the small loaders.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/grupo_extra_articulo.h"
+#include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/core/avisos.h"
 #include "business/core/ficheros.h"
@@ -63,12 +65,15 @@ void TArticulo::TrasLeer(TIBCustomStatement& dataset) {
   if (!dataset.FieldByName("TASA_").IsNull()) CrearTasa().LeerDeDataSet(dataset);
 }
 
-void TArticulo::LeerDeFilaLinea(TIBCustomStatement& fila) {
-  const TDeclaracion& d = Declaracion();
+namespace {
+
+// The fields of `fila` that a read of declaration `d`'s columns takes (by alias
+// first, else by name), looked up on the first row of the results only; `clave`
+// tells this table from the others the row keeps.
+std::vector<TField*>& CamposDeFila(const TDeclaracion& d, TIBCustomStatement& fila, const char* clave) {
   const int variante = d.Variante(kVariantePrincipal);
-  static const char kClave = 0;  // the field table of a line's row, kept by the row
   bool nueva = false;
-  std::vector<TField*>& campos = fila.FieldTable(&kClave, variante, {}, nueva);
+  std::vector<TField*>& campos = fila.FieldTable(clave, variante, {}, nueva);
   const std::vector<TColumna>& columnas = d.Columnas();
   if (nueva) {
     campos.assign(columnas.size(), nullptr);
@@ -79,6 +84,48 @@ void TArticulo::LeerDeFilaLinea(TIBCustomStatement& fila) {
       if (campos[i] == nullptr) campos[i] = fila.FindField(c.NombreEn(variante));
     }
   }
+  return campos;
+}
+
+const char kCamposArticulo = 0;
+const char kCamposMagnitud = 0;
+const char kCamposIva = 0;
+
+void AgregarValores(const std::vector<TField*>& campos, std::string& clave) {
+  for (const TField* campo : campos) {
+    if (campo == nullptr) continue;
+    if (campo->IsNull()) {
+      clave += '\x1e';
+      continue;
+    }
+    const unsigned tipo = campo->SQLType() & ~1U;
+    if (tipo == 480 || tipo == 482) {  // SQL_DOUBLE, SQL_FLOAT: every bit of the value
+      const double valor = campo->AsDouble();
+      clave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    } else {
+      clave += campo->AsString();
+    }
+    clave += '\x1f';
+  }
+}
+
+}  // namespace
+
+bool TArticulo::ClaveDeFilaLinea(TIBCustomStatement& fila, std::string& clave) {
+  if (const TField* tasa = fila.FindField("TASA_"); tasa != nullptr && !tasa->IsNull()) return false;
+  AgregarValores(CamposDeFila(Declaracion(), fila, &kCamposArticulo), clave);
+  clave += '\x1d';
+  if (fila.FindField("MAGNITUD_") != nullptr)
+    AgregarValores(CamposDeFila(TMagnitud::Declaracion(), fila, &kCamposMagnitud), clave);
+  clave += '\x1d';
+  if (fila.FindField("IVA_") != nullptr) AgregarValores(CamposDeFila(TIva::Declaracion(), fila, &kCamposIva), clave);
+  return true;
+}
+
+void TArticulo::LeerDeFilaLinea(TIBCustomStatement& fila) {
+  const TDeclaracion& d = Declaracion();
+  std::vector<TField*>& campos = CamposDeFila(d, fila, &kCamposArticulo);
+  const std::vector<TColumna>& columnas = d.Columnas();
   for (std::size_t i = 0; i < columnas.size(); ++i) {
     if (campos[i] == nullptr) continue;
     try {

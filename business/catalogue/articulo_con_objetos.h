@@ -20,6 +20,14 @@ class TArticuloConObjetos {
 
   TArticulo& Articulo() { return FArticulo; }
   const TArticulo& Articulo() const { return FArticulo; }
+  // A shared one copied into a holder's own (TMaestroCompartido): the article
+  // with its flags.
+  void CopiarCompartido(const TArticuloConObjetos& origen) {
+    FArticulo.Copiar(origen.FArticulo);
+    FArticulo.SetNuevo(origen.FArticulo.GetNuevo());
+    FArticulo.SetModificado(origen.FArticulo.GetModificado());
+    FArticulo.SetCargado(origen.FArticulo.GetCargado());
+  }
 
  private:
   TObjetosArticulo FObjetos;  // before the article: freed after it

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
@@ -56,54 +57,95 @@ void CantidadSegunTipo(TDatosLineaAlmacen& l, std::int32_t tipo) {
   }
 }
 
+// Appends to `clave` what a line's own columns give its article besides its
+// article's columns (TArticulo::ClaveDeFilaLinea): its classification, cost
+// price, rates and factor.
+bool ClaveArticuloDeLinea(TIBCustomStatement& fila, std::string& clave) {
+  for (const char* columna : {"SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_"}) {
+    const TField* campo = fila.FindField(columna);
+    if (campo != nullptr && !campo->IsNull()) clave += campo->AsString();
+    clave += '\x1f';
+  }
+  for (const char* columna : {"PRECIOCOSTE", "IVA", "RECARGO", "FACTORV"}) {
+    const TField* campo = fila.FindField(columna);
+    if (campo == nullptr) return false;
+    if (!campo->IsNull()) {
+      const double valor = campo->AsDouble();
+      clave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    }
+    clave += '\x1f';
+  }
+  return true;
+}
+
 }  // namespace
 
 void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
   // A load's first line starts afresh (a load that failed half-way leaves nothing behind).
   if (primera && Lineas().GetCount() == 0) FLectura.reset();
   if (!FLectura) FLectura = std::make_unique<TLecturaLineas>(fila.Database(), fila.Transaction());
-  TArticulo& articulo = linea.GetArticulo();
   if (!primera) {
     // A further value row of the line's breakdown.
     if (!FLectura->desgloses.empty() && FLectura->desgloses.back().first == &linea)
-      AgregarValorFila(*FLectura->desgloses.back().second, articulo, fila);
+      AgregarValorFila(*FLectura->desgloses.back().second, std::as_const(linea).GetArticulo(), fila);
     return;
   }
   const std::int32_t tipo = Datos().Tipo;
   TIBQuery& privada = FLectura->privada;
   TArticulosPagina& articulos = FPagina != nullptr ? FPagina->Articulos() : FLectura->propio;
   TDatosLineaAlmacen& l = linea.Datos();
-  // The article's own columns first; the line's, read after, win. A page's line
-  // rows hold the line alone: the article is a copy of the page's, read once
-  // from the page's row of it, then reads from the line's row what a joined row
-  // would have given first.
-  bool porCajas = false;
+  // A page's lines whose rows give their article the same values share one: the
+  // first of them reads it in full and gives it to the others.
+  std::string clave;
   if (FPagina != nullptr) {
-    const TArticulosPagina::TLeido& leido = articulos.Leido(fila);
-    articulo.CopiarDeFila(leido.articulo);
-    porCajas = leido.porCajas;
-    try {
-      if (!leido.error.empty()) throw std::runtime_error(leido.error);
-      articulo.LeerDeFilaLinea(fila);
-    } catch (const std::exception& e) {
-      Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
-    }
-  } else {
-    try {
-      articulo.LeerDeDataSet(fila);
-    } catch (const std::exception& e) {
-      Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
-    }
-    porCajas = fila.FieldByName("PORCAJAS").AsString() == "S";
+    const TField& codigo = fila.FieldByName("ARTICULO_");
+    clave = codigo.IsNull() ? std::string("\x1f") : codigo.AsString() + '\x1f';
+    if (!TArticulo::ClaveDeFilaLinea(fila, clave) || !ClaveArticuloDeLinea(fila, clave)) clave.clear();
   }
-  TLineaAlmacen::Declaracion().Leer(linea, fila, {}, static_cast<int>(TLado::Venta));
+  if (auto compartido = clave.empty() ? nullptr : articulos.DeLineas(clave)) {
+    linea.CompartirArticulo(std::move(compartido));
+    // What the line's own columns give its article is the shared one's already.
+    TLineaAlmacen::Declaracion().Leer(linea, fila, {}, static_cast<int>(TLado::Venta));
+  } else {
+    TArticulo& articulo = linea.GetArticulo();
+    // The article's own columns first; the line's, read after, win. A page's line
+    // rows hold the line alone: the article is a copy of the page's, read once
+    // from the page's row of it, then reads from the line's row what a joined row
+    // would have given first.
+    bool porCajas = false;
+    bool avisado = false;
+    if (FPagina != nullptr) {
+      const TArticulosPagina::TLeido& leido = articulos.Leido(fila);
+      articulo.CopiarDeFila(leido.articulo);
+      porCajas = leido.porCajas;
+      try {
+        if (!leido.error.empty()) throw std::runtime_error(leido.error);
+        articulo.LeerDeFilaLinea(fila);
+      } catch (const std::exception& e) {
+        Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+        avisado = true;
+      }
+    } else {
+      try {
+        articulo.LeerDeDataSet(fila);
+      } catch (const std::exception& e) {
+        Avisar(TNivelLog::Excepcion, GetDescripcion() + ": " + e.what());
+      }
+      porCajas = fila.FieldByName("PORCAJAS").AsString() == "S";
+    }
+    TLineaAlmacen::Declaracion().Leer(linea, fila, {}, static_cast<int>(TLado::Venta));
+    TArticulo& propio = linea.GetArticulo();
+    propio.GetMagnitud()->Datos().PorCajas = porCajas;
+    propio.Datos().Factor = Doble(fila, "factorv");
+    articulos.CargarPropiedades(propio, privada);
+    if (!clave.empty() && !avisado) articulos.Compartir(clave, linea.PublicarArticulo());
+  }
+  const TArticulo& articulo = std::as_const(linea).GetArticulo();
   // The line's own intrastat row, or its having none: what a write keeps.
   linea.Intrastat().Limpiar();
   if (!fila.FieldByName("ILIN_ES").IsNull())
     TIntrastatLinea::Declaracion().Leer(linea.Intrastat().Agregar(std::make_unique<TIntrastatLinea>()), fila, "ILIN_");
   linea.Intrastat().SetCargado(true);
-  articulo.GetMagnitud()->Datos().PorCajas = porCajas;
-  articulo.Datos().Factor = Doble(fila, "factorv");
   linea.CodigoVendedor() = Datos().CodVendedor;
   // A page's line names the note's warehouse alone; a note loaded on its own
   // holds a copy of it.
@@ -129,7 +171,6 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   }
   if (auto pack = articulos.Pack(articulo.Datos().Articulo, privada)) linea.SetKit(std::move(pack));
   l.BultosLin = Entero(fila, "BULTOSLIN");
-  articulos.CargarPropiedades(articulo, privada);
 
   TFACeLinea face;
   TFACeLinea::Declaracion().Leer(face, fila);

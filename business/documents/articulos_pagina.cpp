@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
 #include "business/documents/propiedades_pagina.h"
+#include "business/lines/linea_venta.h"
 #include "platform/db/ibx.h"
 
 void LeerPropiedadesPagina(TIBQuery& query, const std::vector<std::string>& codigos,
@@ -96,6 +98,15 @@ const TArticulosPagina::TLeido& TArticulosPagina::Leido(TIBCustomStatement& line
     leido = std::move(nuevo);
   }
   return *leido;
+}
+
+std::shared_ptr<const TArticuloLinea> TArticulosPagina::DeLineas(const std::string& clave) const {
+  const auto it = FDeLineas.find(clave);
+  return it != FDeLineas.end() ? it->second : nullptr;
+}
+
+void TArticulosPagina::Compartir(const std::string& clave, std::shared_ptr<const TArticuloLinea> articulo) {
+  FDeLineas[clave] = std::move(articulo);
 }
 
 void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {

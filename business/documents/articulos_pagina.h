@@ -19,6 +19,7 @@
 #include "business/catalogue/pack.h"
 
 class TArticulo;
+class TArticuloLinea;
 class TIBCustomStatement;
 class TIBQuery;
 class TPaginaClaves;
@@ -53,6 +54,11 @@ class TArticulosPagina {
     TLeido() { objetos.Adjuntar(articulo); }
   };
   const TLeido& Leido(TIBCustomStatement& linea);
+  // The article the page's lines whose rows give it the values `clave` share
+  // (TArticulo::ClaveDeFilaLinea): null until the first such line, read in
+  // full, gives its own (Compartir).
+  std::shared_ptr<const TArticuloLinea> DeLineas(const std::string& clave) const;
+  void Compartir(const std::string& clave, std::shared_ptr<const TArticuloLinea> articulo);
   // The properties and the pack check of the page's articles `articulos`
   // (those not read yet), one statement each per slice of codes.
   void Precargar(TIBQuery& query, const std::vector<std::string>& articulos);
@@ -71,6 +77,7 @@ class TArticulosPagina {
   std::set<std::string> FConPack;
   std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
   std::map<std::string, std::unique_ptr<TLeido>> FLeidos;  // by code; "\x1f" for a line without article
+  std::map<std::string, std::shared_ptr<const TArticuloLinea>> FDeLineas;
   // The articles' rows (LeerFilas): each statement, and where each article's
   // row is (its statement and row number); a line without article has its own.
   struct TFilaArticulo {

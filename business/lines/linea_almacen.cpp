@@ -1,6 +1,10 @@
 #include "business/lines/linea_almacen.h"
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/familia.h"
@@ -18,11 +22,27 @@ using D = TDatosLineaAlmacen;
 
 void Nada(L&, const TValorCampo&) {}
 
+// A value read from the line's row into its article (`campo` of the article),
+// asking for the article to change it only where it differs: the lines of a
+// page share an article until one changes it.
+template <class T>
+bool Igual(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, double>)
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);  // -0 and NaN as stored
+  else
+    return a == b;
+}
+template <class Campo, class T>
+void PonerEnArticulo(TLineaVenta& l, Campo campo, const T& valor) {
+  if (!Igual<T>(campo(std::as_const(l).GetArticulo()), valor)) campo(l.GetArticulo()) = valor;
+}
+
 // A rate read into the line and into its article's sale VAT type, where it has one.
 auto LeerTipoIva(double D::*linea, double TDatosIva::*iva) {
   return [linea, iva](L& l, const TValorCampo& v) {
     l.Datos().*linea = DobleDeValor(v);
-    if (TIva* tipo = l.GetArticulo().GetIva()) tipo->Datos().*iva = l.Datos().*linea;
+    const TIva* tipo = std::as_const(l).GetArticulo().GetIva();
+    if (tipo != nullptr && !Igual(tipo->Datos().*iva, l.Datos().*linea)) l.GetArticulo().GetIva()->Datos().*iva = l.Datos().*linea;
   };
 }
 
@@ -36,18 +56,24 @@ const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
       TRegistro<V>::Fragmento()
           // Codes only: the article, its classification and the warehouse are not loaded.
           .Propia("ARTICULO_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().Datos().Articulo = TextoDeValor(v); },
+                  [](V& l, const TValorCampo& v) {
+                    PonerEnArticulo(l, [](auto& a) -> auto& { return a.Datos().Articulo; }, TextoDeValor(v));
+                  },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().Datos().Articulo; })
           .Json("articulo_", J::Texto)
           .Propia("MAGNITUD_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetMagnitud()->Datos().Magnitud = TextoDeValor(v); },
+                  [](V& l, const TValorCampo& v) {
+                    PonerEnArticulo(l, [](auto& a) -> auto& { return a.GetMagnitud()->Datos().Magnitud; }, TextoDeValor(v));
+                  },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetMagnitud()->Datos().Magnitud; })
           // Written: the VAT type of the line's side (a purchase line's purchase VAT;
           // 0 for an article without a sale VAT type); read: the sale VAT type, on
           // both sides.
           .Propia("IVA_", T::Entero,
                   [](V& l, const TValorCampo& v) {
-                    if (TIva* iva = l.GetArticulo().GetIva()) iva->Datos().Iva = static_cast<std::int32_t>(EnteroDeValor(v));
+                    if (std::as_const(l).GetArticulo().GetIva() != nullptr)
+                      PonerEnArticulo(l, [](auto& a) -> auto& { return a.GetIva()->Datos().Iva; },
+                                      static_cast<std::int32_t>(EnteroDeValor(v)));
                   },
                   [](const V& l) -> TValorCampo {
                     const TArticulo& a = l.GetArticulo();
@@ -57,13 +83,22 @@ const TRegistro<TLineaVenta>& TLineaAlmacen::ColumnasArticulo() {
                   })
           .Json("iva_", J::EnteroTexto)
           .Propia("SUBFAMILIA_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetSubFamilia()->Datos().SubFamilia = TextoDeValor(v); },
+                  [](V& l, const TValorCampo& v) {
+                    PonerEnArticulo(l, [](auto& a) -> auto& { return a.GetSubFamilia()->Datos().SubFamilia; },
+                                    TextoDeValor(v));
+                  },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetSubFamilia()->Datos().SubFamilia; })
           .Propia("FAMILIA_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().GetFamilia()->Datos().Familia = TextoDeValor(v); },
+                  [](V& l, const TValorCampo& v) {
+                    PonerEnArticulo(l, [](auto& a) -> auto& { return a.GetFamilia()->Datos().Familia; }, TextoDeValor(v));
+                  },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().GetFamilia()->Datos().Familia; })
           .Propia("PROVEEDOR_", T::Texto,
-                  [](V& l, const TValorCampo& v) { l.GetArticulo().SetCodigoProveedor(TextoDeValor(v)); },
+                  [](V& l, const TValorCampo& v) {
+                    std::string codigo = TextoDeValor(v);
+                    if (std::as_const(l).GetArticulo().CodigoProveedor() != codigo)
+                      l.GetArticulo().SetCodigoProveedor(std::move(codigo));
+                  },
                   [](const V& l) -> TValorCampo { return l.GetArticulo().CodigoProveedor(); });
   return f;
 }
@@ -152,7 +187,9 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Solo(V).SoloEscritura()
           .Entero("TFIDE_PUNTOS_CANJEADOS", &D::TfidePuntosCanjeados).Solo(V)
           .Propia("PRECIOCOSTE", T::Doble,
-                  [](L& l, const TValorCampo& v) { l.GetArticulo().Datos().PrecioCoste = DobleDeValor(v); },
+                  [](L& l, const TValorCampo& v) {
+                    PonerEnArticulo(l, [](auto& a) -> auto& { return a.Datos().PrecioCoste; }, DobleDeValor(v));
+                  },
                   [](const L& l) -> TValorCampo { return l.GetArticulo().Datos().PrecioCoste; })
           .Doble("BASE", &D::Base).Json("base", J::Decimal)
           // The line's rates, read into the sale VAT type too.

@@ -262,7 +262,7 @@ void TLineaVenta::InsertarValoresComanda(TIBSQL& sql, const TDesglose& desglose,
   filas_tpv::InsertarValores(sql, sustituir ? "UPDATE OR INSERT INTO" : "INSERT INTO", "VAL_PROP_LINEACOMANDA",
                              "TICKET_", sustituir ? " MATCHING (SERIE_,TICKET_,NUM_LIN,PROPIEDAD_)" : "", desglose,
                              {dueno.Caja(), dueno.Serie(), dueno.NumeroDocumento(),
-                              FDocumento->GetContadorLineas() - 1, FArticulo.Datos().Articulo});
+                              FDocumento->GetContadorLineas() - 1, GetArticulo().Datos().Articulo});
 }
 
 int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, std::int32_t envio) {
@@ -275,18 +275,18 @@ int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, st
     // row's update matches the row alone.
     BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN", FDatos->NumLin);
     K fila = Fila(T::Linea, *this, PuntoVenta("GuardarLineaComanda"), aparcado, monitor, envio);
-    fila.articulo = fila.portador = &FArticulo;
+    fila.articulo = fila.portador = &GetArticulo();
     fila.numLinComanda = FDatos->NumLin;
     filas = Escribir(sql, fila, &idLin);
-    if (TDesglose* desglose = FArticulo.GetDesgloses().GetSeleccionado()) {
+    if (TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado()) {
       if (desglose->GetNuevo()) desglose->Insertar(sql);
       InsertarValoresComanda(sql, *desglose, true);
     }
   } else {
     filas = GuardarPlatosComanda(sql, monitor, envio, idLin);
   }
-  if (FArticulo.Extras().GetCount() > 0)
-    GuardarExtrasComanda(sql, monitor, envio, FArticulo, FDatos->NumLin, std::string(), -1, idLin);
+  if (GetArticulo().Extras().GetCount() > 0)
+    GuardarExtrasComanda(sql, monitor, envio, GetArticulo(), FDatos->NumLin, std::string(), -1, idLin);
   sql.Close();
   return filas;
 }

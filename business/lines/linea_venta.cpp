@@ -1,6 +1,7 @@
 #include "business/lines/linea_venta.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "business/catalogue/bono.h"
 #include "business/catalogue/combinado.h"
@@ -16,7 +17,6 @@ TLineaVenta::TLineaVenta() : TLineaVenta(std::make_unique<TDatosLineaVenta>()) {
 
 TLineaVenta::TLineaVenta(std::unique_ptr<TDatosLineaVenta> datos) : FDatos(std::move(datos)) {
   if (!FDatos) throw std::invalid_argument("TLineaVenta: línea sin datos");
-  FObjetosArticulo.Adjuntar(FArticulo);
 }
 
 TLineaVenta::~TLineaVenta() = default;
@@ -65,7 +65,7 @@ std::unique_ptr<TKit> CopiarKit(const TKit& origen) {
 
 void TLineaVenta::Copiar(const TLineaVenta& origen) {
   if (&origen == this) return;
-  FArticulo.Copiar(origen.FArticulo);
+  GetArticulo().Copiar(origen.GetArticulo());
   FMenu.reset();
   if (origen.FMenu) {
     FMenu = std::make_unique<TMenuTPV>();
@@ -103,16 +103,17 @@ double TLineaVenta::GetComision() {
 }
 
 void TLineaVenta::CalcularImportes() {
-  const TDatosArticulo& articulo = FArticulo.Datos();
+  const TArticulo& articuloLinea = std::as_const(*this).GetArticulo();
+  const TDatosArticulo& articulo = articuloLinea.Datos();
   if (articulo.Articulo.empty()) return;
   TDatosLineaVenta& d = *FDatos;
-  const TIva* iva = FArticulo.GetIva();
+  const TIva* iva = articuloLinea.GetIva();
   d.Iva = iva != nullptr ? iva->Datos().PorIva : 0;
   d.Recargo = iva != nullptr ? iva->Datos().PorRec : 0;
-  const TDesglose* desglose = FArticulo.GetDesgloses().GetSeleccionado();
+  const TDesglose* desglose = articuloLinea.GetDesgloses().GetSeleccionado();
   const double factor = desglose != nullptr ? desglose->EvaluarFormulaStock() : 1;
   double unidades = d.Cantidad;
-  const TMagnitud* magnitud = FArticulo.GetMagnitud();
+  const TMagnitud* magnitud = articuloLinea.GetMagnitud();
   if (magnitud != nullptr && magnitud->Datos().PorCajas)
     unidades *= desglose != nullptr ? desglose->Datos().Factor : articulo.Factor;
   d.ImporteDto = unidades * d.ImpDto;
@@ -136,7 +137,7 @@ void TLineaVenta::CalcularImportes() {
 }
 
 int TLineaVenta::ConsultarComentarios(TIBQuery& query) {
-  const TFamilia* familia = FArticulo.GetFamilia();
+  const TFamilia* familia = std::as_const(*this).GetArticulo().GetFamilia();
   const std::string codigo = familia != nullptr ? familia->Datos().Familia : std::string();
   query.Close();
   query.SQL().Clear();

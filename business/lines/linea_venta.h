@@ -1,6 +1,7 @@
-// TLineaVenta: a sale line, the base of every document line: its own copy of the
+// TLineaVenta: a sale line, the base of every document line: its copy of the
 // article sold (with the subfamily, family, unit, VAT and supplier objects the
-// line creates for it), the quantity, price, discounts and the amounts computed
+// line creates for it; shared by the lines of a page read that name the same
+// article until one changes it), the quantity, price, discounts and the amounts computed
 // from them, the seller, and what a point-of-sale line carries besides: a set
 // menu, a kit (combined article, pack or voucher), extras on its article,
 // kitchen-order marks, the offer it was sold under, the line it cancels.
@@ -25,6 +26,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/core/declaracion.h"
+#include "business/core/maestro_compartido.h"
 #include "business/core/portador_datos.h"
 #include "business/core/referencia.h"
 #include "business/lines/documento_linea.h"
@@ -89,6 +91,25 @@ struct TDatosLineaVenta {
   std::string CodBarras;
   bool ParteDeMenu = false;  // the line is a dish of a set menu
   bool EsMenu = false;       // the line carries a set menu
+};
+
+// A line's article with the classification objects it holds; the lines of a
+// page that name the same article as read share one (TMaestroCompartido), and a
+// line that changes it gets a copy of its own as a page's line copies the page's
+// article (CopiarDeFila: its font, read error and flags too).
+class TArticuloLinea {
+ public:
+  TArticuloLinea() { FObjetos.Adjuntar(FArticulo); }
+  TArticuloLinea(const TArticuloLinea&) = delete;
+  TArticuloLinea& operator=(const TArticuloLinea&) = delete;
+
+  TArticulo& Articulo() { return FArticulo; }
+  const TArticulo& Articulo() const { return FArticulo; }
+  void CopiarCompartido(const TArticuloLinea& origen) { FArticulo.CopiarDeFila(origen.FArticulo); }
+
+ private:
+  TObjetosArticulo FObjetos;  // before the article: freed after it
+  TArticulo FArticulo;
 };
 
 // The point-of-sale table a line is stored in, chosen by its owner: a closed
@@ -173,8 +194,14 @@ class TLineaVenta : public TPortadorDatos {
   // Comision := Base x PorComision / 100; stored and returned.
   double GetComision();
 
-  TArticulo& GetArticulo() { return FArticulo; }
-  const TArticulo& GetArticulo() const { return FArticulo; }
+  // The article: the const one may be shared with the page's other lines;
+  // asking for it to change it gives the line its own copy first.
+  TArticulo& GetArticulo() { return FArticulo.Cambiar().Articulo(); }
+  const TArticulo& GetArticulo() const { return FArticulo.Leer().Articulo(); }
+  // The line's article as the page's lines that name it share it from now on:
+  // `articulo`, or (Publicar) the line's own as it stands.
+  void CompartirArticulo(std::shared_ptr<const TArticuloLinea> articulo) { FArticulo.Compartir(std::move(articulo)); }
+  std::shared_ptr<const TArticuloLinea> PublicarArticulo() { return FArticulo.Publicar(); }
   // The seller, built when first asked for; its code alone is read and set
   // without building it (a line read for an answer names its seller only).
   TVendedor& GetVendedor() { return FVendedor.Get(); }
@@ -220,8 +247,7 @@ class TLineaVenta : public TPortadorDatos {
                        const std::string& articulo);
 
   std::unique_ptr<TDatosLineaVenta> FDatos;
-  TObjetosArticulo FObjetosArticulo;  // before the article: freed after it
-  TArticulo FArticulo;
+  TMaestroCompartido<TArticuloLinea> FArticulo;
   static std::string& CodigoDe(TVendedor& vendedor) { return vendedor.DatosUsuario().Vendedor; }
   TReferencia<TVendedor, &TLineaVenta::CodigoDe> FVendedor;
   std::unique_ptr<TMenuTPV> FMenu;

@@ -117,13 +117,13 @@ int TLineaVenta::Insertar(TIBSQL& sql, TTablaTPV tabla) {
   GetComision();
   filas_tpv::InsertarFila(sql, Declaracion(), tabla, *this, *FDocumento);
   const std::int32_t numLin = FDocumento->GetContadorLineas() - 1;
-  if (TDesglose* desglose = FArticulo.GetDesgloses().GetSeleccionado()) {
+  if (TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado()) {
     if (desglose->GetNuevo()) desglose->Insertar(sql);
-    InsertarValores(sql, tabla, *desglose, numLin, FArticulo.Datos().Articulo);
+    InsertarValores(sql, tabla, *desglose, numLin, GetArticulo().Datos().Articulo);
   }
   if (FMenu) InsertarPartesMenu(sql, tabla);
-  if (FArticulo.Extras().GetCount() > 0)
-    InsertarExtras(sql, tabla, FArticulo, FDocumento->GetContadorLineas() - 1, std::string());
+  if (GetArticulo().Extras().GetCount() > 0)
+    InsertarExtras(sql, tabla, GetArticulo(), FDocumento->GetContadorLineas() - 1, std::string());
   const bool cerrado = tabla == TTablaTPV::Venta || tabla == TTablaTPV::Factura;
   if (dueno.DocumentoNuevo() && cerrado && dynamic_cast<TBono*>(FKit.get()) != nullptr)
     for (int i = 0; i < FDatos->Cantidad; ++i) GuardarBonoCliente(sql);

@@ -9,7 +9,7 @@
 
 #include "business/core/pagina_objetos.h"
 #include "business/production/linea_coste.h"
-#include "business/production/maestro_compartido.h"
+#include "business/core/maestro_compartido.h"
 
 template <class TItem>
 class TLineaItem : public TLineaCoste {

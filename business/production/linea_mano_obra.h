@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "business/production/linea_coste.h"
-#include "business/production/maestro_compartido.h"
+#include "business/core/maestro_compartido.h"
 #include "business/users/vendedor.h"
 
 struct TDatosManoObra : TDatosLineaCoste {

@@ -45,7 +45,7 @@
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
 #include "business/production/linea_otros.h"
-#include "business/production/maestro_compartido.h"
+#include "business/core/maestro_compartido.h"
 #include "platform/rtl/directed_rounding.h"
 
 class TOrdenReparacion;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -312,6 +314,44 @@ TEST_F(DocumentosDiaPaginaTest, APageDocumentsCustomerIsBuiltWhenAskedAsALoneLoa
   EXPECT_EQ(notas[1]->GetCliente().Datos().Nif, "B7");
   EXPECT_EQ(notas[1]->GetCliente().Datos().NomComercial, "Impreso");
   EXPECT_EQ(notas[1]->GetCliente().Datos().Poblacion, "Vigo");
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a page whose rows give their article the same values share one
+// article object; a line whose own cost price differs holds its own, and a line
+// that changes its article changes it alone.
+TEST_F(DocumentosDiaPaginaTest, APagesLinesShareTheirArticleAndAChangeStaysOnItsLine) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t);
+  const auto notas = CargarDocumentos<TAlbaranVenta>(
+      query, TConsulta("SELECT * FROM SALIDAALMACEN WHERE TIPO_ = 10 AND NUMEROSALIDA_ BETWEEN 10003 AND 10006 "
+                       "ORDER BY NUMEROSALIDA_"));
+  std::map<std::string, std::vector<TLineaAlmacen*>> porArticulo;
+  for (const auto& nota : notas)
+    for (int i = 0; i < nota->Lineas().GetCount(); ++i) {
+      TLineaAlmacen& linea = nota->Lineas().GetItem(i);
+      porArticulo[std::as_const(linea).GetArticulo().Datos().Articulo].push_back(&linea);
+    }
+  const auto mismo = std::ranges::find_if(porArticulo, [](const auto& par) { return par.second.size() > 1; });
+  ASSERT_NE(mismo, porArticulo.end()) << "the page's notes name no article twice";
+  const std::vector<TLineaAlmacen*>& lineas = mismo->second;
+  const TArticulo& compartido = std::as_const(*lineas[0]).GetArticulo();
+  for (const TLineaAlmacen* linea : lineas) EXPECT_EQ(&linea->GetArticulo(), &compartido);
+
+  // A change through one line gives it its own copy; the others keep the page's.
+  TLineaAlmacen& cambiada = *lineas[1];
+  const std::string nombre = compartido.Datos().Nombre;
+  cambiada.GetArticulo().Datos().Nombre = "Sólo esta línea";
+  EXPECT_NE(&std::as_const(cambiada).GetArticulo(), &compartido);
+  EXPECT_EQ(std::as_const(cambiada).GetArticulo().Datos().Articulo, compartido.Datos().Articulo);
+  EXPECT_EQ(std::as_const(cambiada).GetArticulo().GetCargado(), compartido.GetCargado());
+  EXPECT_EQ(compartido.Datos().Nombre, nombre);
+  EXPECT_EQ(std::as_const(*lineas[0]).GetArticulo().Datos().Nombre, nombre);
 }
 
 }  // namespace
