@@ -40,6 +40,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/production/foto_filas.h"
+#include "business/production/maestro_compartido.h"
 #include "business/production/trabajo_reparacion.h"
 
 class TAlbaranVenta;
@@ -105,14 +106,25 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TOrdenReparacion();
   ~TOrdenReparacion() override;
 
-  TCliente& GetCliente() const { return *FCliente; }
+  // The objects the header names. A page's orders that name the same code
+  // share one object, read once for the page; the non-const getters give the
+  // order its own copy first (TMaestroCompartido), so a change stays on it.
+  TCliente& GetCliente();
+  const TCliente& GetCliente() const;
   std::int32_t& NumeroCliente();
-  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
-  TAlmacen& GetAlmacen() const { return *FAlmacen; }
-  TVendedor& GetVendedor() const { return *FVendedor; }
-  TFormaPago& GetFormaPago() const { return *FFormaPago; }
-  TAutomovil& GetAutomovil() const { return *FAutomovil; }
-  TEstadoOrdenRep& GetEstado() const { return *FEstado; }
+  std::int32_t NumeroCliente() const;
+  TSubcuenta& GetSubcuenta();
+  const TSubcuenta& GetSubcuenta() const;
+  TAlmacen& GetAlmacen();
+  const TAlmacen& GetAlmacen() const;
+  TVendedor& GetVendedor();
+  const TVendedor& GetVendedor() const;
+  TFormaPago& GetFormaPago();
+  const TFormaPago& GetFormaPago() const;
+  TAutomovil& GetAutomovil();
+  const TAutomovil& GetAutomovil() const;
+  TEstadoOrdenRep& GetEstado();
+  const TEstadoOrdenRep& GetEstado() const;
   // The delivery note the order became, as its key (type, series, number).
   TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
   // Whether the last save's checks found the note (the update writes the link
@@ -261,13 +273,13 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // What the jobs' and lines' rows of the order are written with.
   TFotoFilas FotoTrabajos() const;
 
-  std::unique_ptr<TCliente> FCliente;
-  std::unique_ptr<TSubcuenta> FSubcuenta;
-  std::unique_ptr<TAlmacen> FAlmacen;
-  std::unique_ptr<TVendedor> FVendedor;
-  std::unique_ptr<TFormaPago> FFormaPago;
-  std::unique_ptr<TAutomovil> FAutomovil;
-  std::unique_ptr<TEstadoOrdenRep> FEstado;
+  TMaestroCompartido<TCliente> FCliente;
+  TMaestroCompartido<TSubcuenta> FSubcuenta;
+  TMaestroCompartido<TAlmacen> FAlmacen;
+  TMaestroCompartido<TVendedor> FVendedor;
+  TMaestroCompartido<TFormaPago> FFormaPago;
+  TMaestroCompartido<TAutomovil> FAutomovil;
+  TMaestroCompartido<TEstadoOrdenRep> FEstado;
   std::unique_ptr<TAlbaranVenta> FAlbaran;
   TTrabajos FTrabajos;
   TAnticipos FAnticipos;
