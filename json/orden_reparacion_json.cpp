@@ -376,9 +376,9 @@ namespace {
 template <class O>
 void PropiasOrden(std::string_view clave, TOrdenReparacion& orden, TIBQuery& query, O& o, TFormaJSON forma) {
   if (clave == "serie_fac") {
-    o.Value("serie_fac", ValorJSON(std::int64_t{orden.GetAlbaran().GetSerie().Datos().Serie}, TTipoValorJSON::Entero));
+    o.Value("serie_fac", ValorJSON(std::int64_t{orden.EnlaceAlbaran()[1]}, TTipoValorJSON::Entero));
   } else if (clave == "documento_fac") {
-    o.Value("documento_fac", ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero));
+    o.Value("documento_fac", ValorJSON(std::int64_t{orden.EnlaceAlbaran()[2]}, TTipoValorJSON::Entero));
   } else if (clave == "fecha_fac") {
     o.Value("fecha_fac", ValorJSON(orden.FechaAlbaran(query), TTipoValorJSON::FechaHora));
   } else if (clave == "tiene_ficheros") {

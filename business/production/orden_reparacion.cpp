@@ -42,8 +42,8 @@ TRegistroDocumento<O>& TextoNulo(TRegistroDocumento<O>& r, const char* columna) 
 // The delivery-note link as the insert writes it: NULL without a note (number and
 // series 0), and as the update writes it: NULL unless the note exists.
 TValorCampo ValorEnlace(const O& o, std::int32_t valor, bool insertar) {
-  const TAlbaranVenta& a = o.GetAlbaran();
-  const bool sinNota = a.Datos().Numero == 0 && a.GetSerie().Datos().Serie == 0;
+  const auto enlace = o.EnlaceAlbaran();
+  const bool sinNota = enlace[2] == 0 && enlace[1] == 0;
   if (insertar ? sinNota : !o.AlbaranExiste()) return {};
   return std::int64_t{valor};
 }
@@ -116,11 +116,14 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
     TextoNulo<&D::Observaciones>(r, "OBSERVACIONES").Json("observaciones", J::Texto);
     r.FlagSN("FINALIZADA", &D::Finalizada).Json("finalizado", J::Texto);
     // The note keeps its own type code; only its series and number are read.
-    Enlace(r, "TIPO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Tipo; }, nullptr);
-    Enlace(r, "SERIE_ALB_", [](const O& o) { return o.GetAlbaran().GetSerie().Datos().Serie; },
-           [](O& o, std::int32_t v) { o.GetAlbaran().GetSerie().Datos().Serie = v; });
-    Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Numero; },
-           [](O& o, std::int32_t v) { o.GetAlbaran().Datos().Numero = v; });
+    // A load keeps them in the order until someone asks for the note.
+    Enlace(r, "TIPO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[0]; }, nullptr);
+    Enlace(r, "SERIE_ALB_", [](const O& o) { return o.EnlaceAlbaran()[1]; }, [](O& o, std::int32_t v) {
+      (o.FAlbaran ? o.FAlbaran->GetSerie().Datos().Serie : o.FSerieAlbaran) = v;
+    });
+    Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[2]; }, [](O& o, std::int32_t v) {
+      (o.FAlbaran ? o.FAlbaran->Datos().Numero : o.FNumeroAlbaran) = v;
+    });
     r.Doble("COSTETOTAL", &D::CosteTotal).Json("coste", J::Decimal)
         .Propia("VENTATOTAL", T::Doble,
                 [](O& o, const TValorCampo& v) { o.Datos().VentaTotal = o.Datos().ImporteTotal = DobleDeValor(v); },
@@ -189,7 +192,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
   return d;
 }
 
-TOrdenReparacion::TOrdenReparacion() : FAlbaran(std::make_unique<TAlbaranVenta>()) {
+TOrdenReparacion::TOrdenReparacion() {
   Datos().Fecha = RelojActual().Now();
   SetClassName("TOrdenReparacion");
   SetNombre("Orden reparación");
@@ -303,8 +306,8 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
     if (const std::int32_t trabajo = FTrabajos.GetItem(i).Datos().Trabajo; !codigos.insert(trabajo).second)
       throw std::runtime_error("La orden de reparación incluye el trabajo " + std::to_string(trabajo) +
                                " más de una vez.");
-  const TAlbaranVenta& a = *FAlbaran;
-  FAlbaranExiste = (a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0) && FAlbaran->ExisteDocumento(query);
+  const auto enlace = EnlaceAlbaran();
+  FAlbaranExiste = (enlace[2] != 0 || enlace[1] != 0) && GetAlbaran().ExisteDocumento(query);
 }
 
 void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
@@ -321,16 +324,16 @@ void TOrdenReparacion::EliminarSatelites(TIBSQL& sql) {
 // --- Narrow updates ------------------------------------------------------------------------
 
 int TOrdenReparacion::ActualizarAlbaran(TIBSQL& sql) {
-  const TAlbaranVenta& a = *FAlbaran;
-  const bool conNota = a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0;
+  const auto enlace = EnlaceAlbaran();
+  const bool conNota = enlace[2] != 0 || enlace[1] != 0;
   sql.Close();
   sql.SQL().SetText(
       "UPDATE ORDEN_REPARACION SET TIPO_ALB_=:TIPO_ALB_, SERIE_ALB_=:SERIE_ALB_, \n"
       "NUMERO_ALB_=:NUMERO_ALB_, FINALIZADA=:FINALIZADA, FACTURADA=:FACTURADA, TIMEUPDATE=:TIMEUPDATE\n"
       "WHERE TIPO_=:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
-  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", a.Datos().Tipo},
-                                         {"SERIE_ALB_", a.GetSerie().Datos().Serie},
-                                         {"NUMERO_ALB_", a.Datos().Numero}}) {
+  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", enlace[0]},
+                                         {"SERIE_ALB_", enlace[1]},
+                                         {"NUMERO_ALB_", enlace[2]}}) {
     if (conNota)
       sql.ParamByName(parametro).SetAsInteger(valor);
     else

@@ -125,8 +125,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   const TAutomovil& GetAutomovil() const;
   TEstadoOrdenRep& GetEstado();
   const TEstadoOrdenRep& GetEstado() const;
-  // The delivery note the order became, as its key (type, series, number).
-  TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
+  // The delivery note the order became, as its key (type, series, number);
+  // built when first asked for, the order holding the link till then.
+  TAlbaranVenta& GetAlbaran() const;
+  // The link as its key (type, series, number), without building the note.
+  std::array<std::int32_t, 3> EnlaceAlbaran() const;
   // Whether the last save's checks found the note (the update writes the link
   // only then).
   bool AlbaranExiste() const { return FAlbaranExiste; }
@@ -255,8 +258,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The linked notes' dates of `ordenes` in one statement per slice of links
   // (none when no order has one), each kept with the link it was read for.
   static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes);
-  // The delivery-note link as its key (type, series, number).
-  std::array<std::int32_t, 3> EnlaceAlbaran() const;
   // Reading the advances' rows in order: the advance of the current due date.
   struct TLecturaAnticipos {
     TVtoAnticipoCobro* actual = nullptr;
@@ -280,7 +281,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TMaestroCompartido<TFormaPago> FFormaPago;
   TMaestroCompartido<TAutomovil> FAutomovil;
   TMaestroCompartido<TEstadoOrdenRep> FEstado;
-  std::unique_ptr<TAlbaranVenta> FAlbaran;
+  // The link's series and number while no note is built (GetAlbaran).
+  std::int32_t FSerieAlbaran = 0;
+  std::int32_t FNumeroAlbaran = 0;
+  mutable std::unique_ptr<TAlbaranVenta> FAlbaran;
   TTrabajos FTrabajos;
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).
