@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -375,9 +376,9 @@ namespace {
 template <class O>
 void PropiasOrden(std::string_view clave, TOrdenReparacion& orden, TIBQuery& query, O& o, TFormaJSON forma) {
   if (clave == "serie_fac") {
-    o.Value("serie_fac", ValorJSON(std::int64_t{orden.GetAlbaran().GetSerie().Datos().Serie}, TTipoValorJSON::Entero));
+    o.Value("serie_fac", ValorJSON(std::int64_t{orden.EnlaceAlbaran()[1]}, TTipoValorJSON::Entero));
   } else if (clave == "documento_fac") {
-    o.Value("documento_fac", ValorJSON(std::int64_t{orden.GetAlbaran().Datos().Numero}, TTipoValorJSON::Entero));
+    o.Value("documento_fac", ValorJSON(std::int64_t{orden.EnlaceAlbaran()[2]}, TTipoValorJSON::Entero));
   } else if (clave == "fecha_fac") {
     o.Value("fecha_fac", ValorJSON(orden.FechaAlbaran(query), TTipoValorJSON::FechaHora));
   } else if (clave == "tiene_ficheros") {
@@ -392,7 +393,7 @@ void PropiasOrden(std::string_view clave, TOrdenReparacion& orden, TIBQuery& que
     for (int i = 0; i < orden.Anticipos().GetCount(); ++i) vencimientos.push_back(&orden.Anticipos().GetItem(i));
     TVencimiento::CargarMovimientosPagina(query, vencimientos);
     json anticipos = documento_venta_json::Anticipos(
-        orden.Anticipos(), {orden.NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento,
+        orden.Anticipos(), {std::as_const(orden).NumeroCliente(), "ANTICIPO_ORDEN_REPARACION_ERP", TOrdenReparacion::kTipoDocumento,
                             orden.GetSerie().Datos().Serie, orden.Datos().Numero});
     if (!anticipos.empty()) o.Value("anticipos", std::move(anticipos));
   } else if (clave == "firma") {

@@ -40,13 +40,23 @@ class TMaestroCompartido {
     }
     return FCompartido;
   }
+  // Read by its own Consultar (a load without a page's memo): an object of
+  // the holder's own.
+  template <class Q>
+  int Consultar(Q& query) {
+    return Cambiar().Consultar(query);
+  }
 
  private:
   static void CopiarConEstado(T& destino, const T& origen) {
     if constexpr (requires { destino.CopiarCompartido(origen); }) {
       destino.CopiarCompartido(origen);
     } else {
-      destino.Copiar(origen);
+      // A class whose Copiar keeps some of what a load sets copies it by CopiarLeido.
+      if constexpr (requires { destino.CopiarLeido(origen); })
+        destino.CopiarLeido(origen);
+      else
+        destino.Copiar(origen);
       destino.SetNuevo(origen.GetNuevo());
       destino.SetModificado(origen.GetModificado());
       destino.SetCargado(origen.GetCargado());

@@ -25,6 +25,8 @@
 class TDeclaracion;
 class TIBQuery;
 class TPortadorDatos;
+template <class T>
+class TMaestroCompartido;
 
 class TPaginaObjetos {
  public:
@@ -68,6 +70,17 @@ class TPaginaObjetos {
   std::shared_ptr<const T> Compartido(const T& destino, TIBQuery& query) {
     Leido(destino, query);
     return std::static_pointer_cast<const T>(FObjetos[Codigo(destino)]);
+  }
+  // A holder of a shared object (maestro_compartido.h): asked for by its
+  // code, and loaded as the page's object itself, shared with every holder
+  // of that kind and code.
+  template <class T>
+  void Pedir(const TMaestroCompartido<T>& destino) {
+    Pedir(destino.Leer());
+  }
+  template <class T>
+  void Cargar(TMaestroCompartido<T>& destino, TIBQuery& query) {
+    destino.Compartir(Compartido(destino.Leer(), query));
   }
   // As Cargar, answering what `destino`'s Consultar answers: 1 for an object
   // the page read; one it did not find is looked up alone by that Consultar.

@@ -42,8 +42,8 @@ TRegistroDocumento<O>& TextoNulo(TRegistroDocumento<O>& r, const char* columna) 
 // The delivery-note link as the insert writes it: NULL without a note (number and
 // series 0), and as the update writes it: NULL unless the note exists.
 TValorCampo ValorEnlace(const O& o, std::int32_t valor, bool insertar) {
-  const TAlbaranVenta& a = o.GetAlbaran();
-  const bool sinNota = a.Datos().Numero == 0 && a.GetSerie().Datos().Serie == 0;
+  const auto enlace = o.EnlaceAlbaran();
+  const bool sinNota = enlace[2] == 0 && enlace[1] == 0;
   if (insertar ? sinNota : !o.AlbaranExiste()) return {};
   return std::int64_t{valor};
 }
@@ -116,11 +116,14 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
     TextoNulo<&D::Observaciones>(r, "OBSERVACIONES").Json("observaciones", J::Texto);
     r.FlagSN("FINALIZADA", &D::Finalizada).Json("finalizado", J::Texto);
     // The note keeps its own type code; only its series and number are read.
-    Enlace(r, "TIPO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Tipo; }, nullptr);
-    Enlace(r, "SERIE_ALB_", [](const O& o) { return o.GetAlbaran().GetSerie().Datos().Serie; },
-           [](O& o, std::int32_t v) { o.GetAlbaran().GetSerie().Datos().Serie = v; });
-    Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.GetAlbaran().Datos().Numero; },
-           [](O& o, std::int32_t v) { o.GetAlbaran().Datos().Numero = v; });
+    // A load keeps them in the order until someone asks for the note.
+    Enlace(r, "TIPO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[0]; }, nullptr);
+    Enlace(r, "SERIE_ALB_", [](const O& o) { return o.EnlaceAlbaran()[1]; }, [](O& o, std::int32_t v) {
+      (o.FAlbaran ? o.FAlbaran->GetSerie().Datos().Serie : o.FSerieAlbaran) = v;
+    });
+    Enlace(r, "NUMERO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[2]; }, [](O& o, std::int32_t v) {
+      (o.FAlbaran ? o.FAlbaran->Datos().Numero : o.FNumeroAlbaran) = v;
+    });
     r.Doble("COSTETOTAL", &D::CosteTotal).Json("coste", J::Decimal)
         .Propia("VENTATOTAL", T::Doble,
                 [](O& o, const TValorCampo& v) { o.Datos().VentaTotal = o.Datos().ImporteTotal = DobleDeValor(v); },
@@ -166,21 +169,22 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                   "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
                   "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
     // The contact among the customer's contacts and the advances are the
-    // order's own to read (LeerObjetosCabecera).
-    r.Nombra([](O& o) -> TCliente& { return o.GetCliente(); },
+    // order's own to read (LeerObjetosCabecera). A page's orders share what
+    // they name (the holders' objects are the page's).
+    r.Nombra([](O& o) -> TMaestroCompartido<TCliente>& { return o.FCliente; },
              [](const O& o) { return o.GetCliente().Datos().Cliente > 0; })
         .Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
-        .Nombra([](O& o) -> TSubcuenta& { return o.GetSubcuenta(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TSubcuenta>& { return o.FSubcuenta; },
                 [](const O& o) { return o.GetSubcuenta().Datos().Numero > 0; })
-        .Nombra([](O& o) -> TAutomovil& { return o.GetAutomovil(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TAutomovil>& { return o.FAutomovil; },
                 [](const O& o) { return !o.GetAutomovil().Datos().Matricula.empty(); })
-        .Nombra([](O& o) -> TAlmacen& { return o.GetAlmacen(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TAlmacen>& { return o.FAlmacen; },
                 [](const O& o) { return !o.GetAlmacen().Datos().Almacen.empty(); })
-        .Nombra([](O& o) -> TVendedor& { return o.GetVendedor(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TVendedor>& { return o.FVendedor; },
                 [](const O& o) { return !o.GetVendedor().DatosUsuario().Vendedor.empty(); })
-        .Nombra([](O& o) -> TFormaPago& { return o.GetFormaPago(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TFormaPago>& { return o.FFormaPago; },
                 [](const O& o) { return o.GetFormaPago().Datos().FormaPago != 0; })
-        .Nombra([](O& o) -> TEstadoOrdenRep& { return o.GetEstado(); },
+        .Nombra([](O& o) -> TMaestroCompartido<TEstadoOrdenRep>& { return o.FEstado; },
                 [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
     DeclararTrabajos(r);
     return r;
@@ -188,21 +192,13 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
   return d;
 }
 
-TOrdenReparacion::TOrdenReparacion()
-    : FCliente(std::make_unique<TCliente>()),
-      FSubcuenta(std::make_unique<TSubcuenta>()),
-      FAlmacen(std::make_unique<TAlmacen>()),
-      FVendedor(std::make_unique<TVendedor>()),
-      FFormaPago(std::make_unique<TFormaPago>()),
-      FAutomovil(std::make_unique<TAutomovil>()),
-      FEstado(std::make_unique<TEstadoOrdenRep>()),
-      FAlbaran(std::make_unique<TAlbaranVenta>()) {
+TOrdenReparacion::TOrdenReparacion() {
   Datos().Fecha = RelojActual().Now();
   SetClassName("TOrdenReparacion");
   SetNombre("Orden reparación");
   SetCodigoEntidad("ORDENR");
   CrearFicheros("FICHERO_ORDENREPARACION");
-  FSubcuenta->SetDocumento(this);
+  FSubcuenta.Cambiar().SetDocumento(this);
 }
 
 TOrdenReparacion::~TOrdenReparacion() {
@@ -210,7 +206,22 @@ TOrdenReparacion::~TOrdenReparacion() {
   LimpiarAnticipos();
 }
 
-std::int32_t& TOrdenReparacion::NumeroCliente() { return FCliente->Datos().Cliente; }
+TCliente& TOrdenReparacion::GetCliente() { return FCliente.Cambiar(); }
+const TCliente& TOrdenReparacion::GetCliente() const { return FCliente.Leer(); }
+std::int32_t& TOrdenReparacion::NumeroCliente() { return FCliente.Cambiar().Datos().Cliente; }
+std::int32_t TOrdenReparacion::NumeroCliente() const { return FCliente.Leer().Datos().Cliente; }
+TSubcuenta& TOrdenReparacion::GetSubcuenta() { return FSubcuenta.Cambiar(); }
+const TSubcuenta& TOrdenReparacion::GetSubcuenta() const { return FSubcuenta.Leer(); }
+TAlmacen& TOrdenReparacion::GetAlmacen() { return FAlmacen.Cambiar(); }
+const TAlmacen& TOrdenReparacion::GetAlmacen() const { return FAlmacen.Leer(); }
+TVendedor& TOrdenReparacion::GetVendedor() { return FVendedor.Cambiar(); }
+const TVendedor& TOrdenReparacion::GetVendedor() const { return FVendedor.Leer(); }
+TFormaPago& TOrdenReparacion::GetFormaPago() { return FFormaPago.Cambiar(); }
+const TFormaPago& TOrdenReparacion::GetFormaPago() const { return FFormaPago.Leer(); }
+TAutomovil& TOrdenReparacion::GetAutomovil() { return FAutomovil.Cambiar(); }
+const TAutomovil& TOrdenReparacion::GetAutomovil() const { return FAutomovil.Leer(); }
+TEstadoOrdenRep& TOrdenReparacion::GetEstado() { return FEstado.Cambiar(); }
+const TEstadoOrdenRep& TOrdenReparacion::GetEstado() const { return FEstado.Leer(); }
 
 std::string TOrdenReparacion::GetDescripcion() const { return DescripcionNumerada("Orden de Reparación"); }
 
@@ -249,7 +260,7 @@ bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   FFechaAlbaran.reset();
   try {
     TDocumento::LeerCabecera(fila);
-    FSubcuenta->NumeroCliente() = NumeroCliente();
+    FSubcuenta.Cambiar().NumeroCliente() = FCliente.Leer().Datos().Cliente;
     return true;
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
@@ -264,7 +275,7 @@ void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPag
     if (anticipos) CargarAnticipos(query);
     CargarNombrados(pagina, Declaracion(), *this, query);
     if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
-      const auto& contactos = FCliente->Contactos();
+      const auto& contactos = FCliente.Leer().Contactos();
       for (int i = 0; i < contactos.GetCount(); ++i)
         if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
     }
@@ -286,7 +297,7 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   ComprobarAnticipo();
   if (NumeroCliente() < 1) throw std::runtime_error("¡Indique un cliente!");
   if (FClienteHallado != NumeroCliente()) {
-    if (!FCliente->Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
+    if (!FCliente.Cambiar().Existe(query)) throw std::runtime_error("¡El cliente indicado no existe!");
     FClienteHallado = NumeroCliente();
   }
   // Line numbers and the line loaders go by the job's code.
@@ -295,8 +306,8 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
     if (const std::int32_t trabajo = FTrabajos.GetItem(i).Datos().Trabajo; !codigos.insert(trabajo).second)
       throw std::runtime_error("La orden de reparación incluye el trabajo " + std::to_string(trabajo) +
                                " más de una vez.");
-  const TAlbaranVenta& a = *FAlbaran;
-  FAlbaranExiste = (a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0) && FAlbaran->ExisteDocumento(query);
+  const auto enlace = EnlaceAlbaran();
+  FAlbaranExiste = (enlace[2] != 0 || enlace[1] != 0) && GetAlbaran().ExisteDocumento(query);
 }
 
 void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
@@ -313,16 +324,16 @@ void TOrdenReparacion::EliminarSatelites(TIBSQL& sql) {
 // --- Narrow updates ------------------------------------------------------------------------
 
 int TOrdenReparacion::ActualizarAlbaran(TIBSQL& sql) {
-  const TAlbaranVenta& a = *FAlbaran;
-  const bool conNota = a.Datos().Numero != 0 || a.GetSerie().Datos().Serie != 0;
+  const auto enlace = EnlaceAlbaran();
+  const bool conNota = enlace[2] != 0 || enlace[1] != 0;
   sql.Close();
   sql.SQL().SetText(
       "UPDATE ORDEN_REPARACION SET TIPO_ALB_=:TIPO_ALB_, SERIE_ALB_=:SERIE_ALB_, \n"
       "NUMERO_ALB_=:NUMERO_ALB_, FINALIZADA=:FINALIZADA, FACTURADA=:FACTURADA, TIMEUPDATE=:TIMEUPDATE\n"
       "WHERE TIPO_=:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
-  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", a.Datos().Tipo},
-                                         {"SERIE_ALB_", a.GetSerie().Datos().Serie},
-                                         {"NUMERO_ALB_", a.Datos().Numero}}) {
+  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", enlace[0]},
+                                         {"SERIE_ALB_", enlace[1]},
+                                         {"NUMERO_ALB_", enlace[2]}}) {
     if (conNota)
       sql.ParamByName(parametro).SetAsInteger(valor);
     else

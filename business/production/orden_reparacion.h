@@ -40,6 +40,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
 #include "business/production/foto_filas.h"
+#include "business/core/maestro_compartido.h"
 #include "business/production/trabajo_reparacion.h"
 
 class TAlbaranVenta;
@@ -105,16 +106,30 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   TOrdenReparacion();
   ~TOrdenReparacion() override;
 
-  TCliente& GetCliente() const { return *FCliente; }
+  // The objects the header names. A page's orders that name the same code
+  // share one object, read once for the page; the non-const getters give the
+  // order its own copy first (TMaestroCompartido), so a change stays on it.
+  TCliente& GetCliente();
+  const TCliente& GetCliente() const;
   std::int32_t& NumeroCliente();
-  TSubcuenta& GetSubcuenta() const { return *FSubcuenta; }
-  TAlmacen& GetAlmacen() const { return *FAlmacen; }
-  TVendedor& GetVendedor() const { return *FVendedor; }
-  TFormaPago& GetFormaPago() const { return *FFormaPago; }
-  TAutomovil& GetAutomovil() const { return *FAutomovil; }
-  TEstadoOrdenRep& GetEstado() const { return *FEstado; }
-  // The delivery note the order became, as its key (type, series, number).
-  TAlbaranVenta& GetAlbaran() const { return *FAlbaran; }
+  std::int32_t NumeroCliente() const;
+  TSubcuenta& GetSubcuenta();
+  const TSubcuenta& GetSubcuenta() const;
+  TAlmacen& GetAlmacen();
+  const TAlmacen& GetAlmacen() const;
+  TVendedor& GetVendedor();
+  const TVendedor& GetVendedor() const;
+  TFormaPago& GetFormaPago();
+  const TFormaPago& GetFormaPago() const;
+  TAutomovil& GetAutomovil();
+  const TAutomovil& GetAutomovil() const;
+  TEstadoOrdenRep& GetEstado();
+  const TEstadoOrdenRep& GetEstado() const;
+  // The delivery note the order became, as its key (type, series, number);
+  // built when first asked for, the order holding the link till then.
+  TAlbaranVenta& GetAlbaran() const;
+  // The link as its key (type, series, number), without building the note.
+  std::array<std::int32_t, 3> EnlaceAlbaran() const;
   // Whether the last save's checks found the note (the update writes the link
   // only then).
   bool AlbaranExiste() const { return FAlbaranExiste; }
@@ -243,8 +258,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The linked notes' dates of `ordenes` in one statement per slice of links
   // (none when no order has one), each kept with the link it was read for.
   static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes);
-  // The delivery-note link as its key (type, series, number).
-  std::array<std::int32_t, 3> EnlaceAlbaran() const;
   // Reading the advances' rows in order: the advance of the current due date.
   struct TLecturaAnticipos {
     TVtoAnticipoCobro* actual = nullptr;
@@ -261,14 +274,17 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // What the jobs' and lines' rows of the order are written with.
   TFotoFilas FotoTrabajos() const;
 
-  std::unique_ptr<TCliente> FCliente;
-  std::unique_ptr<TSubcuenta> FSubcuenta;
-  std::unique_ptr<TAlmacen> FAlmacen;
-  std::unique_ptr<TVendedor> FVendedor;
-  std::unique_ptr<TFormaPago> FFormaPago;
-  std::unique_ptr<TAutomovil> FAutomovil;
-  std::unique_ptr<TEstadoOrdenRep> FEstado;
-  std::unique_ptr<TAlbaranVenta> FAlbaran;
+  TMaestroCompartido<TCliente> FCliente;
+  TMaestroCompartido<TSubcuenta> FSubcuenta;
+  TMaestroCompartido<TAlmacen> FAlmacen;
+  TMaestroCompartido<TVendedor> FVendedor;
+  TMaestroCompartido<TFormaPago> FFormaPago;
+  TMaestroCompartido<TAutomovil> FAutomovil;
+  TMaestroCompartido<TEstadoOrdenRep> FEstado;
+  // The link's series and number while no note is built (GetAlbaran).
+  std::int32_t FSerieAlbaran = 0;
+  std::int32_t FNumeroAlbaran = 0;
+  mutable std::unique_ptr<TAlbaranVenta> FAlbaran;
   TTrabajos FTrabajos;
   TAnticipos FAnticipos;
   // Whether the update writes the delivery-note link (the note exists).

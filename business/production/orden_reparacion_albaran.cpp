@@ -1,6 +1,7 @@
-// The date of the delivery note a repair order is linked to: read for a page
-// of orders in one statement per slice of links, or for one order when its
-// mapper asks and no load read it.
+// The delivery note a repair order is linked to: the note object, built when
+// asked for, and its date, read for a page of orders in one statement per
+// slice of links, or for one order when its mapper asks and no load read it.
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -9,7 +10,17 @@
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
 
+TAlbaranVenta& TOrdenReparacion::GetAlbaran() const {
+  if (!FAlbaran) {
+    FAlbaran = std::make_unique<TAlbaranVenta>();
+    FAlbaran->GetSerie().Datos().Serie = FSerieAlbaran;
+    FAlbaran->Datos().Numero = FNumeroAlbaran;
+  }
+  return *FAlbaran;
+}
+
 std::array<std::int32_t, 3> TOrdenReparacion::EnlaceAlbaran() const {
+  if (!FAlbaran) return {TAlbaranVenta::kTipoAlbaran, FSerieAlbaran, FNumeroAlbaran};
   return {FAlbaran->Datos().Tipo, FAlbaran->GetSerie().Datos().Serie, FAlbaran->Datos().Numero};
 }
 

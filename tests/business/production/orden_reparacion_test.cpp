@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <functional>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -18,8 +19,12 @@
 #include "business/documents/albaran_venta.h"
 #include "business/ledger/anticipos.h"
 #include "business/parties/automovil.h"
+#include "business/parties/cliente.h"
+#include "business/parties/subcuenta.h"
 #include "business/production/estado_orden_rep.h"
 #include "business/production/redondeo_produccion.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
 #include "tests/business/production/produccion_test.h"
 
 using namespace produccion_test;
@@ -488,6 +493,88 @@ TEST_F(OrdenReparacionTest, APagesJobsShareTheirArticleAndAChangeStaysOnItsJob) 
   cambiado.Datos().Articulo = "OTRO";
   EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
   EXPECT_EQ(std::as_const(ordenes[1]->GetTrabajo(0)).GetArticulo().Datos().Articulo, "TLR-MO");
+}
+
+// A page's orders that name the same customer, sub-account, vehicle, warehouse,
+// seller, payment form and state hold each of them once between them, loaded
+// whole. One changed through its order becomes that order's own, copied with
+// what the load set, and the other order, loaded and saved, keeps its own.
+TEST_F(OrdenReparacionTest, APagesOrdersShareTheirHeaderObjectsAndAChangeStaysOnItsOrder) {
+  std::vector<std::unique_ptr<TOrdenReparacion>> ordenes;
+  std::vector<TDocumento*> pagina;
+  for (std::int32_t numero : {95, 96}) {
+    auto o = Nueva(2, numero);
+    o->NumeroCliente() = 1;
+    o->GetSubcuenta().Datos().Numero = 4;
+    o->GetAutomovil().Datos().Matricula = "1234ABC";
+    o->GetVendedor().DatosUsuario().Vendedor = "02";
+    o->GetFormaPago().Datos().FormaPago = 2;
+    o->GetEstado().Datos().Estado = "PTE";
+    o->Insertar(Sql());
+    ordenes.push_back(Orden(2, numero));
+    pagina.push_back(ordenes.back().get());
+  }
+  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+
+  using O = TOrdenReparacion;
+  // Per kind: the order's object as the answer's writers see it, its loaded
+  // text, and a change through the order.
+  struct TCaso {
+    const char* nombre;
+    std::function<const void*(const O&)> objeto;
+    std::function<std::string(const O&)> leido;
+    std::function<void(O&)> cambiar;
+  };
+  const std::vector<TCaso> casos{
+      {"customer", [](const O& o) { return &o.GetCliente(); },
+       [](const O& o) { return o.GetCliente().Datos().Nombre; },
+       [](O& o) { o.GetCliente().Datos().Nombre = "Otro"; }},
+      {"sub-account", [](const O& o) { return &o.GetSubcuenta(); },
+       [](const O& o) { return o.GetSubcuenta().Datos().Descripcion; },
+       [](O& o) { o.GetSubcuenta().Datos().Descripcion = "Otra"; }},
+      {"vehicle", [](const O& o) { return &o.GetAutomovil(); },
+       [](const O& o) { return o.GetAutomovil().Datos().Modelo; },
+       [](O& o) { o.GetAutomovil().Datos().Modelo = "Otro"; }},
+      {"warehouse", [](const O& o) { return &o.GetAlmacen(); },
+       [](const O& o) { return o.GetAlmacen().Datos().Almacen; },
+       [](O& o) { o.GetAlmacen().Datos().Almacen = "02"; }},
+      {"seller", [](const O& o) { return &o.GetVendedor(); },
+       [](const O& o) { return o.GetVendedor().DatosUsuario().Vendedor + " " + o.GetVendedor().Datos().Nombre; },
+       [](O& o) { o.GetVendedor().DatosUsuario().Vendedor = "03"; }},
+      {"payment form", [](const O& o) { return &o.GetFormaPago(); },
+       [](const O& o) { return o.GetFormaPago().Datos().Descripcion; },
+       [](O& o) { o.GetFormaPago().Datos().Descripcion = "Otra"; }},
+      {"state", [](const O& o) { return &o.GetEstado(); },
+       [](const O& o) { return o.GetEstado().Datos().Estado + " " + o.GetEstado().Datos().Descripcion; },
+       [](O& o) { o.GetEstado().Datos().Estado = "REP"; }},
+  };
+  const O& primera = *ordenes[0];
+  O& segunda = *ordenes[1];
+  std::vector<std::string> leidos;
+  for (const TCaso& c : casos) {
+    EXPECT_EQ(c.objeto(primera), c.objeto(std::as_const(segunda))) << c.nombre;
+    leidos.push_back(c.leido(primera));
+  }
+  EXPECT_EQ(leidos, (std::vector<std::string>{"Bar Pepe", "Bar Pepe Playa", "Transit", "01", "02 Luis",
+                                              "Recibo a 30 días", "PTE Pendiente"}));
+
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const TCaso& c = casos[i];
+    c.cambiar(segunda);
+    EXPECT_NE(c.objeto(primera), c.objeto(std::as_const(segunda))) << c.nombre;
+    EXPECT_NE(c.leido(std::as_const(segunda)), leidos[i]) << c.nombre;
+    EXPECT_EQ(c.leido(primera), leidos[i]) << c.nombre;
+  }
+  // The copy is the loaded object: what the change did not touch came along.
+  EXPECT_EQ(std::as_const(segunda).GetVendedor().Datos().Nombre, primera.GetVendedor().Datos().Nombre);
+  EXPECT_EQ(std::as_const(segunda).GetCliente().Datos().Cliente, 1);
+  EXPECT_TRUE(std::as_const(segunda).GetCliente().GetCargado());
+
+  EXPECT_EQ(segunda.Modificar(Sql()), 1);
+  EXPECT_EQ(ordenes[0]->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT NUMERO_, CLIENTE_, SUBCUENTA, MATRICULA_, ALMACENDESTINO_, VENDEDOR_, FORMAPAGO_, ESTADO_ "
+                  "FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMERO_ IN (95, 96) ORDER BY NUMERO_"),
+            (TFilas{{"95", "1", "4", "1234ABC", "01", "02", "2", "PTE"}, {"96", "1", "4", "1234ABC", "02", "03", "2", "REP"}}));
 }
 
 // --- Advances ---------------------------------------------------------------------------
