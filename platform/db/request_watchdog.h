@@ -13,7 +13,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 namespace Firebird {
 class IAttachment;
@@ -41,7 +40,7 @@ class RequestDeadline {
   bool End();
 
  private:
-  std::uint64_t id_ = 0;  // 0: not watched
+  void* slot_ = nullptr;  // the watch's slot on this thread; null: not watched
   TIBDatabase* database_ = nullptr;
 };
 

@@ -6,7 +6,10 @@ WorkerPool::WorkerPool(int threads) {
   const int count = std::max(1, threads);
   threads_.reserve(static_cast<std::size_t>(count));
   state_->sleeping.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) threads_.emplace_back([state = state_] { Run(state); });
+  for (int i = 0; i < count; ++i) {
+    Sleeper& sleeper = state_->sleepers.emplace_back();
+    threads_.emplace_back([state = state_, &sleeper] { Run(state, sleeper); });
+  }
 }
 
 WorkerPool::~WorkerPool() { Stop(std::chrono::milliseconds::max()); }
@@ -20,11 +23,11 @@ void WorkerPool::Submit(std::function<void()> job) {
       sleeper = state_->sleeping.back();
       state_->sleeping.pop_back();
       sleeper->woken = true;
-      // Notified under the lock: the sleeper may not leave its wait (and its
-      // stack) before this is done.
-      sleeper->wake.notify_one();
     }
   }
+  // Outside the lock, or the thread would wake only to wait for it. A late
+  // notice may find it waiting for its next job: it checks `woken` and waits on.
+  if (sleeper != nullptr) sleeper->wake.notify_one();
 }
 
 std::size_t WorkerPool::Pending() const {
@@ -32,8 +35,7 @@ std::size_t WorkerPool::Pending() const {
   return state_->jobs.size() + state_->running;
 }
 
-void WorkerPool::Run(const std::shared_ptr<State>& state) {
-  Sleeper sleeper;
+void WorkerPool::Run(const std::shared_ptr<State>& state, Sleeper& sleeper) {
   std::unique_lock lock(state->mutex);
   for (;;) {
     if (state->jobs.empty()) {

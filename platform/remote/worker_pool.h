@@ -34,7 +34,9 @@ class WorkerPool {
   int Stop(std::chrono::milliseconds timeout);
 
  private:
-  // A thread waiting for a job, woken on its own.
+  // A thread waiting for a job, woken on its own. It lives as long as the
+  // state, so a job is handed over under the lock and the thread is woken
+  // after it: the thread then finds the lock free.
   struct Sleeper {
     std::condition_variable wake;
     bool woken = false;
@@ -45,11 +47,12 @@ class WorkerPool {
     std::mutex mutex;
     std::condition_variable idle;
     std::deque<std::function<void()>> jobs;
+    std::deque<Sleeper> sleepers;    // one per thread
     std::vector<Sleeper*> sleeping;  // the last to go idle at the back
     std::size_t running = 0;
     bool stopping = false;
   };
-  static void Run(const std::shared_ptr<State>& state);
+  static void Run(const std::shared_ptr<State>& state, Sleeper& sleeper);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::vector<std::thread> threads_;
