@@ -22,6 +22,7 @@ class TIBDatabase;
 
 namespace ibx_detail {
 
+// Begun and ended on one thread (the watch takes a slot of that thread's).
 class RequestDeadline {
  public:
   // Nothing is watched when the database has no request time-out or is closed.
