@@ -13,7 +13,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 namespace Firebird {
 class IAttachment;
@@ -23,6 +22,7 @@ class TIBDatabase;
 
 namespace ibx_detail {
 
+// Begun and ended on one thread (the watch takes a slot of that thread's).
 class RequestDeadline {
  public:
   // Nothing is watched when the database has no request time-out or is closed.
@@ -41,7 +41,7 @@ class RequestDeadline {
   bool End();
 
  private:
-  std::uint64_t id_ = 0;  // 0: not watched
+  void* slot_ = nullptr;  // the watch's slot on this thread; null: not watched
   TIBDatabase* database_ = nullptr;
 };
 

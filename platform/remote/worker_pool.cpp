@@ -6,7 +6,10 @@ WorkerPool::WorkerPool(int threads) {
   const int count = std::max(1, threads);
   threads_.reserve(static_cast<std::size_t>(count));
   state_->sleeping.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) threads_.emplace_back([state = state_] { Run(state); });
+  for (int i = 0; i < count; ++i) {
+    Sleeper& sleeper = state_->sleepers.emplace_back();
+    threads_.emplace_back([state = state_, &sleeper] { Run(state, sleeper); });
+  }
 }
 
 WorkerPool::~WorkerPool() { Stop(std::chrono::milliseconds::max()); }
@@ -15,16 +18,17 @@ void WorkerPool::Submit(std::function<void()> job) {
   Sleeper* sleeper = nullptr;
   {
     std::lock_guard lock(state_->mutex);
-    state_->jobs.push_back(std::move(job));
-    if (!state_->sleeping.empty()) {
-      sleeper = state_->sleeping.back();
-      state_->sleeping.pop_back();
-      sleeper->woken = true;
-      // Notified under the lock: the sleeper may not leave its wait (and its
-      // stack) before this is done.
-      sleeper->wake.notify_one();
+    if (state_->sleeping.empty()) {
+      state_->jobs.push_back(std::move(job));
+      return;
     }
+    sleeper = state_->sleeping.back();
+    state_->sleeping.pop_back();
+    sleeper->job = std::move(job);
+    ++state_->running;
   }
+  // Outside the lock, or the thread would wake only to wait for it.
+  sleeper->wake.release();
 }
 
 std::size_t WorkerPool::Pending() const {
@@ -32,26 +36,31 @@ std::size_t WorkerPool::Pending() const {
   return state_->jobs.size() + state_->running;
 }
 
-void WorkerPool::Run(const std::shared_ptr<State>& state) {
-  Sleeper sleeper;
-  std::unique_lock lock(state->mutex);
+void WorkerPool::Run(const std::shared_ptr<State>& state, Sleeper& sleeper) {
+  std::function<void()> job;
+  bool ran = false;
   for (;;) {
-    if (state->jobs.empty()) {
-      if (state->stopping) return;
-      sleeper.woken = false;
-      state->sleeping.push_back(&sleeper);
-      sleeper.wake.wait(lock, [&] { return sleeper.woken; });
-      continue;
+    {
+      std::lock_guard lock(state->mutex);
+      if (ran) --state->running;
+      if (!state->jobs.empty()) {
+        job = std::move(state->jobs.front());
+        state->jobs.pop_front();
+        ++state->running;
+      } else {
+        if (state->running == 0) state->idle.notify_all();
+        if (state->stopping) return;
+        state->sleeping.push_back(&sleeper);
+      }
     }
-    std::function<void()> job = std::move(state->jobs.front());
-    state->jobs.pop_front();
-    ++state->running;
-    lock.unlock();
+    if (!job) {
+      sleeper.wake.acquire();
+      job = std::move(sleeper.job);  // empty: the pool stops
+      if (!job) return;
+    }
     job();
-    job = nullptr;
-    lock.lock();
-    --state->running;
-    if (state->jobs.empty() && state->running == 0) state->idle.notify_all();
+    job = nullptr;  // what it holds goes before the lock
+    ran = true;
   }
 }
 
@@ -66,12 +75,10 @@ int WorkerPool::Stop(std::chrono::milliseconds timeout) {
   const int left = static_cast<int>(state_->jobs.size() + state_->running);
   state_->jobs.clear();
   state_->stopping = true;
-  for (Sleeper* sleeper : state_->sleeping) {
-    sleeper->woken = true;
-    sleeper->wake.notify_one();
-  }
-  state_->sleeping.clear();
+  std::vector<Sleeper*> sleeping;
+  sleeping.swap(state_->sleeping);
   lock.unlock();
+  for (Sleeper* sleeper : sleeping) sleeper->wake.release();
   for (std::thread& thread : threads_) {
     if (left > 0)
       thread.detach();

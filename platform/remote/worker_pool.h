@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -34,22 +35,26 @@ class WorkerPool {
   int Stop(std::chrono::milliseconds timeout);
 
  private:
-  // A thread waiting for a job, woken on its own.
+  // A thread waiting for a job, woken on its own. A job for it is handed
+  // over in `job` under the lock and the thread is woken after it, so it starts
+  // the job without taking the lock again; woken with none, it ends. It lives
+  // as long as the state, so a late wake-up never touches a thread gone.
   struct Sleeper {
-    std::condition_variable wake;
-    bool woken = false;
+    std::binary_semaphore wake{0};
+    std::function<void()> job;
   };
   // Shared with the threads, so that one left running a job after Stop still
   // has it.
   struct State {
     std::mutex mutex;
     std::condition_variable idle;
-    std::deque<std::function<void()>> jobs;
-    std::vector<Sleeper*> sleeping;  // the last to go idle at the back
-    std::size_t running = 0;
+    std::deque<std::function<void()>> jobs;  // only while no thread sleeps
+    std::deque<Sleeper> sleepers;            // one per thread
+    std::vector<Sleeper*> sleeping;          // the last to go idle at the back
+    std::size_t running = 0;  // jobs handed to a thread and not done
     bool stopping = false;
   };
-  static void Run(const std::shared_ptr<State>& state);
+  static void Run(const std::shared_ptr<State>& state, Sleeper& sleeper);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::vector<std::thread> threads_;

@@ -2,6 +2,7 @@
 // front of the test server plays one that accepts and never answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -55,6 +56,24 @@ class TimeoutTest : public DbTest {
     return q.Fields(0).AsString();
   }
 
+  // Billions of rows to count on the server, far longer than the bound: true
+  // when the server cancelled it.
+  bool SlowCountCancelled(TIBDatabase& db) {
+    TIBTransaction tr(&db);
+    TIBQuery slow(&db, &tr);
+    slow.SetSQL("SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, RDB$TYPES D");
+    const bool cancelled = Bounded([&] {
+      try {
+        slow.Open();
+        return false;
+      } catch (const EIBError& e) {
+        return e.HasGdsCode(kCancelled);
+      }
+    });
+    if (tr.InTransaction()) tr.Rollback();
+    return cancelled;
+  }
+
   TTcpRelay relay_{TFirebirdTestEnv::Get().host, static_cast<std::uint16_t>(TFirebirdTestEnv::Get().port)};
 };
 
@@ -98,21 +117,55 @@ TEST_F(TimeoutTest, ASlowStatementIsCancelledAndTheConnectionStaysUsable) {
   TIBDatabase db;
   Connect(db);
   db.Open();
-  TIBTransaction tr(&db);
-  TIBQuery slow(&db, &tr);
-  // Billions of rows to count on the server: far longer than the bound.
-  slow.SetSQL("SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, RDB$TYPES D");
-  const bool cancelled = Bounded([&] {
-    try {
-      slow.Open();
-      return false;
-    } catch (const EIBError& e) {
-      return e.HasGdsCode(kCancelled);
-    }
-  });
-  EXPECT_TRUE(cancelled);
-  if (tr.InTransaction()) tr.Rollback();
+  EXPECT_TRUE(SlowCountCancelled(db));
   EXPECT_EQ(One(db), "1");
+}
+
+// The bound is on each request, not on a statement: rows read slowly, each
+// fetch quick, run past the time-out untouched, and so do requests that nest
+// (a row's blob read inside its fetch) on many threads at once; a slow one
+// among them is cancelled alone, and its thread's next requests are not.
+TEST_F(TimeoutTest, OnlyTheRequestThatRunsPastItsBoundIsCancelled) {
+  constexpr int kThreads = 6;
+  std::atomic<bool> stop{false};
+  std::vector<std::future<std::string>> busy;
+  for (int i = 0; i < kThreads; ++i)
+    busy.push_back(std::async(std::launch::async, [&, i]() -> std::string {
+      try {
+        TIBDatabase db;
+        Connect(db);
+        db.Open();
+        TIBTransaction tr(&db);
+        TIBQuery rows(&db, &tr);
+        // A blob column: each row's fetch reads its blob inside the fetch's own watch.
+        rows.SetSQL("SELECT RDB$TYPE_NAME, CAST('x' AS BLOB SUB_TYPE TEXT) FROM RDB$TYPES ROWS 40");
+        int read = 0;
+        for (int round = 0; !stop; ++round) {
+          rows.Open();
+          for (; !rows.Eof(); rows.Next()) {
+            if (rows.Fields(1).AsString() != "x") return "blob read wrong";
+            ++read;
+            // Thread 0 reads slowly: its statement outlives the bound many times over.
+            if (i == 0) std::this_thread::sleep_for(50ms);
+          }
+          rows.Close();
+        }
+        return read > 0 ? "ok" : "nothing read";
+      } catch (const EIBError& e) {
+        return e.what();
+      }
+    }));
+
+  TIBDatabase db;
+  Connect(db);
+  db.Open();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(SlowCountCancelled(db)) << "round " << i;
+    for (int quick = 0; quick < 50; ++quick) EXPECT_EQ(One(db), "1");
+  }
+  std::this_thread::sleep_for(1500ms);  // thread 0's statement past its bound
+  stop = true;
+  for (auto& thread : busy) EXPECT_EQ(Bounded([&] { return thread.get(); }), "ok");
 }
 
 // A pooled server that stalls: the lease that finds out cuts its connection and
