@@ -261,11 +261,14 @@ bool TField::IsBlob() const { return owner_->ColumnAt(index_).type == SQL_BLOB; 
 
 bool TField::IsNull() const { return Locate(owner_, index_).value == nullptr; }
 
-std::string TField::AsString() const {
-  const Cell cell = Locate(owner_, index_);
-  if (cell.value == nullptr) return {};
+namespace {
+
+// The conversions of a value that is there (not NULL), shared by TField's
+// readers and LeerCampo, which locate it once.
+
+std::string StringOf(const StatementImpl* owner, const Cell& cell) {
   const Column& c = *cell.column;
-  if (IsText(c.type) || c.type == SQL_BLOB) return TextOf(owner_, cell);
+  if (IsText(c.type) || c.type == SQL_BLOB) return TextOf(owner, cell);
   if (IsInteger(c.type)) return c.scale == 0 ? std::to_string(IntegerOf(cell)) : FormatScaled(IntegerOf(cell), c.scale);
   if (IsFloat(c.type)) return FloatToStrGeneral(FloatOf(cell), c.type == SQL_FLOAT ? 7 : 15);
   if (c.type == SQL_BOOLEAN) return Get<FB_BOOLEAN>(cell.value) ? "True" : "False";
@@ -279,16 +282,54 @@ std::string TField::AsString() const {
   Unsupported(c);
 }
 
-std::int64_t TField::AsInt64() const {
-  const Cell cell = Locate(owner_, index_);
-  if (cell.value == nullptr) return 0;
+std::int64_t Int64Of(const StatementImpl* owner, const Cell& cell) {
   const Column& c = *cell.column;
   if (IsInteger(c.type)) return c.scale == 0 ? IntegerOf(cell) : RoundScaled(IntegerOf(cell), c.scale);
   if (IsFloat(c.type)) return RoundHalfEven(FloatOf(cell));
-  if (IsText(c.type) || c.type == SQL_BLOB) return ParseInteger(TextOf(owner_, cell));
+  if (IsText(c.type) || c.type == SQL_BLOB) return ParseInteger(TextOf(owner, cell));
   if (c.type == SQL_BOOLEAN) return Get<FB_BOOLEAN>(cell.value) ? 1 : 0;
   if (IsDate(c.type)) throw EConvertError("Field \"" + c.name + "\" (a date or time) cannot be read as an integer");
   Unsupported(c);
+}
+
+double DoubleOf(const StatementImpl* owner, const Cell& cell) {
+  const Column& c = *cell.column;
+  if (IsInteger(c.type)) {
+    const auto v = static_cast<double>(IntegerOf(cell));
+    return c.scale < 0 ? v / static_cast<double>(Pow10(-c.scale)) : v * static_cast<double>(Pow10(c.scale));
+  }
+  if (IsFloat(c.type)) return FloatOf(cell);
+  if (IsText(c.type) || c.type == SQL_BLOB) return ParseFloat(TextOf(owner, cell));
+  if (IsDate(c.type)) return DateTimeOf(cell);
+  if (c.type == SQL_BOOLEAN) return Get<FB_BOOLEAN>(cell.value) ? 1 : 0;
+  Unsupported(c);
+}
+
+TDateTime DateTimeValueOf(const StatementImpl* owner, const Cell& cell) {
+  const Column& c = *cell.column;
+  if (IsDate(c.type)) return DateTimeOf(cell);
+  if (IsText(c.type) || c.type == SQL_BLOB) return ParseDateTime(TextOf(owner, cell));
+  if (IsInteger(c.type) || IsFloat(c.type)) return DoubleOf(owner, cell);
+  if (c.type == SQL_BOOLEAN) throw EConvertError("Field \"" + c.name + "\" (a boolean) cannot be read as a date");
+  Unsupported(c);
+}
+
+std::string BytesOf(const StatementImpl* owner, const Cell& cell) {
+  const Column& c = *cell.column;
+  if (IsText(c.type) || c.type == SQL_BLOB) return std::string(RawBytes(owner, cell));
+  return StringOf(owner, cell);
+}
+
+}  // namespace
+
+std::string TField::AsString() const {
+  const Cell cell = Locate(owner_, index_);
+  return cell.value == nullptr ? std::string() : StringOf(owner_, cell);
+}
+
+std::int64_t TField::AsInt64() const {
+  const Cell cell = Locate(owner_, index_);
+  return cell.value == nullptr ? 0 : Int64Of(owner_, cell);
 }
 
 std::int32_t TField::AsInteger() const {
@@ -300,30 +341,14 @@ std::int32_t TField::AsInteger() const {
 
 double TField::AsDouble() const {
   const Cell cell = Locate(owner_, index_);
-  if (cell.value == nullptr) return 0;
-  const Column& c = *cell.column;
-  if (IsInteger(c.type)) {
-    const auto v = static_cast<double>(IntegerOf(cell));
-    return c.scale < 0 ? v / static_cast<double>(Pow10(-c.scale)) : v * static_cast<double>(Pow10(c.scale));
-  }
-  if (IsFloat(c.type)) return FloatOf(cell);
-  if (IsText(c.type) || c.type == SQL_BLOB) return ParseFloat(TextOf(owner_, cell));
-  if (IsDate(c.type)) return DateTimeOf(cell);
-  if (c.type == SQL_BOOLEAN) return Get<FB_BOOLEAN>(cell.value) ? 1 : 0;
-  Unsupported(c);
+  return cell.value == nullptr ? 0 : DoubleOf(owner_, cell);
 }
 
 float TField::AsFloat() const { return static_cast<float>(AsDouble()); }
 
 TDateTime TField::AsDateTime() const {
   const Cell cell = Locate(owner_, index_);
-  if (cell.value == nullptr) return 0;
-  const Column& c = *cell.column;
-  if (IsDate(c.type)) return DateTimeOf(cell);
-  if (IsText(c.type) || c.type == SQL_BLOB) return ParseDateTime(TextOf(owner_, cell));
-  if (IsInteger(c.type) || IsFloat(c.type)) return AsDouble();
-  if (c.type == SQL_BOOLEAN) throw EConvertError("Field \"" + c.name + "\" (a boolean) cannot be read as a date");
-  Unsupported(c);
+  return cell.value == nullptr ? 0 : DateTimeValueOf(owner_, cell);
 }
 
 bool TField::AsBoolean() const {
@@ -343,10 +368,7 @@ bool TField::AsBoolean() const {
 
 std::string TField::AsBytes() const {
   const Cell cell = Locate(owner_, index_);
-  if (cell.value == nullptr) return {};
-  const Column& c = *cell.column;
-  if (IsText(c.type) || c.type == SQL_BLOB) return std::string(RawBytes(owner_, cell));
-  return AsString();
+  return cell.value == nullptr ? std::string() : BytesOf(owner_, cell);
 }
 
 std::string_view TField::BytesView() const {
@@ -363,4 +385,29 @@ std::uint64_t TField::BytesLength() const {
   const Column& c = *cell.column;
   if (c.type == SQL_BLOB) return owner_->BlobLength(cell.row, c);
   return AsBytes().size();
+}
+
+// The column located once for both the NULL test and the value.
+TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
+  const Cell cell = Locate(campo.owner_, campo.index_);
+  if (cell.value == nullptr) return {};
+  switch (tipo) {
+    case TTipoColumna::Texto:
+    case TTipoColumna::Codigo:
+    case TTipoColumna::FlagSN:
+    case TTipoColumna::Letra: return StringOf(campo.owner_, cell);
+    case TTipoColumna::Blob: return BytesOf(campo.owner_, cell);
+    case TTipoColumna::Entero:
+    case TTipoColumna::CodigoEntero:
+    case TTipoColumna::Flag10:
+    case TTipoColumna::FlagNoCero: return Int64Of(campo.owner_, cell);
+    case TTipoColumna::Doble:
+    case TTipoColumna::Real: return DoubleOf(campo.owner_, cell);
+    case TTipoColumna::FechaHora:
+    case TTipoColumna::Fecha:
+    case TTipoColumna::FechaCero:
+    case TTipoColumna::FechaHoraCero:
+    case TTipoColumna::Hora: return DateTimeValueOf(campo.owner_, cell);
+  }
+  return {};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/valor_campo.h"
 #include "platform/rtl/datetime.h"
 
 namespace ibx_detail {
@@ -63,6 +64,7 @@ class TField {
 
  private:
   friend class ibx_detail::StatementImpl;
+  friend TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo);
   TField(const ibx_detail::StatementImpl* owner, unsigned index) : owner_(owner), index_(index) {}
 
   const ibx_detail::StatementImpl* owner_;

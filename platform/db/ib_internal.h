@@ -71,6 +71,16 @@ struct SlotType {
   bool operator==(const SlotType&) const = default;
 };
 
+// Case-insensitive (ASCII) lookup of field names without allocating.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
+};
+
 // A prepared statement of one connection. Frees its handles when destroyed.
 class Prepared {
  public:
@@ -85,6 +95,10 @@ class Prepared {
   bool hasCursor = false;
   std::vector<SlotType> declared;  // one per placeholder
   std::vector<Column> columns;
+  // Built once with the columns: every statement that takes this one from the
+  // cache finds its fields by name and its blobs without going over them again.
+  std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> columnIndex;
+  std::vector<unsigned> blobColumns;
   Firebird::IMessageMetadata* outMeta = nullptr;
   unsigned outLength = 0;
   unsigned stride = 0;  // outLength rounded up to 8
@@ -108,16 +122,6 @@ class StatementCache {
 
  private:
   std::list<std::unique_ptr<Prepared>> idle_;
-};
-
-// Case-insensitive (ASCII) lookup of field names without allocating.
-struct NoCaseHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const;
-};
-struct NoCaseEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
 };
 
 // Reaches the private parts of the public classes for the layer's own code.
@@ -192,11 +196,13 @@ class StatementImpl {
                : nullptr;
   }
   unsigned char* RowAt(std::size_t r) const {
-    return blocks[r / rowsPerBlock].get() + (r % rowsPerBlock) * prepared->stride;
+    return blocks[r >> rowShift].get() + (r & ((std::size_t{1} << rowShift) - 1)) * prepared->stride;
   }
   // The storage of row r, allocated when needed.
   unsigned char* RowSlot(std::size_t r);
-  void CheckOpen() const;
+  void CheckOpen() const {
+    if (!open) ThrowNotOpen();
+  }
   bool Win1252() const { return database != nullptr && Access::Win1252(*database); }
   const Column& ColumnAt(unsigned i) const { return prepared->columns[i]; }
   const std::string& BlobAt(const unsigned char* row, const Column& c) const;
@@ -223,7 +229,16 @@ class StatementImpl {
   std::unique_ptr<Prepared> prepared;
   TIBDatabase* preparedOn = nullptr;
   std::vector<TField> fields;
-  std::unordered_map<std::string, unsigned, NoCaseHash, NoCaseEqual> fieldIndex;
+  // The last names found, by where the caller keeps them: a reader that asks
+  // for the same literal on every row finds it without hashing it again. An
+  // entry is taken only when its column's name matches the one asked for.
+  struct NameSeen {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    unsigned index = 0;
+  };
+  static constexpr std::size_t kNamesSeen = 32;
+  NameSeen namesSeen[kNamesSeen];
   struct FieldTable {
     const void* owner;
     int variant;
@@ -240,7 +255,7 @@ class StatementImpl {
   static constexpr std::size_t kKeptBlocks = 256;
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
   std::size_t blockBytes = 0;
-  std::size_t rowsPerBlock = 1;
+  unsigned rowShift = 0;  // a block holds 2^rowShift rows
   std::size_t rowCount = 0;
   // The blob values of the rows held: read with each row by a dataset; by a
   // forward-only statement when its field is first read (`blobsLeidos`: the
@@ -248,12 +263,16 @@ class StatementImpl {
   mutable std::deque<std::string> blobs;
   mutable std::vector<std::pair<unsigned, std::size_t>> blobsLeidos;
   bool blobsAlLeer = false;  // the current row's blobs are read when asked
+  // The types and bytes of the last binding (what is sent is compared with it).
+  std::vector<SlotType> bindTypes;
+  std::vector<std::string_view> bindBytes;
   std::ptrdiff_t current = -1;
   bool bof = true;
   bool eof = true;
 
  private:
   void BuildFields();
+  [[noreturn]] static void ThrowNotOpen();
   // Binds the parameters; true when a text is longer than the text placeholder
   // it is bound to (which the server would refuse with a truncation).
   bool BindInput(TIBTransaction& tr);

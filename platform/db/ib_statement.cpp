@@ -193,6 +193,8 @@ std::unique_ptr<Prepared> PrepareOnServer(Firebird::IAttachment* att, Firebird::
     };
     for (int k = 1; taken(name); ++k) name = alias + std::to_string(k);
     c.name = std::move(name);
+    if (c.type == SQL_BLOB) p->blobColumns.push_back(i);
+    p->columnIndex.emplace(c.name, i);
     p->columns.push_back(std::move(c));
   }
   p->outLength = p->outMeta->getMessageLength(st);
@@ -241,19 +243,16 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
 
 void StatementImpl::BuildFields() {
   fields.clear();
-  fieldIndex.clear();
+  std::fill(std::begin(namesSeen), std::end(namesSeen), NameSeen{});
   fieldTables.clear();
   fields.reserve(prepared->columns.size());
-  for (unsigned i = 0; i < prepared->columns.size(); ++i) {
-    fields.push_back(TField(this, i));
-    fieldIndex.emplace(prepared->columns[i].name, i);
-  }
+  for (unsigned i = 0; i < prepared->columns.size(); ++i) fields.push_back(TField(this, i));
 }
 
 void StatementImpl::Unprepare() {
   CloseResults();
   fields.clear();
-  fieldIndex.clear();
+  std::fill(std::begin(namesSeen), std::end(namesSeen), NameSeen{});
   if (prepared) {
     if (preparedOn != nullptr && preparedOn->Connected())
       Access::Cache(*preparedOn).Put(std::move(prepared));
@@ -294,9 +293,13 @@ bool StatementImpl::BindInput(TIBTransaction& tr) {
   auto* st = Throwing(w);
 
   // The bytes of text and blob values: converted once, or the value's own.
-  std::vector<std::string> converted(n);
-  std::vector<std::string_view> bytes(n);
-  std::vector<SlotType> types(n);
+  // Only a value that needs converting makes the list of converted texts; the
+  // others are kept from one execution to the next.
+  std::vector<std::string> converted;
+  std::vector<std::string_view>& bytes = bindBytes;
+  std::vector<SlotType>& types = bindTypes;
+  bytes.assign(n, std::string_view());
+  types.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const TParam& v = *params[slots[i]];
     const SlotType& d = p.declared[i];
@@ -320,7 +323,10 @@ bool StatementImpl::BindInput(TIBTransaction& tr) {
                                 (IsTextType(d.type) && d.charSet != kCharsetOctets) ||
                                 (d.type != SQL_BLOB && !IsTextType(d.type));
         const bool convert = v.kind_ != TParam::Kind::kBlob && targetText;
-        if (convert) converted[i] = ToServer(v.Bytes(), w);
+        if (convert) {
+          if (converted.empty()) converted.resize(n);
+          converted[i] = ToServer(v.Bytes(), w);
+        }
         bytes[i] = convert ? std::string_view(converted[i]) : v.Bytes();
         if (d.type == SQL_BLOB) {
           t = {SQL_BLOB, d.subType, 0, 8, d.charSet};
@@ -499,14 +505,17 @@ bool StatementImpl::FetchRow() {
 }
 
 unsigned char* StatementImpl::RowSlot(std::size_t r) {
+  // A block holds a power of two of rows, so that finding a row is a shift.
   const std::size_t stride = prepared->stride;
-  const std::size_t bytes = std::max(kBlockBytes, stride);
+  unsigned shift = 0;
+  while ((stride << (shift + 1)) <= kBlockBytes) ++shift;
+  const std::size_t bytes = stride << shift;
   if (bytes != blockBytes) {
     blocks.clear();
     blockBytes = bytes;
   }
-  rowsPerBlock = blockBytes / stride;
-  while (blocks.size() <= r / rowsPerBlock) blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockBytes));
+  rowShift = shift;
+  while (blocks.size() <= (r >> rowShift)) blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockBytes));
   return RowAt(r);
 }
 
@@ -537,8 +546,8 @@ void StatementImpl::CloseResults() {
 // -------------------------------------------------------- blobs
 
 void StatementImpl::ReadBlobs(unsigned char* row, TIBTransaction& tr) {
-  for (const Column& c : prepared->columns) {
-    if (c.type != SQL_BLOB) continue;
+  for (const unsigned i : prepared->blobColumns) {
+    const Column& c = prepared->columns[i];
     short null;
     std::memcpy(&null, row + c.nullOffset, sizeof null);
     if (null != 0) continue;
@@ -661,14 +670,20 @@ ISC_QUAD StatementImpl::BlobToServer(Firebird::ITransaction* tr, std::string_vie
 
 // -------------------------------------------------------- fields
 
-void StatementImpl::CheckOpen() const {
-  if (!open) throw EIBError("Dataset not open");
-}
+void StatementImpl::ThrowNotOpen() { throw EIBError("Dataset not open"); }
 
 TField* StatementImpl::FindField(std::string_view name) {
   if (!open) return nullptr;
-  const auto it = fieldIndex.find(name);
-  return it == fieldIndex.end() ? nullptr : &fields[it->second];
+  const auto where = reinterpret_cast<std::uintptr_t>(name.data());
+  NameSeen& seen = namesSeen[((where >> 3) ^ (where >> 9) ^ name.size()) % kNamesSeen];
+  // The same place may hold another name by now: the column's own name decides.
+  if (seen.data == name.data() && seen.size == name.size() && seen.index < fields.size() &&
+      SameTextAscii(prepared->columns[seen.index].name, name))
+    return &fields[seen.index];
+  const auto it = prepared->columnIndex.find(name);
+  if (it == prepared->columnIndex.end()) return nullptr;
+  seen = NameSeen{name.data(), name.size(), it->second};
+  return &fields[it->second];
 }
 
 }  // namespace ibx_detail

@@ -1,31 +1,7 @@
 #include "platform/db/valor_campo.h"
 
-#include "platform/db/ib_field.h"
 #include "platform/db/ib_param.h"
 #include "platform/rtl/number_text.h"
-
-TValorCampo LeerCampo(const TField& campo, TTipoColumna tipo) {
-  if (campo.IsNull()) return {};
-  switch (tipo) {
-    case TTipoColumna::Texto:
-    case TTipoColumna::Codigo:
-    case TTipoColumna::FlagSN:
-    case TTipoColumna::Letra: return campo.AsString();
-    case TTipoColumna::Blob: return campo.AsBytes();
-    case TTipoColumna::Entero:
-    case TTipoColumna::CodigoEntero:
-    case TTipoColumna::Flag10:
-    case TTipoColumna::FlagNoCero: return campo.AsInt64();
-    case TTipoColumna::Doble:
-    case TTipoColumna::Real: return campo.AsDouble();
-    case TTipoColumna::FechaHora:
-    case TTipoColumna::Fecha:
-    case TTipoColumna::FechaCero:
-    case TTipoColumna::FechaHoraCero:
-    case TTipoColumna::Hora: return campo.AsDateTime();
-  }
-  return {};
-}
 
 void EnlazarCampo(TParam& p, const TValorCampo& valor, TTipoColumna tipo) {
   if (EsNulo(valor)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -98,6 +100,95 @@ TEST_F(QueryTest, RepeatedColumnNamesGetNumberedSuffixes) {
   EXPECT_EQ(q.FieldByName("PAR1").AsString(), "N");
   EXPECT_EQ(q.FindField("PAR2"), nullptr);
   EXPECT_THROW(q.FieldByName("PAR2"), EIBError);
+}
+
+// A name is found by the place its caller keeps it in only while that place
+// still holds it, and only among the columns of the statement as it stands now.
+TEST_F(QueryTest, FieldsByNameFollowTheNameTheStatementAndItsColumns) {
+  TIBQuery q(&Db(), tr_.get());
+  q.SetSQL("SELECT N AS UNO, PAR AS DOS FROM NUMEROS WHERE N = 3");
+  q.Open();
+  char name[] = "UNO";
+  const std::string_view held(name, 3);
+  EXPECT_EQ(q.FieldByName(held).AsInteger(), 3);
+  std::memcpy(name, "DOS", 3);  // the same place, another name
+  EXPECT_EQ(q.FieldByName(held).AsString(), "N");
+  std::memcpy(name, "dos", 3);
+  EXPECT_EQ(q.FieldByName(held).AsString(), "N");
+  std::memcpy(name, "TRE", 3);
+  EXPECT_EQ(q.FindField(held), nullptr);
+
+  // Another text puts the names at other columns; the same text run again keeps them.
+  q.Close();
+  q.SetSQL("SELECT PAR AS DOS, N AS UNO FROM NUMEROS WHERE N = :N");
+  q.ParamByName("N").SetAsInteger(4);
+  q.Open();
+  std::memcpy(name, "UNO", 3);
+  EXPECT_EQ(q.FieldByName(held).AsInteger(), 4);
+  EXPECT_EQ(q.FieldByName("DOS").AsString(), "S");
+  q.Close();
+  q.ParamByName("N").SetAsInteger(5);
+  q.Open();
+  EXPECT_EQ(q.FieldByName(held).AsInteger(), 5);
+  EXPECT_EQ(q.FieldByName("DOS").AsString(), "N");
+
+  // The same text prepared again after its table lost a column: the name is at
+  // another place of a shorter row.
+  TIBSQL s(&Db(), tr_.get());
+  s.SetSQL("CREATE TABLE CAMBIANTE (A INTEGER, B VARCHAR(10))");
+  s.ExecQuery();
+  tr_->Commit();
+  tr_->StartTransaction();
+  s.SetSQL("INSERT INTO CAMBIANTE VALUES (1, 'uno')");
+  s.ExecQuery();
+  tr_->Commit();
+  TIBQuery t(&Db(), tr_.get());
+  t.SetSQL("SELECT * FROM CAMBIANTE");
+  t.Open();
+  EXPECT_EQ(t.FieldByName("B").AsString(), "uno");
+  t.Unprepare();
+  q.Close();
+  tr_->Commit();
+  tr_->StartTransaction();
+  s.SetSQL("ALTER TABLE CAMBIANTE DROP A");
+  s.ExecQuery();
+  tr_->Commit();
+  t.Open();
+  ASSERT_EQ(t.FieldCount(), 1);
+  EXPECT_EQ(t.FieldByName("B").Index(), 0);
+  EXPECT_EQ(t.FieldByName("B").AsString(), "uno");
+  EXPECT_EQ(t.FindField("A"), nullptr);
+}
+
+// Rows are kept in blocks of several rows each; every row reads back its own
+// values wherever it falls, whatever the width of the row.
+TEST_F(QueryTest, RowsOfEveryWidthReadBackAcrossTheirBlocks) {
+  for (const int width : {1, 700, 5000, 32000}) {
+    SCOPED_TRACE(width);
+    TIBQuery q(&Db(), tr_.get());
+    q.SetSQL("SELECT N, CAST(LPAD(N, :W, '*') AS VARCHAR(" + std::to_string(width) +
+             ")) AS T FROM NUMEROS WHERE N <= 300 ORDER BY N");
+    q.ParamByName("W").SetAsInteger(width);
+    q.Open();
+    const auto expected = [&](int n) {
+      const std::string digits = std::to_string(n);
+      return width <= static_cast<int>(digits.size()) ? digits.substr(0, static_cast<std::size_t>(width))
+                                                      : std::string(width - digits.size(), '*') + digits;
+    };
+    int rows = 0;
+    for (; !q.Eof(); q.Next()) {
+      ++rows;
+      ASSERT_EQ(q.FieldByName("N").AsInteger(), rows);
+      ASSERT_EQ(q.FieldByName("T").AsString(), expected(rows));
+    }
+    EXPECT_EQ(rows, 300);
+    for (int n = 300; n >= 1; --n, q.Prior()) {
+      ASSERT_EQ(q.FieldByName("N").AsInteger(), n);
+      ASSERT_EQ(q.FieldByName("T").AsString(), expected(n));
+    }
+    q.First();
+    EXPECT_EQ(q.FieldByName("T").AsString(), expected(1));
+  }
 }
 
 TEST_F(QueryTest, NavigationFollowsTheBuffer) {
