@@ -95,6 +95,15 @@ TIBQuery& QueryDia(const TLlamada& c);
 void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombre, TDateTime dia,
                    const char* exportados = "Exportados");
 
+namespace documentos_dia_detail {
+// Room for `otros` documents more as large as the slice's first, written since
+// `desde`: the first slice's text is then taken at once, not grown by a new
+// block and a copy at each doubling.
+inline void ReservarComoElPrimero(TListaJSON& lista, std::size_t desde, std::size_t otros) {
+  lista.Reservar((lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto())) * otros);
+}
+}  // namespace documentos_dia_detail
+
 // The documents of kind T that `consulta` selects, in `lista` as `elemento` makes
 // each ({} for a document that does not load): loaded a slice of `porTramo` at a
 // time (CargarDocumentosPorTramos: the same statements per slice), `antes` run on
@@ -102,8 +111,8 @@ void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombr
 // note's invoices), each document's text written into the list as it is made and
 // the slice freed before the next loads. The call then holds the answer's text
 // and one slice of documents, never the whole day's objects or trees. The text
-// is the answer's own (TListaJSON::EscribirValor), room for a slice like the
-// last taken before the next is written.
+// is the answer's own (TListaJSON::EscribirValor): room for the slice like its
+// first document taken after it, for a slice like the last before the next.
 template <class T>
 void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                        const std::function<nlohmann::ordered_json(T&)>& elemento,
@@ -114,9 +123,10 @@ void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& cons
       [&](std::vector<std::unique_ptr<T>>& tramo) {
         if (antes) antes(tramo);
         const std::size_t desde = lista.BytesEnTexto();
-        for (std::unique_ptr<T>& documento : tramo) {
-          lista.EscribirValor(documento ? elemento(*documento) : nlohmann::ordered_json::object());
-          documento.reset();
+        for (std::size_t i = 0; i < tramo.size(); ++i) {
+          lista.EscribirValor(tramo[i] ? elemento(*tramo[i]) : nlohmann::ordered_json::object());
+          tramo[i].reset();
+          if (i == 0) documentos_dia_detail::ReservarComoElPrimero(lista, desde, tramo.size() - 1);
         }
         lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
       },
@@ -134,11 +144,12 @@ void DocumentosEscritosEnLista(TIBQuery& query, TListaJSON& lista, const TConsul
       query, consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
         const std::size_t desde = lista.BytesEnTexto();
-        for (std::unique_ptr<T>& documento : tramo) {
+        for (std::size_t i = 0; i < tramo.size(); ++i) {
           lista.EscribirObjeto([&](JsonObjectWriter& objeto) {
-            if (documento) escribir(*documento, objeto);
+            if (tramo[i]) escribir(*tramo[i], objeto);
           });
-          documento.reset();
+          tramo[i].reset();
+          if (i == 0) documentos_dia_detail::ReservarComoElPrimero(lista, desde, tramo.size() - 1);
         }
         lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
       },

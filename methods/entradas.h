@@ -91,13 +91,12 @@ class TListaJSON : public nlohmann::ordered_json {
   void EscribirValor(nlohmann::ordered_json&& valor);
   // The bytes of the answer's text the list holds so far (0 unbound).
   std::size_t BytesEnTexto() const { return FTexto != nullptr && IsListText(*this) ? FTexto->size() : 0; }
-  // Room in the answer's text for `bytes` more when they do not fit, taken
-  // with half the text more beyond them (the pages of `bytes` made resident
-  // at once), so that a list of unknown length grows in a few steps rather than
-  // by a copy and page faults at every doubling; nothing unbound.
+  // Room in the answer's text for `bytes` more, taken with half the text more
+  // beyond them when they do not fit, and their pages made resident at once
+  // (ReserveListText), so that a list of unknown length grows in a few steps
+  // rather than by a copy and page faults at every doubling; nothing unbound.
   void Reservar(std::size_t bytes) {
-    if (BytesEnTexto() > 0 && FTexto->capacity() - FTexto->size() < bytes)
-      ReserveListText(*FTexto, bytes, FTexto->size() / 2);
+    if (BytesEnTexto() > 0) ReserveListText(*FTexto, bytes, FTexto->size() / 2);
   }
   // The frame binds the list to its call's answer text (RemoteCall::ListText),
   // `hueco` bytes left free before it.

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -84,7 +85,7 @@ void Populate(void* data, std::size_t size) {
 #endif
 }
 
-bool ReserveText(std::string& text, std::size_t capacity) {
+bool ReserveText(std::string& text, std::size_t capacity, std::size_t filling) {
   if (capacity <= text.capacity()) return false;
   std::string kept;
   bool found = false;
@@ -103,14 +104,19 @@ bool ReserveText(std::string& text, std::size_t capacity) {
       found = true;
     }
   }
-  if (!found) {
+  if (found) {
+    call_memory::TakeUp(Counted(kept));
+  } else if (Mapped(capacity)) {
+    // Made from empty, so that it is the size asked; the doubling reserve does.
+    kept.reserve(std::max(capacity, 2 * text.capacity()));
+    Populate(kept.data(), std::min(text.size() + filling, kept.capacity()));
+  } else {
     text.reserve(capacity);
     return false;
   }
-  call_memory::TakeUp(Counted(kept));
   kept.assign(text);  // within its capacity: no new block
   text.swap(kept);
-  return true;
+  return found;
 }
 
 void SetTextAside(std::string& text) {

@@ -59,8 +59,11 @@ inline constexpr std::size_t kKeptTexts = 4 << 20;
 
 // Makes `text` hold at least `capacity` bytes, its contents kept: in the
 // smallest block set aside that holds them when `capacity` would be mapped on
-// its own (true: its pages are resident already), else as reserve does.
-bool ReserveText(std::string& text, std::size_t capacity);
+// its own (true: its pages are resident already), else as reserve does (at
+// least twice the capacity it had). A new mapped block has the pages of the
+// contents and of `filling` bytes after them made resident at once before the
+// contents are copied, rather than by a fault per page as they are written.
+bool ReserveText(std::string& text, std::size_t capacity, std::size_t filling = 0);
 
 // Sets the block of a text whose answer has left aside for a later
 // ReserveText, when it is mapped on its own and those set aside leave it room

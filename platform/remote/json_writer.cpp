@@ -345,7 +345,10 @@ bool IsListText(const nlohmann::ordered_json& value) {
 
 void ReserveListText(std::string& text, std::size_t expected, std::size_t more) {
   const std::size_t size = text.size();
-  if (!heap::ReserveText(text, size + expected + more)) heap::Populate(text.data() + size, expected);
+  if (size + expected + more <= text.capacity())
+    heap::Populate(text.data() + size, expected);
+  else
+    heap::ReserveText(text, size + expected + more, expected);
 }
 
 void AddListTextElement(nlohmann::ordered_json& list) {

@@ -48,8 +48,8 @@ nlohmann::ordered_json ListTextMarker(std::size_t elements);
 bool IsListText(const nlohmann::ordered_json& value);
 // Room in a list's text for `expected` bytes more and `more` beyond them: in a
 // text set aside by an earlier answer when one holds them (heap::ReserveText),
-// else with the pages the expected bytes fill made resident at once
-// (heap::Populate).
+// else with the pages the expected bytes fill, and those a new block copies
+// the text into, made resident at once (heap::Populate).
 void ReserveListText(std::string& text, std::size_t expected, std::size_t more);
 // Counts one element more in `list`: the marker, made of any other value.
 void AddListTextElement(nlohmann::ordered_json& list);

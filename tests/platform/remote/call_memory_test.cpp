@@ -183,6 +183,38 @@ TEST(CallMemory, AnAnswerTextSetAsideIsChargedToTheCallThatTakesItUp) {
   EXPECT_EQ(call_memory::ThreadBytes(), aside);  // freed now: not counted again
 }
 
+// A list's text grown slice by slice, as a day's read grows it: now into a
+// block set aside by an earlier answer, now into new blocks made resident
+// before the text is copied into them. It ends with every byte written, in
+// order, and the count holds each block while it is the text's and nothing
+// once the text is freed (the block taken up counted as allocated, once).
+TEST(CallMemory, AListTextGrownSliceBySliceKeepsItsBytesAndItsCount) {
+  heap::FreeTextsAside();
+  {
+    std::string earlier(kMB, 'e');
+    heap::SetTextAside(earlier);
+  }
+  ASSERT_GT(heap::TextsAside(), 0u);
+  const std::int64_t before = call_memory::ThreadBytes();
+  {
+    std::string text = "[", written = "[";
+    written.reserve(3 * kMB);
+    const std::int64_t start = call_memory::ThreadBytes();
+    for (std::size_t slice = 0; slice < 48; ++slice) {
+      std::string part(40 << 10, static_cast<char>('a' + slice % 26));
+      part.front() = ',';
+      ReserveListText(text, slice % 3 == 0 ? part.size() : part.size() / 2, text.size() / 2);
+      text += part;
+      written += part;
+      ASSERT_EQ(text.size(), written.size());
+      EXPECT_GE(call_memory::ThreadBytes() - start, static_cast<std::int64_t>(text.capacity()));
+    }
+    EXPECT_TRUE(text == written);
+    EXPECT_EQ(heap::TextsAside(), 0u);  // the earlier answer's block was taken up
+  }
+  EXPECT_EQ(call_memory::ThreadBytes(), before);
+}
+
 // The gate calls pass under: what one builds past what is free waits for the
 // others to give memory back, what could never fit is refused at once, and
 // calls that all wait leave the oldest to go on.
