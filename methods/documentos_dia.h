@@ -96,12 +96,30 @@ void ExportadosDia(const TLlamada& c, const TListaJSON& lista, const char* nombr
                    const char* exportados = "Exportados");
 
 namespace documentos_dia_detail {
-// Room for `otros` documents more as large as the slice's first, written since
-// `desde`: the first slice's text is then taken at once, not grown by a new
-// block and a copy at each doubling.
-inline void ReservarComoElPrimero(TListaJSON& lista, std::size_t desde, std::size_t otros) {
-  lista.Reservar((lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto())) * otros);
-}
+// Room in a day's answer text for the documents of its slices: after a slice's
+// first document, room for its others as large as the mean of the documents
+// written so far, taken in one step rather than grown by a copy at each
+// doubling. Nothing is taken beyond the slice (the next may be short, or
+// none), so that once the first slice has its room the text's block grows at
+// most by the doubling a growth takes anyway (ReserveListText).
+class TEspacioTramos {
+ public:
+  explicit TEspacioTramos(TListaJSON& lista) : FLista(lista) {}
+  // The bytes of the text before a document is written.
+  std::size_t Antes() const { return FLista.BytesEnTexto(); }
+  // After the document at `posicion` of a slice of `documentos`, whose text
+  // began at `antes`.
+  void Escrito(std::size_t antes, std::size_t posicion, std::size_t documentos) {
+    FBytes += FLista.BytesEnTexto() - std::min(antes, FLista.BytesEnTexto());
+    ++FDocumentos;
+    if (posicion == 0 && documentos > 1) FLista.Reservar(FBytes / FDocumentos * (documentos - 1), 0);
+  }
+
+ private:
+  TListaJSON& FLista;
+  std::size_t FBytes = 0;
+  std::size_t FDocumentos = 0;
+};
 }  // namespace documentos_dia_detail
 
 // The documents of kind T that `consulta` selects, in `lista` as `elemento` makes
@@ -111,24 +129,24 @@ inline void ReservarComoElPrimero(TListaJSON& lista, std::size_t desde, std::siz
 // note's invoices), each document's text written into the list as it is made and
 // the slice freed before the next loads. The call then holds the answer's text
 // and one slice of documents, never the whole day's objects or trees. The text
-// is the answer's own (TListaJSON::EscribirValor): room for the slice like its
-// first document taken after it, for a slice like the last before the next.
+// is the answer's own (TListaJSON::EscribirValor), its room taken slice by slice
+// (TEspacioTramos).
 template <class T>
 void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                        const std::function<nlohmann::ordered_json(T&)>& elemento,
                        const std::function<void(std::vector<std::unique_ptr<T>>&)>& antes = {},
                        std::size_t porTramo = kDocumentosPorTramo) {
+  documentos_dia_detail::TEspacioTramos espacio(lista);
   CargarDocumentosPorTramos<T>(
       query, consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
         if (antes) antes(tramo);
-        const std::size_t desde = lista.BytesEnTexto();
         for (std::size_t i = 0; i < tramo.size(); ++i) {
+          const std::size_t desde = espacio.Antes();
           lista.EscribirValor(tramo[i] ? elemento(*tramo[i]) : nlohmann::ordered_json::object());
           tramo[i].reset();
-          if (i == 0) documentos_dia_detail::ReservarComoElPrimero(lista, desde, tramo.size() - 1);
+          espacio.Escrito(desde, i, tramo.size());
         }
-        lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
       },
       porTramo);
 }
@@ -140,18 +158,18 @@ template <class T>
 void DocumentosEscritosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                                const std::function<void(T&, JsonObjectWriter&)>& escribir,
                                std::size_t porTramo = kDocumentosPorTramo) {
+  documentos_dia_detail::TEspacioTramos espacio(lista);
   CargarDocumentosPorTramos<T>(
       query, consulta,
       [&](std::vector<std::unique_ptr<T>>& tramo) {
-        const std::size_t desde = lista.BytesEnTexto();
         for (std::size_t i = 0; i < tramo.size(); ++i) {
+          const std::size_t desde = espacio.Antes();
           lista.EscribirObjeto([&](JsonObjectWriter& objeto) {
             if (tramo[i]) escribir(*tramo[i], objeto);
           });
           tramo[i].reset();
-          if (i == 0) documentos_dia_detail::ReservarComoElPrimero(lista, desde, tramo.size() - 1);
+          espacio.Escrito(desde, i, tramo.size());
         }
-        lista.Reservar(lista.BytesEnTexto() - std::min(desde, lista.BytesEnTexto()));
       },
       porTramo);
 }

@@ -96,7 +96,11 @@ class TListaJSON : public nlohmann::ordered_json {
   // (ReserveListText), so that a list of unknown length grows in a few steps
   // rather than by a copy and page faults at every doubling; nothing unbound.
   void Reservar(std::size_t bytes) {
-    if (BytesEnTexto() > 0) ReserveListText(*FTexto, bytes, FTexto->size() / 2);
+    if (BytesEnTexto() > 0) Reservar(bytes, FTexto->size() / 2);
+  }
+  // The same with `mas` bytes beyond them in place of half the text.
+  void Reservar(std::size_t bytes, std::size_t mas) {
+    if (BytesEnTexto() > 0) ReserveListText(*FTexto, bytes, mas);
   }
   // The frame binds the list to its call's answer text (RemoteCall::ListText),
   // `hueco` bytes left free before it.

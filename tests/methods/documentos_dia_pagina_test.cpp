@@ -25,10 +25,13 @@
 #include "json/albaran_json.h"
 #include "json/pedido_json.h"
 #include "json/presupuesto_json.h"
+#include "methods/documentos_dia.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ib_statement.h"
 #include "platform/db/ibx.h"
+#include "platform/remote/heap.h"
+#include "platform/remote/json_writer.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
@@ -352,6 +355,50 @@ TEST_F(DocumentosDiaPaginaTest, APagesLinesShareTheirArticleAndAChangeStaysOnIts
   EXPECT_EQ(std::as_const(cambiada).GetArticulo().GetCargado(), compartido.GetCargado());
   EXPECT_EQ(compartido.Datos().Nombre, nombre);
   EXPECT_EQ(std::as_const(*lineas[0]).GetArticulo().Datos().Nombre, nombre);
+}
+
+// A day's answer text taken slice by slice as its documents are written: every
+// byte in order and each document counted; once the first slice has its room,
+// the text's block grows at most once a slice and ends no larger than twice
+// the text, whether the first document is as large as the rest or twice it, or
+// the last slice is short.
+TEST(EspacioTramos, ADaysTextHoldsItsBytesInNoMoreThanDoublingWouldTake) {
+  const struct {
+    const char* nombre;
+    std::size_t primero, resto, documentos, porTramo;
+  } casos[] = {
+      {"the first document as large as the rest", 30000, 30000, 200, 64},
+      {"the first document twice the rest", 60000, 30000, 200, 64},
+      {"small documents, a short last slice", 2000, 1500, 70, 64},
+      {"slices of 24", 40000, 36000, 200, 24},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    heap::FreeTextsAside();  // a block set aside by another answer would hide the growth
+    std::string texto;
+    std::string esperado = std::string(16, ' ') + '[';
+    TListaJSON lista;
+    lista.Enlazar(texto, 16);
+    documentos_dia_detail::TEspacioTramos espacio(lista);
+    std::size_t tramos = 0, crecidos = 0;
+    const char* bloque = nullptr;
+    for (std::size_t d = 0; d < c.documentos; ++tramos) {
+      const std::size_t n = std::min(c.porTramo, c.documentos - d);
+      for (std::size_t i = 0; i < n; ++i, ++d) {
+        const std::string relleno(d == 0 ? c.primero : c.resto, static_cast<char>('a' + d % 26));
+        const std::size_t antes = espacio.Antes();
+        lista.EscribirObjeto([&](JsonObjectWriter& objeto) { objeto.Text("d", relleno); });
+        espacio.Escrito(antes, i, n);
+        esperado += (d == 0 ? "{\"d\":\"" : ",{\"d\":\"") + relleno + "\"}";
+        if (d > 0 && texto.data() != bloque) ++crecidos;
+        bloque = texto.data();
+      }
+    }
+    EXPECT_EQ(lista.size(), c.documentos);
+    EXPECT_TRUE(texto == esperado) << texto.size() << " bytes against " << esperado.size();
+    EXPECT_LE(crecidos, tramos);
+    EXPECT_LE(texto.capacity(), 2 * texto.size());
+  }
 }
 
 }  // namespace
