@@ -518,11 +518,13 @@ class Connection {
       const auto target = loop.lock();
       std::optional<TClock::SteadyPoint> sent_at;
       if (socket) {
+        // Read before the client can have the answer (and come back).
+        const TClock::SteadyPoint sending = front->Clock().Steady();
         from = SendNow(socket->fd, answer, from);
         if (from == answer.size()) {
           heap::SetTextAside(answer);
           from = 0;
-          sent_at = front->Clock().Steady();
+          sent_at = sending;
         }
       }
       if (target) {

@@ -361,21 +361,22 @@ TEST_F(FrontEndTest, AConnectionAnsweredByItsWorkerIdlesFromTheAnswerOrEndsAtOnc
   settings.keep_alive_timeout = 10s;
   settings.max_connections_per_address = 1;
   StartServer(settings);
-  RawClient kept(Port(), "127.0.8.1");
-  for (const std::string value : {"1", "2"}) {
-    kept.Send(Get(kPath + "Echo/" + value + "/"));
-    ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["",")" + value + "\"]}", kSoon)) << value;
-  }
   for (int call = 0; call < 3; ++call) {
     RawClient once(Port(), "127.0.8.2");
     once.Send(Get(kPath + "Echo/once/", "Connection: close\r\n"));
     ASSERT_TRUE(once.ClosedWithin(kSoon)) << call;
     EXPECT_NE(once.Received().find(R"({"result":["","once"]})"), std::string::npos) << call;
-    EXPECT_TRUE(OpenConnectionsReach(1)) << call;
+    EXPECT_TRUE(OpenConnectionsReach(0)) << call;
   }
+  RawClient kept(Port(), "127.0.8.1");
+  for (const std::string value : {"1", "2"}) {
+    kept.Send(Get(kPath + "Echo/" + value + "/"));
+    ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["",")" + value + "\"]}", kSoon)) << value;
+  }
+  // The loop's first wake-up since the last answer.
   clock_.Advance(9s);
   Sync();
-  EXPECT_EQ(server_->OpenConnections(), 1u);
+  EXPECT_TRUE(OpenConnectionsReach(1));
   EXPECT_FALSE(kept.ClosedWithin(0ms));
   clock_.Advance(2s);
   EXPECT_TRUE(kept.ClosedWithin(kSoon));
