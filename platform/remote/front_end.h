@@ -98,6 +98,11 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   void Start();
   // Runs `task` on the loop's thread; safe from any thread.
   void Post(std::function<void(IoLoop&)> task);
+  // Changes `fd`'s place in the epoll set (`op`: EPOLL_CTL_MOD to `events`, or
+  // EPOLL_CTL_DEL) and runs `task` at the loop's next wake-up without waking it
+  // (the next event of any of its connections, a posted task, the clock or its
+  // scan). The task is queued before the loop can see what the change reports.
+  void PostQuietly(std::function<void(IoLoop&)> task, int fd, int op, std::uint64_t id, std::uint32_t events);
   // No more accepting (takes effect at once); idle connections and those still
   // sending a request close; the others close after their answer.
   void BeginStop();
@@ -112,6 +117,8 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   bool AcceptOne();
   void Scan();
   void Wake();
+  // Runs the posted tasks; false when the loop is to finish.
+  bool RunTasks();
   void Purge();
   // Closes the connection that gives way at the cap; false when there is none.
   bool MakeRoom();

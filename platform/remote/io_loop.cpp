@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
@@ -85,6 +86,12 @@ struct SharedSocket {
   SharedSocket(const SharedSocket&) = delete;
   SharedSocket& operator=(const SharedSocket&) = delete;
   const int fd;
+  // The connection's place under the caps was given back (by whichever of the
+  // loop and the worker came first).
+  std::atomic<bool> released{false};
+  // Set by the loop once it knows it holds no bytes of a next request: an answer
+  // the worker sends whole then needs no wake-up of the loop.
+  std::atomic<bool> nothing_held{false};
 };
 
 // Writes what the socket takes at once of `bytes` from `from`; returns where it
@@ -145,6 +152,7 @@ class Connection {
     // A connection waiting for its next request keeps no TLS record buffers
     // (OpenSSL keeps them when it holds nothing unread).
     if (ssl_ && phase_ == Phase::Waiting) SSL_free_buffers(ssl_);
+    if (socket_ && phase_ == Phase::Dispatched) socket_->nothing_held.store(in_.empty());
     UpdateInterest();
   }
 
@@ -177,10 +185,15 @@ class Connection {
   }
 
   // The answer to this connection's request, from byte `from` of `bytes`; Drive
-  // sends it.
-  void Deliver(std::string bytes, std::size_t from, bool keep_alive) {
+  // sends it. `sent_at`: its worker sent the whole answer then. `rearmed`: the
+  // worker has also set the socket's read interest (kept alive) or taken it out
+  // of the epoll set and ended its sending side (closing).
+  void Deliver(std::string bytes, std::size_t from, bool keep_alive,
+               std::optional<TClock::SteadyPoint> sent_at = std::nullopt, bool rearmed = false) {
     if (closed_) return;
     ++served_;
+    sent_at_ = sent_at;
+    if (rearmed && keep_alive) interest_ = EPOLLIN;
     if (out_.empty()) {
       out_ = std::move(bytes);
       out_pos_ = from;
@@ -266,12 +279,14 @@ class Connection {
       SSL_free(ssl_);
       ssl_ = nullptr;
     }
+    bool released = false;
     if (!socket_) {
       ::close(fd_);
     } else {
       // A worker still holding the socket keeps it open: it leaves the epoll
       // set now.
       if (registered_ && socket_.use_count() > 1) ::epoll_ctl(loop_.epoll_, EPOLL_CTL_DEL, fd_, nullptr);
+      released = socket_->released.exchange(true);
       socket_.reset();
     }
     fd_ = -1;
@@ -279,7 +294,7 @@ class Connection {
     std::string().swap(in_);
     std::string().swap(out_);
     charge_.Clear();
-    front_.Release(address_);
+    if (!released) front_.Release(address_);
   }
 
   // --- transport (plain or TLS) ---
@@ -486,6 +501,7 @@ class Connection {
     std::shared_ptr<SharedSocket> socket;
     if (!ssl_ && !Pending()) {
       if (!socket_) socket_ = std::make_shared<SharedSocket>(fd_);
+      socket_->nothing_held.store(false);  // until this read's end has been seen
       socket = socket_;
     }
     front_.Workers().Submit([loop, front, id, served, job, socket = std::move(socket)]() mutable {
@@ -496,23 +512,46 @@ class Connection {
       std::string answer = front->Answer(job->first, served, keep_alive, memory, from);
       // What the request held is given back before its client has the answer.
       memory += job->second.Bytes();
+      const std::string peer = std::move(job->first.peer);
       job->first = HttpRequest();
       job->second.Clear();
+      const auto target = loop.lock();
+      std::optional<TClock::SteadyPoint> sent_at;
       if (socket) {
+        // Read before the client can have the answer (and come back).
+        const TClock::SteadyPoint sending = front->Clock().Steady();
         from = SendNow(socket->fd, answer, from);
-        socket.reset();
         if (from == answer.size()) {
           heap::SetTextAside(answer);
           from = 0;
+          sent_at = sending;
         }
       }
-      if (const auto target = loop.lock())
-        target->Post([id, keep_alive, from, answer = std::move(answer)](IoLoop& l) mutable {
+      if (target) {
+        const bool quiet = sent_at && socket->nothing_held.load();
+        auto deliver = [id, keep_alive, from, sent_at, quiet, answer = std::move(answer)](IoLoop& l) mutable {
           const auto found = l.connections_.find(id);
           if (found == l.connections_.end()) return;
-          found->second->Deliver(std::move(answer), from, keep_alive);
+          found->second->Deliver(std::move(answer), from, keep_alive, sent_at, quiet);
           found->second->Drive();
-        });
+        };
+        if (!quiet) {
+          target->Post(std::move(deliver));
+        } else {
+          // Sent whole: the loop need not wake for it; it goes on with the
+          // connection at its next wake-up. Kept alive, the next request (or
+          // the client's close) wakes it. Closing, the client sees the end now
+          // and the connection's place under the caps is free at once; the loop
+          // closes the socket when it next wakes.
+          target->PostQuietly(std::move(deliver), socket->fd, keep_alive ? EPOLL_CTL_MOD : EPOLL_CTL_DEL, id,
+                              EPOLLIN);
+          if (!keep_alive) {
+            ::shutdown(socket->fd, SHUT_WR);
+            if (!socket->released.exchange(true)) front->Release(peer);
+          }
+        }
+      }
+      socket.reset();
       // What the call left for after its answer: the client has it, or the loop
       // has what is left of it to send.
       later.Run();
@@ -560,7 +599,10 @@ class Connection {
       return false;
     }
     phase_ = Phase::Waiting;
-    deadline_ = Now() + front_.Settings().keep_alive_timeout;
+    // Idle from when the answer left (its worker may have sent it a while before
+    // the loop woke).
+    deadline_ = sent_at_.value_or(Now()) + front_.Settings().keep_alive_timeout;
+    sent_at_.reset();
     idle_.Enter(loop_.idle_, this);
     // A request that came behind the answered one, or bytes TLS already holds;
     // when the last read emptied the socket, the next readiness event says
@@ -629,6 +671,7 @@ class Connection {
   bool write_wants_read_ = false;
   bool again_ = false;
   bool drained_ = false;  // the last read got less than it asked: the socket was empty
+  std::optional<TClock::SteadyPoint> sent_at_;  // when a worker sent the whole answer
   std::shared_ptr<SharedSocket> socket_;  // fd_, once a worker has written on it
 };
 
@@ -670,6 +713,33 @@ void IoLoop::Post(std::function<void(IoLoop&)> task) {
     tasks_.push_back(std::move(task));
   }
   Wake();
+}
+
+void IoLoop::PostQuietly(std::function<void(IoLoop&)> task, int fd, int op, std::uint64_t id,
+                         std::uint32_t events) {
+  epoll_event change{};
+  change.events = events;
+  change.data.u64 = id;
+  // Under the tasks' lock: the loop runs its tasks before it looks at its events,
+  // so the socket's first event after the change finds the task there.
+  std::lock_guard lock(mutex_);
+  ::epoll_ctl(epoll_, op, fd, &change);
+  tasks_.push_back(std::move(task));
+}
+
+bool IoLoop::RunTasks() {
+  std::vector<std::function<void(IoLoop&)>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    if (finish_) {
+      for (auto& [cid, connection] : connections_) connection->Close();
+      Purge();
+      return false;
+    }
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task(*this);
+  return true;
 }
 
 void IoLoop::BeginStop() {
@@ -765,22 +835,16 @@ void IoLoop::Run() {
       timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
     const int count = ::epoll_wait(epoll_, events, 256, timeout);
+    // Whatever woke the loop, what was posted runs first: a task posted quietly
+    // comes before its connection's next event.
+    if (!RunTasks()) return;
     for (int i = 0; i < count; ++i) {
       const std::uint64_t id = events[i].data.u64;
       if (id == kWakeId) {
         std::uint64_t drained;
         (void)!::read(event_, &drained, sizeof drained);
-        std::vector<std::function<void(IoLoop&)>> tasks;
-        {
-          std::lock_guard lock(mutex_);
-          if (finish_) {
-            for (auto& [cid, connection] : connections_) connection->Close();
-            Purge();
-            return;
-          }
-          tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) task(*this);
+        // Posted while this turn ran.
+        if (!RunTasks()) return;
       } else if (id == kListenerId) {
         Accept();
       } else {

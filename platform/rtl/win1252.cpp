@@ -14,6 +14,28 @@ constexpr std::array<char32_t, 32> kHighTable = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The UTF-8 bytes of each byte 0x80..0xFF: two or three.
+struct HighUtf8 {
+  std::uint8_t size;
+  char bytes[3];
+};
+
+constexpr std::array<HighUtf8, 128> kHighUtf8 = [] {
+  std::array<HighUtf8, 128> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const char32_t cp = i < kHighTable.size() ? kHighTable[i] : static_cast<char32_t>(0x80 + i);
+    HighUtf8& to = table[i];
+    if (cp < 0x800) {
+      to = {2, {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}};
+    } else {
+      to = {3,
+            {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (cp & 0x3F))}};
+    }
+  }
+  return table;
+}();
+
 int ToWin1252Byte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (std::size_t i = 0; i < kHighTable.size(); ++i)
@@ -42,12 +64,26 @@ std::string Utf8ToWin1252(std::string_view utf8, char replacement) {
 }
 
 std::string Win1252ToUtf8(std::string_view win1252) {
-  if (IsAscii(win1252)) return std::string(win1252);
-  std::string out;
-  out.reserve(win1252.size() + win1252.size() / 2);
+  // The text's size first, then every byte written in place.
+  std::size_t size = win1252.size();
   for (char c : win1252) {
     const auto b = static_cast<std::uint8_t>(c);
-    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : char32_t{b});
+    if (b >= 0x80) size += kHighUtf8[b - 0x80].size - 1;
+  }
+  if (size == win1252.size()) return std::string(win1252);
+  std::string out(size, '\0');
+  char* to = out.data();
+  for (char c : win1252) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80) {
+      *to++ = c;
+      continue;
+    }
+    const HighUtf8& high = kHighUtf8[b - 0x80];
+    to[0] = high.bytes[0];
+    to[1] = high.bytes[1];
+    if (high.size == 3) to[2] = high.bytes[2];
+    to += high.size;
   }
   return out;
 }

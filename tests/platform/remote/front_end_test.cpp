@@ -352,6 +352,37 @@ TEST_F(FrontEndTest, AnAnswerLargerThanTheSocketTakesArrivesWholeBeforeTheNext) 
   EXPECT_NE(next.find(R"({"result":["","after"]})"), std::string::npos);
 }
 
+// An answer its worker sent whole does not wake the loop (the manual clock
+// stops its scans): a kept-alive connection's next request still wakes it, and
+// its idle time counts from the answer; a closing one ends for its client and
+// leaves the caps at once, counted once.
+TEST_F(FrontEndTest, AConnectionAnsweredByItsWorkerIdlesFromTheAnswerOrEndsAtOnce) {
+  RemoteServerSettings settings = Settings();
+  settings.keep_alive_timeout = 10s;
+  settings.max_connections_per_address = 1;
+  StartServer(settings);
+  for (int call = 0; call < 3; ++call) {
+    RawClient once(Port(), "127.0.8.2");
+    once.Send(Get(kPath + "Echo/once/", "Connection: close\r\n"));
+    ASSERT_TRUE(once.ClosedWithin(kSoon)) << call;
+    EXPECT_NE(once.Received().find(R"({"result":["","once"]})"), std::string::npos) << call;
+    EXPECT_TRUE(OpenConnectionsReach(0)) << call;
+  }
+  RawClient kept(Port(), "127.0.8.1");
+  for (const std::string value : {"1", "2"}) {
+    kept.Send(Get(kPath + "Echo/" + value + "/"));
+    ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["",")" + value + "\"]}", kSoon)) << value;
+  }
+  // The loop's first wake-up since the last answer.
+  clock_.Advance(9s);
+  Sync();
+  EXPECT_TRUE(OpenConnectionsReach(1));
+  EXPECT_FALSE(kept.ClosedWithin(0ms));
+  clock_.Advance(2s);
+  EXPECT_TRUE(kept.ClosedWithin(kSoon));
+  EXPECT_TRUE(OpenConnectionsReach(0));
+}
+
 TEST_F(FrontEndTest, AFloodOfSessionLessCallsLeavesAnotherClientsNewSession) {
   RemoteServerSettings settings = Settings();
   settings.max_sessions = 50;
