@@ -189,6 +189,8 @@ void TMateriaTrabajo::AgregarValorDesglose(TIBCustomStatement& fila) {
 }
 
 void TMateriaTrabajo::TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina) {
+  // A line without one keeps the article it may share.
+  if (!FDesgloseLeido) return;
   SeleccionarDesgloseLinea(std::move(FDesgloseLeido), GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
 }
 
