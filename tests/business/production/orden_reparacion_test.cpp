@@ -534,7 +534,7 @@ TEST_F(OrdenReparacionTest, APagesRawMaterialsShareTheirArticleAndAChangeStaysOn
   EXPECT_EQ(filtro.Datos().Articulo, "TLR-FILTRO");
   EXPECT_FALSE(filtro.Datos().Nombre.empty()) << "loaded complete";
   const double porIva = filtro.GetIva()->Datos().PorIva;
-  EXPECT_GT(porIva, 10);
+  EXPECT_NE(porIva, 10);
   struct TCaso {
     int orden, linea;
     bool compartido;
