@@ -1,5 +1,7 @@
 #include "business/production/linea_materia_prima.h"
 
+#include <utility>
+
 #include "business/catalogue/almacen.h"
 #include "business/parties/cliente.h"
 #include "business/production/orden_reparacion.h"
@@ -80,7 +82,8 @@ void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
   // A process's raw material carries cost only.
   if (FTrabajo == nullptr) return;
   TDatosMateriaPrima& d = Datos();
-  const TDatosIva& iva = GetArticulo().GetIva()->Datos();
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  const TDatosIva& iva = articulo.GetIva()->Datos();
   d.Iva = iva.PorIva;
   d.Recargo = iva.PorRec;
   const TOrdenReparacion* orden = FTrabajo->GetOrden();
@@ -90,7 +93,7 @@ void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
   const bool tasas = serie != nullptr && (serie->Tasas || serie->Rectificativa);
   if (!tasas || (d.ImporteTasa == 0 && d.PorcentajeTasa == 0)) d.ImpIvaTasas = d.ImpRecargoTasas = 0;
 
-  R base = R(d.PrecioVenta, direccion) * FactorStock(GetArticulo()) * d.Cantidad;
+  R base = R(d.PrecioVenta, direccion) * FactorStock(articulo) * d.Cantidad;
   base = base - base * d.Dto / 100.0;
   d.Base = base.Value();
   if (cliente != nullptr && cliente->ExentoIva) {

@@ -1,5 +1,7 @@
 #include "business/production/linea_producto.h"
 
+#include <utility>
+
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/magnitud.h"
 #include "business/production/filas_linea_produccion.h"
@@ -9,7 +11,7 @@ TLineaProducto::TLineaProducto(std::unique_ptr<TDatosLineaAlmacen> datos) : TLin
 TLineaProducto::~TLineaProducto() = default;
 
 void TLineaProducto::CalcularImportes(RoundingDirection direccion) {
-  const TArticulo& articulo = GetArticulo();
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
   double cajas = 1;
   if (const TMagnitud* magnitud = articulo.GetMagnitud(); magnitud != nullptr && magnitud->Datos().PorCajas) {
     const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();

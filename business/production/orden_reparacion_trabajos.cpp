@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "business/production/linea_otros.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -51,7 +53,33 @@ void LeerCoste(J* trabajo, L& linea, TIBCustomStatement& fila, bool) {
   linea.LeerFila(fila, kCoste, orden.AuxiliarLectura(), orden.ObjetosLectura());
 }
 
+// The value columns whose row names a breakdown for its raw material.
+constexpr std::string_view kCamposDesglose[] = {"DESGLOSE_", "PROPIEDAD_"};
+
+// What a page's raw material read from `fila` makes of its article before its
+// breakdown, as a key: its code's complete article with the VAT the row sets,
+// and nothing else of the line's (the columns read before are copied over).
+// Kept apart from the sales lines' keys by its first character.
+std::string ClaveArticuloMateria(const TMateriaTrabajo& linea, TIBCustomStatement& fila) {
+  std::string clave = '\x1e' + linea.GetArticulo().Datos().Articulo + '\x1f' +
+                      std::to_string(fila.FieldByName("IVA_").AsInteger()) + '\x1f';
+  for (const double tipo : {linea.Datos().Iva, linea.Datos().Recargo})
+    clave.append(reinterpret_cast<const char*>(&tipo), sizeof tipo);
+  return clave;
+}
+
+// Whether the row names a breakdown (as EmpezarDesgloseLinea tells it).
+bool NombraDesglose(TIBCustomStatement& fila) {
+  const TCamposFila campos(fila, kCamposDesglose);
+  const TField& numero = campos[0];
+  return (!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty();
+}
+
 // A raw material from its first row; its further rows are its property values.
+// A page's raw materials whose rows give their article the same values share
+// one: those whose row names no breakdown from their first row on (the first
+// of them reads it and gives it to the others, which read only what is the
+// line's own), the others once their breakdown is selected (TerminarDesglose).
 void LeerMateria(J* trabajo, TMateriaTrabajo& linea, TIBCustomStatement& fila, bool primera) {
   TOrdenReparacion& orden = *trabajo->GetOrden();
   TIBQuery& auxiliar = orden.AuxiliarLectura();
@@ -61,22 +89,36 @@ void LeerMateria(J* trabajo, TMateriaTrabajo& linea, TIBCustomStatement& fila, b
     // Numbered by the job until stored.
     linea.Datos().NumLin = trabajo->Datos().Trabajo * 100 + trabajo->LineasMateriaPrima().GetCount() + 1;
     TLineaMateriaPrima::Declaracion().Leer(linea, fila, {}, static_cast<int>(kMateria));
-    TArticulo& articulo = linea.GetArticulo();
-    if (pagina != nullptr)
-      pagina->ArticuloCompleto(articulo, auxiliar);
-    else
-      articulo.ConsultarCompleto(auxiliar, true);
-    // The VAT the line was saved with.
-    TDatosIva& iva = articulo.GetIva()->Datos();
-    iva.Iva = fila.FieldByName("IVA_").AsInteger();
-    iva.PorIva = linea.Datos().Iva;
-    iva.PorRec = linea.Datos().Recargo;
+    std::string clave = pagina != nullptr ? ClaveArticuloMateria(linea, fila) : std::string();
+    const bool conDesglose = !clave.empty() && NombraDesglose(fila);
+    std::shared_ptr<const TArticuloLinea> compartido =
+        clave.empty() || conDesglose ? nullptr : pagina->Articulos().DeLineas(clave);
+    if (!compartido) {
+      TArticulo& articulo = linea.GetArticulo();
+      if (pagina != nullptr)
+        pagina->ArticuloCompleto(articulo, auxiliar);
+      else
+        articulo.ConsultarCompleto(auxiliar, true);
+      // The VAT the line was saved with.
+      TDatosIva& iva = articulo.GetIva()->Datos();
+      iva.Iva = fila.FieldByName("IVA_").AsInteger();
+      iva.PorIva = linea.Datos().Iva;
+      iva.PorRec = linea.Datos().Recargo;
+    }
     linea.GetVendedor().DatosUsuario().Vendedor.assign(1, '0');  // no seller
     linea.GetAlmacen().LeerDeDataSet(fila);
     linea.Fabricacion().CosteUd = linea.Datos().Precio;
     linea.Fabricacion().CosteTotal = linea.Datos().ImporteTotal;
     LeerPackLinea(linea, auxiliar, pagina);
-    linea.EmpezarDesglose(fila, auxiliar, pagina);
+    if (compartido) {
+      // Its row names no breakdown; the article's were read for the first of them.
+      linea.CompartirArticulo(std::move(compartido));
+    } else if (conDesglose) {
+      linea.EmpezarDesglose(fila, auxiliar, pagina, std::move(clave));
+    } else {
+      linea.EmpezarDesglose(fila, auxiliar, pagina);
+      if (!clave.empty()) pagina->Articulos().Compartir(clave, linea.PublicarArticulo());
+    }
   }
   linea.AgregarValorDesglose(fila);
 }

@@ -180,8 +180,10 @@ void TMateriaTrabajo::TrasInsertar(TIBSQL& sql) {
   InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, ClaveFila(), Datos().NumLin);
 }
 
-void TMateriaTrabajo::EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void TMateriaTrabajo::EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina,
+                                      std::string claveArticulo) {
   FDesgloseLeido = EmpezarDesgloseLinea(fila, GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
+  FClaveArticulo = std::move(claveArticulo);
 }
 
 void TMateriaTrabajo::AgregarValorDesglose(TIBCustomStatement& fila) {
@@ -189,6 +191,27 @@ void TMateriaTrabajo::AgregarValorDesglose(TIBCustomStatement& fila) {
 }
 
 void TMateriaTrabajo::TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina) {
+  // A line without one keeps the article it may share.
+  if (!FDesgloseLeido) return;
+  std::string clave = std::exchange(FClaveArticulo, {});
+  if (pagina != nullptr && !clave.empty()) {
+    // The page's breakdown the values name: the line's article is then the
+    // one before the breakdown with a copy of it selected.
+    const int i = pagina->PropiedadesYDesgloses(std::as_const(*this).GetArticulo(), true, auxiliar)
+                      .GetDesgloses()
+                      .BuscarDesglose(FDesgloseLeido.get(), TCompararValores::Codigos);
+    if (i >= 0) {
+      clave += '\x1d' + std::to_string(i);
+      if (auto compartido = pagina->Articulos().DeLineas(clave)) {
+        FDesgloseLeido.reset();
+        CompartirArticulo(std::move(compartido));
+        return;
+      }
+      SeleccionarDesgloseLinea(std::move(FDesgloseLeido), GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
+      pagina->Articulos().Compartir(clave, PublicarArticulo());
+      return;
+    }
+  }
   SeleccionarDesgloseLinea(std::move(FDesgloseLeido), GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
 }
 

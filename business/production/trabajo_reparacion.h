@@ -63,13 +63,18 @@ class TMateriaTrabajo : public TLineaMateriaPrima {
   void TrasInsertar(TIBSQL& sql);
   // Its breakdown rebuilt from its rows as a load reads them (desglose_linea.h):
   // begun on its first row, each row's value added, ended (selected) once its
-  // rows are read; ending without a beginning does nothing.
-  void EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina);
+  // rows are read; ending without a beginning does nothing. On a page, a line
+  // begun with `claveArticulo` (what its article is before the breakdown) that
+  // selects a copy of one of the page's breakdowns shares its article with the
+  // page's lines of the same key and breakdown.
+  void EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina,
+                       std::string claveArticulo = {});
   void AgregarValorDesglose(TIBCustomStatement& fila);
   void TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina);
 
  private:
   std::unique_ptr<TDesglose> FDesgloseLeido;
+  std::string FClaveArticulo;
 };
 
 struct TDatosTrabajoReparacion {

@@ -495,6 +495,84 @@ TEST_F(OrdenReparacionTest, APagesJobsShareTheirArticleAndAChangeStaysOnItsJob) 
   EXPECT_EQ(std::as_const(ordenes[1]->GetTrabajo(0)).GetArticulo().Datos().Articulo, "TLR-MO");
 }
 
+// A page's raw materials whose rows name the same article, VAT and breakdown
+// (or none) hold one article between them, across orders; a stored VAT of its
+// own keeps a line's article apart. One changed through its line becomes that
+// line's own, copied with what the load set; saved, only its row takes the
+// change.
+TEST_F(OrdenReparacionTest, APagesRawMaterialsShareTheirArticleAndAChangeStaysOnItsLine) {
+  std::vector<std::unique_ptr<TOrdenReparacion>> ordenes;
+  std::vector<TDocumento*> pagina;
+  for (std::int32_t numero : {97, 98}) {
+    auto o = Nueva(2, numero);
+    TTrabajoReparacion& t = o->NuevoTrabajo();
+    t.SetTrabajo(1);
+    MateriaPrima(t, Query(), "TLR-FILTRO", 1);
+    MateriaPrima(t, Query(), "TLR-FILTRO", 2);
+    if (numero == 98) MateriaPrima(t, Query(), "TLR-FILTRO", 3);
+    Desglose(MateriaPrima(t, Query(), "TLR-NEUMATICO", 1).GetArticulo(), 1, {{"MEDIDA", "205/55R16", "205/55 R16"}});
+    o->Insertar(Sql());
+    ordenes.push_back(Orden(2, numero));
+    pagina.push_back(ordenes.back().get());
+  }
+  Exec("UPDATE LINEASALIDA SET IVA = 10" + Clave(2, 98) + " AND NUM_LIN = 1003");
+  const std::string filas =
+      "SELECT NUMERO_, NUM_LIN, ARTICULO_, PRECIOCOSTE, IVA_, IVA, RECARGO FROM LINEASALIDA WHERE TIPO_ = 24 AND "
+      "SERIE_ = 2 AND NUMERO_ IN (97, 98) ORDER BY NUMERO_, NUM_LIN";
+  TFilas guardadas = Filas(filas);
+  ASSERT_EQ(guardadas.size(), 7u);
+  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+
+  const auto materia = [&](int orden, int i) -> TLineaMateriaPrima& {
+    return ordenes[static_cast<std::size_t>(orden)]->GetTrabajo(0).LineasMateriaPrima().GetItem(i);
+  };
+  // The article as the answer's writers see it.
+  const auto leido = [&](int orden, int i) -> const TArticulo& { return std::as_const(materia(orden, i)).GetArticulo(); };
+  const TArticulo& filtro = leido(0, 0);
+  const TArticulo& neumatico = leido(0, 2);
+  EXPECT_EQ(filtro.Datos().Articulo, "TLR-FILTRO");
+  EXPECT_FALSE(filtro.Datos().Nombre.empty()) << "loaded complete";
+  ASSERT_NE(neumatico.GetDesgloses().GetSeleccionado(), nullptr);
+  EXPECT_EQ(neumatico.GetDesgloses().GetSeleccionado()->Datos().Desglose, 1);
+  const double porIva = filtro.GetIva()->Datos().PorIva;
+  EXPECT_NE(porIva, 10);
+  struct TCaso {
+    int orden, linea;
+    const TArticulo* con;
+    bool compartido;
+    const char* porque;
+  };
+  for (const TCaso& c : {TCaso{0, 1, &filtro, true, "same article and VAT"},
+                         TCaso{1, 0, &filtro, true, "on another order"}, TCaso{1, 1, &filtro, true, "on another order"},
+                         TCaso{1, 2, &filtro, false, "a VAT of its own"}, TCaso{0, 2, &filtro, false, "another article"},
+                         TCaso{1, 3, &neumatico, true, "the same breakdown"}})
+    EXPECT_EQ(&leido(c.orden, c.linea) == c.con, c.compartido) << c.orden << "/" << c.linea << ": " << c.porque;
+  EXPECT_EQ(leido(1, 2).GetIva()->Datos().PorIva, 10);
+  EXPECT_EQ(leido(1, 2).Datos().Nombre, filtro.Datos().Nombre);
+
+  TArticulo& cambiado = materia(1, 0).GetArticulo();
+  EXPECT_NE(&std::as_const(cambiado), &filtro);
+  EXPECT_EQ(cambiado.Datos().Nombre, filtro.Datos().Nombre);
+  EXPECT_EQ(cambiado.GetIva()->Datos().PorIva, porIva);
+  EXPECT_EQ(cambiado.GetCargado(), filtro.GetCargado());
+  const double coste = filtro.Datos().PrecioCoste;
+  cambiado.Datos().PrecioCoste = coste + 7;
+  EXPECT_EQ(filtro.Datos().PrecioCoste, coste);
+  for (const auto& [orden, i] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}})
+    EXPECT_EQ(&leido(orden, i), &filtro) << orden << "/" << i;
+  // A shared breakdown changed through one line stays on it too.
+  TDesglose* propio = materia(1, 3).GetArticulo().GetDesgloses().GetSeleccionado();
+  ASSERT_NE(propio, nullptr) << "the copy keeps the selected breakdown";
+  propio->Datos().Factor = 4;
+  EXPECT_NE(neumatico.GetDesgloses().GetSeleccionado()->Datos().Factor, 4);
+
+  EXPECT_EQ(ordenes[1]->Modificar(Sql()), 1);
+  EXPECT_EQ(ordenes[0]->Modificar(Sql()), 1);
+  const std::string antes = guardadas[3][3];
+  guardadas[3][3] = Valor("SELECT CAST(" + antes + " + 7 AS DOUBLE PRECISION) FROM RDB$DATABASE");
+  EXPECT_EQ(Filas(filas), guardadas);
+}
+
 // A page's orders that name the same customer, sub-account, vehicle, warehouse,
 // seller, payment form and state hold each of them once between them, loaded
 // whole. One changed through its order becomes that order's own, copied with
