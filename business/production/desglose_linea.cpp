@@ -1,6 +1,7 @@
 #include "business/production/desglose_linea.h"
 
 #include <memory>
+#include <utility>
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
@@ -24,7 +25,7 @@ bool SinGenerar(TValoresLinea valores) { return valores != TValoresLinea::Produc
 
 void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina) {
   if (pagina != nullptr) {
-    if (auto pack = pagina->Articulos().Pack(linea.GetArticulo().Datos().Articulo, auxiliar))
+    if (auto pack = pagina->Articulos().Pack(std::as_const(linea).GetArticulo().Datos().Articulo, auxiliar))
       linea.SetKit(std::move(pack));
     return;
   }
@@ -55,23 +56,38 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
   SeleccionarDesgloseLinea(std::move(desglose), articulo, auxiliar, valores, pagina);
 }
 
-std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
-                                                TValoresLinea valores, TPaginaVenta* pagina) {
+bool FilaConDesglose(TIBCustomStatement& fila) {
+  const TCamposFila campos(fila, kCamposDesglose);
+  const TField& numero = campos[0];
+  return (!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty();
+}
+
+namespace {
+
+// EmpezarDesgloseLinea over the line's article as it stands (`actual`), asking
+// for it to change it (`propio`) only where the line takes properties or a
+// breakdown: a page's line without one leaves an article it shares untouched.
+template <class Propio>
+std::unique_ptr<TDesglose> EmpezarDesglose(TIBCustomStatement& fila, const TArticulo& actual, Propio propio,
+                                           TIBQuery& auxiliar, TValoresLinea valores, TPaginaVenta* pagina) {
   std::unique_ptr<TDesglose> desglose;
   // With a page the article's properties and breakdowns stay the page's: the
   // line takes the properties only for the values it reads, and the breakdown
   // it selects (SeleccionarDesgloseLinea).
-  const TArticulo* leido = &articulo;
-  if (pagina != nullptr)
-    leido = &pagina->PropiedadesYDesgloses(articulo, SinGenerar(valores), auxiliar);
-  else
+  const TArticulo* leido = &actual;
+  if (pagina != nullptr) {
+    leido = &pagina->PropiedadesYDesgloses(actual, SinGenerar(valores), auxiliar);
+  } else {
+    TArticulo& articulo = propio();
     articulo.CargarPropiedades(auxiliar);
+    leido = &articulo;
+  }
   if (leido->GetPropiedades().GetCount() > 0) {
-    if (pagina == nullptr) articulo.GetDesgloses().Cargar(auxiliar, SinGenerar(valores));
-    const TCamposFila campos(fila, kCamposDesglose);
-    const TField& numero = campos[0];
-    if ((!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty()) {
-      if (pagina != nullptr) articulo.GetPropiedades().Copiar(leido->GetPropiedades());
+    if (pagina == nullptr) propio().GetDesgloses().Cargar(auxiliar, SinGenerar(valores));
+    if (FilaConDesglose(fila)) {
+      if (pagina != nullptr) propio().GetPropiedades().Copiar(leido->GetPropiedades());
+      const TCamposFila campos(fila, kCamposDesglose);
+      const TField& numero = campos[0];
       desglose = std::make_unique<TDesglose>();
       desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
       if (const TField* f = campos.Buscar(4)) desglose->Datos().Factor = f->AsDouble();
@@ -79,6 +95,14 @@ std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArtic
     }
   }
   return desglose;
+}
+
+}  // namespace
+
+std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
+                                                TValoresLinea valores, TPaginaVenta* pagina) {
+  return EmpezarDesglose(
+      fila, articulo, [&articulo]() -> TArticulo& { return articulo; }, auxiliar, valores, pagina);
 }
 
 void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores) {
@@ -121,7 +145,10 @@ TIBQuery& TLecturaLineasStock::Privada() { return *FPrivada; }
 void TLecturaLineasStock::Leer(TLineaVenta& linea, TIBCustomStatement& fila, bool primera, TValoresLinea valores) {
   if (primera) {
     LeerPackLinea(linea, *FPrivada, FPagina);
-    FDesgloses.push_back({&linea, valores, EmpezarDesgloseLinea(fila, linea.GetArticulo(), *FPrivada, valores, FPagina)});
+    FDesgloses.push_back({&linea, valores,
+                          EmpezarDesglose(
+                              fila, std::as_const(linea).GetArticulo(),
+                              [&linea]() -> TArticulo& { return linea.GetArticulo(); }, *FPrivada, valores, FPagina)});
   }
   if (FDesgloses.empty()) return;
   TDesgloseLeido& d = FDesgloses.back();
@@ -130,7 +157,8 @@ void TLecturaLineasStock::Leer(TLineaVenta& linea, TIBCustomStatement& fila, boo
 
 void TLecturaLineasStock::Terminar() {
   for (TDesgloseLeido& d : FDesgloses)
-    SeleccionarDesgloseLinea(std::move(d.desglose), d.linea->GetArticulo(), *FPrivada, d.valores, FPagina);
+    if (d.desglose)
+      SeleccionarDesgloseLinea(std::move(d.desglose), d.linea->GetArticulo(), *FPrivada, d.valores, FPagina);
   FDesgloses.clear();
 }
 

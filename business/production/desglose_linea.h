@@ -44,6 +44,11 @@ enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
                        TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);
 
+// Whether a line's first row names a breakdown: DESGLOSE_ above 0 or a
+// PROPIEDAD_ that is not blank (what the line builds one from, where its
+// article has properties).
+bool FilaConDesglose(TIBCustomStatement& fila);
+
 // LeerDesgloseLinea for a reader that walks the rows itself (a declared load's):
 // EmpezarDesgloseLinea on the line's first row loads what the article needs and
 // answers the breakdown the rows build (null for none); AgregarValorDesglose

@@ -1,6 +1,9 @@
 #include "business/production/filas_linea_produccion.h"
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
@@ -15,9 +18,16 @@ namespace {
 using V = TLineaVenta;
 using D = TDatosLineaVenta;
 
-// A rate read into the line and into its article's VAT type.
+// A rate read into the line and into its article's VAT type, asking for the
+// article to change it only where it differs (every bit): the lines of a page
+// may share their article.
 auto LeerTasa(double D::*linea, double TDatosIva::*iva) {
-  return [linea, iva](V& l, const TValorCampo& v) { l.Datos().*linea = l.GetArticulo().GetIva()->Datos().*iva = DobleDeValor(v); };
+  return [linea, iva](V& l, const TValorCampo& v) {
+    const double tasa = l.Datos().*linea = DobleDeValor(v);
+    if (std::bit_cast<std::uint64_t>(std::as_const(l).GetArticulo().GetIva()->Datos().*iva) !=
+        std::bit_cast<std::uint64_t>(tasa))
+      l.GetArticulo().GetIva()->Datos().*iva = tasa;
+  };
 }
 
 // The link row of a production stock line.

@@ -1,9 +1,15 @@
 #include "business/production/linea_materia_prima.h"
 
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "business/catalogue/almacen.h"
+#include "business/documents/pagina_venta.h"
 #include "business/parties/cliente.h"
+#include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "business/production/proceso.h"
@@ -16,6 +22,27 @@ using D = TDatosMateriaPrima;
 using R = DirectedDouble;
 constexpr TFilaMateriaPrima P = TFilaMateriaPrima::Proceso;
 constexpr TFilaMateriaPrima T = TFilaMateriaPrima::Trabajo;
+
+// Appends `campo`'s value to a sharing key: a double's every bit, else its text,
+// each told apart from NULL and from its neighbours.
+void AgregarValorClave(const TField& campo, std::string& clave) {
+  if (campo.IsNull()) {
+    clave += '\x1e';
+    return;
+  }
+  const unsigned tipo = campo.SQLType() & ~1U;
+  if (tipo == 480 || tipo == 482) {  // SQL_DOUBLE, SQL_FLOAT
+    const double valor = campo.AsDouble();
+    clave += 'd';
+    clave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    return;
+  }
+  const std::string texto = campo.AsString();
+  const auto largo = static_cast<std::uint32_t>(texto.size());
+  clave += 't';
+  clave.append(reinterpret_cast<const char*>(&largo), sizeof largo);
+  clave += texto;
+}
 
 }  // namespace
 
@@ -133,21 +160,40 @@ int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
   return filas;
 }
 
-void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila, bool enPagina) {
-  static constexpr std::string_view kNombres[] = {"PRECIOCOSTE", "FACTORV", "FACTORCOMPRA_ARTICULO",
-                                                  "AFECTA_STOCK_ARTICULO", "PORCAJAS_MAGNITUD"};
-  Declaracion().Leer(*this, fila, {}, static_cast<int>(P));
+void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila, TPaginaVenta* pagina) {
+  // What the read puts into the article: the five columns it reads apart, then
+  // those the declared read takes (codes, name, VAT rates), which only the
+  // sharing key needs.
+  static constexpr std::string_view kNombres[] = {
+      "PRECIOCOSTE", "FACTORV",    "FACTORCOMPRA_ARTICULO", "AFECTA_STOCK_ARTICULO", "PORCAJAS_MAGNITUD",
+      "ARTICULO_",   "MAGNITUD_",  "IVA_",                  "SUBFAMILIA_",           "FAMILIA_",
+      "PROVEEDOR_",  "CONCEPTO",   "IVA",                   "RECARGO"};
   const TCamposFila campos(fila, kNombres);
-  TDatosArticulo& articulo = GetArticulo().Datos();
-  articulo.Nombre = Datos().Concepto;
-  articulo.PrecioCoste = campos[0].AsDouble();
-  articulo.Factor = campos[1].AsDouble();
-  if (const TField& f = campos[2]; !f.IsNull()) articulo.FactorCompra = f.AsDouble();
-  if (const TField& f = campos[3]; !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
-  GetArticulo().GetMagnitud()->Datos().PorCajas = campos[4].AsString() == "S";
+  // A page's raw materials whose rows give their article the same values, and
+  // name no breakdown, share one: the first of them reads it, the others take it.
+  std::string clave;
+  if (pagina != nullptr && !FilaConDesglose(fila)) {
+    clave = "MP";
+    for (std::size_t i = 0; i < std::size(kNombres); ++i) AgregarValorClave(campos[i], clave);
+  }
+  auto compartido = clave.empty() ? nullptr : pagina->Articulos().DeLineas(clave);
+  const bool propio = compartido == nullptr;
+  if (!propio) CompartirArticulo(std::move(compartido));
+  // With a shared article, the declared read finds its values there already.
+  Declaracion().Leer(*this, fila, {}, static_cast<int>(P));
+  if (propio) {
+    TDatosArticulo& articulo = GetArticulo().Datos();
+    articulo.Nombre = Datos().Concepto;
+    articulo.PrecioCoste = campos[0].AsDouble();
+    articulo.Factor = campos[1].AsDouble();
+    if (const TField& f = campos[2]; !f.IsNull()) articulo.FactorCompra = f.AsDouble();
+    if (const TField& f = campos[3]; !f.IsNull()) articulo.AfectaStock = f.AsString() == "S";
+    GetArticulo().GetMagnitud()->Datos().PorCajas = campos[4].AsString() == "S";
+    if (!clave.empty()) pagina->Articulos().Compartir(clave, PublicarArticulo());
+  }
   LeerEnlaceFormula(fila, Fabricacion());
   CodigoVendedor().assign(1, '0');  // no seller
-  if (!enPagina) GetAlmacen().LeerDeDataSet(fila);
+  if (pagina == nullptr) GetAlmacen().LeerDeDataSet(fila);
   Fabricacion().CosteUd = Datos().Precio;
   Fabricacion().CosteTotal = Datos().ImporteTotal;
 }

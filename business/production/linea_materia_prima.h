@@ -13,6 +13,7 @@
 #include "business/production/linea_producto.h"
 #include "platform/rtl/datetime.h"
 
+class TPaginaVenta;
 class TProceso;
 class TTrabajoReparacion;
 
@@ -67,9 +68,11 @@ class TLineaMateriaPrima : public TLineaProducto {
   // sales factor (FACTORV), purchase factor, moves-stock flag and unit's
   // per-box flag (the article's and unit's rows, where they still exist); the
   // formula link (SALIDAFORMULA, where the row has one); seller "0"; the
-  // warehouse (by its code alone on a page, `enPagina`); COSTEUD := PRECIO and
-  // COSTETOTAL := IMPORTETOTAL.
-  void LeerFilaProceso(TIBCustomStatement& fila, bool enPagina = false);
+  // warehouse (by its code alone on a page); COSTEUD := PRECIO and
+  // COSTETOTAL := IMPORTETOTAL. Read for `pagina` (null for a single load), the
+  // raw materials whose rows give their article the same values and name no
+  // breakdown share one article until one of them changes it.
+  void LeerFilaProceso(TIBCustomStatement& fila, TPaginaVenta* pagina = nullptr);
 
   // The key of its row: the job's repair order, else the report.
   TClaveFila ClaveFila() const;

@@ -252,7 +252,7 @@ void TProceso::LeerMateriaPrima(TProceso* paso, TLineaMateriaPrima& linea, TIBCu
     linea.SetProceso(paso);
     linea.SetParte(paso->FParte);
     linea.Datos().NumLin = NumeroLinea(paso->Datos().ProcesoFabricacion, paso->FLineasMateriaPrima.GetCount());
-    linea.LeerFilaProceso(fila, lectura.Pagina() != nullptr);
+    linea.LeerFilaProceso(fila, lectura.Pagina());
   }
   lectura.Leer(linea, fila, primera, TValoresLinea::Stock);
 }

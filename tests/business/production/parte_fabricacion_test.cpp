@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/kit.h"
+#include "business/core/consulta.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/presupuesto.h"
 #include "business/parties/cliente.h"
 #include "business/users/vendedor.h"
@@ -363,6 +368,88 @@ TEST_F(ParteTest, AProcessTwiceIsRefusedBeforeAnythingIsWritten) {
   }
   EXPECT_EQ(PorTabla(1), antes);
   EXPECT_EQ(Cabecera(1, "REFERENCIA"), "OF-1");
+}
+
+// What a raw material's read puts into its article.
+auto ValoresLeidos(const TArticulo& a) {
+  return std::make_tuple(a.Datos().Articulo, a.Datos().Nombre, a.Datos().PrecioCoste, a.Datos().Factor,
+                         a.Datos().FactorCompra, a.Datos().AfectaStock, a.GetMagnitud()->Datos().Magnitud,
+                         a.GetMagnitud()->Datos().PorCajas, a.GetIva()->Datos().Iva, a.GetIva()->Datos().PorIva,
+                         a.GetIva()->Datos().PorRec, a.GetSubFamilia()->Datos().SubFamilia,
+                         a.GetFamilia()->Datos().Familia, a.CodigoProveedor());
+}
+
+// A page's raw materials whose rows give their article the same values share
+// one article object, across reports too; a row whose cost price differs, or
+// that names a breakdown, has its own. Each holds what a single load reads, and
+// a change through one line stays on that line, in memory and once saved.
+TEST_F(ParteTest, APagesRawMaterialsShareTheirArticleAndAChangeStaysOnItsLine) {
+  const std::string copia =
+      "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, "
+      "PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, CANTIDAD, PRECIO, DTO, IMPORTEDTO, PRECIOCOSTE, BASE, IVA, "
+      "IMPORTEIVA, RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, PROCESOFABRICACION_, FACTORV) "
+      "SELECT TIPO_, SERIE_, NUMERO_, ";
+  const std::string resto =
+      ", ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_, ALMACEN_, COMENTARIO, CONCEPTO, 2, PRECIO, "
+      "DTO, IMPORTEDTO, ";
+  const std::string fin =
+      ", BASE, IVA, IMPORTEIVA, RECARGO, IMPORTERECARGO, IMPORTETOTAL, HORA, PROCESOFABRICACION_, FACTORV "
+      "FROM LINEASALIDA WHERE TIPO_ = 22 AND SERIE_ = 2 AND NUMERO_ = 1 AND NUM_LIN = 201";
+  Exec(copia + "202" + resto + "PRECIOCOSTE" + fin);  // the oil again
+  Exec(copia + "203" + resto + "7" + fin);            // the oil at another cost price
+  const auto partes = CargarDocumentos<TParteFabricacion>(
+      Query(), TConsulta("SELECT * FROM PARTEALMACEN WHERE TIPO_ = 22 AND ((SERIE_ = 2 AND NUMERO_ IN (1, 2)) OR "
+                         "(SERIE_ = 5 AND NUMERO_ = 2)) ORDER BY SERIE_, NUMERO_"));
+  ASSERT_EQ(partes.size(), 3u);
+  std::vector<TLineaMateriaPrima*> lineas;
+  for (const auto& parte : partes) {
+    ASSERT_TRUE(parte);
+    TParte sola(parte->GetSerie().Datos().Serie, parte->Datos().Numero);
+    ASSERT_EQ(sola.Consultar(Query()), 1);
+    ASSERT_EQ(sola.Procesos().GetCount(), parte->Procesos().GetCount());
+    for (int p = 0; p < parte->Procesos().GetCount(); ++p) {
+      TConjuntoDetalle<TLineaMateriaPrima>& pagina = parte->GetProceso(p).LineasMateriaPrima();
+      const TConjuntoDetalle<TLineaMateriaPrima>& propia = sola.GetProceso(p).LineasMateriaPrima();
+      ASSERT_EQ(pagina.GetCount(), propia.GetCount());
+      for (int i = 0; i < pagina.GetCount(); ++i) {
+        SCOPED_TRACE(parte->GetDescripcion() + " line " + std::to_string(pagina.GetItem(i).Datos().NumLin));
+        EXPECT_EQ(ValoresLeidos(std::as_const(pagina.GetItem(i)).GetArticulo()),
+                  ValoresLeidos(propia.GetItem(i).GetArticulo()));
+        lineas.push_back(&pagina.GetItem(i));
+      }
+    }
+  }
+  // 2/1: the hose (with its breakdown), the oil twice, the oil at 7; 2/2 and 5/2: a brake kit each.
+  ASSERT_EQ(lineas.size(), 6u);
+  const auto articulo = [&](int i) { return &std::as_const(*lineas[static_cast<std::size_t>(i)]).GetArticulo(); };
+  EXPECT_EQ(articulo(1), articulo(2)) << "the same oil";
+  EXPECT_EQ(articulo(4), articulo(5)) << "the same kit in two reports";
+  const std::set<const TArticulo*> distintos = {articulo(0), articulo(1), articulo(3), articulo(4)};
+  EXPECT_EQ(distintos.size(), 4u) << "a breakdown, another cost price, another article: each its own";
+  ASSERT_NE(articulo(0)->GetDesgloses().GetSeleccionado(), nullptr);
+  EXPECT_DOUBLE_EQ(articulo(3)->Datos().PrecioCoste, 7);
+
+  // A change through the second oil gives it its own copy; the first keeps the page's.
+  const TArticulo* compartido = articulo(1);
+  const auto antes = ValoresLeidos(*compartido);
+  lineas[2]->GetArticulo().Datos().PrecioCoste = 9.25;
+  EXPECT_NE(articulo(2), compartido);
+  EXPECT_EQ(articulo(1), compartido);
+  EXPECT_EQ(ValoresLeidos(*compartido), antes);
+  auto cambiado = antes;
+  std::get<2>(cambiado) = 9.25;
+  EXPECT_EQ(ValoresLeidos(*articulo(2)), cambiado);
+
+  EXPECT_EQ(partes[0]->Modificar(Sql()), 1);
+  EXPECT_EQ(Filas("SELECT NUM_LIN, ARTICULO_, MAGNITUD_, CONCEPTO, PRECIOCOSTE, FACTORV FROM LINEASALIDA "
+                  "WHERE TIPO_ = 22 AND SERIE_ = 2 AND NUMERO_ = 1 AND NUM_LIN > 200 ORDER BY NUM_LIN"),
+            (TFilas{{"201", "TLR-ACEITE", "CJ", "Aceite 5W30 (caja de 12)", "6", "1"},
+                    {"202", "TLR-ACEITE", "CJ", "Aceite 5W30 (caja de 12)", "9.25", "1"},
+                    {"203", "TLR-ACEITE", "CJ", "Aceite 5W30 (caja de 12)", "7", "1"}}));
+  TParte guardado(2, 1);
+  ASSERT_EQ(guardado.Consultar(Query()), 1);
+  EXPECT_EQ(ValoresLeidos(guardado.GetProceso(1).LineasMateriaPrima().GetItem(0).GetArticulo()), antes);
+  EXPECT_EQ(ValoresLeidos(guardado.GetProceso(1).LineasMateriaPrima().GetItem(1).GetArticulo()), cambiado);
 }
 
 // A company whose PARTEALMACEN lost REFERENCIA: the report serves what it read
