@@ -4,7 +4,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include "business/production/linea_otros.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
-#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -53,9 +51,6 @@ void LeerCoste(J* trabajo, L& linea, TIBCustomStatement& fila, bool) {
   linea.LeerFila(fila, kCoste, orden.AuxiliarLectura(), orden.ObjetosLectura());
 }
 
-// The value columns whose row names a breakdown for its raw material.
-constexpr std::string_view kCamposDesglose[] = {"DESGLOSE_", "PROPIEDAD_"};
-
 // What a page's raw material read from `fila` makes of its article before its
 // breakdown, as a key: its code's complete article with the VAT the row sets,
 // and nothing else of the line's (the columns read before are copied over).
@@ -66,13 +61,6 @@ std::string ClaveArticuloMateria(const TMateriaTrabajo& linea, TIBCustomStatemen
   for (const double tipo : {linea.Datos().Iva, linea.Datos().Recargo})
     clave.append(reinterpret_cast<const char*>(&tipo), sizeof tipo);
   return clave;
-}
-
-// Whether the row names a breakdown (as EmpezarDesgloseLinea tells it).
-bool NombraDesglose(TIBCustomStatement& fila) {
-  const TCamposFila campos(fila, kCamposDesglose);
-  const TField& numero = campos[0];
-  return (!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty();
 }
 
 // A raw material from its first row; its further rows are its property values.
@@ -90,7 +78,7 @@ void LeerMateria(J* trabajo, TMateriaTrabajo& linea, TIBCustomStatement& fila, b
     linea.Datos().NumLin = trabajo->Datos().Trabajo * 100 + trabajo->LineasMateriaPrima().GetCount() + 1;
     TLineaMateriaPrima::Declaracion().Leer(linea, fila, {}, static_cast<int>(kMateria));
     std::string clave = pagina != nullptr ? ClaveArticuloMateria(linea, fila) : std::string();
-    const bool conDesglose = !clave.empty() && NombraDesglose(fila);
+    const bool conDesglose = !clave.empty() && FilaConDesglose(fila);
     std::shared_ptr<const TArticuloLinea> compartido =
         clave.empty() || conDesglose ? nullptr : pagina->Articulos().DeLineas(clave);
     if (!compartido) {
