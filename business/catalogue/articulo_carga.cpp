@@ -11,6 +11,7 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/core/avisos.h"
+#include "business/core/clave_compartida.h"
 #include "business/core/ficheros.h"
 #include "business/pricing/tasa.h"
 #include "platform/db/valor_campo.h"
@@ -92,21 +93,8 @@ const char kCamposMagnitud = 0;
 const char kCamposIva = 0;
 
 void AgregarValores(const std::vector<TField*>& campos, std::string& clave) {
-  for (const TField* campo : campos) {
-    if (campo == nullptr) continue;
-    if (campo->IsNull()) {
-      clave += '\x1e';
-      continue;
-    }
-    const unsigned tipo = campo->SQLType() & ~1U;
-    if (tipo == 480 || tipo == 482) {  // SQL_DOUBLE, SQL_FLOAT: every bit of the value
-      const double valor = campo->AsDouble();
-      clave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
-    } else {
-      clave += campo->AsString();
-    }
-    clave += '\x1f';
-  }
+  for (const TField* campo : campos)
+    if (campo != nullptr) AgregarValorClave(*campo, clave);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "business/catalogue/almacen.h"
+#include "business/core/clave_compartida.h"
 #include "business/documents/pagina_venta.h"
 #include "business/parties/cliente.h"
 #include "business/production/desglose_linea.h"
@@ -22,27 +23,6 @@ using D = TDatosMateriaPrima;
 using R = DirectedDouble;
 constexpr TFilaMateriaPrima P = TFilaMateriaPrima::Proceso;
 constexpr TFilaMateriaPrima T = TFilaMateriaPrima::Trabajo;
-
-// Appends `campo`'s value to a sharing key: a double's every bit, else its text,
-// each told apart from NULL and from its neighbours.
-void AgregarValorClave(const TField& campo, std::string& clave) {
-  if (campo.IsNull()) {
-    clave += '\x1e';
-    return;
-  }
-  const unsigned tipo = campo.SQLType() & ~1U;
-  if (tipo == 480 || tipo == 482) {  // SQL_DOUBLE, SQL_FLOAT
-    const double valor = campo.AsDouble();
-    clave += 'd';
-    clave.append(reinterpret_cast<const char*>(&valor), sizeof valor);
-    return;
-  }
-  const std::string texto = campo.AsString();
-  const auto largo = static_cast<std::uint32_t>(texto.size());
-  clave += 't';
-  clave.append(reinterpret_cast<const char*>(&largo), sizeof largo);
-  clave += texto;
-}
 
 }  // namespace
 
