@@ -3,7 +3,8 @@
 # (service_bench.cpp), run by hand as root: BENCH_REPEAT rounds (3) of every cell
 # at 1, 16 and 64 clients, each HTTP run right before its replay's, and per cell
 # min/median/max of the rates and of the ratio of each run's HTTP rate to its
-# replay's rate, with the load average. It builds into
+# replay's rate (a call with no statements, the floor, alone), with the load
+# average. It builds into
 # build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
 # uses the local Firebird as the test command does.
 set -euo pipefail
@@ -52,6 +53,7 @@ awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '
     for (k = 1; k <= keys; k++) {
       key = order[k]; split(key, p, " "); n = nh[key]
       for (i = 1; i <= n; i++) { a[i] = h[key, i]; b[i] = s[key, i]; r[i] = (s[key, i] > 0 ? h[key, i] / s[key, i] : 0) }
+      if (!ns[key]) { printf "%-12s %7s  %-22s %-22s %s\n", p[1], p[2], mmm(a, n, "%.0f"), "-", "- (no statements)"; continue }
       printf "%-12s %7s  %-22s %-22s %s\n", p[1], p[2], mmm(a, n, "%.0f"), mmm(b, n, "%.0f"), mmm(r, n, "%.2f")
     }
     printf "load average before %s, after %s\n", before, after

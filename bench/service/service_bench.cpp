@@ -4,7 +4,9 @@
 // service, captured and replayed alone on attachments that stay open (one set a
 // client), each HTTP run right before its replay's. items_per_second is the rate;
 // the ratio of the two rates is what a call costs beyond its SQL (HTTP, session,
-// the database layer, JSON, log).
+// the database layer, JSON, log). A call that touches no database ("Conectado",
+// answered by the front end's own threads) over the same client gives the floor:
+// what the client's connection and the front end alone cost a call.
 // Needs the Firebird settings of the test command (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
 #include <benchmark/benchmark.h>
@@ -79,6 +81,14 @@ void BM_LoginHttp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_ConectadoHttp(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string pragma;
+    if (Post("Conectado", "", pragma) != R"({"result":[true]})") state.SkipWithError("not connected");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_VendedoresHttp(benchmark::State& state) {
   std::string pragma;
   Post("LoginBDJSON", Entorno().login, pragma);
@@ -130,6 +140,8 @@ void BM_VendedoresReproducidas(benchmark::State& state) { Reproducir(state, Sent
 // Each cell's HTTP run right before its replay's, so that both meet the same
 // load; the rounds (--rounds=N, 1 by default) repeat the whole sequence.
 void Registrar() {
+  for (const int clientes : {1, 16, 64})
+    benchmark::RegisterBenchmark("BM_ConectadoHttp", BM_ConectadoHttp)->Threads(clientes)->UseRealTime()->MinTime(2.0);
   for (const int clientes : {1, 16, 64}) {
     benchmark::RegisterBenchmark("BM_LoginHttp", BM_LoginHttp)->Threads(clientes)->UseRealTime()->MinTime(2.0);
     benchmark::RegisterBenchmark("BM_LoginReproducidas", BM_LoginReproducidas)
@@ -165,6 +177,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Registrar();
+  Sentencias();  // the service started and each call's statements captured before any cell
   // One reporter for all the rounds (the library's own lasts one run).
   benchmark::BenchmarkReporter* informe = benchmark::CreateDefaultDisplayReporter();
   for (int ronda = 0; ronda < rondas; ++ronda) benchmark::RunSpecifiedBenchmarks(informe);
