@@ -4,9 +4,8 @@
 # at 1, 16 and 64 clients, each HTTP run right before its replay's, and per cell
 # min/median/max of the rates and of the ratio of each run's HTTP rate to its
 # replay's rate (a call with no statements, the floor, alone), with the load
-# average. It builds into
-# build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
-# uses the local Firebird as the test command does.
+# average. It builds into build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1
+# uses what is built) and uses the local Firebird as the test command does.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 source "$TAVENOR_ROOT/scripts/lib/firebird.sh"
