@@ -28,14 +28,11 @@ std::string TDocumento::DescripcionNumerada(const char* titulo) const {
 }
 int TDocumento::ActualizarValidado(TIBSQL&) { return 0; }
 
-void TDocumento::Guardar(TIBSQL& sql) {
+int TDocumento::Guardar(TIBSQL& sql) {
   ExigirTransaccionActiva(sql);
   TIBQuery query(sql.Database(), sql.Transaction());
   CalcularTotales(query);
-  if (FNuevo)
-    Insertar(sql);
-  else
-    Modificar(sql);
+  return FNuevo ? Insertar(sql) : Modificar(sql);
 }
 
 void TDocumento::SetFirma(const TPicture& firma) {

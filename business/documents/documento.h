@@ -44,6 +44,8 @@ class TTicketBai;
 
 // The two writes of the save sequence, as its hooks are told which one runs.
 enum class TModoGuardado : std::uint8_t { Insertar, Modificar };
+// The three writes of the sequence, as its end asks which one ran (TerminaEdicion).
+enum class TEscrituraDocumento : std::uint8_t { Insertar, Modificar, Eliminar };
 
 // What a line of a document contributes to the loyalty points of its sale.
 struct TLineaPuntos {
@@ -124,7 +126,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   //     children and the rows naming them, the attachments, the header; returns
   //     the header rows deleted.
   // Each ends clearing the new and modified flags and calling the change
-  // notification.
+  // notification, where the kind says that write ends the editing
+  // (TerminaEdicion: every write by default).
   virtual int Insertar(TIBSQL& sql);
   virtual int Modificar(TIBSQL& sql);
   virtual int Eliminar(TIBSQL& sql);
@@ -171,8 +174,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual void DeshacerStock(TIBSQL& sql);
   // The save of the remote methods, in the caller's active transaction:
   // CalcularTotales with a query of its own on the statement's database and
-  // transaction, then Insertar when new, else Modificar. Every failure raises.
-  virtual void Guardar(TIBSQL& sql);
+  // transaction, then Insertar when new, else Modificar; returns what that
+  // returned (0: an update that found no row). Every failure raises.
+  virtual int Guardar(TIBSQL& sql);
   // Writes the validated flag alone; returns the rows updated. Base: nothing, 0.
   virtual int ActualizarValidado(TIBSQL& sql);
   // Drops the signature picture and zeroes the signature date (only when there is
@@ -320,6 +324,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual int GuardarCabecera(TIBSQL& sql, TModoGuardado modo);
   // The kind's own rows besides the lines (advances, payments, due dates).
   virtual void GuardarSatelites(TIBSQL& sql, TModoGuardado modo);
+  // Whether `escritura` ends the object's editing: not new, not modified, the
+  // change notification raised (MarcarGuardado). Every write by default.
+  virtual bool TerminaEdicion(TEscrituraDocumento escritura) const;
+  // The header row's delete: the declared DELETE of the variant
+  // (EjecutarCabecera); returns the rows deleted.
+  virtual int EliminarCabecera(TIBSQL& sql);
   // Hooks of the load (Consultar): the header from its row (LeerCabecera by
   // default), and what the kind reads past its lines (nothing by default).
   virtual void LeerFilaConsulta(TIBCustomStatement& fila);

@@ -31,6 +31,8 @@ void TDocumento::MarcarGuardado() {
   NotificarCambio();
 }
 
+bool TDocumento::TerminaEdicion(TEscrituraDocumento) const { return true; }
+
 void TDocumento::Comprobar(TIBQuery&, TModoGuardado) {}
 void TDocumento::GuardarSatelites(TIBSQL&, TModoGuardado) {}
 void TDocumento::EliminarSatelites(TIBSQL&) {}
@@ -51,6 +53,10 @@ int TDocumento::GuardarCabecera(TIBSQL& sql, TModoGuardado modo) {
   const TDeclaracionDocumento& d = Declarada("GuardarCabecera");
   if (modo == TModoGuardado::Insertar) return EjecutarCabecera(sql, d.SqlInsertar(Variante()), true);
   return EjecutarCabecera(sql, d.SqlModificar(*this, Variante()));
+}
+
+int TDocumento::EliminarCabecera(TIBSQL& sql) {
+  return EjecutarCabecera(sql, Declarada("EliminarCabecera").SqlEliminar(Variante()));
 }
 
 void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
@@ -93,7 +99,7 @@ int TDocumento::Insertar(TIBSQL& sql) {
   InsertarLineas(sql);
   GuardarSatelites(sql, TModoGuardado::Insertar);
   if (FFicheros) FFicheros->Guardar(sql);
-  MarcarGuardado();
+  if (TerminaEdicion(TEscrituraDocumento::Insertar)) MarcarGuardado();
   return filas;
 }
 
@@ -109,7 +115,7 @@ int TDocumento::Modificar(TIBSQL& sql) {
   GuardarLineas(sql);
   GuardarSatelites(sql, TModoGuardado::Modificar);
   if (FFicheros) FFicheros->GuardarCambios(sql);
-  MarcarGuardado();
+  if (TerminaEdicion(TEscrituraDocumento::Modificar)) MarcarGuardado();
   return filas;
 }
 
@@ -137,8 +143,8 @@ int TDocumento::Eliminar(TIBSQL& sql) {
   for (const TDetalle& detalle : d.Detalles())
     detalle.lista(*this).Eliminar(sql, detalle, clave, detalle.VarianteItems(Variante()), true);
   if (FFicheros) FFicheros->Eliminar(sql);
-  const int filas = EjecutarCabecera(sql, d.SqlEliminar(Variante()));
-  MarcarGuardado();
+  const int filas = EliminarCabecera(sql);
+  if (TerminaEdicion(TEscrituraDocumento::Eliminar)) MarcarGuardado();
   return filas;
 }
 

@@ -19,6 +19,11 @@
 // Eliminar refuses (0, nothing changed, a notice) such a document; else the
 // lines with their property values, the payments, the due dates (off the
 // customer's account) and the header go.
+//
+// Only the insert ends the editing (clears the new and modified flags and
+// raises the change notification): an update or a delete, like a ticket's
+// parked and reserved writes, leaves both flags and notifies nothing, so a
+// document still new is closed by the next Guardar's insert.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +122,9 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   int GuardarLineas(TIBSQL& sql) override;
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
+  bool TerminaEdicion(TEscrituraDocumento escritura) const override {
+    return escritura == TEscrituraDocumento::Insertar;
+  }
 
   // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
   virtual const char* ColumnaNumero() const = 0;

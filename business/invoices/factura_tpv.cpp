@@ -100,13 +100,26 @@ int TFacturaTPV::EliminarLineas(TIBSQL& sql) {
   ExigirLecturaCompleta();
   int filas = 0;
   // The property values first: they belong to the rows the lines write again.
-  for (const char* texto : {"DELETE FROM VAL_PROP_LINEAFACTURA WHERE factura_ = :factura_ AND serie_ = :serie_",
-                            "DELETE FROM LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"}) {
+  for (const char* texto :
+       {"DELETE FROM VAL_PROP_LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_",
+        "DELETE FROM LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"}) {
     sql.Close();
     sql.SQL().SetText(texto);
     EnlazarClaves(sql);
     filas = EjecutarSentencia(sql);
   }
+  return filas;
+}
+
+void TFacturaTPV::EliminarSatelites(TIBSQL& sql) {
+  EliminarLineas(sql);
+  EliminarVencimientosTPV(sql);
+}
+
+int TFacturaTPV::EliminarCabecera(TIBSQL& sql) {
+  const int filas =
+      EjecutarCabecera(sql, "DELETE FROM FACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_");
+  if (filas > 0) EliminarFormasPago(sql);
   return filas;
 }
 

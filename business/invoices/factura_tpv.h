@@ -12,6 +12,10 @@
 // TicketBAI record; the grouped documents are the caller's.
 //
 // Writes: the save sequence of the point-of-sale documents (documento_tpv.h).
+// A delete goes by the register too: an object of another register than the
+// stored row's deletes nothing (no line, value, due date, payment or header);
+// the payments, which FACTURA_FP keeps by series and number alone, go only
+// with a header row that was deleted.
 //
 // Reads. A header whose read stops (a column that does not convert or is
 // missing, a failing customer, line or due-date load) keeps what was read and
@@ -78,7 +82,8 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   int CargarLineas(TIBQuery& query) override;
   // The lines into LINEAFACTURA, NUM_LIN from 0; returns the lines written.
   int InsertarLineas(TIBSQL& sql) override;
-  // Deletes the stored lines and their property values; returns the lines deleted.
+  // Deletes the stored lines of the register and their property values; returns
+  // the lines deleted.
   int EliminarLineas(TIBSQL& sql) override;
   void LimpiarLineas() override;
 
@@ -113,6 +118,8 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   const char* ConceptoVencimiento() const override { return "Vto. Fac TPV: "; }
   const char* NombreDocumento() const override { return "la factura"; }
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
+  void EliminarSatelites(TIBSQL& sql) override;
+  int EliminarCabecera(TIBSQL& sql) override;
 
  private:
   // A column update of the stored row keyed as `texto` says.

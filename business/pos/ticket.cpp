@@ -314,7 +314,6 @@ void TTicket::DeshacerStock(TIBSQL& sql) { MoverStockTPV(sql, -1, Datos().FechaA
 int TTicket::CargarLineasAparcado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Aparcado); }
 
 int TTicket::InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla) {
-  SetContadorLineas(0);
   for (int i = 0; i < GetCount(); ++i) {
     TLineaVenta& linea = GetLinea(i);
     linea.SetDocumento(this);
@@ -335,6 +334,7 @@ int TTicket::InsertarLineas(TIBSQL& sql) {
     query.Close();
     if (caja > 0) CajaDe(*this).Datos().Caja = caja;
   }
+  SetContadorLineas(0);
   return InsertarLineasEn(sql, TTablaTPV::Venta);
 }
 

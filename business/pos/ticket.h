@@ -101,7 +101,8 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // table (documento_tpv.h). An insert first removes the parked row the object
   // mirrors, and makes a due date for CUENTA when it holds none and CUENTA is
   // not 0; an update writes IMPRESO apart unless the ticket came from a parked
-  // one (TICKET_DEF). The TicketBAI record stays on a delete.
+  // one (TICKET_DEF). The TicketBAI record stays on a delete. Only the insert
+  // clears the new and modified flags and notifies.
   // The lines into LINEAVENTA, NUM_LIN from 0; with TICKET_DEF the closed row's
   // CAJA_ stands for the register's code while they are written. Returns the
   // lines written.
@@ -131,7 +132,8 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // The save sequence's update on the parked table: the row under the parked
   // key (TICKET_DEF and SERIE_DEF cleared first when TICKET holds no such
   // ticket), then its lines replaced; returns the header rows updated: 0
-  // writes no line.
+  // writes no line. The new and modified flags stay and nothing is notified:
+  // a new ticket stays new until its closing insert.
   int ModificarAparcado(TIBSQL& sql);
   // Deletes a parked ticket named by the parked key (`claveAparcado`) or by the
   // number and the register's series: its lines with their property values, its
@@ -202,11 +204,14 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int CargarLineasReservado(TIBQuery& query);
   // Deletes the stored lines and their property values; returns the lines deleted.
   int EliminarLineasReservado(TIBSQL& sql);
-  // The lines into LINEAVENTA_RESERVADO, NUM_LIN from 0; returns the lines written.
+  // The lines into LINEAVENTA_RESERVADO, NUM_LIN going on from the document's
+  // line counter (not reset: 0 on a new or cleared ticket, n after a first
+  // rewrite of n rows), NUM_LIN_ART from 0; returns the lines written.
   int InsertarLineasReservado(TIBSQL& sql);
   // The save sequence's update and delete on the reserved table: the header,
   // when it matched a row the lines replaced; the lines and the header. Each
-  // returns the header rows: an update of 0 writes nothing else.
+  // returns the header rows: an update of 0 writes nothing else. Neither
+  // changes the new and modified flags nor notifies.
   int ModificarReservado(TIBSQL& sql);
   int EliminarReservado(TIBSQL& sql);
 

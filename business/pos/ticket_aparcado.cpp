@@ -109,6 +109,7 @@ void TTicket::InsertarLineasAparcado(TIBSQL& sql) {
   Datos().Numero = FClaveAparcado.Ticket;
   ticket_claves::CajaDe(*this).GetSerie().Datos().Serie = FClaveAparcado.Serie;
   ticket_claves::CajaDe(*this).Datos().Caja = FClaveAparcado.Caja;
+  SetContadorLineas(0);
   InsertarLineasEn(sql, TTablaTPV::Aparcado);
 }
 

@@ -46,6 +46,9 @@ int TTicket::EliminarLineasReservado(TIBSQL& sql) {
   return EliminarFilasLineas(sql, TLugarTicket::Reservado, Datos().Numero, 0);
 }
 
+// NUM_LIN goes on from the document's counter (0 on a new or cleared ticket):
+// rewritten again, the rows follow the last one written, while NUM_LIN_ART keeps
+// each line's position.
 int TTicket::InsertarLineasReservado(TIBSQL& sql) { return InsertarLineasEn(sql, TTablaTPV::Reservado); }
 
 int TTicket::ModificarReservado(TIBSQL& sql) {

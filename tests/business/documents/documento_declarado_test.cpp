@@ -323,6 +323,40 @@ TEST_F(DocumentoDeclaradoTest, AnUpdateOfAHeaderThatIsNotStoredWritesNothingElse
     EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + tabla), (TFilas{{"0"}})) << tabla;
 }
 
+TEST_F(DocumentoDeclaradoTest, EveryWriteEndsTheEditingAndGuardarAnswersWhatItRan) {
+  // What a kind that keeps the sequence's end gets: each write, found or not,
+  // but an update of no row, leaves the document not new, not modified and
+  // notified once.
+  struct TPaso {
+    const char* nombre;
+    std::function<int(TDocumentoMuestra&)> escribir;
+    int filas;
+    bool termina;
+  };
+  const TPaso pasos[] = {
+      {"Guardar of a new one inserts", [](TDocumentoMuestra& d) { return d.Guardar(Sql()); }, 1, true},
+      {"Guardar of a stored one updates", [](TDocumentoMuestra& d) { return d.Guardar(Sql()); }, 1, true},
+      {"Modificar", [](TDocumentoMuestra& d) { return d.Modificar(Sql()); }, 1, true},
+      {"Eliminar", [](TDocumentoMuestra& d) { return d.Eliminar(Sql()); }, 1, true},
+      {"Guardar of one no longer stored", [](TDocumentoMuestra& d) { return d.Guardar(Sql()); }, 0, false},
+      {"Eliminar of one no longer stored", [](TDocumentoMuestra& d) { return d.Eliminar(Sql()); }, 0, true},
+  };
+  TDocumentoMuestra doc;
+  Nueva(doc, 72, {"A"});
+  int cambios = 0;
+  doc.SetOnCambio([&](TDocumento*) { ++cambios; });
+  for (const TPaso& paso : pasos) {
+    SCOPED_TRACE(paso.nombre);
+    const bool nuevo = doc.GetNuevo();
+    doc.SetModificado(true);
+    cambios = 0;
+    EXPECT_EQ(paso.escribir(doc), paso.filas);
+    EXPECT_EQ(doc.GetNuevo(), paso.termina ? false : nuevo);
+    EXPECT_EQ(doc.GetModificado(), !paso.termina);
+    EXPECT_EQ(cambios, paso.termina ? 1 : 0);
+  }
+}
+
 TEST_F(DocumentoDeclaradoTest, WithoutAnActiveTransactionNothingRuns) {
   Deshacer();
   db_->Transaction().Rollback();

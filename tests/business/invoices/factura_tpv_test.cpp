@@ -196,17 +196,12 @@ TEST_F(FacturaTPVTest, SavedLoadedAndRewrittenWithItsLinesPaymentsAndDueDate) {
   EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"130", "40", "90"}})) << "the old due date off, the new one on";
   comprobar("rewritten");
 
-  // An account amount of 0 removes the due date and creates none. An update ends
-  // as every save does: stored, unchanged and notified.
+  // An account amount of 0 removes the due date and creates none. Only an insert
+  // ends the editing: an update leaves both flags and notifies nothing.
   leida->Datos().Cuenta = 0;
   leida->SetNuevo(true);
   leida->SetModificado(true);
-  int cambios = 0;
-  leida->SetOnCambio([&](TDocumento*) { ++cambios; });
-  ASSERT_EQ(leida->Modificar(Sql()), 1);
-  EXPECT_FALSE(leida->GetNuevo());
-  EXPECT_FALSE(leida->GetModificado());
-  EXPECT_EQ(cambios, 1);
+  EXPECT_EQ(Escribir(*leida, [&] { return leida->Modificar(Sql()); }), (TTrasEscritura{1, true, true, 0}));
   EXPECT_EQ(leida->GetVencimientoTPV(), nullptr);
   EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"100", "40", "60"}}));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 30"), "0");
@@ -336,6 +331,62 @@ TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
   ASSERT_EQ(leida->Consultar(Query()), 1);
   EXPECT_EQ(leida->GetFormasPago()->GetCount(), 0);
   EXPECT_EQ(leida->GetCount(), 0);
+}
+
+TEST_F(FacturaTPVTest, ADeleteGoesByTheRegisterAndLeavesTheFlags) {
+  auto f = Nueva(34, kOtroCliente);  // DEBE 100, HABER 40 stored
+  LineaDesglose(*f);
+  Pago(*f, 1, "Efectivo", "", 4);
+  f->Datos().Cuenta = 20;
+  f->CrearVencimiento(20);
+  ASSERT_EQ(f->Insertar(Sql()), 1);
+  const auto restos = [&] {
+    TFilas filas;
+    for (const char* tabla : {"FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA", "FACTURA_FP", "VENCIMIENTOTPV"})
+      filas.push_back({tabla, Valor(std::string("SELECT COUNT(*) FROM ") + tabla + Clave(34))});
+    filas.push_back(Saldo(kOtroCliente)[0]);
+    return filas;
+  };
+  const TFilas guardada = {{"FACTURA", "1"},        {"LINEAFACTURA", "1"}, {"VAL_PROP_LINEAFACTURA", "2"},
+                           {"FACTURA_FP", "1"},     {"VENCIMIENTOTPV", "1"}, {"120", "40", "80"}};
+  ASSERT_EQ(restos(), guardada);
+
+  // The same number and series held by another register's invoice object.
+  auto otra = std::make_unique<TFacturaTPV>();
+  EnCaja(*otra, 34, kOtraCaja, kOtroCliente);
+  EXPECT_EQ(otra->Eliminar(Sql()), 0);
+  EXPECT_EQ(restos(), guardada) << "nothing of the stored invoice went";
+
+  auto propia = Nueva(34, kOtroCliente);
+  ASSERT_EQ(propia->Consultar(Query()), 1);
+  propia->SetModificado(true);
+  // A load leaves the flags, and so does the delete.
+  EXPECT_EQ(Escribir(*propia, [&] { return propia->Eliminar(Sql()); }), (TTrasEscritura{1, true, true, 0}));
+  EXPECT_EQ(restos(), (TFilas{{"FACTURA", "0"}, {"LINEAFACTURA", "0"}, {"VAL_PROP_LINEAFACTURA", "0"},
+                              {"FACTURA_FP", "0"}, {"VENCIMIENTOTPV", "0"}, {"100", "40", "60"}}));
+
+  // Guardar answers what it ran: an update that finds no row is 0 and writes nothing.
+  propia->SetNuevo(false);
+  EXPECT_EQ(propia->Guardar(Sql()), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAFACTURA" + Clave(34)), "0");
+  propia->SetNuevo(true);
+  EXPECT_EQ(propia->Guardar(Sql()), 1);
+  EXPECT_FALSE(propia->GetNuevo());
+  EXPECT_FALSE(propia->GetModificado());
+
+  // A missing invoice loads nothing: its header, lines and flags stay, its
+  // payments are read again (none).
+  auto falta = Nueva(36);
+  Linea(*falta, "CAFE", 1, 1.3);
+  Pago(*falta, 1, "Efectivo", "", 3);
+  falta->Datos().ImporteTotal = 7;
+  falta->SetModificado(true);
+  EXPECT_EQ(falta->Consultar(Query()), 0);
+  EXPECT_EQ(falta->Datos().ImporteTotal, 7);
+  EXPECT_EQ(falta->GetCount(), 1);
+  EXPECT_EQ(falta->GetFormasPago()->GetCount(), 0);
+  EXPECT_TRUE(falta->GetNuevo());
+  EXPECT_TRUE(falta->GetModificado());
 }
 
 TEST_F(FacturaTPVTest, ARewriteAndADeleteAreRefusedForASettledOrRemittedDueDate) {

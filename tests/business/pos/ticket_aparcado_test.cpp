@@ -239,6 +239,29 @@ TEST_F(TicketAparcadoTest, ClosingAParkedTicketRemovesItsRowsInTheSameTransactio
   db_->Transaction().StartTransaction();
 }
 
+TEST_F(TicketAparcadoTest, ARewrittenParkedTicketStaysNewAndGuardarClosesItWithItsVoucherAndOffers) {
+  OfertaCafe(60);
+  Aparcado(580, 1);
+  auto t = Nuevo(580);
+  ASSERT_EQ(t->ConsultarAparcado(Query()), 1);
+  t->GetTurno().Datos().FechaApertura = FechaCierre();
+  LineaBono(*t);
+  EXPECT_EQ(Escribir(*t, [&] { return t->ModificarAparcado(Sql()); }), (TTrasEscritura{1, true, false, 0}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE TICKET_ = 580"), "2");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIBONO"), "0") << "a parked ticket sells no voucher yet";
+
+  // A line added afterwards still takes the day's offer, as the parked one does.
+  Linea(*t, "CAFE", 2, 1.3);
+  t->RecalcularTotales(false, false, true, Query());
+  const std::int32_t numero = t->NuevoNumero(Query());
+  EXPECT_EQ(t->Guardar(Sql()), 1);
+  EXPECT_FALSE(t->GetNuevo());
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET WHERE SERIE_ = 1 AND TICKET_ = " + std::to_string(numero)), "1");
+  EXPECT_EQ(LineasCerradas(numero), (TFilas{{"CAFE", "50", "60"}, {"BONO10", "0", "NULL"}, {"CAFE", "50", "60"}}));
+  EXPECT_EQ(BonosVendidos(numero), "1");
+  EXPECT_EQ(Restos(580), (TFilas{{"0", "0", "0", "1"}})) << "the parked rows went with the closing";
+}
+
 // A company whose TICKET and TICKET_APARCADO lack CAMBIO: their rows cannot be read
 // whole.
 TEST(TicketLecturaParcialTest, AHalfReadTicketIsServedButNeverWritten) {

@@ -43,7 +43,7 @@ TEST_F(TicketReservadoTest, NumbersAreTheFirstGapFromOne) {
   }
 }
 
-TEST_F(TicketReservadoTest, TheHeaderAndLinesAreRewrittenFromZeroOnEverySave) {
+TEST_F(TicketReservadoTest, TheHeaderIsRewrittenAndTheLineRowsGoOnFromTheLineCounter) {
   Cabecera(40);
   auto t = Nuevo(40, kOtraCaja);
   t->GetLocalizador().Datos().Localizador = "";
@@ -55,12 +55,18 @@ TEST_F(TicketReservadoTest, TheHeaderAndLinesAreRewrittenFromZeroOnEverySave) {
   t->GetVendedor().DatosUsuario().Vendedor = "01";
   Linea(*t, "CAFE", 2, 1.3);
   Linea(*t, "LECHE", 2, 0.5);
-  for (int vez = 1; vez <= 2; ++vez) {
-    SCOPED_TRACE(vez);
+  // Each save goes on from the rows the last one wrote; each row keeps its
+  // line's position in NUM_LIN_ART.
+  const TFilas escritas[] = {{{"0", "0", "CAFE"}, {"1", "1", "LECHE"}}, {{"2", "0", "CAFE"}, {"3", "1", "LECHE"}}};
+  for (const TFilas& filas : escritas) {
+    SCOPED_TRACE(filas[0][0]);
     EXPECT_EQ(t->ModificarReservado(Sql()), 1);
-    EXPECT_EQ(Lineas(40), (TFilas{{"0", "CAFE"}, {"1", "LECHE"}}));
+    EXPECT_EQ(Filas("SELECT NUM_LIN, NUM_LIN_ART, ARTICULO_ FROM LINEAVENTA_RESERVADO WHERE TICKET_ = 40 ORDER BY "
+                    "NUM_LIN"),
+              filas);
     // The next save deletes the property values with their lines.
-    Exec("INSERT INTO VAL_PROP_LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, PROPIEDAD_, VALOR_) VALUES (40, 0, 'TALLA', 'M')");
+    Exec("INSERT INTO VAL_PROP_LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, PROPIEDAD_, VALOR_) VALUES (40, " + filas[0][0] +
+         ", 'TALLA', 'M')");
   }
   EXPECT_EQ(Filas("SELECT CAJA_, ALMACEN_, TURNO, VENDEDOR_, NOMCLI, LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, "
                   "NUMLINEAS, REFERENCIA, IMPORTETOTAL FROM TICKET_RESERVADO WHERE TICKET_ = 40"),
@@ -85,6 +91,29 @@ TEST_F(TicketReservadoTest, TheHeaderAndLinesAreRewrittenFromZeroOnEverySave) {
                   "LINEAVENTA_RESERVADO WHERE TICKET_ = 40), (SELECT COUNT(*) FROM VAL_PROP_LINEAVENTA_RESERVADO "
                   "WHERE TICKET_ = 40) FROM RDB$DATABASE"),
             (TFilas{{"0", "0", "0"}}));
+}
+
+TEST_F(TicketReservadoTest, ARewrittenReservedTicketStaysNewAndGuardarClosesItWithItsVoucherAndOffers) {
+  OfertaCafe(61);
+  Cabecera(45);
+  auto t = Nuevo(45);
+  t->GetTurno().Datos().FechaApertura = FechaCierre();
+  LineaBono(*t);
+  EXPECT_EQ(Escribir(*t, [&] { return t->ModificarReservado(Sql()); }), (TTrasEscritura{1, true, false, 0}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIBONO"), "0") << "a reserved ticket sells no voucher yet";
+
+  Linea(*t, "CAFE", 2, 1.3);
+  t->RecalcularTotales(false, false, true, Query());
+  EXPECT_EQ(t->Guardar(Sql()), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET WHERE SERIE_ = 1 AND TICKET_ = 45"), "1");
+  EXPECT_EQ(LineasCerradas(45), (TFilas{{"BONO10", "0", "NULL"}, {"CAFE", "50", "61"}}));
+  EXPECT_EQ(BonosVendidos(45), "1");
+
+  // Its delete, by whoever holds it, leaves that object's flags as they were too.
+  auto otro = Nuevo(45);
+  otro->SetModificado(true);
+  EXPECT_EQ(Escribir(*otro, [&] { return otro->EliminarReservado(Sql()); }), (TTrasEscritura{1, true, true, 0}));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET_RESERVADO WHERE TICKET_ = 45"), "0");
 }
 
 TEST_F(TicketReservadoTest, AMissingNumberIsNeitherReadNorWritten) {

@@ -189,6 +189,38 @@ TEST_F(TicketTest, TheHeaderIsWrittenAndReadBackThroughItsDeclaration) {
   }
 }
 
+TEST_F(TicketTest, OnlyTheInsertEndsTheEditingAndGuardarAnswersWhatItWrote) {
+  struct TPaso {
+    const char* nombre;
+    std::function<int(TTicket&)> escribir;
+    int filas;
+    bool termina;  // clears both flags and notifies
+  };
+  const TPaso pasos[] = {
+      {"Insertar", [](TTicket& t) { return t.Insertar(Sql()); }, 1, true},
+      {"Modificar", [](TTicket& t) { return t.Modificar(Sql()); }, 1, false},
+      {"Eliminar", [](TTicket& t) { return t.Eliminar(Sql()); }, 1, false},
+      {"Modificar of a ticket no longer stored", [](TTicket& t) { return t.Modificar(Sql()); }, 0, false},
+  };
+  auto t = Nuevo(170);
+  Linea(*t, "CAFE", 1, 1.3);
+  for (const TPaso& paso : pasos) {
+    SCOPED_TRACE(paso.nombre);
+    const bool nuevo = t->GetNuevo();
+    t->SetModificado(true);
+    EXPECT_EQ(Escribir(*t, [&] { return paso.escribir(*t); }),
+              (TTrasEscritura{paso.filas, paso.termina ? false : nuevo, !paso.termina, paso.termina ? 1 : 0}));
+  }
+
+  // Guardar answers the insert's rows, and an update that finds no row as 0.
+  EXPECT_FALSE(t->GetNuevo());
+  EXPECT_EQ(t->Guardar(Sql()), 0);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM TICKET WHERE SERIE_ = 1 AND TICKET_ = 170"), "0");
+  t->SetNuevo(true);
+  EXPECT_EQ(t->Guardar(Sql()), 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE SERIE_ = 1 AND TICKET_ = 170"), "1");
+}
+
 TEST_F(TicketTest, AClosedTicketTakesItsCustomerAndDiscountFromItsRow) {
   auto t = Nuevo(150, kCaja, kOtroCliente);
   t->GetCliente().Datos().Nombre = "Nombre del ticket";

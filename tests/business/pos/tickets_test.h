@@ -4,16 +4,20 @@
 // kind; tickets and lines built in memory.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "business/catalogue/bono.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/documents/caja.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
+#include "business/pricing/oferta_dto.h"
 #include "business/treasury/forma_pago.h"
 #include "tests/business/empresa_test.h"
 
@@ -105,6 +109,19 @@ struct TValor {
   std::string propiedad, valor;
 };
 
+// What a write left of a document's editing: the rows it answered, its new and
+// modified flags and the change notifications it raised.
+struct TTrasEscritura {
+  int filas;
+  bool nuevo, modificado;
+  int cambios;
+  bool operator==(const TTrasEscritura&) const = default;
+};
+inline void PrintTo(const TTrasEscritura& t, std::ostream* os) {
+  *os << "{filas " << t.filas << (t.nuevo ? ", nuevo" : "") << (t.modificado ? ", modificado" : "") << ", cambios "
+      << t.cambios << "}";
+}
+
 // A second connection with its transaction started.
 struct TOtraConexion {
   explicit TOtraConexion(TCompanyTestDatabase& db) : base(db.Connect()) { transaccion.StartTransaction(); }
@@ -163,6 +180,48 @@ class TTicketsTest : public TEmpresaTest {
     l.Datos().Base = cantidad * precio;
     l.Datos().Hora = FechaCierre();
     return l;
+  }
+
+  // Runs `escritura` on `d` and tells what it left (TTrasEscritura).
+  static TTrasEscritura Escribir(TDocumento& d, const std::function<int()>& escritura) {
+    int cambios = 0;
+    d.SetOnCambio([&](TDocumento*) { ++cambios; });
+    struct TQuitar {
+      TDocumento& d;
+      ~TQuitar() { d.SetOnCambio(nullptr); }
+    } quitar{d};
+    const int filas = escritura();
+    return {filas, d.GetNuevo(), d.GetModificado(), cambios};
+  }
+
+  // Offer `numero`: 50 % off CAFE, valid from a month before the closing day to a
+  // month after.
+  static void OfertaCafe(std::int32_t numero) {
+    TOfertaDto oferta;
+    oferta.Datos().Dto = 50;
+    oferta.DatosOferta().Oferta = numero;
+    oferta.DatosOferta().FechaIni = FechaCierre() - 30;
+    oferta.DatosOferta().FechaFin = FechaCierre() + 30;
+    oferta.AgregarArticulo("CAFE");
+    oferta.Insertar(Sql());
+  }
+  // A line selling one stored BONO10 voucher (ten coffees) at 11.
+  static TLineaVenta& LineaBono(TDocumentoTPV& t) {
+    TLineaVenta& l = Linea(t, "BONO10", 1, 11);
+    auto bono = std::make_unique<TBono>();
+    bono->SetArticulo("BONO10");
+    bono->Consultar(Query());
+    l.SetKit(std::move(bono));
+    return l;
+  }
+  // The closed ticket `numero` of series 1: its lines as "ARTICULO_ DTO OFERTA_" in
+  // NUM_LIN order, and the customer vouchers it sold.
+  static std::vector<std::vector<std::string>> LineasCerradas(std::int32_t numero) {
+    return Filas("SELECT ARTICULO_, DTO, OFERTA_ FROM LINEAVENTA WHERE SERIE_ = 1 AND TICKET_ = " +
+                 std::to_string(numero) + " ORDER BY NUM_LIN");
+  }
+  static std::string BonosVendidos(std::int32_t numero) {
+    return Valor("SELECT COUNT(*) FROM CLIBONO WHERE SERIE_ = 1 AND TICKET_ = " + std::to_string(numero));
   }
 
   // Adds a payment of `importe` with payment method `forma` (description and
