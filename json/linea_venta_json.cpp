@@ -1,11 +1,13 @@
 #include "json/linea_venta_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +23,13 @@
 #include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_almacen.h"
 #include "business/documents/serie.h"
+#include "business/lines/filas_linea_almacen.h"
 #include "business/lines/linea_almacen.h"
 #include "business/lines/oferta_linea.h"
 #include "business/pricing/oferta.h"
 #include "business/pricing/ofertas.h"
 #include "business/pricing/tasa.h"
+#include "business/production/desglose_linea.h"
 #include "json/claves_json.h"
 #include "json/desgloses_json.h"
 #include "json/json_valores.h"
@@ -88,6 +92,39 @@ void RegistrarEnAlmacen(TDesglose& desglose, const TAlmacen& almacenDocumento, T
   t.Confirmar();
 }
 
+// A delivery note's refusal of a breakdown its warehouse lacks (`texto` its
+// values as sent).
+[[noreturn]] void NoEnAlmacen(const std::string& texto, const TArticulo& articulo, TDocumentoAlmacen& documento) {
+  throw std::runtime_error("El desglose " + texto + " del artículo " + articulo.Datos().Articulo +
+                           " no está dado de alta en el almacén " + documento.GetAlmacen().Datos().Almacen +
+                           ".  No se puede guardar el documento.");
+}
+
+// The stock row of `desglose` in the document's warehouse: a delivery note
+// refuses a breakdown without one; an order or quote registers it.
+void ExigirEnAlmacen(TDesglose& desglose, TDocumentoAlmacen& documento, const std::string& texto, TIBQuery& query,
+                     TIBSQL& registro) {
+  if (desglose.ExisteEnAlmacen(query, documento.GetAlmacen())) return;
+  if (documento.Datos().EsAlbaran) NoEnAlmacen(texto, *desglose.GetArticulo(), documento);
+  RegistrarEnAlmacen(desglose, documento.GetAlmacen(), query, registro);
+}
+
+// A combination of fixed values the article does not store, for an order or a
+// quote: stored in `registro`'s transaction under the next free number (never
+// 0), or under the number another save stored the same values with meanwhile,
+// and committed at once, as its warehouse row is.
+TDesglose& RegistrarCombinacion(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& query,
+                                TIBSQL& registro) {
+  desglose->Datos().Desglose = desglose->NuevoCodigoDesglose(query);
+  TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
+  TDesglose& nuevo = conjunto.Agregar(std::move(desglose));
+  conjunto.Seleccionar(nuevo.Datos().Desglose);
+  TAmbitoTransaccion t(*registro.Transaction());
+  InsertarDesgloseSeleccionado(registro, articulo, true);
+  t.Confirmar();
+  return nuevo;
+}
+
 void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
                   TIBSQL& registro) {
   TArticulo& articulo = linea.GetArticulo();
@@ -102,6 +139,7 @@ void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& d
   desglose->SetArticulo(&articulo);
   bool libres = false;
   std::string texto;
+  std::vector<std::unique_ptr<TValorPropiedad>> leidos;
   for (const Json& v : *valores) {
     auto valor = std::make_unique<TValorPropiedad>();
     TPropiedad& propiedad = valor->CrearPropiedad();
@@ -113,18 +151,35 @@ void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& d
     } catch (const std::exception& e) {
       Avisar(TNivelLog::Excepcion, "Error consultando propiedad " + propiedad.Datos().Propiedad + ": " + e.what());
     }
-    desglose->AgregarValor(std::move(valor));
-  }
-  if (!libres && !desglose->ExisteEnAlmacen(query, documento.GetAlmacen())) {
-    if (documento.Datos().EsAlbaran)
-      throw std::runtime_error("El desglose " + texto + " del artículo " + articulo.Datos().Articulo +
-                               " no está dado de alta en el almacén " + documento.GetAlmacen().Datos().Almacen +
-                               ".  No se puede guardar el documento.");
-    RegistrarEnAlmacen(*desglose, documento.GetAlmacen(), query, registro);
+    leidos.push_back(std::move(valor));
   }
   TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
-  if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(desglose));
-  conjunto.Seleccionar(codigo);
+  // Fixed values name their breakdown whatever number comes with them: the
+  // stored one with those values (ordered by property, as a stored one's
+  // are), else a new one. Free values and a number without values keep the
+  // number sent.
+  const bool porValores = !libres && !leidos.empty();
+  if (porValores)
+    std::stable_sort(leidos.begin(), leidos.end(), [](const auto& a, const auto& b) {
+      return Trim(a->GetPropiedad()->Datos().Propiedad) < Trim(b->GetPropiedad()->Datos().Propiedad);
+    });
+  for (auto& valor : leidos) desglose->AgregarValor(std::move(valor));
+  if (!porValores) {
+    if (!libres) ExigirEnAlmacen(*desglose, documento, texto, query, registro);
+    if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(desglose));
+    conjunto.Seleccionar(codigo);
+    return;
+  }
+  if (const int i = conjunto.BuscarDesglose(desglose.get()); i >= 0) {
+    TDesglose& guardado = conjunto.GetItem(i);
+    ExigirEnAlmacen(guardado, documento, texto, query, registro);
+    conjunto.Seleccionar(guardado.Datos().Desglose);
+    return;
+  }
+  // No warehouse holds a combination that is not stored.
+  if (documento.Datos().EsAlbaran) NoEnAlmacen(texto, articulo, documento);
+  ExigirEnAlmacen(RegistrarCombinacion(std::move(desglose), articulo, query, registro), documento, texto, query,
+                  registro);
 }
 
 // The fee of a series that applies fees, when the article has one.
@@ -259,6 +314,11 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
   TDatosLineaAlmacen& d = linea.Datos();
   ArticuloDeLinea(json, articulo, query, articulos);
   ExigirSinFormulaStock(articulo);
+  // The line carries its article's pack, as a loaded one does.
+  if (articulos != nullptr)
+    articulos->LeerPack(linea, query);
+  else
+    LeerPackLinea(linea, query);
   d.PorComision = articulos != nullptr ? articulos->Comision(linea, documento, query) : linea.GetComisionVendedor(query);
 
   EntradaLinea().AObjeto(json, linea);

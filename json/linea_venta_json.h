@@ -44,16 +44,21 @@ nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 
 // Fills the new `linea` of `documento` (a sales document whose customer, seller,
 // series and warehouse are set) from the client's object, on `query` for the
-// look-ups: the article first, then the declared keys (each value read as its
-// text, "iva_" cut toward zero, texts cut to 99 characters), then the keys no
-// column reads. Refuses (std::runtime_error with the client's text) an empty or
-// unknown article, one of a subfamily with a stock formula, and a delivery
-// note's breakdown its warehouse lacks; an order's or quote's such breakdown is
-// registered in the warehouse through `registro` (a statement whose transaction
-// holds none of the document's writes), committed there at once. A property
-// look-up that fails is reported (Avisar, level 4) and the line still mapped.
-// With `articulos`, what the document's lines read of their articles, its
-// commissions and its series come from there, read once for all its lines.
+// look-ups: the article first (with its pack as the line's kit, as a loaded line
+// carries it), then the declared keys (each value read as its text, "iva_" cut
+// toward zero, texts cut to 99 characters), then the keys no column reads.
+// A breakdown of fixed values is known by its values, not by the number sent:
+// the article's stored breakdown with those values, else a new combination. A
+// delivery note refuses one its warehouse lacks (a new combination always); an
+// order or quote registers it in the warehouse through `registro` (a statement
+// whose transaction holds none of the document's writes), committed there at
+// once, a new combination first stored under the next free number (never 0).
+// Free values, and a number sent without values, keep the number sent.
+// Refuses (std::runtime_error with the client's text) an empty or unknown
+// article and one of a subfamily with a stock formula. A property look-up that
+// fails is reported (Avisar, level 4) and the line still mapped. With
+// `articulos`, what the document's lines read of their articles, packs,
+// commissions and series come from there, read once for all its lines.
 void JSONToLineaVenta(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento,
                       TIBQuery& query, TIBSQL& registro, TArticulosGuardado* articulos = nullptr);
 

@@ -1,5 +1,8 @@
 #include "business/documents/articulos_guardado.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
@@ -8,11 +11,13 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/documento_almacen.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/documents/propiedades_pagina.h"
 #include "business/lines/linea_almacen.h"
+#include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
@@ -32,6 +37,16 @@ std::optional<std::string> Codigo(TIBQuery& query, const char* campo) {
   return SinBlancos(f.AsString());
 }
 
+// The codes a pack check reads together: those the database compares as sent
+// (no trailing blanks), each once.
+std::vector<std::string> CodigosPack(const std::vector<std::string>& articulos) {
+  std::vector<std::string> codigos;
+  for (const std::string& a : articulos)
+    if (!a.empty() && a.back() != ' ' && std::find(codigos.begin(), codigos.end(), a) == codigos.end())
+      codigos.push_back(a);
+  return codigos;
+}
+
 }  // namespace
 
 struct TArticulosGuardado::TComision {
@@ -40,7 +55,8 @@ struct TArticulosGuardado::TComision {
 };
 
 TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::string>& articulos,
-                                       const std::string& perfil) {
+                                       const std::string& perfil)
+    : FPacks(std::make_unique<TArticulosPagina>()) {
   std::vector<std::string> codigos;
   std::vector<std::vector<TValorSQL>> claves;
   std::set<std::string> vistos;
@@ -74,6 +90,7 @@ TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::s
     }
   }
   LeerDesgloses(query);
+  FPacks->PrecargarPacks(query, CodigosPack(codigos));
 }
 
 void TArticulosGuardado::LeerDesgloses(TIBQuery& query) {
@@ -178,6 +195,11 @@ double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& doc
   for (const TComision& c : *FComisiones)
     if (c.articulo == codigo || c.subfamilia == subfamilia || c.familia == familia) return c.comision;
   return documento.VendedorAlmacen()->Datos().Comision;
+}
+
+void TArticulosGuardado::LeerPack(TLineaVenta& linea, TIBQuery& query) {
+  if (auto pack = FPacks->Pack(std::as_const(linea).GetArticulo().Datos().Articulo, query))
+    linea.SetKit(std::move(pack));
 }
 
 TLecturasGuardado::TLecturasGuardado(TDocumentoAlmacen& documento) : FDocumento(documento) {

@@ -2,7 +2,8 @@
 // their articles, read for all its lines at once instead of once per line: the
 // articles' rows as the complete load reads them, their properties and the
 // breakdowns of those with properties (a few statements per slice of codes), the
-// seller's commissions for them (one statement), and the attached files of every
+// seller's commissions for them (one statement), which of them are packs (one
+// statement per slice; each pack loaded once), and the attached files of every
 // line's article (one per slice). Kept for one save only.
 //
 // TLecturasGuardado: what one sales save reads of the objects its header names,
@@ -25,11 +26,13 @@
 
 class TAlmacen;
 class TArticulo;
+class TArticulosPagina;
 class TCliente;
 class TSerie;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TLineaAlmacen;
+class TLineaVenta;
 
 class TArticulosGuardado {
  public:
@@ -51,6 +54,10 @@ class TArticulosGuardado {
   // subfamilies and families of the rows read are read once, on the first call,
   // in the order the line's own statement gives them.
   double Comision(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query);
+  // The pack of `linea`'s article set as its kit when it has one, as a loaded
+  // line carries it (LeerPackLinea): a copy of the pack loaded once per save. A
+  // code the check did not read is checked alone.
+  void LeerPack(TLineaVenta& linea, TIBQuery& query);
 
   // The document's series was read for the lines' fees.
   bool serieLeida = false;
@@ -72,6 +79,7 @@ class TArticulosGuardado {
   std::vector<std::unique_ptr<TIBQuery>> FTramosDesgloses;
   std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
   std::optional<std::vector<TComision>> FComisiones;
+  std::unique_ptr<TArticulosPagina> FPacks;
   // The codes of the rows read, without trailing blanks.
   std::set<std::string> FArticulos, FSubfamilias, FFamilias;
   bool FSinLista = false;  // too many codes for one statement

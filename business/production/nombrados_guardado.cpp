@@ -1,32 +1,14 @@
 #include "business/production/nombrados_guardado.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
 #include "business/catalogue/articulo_completo.h"
-#include "business/lines/linea_venta.h"
-
-namespace {
-
-// The codes a pack check reads together: those the database compares as sent
-// (no trailing blanks), each once.
-std::vector<std::string> CodigosPack(const std::vector<std::string>& articulos) {
-  std::vector<std::string> codigos;
-  for (const std::string& a : articulos)
-    if (!a.empty() && a.back() != ' ' && std::find(codigos.begin(), codigos.end(), a) == codigos.end())
-      codigos.push_back(a);
-  return codigos;
-}
-
-}  // namespace
 
 TNombradosGuardado::TNombradosGuardado(TIBQuery& query, const std::vector<std::string>& articulos,
                                        const std::string& perfil)
-    : FPerfil(perfil), FArticulos(query, articulos, perfil) {
-  FPacks.PrecargarPacks(query, CodigosPack(articulos));
-}
+    : FPerfil(perfil), FArticulos(query, articulos, perfil) {}
 
 TNombradosGuardado::~TNombradosGuardado() = default;
 
@@ -47,8 +29,4 @@ int TNombradosGuardado::ConsultarArticulo(TArticulo& articulo, const std::string
   articulo.SetNuevo(false);
   articulo.SetCargado(true);
   return 1;
-}
-
-void TNombradosGuardado::LeerPack(TLineaVenta& linea, TIBQuery& query) {
-  if (auto pack = FPacks.Pack(linea.GetArticulo().Datos().Articulo, query)) linea.SetKit(std::move(pack));
 }

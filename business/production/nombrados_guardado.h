@@ -15,7 +15,6 @@
 
 #include "business/core/pagina_objetos.h"
 #include "business/documents/articulos_guardado.h"
-#include "business/documents/articulos_pagina.h"
 
 class TArticulo;
 class TArticuloConObjetos;
@@ -34,12 +33,11 @@ class TNombradosGuardado : public TPaginaObjetos {
   // own) and copied, its attached files left to CargarFicheros; 0 for a code
   // not stored.
   int ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
-  // The article's pack set on `linea` when it has one, as LeerPackLinea sets it.
-  void LeerPack(TLineaVenta& linea, TIBQuery& query);
+  // The article's pack set on `linea` when it has one (TArticulosGuardado::LeerPack).
+  void LeerPack(TLineaVenta& linea, TIBQuery& query) { FArticulos.LeerPack(linea, query); }
 
  private:
   std::string FPerfil;
   TArticulosGuardado FArticulos;
-  TArticulosPagina FPacks;
   std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;  // by code as sent
 };

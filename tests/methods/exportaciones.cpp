@@ -162,6 +162,27 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto) {
   ADD_FAILURE() << nombre << " differs from " << fichero << ": see " << distintas / nombre;
 }
 
+json LineaVentaEnviada(const std::string& articulo, int cantidad) {
+  return {{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", std::to_string(cantidad)},
+          {"precio", "5"},         {"iva_", "21"},           {"por_iva", "21"},
+          {"por_rec", "0"},        {"imp_iva", "0"},         {"por_dto", "0"},
+          {"imp_dto", "0"},        {"imp_rec", "0"},         {"imp_tasas", "0"},
+          {"base", "0"},           {"total", "0"},           {"observaciones", ""},
+          {"tipo_", "0"}};
+}
+
+json DocumentoVentaEnviado(const std::string& fecha, const json& lineas) {
+  return {{"cliente_", "1"},      {"vendedor_", "01"},   {"serie_", "1"},
+          {"formapago_", "0"},    {"formaenvio_", "1"},  {"almacen_", "01"},
+          {"observaciones", ""},  {"referencia", ""},    {"fecha", fecha},
+          {"cobrado", "N"},       {"imp_iva", "0"},      {"imp_rec", "0"},
+          {"por_dto", "0"},       {"imp_dto", "0"},      {"imp_tasas", "0"},
+          {"base", "0"},          {"subtotal", "0"},     {"total", "0"},
+          {"anticipo", "0"},      {"lineas_documento", lineas}, {"anticipos", json::array()},
+          {"documento_", "0"},    {"documento_fac", "0"}, {"serie_definitiva", "false"},
+          {"validar_albaranes", "false"}, {"crear_tarifas", "false"}};
+}
+
 json Con(json base, const json& cambios) {
   for (const auto& [clave, valor] : cambios.items()) {
     if (valor.is_null())

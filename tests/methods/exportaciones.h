@@ -107,5 +107,13 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto);
 // `base` with the keys of `cambios` set, or removed where they are null.
 nlohmann::ordered_json Con(nlohmann::ordered_json base, const nlohmann::ordered_json& cambios);
 
+// A sales line as the handheld clients send it: `cantidad` of `articulo` at 5,
+// VAT 21, every key the sales saves read.
+nlohmann::ordered_json LineaVentaEnviada(const std::string& articulo, int cantidad = 2);
+// A sales document of customer 1, seller 01, series 1 and warehouse 01 dated
+// `fecha`, with `lineas`, carrying every key the sales saves read (numbered by
+// the series, not validated, no tariffs).
+nlohmann::ordered_json DocumentoVentaEnviado(const std::string& fecha, const nlohmann::ordered_json& lineas);
+
 // The values of `clave` in the objects of `lista`, in order.
 std::vector<std::string> Valores(const nlohmann::ordered_json& lista, const char* clave);

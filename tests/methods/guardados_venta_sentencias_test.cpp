@@ -3,7 +3,8 @@
 // article, saved through its method on the demo company. The counts are pinned,
 // so that a read per line that one read per save can serve does not come back:
 // each further line runs its row's insert; the breakdowns of the articles with
-// properties (ten of the fifty here) are one read for all of them.
+// properties (ten of the fifty here) are one read for all of them, and so is
+// the check of which articles are packs (the lines carry their packs).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,30 +23,15 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kEmpresa = "SENTENCIAS";
 
-// A line of article A000nn (nn from 1) as the sales documents send it.
-json Linea(int n) {
-  char articulo[8];
-  std::snprintf(articulo, sizeof articulo, "A%05d", n);
-  return {{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", "2"}, {"precio", "5"},
-          {"iva_", "21"},          {"por_iva", "21"},        {"por_rec", "0"},  {"imp_iva", "0"},
-          {"por_dto", "0"},        {"imp_dto", "0"},         {"imp_rec", "0"},  {"imp_tasas", "0"},
-          {"base", "0"},           {"total", "0"},           {"observaciones", ""}, {"tipo_", "0"}};
-}
-
-// A sales document of customer 1, seller 01, warehouse 01 and series 1 with
-// `lineas` lines, carrying every key the three saves read.
+// A sales document with `lineas` lines, line n of article A000nn.
 json Documento(int lineas, const std::string& fecha) {
   json l = json::array();
-  for (int n = 1; n <= lineas; ++n) l.push_back(Linea(n));
-  return {{"cliente_", "1"},      {"vendedor_", "01"},   {"serie_", "1"},
-          {"formapago_", "0"},    {"formaenvio_", "1"},  {"almacen_", "01"},
-          {"observaciones", ""},  {"referencia", ""},    {"fecha", fecha},
-          {"cobrado", "N"},       {"imp_iva", "0"},      {"imp_rec", "0"},
-          {"por_dto", "0"},       {"imp_dto", "0"},      {"imp_tasas", "0"},
-          {"base", "0"},          {"subtotal", "0"},     {"total", "0"},
-          {"anticipo", "0"},      {"lineas_documento", l}, {"anticipos", json::array()},
-          {"documento_", "0"},    {"documento_fac", "0"}, {"serie_definitiva", "false"},
-          {"validar_albaranes", "false"}, {"crear_tarifas", "false"}};
+  for (int n = 1; n <= lineas; ++n) {
+    char articulo[16];
+    std::snprintf(articulo, sizeof articulo, "A%05d", n);
+    l.push_back(LineaVentaEnviada(articulo));
+  }
+  return DocumentoVentaEnviado(fecha, l);
 }
 
 class GuardadosVentaSentenciasTest : public ::testing::Test {
@@ -83,9 +69,9 @@ TEST_F(GuardadosVentaSentenciasTest, ASaveRunsPinnedStatementsForOneAndForFiftyL
     std::uint64_t una, cincuenta;
   };
   const TCaso casos[] = {
-      {"SaveAlbaranJSON", 27, 77},
-      {"SavePedidoJSON", 24, 74},
-      {"SavePresupuestoJSON", 23, 73},
+      {"SaveAlbaranJSON", 28, 78},
+      {"SavePedidoJSON", 25, 75},
+      {"SavePresupuestoJSON", 24, 74},
   };
   int dia = 1;
   // Each save on a day of its own, so that none is a resend of another.

@@ -333,8 +333,9 @@ TEST_F(MetodosFacturasTest, ASaveOverHttp) {
 
 // The statements of an invoice save of 1 line and of 50 lines of one article,
 // pinned: each further line costs 3 writes (its row, its stock and its row's
-// rebate columns, known once the lines are stored), its article's reads made
-// once per save, so any per-line read that comes back shows here.
+// rebate columns, known once the lines are stored), its article's reads (its
+// pack check among them) made once per save, so any per-line read that comes
+// back shows here.
 TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   const auto guardar = [](int numero, int lineas) {
     json f = Factura("19/04/2026 10:00:00", numero, numero);
@@ -348,8 +349,8 @@ TEST_F(MetodosFacturasTest, ASavesStatementsArePinnedForOneAndFiftyLines) {
   };
   const std::uint64_t una = guardar(161, 1);
   const std::uint64_t cincuenta = guardar(162, 50);
-  EXPECT_EQ(una, 41u);
-  EXPECT_EQ(cincuenta, 188u);
+  EXPECT_EQ(una, 42u);
+  EXPECT_EQ(cincuenta, 189u);
   EXPECT_EQ(Contar("LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 7 AND NUMERO_ = 162"), "50");
 }
 
