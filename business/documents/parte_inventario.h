@@ -55,7 +55,6 @@ class TVendedor;
 struct TMovimientoStock;
 
 // CosteTotal: the lines' cost amounts; NUMLINEAS is written as the list's count.
-
 struct TDatosParteInventario : TDatosParteAlmacen {
   double ValorTotal = 0;  // the lines' totals; ImporteTotal follows it
   bool StockFecha = false;    // STOCKFECHA of counts, set only by reading a row
