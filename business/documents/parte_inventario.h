@@ -55,10 +55,6 @@ class TVendedor;
 struct TMovimientoStock;
 
 // CosteTotal: the lines' cost amounts; NUMLINEAS is written as the list's count.
-// What a booking changed of what a stored count or transfer holds: nothing, its
-// totals alone, or its lines (their numbers, warehouses or amounts).
-enum class TCambioStock : std::uint8_t { Ninguno, Totales, Lineas };
-
 struct TDatosParteInventario : TDatosParteAlmacen {
   double ValorTotal = 0;  // the lines' totals; ImporteTotal follows it
   bool StockFecha = false;    // STOCKFECHA of counts, set only by reading a row
@@ -131,10 +127,10 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // Books (`m.reservar`) or unbooks one line of an article that moves stock
   // (partes_almacen_stock.cpp).
   virtual void MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m);
-  // What follows the lines' booking, told what the booking changed of what the
-  // document stores: a count's STOCK was written by the switch; the transfer
-  // rewrites itself where a line changed, else its totals where they did.
-  virtual void TrasMoverStock(TIBSQL& sql, TCambioStock cambio);
+  // What follows the lines' booking, the document holding its new totals and
+  // STOCK (which the switch wrote): nothing for a count; the transfer writes
+  // back what it holds (parte_transferencia.h).
+  virtual void TrasMoverStock(TIBSQL& sql);
   // "<titulo> : SSSS/NNNNNNN".
   std::string Descripcion(const char* titulo) const;
 

@@ -1,5 +1,7 @@
 #include "business/documents/parte_transferencia.h"
 
+#include <algorithm>
+
 #include "business/catalogue/almacen.h"
 
 const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion() {
@@ -27,3 +29,49 @@ void TParteTransferencia::EnlazarLinea(TLineaTransferencia& linea) {
 }
 
 std::string TParteTransferencia::GetDescripcion() const { return Descripcion("Parte de Transferencia"); }
+
+int TParteTransferencia::Insertar(TIBSQL& sql) {
+  const int filas = TParteInventario::Insertar(sql);
+  FGuardada = Imagen();
+  return filas;
+}
+
+int TParteTransferencia::Modificar(TIBSQL& sql) {
+  const int filas = TParteInventario::Modificar(sql);
+  if (filas > 0) FGuardada = Imagen();
+  return filas;
+}
+
+int TParteTransferencia::Eliminar(TIBSQL& sql) {
+  const int filas = TParteInventario::Eliminar(sql);
+  FGuardada.reset();
+  return filas;
+}
+
+void TParteTransferencia::TrasConsultar(TIBQuery& query) {
+  TParteInventario::TrasConsultar(query);
+  FGuardada = Imagen();
+}
+
+TParteTransferencia::TImagen TParteTransferencia::Imagen() const {
+  const TDeclaracionDocumento& d = Declaracion();
+  TImagen imagen;
+  for (const TColumna& c : d.Columnas())
+    if (c.EstaEn(Variante())) imagen.cabecera.emplace_back().Valor(c.escribir ? c.escribir(*this) : TValorCampo());
+  imagen.lineas.Detalles(d, *this, Variante());
+  return imagen;
+}
+
+std::vector<std::string> TParteTransferencia::ColumnasCambiadas(const TImagen& ahora, const TImagen& guardada) const {
+  const TDeclaracionDocumento& d = Declaracion();
+  const std::vector<const TColumna*> clave = d.ColumnasClave();
+  std::vector<std::string> columnas;
+  std::size_t i = 0;
+  for (const TColumna& c : d.Columnas()) {
+    if (!c.EstaEn(Variante())) continue;
+    const std::size_t n = i++;
+    if (c.nombre == "STOCK" || std::find(clave.begin(), clave.end(), &c) != clave.end()) continue;
+    if (!(ahora.cabecera[n] == guardada.cabecera[n])) columnas.push_back(c.nombre);
+  }
+  return columnas;
+}

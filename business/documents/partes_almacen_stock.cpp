@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "business/catalogue/pack.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/core/bloqueo.h"
+#include "business/core/ficheros.h"
 #include "business/documents/parte_transferencia.h"
 #include "business/lines/movimiento_stock.h"
 
@@ -30,29 +30,6 @@ namespace {
 void CopiarAlmacen(TAlmacen& destino, const TAlmacen& origen) {
   destino.SetArticulo(nullptr);
   destino.Copiar(origen);
-}
-
-// What a booking may change of what the document stores: its totals, and each
-// line's number, warehouses and amounts.
-using TLineaGuardada = std::tuple<std::int32_t, std::string, std::string, double, double>;
-struct TGuardado {
-  std::pair<double, double> totales;
-  std::vector<TLineaGuardada> lineas;
-};
-
-TGuardado Guardado(TParteInventario& p) {
-  TGuardado g{{p.Datos().CosteTotal, p.Datos().ValorTotal}, {}};
-  for (int i = 0; i < p.Lineas().GetCount(); ++i) {
-    const TLineaTransferencia& l = p.Lineas().GetItem(i);
-    g.lineas.emplace_back(l.Datos().NumLin, l.GetAlmacenOrigen().Datos().Almacen,
-                          l.GetAlmacenDestino().Datos().Almacen, l.Datos().ImporteTotal, l.Datos().ImporteCoste);
-  }
-  return g;
-}
-
-TCambioStock Cambio(const TGuardado& antes, const TGuardado& despues) {
-  if (antes.lineas != despues.lineas) return TCambioStock::Lineas;
-  return antes.totales != despues.totales ? TCambioStock::Totales : TCambioStock::Ninguno;
 }
 
 }  // namespace
@@ -67,7 +44,6 @@ void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
   if (Datos().Stock == reservar) return;
   if (CambiarEstadoStock(sql, reservar) == 0) return;
   TIBQuery query(sql.Database(), sql.Transaction());
-  const TGuardado antes = Guardado(*this);
   CalcularTotales(query);
   // Booking inserts the ARTALMACEN rows its lines lack: which they are is read
   // once for all the lines.
@@ -86,7 +62,7 @@ void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
   });
   Datos().Stock = reservar;
   try {
-    TrasMoverStock(sql, Cambio(antes, Guardado(*this)));
+    TrasMoverStock(sql);
   } catch (...) {
     // The caller rolls the booking back: the object says what is stored.
     Datos().Stock = !reservar;
@@ -118,7 +94,7 @@ int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
   return 0;
 }
 
-void TParteInventario::TrasMoverStock(TIBSQL&, TCambioStock) {}
+void TParteInventario::TrasMoverStock(TIBSQL&) {}
 
 void TParteInventario::MoverStockLinea(TLineaTransferencia& linea, const TMovimientoStock& m) {
   const bool reservar = m.reservar;
@@ -169,15 +145,20 @@ void TParteTransferencia::MoverStockLinea(TLineaTransferencia& linea, const TMov
   MoverLadoStock(linea, entra, respaldoEntra, opuesta(directa), -c, true, desglose, -(c * fb), m);
 }
 
-void TParteTransferencia::TrasMoverStock(TIBSQL& sql, TCambioStock cambio) {
-  if (cambio == TCambioStock::Lineas) {
+void TParteTransferencia::TrasMoverStock(TIBSQL& sql) {
+  TImagen ahora = Imagen();
+  const TConjuntoFicherosDocumento* ficheros = GetFicheros();
+  if (!FGuardada || !(ahora.lineas == FGuardada->lineas) || (ficheros != nullptr && ficheros->GetCambiado())) {
     Modificar(sql);
-  } else if (cambio == TCambioStock::Totales) {
+    return;
+  }
+  if (const std::vector<std::string> columnas = ColumnasCambiadas(ahora, *FGuardada); !columnas.empty()) {
     const TDeclaracionDocumento& d = Declarada("TrasMoverStock");
     sql.Close();
-    sql.SQL().SetText(d.TextoModificarColumnas(Variante(), {"COSTETOTAL", "VALORTOTAL"}));
+    sql.SQL().SetText(d.TextoModificarColumnas(Variante(), columnas));
     d.Enlazar(*this, sql);
     EscribirSinConflicto(sql, GetDescripcion());
     sql.Close();
   }
+  FGuardada = std::move(ahora);
 }

@@ -1,5 +1,7 @@
 #include "business/invoices/vencimientos_factura_lado.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -14,6 +16,7 @@
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/production/orden_reparacion.h"
+#include "platform/rtl/directed_rounding.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -74,21 +77,20 @@ bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, T
 namespace {
 
 // What the invoice's instalments charged and settled, by party, taken off each
-// party's DEBE and HABER.
+// party's DEBE and HABER: each movement's amounts summed as the writing summed
+// them.
 template <class T, class FCodigo>
 void QuitarSaldos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, T& propio, FCodigo codigo) {
   using C = std::remove_cvref_t<decltype(codigo(propio))>;
-  struct TSaldo {
-    C tercero;
-    double debe, haber;
+  struct TImportes {
+    std::vector<double> debe, haber;
   };
-  std::vector<TSaldo> saldos;
+  std::map<C, TImportes> saldos;
   {
     TIBQuery query(sql.Database(), sql.Transaction());
-    query.SQL().SetText(std::string("SELECT X.") + lado.tercero + ", SUM(M.DEBE), SUM(M.HABER) FROM " + lado.tabla +
+    query.SQL().SetText(std::string("SELECT X.") + lado.tercero + ", M.DEBE, M.HABER FROM " + lado.tabla +
                         " X JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=X.VENCIMIENTO_ "
-                        "WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_ GROUP BY X." +
-                        lado.tercero);
+                        "WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_");
     Enlazar(query, factura);
     for (query.Open(); !query.Eof(); query.Next()) {
       const TField& tercero = query.Fields(0);
@@ -98,18 +100,21 @@ void QuitarSaldos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura fact
         c = static_cast<C>(tercero.AsInteger());
       else
         c = tercero.AsString();
-      saldos.push_back({c, query.Fields(1).AsDouble(), query.Fields(2).AsDouble()});
+      TImportes& s = saldos[c];
+      s.debe.push_back(query.Fields(1).AsDouble());
+      s.haber.push_back(query.Fields(2).AsDouble());
     }
     query.Close();
   }
-  for (const TSaldo& s : saldos) {
-    if (s.tercero == codigo(propio)) {
-      propio.SumarDebeHaber(sql, -s.debe, -s.haber);
+  for (auto& [tercero, s] : saldos) {
+    const double debe = SumaImportes(std::move(s.debe)), haber = SumaImportes(std::move(s.haber));
+    if (tercero == codigo(propio)) {
+      propio.SumarDebeHaber(sql, -debe, -haber);
       continue;
     }
     T otro;
-    codigo(otro) = s.tercero;
-    otro.SumarDebeHaber(sql, -s.debe, -s.haber);
+    codigo(otro) = tercero;
+    otro.SumarDebeHaber(sql, -debe, -haber);
   }
 }
 
@@ -164,6 +169,13 @@ int EliminarVencimientos(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactu
 }
 
 }  // namespace
+
+double SumaImportes(std::vector<double> importes) {
+  std::sort(importes.begin(), importes.end());
+  double suma = 0;
+  for (const double importe : importes) suma = directed::Add(suma, importe, RoundingDirection::Upward);
+  return suma;
+}
 
 int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TCliente& propio) {
   QuitarSaldos(sql, lado, factura, propio, [](TCliente& c) -> std::int32_t& { return c.Datos().Cliente; });

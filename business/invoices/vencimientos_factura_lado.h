@@ -96,12 +96,17 @@ struct TClaveFactura {
 bool TieneVencimientosSaldados(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura);
 // Gives every advance movement back what the instalments' settlements used (a
 // NULL used amount counting as 0), one statement each, takes what their
-// movements charged and settled off each party's DEBE and HABER (added, as the
-// writing added them: `propio` when it is the instalments' party, else a party
-// of that code), then deletes the instalments' movements, their own rows and
+// movements charged and settled off each party's DEBE and HABER (each summed as
+// SumaImportes sums what the writing added, so that they come off to the last
+// bit: `propio` when it is the instalments' party, else a party of that code),
+// then deletes the instalments' movements, their own rows and
 // their due dates; returns the due dates deleted.
 int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TCliente& propio);
 int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura, TProveedor& propio);
+// The sum of `importes` computed upward in ascending order: the same amounts
+// give the same sum in any order, as the writing of an invoice's instalments
+// charges a party and their removal gives back.
+double SumaImportes(std::vector<double> importes);
 // Deletes the references the side's advances hold to the invoice.
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura);
 // Opens the invoice's instalments joined with their due dates, in number order.

@@ -269,7 +269,7 @@ template <class F, class V>
 double LiquidarAnticiposFactura(F& f, const TLadoVencimientos& lado, TIBSQL& sql, V& destino) {
   TIBQuery query(sql.Database(), sql.Transaction());
   std::set<std::int32_t> liquidados;
-  double total = 0;
+  std::vector<double> usados;
   for (const auto& anticipo : f.ReferenciasVto()) {
     if (!liquidados.insert(anticipo->GetVencimiento()).second) continue;
     anticipo->Consultar(query);
@@ -279,9 +279,9 @@ double LiquidarAnticiposFactura(F& f, const TLadoVencimientos& lado, TIBSQL& sql
     const double usado = anticipo->SumaUsado(query, 0, f.GetSerie().Datos().Serie, 0, f.Datos().Numero, lado.es[0]);
     recibo->ActualizarUsado(sql, usado);
     destino.AnadirMovimiento(query, *recibo, usado);
-    total = directed::Add(total, usado, vencimientos_factura::kArriba);
+    usados.push_back(usado);
   }
-  return total;
+  return SumaImportes(std::move(usados));
 }
 
 // What GuardarVencimientosFactura wrote: the instalment rows, the amount they
@@ -293,35 +293,42 @@ struct TImportesVencimientos {
 };
 
 // Inserts the instalments (with an advance: the advance instalment, the last,
-// then the others that do not round to 0). With an advance, the advances of the
-// delivery notes are taken over as the invoice's applied advances, referred to
-// it, and each settles the advance instalment once. The party's balance is the
-// caller's, from the amounts returned.
+// then the others that do not round to 0, each stored at its amount to the cent,
+// which is what it charges). With an advance, the advances of the delivery notes
+// are taken over as the invoice's applied advances, referred to it, and each
+// settles the advance instalment once. The party's balance is the caller's, from
+// the amounts returned: each the SumaImportes of what the stored movements hold,
+// as their removal gives it back.
 template <class F>
 TImportesVencimientos GuardarVencimientosFactura(F& f, const TLadoVencimientos& lado, TIBSQL& sql) {
   using V = typename F::TVencimientoLado;
   auto& lista = f.Vencimientos();
   TImportesVencimientos r;
-  const auto insertar = [&](V& v, double importe) {
+  std::vector<double> cargados;
+  const auto insertar = [&](V& v) {
     if (v.GetFactura() == nullptr) {
       v.SetFactura(&f);
       v.GetTercero().Copiar(f.TerceroVencimientos());
     }
     r.filas += v.Insertar(sql);
-    r.cargado = directed::Add(r.cargado, importe, vencimientos_factura::kArriba);
+    cargados.push_back(v.Datos().Importe);
   };
   if (f.Datos().AnticipoTotal == 0) {
-    for (const auto& v : lista) insertar(*v, v->Datos().Importe);
+    for (const auto& v : lista) insertar(*v);
   } else if (lista.GetCount() > 0) {
     V& anticipo = lista.GetItem(lista.GetCount() - 1);
-    insertar(anticipo, anticipo.Datos().Importe);
+    insertar(anticipo);
     for (int i = 0; i < lista.GetCount() - 1; ++i) {
-      const double importe = vencimientos_factura::Centimos(lista.GetItem(i).Datos().Importe);
-      if (importe != 0) insertar(lista.GetItem(i), importe);
+      V& v = lista.GetItem(i);
+      const double importe = vencimientos_factura::Centimos(v.Datos().Importe);
+      if (importe == 0) continue;
+      v.Datos().Importe = importe;
+      insertar(v);
     }
     TomarAnticiposFactura(f, lado, sql);
     r.liquidado = LiquidarAnticiposFactura(f, lado, sql, anticipo);
   }
+  r.cargado = SumaImportes(std::move(cargados));
   return r;
 }
 

@@ -39,7 +39,7 @@
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
-#include "business/production/foto_filas.h"
+#include "business/core/foto_filas.h"
 #include "business/core/maestro_compartido.h"
 #include "business/production/trabajo_reparacion.h"
 

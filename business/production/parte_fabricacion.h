@@ -36,7 +36,7 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/parte_almacen.h"
 #include "business/production/documento_pasos.h"
-#include "business/production/foto_filas.h"
+#include "business/core/foto_filas.h"
 #include "business/production/linea_producto_terminado.h"
 
 class TAlbaranVenta;

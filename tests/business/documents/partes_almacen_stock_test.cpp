@@ -12,6 +12,8 @@
 #include "business/catalogue/pack.h"
 #include "business/core/bloqueo.h"
 #include "platform/db/ambito_punto_guardado.h"
+#include "platform/rtl/picture.h"
+#include "tests/business/documents/firmas_muestra.h"
 #include "tests/business/documents/partes_almacen_test.h"
 
 using namespace partes_almacen_test;
@@ -218,6 +220,65 @@ TEST_F(PartesAlmacenStockTest, ATransferBooksWithTheStatementsItsRowsNeed) {
     else
       stock.insert(stock.begin(), std::vector<std::string>{"CAJA12", "01", "0", "1000"});
     EXPECT_EQ(StockGuardado(), stock);
+  }
+}
+
+// A stored transfer loaded and changed before its booking keeps the change: a
+// header changed (date, reference, remarks, seller, signature) is written with
+// the booking in one statement, a line changed rewrites the transfer, and a
+// transfer left as loaded writes nothing beyond its stock rows.
+TEST_F(PartesAlmacenStockTest, ATransferChangedBeforeItsBookingStoresTheChange) {
+  Exec(Art("SIMPLE", "01", 100));
+  Exec(Art("SIMPLE", "02", 0));
+  const std::string clave = " WHERE TIPO_ = 20 AND SERIE_ = 1 AND NUMERO_ = ";
+  const struct {
+    const char* nombre;
+    std::function<void(TParteInventario&)> cambiar;
+    TFilas cabecera, lineas;
+    std::uint64_t sentencias;  // 0: not counted
+  } casos[] = {
+      {"as loaded", [](TParteInventario&) {},
+       {{"20/04/2026 11:15:30", "REF-0", "NULL", "01", "S", "NULL", "0"}},
+       {{"S", "Línea de SIMPLE", "3"}, {"E", "Línea de SIMPLE", "3"}}, 4},
+      {"its header",
+       [](TParteInventario& p) {
+         p.Datos().Fecha = kAhora - 2;
+         p.Datos().Referencia = "CAMBIADA";
+         p.Datos().Observaciones = "Revisada";
+         p.GetVendedor().DatosUsuario().Vendedor = "02";
+         p.SetFirma(PictureFromStream(kFirmaPng));
+         p.SetFechaFirma(kAhora - 1);
+       },
+       {{"18/04/2026 11:15:30", "CAMBIADA", "Revisada", "02", "S", "19/04/2026 11:15:30",
+         std::to_string(kFirmaPng.size())}},
+       {{"S", "Línea de SIMPLE", "3"}, {"E", "Línea de SIMPLE", "3"}}, 5},
+      {"a line's text", [](TParteInventario& p) { p.Lineas().GetItem(0).Datos().Concepto = "Revisada"; },
+       {{"20/04/2026 11:15:30", "REF-0", "NULL", "01", "S", "NULL", "0"}},
+       {{"S", "Revisada", "3"}, {"E", "Revisada", "3"}}, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TAmbitoPuntoGuardado caso(db_->Transaction());
+    auto p = Parte<TParteTransferencia>();
+    AgregarLinea(*p, {"SIMPLE", 0, 3});
+    p->CalcularTotales(Query());
+    ASSERT_EQ(p->Insertar(Sql()), 1);
+    const std::string k = clave + std::to_string(p->Datos().Numero);
+    auto cargado = Clave(*p);
+    ASSERT_EQ(cargado->Consultar(Query()), 1);
+    c.cambiar(*cargado);
+    const std::uint64_t antes = SentenciasEjecutadas();
+    cargado->ActualizarStock(Sql());
+    if (c.sentencias > 0) {
+      EXPECT_EQ(SentenciasEjecutadas() - antes, c.sentencias);
+    }
+    EXPECT_EQ(Filas("SELECT FECHA, REFERENCIA, OBSERVACIONES, VENDEDOR_, STOCK, PA_FECHAFIRMA, "
+                    "COALESCE(OCTET_LENGTH(PA_FIRMA), 0) FROM PARTEALMACEN" + k),
+              c.cabecera);
+    EXPECT_EQ(Filas("SELECT 'S', CONCEPTO, CANTIDAD FROM LINEASALIDA" + k +
+                    " UNION ALL SELECT 'E', CONCEPTO, CANTIDAD FROM LINEAENTRADA" + k + " ORDER BY 1 DESC"),
+              c.lineas);
+    EXPECT_EQ(StockGuardado(), (TFilas{{"SIMPLE", "01", "0", "97"}, {"SIMPLE", "02", "0", "3"}}));
   }
 }
 

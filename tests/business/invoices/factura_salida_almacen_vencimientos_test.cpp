@@ -12,6 +12,7 @@
 #include "business/ledger/anticipos.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/parties/cliente.h"
+#include "platform/db/ambito_punto_guardado.h"
 #include "platform/db/ibx.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/invoices/vencimientos_generados.h"
@@ -301,6 +302,119 @@ TEST_F(FacturaVencimientosTest, TheAdvanceOfARepairOrderItsNoteBillsSettlesTheAd
   EXPECT_EQ(otra.ReferenciasVto().GetCount(), 0);
   EXPECT_EQ(db_->Valor("SELECT COUNT(*) FROM REFERENCIASVTO WHERE FACTURA_REF = 14"), "0");
   EXPECT_EQ(db_->Valor("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803 AND NUMERO = 2"), "40");
+}
+
+// An instalment of 60.004 beside one of 40: without an advance each charges what
+// it stores; with the note's advance of 40 the instalment stores and charges
+// 60.00 and the advance settles the advance instalment. Written, rewritten twice
+// and removed, the customer's DEBE, HABER and SALDO come back to the last bit
+// and the advance is free again.
+TEST_F(FacturaVencimientosTest, WrittenRewrittenAndRemovedTheInstalmentsGiveTheBalanceBackExactly) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 10, 4, 6)");
+  const TFilas inicial = {{"10", "4", "6"}};
+  // Note 74/20 with an advance of 40: its due date 9801, charged and received, used 0.
+  const auto anticipoDeNota = [] {
+    Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 20, 975, '2026-01-05')");
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9801, 'A', '2026-01-05', 40, 'Ant')");
+    Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9801, 975, 74, 20, 10, 1)");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9801, 1, 'C', 40, 0, 'A')");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
+         "VALUES (9801, 2, '2026-01-05', 'C', 97, 0, 40, 'A', 0)");
+  };
+  const struct {
+    const char* nombre;
+    bool anticipo;
+    TFilas escrito, importes;
+  } casos[] = {
+      {"without an advance", false, {{"110.004", "4", "106.004"}}, {{"1", "60.004"}, {"2", "40"}}},
+      {"with the note's advance", true, {{"110", "44", "66"}}, {{"1", "40"}, {"2", "60"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TAmbitoPuntoGuardado caso(db_->Transaction());
+    auto nota = std::make_unique<TAlbaranVenta>();
+    TFacturaSalidaAlmacen f;
+    Factura(f, 15).NumeroCliente() = 975;
+    f.Datos().FechaCierre = 46030;
+    f.Datos().ImporteTotal = 100.004;
+    if (c.anticipo) {
+      anticipoDeNota();
+      nota->SetTipoAlbaran();
+      nota->GetSerie().Datos().Serie = 74;
+      nota->Datos().Numero = 20;
+      nota->NumeroCliente() = 975;
+      nota->Datos().AnticipoTotal = 40;
+      ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+      ASSERT_EQ(f.Datos().AnticipoTotal, 40);
+    }
+    const auto escribir = [&] {
+      f.Vencimientos().Agregar(Nuevo(60.004, c.anticipo ? 2 : 1, "Vto. a"));
+      f.Vencimientos().Agregar(Nuevo(40, c.anticipo ? 1 : 2, c.anticipo ? "Cobro por Anticipo" : "Vto. b"));
+      EXPECT_EQ(f.GuardarVencimientos(Sql(), true), 2);
+      EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), c.escrito);
+      EXPECT_EQ(Filas("SELECT C.NUMERO, V.IMPORTE FROM VENCIMIENTOCOBRO C JOIN VENCIMIENTO V ON "
+                      "V.VENCIMIENTO_ = C.VENCIMIENTO_ WHERE C.SERIE_ = 74 AND C.FACTURA_ = 15 ORDER BY C.NUMERO"),
+                c.importes);
+    };
+    escribir();
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez);
+      f.EliminarVencimientos(Sql());
+      escribir();
+    }
+    EXPECT_EQ(f.EliminarVencimientos(Sql()), 2);
+    nota->SetFactura(nullptr);
+    EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), inicial);
+    EXPECT_EQ(db_->Valor("SELECT DEBE - 10 FROM CLIENTE WHERE CLIENTE_ = 975"), "0") << "to the last bit";
+    if (c.anticipo) {
+      EXPECT_EQ(db_->Valor("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9801 AND NUMERO = 2"), "0");
+    }
+  }
+}
+
+// An order's advance passed on to the note that bills the order is the note's
+// and the order's both: the invoice takes it once, one reference of 40, and
+// settles its 40 once.
+TEST_F(FacturaVencimientosTest, AnOrdersAdvancePassedOnToItsNoteIsTakenOnce) {
+  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
+  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
+  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 21, 975, '2026-01-05')");
+  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, "
+       "ANTICIPOTOTAL) VALUES (24, 74, 30, 975, 10, 74, 21, 40)");
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-02', 40, 'Ant')");
+  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 975, 74, 30, 24, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9803, 1, 'C', 40, 0, 'A')");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
+       "VALUES (9803, 2, '2026-01-02', 'C', 97, 0, 40, 'A', 0)");
+  // Passed on to the note.
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+       "IMPORTE_REF, ES) VALUES (9803, 74, 30, 24, 10, 74, 21, 40, 'S')");
+
+  auto nota = std::make_unique<TAlbaranVenta>();
+  nota->SetTipoAlbaran();
+  nota->GetSerie().Datos().Serie = 74;
+  nota->Datos().Numero = 21;
+  nota->NumeroCliente() = 975;
+  TFacturaSalidaAlmacen f;
+  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
+  ASSERT_EQ(f.Datos().AnticipoTotal, 40);
+  Factura(f, 13).Datos().FechaCierre = 46030;
+  f.Datos().ImporteTotal = 100;
+  f.Vencimientos().Agregar(Nuevo(60, 2, "Vto. 2"));
+  f.Vencimientos().Agregar(Nuevo(40, 1, "Cobro por Anticipo"));
+  EXPECT_EQ(f.GuardarVencimientos(Sql(), true), 2);
+  nota->SetFactura(nullptr);
+
+  EXPECT_EQ(f.ReferenciasVto().GetCount(), 1);
+  EXPECT_EQ(Filas("SELECT VENCIMIENTO_, IMPORTE_REF FROM REFERENCIASVTO WHERE SERIE_REF = 74 AND FACTURA_REF = 13"),
+            (TFilas{{"9803", "40"}}));
+  EXPECT_EQ(db_->Valor("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 9803 AND NUMERO = 2"), "40");
+  EXPECT_EQ(Filas("SELECT M.NUMERO, M.HABER FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOCOBRO C ON "
+                  "C.VENCIMIENTO_ = M.VENCIMIENTO_ WHERE C.SERIE_ = 74 AND C.FACTURA_ = 13 AND C.NUMERO = 1 "
+                  "ORDER BY M.NUMERO"),
+            (TFilas{{"1", "0"}, {"2", "40"}}));
+  EXPECT_EQ(Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = 975"), (TFilas{{"100", "40", "60"}}));
 }
 
 // Two transactions writing instalments for one customer at once: the second

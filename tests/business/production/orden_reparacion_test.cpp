@@ -329,6 +329,9 @@ TEST_F(OrdenReparacionTest, RenumberingMovesEveryRowOfTheOrder) {
       Valor("SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMEROSALIDA_ = 90");
   Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, FACTURA_REF, IMPORTE_REF, "
        "ES) VALUES (" + anticipo + ", 2, 90, 24, 3, 7, 30, 'S')");
+  // A use the order made of another document's advance names the order.
+  Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+       "IMPORTE_REF, ES) VALUES (2401, 1, 5, 10, 24, 2, 90, 12, 'S')");
   const TFilas todas = Cuentas({1, 2, 1, 1, 1, 1, 1, 2, 1});
   ASSERT_EQ(Hijas(2, 90), todas);
 
@@ -340,6 +343,9 @@ TEST_F(OrdenReparacionTest, RenumberingMovesEveryRowOfTheOrder) {
   EXPECT_EQ(Contar("FROM ORDEN_REPARACION" + Clave(2, 90)), 0);
   EXPECT_EQ(Filas("SELECT SERIE_, NUMERODOC_ FROM REFERENCIASVTO WHERE VENCIMIENTO_ = " + anticipo),
             (TFilas{{"5", "40"}}));
+  EXPECT_EQ(Filas("SELECT TIPO_REF, SERIE_REF, NUMDOC_REF FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 2401 AND "
+                  "IMPORTE_REF = 12"),
+            (TFilas{{"24", "5", "40"}}));
   auto movida = Orden(5, 40);
   ASSERT_EQ(movida->Consultar(Query()), 1);
   ASSERT_EQ(movida->Trabajos().GetCount(), 1);
