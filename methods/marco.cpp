@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "platform/db/ambito_transaccion.h"
 #include "platform/db/ib_error.h"
@@ -16,6 +18,16 @@ namespace {
 // A read refused because what it builds does not fit the request memory by itself.
 constexpr const char* kTextoConsultaDemasiadoGrande =
     "La consulta es demasiado grande: necesita más memoria de la que el servidor da a una petición.";
+
+// An internal fault of the program (a broken invariant): its text is the
+// developers', for the log; the client reads the method's failure text, its
+// log prefix without the colon.
+bool FalloInterno(const std::exception& e) { return typeid(e) == typeid(std::logic_error); }
+
+std::string TextoFalloMetodo(std::string prefijo) {
+  while (!prefijo.empty() && (prefijo.back() == ' ' || prefijo.back() == ':')) prefijo.pop_back();
+  return prefijo;
+}
 
 }  // namespace
 
@@ -117,9 +129,12 @@ bool EjecutarEnMarco(const TMarco& marco, TTavenorServerData& datos, RemoteCall&
     return ejecutar();
   } catch (const std::exception& e) {
     const bool sinMensaje = marco.errorSinMensaje != nullptr && *e.what() == '\0';
-    if (error != nullptr) *error = sinMensaje ? marco.errorSinMensaje : TextoError(e);
-    const bool deSesion = sesion != nullptr && marco.identidadLog == TMarco::TIdentidadLog::Sesion;
     const std::string& prefijo = llamada.PrefijoError();
+    if (error != nullptr)
+      *error = sinMensaje        ? std::string(marco.errorSinMensaje)
+               : FalloInterno(e) ? TextoFalloMetodo(prefijo.empty() ? marco.errorLog : prefijo)
+                                 : TextoError(e);
+    const bool deSesion = sesion != nullptr && marco.identidadLog == TMarco::TIdentidadLog::Sesion;
     EscribirLog(marco.nivelError, deSesion ? llamada.Usuario() : marco.usuarioLog,
                 deSesion ? llamada.BD() : marco.bdLog,
                 sinMensaje ? std::string(marco.errorSinMensaje)

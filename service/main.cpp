@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -103,10 +104,18 @@ int Ejecutar() {
   pthread_sigmask(SIG_BLOCK, &senales, nullptr);
 
   // A second start (the panel's automatic start meeting its restart) ends here,
-  // before it touches the pid file, the logs or the settings.
+  // before it touches the pid file, the logs or the settings: one line for the
+  // journal names the instance that holds the run folder.
   TProcessRunner runner;
-  TServiceControl control(AjustesControl(), runner);
-  if (!control.ClaimInstance()) return 0;
+  const TServiceControlSettings ajustes = AjustesControl();
+  TServiceControl control(ajustes, runner);
+  if (!control.ClaimInstance()) {
+    const std::optional<pid_t> titular = control.InstanceHolder();
+    std::cerr << "El servicio ya se está ejecutando"
+              << (titular ? " (proceso " + std::to_string(*titular) + ")" : std::string())
+              << " en la carpeta " << ajustes.runFolder.string() << ": este arranque termina.\n";
+    return 0;
+  }
 
   SubirLimiteFicheros();
   std::unique_ptr<TTavenorServerData> datos;

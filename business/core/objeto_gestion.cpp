@@ -5,10 +5,11 @@
 #include "business/core/ficheros.h"
 #include "business/core/nuevo_codigo.h"
 #include "platform/rtl/call_memory.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
-std::size_t LongitudUtf8(const std::string& s) {
+std::size_t LongitudUtf8(std::string_view s) {
   std::size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
   return n;
@@ -38,7 +39,8 @@ bool TObjetoGestion::TieneTabla() const { return !Identidad().tabla.empty() && !
 
 bool TObjetoGestion::CodigoFueraDeMedida(const TIdentidadObjeto& id, const std::string& codigo) {
   if (id.claveEntera || id.longitudCodigo == 0 || id.columnaClave.find(';') != std::string::npos) return false;
-  return LongitudUtf8(codigo) > id.longitudCodigo;
+  // Trailing blanks do not count: the database compares the code without them.
+  return LongitudUtf8(WithoutTrailingSpaces(codigo)) > id.longitudCodigo;
 }
 
 bool TObjetoGestion::ClaveFueraDeMedida() const { return CodigoFueraDeMedida(Identidad(), GetCodigo().AsString()); }

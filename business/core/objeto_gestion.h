@@ -84,7 +84,7 @@ class TObjetoGestion : public TPortadorDatos {
   // UPDATE of every written non-key column, then, when it changed a row,
   // TrasModificar; returns the rows updated.
   virtual int Modificar(TIBSQL& sql);
-  // A text key longer than the code length of `id` cannot be stored: no row has it.
+  // A text key longer than the code length of `id`, trailing blanks aside, cannot be stored: no row has it.
   static bool CodigoFueraDeMedida(const TIdentidadObjeto& id, const std::string& codigo);
 
   // The key of a single-column key, unassigned otherwise.

@@ -4,16 +4,15 @@
 #include <stdexcept>
 
 #include "platform/db/ibx.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
 // A key value as rows and keys are matched: a text without its trailing blanks,
 // as the database compares a CHAR key.
 std::string TextoValor(const TValorCampo& v, TTipoColumna tipo) {
-  std::string texto = TextoDeValor(v);
-  if (tipo == TTipoColumna::Texto || tipo == TTipoColumna::Codigo)
-    texto.erase(texto.find_last_not_of(' ') + 1);
-  return texto + '\x1f';
+  const std::string texto = TextoDeValor(v);
+  return (tipo == TTipoColumna::Texto || tipo == TTipoColumna::Codigo ? WithoutTrailingSpaces(texto) : texto) + '\x1f';
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #include "business/core/objeto_gestion.h"
 #include "business/core/pagina_claves.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/text_helpers.h"
 
 TCodigosPedidos::TCodigosPedidos(std::string select, std::string clave, const TIdentidadObjeto& identidad)
     : FSelect(std::move(select)), FColumna(std::move(clave)), FIdentidad(identidad) {}
 
-std::string TCodigosPedidos::Clave(std::string_view codigo) {
-  while (!codigo.empty() && codigo.back() == ' ') codigo.remove_suffix(1);
-  return std::string(codigo);
-}
+std::string TCodigosPedidos::Clave(std::string_view codigo) { return WithoutTrailingSpaces(codigo); }
 
 void TCodigosPedidos::Pedir(const std::string& codigo) {
   if (TObjetoGestion::CodigoFueraDeMedida(FIdentidad, codigo) || !FPedidos.insert(Clave(codigo)).second) return;

@@ -21,20 +21,15 @@
 #include "business/parties/cliente.h"
 #include "business/users/vendedor.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
-
-// Codes as the database compares them: trailing blanks do not count.
-std::string SinBlancos(std::string codigo) {
-  codigo.erase(codigo.find_last_not_of(' ') + 1);
-  return codigo;
-}
 
 // A column of a commission row: NULL matches no code.
 std::optional<std::string> Codigo(TIBQuery& query, const char* campo) {
   const TField& f = query.FieldByName(campo);
   if (f.IsNull()) return std::nullopt;
-  return SinBlancos(f.AsString());
+  return WithoutTrailingSpaces(f.AsString());
 }
 
 // The codes a pack check reads together: those the database compares as sent
@@ -78,15 +73,15 @@ TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::s
     tramo->ParamByName("PERFIL_").SetAsString(perfil);
     tramo->Open();
     for (; !tramo->Eof(); tramo->Next()) {
-      const std::string articulo = SinBlancos(tramo->FieldByName("ARTICULO_").AsString());
+      const std::string articulo = WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString());
       for (const int i : pagina.Duenos(*tramo)) {
         const std::string& codigo = codigos[static_cast<std::size_t>(i)];
         FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo());
         if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.try_emplace(articulo);
       }
       FArticulos.insert(articulo);
-      FSubfamilias.insert(SinBlancos(tramo->FieldByName("SUBFAMILIA_").AsString()));
-      FFamilias.insert(SinBlancos(tramo->FieldByName("FAMILIA_").AsString()));
+      FSubfamilias.insert(WithoutTrailingSpaces(tramo->FieldByName("SUBFAMILIA_").AsString()));
+      FFamilias.insert(WithoutTrailingSpaces(tramo->FieldByName("FAMILIA_").AsString()));
     }
   }
   LeerDesgloses(query);
@@ -101,14 +96,14 @@ void TArticulosGuardado::LeerDesgloses(TIBQuery& query) {
     auto& tramo = FTramosDesgloses.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
     c.Abrir(*tramo);
     for (; !tramo->Eof(); tramo->Next())
-      if (const auto d = FDesgloses.find(SinBlancos(tramo->FieldByName("ARTICULO_").AsString()));
+      if (const auto d = FDesgloses.find(WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString()));
           d != FDesgloses.end() && !d->second)
         d->second.emplace(FTramosDesgloses.size() - 1, tramo->RecNo());
   }
 }
 
 void TArticulosGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
-  const auto d = FDesgloses.find(SinBlancos(articulo.Datos().Articulo));
+  const auto d = FDesgloses.find(WithoutTrailingSpaces(articulo.Datos().Articulo));
   // An article whose breakdowns the page did not read reads its own.
   if (d == FDesgloses.end()) {
     articulo.GetDesgloses().Cargar(query, true);
@@ -184,9 +179,9 @@ double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& doc
   if (FSinLista || linea.Lado() != TLado::Venta || articulo.GetSubFamilia() == nullptr ||
       articulo.GetFamilia() == nullptr)
     return linea.GetComisionVendedor(query);
-  const std::string codigo = SinBlancos(articulo.Datos().Articulo);
-  const std::string subfamilia = SinBlancos(articulo.GetSubFamilia()->Datos().SubFamilia);
-  const std::string familia = SinBlancos(articulo.GetFamilia()->Datos().Familia);
+  const std::string codigo = WithoutTrailingSpaces(articulo.Datos().Articulo);
+  const std::string subfamilia = WithoutTrailingSpaces(articulo.GetSubFamilia()->Datos().SubFamilia);
+  const std::string familia = WithoutTrailingSpaces(articulo.GetFamilia()->Datos().Familia);
   // A line whose codes the rows did not name reads its own.
   if (!FArticulos.contains(codigo) || !FSubfamilias.contains(subfamilia) || !FFamilias.contains(familia))
     return linea.GetComisionVendedor(query);

@@ -9,6 +9,7 @@
 #include "business/documents/propiedades_pagina.h"
 #include "business/lines/linea_venta.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/text_helpers.h"
 
 void LeerPropiedadesPagina(TIBQuery& query, const std::vector<std::string>& codigos,
                            const std::vector<TConjuntoPropiedades*>& propiedades) {
@@ -26,6 +27,15 @@ void LeerPropiedadesPagina(TIBQuery& query, const std::vector<std::string>& codi
   }
 }
 
+namespace {
+
+// An article's key in the page: its code as the database compares it, so that
+// lines naming one article with and without trailing blanks share its row,
+// properties and pack.
+std::string Clave(const std::string& codigo) { return WithoutTrailingSpaces(codigo); }
+
+}  // namespace
+
 TArticulosPagina::TArticulosPagina() = default;
 TArticulosPagina::~TArticulosPagina() = default;
 
@@ -34,7 +44,7 @@ void TArticulosPagina::Ubicar(TIBQuery& consulta, std::vector<std::string>* codi
     const TField& codigo = consulta.Fields(0);
     if (codigo.IsNull()) {
       FSinArticulo = {&consulta, consulta.RecNo()};
-    } else if (auto [it, nuevo] = FFilas.try_emplace(codigo.AsString(), TFilaArticulo{&consulta, consulta.RecNo()});
+    } else if (auto [it, nuevo] = FFilas.try_emplace(Clave(codigo.AsString()), TFilaArticulo{&consulta, consulta.RecNo()});
                nuevo && codigos != nullptr) {
       codigos->push_back(it->first);
     }
@@ -59,7 +69,7 @@ TIBCustomStatement& TArticulosPagina::Fila(TIBCustomStatement& linea) {
   const TField& codigo = linea.FieldByName("ARTICULO_");
   const auto buscar = [&]() -> const TFilaArticulo* {
     if (codigo.IsNull()) return FSinArticulo.consulta != nullptr ? &FSinArticulo : nullptr;
-    const auto it = FFilas.find(codigo.AsString());
+    const auto it = FFilas.find(Clave(codigo.AsString()));
     return it != FFilas.end() ? &it->second : nullptr;
   };
   const TFilaArticulo* donde = buscar();
@@ -85,7 +95,7 @@ TIBCustomStatement& TArticulosPagina::Fila(TIBCustomStatement& linea) {
 
 const TArticulosPagina::TLeido& TArticulosPagina::Leido(TIBCustomStatement& linea) {
   const TField& codigo = linea.FieldByName("ARTICULO_");
-  std::unique_ptr<TLeido>& leido = FLeidos[codigo.IsNull() ? std::string("\x1f") : codigo.AsString()];
+  std::unique_ptr<TLeido>& leido = FLeidos[codigo.IsNull() ? std::string("\x1f") : Clave(codigo.AsString())];
   if (!leido) {
     TIBCustomStatement& fila = Fila(linea);
     auto nuevo = std::make_unique<TLeido>();
@@ -110,7 +120,7 @@ void TArticulosPagina::Compartir(const std::string& clave, std::shared_ptr<const
 }
 
 void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
-  auto [it, nuevo] = FPropiedades.try_emplace(articulo.Datos().Articulo);
+  auto [it, nuevo] = FPropiedades.try_emplace(Clave(articulo.Datos().Articulo));
   if (nuevo) {
     articulo.CargarPropiedades(query);
     it->second = std::make_unique<TConjuntoPropiedades>();
@@ -122,7 +132,8 @@ void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
 
 void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>& articulos) {
   std::vector<std::vector<TValorSQL>> claves;
-  for (const std::string& a : articulos) {
+  for (const std::string& codigo : articulos) {
+    const std::string a = Clave(codigo);
     if (FPropiedades.contains(a) || TObjetoGestion::CodigoFueraDeMedida(TPack::Declaracion().Identidad(), a)) continue;
     FPropiedades[a] = std::make_unique<TConjuntoPropiedades>();
     claves.push_back({TValorSQL::Texto(a)});
@@ -140,7 +151,8 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
 
 void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::string>& articulos) {
   std::vector<std::vector<TValorSQL>> claves;
-  for (const std::string& a : articulos) {
+  for (const std::string& codigo : articulos) {
+    const std::string a = Clave(codigo);
     if (FConPack.contains(a) || FSinPack.contains(a) ||
         TObjetoGestion::CodigoFueraDeMedida(TPack::Declaracion().Identidad(), a))
       continue;
@@ -160,14 +172,15 @@ void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::st
 }
 
 std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query) {
-  if (FSinPack.contains(articulo)) return nullptr;
-  auto [it, nuevo] = FPacks.try_emplace(articulo);
+  const std::string clave = Clave(articulo);
+  if (FSinPack.contains(clave)) return nullptr;
+  auto [it, nuevo] = FPacks.try_emplace(clave);
   if (nuevo) {
     auto pack = std::make_unique<TPack>();
     pack->SetArticulo(articulo);
-    if (!FConPack.contains(articulo) && !pack->Existe(query)) {
+    if (!FConPack.contains(clave) && !pack->Existe(query)) {
       FPacks.erase(it);
-      FSinPack.insert(articulo);
+      FSinPack.insert(clave);
       return nullptr;
     }
     pack->Consultar(query);

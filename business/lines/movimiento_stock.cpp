@@ -9,14 +9,9 @@
 #include "business/catalogue/pack.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/lines/linea_almacen.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
-
-// Codes as the database compares them: trailing blanks do not count.
-std::string SinBlancos(std::string codigo) {
-  codigo.erase(codigo.find_last_not_of(' ') + 1);
-  return codigo;
-}
 
 // The breakdown's stock row in `w`: added to its rows where it holds none, and
 // inserted where the table holds none either.
@@ -39,21 +34,21 @@ void TFilasArtAlmacen::Preparar(TIBQuery& query, const std::string& sqlArticulos
 void TFilasArtAlmacen::Recorrer(TIBQuery& query) {
   query.Open();
   for (; !query.Eof(); query.Next()) {
-    std::string articulo = SinBlancos(query.Fields(0).AsString());
-    if (!query.Fields(1).IsNull()) FFilas.emplace(articulo, SinBlancos(query.Fields(1).AsString()));
+    std::string articulo = WithoutTrailingSpaces(query.Fields(0).AsString());
+    if (!query.Fields(1).IsNull()) FFilas.emplace(articulo, WithoutTrailingSpaces(query.Fields(1).AsString()));
     FArticulos.insert(std::move(articulo));
   }
   query.Close();
 }
 
 std::optional<bool> TFilasArtAlmacen::Existe(const std::string& articulo, const std::string& almacen) const {
-  std::string codigo = SinBlancos(articulo);
+  std::string codigo = WithoutTrailingSpaces(articulo);
   if (!FArticulos.contains(codigo)) return std::nullopt;
-  return FFilas.contains({std::move(codigo), SinBlancos(almacen)});
+  return FFilas.contains({std::move(codigo), WithoutTrailingSpaces(almacen)});
 }
 
 void TFilasArtAlmacen::Anotar(const std::string& articulo, const std::string& almacen) {
-  FFilas.emplace(SinBlancos(articulo), SinBlancos(almacen));
+  FFilas.emplace(WithoutTrailingSpaces(articulo), WithoutTrailingSpaces(almacen));
 }
 
 void PrepararAlmacenStock(TAlmacen& w, const TAlmacen& respaldo, TArticulo& articulo, const TMovimientoStock& m) {

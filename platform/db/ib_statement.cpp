@@ -331,6 +331,11 @@ bool StatementImpl::BindInput(TIBTransaction& tr) {
         if (d.type == SQL_BLOB) {
           t = {SQL_BLOB, d.subType, 0, 8, d.charSet};
         } else {
+          // Blanks past a text target's size are cut, as the server cuts them on
+          // assignment: a code padded past its column is that code.
+          if (IsTextType(d.type) && bytes[i].size() > d.length &&
+              bytes[i].find_last_not_of(' ') + 1 <= d.length)
+            bytes[i] = bytes[i].substr(0, d.length);
           if (bytes[i].size() > kMaxVarchar) {
             throw EIBError("Parameter " + (v.name_.empty() ? std::to_string(i + 1) : v.name_) + ": " +
                            std::to_string(bytes[i].size()) + " bytes do not fit a non-blob column");

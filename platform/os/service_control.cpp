@@ -289,28 +289,61 @@ TServiceControl::~TServiceControl() {
   if (instanceClaim_ >= 0) ::close(instanceClaim_);
 }
 
-bool TServiceControl::ClaimInstance() {
-  const std::lock_guard lock(publishing_);
-  if (instanceClaim_ >= 0) return true;
-  // Abstract names live in the network namespace, not on disk: a leading zero
-  // byte, then a name unique to this run folder and unit.
+// The instance's claim: an abstract name, which lives in the network namespace
+// and not on disk (a leading zero byte, then a name unique to the run folder
+// and unit).
+struct TServiceControl::TInstanceAddress {
+  sockaddr_un address{};
+  socklen_t length = 0;
+};
+
+TServiceControl::TInstanceAddress TServiceControl::InstanceAddress() const {
   const std::string name = "tavenor-instance-" +
                            std::to_string(std::hash<std::string>{}(Canonical(settings_.runFolder.string()))) + "-" +
                            settings_.unit;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
-  std::memcpy(address.sun_path + 1, name.data(), length);
+  TInstanceAddress a;
+  a.address.sun_family = AF_UNIX;
+  const std::size_t length = std::min(name.size(), sizeof a.address.sun_path - 1);
+  std::memcpy(a.address.sun_path + 1, name.data(), length);
+  a.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  return a;
+}
+
+bool TServiceControl::ClaimInstance() {
+  const std::lock_guard lock(publishing_);
+  if (instanceClaim_ >= 0) return true;
+  const TInstanceAddress a = InstanceAddress();
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return true;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
-             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) != 0) {
     const int error = errno;
     ::close(fd);
     return error != EADDRINUSE;
   }
+  // Listening lets a later start learn who holds the claim (InstanceHolder);
+  // nothing accepts, and the short queue bounds what such starts leave in it.
+  ::listen(fd, kInstanceQueue);
   instanceClaim_ = fd;
   return true;
+}
+
+std::optional<pid_t> TServiceControl::InstanceHolder() const {
+  const TInstanceAddress a = InstanceAddress();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<pid_t> holder;
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  // The credentials of a listening peer are those it had when it began to listen.
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0 &&
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.pid > 0)
+    holder = credentials.pid;
+  ::close(fd);
+  if (holder) return holder;
+  // Its queue full: the process its pid file names.
+  pid_t pid = 0;
+  if (ReadPidFile(pid) == TPidFileState::Ours) return pid;
+  return std::nullopt;
 }
 
 void TServiceControl::PublishPidFile() {

@@ -125,6 +125,11 @@ class TServiceControl {
   // needs no file. A claim that cannot be made for another reason counts as won.
   bool ClaimInstance();
 
+  // The process that holds the claim (another start of the service on the same
+  // run folder and unit), as it answers for itself; failing that, the live
+  // service its pid file names; nullopt when neither tells.
+  std::optional<pid_t> InstanceHolder() const;
+
   // Writes this process's pid file and state file, making the run folder when
   // missing. Raises std::system_error when they cannot be written.
   void PublishPidFile();
@@ -138,6 +143,9 @@ class TServiceControl {
 
  private:
   struct TUnitStatus;
+  struct TInstanceAddress;
+  static constexpr int kInstanceQueue = 4;
+  TInstanceAddress InstanceAddress() const;
   struct TStateLine {
     bool paused = false;
     pid_t pid = 0;

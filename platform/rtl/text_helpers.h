@@ -11,6 +11,9 @@
 std::string_view Trim(std::string_view text);
 std::string_view TrimLeft(std::string_view text);
 std::string_view TrimRight(std::string_view text);
+// The text without its trailing spaces (code 32 alone): a code as the database
+// compares it, where trailing blanks do not count.
+std::string WithoutTrailingSpaces(std::string_view text);
 
 // The first `count` characters of `text` (all of it when shorter).
 std::string LeftStr(std::string_view text, std::size_t count);

@@ -85,7 +85,10 @@ const std::vector<TClase>& Clases() {
 // article of the customer's own (PGC0…PGC3; PGC1 a pack of two PGA; PGC2 in a
 // unit that counts boxes, with a fee amount and a cost price); on 2 May
 // the documents of 7703 and 7704 take the pack on a fourth line too, so the
-// pack is on three lines of that day and on one of 1 May.
+// pack is on three lines of that day and on one of 1 May. On 4 May, per kind,
+// a document of 7701 names PGA, the pack PGC1 and PGB (with its breakdown)
+// both as stored and with a trailing blank (kConBlancos), beside one of 7702
+// with PGA alone; 5 May holds the same two with every code as stored.
 class DocumentosDiaPaginaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -181,6 +184,33 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                             dia + "', 'C', 'Anticipo', " + (m == 1 ? "5, 0" : "0, 5") + ", 'A', 'V1')");
         }
     }
+    // In a block of their own: one block holds at most 256 table contexts.
+    std::string blancos = "EXECUTE BLOCK AS BEGIN ";
+    const auto fila = [&blancos](const std::string& sentencia) { blancos += sentencia + "; "; };
+    for (const TClase& k : Clases())
+      for (const auto& [dia, blanco] : {std::pair{"04", " "}, std::pair{"05", ""}}) {
+        const int base = k.tipo * 1000 + (*blanco != '\0' ? 20 : 30);
+        const std::vector<std::vector<std::string>> documentos{
+            {"PGA", std::string("PGA") + blanco, "PGC1", std::string("PGC1") + blanco, "PGB",
+             std::string("PGB") + blanco},
+            {"PGA"}};
+        for (std::size_t d = 0; d < documentos.size(); ++d) {
+          const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(base + static_cast<int>(d));
+          fila("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
+               "SERVIDO) VALUES (" + clave + ", " + std::to_string(7701 + d) + ", '2031-05-" + dia +
+               " 10:00:00', 'G1', 'V1', 0)");
+          for (std::size_t l = 0; l < documentos[d].size(); ++l) {
+            const std::string articulo = "'" + documentos[d][l] + "'";
+            fila("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, "
+                 "CANT_SERVIDA, ALMACEN_) VALUES (" + clave + ", " + std::to_string(l) + ", " + articulo +
+                 ", 1, 1, 1, 'G1')");
+            if (documentos[d][l].starts_with("PGB"))
+              fila("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
+                   "ARTICULO_, VALOR_) VALUES (" + clave + ", " + std::to_string(l) + ", 'TALLAG', 3, " + articulo +
+                   ", 'M')");
+          }
+        }
+      }
     // A day of more orders than one slice holds: 9/1/9701… of 7702 on 3 May, one
     // line each (its number as quantity).
     filas.push_back("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kMuchos) +
@@ -190,7 +220,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                     "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
     for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
-    entorno_->Ejecutar("PAG", {bloque + "END", filas.back()});
+    entorno_->Ejecutar("PAG", {bloque + "END", filas.back(), blancos + "END"});
     cliente_ = new TClienteExportaciones(*entorno_, "PAG");
   }
   static void TearDownTestSuite() {
@@ -248,6 +278,36 @@ TEST_F(DocumentosDiaPaginaTest, ADayAnswersAsEachDocumentLoadedAloneInStatements
     EXPECT_EQ(conPack, 3);
   }
   ComprobarFijado("documentos_dia_ventas.txt", bruto);
+}
+
+// A document whose lines name one article as stored and with trailing blanks
+// (the database's one code): the day answers every document, each line as the
+// document loaded alone answers it, in the statements of the same day with
+// every code as stored.
+TEST_F(DocumentosDiaPaginaTest, ADayWithACodeSpelledWithTrailingBlanksAnswersEveryDocumentAsAlone) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  for (const TClase& k : Clases()) {
+    SCOPED_TRACE(k.nombre);
+    const auto [conBlancos, sentenciasConBlancos] = Dia(k, "2031-05-04 00:00:00.000");
+    const auto [comoGuardados, sentenciasComoGuardados] = Dia(k, "2031-05-05 00:00:00.000");
+    ASSERT_EQ(conBlancos.size(), 2u);
+    ASSERT_EQ(comoGuardados.size(), 2u);
+    EXPECT_EQ(sentenciasConBlancos, sentenciasComoGuardados);
+    for (const json& documento : conBlancos) {
+      const int numero = std::stoi(documento.at("documento_").get<std::string>());
+      EXPECT_EQ(documento, k.solo(query, aux, numero)) << numero;
+    }
+    const json& lineas = conBlancos[0].at("lineas_documento");
+    ASSERT_EQ(lineas.size(), 6u);
+    // Each line keeps its own spelling; the breakdown reaches both.
+    EXPECT_EQ(lineas[0].at("articulo_"), "PGA");
+    EXPECT_EQ(lineas[1].at("articulo_"), "PGA ");
+    ASSERT_TRUE(lineas[5].contains("desglose_seleccionado"));
+    EXPECT_EQ(lineas[5].at("desglose_seleccionado").at("valores"), lineas[4].at("desglose_seleccionado").at("valores"));
+  }
 }
 
 // A day longer than a slice of loaded documents: every order answers once, with

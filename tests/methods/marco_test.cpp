@@ -122,6 +122,7 @@ class MarcoTest : public ::testing::Test {
     c.TrasConfirmar([] { ++ultimas_; });
     if (modo == "falla") throw std::runtime_error("el cuerpo falla");
     if (modo == "mudo") throw std::runtime_error("");
+    if (modo == "interno") throw std::logic_error("TDepartamento: an internal fault");
   }
   // A read whose action writes in a transaction of its own.
   static void LeerYAnotar(TLlamada& c, bool& leido, std::string codigo) {
@@ -311,6 +312,24 @@ TEST_F(MarcoTest, AFailureWithoutMessageIsReportedByTheRegistrationsText) {
   // A failure with a message keeps it.
   const TRespuestaMetodo r = cliente_->Get("GuardarSinMensaje", {"M3", "falla"}, sesion);
   EXPECT_EQ(r.Resultado(0), "el cuerpo falla");
+}
+
+// A broken invariant of the program is the developers' text: the client reads
+// the method's failure text, the log line has both; nothing is written.
+TEST_F(MarcoTest, AnInternalFaultReachesTheClientAsTheMethodsFailureText) {
+  const std::string sesion = Login();
+  LogCapture log;
+  const TRespuestaMetodo r = cliente_->Get("GuardarConAcciones", {"M4", "interno"}, sesion);
+  ASSERT_EQ(r.estado, 200) << r.cuerpo.dump();
+  EXPECT_EQ(r.Resultado(0), "Error guardando");
+  EXPECT_EQ(Departamentos("M4"), 0);
+  int lineas = 0;
+  for (const TLogRecord& l : log.Records())
+    if (l.mensaje.rfind("Error", 0) == 0) {
+      ++lineas;
+      EXPECT_EQ(l.mensaje, "Error guardando: TDepartamento: an internal fault");
+    }
+  EXPECT_EQ(lineas, 1);
 }
 
 TEST_F(MarcoTest, AWriteNeedsALiveSession) {

@@ -48,7 +48,9 @@ TEST_F(MetodosArticulosTest, OneArticleByItsCode) {
       {"A00001   ", "A00001   ", true},  // trailing blanks compare equal within the column
       {"A00001        ", "A00001        ", true},  // 14 characters
       {"A00001        X", "A00001        X", false},  // 15: longer than the column
-      {"A00001         ", "A00001         ", false},
+      {"A00001         ", "A00001         ", true},  // blanks past the column do not count
+      {"A00001                              ", "A00001                              ", true},
+      {"A00001         X", "A00001         X", false},
       {"A00001XXXXXXXXXXXXXXXXXXXX", "A00001XXXXXXXXXXXXXXXXXXXX", false},
       {"A00001'", "A00001'", false},
       {"'A00001'", "'A00001'", false},

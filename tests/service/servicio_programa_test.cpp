@@ -74,6 +74,29 @@ TEST(ServicioPrograma, AnswersTheProbesOverPlainHttp) {
   EXPECT_NE(s.Log().find("Tavenor Server se ha detenido"), std::string::npos);
 }
 
+// A second start in the same run folder ends at once, cleanly, with one line
+// that names the running instance and the folder; the first serves on.
+TEST(ServicioPrograma, ASecondStartSaysWhichInstanceHoldsTheRunFolderAndEnds) {
+  TServicioPrograma s("svc_segundo");
+  s.CrearBDSistema();
+  s.AjustesERP();
+  s.AjustesServicio(false);
+  s.Arrancar();
+  ASSERT_TRUE(s.EsperarLog("Tavenor Server se ha iniciado en el puerto " + std::to_string(s.Puerto()), 20s)) << s.Log();
+  const std::string linea = "El servicio ya se está ejecutando (proceso " + std::to_string(s.Pid()) +
+                            ") en la carpeta " + s.Ejecucion().string() + ": este arranque termina.\n";
+  // More starts than the instance's queue holds still name it.
+  for (int i = 0; i < 8; ++i) {
+    const auto [estado, salida] = s.OtroArranque();
+    EXPECT_EQ(estado, 0) << i;
+    EXPECT_EQ(salida, linea) << i;
+  }
+  EXPECT_EQ(s.PidPublicado(), s.Pid());
+  EXPECT_EQ(s.Get(std::string(kRuta) + "Conectado/").cuerpo, "{\"result\":[true]}");
+  s.Senal(SIGTERM);
+  EXPECT_EQ(s.EsperarFin(20s), 0);
+}
+
 // "Habilitar https" set, and absent (secure is the default): only the secure service
 // listens, with the certificate and key of Cert/ beside the program.
 TEST(ServicioPrograma, ServesHttpsWithTheCertificateBesideTheProgram) {

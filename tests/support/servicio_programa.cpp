@@ -239,15 +239,30 @@ void TServicioPrograma::Lanzar(const std::vector<std::string>& argumentos, std::
   posix_spawn_file_actions_destroy(&acciones);
 }
 
-std::pair<int, std::string> TServicioPrograma::Instalar(const fs::path& carpetaUnidad) const {
-  std::string orden = "env 'TAVENOR_COMMON_APPDATA=" + Comun().string() + "' ";
-  orden += "'" + (programa_ / "TavenorServerSvc").string() + "' --install '" + carpetaUnidad.string() + "' 2>&1";
+namespace {
+
+// Runs the shell command `orden` to its end: its exit status and output.
+std::pair<int, std::string> HastaElFin(const std::string& orden) {
   FILE* salida = ::popen(orden.c_str(), "r");
   std::string texto;
   char linea[512];
   while (salida && std::fgets(linea, sizeof linea, salida)) texto += linea;
   const int estado = salida ? ::pclose(salida) : -1;
   return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, texto};
+}
+
+}  // namespace
+
+std::pair<int, std::string> TServicioPrograma::Instalar(const fs::path& carpetaUnidad) const {
+  std::string orden = "env 'TAVENOR_COMMON_APPDATA=" + Comun().string() + "' ";
+  orden += "'" + (programa_ / "TavenorServerSvc").string() + "' --install '" + carpetaUnidad.string() + "' 2>&1";
+  return HastaElFin(orden);
+}
+
+std::pair<int, std::string> TServicioPrograma::OtroArranque() const {
+  std::string orden = "env";
+  for (const std::string& e : Entorno()) orden += " '" + e + "'";
+  return HastaElFin(orden + " '" + (programa_ / "TavenorServerSvc").string() + "' 2>&1");
 }
 
 void TServicioPrograma::Senal(int senal) {

@@ -66,6 +66,9 @@ class TServicioPrograma {
   // Runs the service as `usuario` (its group too, no other groups), in the
   // folders its systemd unit gives it.
   void ArrancarComo(const std::string& usuario);
+  // Runs the service once more in the same folders, to its end (a second start
+  // beside the one Arrancar made); its exit status and output.
+  std::pair<int, std::string> OtroArranque() const;
   // Runs the program with --install <carpetaUnidad>; its exit status and output.
   std::pair<int, std::string> Instalar(const std::filesystem::path& carpetaUnidad) const;
   void Senal(int senal);

@@ -40,6 +40,10 @@ TEST_F(ArticuloCargaTest, TheSearchTakesTheCodeOrElseTheName) {
       {"", "abc", 1, "X1", "ABC"},
       {"X1", "otro nombre", 1, "X1", "ABC"},
       {"ABCDEFGHIJKLMNOPQRST", "", 0, "ABCDEFGHIJKLMNOPQRST", ""},  // longer than the column
+      // Blanks past the column do not count: the stored code is found.
+      {"X1                   ", "", 1, "X1", "ABC"},
+      {"ABCDEFGHIJKLMN      ", "", 1, "ABCDEFGHIJKLMN", "Largo"},
+      {"ABCDEFGHIJKLMNO     ", "", 0, "ABCDEFGHIJKLMNO     ", ""},
       {"NADA", "ABC", 0, "NADA", "ABC"},
   };
   for (const Caso& c : casos) {
@@ -279,6 +283,9 @@ TEST_F(ArticuloCargaTest, SmallLoaders) {
   EXPECT_FALSE(otro.Existe(Query()));
   otro.Datos().Articulo = "ABCDEFGHIJKLMNOP";
   EXPECT_FALSE(otro.Existe(Query())) << "a code longer than the column";
+  otro.Datos().Articulo = "ABCDEFGHIJKLMN   ";
+  EXPECT_TRUE(otro.Existe(Query())) << "blanks past the column do not count";
+  EXPECT_EQ(otro.Datos().Articulo, "ABCDEFGHIJKLMN") << "the stored code";
 }
 
 // A company database without DESG_ALMACEN: the breakdowns cannot load.

@@ -1,5 +1,7 @@
 #include "tests/platform/db/db_test_fixture.h"
 
+#include <stdexcept>
+
 std::unique_ptr<TScratchDatabase> DbTest::scratch_;
 std::string DbTest::setupError_;
 
@@ -15,6 +17,11 @@ void DbTest::SetUpSuite(std::initializer_list<const char*> statements) {
 }
 
 void DbTest::TearDownTestSuite() { scratch_.reset(); }
+
+TScratchDatabase& DbTest::Scratch() {
+  if (scratch_ == nullptr) throw std::runtime_error("no test database: " + setupError_);
+  return *scratch_;
+}
 
 void DbTest::SetUp() {
   ASSERT_NE(scratch_, nullptr) << "no test database: " << setupError_;

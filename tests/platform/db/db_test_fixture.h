@@ -24,8 +24,11 @@ class DbTest : public ::testing::Test {
   // Runs one statement in its own committed transaction.
   static void Exec(const std::string& sql);
 
-  static TIBDatabase& Db() { return scratch_->Database(); }
-  static TScratchDatabase& Scratch() { return *scratch_; }
+  // The suite's database; without one (its set-up failed) they raise
+  // std::runtime_error with the reason, so that a fixture's own set-up or
+  // tear-down fails the test cleanly instead of reaching a null database.
+  static TIBDatabase& Db() { return Scratch().Database(); }
+  static TScratchDatabase& Scratch();
 
   std::unique_ptr<TIBTransaction> tr_;
 

@@ -146,6 +146,35 @@ TEST_F(SqlTest, SelectIsReadForwardAndRowsAffectedIsTrue) {
   EXPECT_EQ(s.FindField("M"), nullptr);
 }
 
+// A text padded with blanks past its column is that text, as the server takes
+// it: a lookup finds its row and a write stores it cut to the column. Past the
+// column, anything but blanks finds nothing.
+TEST_F(SqlTest, BlanksPastAColumnDoNotCount) {
+  TIBSQL s(&Db(), tr_.get());
+  s.SetSQL("INSERT INTO CLIENTE (NOMBRE) VALUES (:N)");
+  s.ParamByName("N").SetAsString("relleno" + std::string(60, ' '));
+  s.ExecQuery();
+  const struct {
+    std::string nombre;
+    int encontrados;
+  } casos[] = {
+      {"relleno", 1},
+      {"relleno" + std::string(33, ' '), 1},
+      {"relleno" + std::string(60, ' '), 1},
+      {"relleno" + std::string(40, ' ') + "x", 0},
+  };
+  s.SetSQL("SELECT COUNT(*), MAX(CHAR_LENGTH(NOMBRE)) FROM CLIENTE WHERE NOMBRE = :N");
+  for (const auto& c : casos) {
+    s.ParamByName("N").SetAsString(c.nombre);
+    s.ExecQuery();
+    EXPECT_EQ(s.Fields(0).AsInteger(), c.encontrados) << c.nombre.size();
+    if (c.encontrados > 0) {
+      EXPECT_EQ(s.Fields(1).AsInteger(), 40) << "stored cut to the column";
+    }
+    s.Close();
+  }
+}
+
 // A forward-only statement reads a blob when its field is first read on its
 // row, once; the rows whose blobs nobody reads cost no blob read.
 TEST_F(SqlTest, BlobsAreReadWhenTheirFieldIsRead) {

@@ -414,10 +414,16 @@ TEST_F(ServiceControl, OneProcessHoldsTheInstancePerRunFolder) {
   EXPECT_TRUE(first.ClaimInstance());
   EXPECT_TRUE(first.ClaimInstance());
   EXPECT_FALSE(second.ClaimInstance());
+  // The start that lost learns who holds the claim: as the holder answers, then,
+  // past the holder's queue, from the pid file it published.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(second.InstanceHolder(), ::getpid()) << i;
+  first.PublishPidFile();
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(second.InstanceHolder(), ::getpid()) << i;
 
   TServiceControlSettings elsewhere = Settings("");
   elsewhere.runFolder = temp.Path("other-run");
   TServiceControl third(elsewhere, runner, TProcessTable());
+  EXPECT_EQ(third.InstanceHolder(), std::nullopt) << "nobody holds it, and no pid file names anyone";
   EXPECT_TRUE(third.ClaimInstance());
 }
 
