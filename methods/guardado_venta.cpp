@@ -9,9 +9,9 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
 #include "business/config/config_almacen.h"
-#include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/articulos_guardado.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/cliente.h"
@@ -21,7 +21,6 @@
 #include "methods/partes_comun.h"
 #include "methods/tarifas_cliente.h"
 #include "platform/db/ibx.h"
-#include "platform/rtl/datetime_text.h"
 #include "service/session_data.h"
 
 namespace {
@@ -44,11 +43,11 @@ std::optional<std::string> Comprobar(TAlbaranVenta& documento, TLecturasGuardado
   return fallo;
 }
 
-// The number of a stored document of the same type, series, customer, warehouse,
-// date-time and total; a failing look-up is logged and counts as none.
-std::optional<std::int32_t> CopiaGuardada(TLlamada& c, const TAlbaranVenta& documento) {
+// The number of the stored document `documento` is sent again (DocumentosGemelos);
+// a failing look-up is logged and counts as none.
+std::optional<std::int32_t> CopiaGuardada(TLlamada& c, TAlbaranVenta& documento) {
   try {
-    const std::vector<std::int32_t> copias = CopiasGuardadas(c.Sentencia(), documento);
+    const std::vector<std::int32_t> copias = DocumentosGemelos(c.Consulta(), documento);
     if (copias.empty()) return std::nullopt;
     return copias.front();
   } catch (const std::exception& e) {
@@ -106,36 +105,4 @@ void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr
               t.guardado + cliente + "-" +
                   NombreAviso(c, datosCliente.Datos().Nombre, datosCliente.Datos().NomComercial) + " con número " +
                   numeroTexto);
-}
-
-std::vector<std::int32_t> CopiasGuardadas(TIBSQL& sql, const TAlbaranVenta& documento) {
-  const TDatosAlbaranVenta& d = documento.Datos();
-  TConsulta consulta("SELECT NUMEROSALIDA_ ");
-  consulta.Linea("FROM SALIDAALMACEN ")
-      .Linea("WHERE TIPO_=:? AND SERIE_=:? AND CLIENTE_=:? AND FECHA=:? AND TOTAL=:? ",
-             {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(documento.GetSerie().Datos().Serie),
-              TValorSQL::Entero(documento.NumeroCliente()), TValorSQL::FechaHora(d.Fecha),
-              TValorSQL::Doble(d.ImporteTotal)})
-      .Linea("AND ").TextoIgual("ALMACEN_", documento.GetAlmacen().Datos().Almacen)
-      .Linea(" ORDER BY NUMEROSALIDA_");
-  consulta.Ejecutar(sql);
-  std::vector<std::int32_t> numeros;
-  for (; !sql.Eof(); sql.Next()) numeros.push_back(sql.FieldByName("NUMEROSALIDA_").AsInteger());
-  sql.Close();
-  return numeros;
-}
-
-std::unique_ptr<TAlbaranVenta> AlbaranGuardadoIgual(TIBQuery& query, const TAlbaranVenta& enviado,
-                                                    std::int32_t numero) {
-  auto guardado = std::make_unique<TAlbaranVenta>();
-  guardado->GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
-  guardado->Datos().Numero = numero;
-  if (guardado->Consultar(query) == 0) return nullptr;
-  const TDatosAlbaranVenta& a = guardado->Datos();
-  const TDatosAlbaranVenta& b = enviado.Datos();
-  const bool igual =
-      guardado->NumeroCliente() == enviado.NumeroCliente() && a.TotalBase == b.TotalBase &&
-      a.ImporteTotal == b.ImporteTotal &&
-      FormatDateTime("dd/mm/yyyy hh:nn:ss", a.Fecha) == FormatDateTime("dd/mm/yyyy hh:nn:ss", b.Fecha);
-  return igual ? std::move(guardado) : nullptr;
 }

@@ -1,7 +1,7 @@
 // The save of a sales document (order, quote, delivery note) sent as one object:
 // the keys the save reads converted before anything is written, the document
 // filled by its mapper, the customer, series, payment-form and warehouse checks,
-// the look-up of an identical stored copy, then numbering, insert and the kind's
+// the look-up of the stored document it is sent again (DocumentosGemelos), then numbering, insert and the kind's
 // follow-ups in the call's transaction. Once the frame has committed: the
 // customer's tariff when the object asks for it, the success line and the notice.
 #pragma once
@@ -9,15 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "methods/entradas.h"
 
 class TAlbaranVenta;
-class TIBQuery;
-class TIBSQL;
 class TLlamada;
 
 // The words of one kind ("pedido", "Pedido", …).
@@ -37,7 +34,7 @@ struct TGuardadoVenta {
   bool leeTarifas = true;
   // Fills the document from the object (on the call's query and auxiliary statement).
   std::function<void(TAlbaranVenta&)> rellenar{};
-  // Whether an identical stored copy answers the save in its place.
+  // Whether the stored document this one is sent again answers the save in its place.
   bool buscaCopia = true;
   // Numbers and inserts the document in the call's transaction; false when it
   // answered the save itself (numero, error and log set) and nothing was
@@ -52,14 +49,3 @@ struct TGuardadoVenta {
 // frame.
 void GuardarDocumentoVenta(TLlamada& c, TNumeroGuardado& numero, std::shared_ptr<TAlbaranVenta> documento,
                            const nlohmann::ordered_json& objeto, const TGuardadoVenta& guardado);
-
-// The numbers, in order, of the stored documents of `documento`'s type, series,
-// customer, warehouse, date-time (FECHA) and total: the documents a resend of it
-// would be, on `sql` in its transaction. Database errors raise.
-std::vector<std::int32_t> CopiasGuardadas(TIBSQL& sql, const TAlbaranVenta& documento);
-
-// The delivery note stored in `enviado`'s series as `numero`, loaded, when it is
-// the one sent: the same customer, TOTALBASE, total (exactly) and FECHA to the
-// second; null otherwise. How a resent note is recognised.
-std::unique_ptr<TAlbaranVenta> AlbaranGuardadoIgual(TIBQuery& query, const TAlbaranVenta& enviado,
-                                                    std::int32_t numero);

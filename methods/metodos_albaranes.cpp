@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/documents/albaran_venta.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -144,7 +145,7 @@ bool InsertarAlbaran(TLlamada& c, TNumeroGuardado& numero, TAlbaranVenta& albara
   }
   const std::string clave =
       std::to_string(albaran.GetSerie().Datos().Serie) + "/" + std::to_string(albaran.Datos().Numero);
-  if (AlbaranGuardadoIgual(c.Consulta(), albaran, albaran.Datos().Numero)) {
+  if (!DocumentosGemelos(c.Consulta(), albaran, albaran.Datos().Numero).empty()) {
     numero.valor = albaran.Datos().Numero;
     c.Log(TNivelLog::Sincronizacion,
           "Albarán ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");

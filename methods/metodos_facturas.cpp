@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "business/core/consulta.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/articulos_guardado.h"
+#include "business/documents/documento_clave.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/invoices/factura_directa_salida.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -68,25 +71,49 @@ struct TFacturaGuardada {
   std::int32_t cliente = 0;
   std::int32_t directa = 0;
   std::string fecha;  // FECHACIERRE to the second
+  double base = 0;
+  double total = 0;  // IMPORTETOTAL
 };
 
 std::optional<TFacturaGuardada> FacturaGuardada(TIBSQL& sql, std::int32_t serie, std::int32_t numero) {
-  TConsulta consulta("SELECT CLIENTE_, FDIRECTA, FECHACIERRE FROM FACTURA ");
+  TConsulta consulta("SELECT CLIENTE_, FDIRECTA, FECHACIERRE, BASE, IMPORTETOTAL FROM FACTURA ");
   consulta.Linea("WHERE SERIE_=:? AND FACTURA_=:?", {TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
   consulta.Ejecutar(sql);
   std::optional<TFacturaGuardada> fila;
   if (!sql.Eof())
     fila = TFacturaGuardada{sql.FieldByName("CLIENTE_").AsInteger(), sql.FieldByName("FDIRECTA").AsInteger(),
-                            FormatDateTime(kFormatoReferencia, sql.FieldByName("FECHACIERRE").AsDateTime())};
+                            FormatDateTime(kFormatoReferencia, sql.FieldByName("FECHACIERRE").AsDateTime()),
+                            sql.FieldByName("BASE").AsDouble(), sql.FieldByName("IMPORTETOTAL").AsDouble()};
   sql.Close();
   return fila;
 }
 
+// The invoice this save makes of `albaran`: its BASE and IMPORTETOTAL, as the
+// pair's insert computes them over the note (on a copy: the note stays as sent).
+struct TImportesFactura {
+  double base = 0;
+  double total = 0;
+};
+TImportesFactura ImportesFactura(const TLlamada& c, const TAlbaranVenta& albaran) {
+  const TConfigAlmacen& config = *c.Sesion().ConfigAlmacen;
+  TFacturaSalidaAlmacen sonda(config.GetCaja());
+  sonda.Opciones() = config.OpcionesCalculo();
+  TDocumentoClave<TSalidaAlmacen> copia;
+  copia.Copiar(albaran);
+  copia.Datos().Facturado = false;
+  copia.Datos().AnticipoTotal = albaran.Datos().AnticipoTotal;
+  sonda.AnadirAlbaran(&copia, c.Consulta());
+  sonda.CalcularTotales(c.Consulta());
+  return {sonda.Datos().Base, sonda.Datos().ImporteTotal};
+}
+
 // Whether the stored invoice is the direct invoice of `albaran`'s customer dated
-// on the note's FECHA.
-bool FacturaDelAlbaran(const std::optional<TFacturaGuardada>& f, const TAlbaranVenta& albaran) {
+// on the note's FECHA, with the base and total of `importes` (exactly).
+bool FacturaDelAlbaran(const std::optional<TFacturaGuardada>& f, const TAlbaranVenta& albaran,
+                       const TImportesFactura& importes) {
   return f && f->cliente == albaran.NumeroCliente() && f->directa == 1 &&
-         f->fecha == FormatDateTime(kFormatoReferencia, albaran.Datos().Fecha);
+         f->fecha == FormatDateTime(kFormatoReferencia, albaran.Datos().Fecha) && f->base == importes.base &&
+         f->total == importes.total;
 }
 
 // The numbers of the delivery notes an invoice keeps.
@@ -101,30 +128,47 @@ std::vector<std::int32_t> AlbaranesDeFactura(TIBSQL& sql, std::int32_t serie, st
   return numeros;
 }
 
+// The invoice a stored note of `albaran`'s series keeps: its series and number,
+// none while the note is not invoiced.
+std::optional<std::pair<std::int32_t, std::int32_t>> FacturaDeNota(TIBSQL& sql, const TAlbaranVenta& albaran,
+                                                                   std::int32_t nota) {
+  TConsulta consulta("SELECT FACTURADO, SERIEFAC_, NUMEROFAC_ FROM SALIDAALMACEN ");
+  consulta.Linea("WHERE TIPO_=10 AND SERIE_=:? AND NUMEROSALIDA_=:?",
+                 {TValorSQL::Entero(albaran.GetSerie().Datos().Serie), TValorSQL::Entero(nota)});
+  consulta.Ejecutar(sql);
+  std::optional<std::pair<std::int32_t, std::int32_t>> factura;
+  if (!sql.Eof() && sql.FieldByName("FACTURADO").AsString() == "S")
+    factura.emplace(sql.FieldByName("SERIEFAC_").AsInteger(), sql.FieldByName("NUMEROFAC_").AsInteger());
+  sql.Close();
+  return factura;
+}
+
 // How the note stored as `nota` in `albaran`'s series stands to `albaran`.
 enum class TNotaGuardada : std::uint8_t {
   Otra,        // none, or another note
   SinFactura,  // this note, without its invoice (numbered `numeroFactura` when the client sent one)
   Facturada,   // this note with its direct invoice: saved before
 };
-TNotaGuardada NotaGuardada(const TLlamada& c, const TAlbaranVenta& albaran, std::int32_t nota,
-                           std::int32_t numeroFactura) {
-  const auto guardado = AlbaranGuardadoIgual(c.Consulta(), albaran, nota);
-  if (!guardado) return TNotaGuardada::Otra;
-  const TDatosAlbaranVenta& g = guardado->Datos();
-  const bool facturada = g.Facturado && (numeroFactura == 0 || g.NumeroFac == numeroFactura) &&
-                         FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), g.SerieFac, g.NumeroFac), albaran);
+// `esta`: the stored note is `albaran` (DocumentosGemelos).
+TNotaGuardada NotaGuardada(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t nota, std::int32_t numeroFactura,
+                           bool esta) {
+  if (!esta) return TNotaGuardada::Otra;
+  const auto factura = FacturaDeNota(c.Sentencia(), albaran, nota);
+  const bool facturada =
+      factura && (numeroFactura == 0 || factura->second == numeroFactura) &&
+      FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), factura->first, factura->second), albaran,
+                        ImportesFactura(c, albaran));
   return facturada ? TNotaGuardada::Facturada : TNotaGuardada::SinFactura;
 }
 
-// A resend of an invoice whose note the series numbers: the stored note of the
-// same customer, warehouse, date-time and total that its own direct invoice
-// (numbered `numeroFactura` when the client sent one) keeps. Runs with the series
-// locked, so that an invoice saved by another call is committed or not begun.
-std::optional<std::int32_t> FacturaGemela(const TLlamada& c, const TAlbaranVenta& albaran,
-                                          std::int32_t numeroFactura) {
-  for (const std::int32_t nota : CopiasGuardadas(c.Sentencia(), albaran))
-    if (NotaGuardada(c, albaran, nota, numeroFactura) == TNotaGuardada::Facturada) return nota;
+// A resend of an invoice whose note the series numbers: the stored note that is
+// this one (DocumentosGemelos) and that its own direct invoice of the same base
+// and total (numbered `numeroFactura` when the client sent one) keeps. Runs with
+// the series locked, so that an invoice saved by another call is committed or
+// not begun.
+std::optional<std::int32_t> FacturaGemela(TLlamada& c, TAlbaranVenta& albaran, std::int32_t numeroFactura) {
+  for (const std::int32_t nota : DocumentosGemelos(c.Consulta(), albaran))
+    if (NotaGuardada(c, albaran, nota, numeroFactura, true) == TNotaGuardada::Facturada) return nota;
   return std::nullopt;
 }
 
@@ -132,14 +176,15 @@ std::optional<std::int32_t> FacturaGemela(const TLlamada& c, const TAlbaranVenta
 // numbers the insert tried (the note's and `factura`'s) and those the client sent
 // (0: none): the stored note's number when this note and its invoice were saved
 // before (the answer stands, nothing logged); else `error` and the log line set.
-std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t factura,
+std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, TAlbaranVenta& albaran, const TFacturaSalidaAlmacen& factura,
                                               std::int32_t numeroAlbaran, std::int32_t numeroFactura,
                                               bool deAlbaran) {
   const std::int32_t serie = albaran.GetSerie().Datos().Serie;
   const std::int32_t nota = albaran.Datos().Numero;
   std::string texto;
   if (deAlbaran) {
-    if (const TNotaGuardada guardada = NotaGuardada(c, albaran, nota, numeroFactura);
+    const bool esta = !DocumentosGemelos(c.Consulta(), albaran, nota).empty();
+    if (const TNotaGuardada guardada = NotaGuardada(c, albaran, nota, numeroFactura, esta);
         guardada != TNotaGuardada::Otra) {
       if (guardada == TNotaGuardada::Facturada) return nota;
       texto = "El albarán " + Clave(serie, nota) +
@@ -151,13 +196,16 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, const TAlbaranVenta& 
               "número en Tavenor y vuelva a exportarlo.";
     }
   } else {
-    if (FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), serie, factura), albaran)) {
-      const std::vector<std::int32_t> notas = AlbaranesDeFactura(c.Sentencia(), serie, factura);
+    // The invoice's insert was refused: its amounts are computed.
+    const std::int32_t numero = factura.Datos().Numero;
+    if (FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), serie, numero), albaran,
+                          {factura.Datos().Base, factura.Datos().ImporteTotal})) {
+      const std::vector<std::int32_t> notas = AlbaranesDeFactura(c.Sentencia(), serie, numero);
       if (notas.size() == 1 && (numeroAlbaran == 0 || notas[0] == numeroAlbaran) &&
-          AlbaranGuardadoIgual(c.Consulta(), albaran, notas[0]))
+          !DocumentosGemelos(c.Consulta(), albaran, notas[0]).empty())
         return notas[0];
     }
-    texto = "La factura " + Clave(serie, factura) +
+    texto = "La factura " + Clave(serie, numero) +
             " no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie el número "
             "en Tavenor y vuelva a exportarla.";
   }
@@ -250,7 +298,7 @@ void SaveFacturaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
 
   if (const std::optional<bool> deAlbaran = Guardar(c, *directa, lecturas)) {
     if (const std::optional<std::int32_t> guardado =
-            AnalizarDuplicado(c, nota, fra.Datos().Numero, numeroAlbaran, numeroFactura, *deAlbaran))
+            AnalizarDuplicado(c, nota, fra, numeroAlbaran, numeroFactura, *deAlbaran))
       numero.valor = *guardado;
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/core/consulta.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
@@ -126,48 +127,6 @@ void AvisarOrden(TLlamada& c, std::string linea, const char* accion, TOrdenRepar
                   NombreAviso(c, cliente.Datos().Nombre, cliente.Datos().NomComercial) + " con número " + clave);
 }
 
-// The stored orders of `orden`'s series with the same customer, warehouse,
-// object, date-time to the second and jobs (their codes in order): those
-// numbered `numero`, or (0) those of the same moment. A resend's twins. The
-// totals are left out: booking the stock stores them recomputed.
-std::vector<std::int32_t> OrdenesIguales(TIBSQL& sql, const TOrdenReparacion& orden, std::int32_t numero) {
-  const TDatosOrdenReparacion& d = orden.Datos();
-  const std::int32_t serie = orden.GetSerie().Datos().Serie;
-  TConsulta consulta("SELECT NUMERO_, CLIENTE_, ALMACENDESTINO_, MATRICULA_, FECHA FROM ORDEN_REPARACION ");
-  consulta.Linea("WHERE TIPO_=:? AND SERIE_=:? ",
-                 {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie)});
-  if (numero > 0) {
-    consulta.Linea("AND NUMERO_=:?", {TValorSQL::Entero(numero)});
-  } else {
-    consulta.Linea("AND FECHA=:? ORDER BY NUMERO_", {TValorSQL::FechaHora(d.Fecha)});
-  }
-  consulta.Ejecutar(sql);
-  const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
-  std::vector<std::int32_t> candidatas;
-  for (; !sql.Eof(); sql.Next()) {
-    if (sql.FieldByName("CLIENTE_").AsInteger() == std::max(orden.GetCliente().Datos().Cliente, 0) &&
-        sql.FieldByName("ALMACENDESTINO_").AsString() == orden.GetAlmacen().Datos().Almacen &&
-        sql.FieldByName("MATRICULA_").AsString() == orden.GetAutomovil().Datos().Matricula &&
-        segundo(sql.FieldByName("FECHA").AsDateTime()) == segundo(d.Fecha))
-      candidatas.push_back(sql.FieldByName("NUMERO_").AsInteger());
-  }
-  sql.Close();
-  std::vector<std::int32_t> enviados;
-  for (const auto& trabajo : orden.Trabajos()) enviados.push_back(trabajo->Datos().Trabajo);
-  std::vector<std::int32_t> iguales;
-  for (const std::int32_t n : candidatas) {
-    TConsulta trabajos("SELECT TRABAJO_ FROM ORDEN_TRABAJO ");
-    trabajos.Linea("WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:? ORDER BY NUMLIN",
-                   {TValorSQL::Entero(TOrdenReparacion::kTipoDocumento), TValorSQL::Entero(serie), TValorSQL::Entero(n)});
-    trabajos.Ejecutar(sql);
-    std::vector<std::int32_t> guardados;
-    for (; !sql.Eof(); sql.Next()) guardados.push_back(sql.FieldByName("TRABAJO_").AsInteger());
-    sql.Close();
-    if (guardados == enviados) iguales.push_back(n);
-  }
-  return iguales;
-}
-
 // The stored twin answers the save: its number, "VALIDADO" when its stock is
 // booked (as the lost answer said), and a level-1 line.
 void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& orden, std::int32_t gemela) {
@@ -200,7 +159,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
       BloquearSerie(orden.GetSerie(), c.Consulta());
       if (orden.Datos().Numero == 0) {
-        if (const std::vector<std::int32_t> gemelas = OrdenesIguales(c.Sentencia(), orden, 0); !gemelas.empty()) {
+        if (const std::vector<std::int32_t> gemelas = DocumentosGemelos(c.Consulta(), orden); !gemelas.empty()) {
           ResponderGemela(c, numero, orden, gemelas.front());
           return;
         }
@@ -218,7 +177,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
   }
   if (!duplicado.empty()) {
     c.SetError("");
-    if (!OrdenesIguales(c.Sentencia(), orden, orden.Datos().Numero).empty()) {
+    if (!DocumentosGemelos(c.Consulta(), orden, orden.Datos().Numero).empty()) {
       ResponderGemela(c, numero, orden, orden.Datos().Numero);
       return;
     }

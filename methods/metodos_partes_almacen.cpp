@@ -4,13 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
-#include "business/core/consulta.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/parte_transferencia.h"
 #include "business/users/vendedor.h"
@@ -67,53 +66,6 @@ std::optional<std::string> Comprobar(TParteInventario& parte, TAlmacen* destino,
   return fallo;
 }
 
-// The lines of a stored document as they are compared: article and quantity
-// (the counted stock, or the quantity moved), in line order.
-using TLineasComparadas = std::vector<std::pair<std::string, double>>;
-
-TLineasComparadas LineasGuardadas(TIBSQL& sql, std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
-  TConsulta consulta("SELECT ARTICULO_, CANTIDAD FROM LINEAENTRADA ");
-  consulta.Linea("WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:? ORDER BY NUM_LIN",
-                 {TValorSQL::Entero(tipo), TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
-  consulta.Ejecutar(sql);
-  TLineasComparadas lineas;
-  for (; !sql.Eof(); sql.Next())
-    lineas.emplace_back(sql.FieldByName("ARTICULO_").AsString(), sql.FieldByName("CANTIDAD").AsDouble());
-  sql.Close();
-  return lineas;
-}
-
-// A resend of `parte`: the stored document of its kind and series with the same
-// warehouses, seller and date-time whose lines name the same articles with the
-// same quantities in the same order (the totals are left out: a document may
-// store them recomputed). Runs with the series
-// locked, so that a document saved by another call is committed or not begun.
-std::optional<std::int32_t> ParteGemelo(TIBSQL& sql, const TParteInventario& parte, const TAlmacen* destino) {
-  const TDatosParteInventario& d = parte.Datos();
-  const std::int32_t serie = parte.GetSerie().Datos().Serie;
-  TConsulta consulta("SELECT NUMERO_ FROM PARTEALMACEN ");
-  consulta
-      .Linea("WHERE TIPO_=:? AND SERIE_=:? AND FECHA=:? ",
-             {TValorSQL::Entero(d.Tipo), TValorSQL::Entero(serie), TValorSQL::FechaHora(d.Fecha)})
-      .Linea("AND ").TextoIgual("ALMACENORIGEN_", parte.GetAlmacen().Datos().Almacen)
-      .Linea(" AND ").TextoIgual("ALMACENDESTINO_", (destino ? *destino : parte.GetAlmacen()).Datos().Almacen)
-      .Linea(" AND ").TextoIgual("VENDEDOR_", parte.GetVendedor().DatosUsuario().Vendedor)
-      .Linea(" ORDER BY NUMERO_");
-  consulta.Ejecutar(sql);
-  std::vector<std::int32_t> candidatos;
-  for (; !sql.Eof(); sql.Next()) candidatos.push_back(sql.FieldByName("NUMERO_").AsInteger());
-  sql.Close();
-  if (candidatos.empty()) return std::nullopt;
-  TLineasComparadas enviadas;
-  for (int i = 0; i < parte.Lineas().GetCount(); ++i) {
-    const TLineaTransferencia& l = parte.Lineas().GetItem(i);
-    enviadas.emplace_back(l.GetArticulo().Datos().Articulo, l.Datos().Cantidad);
-  }
-  for (const std::int32_t numero : candidatos)
-    if (LineasGuardadas(sql, d.Tipo, serie, numero) == enviadas) return numero;
-  return std::nullopt;
-}
-
 // Fills, checks, numbers from the series and inserts the document; books its
 // stock when "validar" is true. A resend is answered with the stored number.
 template <class P>
@@ -130,10 +82,11 @@ void GuardarParte(TLlamada& c, TNumeroGuardado& numero, const nlohmann::ordered_
   // The series stays locked from here to the commit.
   BloquearSerie(parte->GetSerie(), c.Consulta());
   const std::string serie = std::to_string(parte->GetSerie().Datos().Serie);
-  if (const std::optional<std::int32_t> gemelo = ParteGemelo(c.Sentencia(), *parte, destino(*parte))) {
-    numero.valor = *gemelo;
-    c.Log(TNivelLog::Sincronizacion,
-          t.yaExistente + serie + "/" + std::to_string(*gemelo) + ". Se marcará como exportado en Tavenor.");
+  // A resend (DocumentosGemelos) answers the stored number.
+  if (const std::vector<std::int32_t> gemelos = DocumentosGemelos(c.Consulta(), *parte); !gemelos.empty()) {
+    numero.valor = gemelos.front();
+    c.Log(TNivelLog::Sincronizacion, t.yaExistente + serie + "/" + std::to_string(numero.valor) +
+                                         ". Se marcará como exportado en Tavenor.");
     return;
   }
   parte->Datos().Numero = 0;

@@ -16,9 +16,12 @@
 #include "business/documents/albaran_venta_sql.h"
 #include "business/documents/articulos_guardado.h"
 #include "business/documents/columnas_venta.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/factura_del_albaran.h"
 #include "business/documents/pagina_documentos.h"
 #include "business/documents/serie.h"
+#include "business/lines/filas_linea_almacen.h"
+#include "business/lines/linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
@@ -175,6 +178,25 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
         [](A& a) { return a.TerminarLineas(); });
     return r;
   }();
+  // A resend is the same sale: what the client sent of the header and of
+  // every line, its breakdown by its values.
+  static const bool gemelo =
+      (DeclararGemelo(
+           d, "FECHA", "NUMEROSALIDA_",
+           {.columnas = {"CLIENTE_", "ALMACEN_", "TOTAL", "TOTALBASE", "VENDEDOR_", "FORMAPAGO_", "FORMAENVIO_",
+                         "REFERENCIA", "OBSERVACIONES", "ID_TERMINAL", "PORDTO", "PORTES", "SUBCUENTA", "REPARTIDOR"},
+            .listas = {{.item = &TLineaAlmacen::Declaracion(),
+                        .preparar =
+                            [](TPortadorDatos& l) {
+                              auto& linea = static_cast<TLineaAlmacen&>(l);
+                              ValoresDesgloseSeleccionado(linea.GetArticulo(), linea.Valores());
+                            },
+                        .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "PRECIO", "DTO",
+                                                "DTO2", "DTO3", "DTO4", "TARIFA"},
+                                   .listas = {{.item = &TValorLinea::Declaracion(),
+                                               .gemelo = {.columnas = {"PROPIEDAD_", "VALOR_"}}}}}}}}),
+       true);
+  (void)gemelo;
   return d;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "business/catalogue/almacen.h"
+#include "business/documents/documento_gemelo.h"
 
 const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion() {
   static const auto d = [] {
@@ -11,6 +12,9 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
     r.Incluir(Columnas()).Firma("PA_FIRMA", "PA_FECHAFIRMA").Numerada(TClaseNumeracion::ParteTransferencia, true);
     return LineasDeclaradas(r);
   }();
+  // A transfer is told from a resend as a count is (on the moved quantity's side).
+  static const bool gemelo = (HeredarGemelo(d, TParteInventario::Declaracion()), true);
+  (void)gemelo;
   return d;
 }
 

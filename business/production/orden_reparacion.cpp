@@ -10,6 +10,7 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
@@ -189,6 +190,33 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
     DeclararTrabajos(r);
     return r;
   }();
+  // A resend of an order is the same order: what the client sent of the header
+  // (its totals aside: booking stores them recomputed) and each job with each
+  // of its lines.
+  static const bool gemelo = [] {
+    const auto coste = [](const TDeclaracion& item, const char* maestro) {
+      return TGemelo::TLista{.item = &item,
+                             .gemelo = {.columnas = {maestro, "CANTIDAD", "COSTEUD", "VENTAUD", "FACTURABLE",
+                                                     "COMENTARIO", "OBSERVACIONES"}}};
+    };
+    const TGemelo::TLista materias{.item = &TMateriaTrabajo::Declaracion(),
+                                   .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "DTO",
+                                                           "PRECIOVENTA", "FACTURABLE", "OBSERVACIONES"}}};
+    DeclararGemelo(
+        d, "FECHA", "NUMERO_",
+        {.columnas = {"CLIENTE_", "SUBCUENTA", "ALMACENDESTINO_", "MATRICULA_", "REFERENCIA", "VENDEDOR_",
+                      "FORMAPAGO_", "KILOMETROS", "OBSERVACIONES", "ID_TERMINAL", "PORDTO", "PORDTO_MAT",
+                      "PORDTO_MAQ", "PORDTO_MO", "PORDTO_ITEMS", "FECHA_PREVISTA", "FECHA_ENTREGA",
+                      "CARGACOMBUSTIBLE"},
+         .listas = {{.item = &TTrabajoReparacion::DeclaracionEnOrden(),
+                     .gemelo = {.columnas = {"TRABAJO_", "OBSERVACIONES", "CONCEPTO_FACTURA", "COMENTARIO_FACTURA",
+                                             "TEXTOAMP_FACTURA"},
+                                .listas = {materias, coste(TLineaManoObra::Declaracion(), "VENDEDOR_"),
+                                           coste(TLineaMaquinaria::Declaracion(), "MAQUINA_"),
+                                           coste(TLineaOtros::Declaracion(), "ITEMPROCESOVARIOS_")}}}}});
+    return true;
+  }();
+  (void)gemelo;
   return d;
 }
 

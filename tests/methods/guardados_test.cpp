@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -212,20 +213,34 @@ TEntornoServicio* GuardadosTest::entorno_ = nullptr;
 TClienteExportaciones* GuardadosTest::cliente_ = nullptr;
 json* GuardadosTest::orden_ = nullptr;
 
-// The saves with a twin look-up the clients resend after a lost answer.
+// The saves with a twin look-up the clients resend after a lost answer, and
+// what makes another document of the same customer, moment and total.
 struct TReenvio {
   const char* que;
   const char* metodo;
   std::function<json(const std::string& fecha)> documento;
   const char* error;  // of each answer: "VALIDADO" for a booked repair order
+  std::function<void(json&)> otro;
 };
+
+// A sale's one line at half the quantity and twice the price: the same total.
+void OtraLineaVenta(json& d) { d["lineas_documento"] = {Con(LineaVenta("1"), {{"precio", "10"}})}; }
+// A count's or transfer's line at another price.
+void OtroPrecio(json& d) { d["lineas_documento"][0]["precio"] = "3"; }
+// A repair order of another reference.
+void OtraReferencia(json& d) { d["referencia"] = "OTRO DISPOSITIVO"; }
 
 std::vector<TReenvio> Reenvios(const std::function<json(const std::string&)>& orden) {
   return {
-      {"invoice, both numbers 0", "SaveFacturaJSON", Factura, ""},
-      {"stock count", "SaveParteInventarioJSON", [](const std::string& f) { return Parte(f, false); }, ""},
-      {"transfer", "SaveParteTransferenciaJSON", [](const std::string& f) { return Parte(f, true); }, ""},
-      {"repair order, number 0", "SaveOrdenReparacionJSON", orden, "VALIDADO"},
+      {"order", "SavePedidoJSON", [](const std::string& f) { return DocumentoVenta(f); }, "", OtraLineaVenta},
+      {"quote", "SavePresupuestoJSON", [](const std::string& f) { return DocumentoVenta(f); }, "", OtraLineaVenta},
+      {"delivery note", "SaveAlbaranJSON", [](const std::string& f) { return DocumentoVenta(f); }, "",
+       OtraLineaVenta},
+      {"invoice, both numbers 0", "SaveFacturaJSON", Factura, "", OtraLineaVenta},
+      {"stock count", "SaveParteInventarioJSON", [](const std::string& f) { return Parte(f, false); }, "",
+       OtroPrecio},
+      {"transfer", "SaveParteTransferenciaJSON", [](const std::string& f) { return Parte(f, true); }, "", OtroPrecio},
+      {"repair order, number 0", "SaveOrdenReparacionJSON", orden, "VALIDADO", OtraReferencia},
   };
 }
 
@@ -233,9 +248,14 @@ std::vector<TReenvio> Reenvios(const std::function<json(const std::string&)>& or
 // one document, its stock and balance moved once, both answers its number.
 TEST_F(GuardadosTest, AResendIsStoredOnceAndAnsweredWithItsNumber) {
   int dia = 1;
+  const auto fecha = [&dia] {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%02d/08/2026 10:00:00", dia++);
+    return std::string(texto);
+  };
   for (const TReenvio& r : Reenvios(Orden)) {
     SCOPED_TRACE(r.que);
-    const json documento = r.documento("0" + std::to_string(dia++) + "/05/2026 10:00:00");
+    const json documento = r.documento(fecha());
     const std::vector<std::string> antes = Huella();
     const TExportado primero = Guardar(r.metodo, documento);
     ASSERT_EQ(primero.error, r.error) << primero.bruto;
@@ -248,7 +268,7 @@ TEST_F(GuardadosTest, AResendIsStoredOnceAndAnsweredWithItsNumber) {
     EXPECT_EQ(otra.error, r.error);
     EXPECT_EQ(Huella(), guardado);
 
-    const json simultaneo = r.documento("0" + std::to_string(dia++) + "/05/2026 10:00:00");
+    const json simultaneo = r.documento(fecha());
     const std::vector<TExportado> dos =
         ALaVez(2, [&](const TClienteExportaciones& c, int) { return Guardar(r.metodo, simultaneo, c); });
     EXPECT_EQ(dos[0].error, r.error) << dos[0].bruto;
@@ -260,6 +280,36 @@ TEST_F(GuardadosTest, AResendIsStoredOnceAndAnsweredWithItsNumber) {
     EXPECT_EQ(Guardar(r.metodo, simultaneo).lista, dos[0].lista);
     EXPECT_EQ(Huella(), tras);
   }
+}
+
+// Another document of the same customer in the same second and of the same
+// total (another device's sale, another line of the same amount) is no resend:
+// both are stored, each under its number; the first sent again still answers
+// its own.
+TEST_F(GuardadosTest, AnotherDocumentOfTheSameMomentAndTotalIsStoredBeside) {
+  int dia = 1;
+  for (const TReenvio& r : Reenvios(Orden)) {
+    SCOPED_TRACE(r.que);
+    const json documento = r.documento("0" + std::to_string(dia++) + "/07/2026 10:00:00");
+    json otro = documento;
+    r.otro(otro);
+    const TExportado primero = Guardar(r.metodo, documento);
+    ASSERT_EQ(primero.error, r.error) << primero.bruto;
+    const std::vector<std::string> guardado = Huella();
+    const TExportado segundo = Guardar(r.metodo, otro);
+    EXPECT_EQ(segundo.error, r.error) << segundo.bruto;
+    EXPECT_GT(segundo.lista.get<int>(), 0);
+    EXPECT_NE(segundo.lista, primero.lista);
+    EXPECT_NE(Huella(), guardado);
+    const std::vector<std::string> ambos = Huella();
+    EXPECT_EQ(Guardar(r.metodo, documento).lista, primero.lista);
+    EXPECT_EQ(Guardar(r.metodo, otro).lista, segundo.lista);
+    EXPECT_EQ(Huella(), ambos);
+  }
+  // The two sales are of one total.
+  EXPECT_EQ(Uno("SELECT COUNT(DISTINCT TOTAL) || '/' || COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9 AND "
+                "FECHA = '2026-07-01 10:00:00'"),
+            "1/2");
 }
 
 // An order numbered by the client resent: the stored order answers, also from
@@ -287,13 +337,27 @@ TEST_F(GuardadosTest, ARepairOrderWithItsOwnNumberResentIsTheStoredOne) {
   }
   EXPECT_EQ(Uno("SELECT COUNT(*) FROM ORDEN_REPARACION WHERE SERIE_ = 2 AND NUMERO_ = 9002"), "1");
 
+  // Another order on the number: of another moment, or of the same moment and
+  // jobs but edited (after a lost reply) and sent again.
   json distinta = Orden("11/05/2026 10:00:00");
   distinta["documento_"] = "9001";
-  const TExportado r = Guardar("SaveOrdenReparacionJSON", distinta);
-  EXPECT_EQ(r.lista, -1);
-  EXPECT_EQ(r.error,
-            "La orden de reparación 2/9001 no puede guardarse en Holvane ERP porque el número ya existe. Revise y "
-            "cambie el número en Tavenor y vuelva a exportarlo.");
+  json editada = orden;
+  editada["documento_"] = "9001";
+  OtraReferencia(editada);
+  json otraCantidad = orden;
+  otraCantidad["documento_"] = "9001";
+  for (json& trabajo : otraCantidad["ordenes_trabajo"])
+    for (json& linea : trabajo["lineas_materia_prima"]) linea["cantidad"] = "7";
+  ASSERT_NE(otraCantidad, orden) << "the demo order's jobs have raw materials";
+  const std::vector<std::string> antes = Huella();
+  for (const json* otra : {&distinta, &editada, &otraCantidad}) {
+    const TExportado r = Guardar("SaveOrdenReparacionJSON", *otra);
+    EXPECT_EQ(r.lista, -1) << r.bruto;
+    EXPECT_EQ(r.error,
+              "La orden de reparación 2/9001 no puede guardarse en Holvane ERP porque el número ya existe. Revise y "
+              "cambie el número en Tavenor y vuelva a exportarlo.");
+  }
+  EXPECT_EQ(Huella(), antes);
 }
 
 // Saves of one series at once, each numbered by the series: all stored on the

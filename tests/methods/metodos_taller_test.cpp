@@ -1024,9 +1024,10 @@ TEST_F(MetodosTallerTest, AnOrderSaveMeetingAnotherWritersRowsFailsCleanly) {
 // Saves of one number of their own, and updates of one plate, at the same moment:
 // one applied; the other a clean error, or applied after the first; never two
 // orders with one number nor an edit lost, and the plate's columns the record
-// does not carry keep what the ERP stored. Two saves of one order (the same
-// customer, warehouse, object, moment and totals) are one order: the second
-// answers the number of the first.
+// does not carry keep what the ERP stored. Two saves of one number with other
+// content (another reference: the same customer, warehouse, object, moment and
+// jobs) are two orders: the first stored answers its number, the other is told
+// the number exists.
 TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
   json orden = OrdenDemo(*entorno_, 1);
   orden["serie_definitiva"] = "true";
@@ -1035,14 +1036,24 @@ TEST_F(MetodosTallerTest, WritesOfOneKeyAtTheSameMomentLeaveOneResult) {
     json otra = orden;
     otra["referencia"] = "Otra";
     const auto [a, b] = ALaVez(*entorno_, "SaveOrdenReparacionJSON", {orden}, {otra});
+    const std::string ocupado = "La orden de reparación 2/" + std::to_string(numero) +
+                                " no puede guardarse en Holvane ERP porque el número ya existe. Revise y cambie el "
+                                "número en Tavenor y vuelva a exportarlo.";
+    std::vector<std::string> guardadas;
     for (const TExportado* r : {&a, &b}) {
-      EXPECT_EQ(r->error, "") << numero;
-      EXPECT_EQ(r->lista, numero);
+      if (r->error.empty()) {
+        EXPECT_EQ(r->lista, numero);
+        guardadas.push_back(r == &a ? orden["referencia"].get<std::string>() : "Otra");
+      } else {
+        EXPECT_EQ(r->error, ocupado) << numero;
+        EXPECT_EQ(r->lista, -1);
+      }
     }
+    ASSERT_EQ(guardadas.size(), 1u) << numero;
     EXPECT_EQ(Contar(*entorno_, "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero)), "1") << numero;
-    const std::string referencia = Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND "
-                                                    "SERIE_ = 2 AND NUMERO_ = " + std::to_string(numero));
-    EXPECT_TRUE(referencia == orden["referencia"].get<std::string>() || referencia == "Otra") << referencia;
+    EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 AND "
+                               "NUMERO_ = " + std::to_string(numero)),
+              guardadas.front());
   }
   EXPECT_EQ(Valor(*entorno_, "SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 2"), "503");
 
