@@ -107,5 +107,10 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto);
 // `base` with the keys of `cambios` set, or removed where they are null.
 nlohmann::ordered_json Con(nlohmann::ordered_json base, const nlohmann::ordered_json& cambios);
 
+// A stamp of the client's last edit ("timeupdate") later than any the server
+// wrote before it and within the day ahead of its clock that a save admits: an
+// hour past the local time.
+std::string MarcaPosterior();
+
 // The values of `clave` in the objects of `lista`, in order.
 std::vector<std::string> Valores(const nlohmann::ordered_json& lista, const char* clave);
