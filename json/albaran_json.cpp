@@ -33,8 +33,7 @@ const TFormatoJSON& Entrada() {
     claves.insert(claves.end(),
                   {"repartidor_", "cobrado", "anticipo", "lineas_documento", "anticipos", "id_terminal"});
     TFormatoJSON e = TFormatoJSON::De(TAlbaranVenta::Declaracion(), claves);
-    e.Requeridas(documento_venta_json::ClavesCabeceraRequeridas())
-        .Requeridas({"cobrado", "anticipo", "lineas_documento", "anticipos"});
+    documento_venta_json::EntradaCabecera(e).Requeridas({"cobrado", "anticipo", "lineas_documento", "anticipos"});
     return e;
   }();
   return f;

@@ -35,7 +35,7 @@ nlohmann::ordered_json VencimientoToJSON(const TMovimientoCartera& movimiento) {
 }
 
 void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobro& anticipo, TIBQuery& query) {
-  anticipo.Datos().Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+  anticipo.Datos().Fecha = claves_json::FechaDocumentoDe(json, "fecha");
   anticipo.SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   anticipo.Datos().Concepto = Requerida(json, "descripcion");
   const double haber = claves_json::DecimalDe(json, "haber");
@@ -57,7 +57,7 @@ void JSONToVtoAnticipoCobro(const nlohmann::ordered_json& json, TVtoAnticipoCobr
 
 void JSONToMvtoCarteraCobro(const nlohmann::ordered_json& json, TMvtoCarteraCobro& movimiento) {
   TDatosMovimientoCartera& d = movimiento.Datos();
-  d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+  d.Fecha = claves_json::FechaDocumentoDe(json, "fecha");
   d.Vendedor = Requerida(json, "vendedor_");
   movimiento.GetConcepto().SetConcepto(claves_json::EnteroDe(json, "concepto_"));
   d.Concepto = Requerida(json, "descripcion");

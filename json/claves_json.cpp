@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "business/core/declaracion.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/exceptions.h"
@@ -73,6 +74,14 @@ std::int32_t Entero32(const std::string& texto) {
 
 double DecimalDe(const nlohmann::ordered_json& json, const char* clave) { return NumeroDe(json, clave, Decimal); }
 
+TDateTime FechaDocumentoDe(const nlohmann::ordered_json& json, const char* clave) {
+  return NumeroDe(json, clave, FechaDocumento);
+}
+
+TDateTime MarcaTiempoDe(const nlohmann::ordered_json& json, const char* clave) {
+  return NumeroDe(json, clave, MarcaTiempo);
+}
+
 double Porcentaje(const std::string& texto) {
   const double valor = Decimal(texto);
   if (!(valor >= 0 && valor <= 100)) throw EFueraDeRango(texto);
@@ -106,6 +115,10 @@ bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad) {
 
 void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidadObjeto& identidad) {
   if (!CodigoCabe(codigo, identidad)) throw EClaveJSON(ValorNoValido(clave, codigo));
+}
+
+void ExigirLargo(const char* clave, const std::string& texto, const TColumna& columna) {
+  if (columna.largo != 0 && Caracteres(texto) > columna.largo) throw EClaveJSON(ValorNoValido(clave, texto));
 }
 
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave) {
@@ -163,6 +176,24 @@ std::int64_t EnteroCortado(const std::string& texto) {
 }
 
 TDateTime FechaHora(const std::string& texto) { return StrToDateTime(texto); }
+
+TDateTime FechaDocumento(const std::string& texto) {
+  if (Trim(texto).empty()) throw EFueraDeRango(texto);  // a null or an empty text: no day
+  return FechaDocumentoAdmitida(FechaHora(texto), texto);
+}
+
+TDateTime FechaDocumentoAdmitida(TDateTime fecha, const std::string& texto) {
+  const int ano = DecodeDateTime(fecha).year;
+  if (ano <= 1900 || ano > 2100) throw EFueraDeRango(texto);
+  return fecha;
+}
+
+TDateTime MarcaTiempo(const std::string& texto) { return MarcaTiempoAdmitida(FechaHora(texto), texto); }
+
+TDateTime MarcaTiempoAdmitida(TDateTime marca, const std::string& texto) {
+  if (marca > RelojActual().Now() + 1) throw EFueraDeRango(texto);
+  return marca;
+}
 
 TDateTime FechaHoraPosteriorA1900(const std::string& texto) { return PosteriorA1900(FechaHora(texto)); }
 

@@ -22,6 +22,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
+struct TColumna;
 struct TIdentidadObjeto;
 
 template <class T>
@@ -92,6 +93,12 @@ double DecimalDe(const nlohmann::ordered_json& json, const char* clave);
 double PorcentajeDe(const nlohmann::ordered_json& json, const char* clave);
 std::int32_t EnteroDe(const nlohmann::ordered_json& json, const char* clave);
 std::int32_t NumeroDocumentoDe(const nlohmann::ordered_json& json, const char* clave);
+// A record's own day (FechaDocumento) and a client's stamp (MarcaTiempo) of a
+// key the object must hold, read as those numbers are: a date the rule does not
+// admit, a null or an empty text raise EClaveJSON (ValorNoValido, naming the
+// key); a text that is no date, its conversion error.
+TDateTime FechaDocumentoDe(const nlohmann::ordered_json& json, const char* clave);
+TDateTime MarcaTiempoDe(const nlohmann::ordered_json& json, const char* clave);
 
 // The characters of a UTF-8 text (what a VARCHAR of that size stores).
 std::size_t Caracteres(std::string_view texto);
@@ -102,6 +109,11 @@ bool CodigoCabe(const std::string& codigo, const TIdentidadObjeto& identidad);
 // one longer than the class's code could not be stored, and is refused as the
 // value of `clave` (EClaveJSON, ValorNoValido).
 void ExigirCodigo(const char* clave, const std::string& codigo, const TIdentidadObjeto& identidad);
+
+// A text of `clave` that a record stores in `columna`: one longer than the
+// column's declared length (TColumna::largo) could not be stored, and is
+// refused as the value of `clave` (EClaveJSON, ValorNoValido).
+void ExigirLargo(const char* clave, const std::string& texto, const TColumna& columna);
 
 // The array under `clave`, which the object must hold (EClaveJSON "Falta la
 // clave …"; anything but an array `Valor no válido en "<k>": <texto>`).
@@ -140,6 +152,19 @@ std::int64_t EnteroCortado(const std::string& texto);
 // "dd/mm/yyyy" with an optional " hh:nn:ss", parsed without the locale
 // (EConvertError otherwise).
 TDateTime FechaHora(const std::string& texto);
+// A record's own day ("fecha"), "dd/mm/yyyy" with an optional " hh:nn:ss": a day
+// of the years 1901 to 2100. An empty text (a null), or a year of 1900 or
+// earlier (how the clients send no date), is no day, and one past 2100 no day
+// of business: EFueraDeRango; a text that is no date, EConvertError.
+TDateTime FechaDocumento(const std::string& texto);
+// The same rule on a date already read from `texto`.
+TDateTime FechaDocumentoAdmitida(TDateTime fecha, const std::string& texto);
+// The stamp of a client's last edit ("timeupdate"), a date and time no later
+// than a day past the server's clock (RelojActual): a stamp further ahead would
+// win every synchronisation against the ERP's own edits (EFueraDeRango).
+TDateTime MarcaTiempo(const std::string& texto);
+// The same rule on a stamp already read from `texto`.
+TDateTime MarcaTiempoAdmitida(TDateTime marca, const std::string& texto);
 // FechaHora, where a year of 1900 or earlier means no date (0): how the clients
 // send an optional date they leave empty.
 TDateTime FechaHoraPosteriorA1900(const std::string& texto);

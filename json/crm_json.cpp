@@ -259,8 +259,10 @@ void EscribirAccionTexto(std::string& texto, const TAccion& accion, std::span<co
 void JSONToAccion(const Json& json, TAccion& accion) {
   TDatosAccion& d = accion.Datos();
   d.Asunto = Requerida(json, "asunto");
+  // A code stored without a look-up: one longer than its class's could not be stored.
   const auto codigo = [&](TObjetoGestion& objeto, std::string& destino, const char* clave) {
     std::string texto = Requerida(json, clave);
+    claves_json::ExigirCodigo(clave, texto, objeto.Identidad());
     objeto.Limpiar();
     destino = std::move(texto);
   };
@@ -297,5 +299,5 @@ void JSONToAccion(const Json& json, TAccion& accion) {
   e.EventSequence = claves_json::EnteroDe(json, "gce_sequence");
   e.EventCalendarId = Requerida(json, "gce_calendarid");
   e.EventRecurringId = Requerida(json, "gce_recurringid");
-  e.TimeUpdate = claves_json::FechaHora(Requerida(json, "timeupdate"));
+  e.TimeUpdate = claves_json::MarcaTiempoDe(json, "timeupdate");
 }

@@ -101,6 +101,12 @@ const std::vector<std::string_view>& ClavesCabeceraRequeridas() {
   return claves;
 }
 
+TFormatoJSON& EntradaCabecera(TFormatoJSON& entrada) {
+  return entrada.Requeridas(ClavesCabeceraRequeridas()).Convertir("fecha", [](const std::string& t) -> TValorCampo {
+    return claves_json::FechaDocumento(t);
+  });
+}
+
 const std::vector<std::string_view>& ClavesCabecera() {
   static const std::vector<std::string_view> claves = [] {
     std::vector<std::string_view> c = ClavesCabeceraRequeridas();

@@ -66,6 +66,10 @@ nlohmann::ordered_json Escribir(const TFormatoJSON& formato, TAlbaranVenta& docu
 // optional carriage keys "portes", "iva_portes", "rec_portes" and "cod_iva_portes".
 const std::vector<std::string_view>& ClavesCabecera();
 const std::vector<std::string_view>& ClavesCabeceraRequeridas();
+// How a sales document's format reads those keys: the required ones required,
+// and "fecha" the document's own day (claves_json::FechaDocumento: never empty,
+// a day of the years 1901 to 2100).
+TFormatoJSON& EntradaCabecera(TFormatoJSON& entrada);
 // Reads every declared key of `entrada` into the document (each converted
 // before any is set), then what no column reads: "formaenvio_" (one character
 // gets a leading "0"); the customer, the seller and, when sent, the delivery

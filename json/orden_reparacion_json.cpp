@@ -115,9 +115,10 @@ const TFormatoJSON& EntradaOrden() {
     std::vector<std::string_view> claves = requeridas;
     claves.insert(claves.end(), {"subcuenta_", "objeto_", "estado", "id_terminal"});
     TFormatoJSON e = TFormatoJSON::De(TOrdenReparacion::Declaracion(), claves);
-    e.Requeridas(requeridas).Convertir("kilometros", [](const std::string& t) -> TValorCampo {
-      return claves_json::Decimal(t);
-    });
+    e.Requeridas(requeridas)
+        .Convertir("kilometros", [](const std::string& t) -> TValorCampo { return claves_json::Decimal(t); })
+        .Convertir("fecha", [](const std::string& t) -> TValorCampo { return claves_json::FechaDocumento(t); })
+        .Convertir("timeupdate", [](const std::string& t) -> TValorCampo { return claves_json::MarcaTiempo(t); });
     return e;
   }();
   return f;

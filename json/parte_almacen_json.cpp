@@ -95,8 +95,9 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
                void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&)) {
   TDatosParteInventario& d = parte.Datos();
   parte.GetSerie().Datos().Serie = claves_json::EnteroDe(json, "serie_");
-  d.Fecha = claves_json::FechaHora(Requerida(json, "fecha"));
+  d.Fecha = claves_json::FechaDocumentoDe(json, "fecha");
   d.Referencia = Requerida(json, "referencia");
+  claves_json::ExigirLargo("referencia", d.Referencia, *TParteAlmacen::Columnas().Columna("REFERENCIA"));
   parte.GetAlmacen().Datos().Almacen = Requerida(json, "almacen_origen_");
   if (destino) destino->Datos().Almacen = Requerida(json, "almacen_destino_");
   parte.GetVendedor().DatosUsuario().Vendedor = Requerida(json, "vendedor_");

@@ -134,8 +134,9 @@ void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& q
   });
   AplicarRequerida(j, "almacen_origen_", texto(parte.GetAlmacen().Datos().Almacen));
   AplicarRequerida(j, "almacen_destino_", texto(parte.GetAlmacenDestino().Datos().Almacen));
-  AplicarRequerida(j, "fecha", [&](const std::string& t) { d.Fecha = claves_json::FechaHoraPosteriorA1900(t); });
+  AplicarRequerida(j, "fecha", [&](const std::string& t) { d.Fecha = claves_json::FechaDocumento(t); });
   AplicarRequerida(j, "referencia", texto(d.Referencia));
+  claves_json::ExigirLargo("referencia", d.Referencia, *TParteFabricacion::Declaracion().Columna("REFERENCIA"));
   AplicarRequerida(j, "observaciones", texto(d.Observaciones));
   AplicarRequerida(j, "coste", [&](const std::string& t) { d.CosteTotal = Decimal(t); });
   AplicarRequerida(j, "doc_serie_", [&](const std::string& t) {
@@ -159,5 +160,6 @@ void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& q
     linea.CalcularImportes();
   }
   Aplicar(j, "id_terminal", texto(d.IdTerminal));
-  AplicarRequerida(j, "timeupdate", [&](const std::string& t) { d.TimeUpdate = claves_json::FechaHora(t); });
+  claves_json::ExigirLargo("id_terminal", d.IdTerminal, *TParteFabricacion::Declaracion().Columna("ID_TERMINAL"));
+  AplicarRequerida(j, "timeupdate", [&](const std::string& t) { d.TimeUpdate = claves_json::MarcaTiempo(t); });
 }

@@ -33,7 +33,7 @@ const TFormatoJSON& Entrada() {
     claves.insert(claves.end(), {"repartidor_", "anticipo", "fecha_vigencia", "lineas_documento", "anticipos",
                                  "id_terminal"});
     TFormatoJSON e = TFormatoJSON::De(TPedidoCliente::Declaracion(), claves);
-    e.Requeridas(documento_venta_json::ClavesCabeceraRequeridas()).Requeridas({"anticipo", "lineas_documento", "anticipos"});
+    documento_venta_json::EntradaCabecera(e).Requeridas({"anticipo", "lineas_documento", "anticipos"});
     return e;
   }();
   return f;

@@ -36,7 +36,7 @@ const TFormatoJSON& Entrada() {
     std::vector<std::string_view> claves = documento_venta_json::ClavesCabecera();
     claves.insert(claves.end(), {"fecha_vigencia", "fecha_entrega", "lineas_documento", "id_terminal"});
     TFormatoJSON e = TFormatoJSON::De(TPresupuesto::Declaracion(), claves);
-    e.Requeridas(documento_venta_json::ClavesCabeceraRequeridas()).Requeridas({"lineas_documento"});
+    documento_venta_json::EntradaCabecera(e).Requeridas({"lineas_documento"});
     return e;
   }();
   return f;

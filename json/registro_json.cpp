@@ -275,14 +275,17 @@ TValorCampo TFormatoJSON::LeerValor(const Json& v, const TEntradaObjeto& e) cons
   if (FLectura != TLecturaJSON::Texto && (v.is_object() || v.is_array()))
     throw EClaveJSON("Valor no válido en \"" + clave + "\": " + v.dump());
   const std::string texto = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
-  // A NUL would end the text wherever it is stored; a code longer than its
-  // column could not be stored.
-  if (texto.find('\0') != std::string::npos ||
-      (e.columna->largo != 0 && claves_json::Caracteres(texto) > e.columna->largo))
-    throw EClaveJSON(ValorNoValido(clave, texto));
+  // A NUL would end the text wherever it is stored.
+  if (texto.find('\0') != std::string::npos) throw EClaveJSON(ValorNoValido(clave, texto));
   try {
-    if (e.convertir) return e.convertir(texto);
-    return LeerTipo(comoTexto ? Json(texto) : v, texto, e.columna->tipoJSON, e.columna->limites);
+    TValorCampo valor = e.convertir ? e.convertir(texto)
+                                    : LeerTipo(comoTexto ? Json(texto) : v, texto, e.columna->tipoJSON, e.columna->limites);
+    // A code or a text longer than its column, as it would be stored (a
+    // converter may cut it), could not be stored.
+    if (const auto* t = std::get_if<std::string>(&valor);
+        t != nullptr && e.columna->largo != 0 && claves_json::Caracteres(*t) > e.columna->largo)
+      throw claves_json::EFueraDeRango(texto);
+    return valor;
   } catch (const claves_json::EFueraDeRango&) {
     // A number no column holds names its key in every reading.
   } catch (const EConvertError&) {

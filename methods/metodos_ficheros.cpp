@@ -12,6 +12,8 @@
 #include "business/config/config_almacen.h"
 #include "business/core/consulta.h"
 #include "business/core/ficheros.h"
+#include "json/claves_json.h"
+#include "json/json_valores.h"
 #include "methods/documentos_articulo.h"
 #include "methods/envio_ficheros.h"
 #include "methods/filtro_datos.h"
@@ -64,12 +66,13 @@ struct TFicheroNuevo {
         decodificado(d.Decodificado(kClaveFichero)),
         fichero(decodificado ? "" : d.Opcional(kClaveFichero).value_or("")),
         descripcion(d.Opcional("FIELD_DESCRIPCION").value_or("")),
+        textoFecha(d.Opcional("FIELD_FECHA").value_or("")),
         fecha(FechaPeticion(d)) {}
   std::int32_t tipo, serie, numero;
   // The file's bytes as the body's reader decoded them (in the call's input,
   // which outlives the body); else its text, decoded by the save.
   const std::vector<std::uint8_t>* decodificado;
-  std::string fichero, descripcion;
+  std::string fichero, descripcion, textoFecha;
   std::optional<TDateTime> fecha;
 };
 
@@ -90,6 +93,19 @@ std::string PalabraDocumento(std::int32_t tipo) {
 
 std::string Numero(std::int32_t serie, std::int32_t numero) {
   return std::to_string(serie) + "/" + std::to_string(numero);
+}
+
+// Whether the document of kind `tipo` (one with files) is stored.
+bool ExisteDocumento(TIBQuery& query, std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
+  TConsulta()
+      .Linea(tipo == kTipoOrdenReparacion
+                 ? "SELECT 1 FROM ORDEN_REPARACION WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:?"
+                 : "SELECT 1 FROM SALIDAALMACEN WHERE TIPO_=:? AND SERIE_=:? AND NUMEROSALIDA_=:?",
+             {TValorSQL::Entero(tipo), TValorSQL::Entero(serie), TValorSQL::Entero(numero)})
+      .Abrir(query);
+  const bool existe = !query.IsEmpty();
+  query.Close();
+  return existe;
 }
 
 // The article's folder as the ERP names it.
@@ -154,15 +170,7 @@ void ListarDocumento(TLlamada& c, TListaJSON& lista, const TClaveFicheros& clave
   const std::string palabra = PalabraDocumento(clave.tipo);
   if (palabra.empty()) throw std::runtime_error("El tipo de documento no es correcto");
   TIBQuery& query = c.Consulta();
-  TConsulta()
-      .Linea(clave.tipo == kTipoOrdenReparacion
-                 ? "SELECT 1 FROM ORDEN_REPARACION WHERE TIPO_=:? AND SERIE_=:? AND NUMERO_=:?"
-                 : "SELECT 1 FROM SALIDAALMACEN WHERE TIPO_=:? AND SERIE_=:? AND NUMEROSALIDA_=:?",
-             {TValorSQL::Entero(clave.tipo), TValorSQL::Entero(clave.serie), TValorSQL::Entero(clave.numero)})
-      .Abrir(query);
-  const bool existe = !query.IsEmpty();
-  query.Close();
-  if (existe) {
+  if (ExisteDocumento(query, clave.tipo, clave.serie, clave.numero)) {
     TConjuntoFicherosDocumento ficheros([&] { return TClaveDocumento{clave.tipo, clave.serie, clave.numero}; },
                                         TablaFicheros(clave.tipo));
     ficheros.Cargar(query);
@@ -249,6 +257,21 @@ void SaveFicheroJSON(TLlamada& c, TNumeroGuardado& resultado, TDatos<TFicheroNue
   // name of its own, so that a get sends the bytes stored here and never looks
   // on disk for a path the client named (another document's file).
   if (!NombreSinRuta(datos.descripcion)) throw std::runtime_error("Nombre de fichero no válido: " + datos.descripcion);
+  // A file belongs to a stored document: one kept for a number not yet given
+  // would be the attachment of the next document numbered there.
+  const std::string palabra = PalabraDocumento(datos.tipo);
+  if (palabra.empty()) throw std::runtime_error("El tipo de documento no es correcto");
+  if (!ExisteDocumento(c.Consulta(), datos.tipo, datos.serie, datos.numero))
+    throw std::runtime_error((datos.tipo == kTipoOrdenReparacion ? "No existe la " : "No existe el ") + palabra + " " +
+                             Numero(datos.serie, datos.numero));
+  // The file's date is a day of business, as a document's is.
+  if (datos.fecha) {
+    try {
+      claves_json::FechaDocumentoAdmitida(*datos.fecha, datos.textoFecha);
+    } catch (const claves_json::EFueraDeRango&) {
+      throw EClaveJSON(ValorNoValido("FIELD_FECHA", datos.textoFecha));
+    }
+  }
   std::string propios;
   std::string_view bytes;
   if (datos.decodificado) {

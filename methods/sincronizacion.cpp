@@ -25,7 +25,8 @@ TDateTime Leida(const nlohmann::ordered_json& json, const char* clave) {
 
 TDateTime ComprobarSincronizacion(const TLlamada& c, std::int32_t modo, TDateTime terp,
                                   const nlohmann::ordered_json& json, const TSujetoSincronizacion& sujeto) {
-  const TDateTime tmob = Leida(json, "timeupdate");
+  // A stamp further ahead than the server's clock allows is refused before it is compared.
+  const TDateTime tmob = AlSegundo(claves_json::MarcaTiempoDe(json, "timeupdate"));
   terp = AlSegundo(terp);
   const TDateTime timp = TextoClaveJSON(json, "timeupdate_erp") ? Leida(json, "timeupdate_erp") : terp;
   if (modo != 1 && modo != 3) return tmob;

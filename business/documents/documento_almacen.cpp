@@ -92,7 +92,7 @@ const TRegistroDocumento<TDocumentoAlmacen>& TDocumentoAlmacen::Columnas() {
           .Entero("NUMBULTOS", &D::NumBultos)
           .Doble("PORDTO", &D::PorDto).Json("por_dto", J::Decimal).Porcentaje()
           .Doble("PORTES", &D::Portes).Json("portes", J::Decimal)
-          .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto)
+          .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto).Largo(60)
           .Doble("SUBTOTAL", &D::Subtotal).Json("subtotal", J::Decimal)
           .Doble("TOTALBASE", &D::TotalBase).Json("base", J::Decimal)
           .Propia("CODIVAPORTES", T::Entero,

@@ -56,7 +56,7 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
     r.FlagSN("ENVIADO_EMAIL", &D::EnviadoEmail).Opcional();
     columnas_venta::Sincronizado(r)
         .Opcional()
-        .Codigo("ID_TERMINAL", &D::IdTerminal).Opcional().Json("id_terminal", J::Texto)
+        .Codigo("ID_TERMINAL", &D::IdTerminal).Opcional().Json("id_terminal", J::Texto).Largo(40)
         // The points go with their card: both NULL without one.
         .Codigo("TFIDE_NUMERO_", &D::TfideNumero).Opcional()
         .Propia("TFIDE_MOV_PUNTOS", T::Entero,

@@ -33,7 +33,7 @@ const TRegistro<TParteAlmacen>& TParteAlmacen::Columnas() {
                   [](P& p, const TValorCampo& v) { p.Datos().NumLineas = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const P& p) -> TValorCampo { return std::int64_t{p.LineasCabecera()}; })
           .FlagSN("STOCK", &D::Stock)
-          .Texto("REFERENCIA", &D::Referencia)
+          .Texto("REFERENCIA", &D::Referencia).Largo(60)
           .Propia("VENDEDOR_", T::Texto,
                   [](P& p, const TValorCampo& v) { p.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.GetVendedor().DatosUsuario().Vendedor; })

@@ -34,6 +34,7 @@ const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
     r.Propia("ALMACEN_", C::Texto, [](L& l, const TValorCampo& v) { l.CodigoAlmacen() = TextoDeValor(v); },
              [](const L& l) -> TValorCampo { return l.CodigoAlmacen(); })
         .Json("almacen_", J::Texto)
+        .Largo(TAlmacen::Declaracion().Identidad().longitudCodigo)
         .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal).Porcentaje()
         .Calculada("PRECIOCOSTE", C::Doble, [](const L& l) { return l.GetArticulo().Datos().PrecioCoste; })
         // A process's raw material stores its cost total; the clients send the

@@ -92,7 +92,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .Json("almacen_", J::Texto)
         .Propia("NUMLINEAS", T::Entero, [](O& o, const TValorCampo& v) { o.Datos().NumLineas = Entero32(v); },
                 [](const O& o) -> TValorCampo { return std::int64_t{o.Trabajos().GetCount()}; })
-        .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto)
+        .Texto("REFERENCIA", &D::Referencia).Json("referencia", J::Texto).Largo(60)
         .Propia("VENDEDOR_", T::Codigo,
                 [](O& o, const TValorCampo& v) { o.GetVendedor().DatosUsuario().Vendedor = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetVendedor().DatosUsuario().Vendedor, T::Codigo); })
@@ -144,7 +144,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .Doble("BASE", &D::Base).Json("base", J::Decimal)
         .Doble("TOTALIVA", &D::TotalIva).Json("imp_iva", J::Decimal)
         .Doble("TOTALRECARGO", &D::TotalRecargo).Json("imp_rec", J::Decimal)
-        .Texto("CARGACOMBUSTIBLE", &D::CargaCombustible).Json("combustible", J::Texto)
+        .Texto("CARGACOMBUSTIBLE", &D::CargaCombustible).Json("combustible", J::Texto).Largo(20)
         .Doble("ANTICIPO", &D::Anticipo)
         // Named by the ERP's statement; the order holds no value for it.
         .Constante("CCARTANTICIPO", "NULL")
@@ -152,6 +152,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .Propia("ESTADO_", T::Codigo, [](O& o, const TValorCampo& v) { o.GetEstado().Datos().Estado = TextoDeValor(v); },
                 [](const O& o) { return declaracion_detail::TextoAValor(o.GetEstado().Datos().Estado, T::Codigo); })
         .Json("estado", J::Texto)
+        .Largo(TEstadoOrdenRep::Declaracion().Identidad().longitudCodigo)
         .FechaHora("TIMEUPDATE", &D::TimeUpdate).Json("timeupdate", J::FechaHora)
         .Firma("OR_FIRMA", "OR_FECHAFIRMA")
         .Propia("NUMEROCONT_", T::CodigoEntero,
@@ -159,7 +160,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](const O& o) {
                   return declaracion_detail::EnteroAValor(o.GetContacto().DatosContacto().NumeroCont, T::CodigoEntero);
                 });
-    TextoNulo<&D::IdTerminal>(r, "ID_TERMINAL").Json("id_terminal", J::Texto);
+    TextoNulo<&D::IdTerminal>(r, "ID_TERMINAL").Json("id_terminal", J::Texto).Largo(40);
     r.Doble("TOTALTASAS", &D::TotalTasas).Json("imp_tasas", J::Decimal)
         .Doble("TOTALIVA_TASAS", &D::TotalIvaTasas)
         .Doble("TOTALRECARGO_TASAS", &D::TotalRecargoTasas);

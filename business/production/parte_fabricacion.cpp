@@ -83,7 +83,7 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
     DeclararEnlace(r, "PRES_", &Presupuesto);
     r.Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .FechaHora("TIMEUPDATE", &D::TimeUpdate)
-        .Codigo("ID_TERMINAL", &D::IdTerminal);
+        .Codigo("ID_TERMINAL", &D::IdTerminal).Largo(40);
     r.Parcial(TEscrituraParcial::Stock, {"STOCK", "COSTETOTAL"});
     DeclararPasos(r, {"NUMERO_", "SERIE_", "TIPO_"});
     // The finished products, numbered from 0, rewritten whole.

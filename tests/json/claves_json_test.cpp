@@ -1,5 +1,5 @@
-// The readers of the texts the clients send for flags, optional dates, codes
-// sent as decimals and numbers a column must hold.
+// The readers of the texts the clients send for flags, optional dates, a
+// record's day, stamps, codes sent as decimals and numbers a column must hold.
 #include "json/claves_json.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -37,6 +39,27 @@ TEST(ClavesJSON, AnOptionalDateOfTheYear1900OrEarlierIsNoDate) {
   EXPECT_EQ(claves_json::FechaHoraPosteriorA1900("15/03/2024 12:30:00"),
             EncodeDateTime({2024, 3, 15, 12, 30, 0, 0}));
   EXPECT_THROW(claves_json::FechaHoraPosteriorA1900("2024-03-15"), EConvertError);
+}
+
+// A record's own day is one of the years 1901 to 2100; a client's stamp is no
+// later than a day past the calling thread's clock.
+TEST(ClavesJSON, ARecordsDayAndAClientsStampHaveTheirBounds) {
+  for (const char* fuera : {"", " ", "01/01/0001", "30/12/1899 00:00:00", "31/12/1900 23:59:59", "01/01/2101",
+                            "31/12/9999 23:59:59"})
+    EXPECT_THROW(claves_json::FechaDocumento(fuera), claves_json::EFueraDeRango) << fuera;
+  EXPECT_EQ(claves_json::FechaDocumento("01/01/1901"), EncodeDate(1901, 1, 1));
+  EXPECT_EQ(claves_json::FechaDocumento("31/12/2100 23:59:59"), EncodeDateTime({2100, 12, 31, 23, 59, 59, 0}));
+  EXPECT_THROW(claves_json::FechaDocumento("ayer"), EConvertError);
+  const TManualClock reloj(EncodeDateTime({2026, 6, 1, 12, 0, 0, 0}));
+  const TAmbitoReloj ambito(reloj);
+  EXPECT_EQ(claves_json::MarcaTiempo("02/06/2026 12:00:00"), EncodeDateTime({2026, 6, 2, 12, 0, 0, 0}));
+  EXPECT_EQ(claves_json::MarcaTiempo("30/12/1899 00:00:00"), 0);
+  for (const char* adelantada : {"02/06/2026 12:00:01", "31/12/9999 00:00:00"})
+    EXPECT_THROW(claves_json::MarcaTiempo(adelantada), claves_json::EFueraDeRango) << adelantada;
+  EXPECT_EQ(claves_json::FechaDocumentoDe(nlohmann::ordered_json{{"fecha", "02/06/2026"}}, "fecha"),
+            EncodeDate(2026, 6, 2));
+  for (const nlohmann::ordered_json& fecha : {nlohmann::ordered_json(nullptr), nlohmann::ordered_json("01/01/1900")})
+    EXPECT_THROW(claves_json::FechaDocumentoDe(nlohmann::ordered_json{{"fecha", fecha}}, "fecha"), EClaveJSON);
 }
 
 TEST(ClavesJSON, AWholeNumberSentAsADecimalIsCutTowardZero) {

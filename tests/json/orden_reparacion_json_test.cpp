@@ -253,9 +253,9 @@ TEST_F(OrdenReparacionJSONTest, IncomingHeaderValuesFollowTheirRules) {
     std::function<void(const TOrdenReparacion&)> comprobar;
   };
   const std::vector<TCaso> casos{
-      {"1900 is no date", {{"fecha", "31/12/1900 10:00:00"}, {"fecha_prevista", "01/01/1899"}},
+      {"1900 is no date", {{"fecha_entrega", "31/12/1900 10:00:00"}, {"fecha_prevista", "01/01/1899"}},
        [](const TOrdenReparacion& o) {
-         EXPECT_EQ(o.Datos().Fecha, 0);
+         EXPECT_EQ(o.Datos().FechaEntrega, 0);
          EXPECT_EQ(o.Datos().FechaPrevista, 0);
        }},
       {"1901 is kept", {{"fecha_entrega", "01/01/1901"}},

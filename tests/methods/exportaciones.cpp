@@ -10,6 +10,8 @@
 
 #include "erp/catalogue.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/ini_file.h"
 #include "tests/support/company_database.h"
 
@@ -247,3 +249,5 @@ const std::vector<TMetodoCatalogo>& MetodosCatalogo() {
   };
   return metodos;
 }
+
+std::string MarcaPosterior() { return DateTimeToStr(Now() + 1.0 / 24); }

@@ -115,5 +115,10 @@ nlohmann::ordered_json LineaVentaEnviada(const std::string& articulo, int cantid
 // the series, not validated, no tariffs).
 nlohmann::ordered_json DocumentoVentaEnviado(const std::string& fecha, const nlohmann::ordered_json& lineas);
 
+// A stamp of the client's last edit ("timeupdate") later than any the server
+// wrote before it and within the day ahead of its clock that a save admits: an
+// hour past the local time.
+std::string MarcaPosterior();
+
 // The values of `clave` in the objects of `lista`, in order.
 std::vector<std::string> Valores(const nlohmann::ordered_json& lista, const char* clave);

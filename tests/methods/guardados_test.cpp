@@ -1,9 +1,11 @@
 // The saves of documents as the clients send them, side by side on one company
 // filled as the demo (every demo script, the receivables and the terminal's
 // series 7 of demo_facturas.sql): a resend after a lost answer is stored once, saves of one
-// series at once are all stored and wait their turn for the series, and a code or
-// a number that no column can hold is answered with a text before anything is
-// written. Each method's own behaviour is in its own suite.
+// series at once are all stored and wait their turn for the series, and a code,
+// a text or a number that no column can hold, a day or a stamp a save cannot
+// use and a file for a document that is not stored are answered with a text
+// before anything is written. Each method's own behaviour is in its own suite.
+// The server's clock is a manual one, past every date the saves send.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,8 +28,11 @@
 #include "platform/db/ibx.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
+#include "platform/rtl/base64.h"
+#include "platform/rtl/datetime_text.h"
 #include "tests/service/cifrado_cliente.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -110,7 +115,8 @@ json Cobro(const std::string& haber) {
 class GuardadosTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    entorno_ = new TEntornoServicio("guardados");
+    reloj_ = new TManualClock(EncodeDateTime({2026, 6, 1, 12, 0, 0, 0}));
+    entorno_ = new TEntornoServicio("guardados", "", *reloj_);
     entorno_->AnadirEmpresa(kEmpresa);
     FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
     {
@@ -126,6 +132,7 @@ class GuardadosTest : public ::testing::Test {
     delete orden_;
     delete cliente_;
     delete entorno_;
+    delete reloj_;
   }
   void TearDown() override { EsperaSerie(10000); }
 
@@ -141,7 +148,8 @@ class GuardadosTest : public ::testing::Test {
   static std::vector<std::string> Huella() {
     std::vector<std::pair<std::string, std::string>> medidas;
     for (const char* tabla : {"SALIDAALMACEN", "LINEASALIDA", "LINEAENTRADA", "FACTURA", "PARTEALMACEN",
-                              "ORDEN_REPARACION", "ORDEN_TRABAJO", "VENCIMIENTO", "MOVIMIENTOCARTERA", "DESGLOSE"})
+                              "ORDEN_REPARACION", "ORDEN_TRABAJO", "VENCIMIENTO", "MOVIMIENTOCARTERA", "DESGLOSE",
+                              "FICHERO_SALIDAALMACEN", "FICHERO_ORDENREPARACION"})
       medidas.emplace_back(tabla, std::string("SELECT COUNT(*) FROM ") + tabla);
     medidas.emplace_back("stock", "SELECT SUM(STOCK) FROM ARTALMACEN");
     medidas.emplace_back("breakdown stock", "SELECT SUM(STOCK) FROM DESG_ALMACEN");
@@ -205,10 +213,12 @@ class GuardadosTest : public ::testing::Test {
     return r;
   }
 
+  static TManualClock* reloj_;
   static TEntornoServicio* entorno_;
   static TClienteExportaciones* cliente_;
   static json* orden_;
 };
+TManualClock* GuardadosTest::reloj_ = nullptr;
 TEntornoServicio* GuardadosTest::entorno_ = nullptr;
 TClienteExportaciones* GuardadosTest::cliente_ = nullptr;
 json* GuardadosTest::orden_ = nullptr;
@@ -711,6 +721,244 @@ TEST_F(GuardadosTest, ANewDocumentInheritsNoAttachmentOfTheDemo) {
   ASSERT_EQ(r.error, "VALIDADO") << r.bruto;
   EXPECT_EQ(r.lista, 1);
   EXPECT_EQ(OrdenCargada(1, r.lista.get<int>())["tiene_ficheros"], "N");
+}
+
+// A CRM action of customer 1 from seller 01 to 03, as the clients send it.
+json Accion(const std::string& timeupdate) {
+  return {{"asunto", "Asunto"},          {"canal_", "VIS"},
+          {"estado_", "PTE"},            {"empleado_origen_", "01"},
+          {"empleado_destino_", "03"},   {"cliente_", "1"},
+          {"descripcion", ""},           {"resultado", ""},
+          {"observaciones", ""},         {"fecha_alta", "01/06/2026 10:00:00"},
+          {"fecha_baja", "30/12/1899 00:00:00"}, {"fecha_prevista_ini", "30/12/1899 00:00:00"},
+          {"fecha_prevista_fin", "30/12/1899 00:00:00"}, {"fecha_resol", "30/12/1899 00:00:00"},
+          {"duracion_resol", "0"},       {"medida_resol", ""},
+          {"gce_id", ""},                {"gce_sequence", "0"},
+          {"gce_calendarid", ""},        {"gce_recurringid", ""},
+          {"timeupdate", timeupdate},    {"documentos_asociados", json::array()}};
+}
+
+// A save with its document and what a refusal answers.
+struct TGuardado {
+  const char* metodo;
+  std::function<json()> documento;
+  std::vector<std::string> url{};
+  json modo = nullptr;  // the synchronisation mode of an update
+  json rechazo = -1;
+};
+
+// Sends `documento` to the save, with its update's path and mode.
+TExportado Enviar(const TClienteExportaciones& cliente, const TGuardado& g, const json& documento) {
+  std::vector<json> cuerpo{documento};
+  if (!g.modo.is_null()) cuerpo.push_back(g.modo);
+  return cliente.Escribir(g.metodo, g.url, cuerpo);
+}
+
+std::string Rechazo(const std::string& ruta, const json& valor) {
+  const std::string texto = valor.is_string() ? valor.get<std::string>() : valor.is_null() ? "" : valor.dump();
+  return "Valor no válido para la clave " + ruta.substr(ruta.rfind('/') + 1) + ": '" + texto + "'";
+}
+
+// A record's own day that no day list would show: null, a year of 1900 or
+// earlier (how the clients send no date), one past 2100. Every save that takes
+// the day answers -1 with a text naming the key and writes nothing.
+TEST_F(GuardadosTest, ADayASaveCannotUseIsRefusedNamingItsKey) {
+  const auto venta = [](const char* m) {
+    return TGuardado{m, [m] { return std::string(m) == "SaveFacturaJSON" ? Factura("25/05/2026 10:00:00")
+                                                                            : DocumentoVenta("25/05/2026 10:00:00"); }};
+  };
+  const std::vector<TGuardado> guardados = {
+      venta("SavePedidoJSON"), venta("SavePresupuestoJSON"), venta("SaveAlbaranJSON"), venta("SaveFacturaJSON"),
+      {"SaveParteInventarioJSON", [] { return Parte("25/05/2026 10:00:00", false); }},
+      {"SaveParteTransferenciaJSON", [] { return Parte("25/05/2026 10:00:00", true); }},
+      {"SaveOrdenReparacionJSON", [] { return Orden("25/05/2026 10:00:00"); }},
+      {"SaveParteFabricacionJSON", [] { return ParteFabricacion("25/05/2026 10:00:00", 510); }},
+      {"SaveMovimientoCarteraJSON", [] { return Cobro("10"); }, {}, nullptr, json::array()},
+  };
+  const json dias[] = {nullptr, "", "01/01/0001 00:00:00", "31/12/1899 00:00:00", "31/12/1900 23:59:59",
+                       "01/01/2101 00:00:00", "31/12/9999 00:00:00"};
+  const std::vector<std::string> antes = Huella();
+  for (const TGuardado& g : guardados) {
+    for (const json& dia : dias) {
+      SCOPED_TRACE(std::string(g.metodo) + " " + dia.dump());
+      json documento = g.documento();
+      ASSERT_TRUE(documento.contains("fecha"));
+      documento["fecha"] = dia;
+      const TExportado r = Enviar(*cliente_, g, documento);
+      EXPECT_EQ(r.lista, g.rechazo) << r.bruto;
+      EXPECT_EQ(r.error, Rechazo("/fecha", dia));
+    }
+  }
+  EXPECT_EQ(Huella(), antes);
+  // The first and last days of the range are days of business.
+  for (const auto& [dia, guardado] : {std::pair{"01/01/1901 00:00:00", "01/01/1901"},
+                                      std::pair{"31/12/2100 23:59:59", "31/12/2100 23:59:59"}}) {
+    const TExportado r = Guardar("SavePedidoJSON", DocumentoVenta(dia));
+    EXPECT_EQ(r.error, "") << dia;
+    EXPECT_EQ(Uno("SELECT FECHA FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                  r.lista.dump()),
+              guardado);
+  }
+}
+
+// A stamp of the client's last edit more than a day ahead of the server's
+// clock would win every later synchronisation against the ERP's own edits: the
+// saves and updates that take one refuse it naming the key and write nothing.
+// A stamp a day ahead, to the second, is the client's clock running fast.
+TEST_F(GuardadosTest, AStampFarAheadOfTheServersClockIsRefused) {
+  ASSERT_EQ(DateTimeToStr(reloj_->Now()), "01/06/2026 12:00:00");
+  const auto orden = [](const std::string& marca) {
+    return [marca] { return Con(Orden("26/05/2026 10:00:00"), {{"timeupdate", marca}}); };
+  };
+  const auto guardados = [&](const std::string& marca) {
+    return std::vector<TGuardado>{
+        {"SaveOrdenReparacionJSON", orden(marca)},
+        {"UpdateOrdenReparacionJSON",
+         [marca] { return Con(OrdenCargada(2, 1), {{"serie_", "2"}, {"documento_", "1"}, {"timeupdate", marca}}); },
+         {}, 1},
+        {"SaveParteFabricacionJSON", [marca] { return Con(ParteFabricacion("26/05/2026 10:00:00", 520), {{"timeupdate", marca}}); }},
+        {"SaveAccionJSON", [marca] { return Accion(marca); }},
+        {"UpdateAccionJSON", [marca] { return Accion(marca); }, {"1"}, 1},
+    };
+  };
+  // The rows the updates would rewrite, besides what every save writes.
+  const auto guardadas = [] {
+    return Uno("SELECT (SELECT TIMEUPDATE || '/' || REFERENCIA FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2 "
+               "AND NUMERO_ = 1) || '|' || (SELECT TIMEUPDATE || '/' || ASUNTO FROM CERM_ACCION WHERE ACCION_ = 1) || "
+               "'|' || (SELECT COUNT(*) FROM CERM_ACCION) FROM RDB$DATABASE");
+  };
+  const std::string filas = guardadas();
+  const std::vector<std::string> antes = Huella();
+  for (const std::string marca : {"02/06/2026 12:00:01", "31/12/9999 00:00:00"}) {
+    for (const TGuardado& g : guardados(marca)) {
+      SCOPED_TRACE(std::string(g.metodo) + " " + marca);
+      const TExportado r = Enviar(*cliente_, g, g.documento());
+      EXPECT_EQ(r.lista, g.rechazo) << r.bruto;
+      EXPECT_EQ(r.error, Rechazo("/timeupdate", marca));
+    }
+  }
+  EXPECT_EQ(Huella(), antes);
+  EXPECT_EQ(guardadas(), filas);
+  const TExportado r = Guardar("SaveParteFabricacionJSON",
+                               Con(ParteFabricacion("26/05/2026 10:00:00", 521), {{"timeupdate", "02/06/2026 12:00:00"}}));
+  EXPECT_EQ(r.lista, 521) << r.bruto;
+  EXPECT_EQ(Uno("SELECT TIMEUPDATE FROM PARTEALMACEN WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 521"),
+            "02/06/2026 12:00:00");
+}
+
+// A text longer than its column, or a code sent as a JSON boolean that no
+// column of its code holds, is refused naming its key before anything is
+// written; a column counts characters, not bytes.
+TEST_F(GuardadosTest, TextsLongerThanTheirColumnAreRefusedNamingTheirKey) {
+  const std::string referencia(61, 'r'), terminal(41, 't'), combustible(21, 'c');
+  struct TCaso {
+    TGuardado guardado;
+    std::string ruta;
+    json valor;
+  };
+  std::vector<TCaso> casos;
+  for (const char* m : {"SavePedidoJSON", "SavePresupuestoJSON", "SaveAlbaranJSON", "SaveFacturaJSON"}) {
+    const TGuardado g{m, [m] { return std::string(m) == "SaveFacturaJSON" ? Factura("27/05/2026 10:00:00")
+                                                                          : DocumentoVenta("27/05/2026 10:00:00"); }};
+    casos.push_back({g, "/referencia", referencia});
+    casos.push_back({g, "/id_terminal", terminal});
+  }
+  for (const bool t : {false, true})
+    casos.push_back({{t ? "SaveParteTransferenciaJSON" : "SaveParteInventarioJSON",
+                      [t] { return Parte("27/05/2026 10:00:00", t); }},
+                     "/referencia", referencia});
+  const TGuardado orden{"SaveOrdenReparacionJSON", [] { return Orden("27/05/2026 10:00:00"); }};
+  casos.push_back({orden, "/referencia", referencia});
+  casos.push_back({orden, "/combustible", combustible});
+  casos.push_back({orden, "/id_terminal", terminal});
+  casos.push_back({orden, "/estado", true});
+  const json demo = Orden("27/05/2026 10:00:00");
+  std::string materia;
+  for (std::size_t i = 0; materia.empty() && i < demo.at("ordenes_trabajo").size(); ++i)
+    if (!demo["ordenes_trabajo"][i].value("lineas_materia_prima", json::array()).empty())
+      materia = "/ordenes_trabajo/" + std::to_string(i) + "/lineas_materia_prima/0/almacen_";
+  ASSERT_FALSE(materia.empty()) << "the demo order has a raw material";
+  casos.push_back({orden, materia, true});
+  const TGuardado fabricacion{"SaveParteFabricacionJSON", [] { return ParteFabricacion("27/05/2026 10:00:00", 530); }};
+  casos.push_back({fabricacion, "/referencia", referencia});
+  casos.push_back({fabricacion, "/id_terminal", terminal});
+  casos.push_back({fabricacion, "/partes_proceso/0/lineas_materia_prima/0/almacen_", true});
+  const TGuardado accion{"SaveAccionJSON", [] { return Accion("27/05/2026 10:00:00"); }};
+  casos.push_back({accion, "/estado_", true});
+  casos.push_back({accion, "/canal_", "CANAL"});
+  casos.push_back({accion, "/empleado_destino_", false});
+
+  const std::vector<std::string> antes = Huella();
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(std::string(c.guardado.metodo) + " " + c.ruta);
+    json documento = c.guardado.documento();
+    documento[json::json_pointer(c.ruta)] = c.valor;
+    const TExportado r = Enviar(*cliente_, c.guardado, documento);
+    EXPECT_EQ(r.lista, -1) << r.bruto;
+    EXPECT_EQ(r.error, Rechazo(c.ruta, c.valor));
+  }
+  EXPECT_EQ(Huella(), antes);
+  // Sixty letters of two bytes each fill the column.
+  std::string enes;
+  for (int i = 0; i < 60; ++i) enes += "ñ";
+  const TExportado r = Guardar("SavePedidoJSON", Con(DocumentoVenta("27/05/2026 10:00:00"), {{"referencia", enes}}));
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(Uno("SELECT REFERENCIA FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMEROSALIDA_ = " +
+                r.lista.dump()),
+            enes);
+}
+
+// A file belongs to a stored document: one for a number its series has not
+// given yet (the next document numbered there would take it), a number below 1
+// or a kind without files is refused naming the document, and so is a day no
+// file has; nothing is stored. The document's own file is.
+TEST_F(GuardadosTest, AFileForADocumentThatIsNotStoredIsRefused) {
+  const int albaran = std::stoi(Uno("SELECT MAX(NUMEROSALIDA_) FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 1"));
+  const int pedido = std::stoi(Uno("SELECT MAX(NUMEROSALIDA_) FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 1"));
+  const int orden = std::stoi(Uno("SELECT MAX(NUMERO_) FROM ORDEN_REPARACION WHERE TIPO_ = 24 AND SERIE_ = 2"));
+  const auto fichero = [](const json& tipo, int serie, int numero, const char* fecha = "01/06/2026") {
+    json d = {{"FIELD_SERIE", std::to_string(serie)},
+              {"FIELD_DOCUMENTO", std::to_string(numero)},
+              {"FIELD_FICHERO", EncodeBase64("ajeno")},
+              {"FIELD_DESCRIPCION", "ajeno.pdf"},
+              {"FIELD_FECHA", fecha}};
+    if (!tipo.is_null()) d["FIELD_TIPO"] = tipo;
+    return d;
+  };
+  const auto n = [](int v) { return std::to_string(v); };
+  const struct {
+    json datos;
+    std::string error;
+  } casos[] = {
+      {fichero("10", 1, albaran + 1), "No existe el albarán 1/" + n(albaran + 1)},
+      {fichero("10", 1, -1), "No existe el albarán 1/-1"},
+      {fichero("10", 1, 0), "No existe el albarán 1/0"},
+      {fichero("9", 1, pedido + 1), "No existe el pedido 1/" + n(pedido + 1)},
+      {fichero("8", 1, pedido + 1000), "No existe el presupuesto 1/" + n(pedido + 1000)},
+      {fichero("24", 2, orden + 1), "No existe la orden de reparación 2/" + n(orden + 1)},
+      {fichero(nullptr, 1, albaran), "El tipo de documento no es correcto"},
+      {fichero("11", 1, albaran), "El tipo de documento no es correcto"},
+      {fichero("10", 1, albaran, "01/01/0001"), "Valor no válido para la clave FIELD_FECHA: '01/01/0001'"},
+      {fichero("10", 1, albaran, "31/12/9999"), "Valor no válido para la clave FIELD_FECHA: '31/12/9999'"},
+  };
+  const std::vector<std::string> antes = Huella();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.datos.dump());
+    LogCapture log;
+    const TExportado r = cliente_->Escribir("SaveFicheroJSON", {}, {c.datos, "x"});
+    EXPECT_EQ(r.lista, -1) << r.bruto;
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(log.Contains("No se ha podido guardar el fichero " + c.error));
+  }
+  EXPECT_EQ(Huella(), antes);
+  for (const auto& [datos, tabla] : {std::pair{fichero("10", 1, albaran), "FICHERO_SALIDAALMACEN"},
+                                     std::pair{fichero("24", 2, orden), "FICHERO_ORDENREPARACION"}}) {
+    const TExportado r = cliente_->Escribir("SaveFicheroJSON", {}, {datos, "x"});
+    EXPECT_EQ(r.lista, 1) << r.bruto;
+    EXPECT_EQ(Uno(std::string("SELECT COUNT(*) FROM ") + tabla + " WHERE SERIE_ = " + datos["FIELD_SERIE"].get<std::string>() +
+                  " AND NUMERO_ = " + datos["FIELD_DOCUMENTO"].get<std::string>() + " AND PATH = 'ajeno.pdf'"),
+              "1");
+  }
 }
 
 }  // namespace

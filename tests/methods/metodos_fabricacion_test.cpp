@@ -25,6 +25,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+
 class MetodosFabricacionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -180,7 +181,6 @@ TEST_F(MetodosFabricacionTest, TheInputsEdgeCases) {
       {"no delivery note", {{"doc_serie_", "-1"}}, enlace, "0/0"},
       {"delivery note number -1", {{"doc_serie_", "3"}, {"doc_numero_", "-1"}}, enlace, "0/0"},
       {"delivery note 3/125", {{"doc_serie_", "3"}, {"doc_numero_", "125"}}, enlace, "3/125"},
-      {"date in 1900", {{"fecha", "31/12/1900 10:00:00"}}, "COALESCE(CAST(FECHA AS VARCHAR(30)), 'null')", "null"},
       {"date in 1901", {{"fecha", "01/01/1901 10:00:00"}}, "FECHA", "01/01/1901 10:00:00"},
       {"timeupdate in 1900", {{"timeupdate", "01/01/1900 08:00:00"}}, "TIMEUPDATE", "01/01/1900 08:00:00"},
       {"validado S", {{"validado", "S"}}, "COALESCE(STOCK, 'N')", "N"},
@@ -471,7 +471,7 @@ TEST_F(MetodosFabricacionTest, UpdatesOfAValidatedReportBookItsPackOnce) {
     EXPECT_NE(fila(reservadas), fila(antes)) << componente << " is taken with its pack";
   }
   for (int vez = 1; vez <= 2; ++vez) {
-    const TExportado r = Actualizar(Con(parte, {{"VALIDAR_FABRICACIONES", "false"}, {"timeupdate", "01/01/2100 00:00:00"}}), 1);
+    const TExportado r = Actualizar(Con(parte, {{"VALIDAR_FABRICACIONES", "false"}, {"timeupdate", MarcaPosterior()}}), 1);
     ASSERT_EQ(r.error, "VALIDADO") << vez << " " << r.cuerpo.dump();
     EXPECT_EQ(Existencias(), reservadas) << vez;
   }

@@ -79,6 +79,12 @@ class MetodosFicherosTest : public ::testing::Test {
                         "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (9, 1, 5)",
                         "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 2, 7)",
                         "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, 1, 3)",
+                        // Documents the saves attach files to.
+                        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 2, 8)",
+                        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 2, 20)",
+                        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 3, 44)",
+                        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 3, 46)",
+                        "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_) VALUES (24, 1, 45)",
                         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ZMINI', 'Solo una miniatura')",
                         "INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ZSALE', 'Solo un enlace fuera')",
                         "INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, DOCUMENTO, FECHA) "
@@ -556,19 +562,25 @@ TEST_F(MetodosFicherosTest, SavesStoreTheFileInTheKindsTable) {
   const std::string contenido = std::string("PDF\0\xff", 5);
   {
     LogCapture log;
-    const TExportado e = guardar(Datos({{"FIELD_SERIE", "3"}, {"FIELD_DOCUMENTO", "44"},
+    const TExportado e = guardar(Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "3"}, {"FIELD_DOCUMENTO", "44"},
                                         {"FIELD_FICHERO", EncodeBase64(contenido).insert(4, "\r\n")},
-                                        {"FIELD_DESCRIPCION", "Sin tipo"}, {"FIELD_FECHA", "01/06/2024"}}));
+                                        {"FIELD_DESCRIPCION", "Albarán"}, {"FIELD_FECHA", "01/06/2024"}}));
     EXPECT_EQ(e.error, "");
     EXPECT_EQ(e.lista, 1);
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(log.Records()[0].mensaje, "Guardado correctamente el fichero Sin tipo");
+    EXPECT_EQ(log.Records()[0].mensaje, "Guardado correctamente el fichero Albarán");
     EXPECT_EQ(log.Records()[0].usuario, "ana");
   }
   EXPECT_EQ(Filas(*entorno_, kEmpresa,
                   "SELECT TIPO_, SERIE_, NUMERO_, DESCRIPCION, PATH, OCTET_LENGTH(DOCUMENTO), FECHA "
                   "FROM FICHERO_SALIDAALMACEN WHERE NUMERO_ = 44"),
-            (std::vector<std::vector<std::string>>{{"0", "3", "44", "Sin tipo", "Sin tipo", "5", "01/06/2024"}}));
+            (std::vector<std::vector<std::string>>{{"10", "3", "44", "Albarán", "Albarán", "5", "01/06/2024"}}));
+  // Without a kind the file names no document: nothing is stored.
+  const TExportado sinTipo = guardar(Datos({{"FIELD_SERIE", "3"}, {"FIELD_DOCUMENTO", "44"},
+                                            {"FIELD_FICHERO", EncodeBase64("x")}, {"FIELD_DESCRIPCION", "Sin tipo"}}));
+  EXPECT_EQ(sinTipo.lista, -1);
+  EXPECT_EQ(sinTipo.error, "El tipo de documento no es correcto");
+  EXPECT_TRUE(Filas(*entorno_, kEmpresa, "SELECT 1 FROM FICHERO_SALIDAALMACEN WHERE PATH = 'Sin tipo'").empty());
   const std::string hostil = "x'q; DROP TABLE FICHERO_ORDENREPARACION";
   EXPECT_EQ(guardar(Datos({{"FIELD_TIPO", 24}, {"FIELD_SERIE", 1}, {"FIELD_DOCUMENTO", 45},
                            {"FIELD_FICHERO", EncodeBase64("orden")}, {"FIELD_DESCRIPCION", hostil}}))
@@ -583,7 +595,8 @@ TEST_F(MetodosFicherosTest, SavesStoreTheFileInTheKindsTable) {
   EXPECT_EQ(DecodeBase64(leido.lista.at("fichero").get<std::string>()), "orden");
   // Text that is not Base64: the failure line under "Sistema", nothing stored.
   LogCapture log;
-  const TExportado malo = guardar(Datos({{"FIELD_DOCUMENTO", "46"}, {"FIELD_FICHERO", "no*es*base64"}}));
+  const TExportado malo = guardar(Datos({{"FIELD_TIPO", "10"}, {"FIELD_SERIE", "3"}, {"FIELD_DOCUMENTO", "46"},
+                                         {"FIELD_FICHERO", "no*es*base64"}}));
   EXPECT_EQ(malo.lista, -1);
   EXPECT_FALSE(malo.error.empty());
   ASSERT_EQ(log.Records().size(), 1u);

@@ -40,6 +40,7 @@ namespace {
 using json = nlohmann::ordered_json;
 using V = std::vector<std::string>;
 
+
 constexpr const char* kTaller = "TALLER";
 constexpr const char* kVacia = "SINTALLER";
 constexpr const char* kRota = "ROTA";
@@ -524,7 +525,7 @@ TEST_F(MetodosTallerTest, AnOrderUpdateLocksTestsAndRebooks) {
       // come first.
       {"mode 1, equal seconds; a booked order stays booked", 1, {{"referencia", "Cita 119"}}, "VALIDADO", 1},
       {"mode 3 without the import time, an edit after", 3,
-       {{"timeupdate", "01/01/2100 00:00:00"}, {"referencia", "Cita 119"}}, "VALIDADO", 1},
+       {{"timeupdate", MarcaPosterior()}, {"referencia", "Cita 119"}}, "VALIDADO", 1},
       {"mode 2, whatever the times", 2, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
        "VALIDADO", 1},
       {"mode 0, whatever the times", 0, {{"timeupdate", "01/01/2000 00:00:00"}, {"referencia", "Cita 119"}},
@@ -774,7 +775,7 @@ TEST_F(MetodosTallerTest, ABookedOrderIsRebookedWithItsNewQuantities) {
   EXPECT_DOUBLE_EQ(std::stod(Valor(*entorno_, existencias)), inicial - cantidad);
   for (const char* nueva : {"6", "1"}) {
     linea["cantidad"] = nueva;
-    orden["timeupdate"] = "01/01/2100 00:00:00";
+    orden["timeupdate"] = MarcaPosterior();
     const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
     EXPECT_EQ(r.error, "VALIDADO") << nueva;
     EXPECT_DOUBLE_EQ(std::stod(Valor(*entorno_, existencias)), inicial - std::stod(nueva)) << nueva;
@@ -812,7 +813,7 @@ TEST_F(MetodosTallerTest, AnUpdateKeepsTheFeeOfARawMaterialSentBack) {
   EXPECT_EQ(materia["imp_tasas"], "10");
   orden["anticipos"] = json::array();
   orden["VALIDAR_ORDENES"] = "false";
-  orden["timeupdate"] = "01/01/2100 00:00:00";
+  orden["timeupdate"] = MarcaPosterior();
   const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
   ASSERT_EQ(r.error, "") << r.cuerpo.dump();
   EXPECT_EQ(tasa(), guardado);
@@ -841,7 +842,7 @@ TEST_F(MetodosTallerTest, AnAdvanceOnADebitConceptKeepsItsAmountThroughAnUpdate)
   EXPECT_EQ(orden["anticipos"][0]["debe"], "20");
   EXPECT_EQ(orden["anticipos"][0]["haber"], "0");
   orden["VALIDAR_ORDENES"] = "false";
-  orden["timeupdate"] = "01/01/2100 00:00:00";
+  orden["timeupdate"] = MarcaPosterior();
   const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
   ASSERT_EQ(r.error, "") << r.cuerpo.dump();
   EXPECT_EQ(importes(), (std::vector<V>{{"20", "20", "0"}}));
@@ -880,7 +881,7 @@ TEST_F(MetodosTallerTest, UpdatesOfABookedOrderBookItsPackOnce) {
   const auto reservadas = existencias();
   EXPECT_NE(componentes(), antes) << "the components are taken with their pack";
   for (int vez = 1; vez <= 2; ++vez) {
-    orden["timeupdate"] = "01/01/2100 00:00:00";
+    orden["timeupdate"] = MarcaPosterior();
     const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
     ASSERT_EQ(r.error, "VALIDADO") << vez << " " << r.cuerpo.dump();
     EXPECT_EQ(existencias(), reservadas) << vez;
@@ -905,7 +906,7 @@ TEST_F(MetodosTallerTest, TheOrderNoticesNameTheCustomerOfTheRecord) {
   for (const Caso& c : casos) {
     entorno_->Datos().IniServicio().WriteBool("Email avisos", "MostrarNombreComercial", c.comercial);
     orden["cliente_"] = c.cliente;
-    orden["timeupdate"] = "01/01/2100 00:00:00";
+    orden["timeupdate"] = MarcaPosterior();
     const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {orden, 1});
     EXPECT_EQ(r.error, "") << c.cliente << r.bruto;
   }
@@ -954,7 +955,7 @@ TEST_F(MetodosTallerTest, WritesAtTheSameMomentNeverShareANumberOrLoseAnEdit) {
   // Two updates of one order: one fails with the lock-conflict text, or both
   // apply, one after the other.
   json cambio = OrdenDemo(*entorno_, 1);
-  cambio["timeupdate"] = "01/01/2100 00:00:00";
+  cambio["timeupdate"] = MarcaPosterior();
   json otro = cambio;
   cambio["referencia"] = "Primera";
   otro["referencia"] = "Segunda";
@@ -1299,7 +1300,7 @@ TEST_F(MetodosTallerTest, TheWritesGoOverHttp) {
   EXPECT_EQ(guardada[0], "");
   orden["documento_"] = std::to_string(guardada[1].get<int>());
   orden["referencia"] = "Por HTTP";
-  orden["timeupdate"] = "01/01/2100 00:00:00";
+  orden["timeupdate"] = MarcaPosterior();
   EXPECT_EQ(escribir("UpdateOrdenReparacionJSON", json{{"_parameters", {orden, 1}}}.dump()),
             json::array({"", guardada[1]}));
   EXPECT_EQ(Valor(*entorno_, "SELECT REFERENCIA FROM ORDEN_REPARACION" + Donde(orden)), "Por HTTP");
