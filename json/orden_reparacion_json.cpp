@@ -458,8 +458,9 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
     TVtoAnticipoCobro& leido = orden.NuevoAnticipo();
     JSONToVtoAnticipoCobro(anticipo, leido, query);
     // The key a read advance echoes: which stored advance it is (an update keeps
-    // those); a new advance has none.
-    if (TextoClaveJSON(anticipo, "vencimiento_")) leido.Datos().Vencimiento = claves_json::EnteroDe(anticipo, "vencimiento_");
+    // those); a new advance has none (or an empty one).
+    if (const auto clave = TextoClaveJSON(anticipo, "vencimiento_"); clave && !clave->empty())
+      leido.Datos().Vencimiento = claves_json::EnteroDe(anticipo, "vencimiento_");
   }
 
   documento_venta_json::LeerFirma(j, orden, orden.GetCliente(), {"de la orden", "la orden"});

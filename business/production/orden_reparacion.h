@@ -12,8 +12,9 @@
 // every row hanging on them, then the list inserted), the advances
 // (GuardarSatelites: written whole on insert; on update the stored ones stay as
 // they are and only those without a key are inserted). Attachments are written
-// on insert, and on update only when their set changed since the load. Eliminar deletes jobs, lines, advances and
-// attachments explicitly before the header; it does not undo stock.
+// on insert, and on update only when their set changed since the load. Eliminar
+// deletes jobs, lines, advances and attachments explicitly before the header; it
+// does not undo stock.
 //
 // Loading: LeerCabecera reads the declared columns, then loads the advances,
 // the objects the declaration names (customer with its contacts, series,
