@@ -1335,6 +1335,23 @@ TEST_F(MetodosTallerTest, AnUpdateKeepsTheMoneyReceivedAsStored) {
                   "m.VENCIMIENTO_ = v.VENCIMIENTO_ WHERE v.VENCIMIENTO_ IN (" + nueva + ") ORDER BY m.NUMERO"),
             (std::vector<V>{{"5", "1", "5", "0"}, {"5", "2", "0", "5"}}));
   EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"40", "40", "40"}}));
+
+  // Two receipts echoing a key the order does not hold: one advance of their sum,
+  // under a key of its own.
+  leida = OrdenLeida(*taller_, numero);
+  for (const char* haber : {"3", "2"})
+    leida["anticipos"].push_back({{"fecha", "10/05/2024"}, {"concepto_", "240"}, {"descripcion", "Ajena"},
+                                  {"haber", haber}, {"vendedor_", "02"}, {"vencimiento_", "999999"}});
+  r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {leida, 1});
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(FilasAnticipos(*entorno_, claves), antes);
+  const auto ajena = Filas(*entorno_, kTaller,
+                           "SELECT IMPORTE, VENCIMIENTO_ FROM VENCIMIENTO WHERE FECHA = '2024-05-10' AND VENCIMIENTO_ IN (" +
+                               AnticiposDe(numero) + ")");
+  ASSERT_EQ(ajena.size(), 1u);
+  EXPECT_EQ(ajena[0][0], "5");
+  EXPECT_NE(ajena[0][1], "999999");
+  EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"45", "45", "45"}}));
 }
 
 // A second device's copy read before an advance was taken passes the
