@@ -455,7 +455,14 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
     for (const auto& linea : trabajo->LineasMateriaPrima()) articulos.push_back(&linea->GetArticulo());
   TArticulosGuardado::CargarFicheros(query, articulos);
   orden.LimpiarAnticipos();
-  for (const json& anticipo : Arreglo(j, "anticipos")) JSONToVtoAnticipoCobro(anticipo, orden.NuevoAnticipo(), query);
+  for (const json& anticipo : Arreglo(j, "anticipos")) {
+    TVtoAnticipoCobro& leido = orden.NuevoAnticipo();
+    JSONToVtoAnticipoCobro(anticipo, leido, query);
+    // The key a read advance echoes: which stored advance it is (an update keeps
+    // those); a new advance has none (or an empty one).
+    if (const auto clave = TextoClaveJSON(anticipo, "vencimiento_"); clave && !clave->empty())
+      leido.Datos().Vencimiento = claves_json::EnteroDe(anticipo, "vencimiento_");
+  }
 
   documento_venta_json::LeerFirma(j, orden, orden.GetCliente(), {"de la orden", "la orden"});
 }

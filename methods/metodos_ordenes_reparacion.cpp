@@ -202,7 +202,8 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
 
 // Lock, then load: a second update of the same order waits for nothing and fails
 // with the lock-conflict text, or, once the first committed, loads its result and
-// faces the synchronisation test.
+// faces the synchronisation test. The order and its jobs are written from the
+// copy; its advances are the stored ones plus those new to it.
 void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json, std::int32_t modo) {
   TOrdenReparacion orden;
   orden.GetSerie().Datos().Serie = StrToInt(claves_json::Requerida(*json, "serie_"));
@@ -225,6 +226,9 @@ void UpdateOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntr
   const bool reservada = orden.Datos().Stock;
   if (reservada) orden.DeshacerStock(c.Sentencia());
   JSONToOrdenReparacion(*json, orden, c.Consulta());
+  // The money received stays as stored, whatever the copy holds; the header's
+  // amounts are those of the advances.
+  orden.UnirAnticiposGuardados(c.Consulta());
   bool reservar = reservada;
   try {
     reservar = reservar || claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));

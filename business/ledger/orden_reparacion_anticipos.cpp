@@ -1,10 +1,14 @@
 // The advances of a repair order: customer advances (VTOANTICOBRO of kind 24)
-// loaded one per due date, and written whole, each with its receipt, on every
-// save of the order; an advance received later is inserted alone. The order
+// loaded one per due date, written whole, each with its receipt, when the order
+// is inserted; an update keeps the stored ones and inserts only those new to the
+// order, and an advance received later is inserted alone. The order
 // (production) declares these members and the ledger, which defines the
 // advances, fills them: the order needs nothing of the ledger to be built.
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +102,10 @@ void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectu
 
 namespace {
 
+// A new advance takes a new key: the one a client echoes names a stored advance,
+// never one to write.
 int InsertarConLiquidacion(TOrdenReparacion& orden, TVtoAnticipoCobro& anticipo, TIBSQL& sql, TIBQuery& query) {
+  anticipo.Datos().Vencimiento = 0;
   anticipo.SetOrdenReparacion(&orden);
   anticipo.Datos().Concepto = orden.ConceptoAnticipo();
   const int filas = anticipo.Insertar(sql);
@@ -115,9 +122,45 @@ int TOrdenReparacion::InsertarAnticipos(TIBSQL& sql) {
   return filas;
 }
 
+int TOrdenReparacion::InsertarAnticiposNuevos(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  int filas = 0;
+  for (const auto& anticipo : Anticipos())
+    if (anticipo->Datos().Vencimiento == 0) filas += InsertarConLiquidacion(*this, *anticipo, sql, query);
+  return filas;
+}
+
 int TOrdenReparacion::InsertarAnticipo(TIBSQL& sql, TVtoAnticipoCobro& anticipo) {
   TIBQuery query(sql.Database(), sql.Transaction());
   return InsertarConLiquidacion(*this, anticipo, sql, query);
+}
+
+int TOrdenReparacion::UnirAnticiposGuardados(TIBQuery& query) {
+  std::vector<std::unique_ptr<TVtoAnticipoCobro>> copia;
+  while (FAnticipos.GetCount() > 0) copia.push_back(FAnticipos.Quitar(0));
+  CargarAnticipos(query);
+  std::set<std::int32_t> guardados;
+  for (const auto& anticipo : FAnticipos) guardados.insert(anticipo->Datos().Vencimiento);
+  // An unknown key's receipts, gathered on its first.
+  std::map<std::int32_t, TVtoAnticipoCobro*> ajenos;
+  int nuevos = 0;
+  for (auto& anticipo : copia) {
+    const std::int32_t clave = anticipo->Datos().Vencimiento;
+    if (clave != 0 && guardados.contains(clave)) continue;
+    if (const auto visto = ajenos.find(clave); clave != 0 && visto != ajenos.end()) {
+      visto->second->Datos().Importe += anticipo->Datos().Importe;
+      continue;
+    }
+    anticipo->Datos().Vencimiento = 0;
+    TVtoAnticipoCobro& nuevo = FAnticipos.Agregar(std::move(anticipo));
+    nuevo.SetOrdenReparacion(this);
+    if (clave != 0) ajenos.emplace(clave, &nuevo);
+    ++nuevos;
+  }
+  double total = 0;
+  for (const auto& anticipo : FAnticipos) total += anticipo->Datos().Importe;
+  Datos().AnticipoTotal = Datos().Anticipo = total;
+  return nuevos;
 }
 
 void TOrdenReparacion::EliminarAnticipos(TIBSQL& sql) {

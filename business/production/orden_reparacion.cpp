@@ -339,7 +339,13 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   FAlbaranExiste = (enlace[2] != 0 || enlace[1] != 0) && GetAlbaran().ExisteDocumento(query);
 }
 
-void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado) {
+// An update never deletes money received: the stored advances (those with a
+// key) keep their rows, receipts and uses; only an advance without one is new.
+void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
+  if (modo == TModoGuardado::Modificar) {
+    InsertarAnticiposNuevos(sql);
+    return;
+  }
   EliminarAnticipos(sql);
   if (FAnticipos.GetCount() > 0) InsertarAnticipos(sql);
 }

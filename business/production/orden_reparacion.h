@@ -10,9 +10,11 @@
 // numbering of an order of number 0 (NumerarDocumento, kind 24), the jobs
 // (the declared detail of the order, DeclararTrabajos: stored jobs deleted with
 // every row hanging on them, then the list inserted), the advances
-// (GuardarSatelites: deleted and written whole). Attachments are written on insert, and on update only when
-// their set changed since the load. Eliminar deletes jobs, lines, advances and
-// attachments explicitly before the header; it does not undo stock.
+// (GuardarSatelites: written whole on insert; on update the stored ones stay as
+// they are and only those without a key are inserted). Attachments are written
+// on insert, and on update only when their set changed since the load. Eliminar
+// deletes jobs, lines, advances and attachments explicitly before the header; it
+// does not undo stock.
 //
 // Loading: LeerCabecera reads the declared columns, then loads the advances,
 // the objects the declaration names (customer with its contacts, series,
@@ -184,9 +186,21 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The stored advances, one per due date, appended to the list (the page of one
   // order; a row that fails marks the order read in part); returns how many.
   int CargarAnticipos(TIBQuery& query);
-  // Every advance with its settlement movement; returns the rows the advances'
-  // inserts report.
+  // Every advance with its settlement movement, each under a new key; returns
+  // the rows the advances' inserts report.
   int InsertarAnticipos(TIBSQL& sql);
+  // The advances of the list without a key (new to the stored order), each as
+  // InsertarAnticipos inserts it; those with one are stored and stay as they
+  // are. Returns the rows the inserts report.
+  int InsertarAnticiposNuevos(TIBSQL& sql);
+  // An update's advances, once the client's copy is read into the list: the
+  // stored ones (loaded again with `query`) take the list's head as they are;
+  // of the copy's, only those the stored order lacks follow (no key, or a key it
+  // does not have; the receipts of one such key are one advance of their sum),
+  // without a key, for the update to insert. ANTICIPOTOTAL and ANTICIPO become
+  // the sum of the list's amounts. A copy never removes a stored advance.
+  // Returns the advances the copy adds.
+  int UnirAnticiposGuardados(TIBQuery& query);
   // One advance of the list inserted as InsertarAnticipos inserts each, and
   // nothing else: the stored advances stay. Returns the rows its insert reports.
   int InsertarAnticipo(TIBSQL& sql, TVtoAnticipoCobro& anticipo);

@@ -1253,6 +1253,149 @@ TEST_F(MetodosTallerTest, ASeriesItemThatIsNoIntegerFailsTheOrdersOfADay) {
   }
 }
 
+// --- An update and the money received ------------------------------------------------------
+
+// A new order of two advances (20 and 15 on concept 240) on 15/01/2030, to be
+// saved.
+json OrdenConAnticipos(TEntornoServicio& entorno) {
+  json orden = Distinta(OrdenDemo(entorno, 1));
+  orden["documento_"] = "0";
+  orden["anticipo"] = "35";
+  orden["anticipos"] = json::array(
+      {{{"fecha", "06/05/2024"}, {"concepto_", "240"}, {"descripcion", "Señal"}, {"haber", "20"}, {"vendedor_", "02"}},
+       {{"fecha", "07/05/2024"}, {"concepto_", "240"}, {"descripcion", "Resto"}, {"haber", "15"}, {"vendedor_", "02"}}});
+  return orden;
+}
+
+// The ledger rows of the due dates `vencimientos` (a list or a select of keys):
+// the due dates, their links, movements and uses, every column but the row key
+// only the test schema has.
+std::string FilasAnticipos(TEntornoServicio& entorno, const std::string& vencimientos) {
+  return FilasGuardadas(entorno, kTaller, {"VENCIMIENTO", "VTOANTICOBRO", "MOVIMIENTOCARTERA", "REFERENCIASVTO"},
+                        "WHERE VENCIMIENTO_ IN (" + vencimientos + ")", {"ID"});
+}
+
+std::string AnticiposDe(const std::string& numero) {
+  return "SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ = 24 AND SERIE_ = 2 AND NUMEROSALIDA_ = " + numero;
+}
+
+// Order 2/`numero` of 15/01/2030 as the clients read it (the day's orders), ready
+// to be sent back unbooked.
+json OrdenLeida(const TClienteExportaciones& cliente, const std::string& numero) {
+  const TExportado dia = cliente.Llamar("GetOrdenesReparacionJSON",
+                                        json::array({0, 999999, "", "2030-01-15 00:00:00.000", "", "S"}));
+  EXPECT_EQ(dia.error, "") << dia.bruto.substr(0, 300);
+  json orden = PorClave(dia.lista)["2/" + numero];
+  EXPECT_FALSE(orden.is_null()) << "2/" << numero;
+  orden["VALIDAR_ORDENES"] = "false";
+  return orden;
+}
+
+// The header's amounts beside the sum of the advances stored.
+std::vector<V> Importes(TEntornoServicio& entorno, const std::string& numero) {
+  return Filas(entorno, kTaller,
+               "SELECT o.ANTICIPO, o.ANTICIPOTOTAL, (SELECT SUM(v.IMPORTE) FROM VENCIMIENTO v WHERE v.VENCIMIENTO_ IN (" +
+                   AnticiposDe(numero) + ")) FROM ORDEN_REPARACION o WHERE o.TIPO_ = 24 AND o.SERIE_ = 2 AND o.NUMERO_ = " +
+                   numero);
+}
+
+// An order whose first advance's receipt is posted, cashed, remitted, given its
+// own account and used on the delivery note 10/1/802, and whose second advance
+// was received in two payments: sent back as read, every row of its advances
+// stays as it was; sent back with a new advance, that one alone is inserted.
+TEST_F(MetodosTallerTest, AnUpdateKeepsTheMoneyReceivedAsStored) {
+  const TExportado guardada = taller_->Escribir("SaveOrdenReparacionJSON", {}, {OrdenConAnticipos(*entorno_)});
+  ASSERT_EQ(guardada.error, "") << guardada.bruto;
+  const std::string numero = std::to_string(guardada.lista.get<int>());
+  const auto clave = [&](const char* importe) {
+    return Valor(*entorno_, "SELECT VENCIMIENTO_ FROM VENCIMIENTO WHERE IMPORTE = " + std::string(importe) +
+                                " AND VENCIMIENTO_ IN (" + AnticiposDe(numero) + ")");
+  };
+  const std::string primero = clave("20"), segundo = clave("15");
+  entorno_->Ejecutar(
+      kTaller,
+      {"UPDATE VENCIMIENTO SET CONTABILIZADO = 'S', REMESADO = 'S' WHERE VENCIMIENTO_ = " + primero,
+       "UPDATE MOVIMIENTOCARTERA SET CONTABILIZADO = 'S', MOVIMIENTOCAJA_ = 77, REMESA_ = 5, CONTRAPARTIDA = "
+       "'5720000001', USADO = 20 WHERE NUMERO = 2 AND VENCIMIENTO_ = " + primero,
+       "INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+       "IMPORTE_REF, ES) VALUES (" + primero + ", 2, " + numero + ", 24, 10, 1, 802, 20, 'S')",
+       "UPDATE MOVIMIENTOCARTERA SET HABER = 10 WHERE NUMERO = 2 AND VENCIMIENTO_ = " + segundo,
+       "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
+       "CONTRAPARTIDA, SUBTIPO, VENDEDOR_) VALUES (" + segundo +
+           ", 3, '2024-05-08', 'C', 240, 'Anticipo Orden 0002/" + numero + "', 0, 5, '5700000000', 'A', '02')"});
+  const std::string claves = primero + ", " + segundo;
+  const std::string antes = FilasAnticipos(*entorno_, claves);
+  ASSERT_NE(antes.find("USADO=20"), std::string::npos) << antes;
+
+  json leida = OrdenLeida(*taller_, numero);
+  ASSERT_EQ(leida["anticipos"].size(), 3u) << "one receipt, then two of one advance";
+  TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {leida, 1});
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(r.lista.get<int>(), std::stoi(numero));
+  EXPECT_EQ(FilasAnticipos(*entorno_, AnticiposDe(numero)), antes);
+  EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"35", "35", "35"}}));
+
+  leida = OrdenLeida(*taller_, numero);
+  leida["anticipos"].push_back(
+      {{"fecha", "09/05/2024"}, {"concepto_", "240"}, {"descripcion", "Tercera"}, {"haber", "5"}, {"vendedor_", "02"}});
+  r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {leida, 1});
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(FilasAnticipos(*entorno_, claves), antes);
+  const std::string nueva = AnticiposDe(numero) + " AND VENCIMIENTO_ NOT IN (" + claves + ")";
+  EXPECT_EQ(Filas(*entorno_, kTaller,
+                  "SELECT v.IMPORTE, m.NUMERO, m.DEBE, m.HABER FROM VENCIMIENTO v JOIN MOVIMIENTOCARTERA m ON "
+                  "m.VENCIMIENTO_ = v.VENCIMIENTO_ WHERE v.VENCIMIENTO_ IN (" + nueva + ") ORDER BY m.NUMERO"),
+            (std::vector<V>{{"5", "1", "5", "0"}, {"5", "2", "0", "5"}}));
+  EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"40", "40", "40"}}));
+
+  // Two receipts echoing a key the order does not hold: one advance of their sum,
+  // under a key of its own.
+  leida = OrdenLeida(*taller_, numero);
+  for (const char* haber : {"3", "2"})
+    leida["anticipos"].push_back({{"fecha", "10/05/2024"}, {"concepto_", "240"}, {"descripcion", "Ajena"},
+                                  {"haber", haber}, {"vendedor_", "02"}, {"vencimiento_", "999999"}});
+  r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {leida, 1});
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(FilasAnticipos(*entorno_, claves), antes);
+  const auto ajena = Filas(*entorno_, kTaller,
+                           "SELECT IMPORTE, VENCIMIENTO_ FROM VENCIMIENTO WHERE FECHA = '2024-05-10' AND VENCIMIENTO_ IN (" +
+                               AnticiposDe(numero) + ")");
+  ASSERT_EQ(ajena.size(), 1u);
+  EXPECT_EQ(ajena[0][0], "5");
+  EXPECT_NE(ajena[0][1], "999999");
+  EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"45", "45", "45"}}));
+}
+
+// A second device's copy read before an advance was taken passes the
+// synchronisation test (the advance leaves the change time as it was): the
+// advance and its receipt stay, and the header counts it.
+TEST_F(MetodosTallerTest, AnOlderCopyCannotUndoAnAdvance) {
+  json orden = OrdenConAnticipos(*entorno_);
+  orden["anticipos"].erase(1);
+  orden["anticipo"] = "20";
+  const TExportado guardada = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
+  ASSERT_EQ(guardada.error, "") << guardada.bruto;
+  const std::string numero = std::to_string(guardada.lista.get<int>());
+  const json vieja = OrdenLeida(*taller_, numero);
+
+  const json anticipo = {{"subtipo", "ANTICIPO_ORDEN_ERP"}, {"tipo_doc", "24"},      {"serie_", "2"},
+                         {"documento_", numero},              {"fecha", "10/05/2024"}, {"concepto_", "240"},
+                         {"descripcion", "Entrega a cuenta"}, {"haber", "30"},         {"vendedor_", "02"}};
+  const TExportado cobro = taller_->Escribir("SaveMovimientoCarteraJSON", {}, {anticipo, ""});
+  ASSERT_EQ(cobro.error, "") << cobro.bruto;
+  ASSERT_EQ(cobro.lista.size(), 1u) << cobro.bruto;
+  const std::string clave = cobro.lista[0].at("vencimiento_");
+  const std::string tomado = FilasAnticipos(*entorno_, clave);
+
+  const TExportado r = taller_->Escribir("UpdateOrdenReparacionJSON", {}, {vieja, 1});
+  ASSERT_EQ(r.error, "") << r.bruto;
+  EXPECT_EQ(FilasAnticipos(*entorno_, clave), tomado);
+  EXPECT_EQ(Filas(*entorno_, kTaller,
+                  "SELECT NUMERO, HABER FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_ = " + clave),
+            (std::vector<V>{{"2", "30"}}));
+  EXPECT_EQ(Importes(*entorno_, numero), (std::vector<V>{{"50", "50", "50"}}));
+}
+
 // The reads over HTTP as the clients post them: every input in "_parameters", the
 // login object first. The date method writes no line on success.
 TEST_F(MetodosTallerTest, TheReadsGoOverHttp) {

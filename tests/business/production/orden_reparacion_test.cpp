@@ -680,7 +680,7 @@ TEST_F(OrdenReparacionTest, AnAdvanceWithSeveralRowsLoadsAndSavesOnce) {
   EXPECT_EQ(Filas("SELECT COUNT(*), SUM(V.IMPORTE) FROM VTOANTICOBRO C JOIN VENCIMIENTO V ON "
                   "V.VENCIMIENTO_ = C.VENCIMIENTO_ WHERE C.TIPO_ = 24 AND C.SERIE_ = 5 AND C.NUMEROSALIDA_ = 1"),
             (TFilas{{"2", "50"}}));
-  EXPECT_EQ(Contar("FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 2401"), 0);
+  EXPECT_EQ(Contar("FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 2401"), 2) << "an update keeps the advance's uses";
 }
 
 TEST_F(OrdenReparacionTest, TheAdvanceConceptNamesTheOrder) {
