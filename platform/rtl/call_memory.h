@@ -6,6 +6,11 @@
 // A program that links the counting allocator (call_memory_new.cpp: the
 // service does) counts, for each thread, the bytes its operator new holds; a
 // call's Scope takes the count at its start, and the growth since is the call's.
+// The growth is what the process holds for the call: a block mapped on its own
+// (kMapThreshold bytes or more) while it lives, a block of the heaps from when
+// it is taken until the scope ends, freed or not: the heaps keep freed memory
+// resident (until it is handed back), so that freeing many small blocks makes
+// no room for a large one.
 // At a checkpoint (Check: where business objects are built and statements run)
 // a call whose scope is enforced gets the growth charged, or raises
 // ECallMemory before the service is at risk. Without the counting allocator the
@@ -30,6 +35,10 @@ class ECallMemory : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The size from which the allocator maps a block on its own (heap.h fixes the
+// allocator's threshold there): such a block goes back to the system when freed.
+inline constexpr std::size_t kMapThreshold = 128 << 10;
 
 // Bytes this thread's operator new holds now, net of what it freed (0 without
 // the counting allocator).
@@ -77,9 +86,13 @@ class Scope {
   bool Cover(std::size_t bytes);
   bool Await(std::size_t bytes);
 
+  // What the process holds for the call now (see the top of this file).
+  std::size_t Growth() const;
+
   Limits limits_;
   Scope* outer_;
-  std::int64_t start_;
+  std::int64_t start_heap_, start_mapped_;
+  std::int64_t outer_top_;  // the enclosing scope's high-water mark of the heaps
   std::size_t covered_ = 0;
   // The limits of the enforcing kind (Share).
   const std::function<bool(std::size_t)>& CoverFn() const;
@@ -121,8 +134,9 @@ void SetAside(std::size_t bytes);
 void TakeUp(std::size_t bytes);
 
 namespace detail {
-// The counter the counting allocator keeps (this thread's).
-std::int64_t& Counter();
+// The counting allocator's account of one block of `usable` bytes (this thread's).
+void Allocated(std::size_t usable);
+void Freed(std::size_t usable);
 void SetCounting();
 }  // namespace detail
 
