@@ -142,22 +142,27 @@ std::string LogIn(std::uint16_t port, bool https, const std::string& login = Log
 struct Road {
   bool ok = false;
   double slowest_ms = 0;
+  std::string miss;  // the call that missed and how, e.g. "login: no answer within the bound"
 };
 
 Road TimedRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
   Road road;
-  const auto answered = [&](const Answer& a, bool well) {
+  const auto answered = [&](const char* name, const Answer& a, bool well) {
     road.slowest_ms = std::max(road.slowest_ms, a.ms);
-    return well && a.ms <= Ms(bound);
+    if (well && a.ms <= Ms(bound)) return true;
+    road.miss = std::string(name) + ": " +
+                (a.status == 0 ? std::string("no answer within the bound")
+                               : std::to_string(a.status) + " " + a.body.substr(0, 80));
+    return false;
   };
   // A call that got no answer within the bound counts as the bound.
   const Answer conectado = Call(port, https, "GET", kRuta + "Conectado/", "", "", bound);
-  if (!answered(conectado, conectado.status == 200)) return road;
+  if (!answered("Conectado", conectado, conectado.status == 200)) return road;
   const Answer login = Call(port, https, "POST", kRuta + "%22LoginBDJSON%22/", Login(), conectado.pragma, bound);
-  if (!answered(login, login.body == R"({"result":["",true]})")) return road;
+  if (!answered("login", login, login.body == R"({"result":["",true]})")) return road;
   const Answer vendedores = Call(port, https, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores,
                                  conectado.pragma, bound);
-  road.ok = answered(vendedores, vendedores.status == 200);
+  road.ok = answered("seller list", vendedores, vendedores.status == 200);
   return road;
 }
 
@@ -502,7 +507,7 @@ std::string CountBody(int lines) {
                                          {"precio", "2"}, {"coste", "1"}, {"stock_inicial", "4"},
                                          {"observaciones", ""}});
   }
-  return json{{"_parameters", {count, ""}}}.dump();
+  return count.dump();  // its one parameter, as the body
 }
 
 void BigDocument(bool stock_count, int lines, int max_mem_mb) {
@@ -561,20 +566,25 @@ void Uploads(int count, std::size_t declared, std::size_t rate) {
   long held = 0;
   int rounds = 0, within = 0;
   double slowest = 0;
+  std::map<std::string, int> misses;
   for (const auto end = Clock::now() + 150s; Clock::now() < end; ++rounds) {
     held += holder.Held();
     const Road r = TimedRoad(s.Port(), false, 1s);
     within += r.ok ? 1 : 0;
+    if (!r.ok) ++misses[r.miss];
     slowest = std::max(slowest, r.slowest_ms);
     std::this_thread::sleep_for(200ms);
   }
+  std::string missed;
+  for (const auto& [what, n] : misses) missed += (missed.empty() ? " (" : "; ") + std::to_string(n) + "x " + what;
+  if (!missed.empty()) missed += ")";
   const long closed = holder.Closed();
   const std::int64_t highest = peak.Stop();
   const std::string logged_in = client.Stop();
   Report(std::to_string(count) + " slow bodies of " + std::to_string(declared / 1000) + " KB declared at " +
          std::to_string(rate) + " B/s for 150 s: " + std::to_string(held / std::max(rounds, 1)) +
          " held on average, " + std::to_string(closed) + " closed by the service and opened again; main road within 1 s in " +
-         std::to_string(within) + " of " + std::to_string(rounds) + ", slowest answer " +
+         std::to_string(within) + " of " + std::to_string(rounds) + missed + ", slowest answer " +
          std::to_string(static_cast<int>(slowest)) + " ms (without the attackers " +
          std::to_string(static_cast<int>(base_slowest)) + " ms); private memory start " + Kb(start) + ", peak " +
          Kb(highest) + " (MaxMem " + Kb(kMaxMemKb) + "), " + (s.Pid() == pid ? "pid unchanged" : "PID CHANGED") +
