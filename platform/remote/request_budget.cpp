@@ -105,9 +105,15 @@ bool RequestBudget::GiveBack(std::unique_lock<std::mutex>& lock) {
 }
 
 bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
-  const std::size_t capacity = taker == BudgetTaker::Arriving ? capacity_ - capacity_ / 8 : capacity_;
+  const bool arriving = taker == BudgetTaker::Arriving;
+  const std::size_t capacity = arriving ? capacity_ - capacity_ / 8 : capacity_;
   const std::size_t taken = TakenLocked();
-  if (bytes > capacity - std::min(taken, capacity)) return false;
+  if (bytes > capacity - std::min(used_, capacity)) return false;
+  // Against what the process holds, arriving bytes leave a quarter: besides the
+  // requests that have arrived it holds what no charge names (a connection's
+  // allowance, freed blocks not yet handed back).
+  const std::size_t measured = arriving ? capacity_ - capacity_ / 4 : capacity_;
+  if (taken > used_ && bytes > measured - std::min(taken, measured)) return false;
   if (owner.empty() || share_ >= capacity_) return true;
   const auto found = by_owner_.find(std::string(owner));
   const std::size_t held = found == by_owner_.end() ? 0 : found->second;

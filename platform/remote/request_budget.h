@@ -9,8 +9,9 @@
 // more (freed blocks the allocator keeps resident, memory no charge names). A
 // budget given a meter of the process (Measure) counts as taken whichever is
 // more: what is charged, or what the process holds above its memory at rest,
-// read the way the memory watch reads it; when the process holds much more than
-// is charged and nothing more fits, it has freed memory handed back first.
+// read the way the memory watch reads it (bytes still arriving then stop at
+// three quarters of the capacity); when the process holds much more than is
+// charged and nothing more fits, it has freed memory handed back first.
 #pragma once
 
 #include <chrono>

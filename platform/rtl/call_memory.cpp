@@ -78,7 +78,10 @@ Enforcement::~Enforcement() {
 
 const std::function<bool(std::size_t)>& Scope::CoverFn() const { return whole_ ? limits_.whole_cover : limits_.cover; }
 const std::function<bool(std::size_t)>& Scope::WaitFn() const { return whole_ ? limits_.whole_wait : limits_.wait; }
-std::size_t Scope::Most() const { return whole_ ? limits_.whole_most : limits_.most; }
+std::size_t Scope::Most() const {
+  const std::function<std::size_t()>& now = whole_ ? limits_.whole_most_now : limits_.most_now;
+  return now ? now() : whole_ ? limits_.whole_most : limits_.most;
+}
 
 bool Scope::Cover(std::size_t bytes) {
   if (bytes <= covered_) return true;

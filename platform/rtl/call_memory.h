@@ -52,6 +52,9 @@ struct Limits {
   std::function<bool(std::size_t)> cover;
   // The most one call may ever be charged (its address's share); 0: no bound.
   std::size_t most = 0;
+  // When given, the most as it is now (the share follows the request memory,
+  // which follows what the service holds at rest), in place of `most`.
+  std::function<std::size_t()> most_now = {};
   // Like `cover`, but waits for others to give memory back; false when the wait
   // ends without it. Empty: a call that does not fit now is refused at once.
   std::function<bool(std::size_t)> wait = {};
@@ -59,6 +62,7 @@ struct Limits {
   // address's share (Share::Whole); empty `whole_cover`: the share holds for it too.
   std::function<bool(std::size_t)> whole_cover = {};
   std::size_t whole_most = 0;
+  std::function<std::size_t()> whole_most_now = {};
   std::function<bool(std::size_t)> whole_wait = {};
 };
 

@@ -139,6 +139,26 @@ TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
   }
 }
 
+// The request memory follows what the service holds at rest, and may shrink
+// while a call runs: a save that then outgrows its address's share, as it is
+// when the save meets it, can never fit and is refused as too large, not busy.
+TEST(CallMemory, AShareThatShrankWhileTheCallRanRefusesItAsTooLarge) {
+  auto budget = std::make_shared<RequestBudget>(128 * kMB, 50);  // 64 MB an address
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  table->Add(RemoteMethod{"Guardar", {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                          [&](RemoteCall&) {
+                            const call_memory::Enforcement enforced(kGrande, kOcupado);
+                            std::vector<std::string> first = Construir(16);
+                            budget->SetCapacity(64 * kMB);  // 32 MB an address now
+                            return Json(first.size() + Construir(24).size());
+                          }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  const RestAnswer answer = dispatcher.Handle(
+      RestRequest{"POST", "/datasnap/rest/TServerMethods/%22Guardar%22/", "", R"({"a":1})", budget, "10.0.0.1"});
+  EXPECT_EQ(answer.body, R"({"error":"too large"})");
+  EXPECT_EQ(budget->InUse(), 0u);
+}
+
 // A large answer's text set aside once sent and written into by the next
 // call: the count sees it leave as if freed and come back as if allocated, so
 // that the call writing into it is charged as one taking a new block, and
@@ -315,7 +335,9 @@ TEST(MeasuredBudget, WhatTheProcessHoldsCountsAsTaken) {
       {"the charge is the more, and full", 30 * kMB, 10 * kMB, 35 * kMB, BudgetTaker::Arrived, false},
       {"the process holds more than is charged", 0, 20 * kMB, 44 * kMB, BudgetTaker::Arrived, true},
       {"what the process holds leaves no room", 0, 20 * kMB, 45 * kMB, BudgetTaker::Arrived, false},
-      {"arriving bytes leave the last eighth", 0, 20 * kMB, 37 * kMB, BudgetTaker::Arriving, false},
+      {"arriving bytes leave the last eighth of what is charged", 20 * kMB, 0, 37 * kMB, BudgetTaker::Arriving, false},
+      {"and a quarter of what the process holds", 0, 20 * kMB, 29 * kMB, BudgetTaker::Arriving, false},
+      {"within both", 0, 20 * kMB, 28 * kMB, BudgetTaker::Arriving, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
