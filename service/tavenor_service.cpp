@@ -60,9 +60,17 @@ RemoteServerSettings AjustesServidor(TTavenorServerData& datos, bool https) {
       static_cast<int>(LeerTamano(ini, "MaxConexionesPorIP", static_cast<std::size_t>(s.max_connections_per_address)));
   // Requests may hold what the memory the watch allows the whole service leaves
   // beside the service at rest (the watch updates it), and one address a share.
+  // The requests' memory counts what the process holds, read as the watch reads it.
   if (datos.MemoriaMaxima > 0) {
     const std::optional<TProcessMemory> uso = ReadProcessMemory();
-    s.request_memory = MemoriaPeticiones(datos.MemoriaMaxima, uso ? static_cast<std::int64_t>(uso->PrivateKb()) : 0, 0);
+    const std::int64_t usoKb = uso ? static_cast<std::int64_t>(uso->PrivateKb()) : 0;
+    s.request_memory = MemoriaPeticiones(datos.MemoriaMaxima, usoKb, 0);
+    s.request_memory_rest = ReposoPeticiones(datos.MemoriaMaxima, usoKb, 0);
+    s.process_memory = []() -> std::optional<std::size_t> {
+      const std::optional<TProcessMemory> ahora = ReadProcessMemory();
+      if (!ahora) return std::nullopt;
+      return static_cast<std::size_t>(ahora->PrivateKb()) * 1024;
+    };
   }
   s.request_memory_share = static_cast<unsigned>(
       std::clamp<std::int64_t>(ini.ReadInteger(kSeccion, "MemoriaPorIP", static_cast<int>(s.request_memory_share)), 1, 100));
@@ -84,6 +92,13 @@ std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::si
   return static_cast<std::size_t>(std::max(libre - libre / 4, limite / 8));
 }
 
+std::size_t ReposoPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones) {
+  const std::int64_t limite = static_cast<std::int64_t>(maximaKb) * 1024;
+  const std::int64_t reposo = std::max<std::int64_t>(usoKb * 1024 - static_cast<std::int64_t>(enPeticiones), 0);
+  const std::int64_t peticiones = static_cast<std::int64_t>(MemoriaPeticiones(maximaKb, usoKb, enPeticiones));
+  return static_cast<std::size_t>(std::max<std::int64_t>(std::min(reposo, limite - peticiones), 0));
+}
+
 TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
   return {[this] { return static_cast<std::int32_t>(FControl.EstadoServicio()); },
           [] { return ReadProcessMemory(); },
@@ -103,8 +118,11 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
             ResetPeakMemory();
           },
           [this](std::int64_t usoKb) {
-            if (FServidor)
-              FServidor->SetRequestMemory(MemoriaPeticiones(FVigilante.MemoriaMaxima, usoKb, FServidor->RequestMemoryInUse()));
+            if (FServidor) {
+              const std::size_t enPeticiones = FServidor->RequestMemoryInUse();
+              FServidor->SetRequestMemory(MemoriaPeticiones(FVigilante.MemoriaMaxima, usoKb, enPeticiones),
+                                          ReposoPeticiones(FVigilante.MemoriaMaxima, usoKb, enPeticiones));
+            }
           }};
 }
 

@@ -34,6 +34,11 @@ class TTavenorServerData;
 // eighth of the limit, so that logins and small calls still pass while the
 // watch restarts a service grown past it.
 std::size_t MemoriaPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones);
+// What the service holds at rest beside the requests, in bytes, for the same
+// figures (RemoteServerSettings::request_memory_rest): the requests' memory
+// counts what the process holds above it, so that with the request memory it
+// stays within the limit.
+std::size_t ReposoPeticiones(std::int32_t maximaKb, std::int64_t usoKb, std::size_t enPeticiones);
 
 class TTavenor {
  public:

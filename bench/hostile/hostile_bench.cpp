@@ -15,7 +15,9 @@
 // big-files (a 200 MB picture asked for, a 20 MB attachment stored and read
 // back), sessions (the store full of logged-in sessions, fresh logins in a
 // stream of Conectado), stall (the system database behind a relay that cuts,
-// then stalls).
+// then stalls); uploads:<connections>:<declared>:<rate> (slow bodies beside a
+// normal client and a logged-in one), order:<lines>[:<MaxMem MB>] and
+// count:<lines>[:<MaxMem MB>] (one document of that many lines).
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -140,22 +142,27 @@ std::string LogIn(std::uint16_t port, bool https, const std::string& login = Log
 struct Road {
   bool ok = false;
   double slowest_ms = 0;
+  std::string miss;  // the call that missed and how, e.g. "login: no answer within the bound"
 };
 
 Road TimedRoad(std::uint16_t port, bool https, std::chrono::milliseconds bound) {
   Road road;
-  const auto answered = [&](const Answer& a, bool well) {
+  const auto answered = [&](const char* name, const Answer& a, bool well) {
     road.slowest_ms = std::max(road.slowest_ms, a.ms);
-    return well && a.ms <= Ms(bound);
+    if (well && a.ms <= Ms(bound)) return true;
+    road.miss = std::string(name) + ": " +
+                (a.status == 0 ? std::string("no answer within the bound")
+                               : std::to_string(a.status) + " " + a.body.substr(0, 80));
+    return false;
   };
   // A call that got no answer within the bound counts as the bound.
   const Answer conectado = Call(port, https, "GET", kRuta + "Conectado/", "", "", bound);
-  if (!answered(conectado, conectado.status == 200)) return road;
+  if (!answered("Conectado", conectado, conectado.status == 200)) return road;
   const Answer login = Call(port, https, "POST", kRuta + "%22LoginBDJSON%22/", Login(), conectado.pragma, bound);
-  if (!answered(login, login.body == R"({"result":["",true]})")) return road;
+  if (!answered("login", login, login.body == R"({"result":["",true]})")) return road;
   const Answer vendedores = Call(port, https, "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores,
                                  conectado.pragma, bound);
-  road.ok = answered(vendedores, vendedores.status == 200);
+  road.ok = answered("seller list", vendedores, vendedores.status == 200);
   return road;
 }
 
@@ -195,7 +202,9 @@ class Servicio {
   std::int64_t Kb() const { return PrivateKb(Pid()); }
   // Whether the memory watch restarted it (or it is gone).
   bool Restarted() const {
-    return program_.Log().find("se reiniciar") != std::string::npos || PrivateKb(Pid()) == 0;
+    const std::string log = program_.Log();
+    return log.find("se reiniciar") != std::string::npos || log.find("Liberando memoria") != std::string::npos ||
+           PrivateKb(Pid()) == 0;
   }
 
  private:
@@ -462,41 +471,124 @@ void Hold(const std::string& name, HoldKind kind, bool tls, std::uint16_t nginx_
         [&] { return NginxKb(nginx_pid); });
 }
 
-// An order of `lines` lines (catalogue articles, one a line) from a logged-in
-// client, against the default MaxMem: its answer, the service's peak memory,
-// whether it restarted, and the main road after it.
-void BigOrders() {
-  Servicio s("bench_hostile_big_order", false, "");
-  const std::string session = LogIn(s.Port(), false);
-  for (const int lines : {1'000, 20'000}) {
-    json order = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
-                  {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
-                  {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
-                  {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
-                  {"total", std::to_string(lines)}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
-                  {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
-    for (int i = 0; i < lines; ++i) {
-      char article[16];
-      std::snprintf(article, sizeof article, "A%05d", 1 + i % 300);
-      order["lineas_documento"].push_back({{"articulo_", article}, {"concepto", "Artículo"}, {"cantidad", "1"},
-                                           {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
-                                           {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
-                                           {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"},
-                                           {"observaciones", ""}, {"tipo_", "0"}});
-    }
-    const std::string body = json{{"_parameters", {order, ""}}}.dump();
-    const std::int64_t start = s.Kb();
-    MemoryPeak peak([&] { return s.Kb(); });
-    const Answer a = Call(s.Port(), false, "POST", kRuta + "%22SavePedidoJSON%22/", body, session, 600s);
-    const std::int64_t highest = peak.Stop();
-    std::this_thread::sleep_for(12s);  // the memory watch's tick
-    const Road after = TimedRoad(s.Port(), false, 1s);
-    Report(std::to_string(lines) + "-line order (" + std::to_string(body.size() / 1000) + " KB): answered " +
-           std::to_string(a.status) + " " + a.body.substr(0, 200) + " in " + std::to_string(static_cast<int>(a.ms)) +
-           " ms; private memory start " + Kb(start) + ", peak " + Kb(highest) + " (MaxMem " + Kb(kMaxMemKb) +
-           "), settled " + Kb(s.Kb()) + (s.Restarted() ? ", RESTARTED" : ", not restarted") +
-           "; the main road after it " + (after.ok ? "served" : "NOT served"));
+// A document of `lines` lines (catalogue articles, one a line) from a logged-in
+// client on a service started afresh with its defaults (`max_mem_mb`: MaxMem
+// otherwise): an order through SavePedidoJSON, or a stock count through
+// SaveParteInventarioJSON. Its answer, time, the service's peak memory and what
+// each line cost, whether it restarted, and the main road after it.
+std::string OrderBody(int lines) {
+  json order = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
+                {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
+                {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
+                {"total", std::to_string(lines)}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
+                {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
+  for (int i = 0; i < lines; ++i) {
+    char article[16];
+    std::snprintf(article, sizeof article, "A%05d", 1 + i % 300);
+    order["lineas_documento"].push_back({{"articulo_", article}, {"concepto", "Artículo"}, {"cantidad", "1"},
+                                         {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
+                                         {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
+                                         {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"},
+                                         {"observaciones", ""}, {"tipo_", "0"}});
   }
+  return json{{"_parameters", {order, ""}}}.dump();
+}
+
+std::string CountBody(int lines) {
+  json count = {{"serie_", "7"},        {"fecha", "20/04/2026 10:00:00"}, {"referencia", "BENCH"},
+                {"almacen_origen_", "01"}, {"vendedor_", "01"},          {"coste", "0"},
+                {"valor", "0"},          {"observaciones", ""},           {"recalcular_stock", "0"},
+                {"lineas_documento", json::array()}, {"validar", "false"}};
+  for (int i = 0; i < lines; ++i) {
+    char article[16];
+    std::snprintf(article, sizeof article, "A%05d", 1 + i % 300);
+    count["lineas_documento"].push_back({{"articulo_", article}, {"concepto", "Artículo"}, {"stock_final", "5"},
+                                         {"precio", "2"}, {"coste", "1"}, {"stock_inicial", "4"},
+                                         {"observaciones", ""}});
+  }
+  return count.dump();  // its one parameter, as the body
+}
+
+void BigDocument(bool stock_count, int lines, int max_mem_mb) {
+  Servicio s("bench_hostile_big_document", false,
+             max_mem_mb > 0 ? "MaxMem=" + std::to_string(max_mem_mb) + "\r\n" : "");
+  const std::int64_t max_mem_kb = max_mem_mb > 0 ? max_mem_mb * 1000LL : kMaxMemKb;
+  const std::string session = LogIn(s.Port(), false);
+  const std::string body = stock_count ? CountBody(lines) : OrderBody(lines);
+  const std::string method = stock_count ? "%22SaveParteInventarioJSON%22/" : "%22SavePedidoJSON%22/";
+  const pid_t pid = s.Pid();
+  const std::int64_t start = s.Kb();
+  MemoryPeak peak([&] { return s.Kb(); });
+  const Answer a = Call(s.Port(), false, "POST", kRuta + method, body, session, 600s);
+  const std::int64_t highest = peak.Stop();
+  std::this_thread::sleep_for(12s);  // the memory watch's tick
+  const Road after = TimedRoad(s.Port(), false, 1s);
+  Report(std::to_string(lines) + "-line " + (stock_count ? "stock count" : "order") + " (" +
+         std::to_string(body.size() / 1000) + " KB, MaxMem " + Kb(max_mem_kb) + "): answered " +
+         std::to_string(a.status) + " " + a.body.substr(0, 200) + " in " + std::to_string(static_cast<int>(a.ms)) +
+         " ms; private memory start " + Kb(start) + ", peak " + Kb(highest) + " (" +
+         std::to_string((highest - start) * 1000 / lines) + " bytes a line, peak above start / body " +
+         std::to_string((highest - start) * 10240 / static_cast<std::int64_t>(body.size()) / 10.0).substr(0, 4) +
+         "), settled " + Kb(s.Kb()) + (s.Restarted() || s.Pid() != pid ? ", RESTARTED" : ", not restarted") +
+         "; the main road after it " + (after.ok ? "served" : "NOT served"));
+}
+
+void BigOrders() {
+  BigDocument(false, 1'000, 0);
+  BigDocument(false, 20'000, 0);
+}
+
+// `count` connections from 200 addresses, each declaring a body of `declared`
+// bytes and sending `rate` bytes of it a second, for 150 s, on a service started
+// afresh with its defaults; a logged-in client calls in its session every half
+// second and a normal client does its main road (each call on a new connection,
+// 0.2 s apart) before the attack (its baseline) and throughout it.
+void Uploads(int count, std::size_t declared, std::size_t rate) {
+  Servicio s("bench_hostile_uploads", false, "");
+  const pid_t pid = s.Pid();
+  LoggedIn client(s);
+  double base_slowest = 0;
+  for (int i = 0; i < 50; ++i) {
+    base_slowest = std::max(base_slowest, TimedRoad(s.Port(), false, 1s).slowest_ms);
+    std::this_thread::sleep_for(200ms);
+  }
+  const std::int64_t start = s.Kb();
+  MemoryPeak peak([&] { return s.Kb(); });
+  HoldSettings settings;
+  settings.port = s.Port();
+  settings.kind = HoldKind::Bodies;
+  settings.connections = count;
+  settings.post = kRuta + "%22LoginBDJSON%22/";
+  settings.declared = declared;
+  settings.rate = rate;
+  ConnectionHolder holder(settings);
+  long held = 0;
+  int rounds = 0, within = 0;
+  double slowest = 0;
+  std::map<std::string, int> misses;
+  for (const auto end = Clock::now() + 150s; Clock::now() < end; ++rounds) {
+    held += holder.Held();
+    const Road r = TimedRoad(s.Port(), false, 1s);
+    within += r.ok ? 1 : 0;
+    if (!r.ok) ++misses[r.miss];
+    slowest = std::max(slowest, r.slowest_ms);
+    std::this_thread::sleep_for(200ms);
+  }
+  std::string missed;
+  for (const auto& [what, n] : misses) missed += (missed.empty() ? " (" : "; ") + std::to_string(n) + "x " + what;
+  if (!missed.empty()) missed += ")";
+  const long closed = holder.Closed();
+  const std::int64_t highest = peak.Stop();
+  const std::string logged_in = client.Stop();
+  Report(std::to_string(count) + " slow bodies of " + std::to_string(declared / 1000) + " KB declared at " +
+         std::to_string(rate) + " B/s for 150 s: " + std::to_string(held / std::max(rounds, 1)) +
+         " held on average, " + std::to_string(closed) + " closed by the service and opened again; main road within 1 s in " +
+         std::to_string(within) + " of " + std::to_string(rounds) + missed + ", slowest answer " +
+         std::to_string(static_cast<int>(slowest)) + " ms (without the attackers " +
+         std::to_string(static_cast<int>(base_slowest)) + " ms); private memory start " + Kb(start) + ", peak " +
+         Kb(highest) + " (MaxMem " + Kb(kMaxMemKb) + "), " + (s.Pid() == pid ? "pid unchanged" : "PID CHANGED") +
+         (s.Restarted() ? ", RESTARTED" : ", no restart in the log") + "; logged-in client: " + logged_in);
 }
 
 // A 200 MB picture under the folders the service serves, asked for by both
@@ -668,6 +760,14 @@ int main(int argc, char** argv) {
     else if (option == "--nginx-pid") nginx_pid = std::stoi(value);
   }
   const auto wanted = [&](const char* name) { return cases.empty() || cases.contains(name); };
+  // Parameterised cases: uploads:<connections>:<declared bytes>:<bytes a second>,
+  // order:<lines>[:<MaxMem MB>], count:<lines>[:<MaxMem MB>].
+  const auto fields = [](const std::string& name) {
+    std::vector<long> values;
+    for (std::size_t at = name.find(':'); at != std::string::npos; at = name.find(':', at + 1))
+      values.push_back(std::stol(name.substr(at + 1)));
+    return values;
+  };
   if (!RaiseOpenFiles(wanted("hold-bodies-19000") ? 22'000 : 12'000)) {
     std::fprintf(stderr, "the bench needs 12,000 open files (22,000 for 19,000 connections)\n");
     return 2;
@@ -688,6 +788,13 @@ int main(int argc, char** argv) {
     if (wanted("big-files")) BigFiles();
     if (wanted("sessions")) Sessions();
     if (wanted("stall")) Stall();
+    for (const std::string& name : cases) {
+      const std::vector<long> v = fields(name);
+      if (name.rfind("uploads:", 0) == 0 && v.size() == 3)
+        Uploads(static_cast<int>(v[0]), static_cast<std::size_t>(v[1]), static_cast<std::size_t>(v[2]));
+      else if ((name.rfind("order:", 0) == 0 || name.rfind("count:", 0) == 0) && !v.empty())
+        BigDocument(name[0] == 'c', static_cast<int>(v[0]), v.size() > 1 ? static_cast<int>(v[1]) : 0);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;

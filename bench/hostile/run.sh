@@ -12,8 +12,9 @@
 #   BENCH_CASES="hold-idle-tls stall" sudo -E bench/hostile/run.sh
 #
 # Cases: bodies keys slow-bodies hold-heads hold-bodies hold-bodies-19000 hold-idle hold-idle-tls big-orders big-files
-# sessions stall (see bench/hostile/hostile_bench.cpp). BENCH_NO_BUILD=1 uses the
-# programs already built.
+# sessions stall, and uploads:<connections>:<declared bytes>:<bytes a second>,
+# order:<lines>[:<MaxMem MB>], count:<lines>[:<MaxMem MB>] (see
+# bench/hostile/hostile_bench.cpp). BENCH_NO_BUILD=1 uses the programs already built.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 source "$TAVENOR_ROOT/scripts/lib/firebird.sh"

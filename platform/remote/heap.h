@@ -21,9 +21,11 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/rtl/call_memory.h"
+
 namespace heap {
 
-inline constexpr std::size_t kMapThreshold = 128 << 10;
+inline constexpr std::size_t kMapThreshold = call_memory::kMapThreshold;
 inline constexpr std::size_t kPage = 4096;
 inline constexpr std::size_t kArenas = 4;
 // The free top a heap keeps before it hands the rest back.

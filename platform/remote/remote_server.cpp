@@ -136,6 +136,8 @@ struct RemoteServer::Impl {
         budget(std::make_shared<RequestBudget>(settings->request_memory, settings->request_memory_share)),
         sweep_wake(clock, sweep_mutex) {
     budget->SetWaitBound(settings->request_memory_wait);
+    if (settings->process_memory)
+      budget->Measure({settings->process_memory, [] { heap::ReturnFreeMemory(); }}, settings->request_memory_rest);
   }
 
   void Sweep() {
@@ -242,6 +244,6 @@ std::size_t RemoteServer::OpenConnections() const {
 
 std::size_t RemoteServer::RequestMemoryInUse() const { return impl_->budget->InUse(); }
 
-void RemoteServer::SetRequestMemory(std::size_t bytes) { impl_->budget->SetCapacity(bytes); }
+void RemoteServer::SetRequestMemory(std::size_t bytes, std::size_t rest) { impl_->budget->SetCapacity(bytes, rest); }
 
 std::size_t RemoteServer::RequestMemory() const { return impl_->budget->Capacity(); }

@@ -34,13 +34,17 @@
 //    that does not fit waits, up to `request_memory_wait`, behind the older
 //    calls for the others to give memory back, the youngest giving way when all
 //    wait. After a request that held a megabyte or more, the freed memory goes
-//    back to the system as it ends.
+//    back to the system as it ends. Given `process_memory` (the process's
+//    private memory, as the service's memory watch reads it), the request
+//    memory also counts as taken what the process holds above
+//    `request_memory_rest`, when that is more than is charged (RequestBudget).
 //  - An idle connection holds no buffer: the event loops read into their own.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +103,8 @@ struct RemoteServerSettings {
   std::size_t request_memory = 256 << 20;
   unsigned request_memory_share = 25;  // percent
   std::chrono::milliseconds request_memory_wait{30'000};
+  std::function<std::optional<std::size_t>()> process_memory;  // bytes; empty: not measured
+  std::size_t request_memory_rest = 0;
   // Answers longer than this are compressed when the request accepts gzip or
   // deflate.
   std::size_t compress_above = 1024;
@@ -141,8 +147,9 @@ class RemoteServer {
   // benchmarks).
   std::size_t OpenConnections() const;
   std::size_t RequestMemoryInUse() const;
-  // Resizes the request memory while the server runs (what is taken stays).
-  void SetRequestMemory(std::size_t bytes);
+  // Resizes the request memory while the server runs (what is taken stays),
+  // with what the process holds at rest beside the requests.
+  void SetRequestMemory(std::size_t bytes, std::size_t rest = 0);
   std::size_t RequestMemory() const;
 
  private:

@@ -52,9 +52,68 @@ std::size_t RequestBudget::Waiting() const {
   return waiting_.size();
 }
 
+void RequestBudget::Measure(ProcessMeter meter, std::size_t rest) {
+  {
+    std::lock_guard lock(mutex_);
+    meter_ = std::move(meter);
+    rest_ = rest;
+    measured_at_ = {};
+  }
+  given_.notify_all();
+}
+
+void RequestBudget::SetCapacity(std::size_t capacity, std::size_t rest) {
+  {
+    std::lock_guard lock(mutex_);
+    rest_ = rest;
+    measured_at_ = {};
+  }
+  SetCapacity(capacity);
+}
+
+std::size_t RequestBudget::TakenLocked() const {
+  if (!meter_.held) return used_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - measured_at_ >= kMeasureEvery) {
+    if (const std::optional<std::size_t> held = meter_.held()) {
+      measured_ = *held - std::min(*held, rest_);
+      taken_since_ = 0;
+    }
+    measured_at_ = now;
+  }
+  return std::max(used_, measured_ + taken_since_);
+}
+
+std::size_t RequestBudget::Held() const {
+  std::lock_guard lock(mutex_);
+  return TakenLocked();
+}
+
+bool RequestBudget::GiveBack(std::unique_lock<std::mutex>& lock) {
+  const auto now = std::chrono::steady_clock::now();
+  // Worth it when the process holds a 32nd of the capacity more than is charged
+  // (well within the eighth that arriving bytes leave to the others).
+  if (!meter_.give_back || now - given_back_at_ < kGiveBackEvery || measured_ + taken_since_ < used_ + capacity_ / 32)
+    return false;
+  given_back_at_ = now;
+  const std::function<void()> give_back = meter_.give_back;
+  lock.unlock();
+  give_back();
+  lock.lock();
+  measured_at_ = {};
+  return true;
+}
+
 bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
-  const std::size_t capacity = taker == BudgetTaker::Arriving ? capacity_ - capacity_ / 8 : capacity_;
+  const bool arriving = taker == BudgetTaker::Arriving;
+  const std::size_t capacity = arriving ? capacity_ - capacity_ / 8 : capacity_;
+  const std::size_t taken = TakenLocked();
   if (bytes > capacity - std::min(used_, capacity)) return false;
+  // Against what the process holds, arriving bytes leave a quarter: besides the
+  // requests that have arrived it holds what no charge names (a connection's
+  // allowance, freed blocks not yet handed back).
+  const std::size_t measured = arriving ? capacity_ - capacity_ / 4 : capacity_;
+  if (taken > used_ && bytes > measured - std::min(taken, measured)) return false;
   if (owner.empty() || share_ >= capacity_) return true;
   const auto found = by_owner_.find(std::string(owner));
   const std::size_t held = found == by_owner_.end() ? 0 : found->second;
@@ -68,12 +127,13 @@ bool RequestBudget::Fits(std::size_t bytes, std::string_view owner, BudgetTaker 
 
 void RequestBudget::TakeLocked(std::size_t bytes, std::string_view owner) {
   used_ += bytes;
+  taken_since_ += bytes;
   if (!owner.empty() && share_ < capacity_) by_owner_[std::string(owner)] += bytes;
 }
 
 bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner, BudgetTaker taker) {
-  std::lock_guard lock(mutex_);
-  if (!FitsLocked(bytes, owner, taker)) return false;
+  std::unique_lock lock(mutex_);
+  if (!FitsLocked(bytes, owner, taker) && !(GiveBack(lock) && FitsLocked(bytes, owner, taker))) return false;
   TakeLocked(bytes, owner);
   return true;
 }
@@ -121,7 +181,8 @@ bool RequestBudget::Take(std::size_t bytes, std::string_view owner, std::uint64_
       giving_way_ = 0;
       return leave(false);
     }
-    if (FitsLocked(bytes, owner, BudgetTaker::Arrived)) {
+    if (FitsLocked(bytes, owner, BudgetTaker::Arrived) ||
+        (GiveBack(lock) && FitsLocked(bytes, owner, BudgetTaker::Arrived))) {
       TakeLocked(bytes, owner);
       return leave(true);
     }
@@ -135,7 +196,9 @@ bool RequestBudget::Take(std::size_t bytes, std::string_view owner, std::uint64_
       giving_way_ = youngest;
       given_.notify_all();
     }
-    given_.wait_until(lock, deadline);
+    // A measured process may free what was never charged: read it again now and then.
+    given_.wait_until(lock, meter_.held ? std::min(deadline, std::chrono::steady_clock::now() + kMeasureEvery * 10)
+                                        : deadline);
   }
 }
 

@@ -4,14 +4,24 @@
 // once then stay within one bound (the service derives it from its memory limit)
 // instead of each taking what it wants, and no one address holds more than its
 // share of that bound, so that a few clients cannot keep it for themselves.
+//
+// What is charged is what the requests asked for; what the process holds can be
+// more (freed blocks the allocator keeps resident, memory no charge names). A
+// budget given a meter of the process (Measure) counts as taken whichever is
+// more: what is charged, or what the process holds above its memory at rest,
+// read the way the memory watch reads it (bytes still arriving then stop at
+// three quarters of the capacity); when the process holds much more than is
+// charged and nothing more fits, it has freed memory handed back first.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +32,14 @@
 // parsed form, what the call builds), so that bodies sent slowly by many
 // addresses never leave a login without the little it needs.
 enum class BudgetTaker { Arrived, Arriving };
+
+// How a budget reads the process: the bytes of private memory it holds now
+// (nullopt: unread), and a way to hand the allocator's free memory back to the
+// system (may be empty).
+struct ProcessMeter {
+  std::function<std::optional<std::size_t>()> held;
+  std::function<void()> give_back;
+};
 
 class RequestBudget {
  public:
@@ -51,6 +69,15 @@ class RequestBudget {
   // Resizes the budget (the memory the service leaves the requests changes with
   // what it holds at rest); the share keeps its percentage. What is taken stays.
   void SetCapacity(std::size_t capacity);
+  // From now on also counts as taken what the process holds above `rest` bytes
+  // (its memory at rest, beside the requests), read by `meter` at most every
+  // kMeasureEvery (what was taken since the last reading is added to it).
+  void Measure(ProcessMeter meter, std::size_t rest);
+  // The capacity and the process's memory at rest, together.
+  void SetCapacity(std::size_t capacity, std::size_t rest);
+  static constexpr std::chrono::milliseconds kMeasureEvery{10};
+  // The most often freed memory is handed back to make room.
+  static constexpr std::chrono::milliseconds kGiveBackEvery{1000};
   void SetWaitBound(std::chrono::milliseconds bound);
   std::chrono::milliseconds WaitBound() const;
 
@@ -58,7 +85,11 @@ class RequestBudget {
   // What arriving bytes may hold at most.
   std::size_t ArrivingCapacity() const;
   std::size_t Share() const;
+  // What is charged.
   std::size_t InUse() const;
+  // What counts as taken: what is charged, or what the process holds above its
+  // memory at rest when that is more (as last read).
+  std::size_t Held() const;
   std::size_t InUseBy(std::string_view owner) const;
   // Calls that wait for memory now.
   std::size_t Waiting() const;
@@ -66,6 +97,12 @@ class RequestBudget {
  private:
   bool FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const;
   void TakeLocked(std::size_t bytes, std::string_view owner);
+  // What counts as taken (reading the process when the last reading is old).
+  std::size_t TakenLocked() const;
+  // When `bytes` do not fit because the process holds much more than is
+  // charged: hands freed memory back (the lock released meanwhile) and reads the
+  // process again; true when it did.
+  bool GiveBack(std::unique_lock<std::mutex>& lock);
 
   std::size_t capacity_;
   std::size_t share_;
@@ -78,6 +115,14 @@ class RequestBudget {
   std::set<std::uint64_t> running_, waiting_;
   std::uint64_t giving_way_ = 0;  // the waiting call told to give way (0: none)
   std::chrono::milliseconds wait_bound_{30'000};
+  // The process, when measured: its memory at rest, the last reading and what
+  // was taken since.
+  ProcessMeter meter_;
+  std::size_t rest_ = 0;
+  mutable std::size_t measured_ = 0;
+  mutable std::size_t taken_since_ = 0;
+  mutable std::chrono::steady_clock::time_point measured_at_{};
+  std::chrono::steady_clock::time_point given_back_at_{};
 };
 
 // A call's presence under a budget (Enter to Leave); without a budget, nothing.

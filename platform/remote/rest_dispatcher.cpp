@@ -196,22 +196,23 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     {
       // What the handler builds is charged beside the parsed body (call_memory.h);
       // the most it may ever take is what its address's share leaves beside the
-      // body and its parsed form. A growth that does not fit now waits for the
-      // other calls to give memory back. A read is held to the whole request
-      // memory instead (call_memory::Share).
+      // body and its parsed form, as the share is when the call meets it (it
+      // follows what the service holds at rest, which may change while the call
+      // runs). A growth that does not fit now waits for the other calls to give
+      // memory back. A read is held to the whole request memory instead
+      // (call_memory::Share).
       const std::size_t parsed = charge.Bytes();
       const std::size_t held = parsed + request.body.size();
-      const std::size_t share = request.budget ? request.budget->Share() : 0;
-      const std::size_t capacity = request.budget ? request.budget->Capacity() : 0;
+      const RequestBudget* budget = request.budget.get();
       const auto beside = [held](std::size_t bound) -> std::size_t {
         return bound == 0 ? 0 : bound > held ? bound - held : 1;
       };
       const call_memory::Scope memory(
           {.cover = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, false); },
-           .most = beside(share),
+           .most_now = [&] { return beside(budget ? budget->Share() : 0); },
            .wait = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, true); },
            .whole_cover = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, false); },
-           .whole_most = beside(capacity),
+           .whole_most_now = [&] { return beside(budget ? budget->Capacity() : 0); },
            .whole_wait = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, true); }});
       result = CheckedResult(*method, class_name, method->handler(call));
       answer.parsed_memory = charge.Bytes() + whole.Bytes();

@@ -10,36 +10,59 @@ namespace {
 // The growth is charged in steps, so that most checkpoints only compare.
 constexpr std::size_t kStep = 1 << 20;
 
-thread_local std::int64_t t_bytes = 0;
+// This thread's blocks: of the heaps (and the most they held since the
+// current scope began) and mapped on their own.
+thread_local std::int64_t t_heap = 0;
+thread_local std::int64_t t_heap_top = 0;
+thread_local std::int64_t t_mapped = 0;
 thread_local Scope* t_scope = nullptr;
 std::atomic<bool> g_counting{false};
 
-std::size_t Growth(std::int64_t start) {
-  const std::int64_t growth = t_bytes - start;
-  return growth > 0 ? static_cast<std::size_t>(growth) : 0;
+void Account(std::size_t usable, std::int64_t sign) {
+  const std::int64_t bytes = sign * static_cast<std::int64_t>(usable);
+  if (usable >= kMapThreshold) {
+    t_mapped += bytes;
+  } else {
+    t_heap += bytes;
+    t_heap_top = std::max(t_heap_top, t_heap);
+  }
 }
 
 }  // namespace
 
 namespace detail {
-std::int64_t& Counter() { return t_bytes; }
+void Allocated(std::size_t usable) { Account(usable, 1); }
+void Freed(std::size_t usable) { Account(usable, -1); }
 void SetCounting() { g_counting.store(true, std::memory_order_relaxed); }
 }  // namespace detail
 
-std::int64_t ThreadBytes() { return t_bytes; }
+std::int64_t ThreadBytes() { return t_heap + t_mapped; }
 bool Counting() { return g_counting.load(std::memory_order_relaxed); }
 
+// A block set aside is mapped on its own (heap::SetTextAside keeps no other).
 void SetAside(std::size_t bytes) {
-  if (Counting()) t_bytes -= static_cast<std::int64_t>(bytes);
+  if (Counting()) t_mapped -= static_cast<std::int64_t>(bytes);
 }
 
 void TakeUp(std::size_t bytes) {
-  if (Counting()) t_bytes += static_cast<std::int64_t>(bytes);
+  if (Counting()) t_mapped += static_cast<std::int64_t>(bytes);
 }
 
-Scope::Scope(Limits limits) : limits_(std::move(limits)), outer_(t_scope), start_(t_bytes) { t_scope = this; }
+Scope::Scope(Limits limits)
+    : limits_(std::move(limits)), outer_(t_scope), start_heap_(t_heap), start_mapped_(t_mapped), outer_top_(t_heap_top) {
+  t_heap_top = t_heap;
+  t_scope = this;
+}
 
-Scope::~Scope() { t_scope = outer_; }
+Scope::~Scope() {
+  t_heap_top = std::max(outer_top_, t_heap_top);
+  t_scope = outer_;
+}
+
+std::size_t Scope::Growth() const {
+  const std::int64_t growth = (t_heap_top - start_heap_) + (t_mapped - start_mapped_);
+  return growth > 0 ? static_cast<std::size_t>(growth) : 0;
+}
 
 Enforcement::Enforcement(std::string too_large, std::string busy, Share share) : scope_(t_scope) {
   if (scope_ == nullptr) return;
@@ -55,7 +78,10 @@ Enforcement::~Enforcement() {
 
 const std::function<bool(std::size_t)>& Scope::CoverFn() const { return whole_ ? limits_.whole_cover : limits_.cover; }
 const std::function<bool(std::size_t)>& Scope::WaitFn() const { return whole_ ? limits_.whole_wait : limits_.wait; }
-std::size_t Scope::Most() const { return whole_ ? limits_.whole_most : limits_.most; }
+std::size_t Scope::Most() const {
+  const std::function<std::size_t()>& now = whole_ ? limits_.whole_most_now : limits_.most_now;
+  return now ? now() : whole_ ? limits_.whole_most : limits_.most;
+}
 
 bool Scope::Cover(std::size_t bytes) {
   if (bytes <= covered_) return true;
@@ -73,7 +99,7 @@ bool Scope::Await(std::size_t bytes) {
 void Check() {
   Scope* scope = t_scope;
   if (scope == nullptr || !scope->enforced_) return;
-  const std::size_t growth = Growth(scope->start_);
+  const std::size_t growth = scope->Growth();
   if (growth <= scope->covered_) return;
   const std::size_t wanted = (growth / kStep + 1) * kStep;
   if (scope->Cover(wanted) || scope->Cover(growth)) return;
@@ -86,7 +112,7 @@ void Check() {
 bool Reserve(std::size_t bytes) {
   Scope* scope = t_scope;
   if (scope == nullptr) return true;
-  const std::size_t total = Growth(scope->start_) + bytes;
+  const std::size_t total = scope->Growth() + bytes;
   if (scope->Cover(total)) return true;
   return (scope->Most() == 0 || total <= scope->Most()) && scope->Await(total);
 }

@@ -6,6 +6,11 @@
 // A program that links the counting allocator (call_memory_new.cpp: the
 // service does) counts, for each thread, the bytes its operator new holds; a
 // call's Scope takes the count at its start, and the growth since is the call's.
+// The growth is what the process holds for the call: a block mapped on its own
+// (kMapThreshold bytes or more) while it lives, a block of the heaps from when
+// it is taken until the scope ends, freed or not: the heaps keep freed memory
+// resident (until it is handed back), so that freeing many small blocks makes
+// no room for a large one.
 // At a checkpoint (Check: where business objects are built and statements run)
 // a call whose scope is enforced gets the growth charged, or raises
 // ECallMemory before the service is at risk. Without the counting allocator the
@@ -31,6 +36,10 @@ class ECallMemory : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The size from which the allocator maps a block on its own (heap.h fixes the
+// allocator's threshold there): such a block goes back to the system when freed.
+inline constexpr std::size_t kMapThreshold = 128 << 10;
+
 // Bytes this thread's operator new holds now, net of what it freed (0 without
 // the counting allocator).
 std::int64_t ThreadBytes();
@@ -43,6 +52,9 @@ struct Limits {
   std::function<bool(std::size_t)> cover;
   // The most one call may ever be charged (its address's share); 0: no bound.
   std::size_t most = 0;
+  // When given, the most as it is now (the share follows the request memory,
+  // which follows what the service holds at rest), in place of `most`.
+  std::function<std::size_t()> most_now = {};
   // Like `cover`, but waits for others to give memory back; false when the wait
   // ends without it. Empty: a call that does not fit now is refused at once.
   std::function<bool(std::size_t)> wait = {};
@@ -50,6 +62,7 @@ struct Limits {
   // address's share (Share::Whole); empty `whole_cover`: the share holds for it too.
   std::function<bool(std::size_t)> whole_cover = {};
   std::size_t whole_most = 0;
+  std::function<std::size_t()> whole_most_now = {};
   std::function<bool(std::size_t)> whole_wait = {};
 };
 
@@ -77,9 +90,13 @@ class Scope {
   bool Cover(std::size_t bytes);
   bool Await(std::size_t bytes);
 
+  // What the process holds for the call now (see the top of this file).
+  std::size_t Growth() const;
+
   Limits limits_;
   Scope* outer_;
-  std::int64_t start_;
+  std::int64_t start_heap_, start_mapped_;
+  std::int64_t outer_top_;  // the enclosing scope's high-water mark of the heaps
   std::size_t covered_ = 0;
   // The limits of the enforcing kind (Share).
   const std::function<bool(std::size_t)>& CoverFn() const;
@@ -121,8 +138,9 @@ void SetAside(std::size_t bytes);
 void TakeUp(std::size_t bytes);
 
 namespace detail {
-// The counter the counting allocator keeps (this thread's).
-std::int64_t& Counter();
+// The counting allocator's account of one block of `usable` bytes (this thread's).
+void Allocated(std::size_t usable);
+void Freed(std::size_t usable);
 void SetCounting();
 }  // namespace detail
 

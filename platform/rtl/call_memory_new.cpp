@@ -18,7 +18,7 @@ struct Announce {
 } g_announce;
 
 void* Counted(void* block) {
-  if (block != nullptr) call_memory::detail::Counter() += static_cast<std::int64_t>(::malloc_usable_size(block));
+  if (block != nullptr) call_memory::detail::Allocated(::malloc_usable_size(block));
   return block;
 }
 
@@ -37,7 +37,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 void Free(void* block) noexcept {
   if (block == nullptr) return;
-  call_memory::detail::Counter() -= static_cast<std::int64_t>(::malloc_usable_size(block));
+  call_memory::detail::Freed(::malloc_usable_size(block));
   std::free(block);
 }
 

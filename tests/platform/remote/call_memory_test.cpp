@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/os/process_memory.h"
 #include "platform/remote/heap.h"
 #include "platform/remote/json_writer.h"
 #include "platform/remote/remote_call.h"
@@ -134,6 +137,26 @@ TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
       EXPECT_GE(answer.parsed_memory, 2 * kMB);
     }
   }
+}
+
+// The request memory follows what the service holds at rest, and may shrink
+// while a call runs: a save that then outgrows its address's share, as it is
+// when the save meets it, can never fit and is refused as too large, not busy.
+TEST(CallMemory, AShareThatShrankWhileTheCallRanRefusesItAsTooLarge) {
+  auto budget = std::make_shared<RequestBudget>(128 * kMB, 50);  // 64 MB an address
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  table->Add(RemoteMethod{"Guardar", {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                          [&](RemoteCall&) {
+                            const call_memory::Enforcement enforced(kGrande, kOcupado);
+                            std::vector<std::string> first = Construir(16);
+                            budget->SetCapacity(64 * kMB);  // 32 MB an address now
+                            return Json(first.size() + Construir(24).size());
+                          }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  const RestAnswer answer = dispatcher.Handle(
+      RestRequest{"POST", "/datasnap/rest/TServerMethods/%22Guardar%22/", "", R"({"a":1})", budget, "10.0.0.1"});
+  EXPECT_EQ(answer.body, R"({"error":"too large"})");
+  EXPECT_EQ(budget->InUse(), 0u);
 }
 
 // A large answer's text set aside once sent and written into by the next
@@ -288,6 +311,126 @@ TEST_F(CallMemoryGate, WhenEveryCallWaitsTheYoungestGivesWay) {
   EXPECT_EQ(bodies, (std::multiset<std::string>{R"({"result":[640]})", R"({"error":"busy"})"}));
   EXPECT_EQ(budget_->InUse(), 0u);
   EXPECT_EQ(budget_->Waiting(), 0u);
+}
+
+// A budget that measures the process counts as taken whichever is more: what is
+// charged, or what the process holds above its memory at rest; a process that
+// holds much more than is charged has its freed memory handed back, at most
+// once a second, before a take is refused.
+TEST(MeasuredBudget, WhatTheProcessHoldsCountsAsTaken) {
+  constexpr std::size_t kRest = 10 * kMB;
+  std::size_t process = kRest;  // what the meter reads
+  int given_back = 0;
+  const auto reading = [&](std::size_t above_rest) {
+    process = kRest + above_rest;
+    std::this_thread::sleep_for(RequestBudget::kMeasureEvery + std::chrono::milliseconds(2));
+  };
+  const struct {
+    const char* name;
+    std::size_t charged, held, take;
+    BudgetTaker taker;
+    bool fits;
+  } cases[] = {
+      {"the process holds no more than is charged", 30 * kMB, 10 * kMB, 34 * kMB, BudgetTaker::Arrived, true},
+      {"the charge is the more, and full", 30 * kMB, 10 * kMB, 35 * kMB, BudgetTaker::Arrived, false},
+      {"the process holds more than is charged", 0, 20 * kMB, 44 * kMB, BudgetTaker::Arrived, true},
+      {"what the process holds leaves no room", 0, 20 * kMB, 45 * kMB, BudgetTaker::Arrived, false},
+      {"arriving bytes leave the last eighth of what is charged", 20 * kMB, 0, 37 * kMB, BudgetTaker::Arriving, false},
+      {"and a quarter of what the process holds", 0, 20 * kMB, 29 * kMB, BudgetTaker::Arriving, false},
+      {"within both", 0, 20 * kMB, 28 * kMB, BudgetTaker::Arriving, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    process = kRest;
+    RequestBudget budget(64 * kMB);
+    budget.Measure({[&]() -> std::optional<std::size_t> { return process; }, {}}, kRest);
+    ASSERT_TRUE(budget.TryTake(c.charged));
+    reading(c.held);
+    EXPECT_EQ(budget.TryTake(c.take, {}, c.taker), c.fits);
+    EXPECT_EQ(budget.Held(), std::max(c.charged, c.held) + (c.fits ? c.take : 0));
+  }
+  // Freed memory handed back makes the room, once a second at most.
+  RequestBudget budget(64 * kMB);
+  budget.Measure({[&]() -> std::optional<std::size_t> { return process; },
+                  [&] {
+                    ++given_back;
+                    process = kRest;
+                  }},
+                 kRest);
+  reading(40 * kMB);
+  EXPECT_TRUE(budget.TryTake(50 * kMB));
+  EXPECT_EQ(given_back, 1);
+  budget.Give(50 * kMB);
+  reading(40 * kMB);
+  EXPECT_FALSE(budget.TryTake(50 * kMB));
+  EXPECT_EQ(given_back, 1);
+  // Without a reading (nullopt), the last one holds.
+  RequestBudget unread(64 * kMB);
+  bool readable = true;
+  unread.Measure({[&]() -> std::optional<std::size_t> {
+                    if (readable) return process;
+                    return std::nullopt;
+                  },
+                  {}},
+                 kRest);
+  reading(40 * kMB);
+  EXPECT_EQ(unread.Held(), 40 * kMB);
+  readable = false;
+  reading(0);
+  EXPECT_FALSE(unread.TryTake(30 * kMB));
+}
+
+// The process's private memory, as the memory watch reads it.
+std::optional<std::size_t> PrivateBytes() {
+  const std::optional<TProcessMemory> memory = ReadProcessMemory();
+  if (!memory) return std::nullopt;
+  return static_cast<std::size_t>(memory->PrivateKb()) * 1024;
+}
+
+// A call that frees many small blocks and then takes a large one: the heaps
+// keep the small blocks' memory, so that the process holds both, and the call
+// is charged for both (refused here, as both exceed the request memory). Once
+// it ended, what the process still keeps of them counts as taken for the next
+// request until it is handed back.
+TEST(MeasuredBudget, ACallIsChargedForWhatTheProcessHolds) {
+  heap::UseServerPolicy();
+  heap::ReturnFreeMemory();
+  const std::optional<std::size_t> rest = PrivateBytes();
+  ASSERT_TRUE(rest.has_value());
+  auto budget = std::make_shared<RequestBudget>(96 * kMB);
+  budget->Measure({&PrivateBytes, {}}, *rest);
+  std::vector<std::unique_ptr<char[]>> small, pins;
+  std::string outcome;
+  {
+    BudgetCharge charge(budget);
+    call_memory::Scope scope({.cover = [&](std::size_t bytes) { return charge.Cover(bytes); }, .most = 0});
+    const call_memory::Enforcement enforced(kGrande, kOcupado);
+    try {
+      // 64 MB in blocks of 32 KB, each followed by a small block that stays, so
+      // that the heap cannot give the freed ones back at its top.
+      for (std::size_t i = 0; i < 64 * kMB / (32 << 10); ++i) {
+        small.emplace_back(new char[(32 << 10) - 64]);
+        std::memset(small.back().get(), 1, (32 << 10) - 64);
+        pins.emplace_back(new char[16]);
+        call_memory::Check();
+      }
+      small.clear();
+      call_memory::Check();
+      std::string large(64 * kMB, 'x');  // mapped on its own
+      call_memory::Check();
+    } catch (const call_memory::ECallMemory& e) {
+      outcome = e.what();
+    }
+  }
+  EXPECT_EQ(outcome, kOcupado);
+  EXPECT_EQ(budget->InUse(), 0u);
+  // The freed blocks are still the process's.
+  BudgetCharge next(budget, "10.0.0.2", BudgetTaker::Arriving);
+  EXPECT_FALSE(next.Add(48 * kMB));
+  // Handed back, they leave room.
+  budget->Measure({&PrivateBytes, [] { heap::ReturnFreeMemory(); }}, *rest);
+  EXPECT_TRUE(next.Add(48 * kMB));
+  pins.clear();
 }
 
 }  // namespace
