@@ -39,6 +39,29 @@ class FacturaVencimientosTest : public TEmpresaTest {
     Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, DEBE) VALUES (" + v + ", 1, " +
          std::to_string(importe) + ")");
   }
+  // Customer 975 with note 10/74/21, which delivers repair order 74/30, and the
+  // order's advance 9803 of 40, received and not yet used.
+  static void AnticipoDeLaOrdenDeLaNota() {
+    Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
+    Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 21, 975, '2026-01-05')");
+    Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, "
+         "ANTICIPOTOTAL) VALUES (24, 74, 30, 975, 10, 74, 21, 40)");
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-02', 40, 'Ant')");
+    Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 975, 74, 30, 24, 1)");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9803, 1, 'C', 40, 0, 'A')");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
+         "VALUES (9803, 2, '2026-01-02', 'C', 97, 0, 40, 'A', 0)");
+  }
+  // Note 10/74/21 of customer 975, as an invoice adds it.
+  static std::unique_ptr<TAlbaranVenta> NotaDeLaOrden() {
+    auto nota = std::make_unique<TAlbaranVenta>();
+    nota->SetTipoAlbaran();
+    nota->GetSerie().Datos().Serie = 74;
+    nota->Datos().Numero = 21;
+    nota->NumeroCliente() = 975;
+    return nota;
+  }
 };
 
 TEST_F(FacturaVencimientosTest, LoadsItsInstalmentsInNumberOrderOwnedByTheInvoice) {
@@ -245,22 +268,9 @@ TEST_F(FacturaVencimientosTest, AnAdvanceOfItsNoteSettlesTheAdvanceInstalmentOnc
 // advance of its own leaves the orders' advances alone, as the invoice's advance
 // does not count them.
 TEST_F(FacturaVencimientosTest, TheAdvanceOfARepairOrderItsNoteBillsSettlesTheAdvanceInstalment) {
-  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
-  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
-  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 21, 975, '2026-01-05')");
-  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, "
-       "ANTICIPOTOTAL) VALUES (24, 74, 30, 975, 10, 74, 21, 40)");
-  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-02', 40, 'Ant')");
-  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 975, 74, 30, 24, 1)");
-  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9803, 1, 'C', 40, 0, 'A')");
-  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
-       "VALUES (9803, 2, '2026-01-02', 'C', 97, 0, 40, 'A', 0)");
+  AnticipoDeLaOrdenDeLaNota();
 
-  auto nota = std::make_unique<TAlbaranVenta>();
-  nota->SetTipoAlbaran();
-  nota->GetSerie().Datos().Serie = 74;
-  nota->Datos().Numero = 21;
-  nota->NumeroCliente() = 975;
+  auto nota = NotaDeLaOrden();
   TFacturaSalidaAlmacen f;
   ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
   ASSERT_EQ(f.Datos().AnticipoTotal, 40) << "the order's advance counted";
@@ -377,25 +387,12 @@ TEST_F(FacturaVencimientosTest, WrittenRewrittenAndRemovedTheInstalmentsGiveTheB
 // and the order's both: the invoice takes it once, one reference of 40, and
 // settles its 40 once.
 TEST_F(FacturaVencimientosTest, AnOrdersAdvancePassedOnToItsNoteIsTakenOnce) {
-  Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (975, 'Saldo', 0, 0, 0)");
-  Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (97, 'C', 'Anticipo', 'H')");
-  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA) VALUES (10, 74, 21, 975, '2026-01-05')");
-  Exec("INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, "
-       "ANTICIPOTOTAL) VALUES (24, 74, 30, 975, 10, 74, 21, 40)");
-  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE, CONCEPTO) VALUES (9803, 'A', '2026-01-02', 40, 'Ant')");
-  Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (9803, 975, 74, 30, 24, 1)");
-  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9803, 1, 'C', 40, 0, 'A')");
-  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, DEBE, HABER, SUBTIPO, USADO) "
-       "VALUES (9803, 2, '2026-01-02', 'C', 97, 0, 40, 'A', 0)");
+  AnticipoDeLaOrdenDeLaNota();
   // Passed on to the note.
   Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
        "IMPORTE_REF, ES) VALUES (9803, 74, 30, 24, 10, 74, 21, 40, 'S')");
 
-  auto nota = std::make_unique<TAlbaranVenta>();
-  nota->SetTipoAlbaran();
-  nota->GetSerie().Datos().Serie = 74;
-  nota->Datos().Numero = 21;
-  nota->NumeroCliente() = 975;
+  auto nota = NotaDeLaOrden();
   TFacturaSalidaAlmacen f;
   ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
   ASSERT_EQ(f.Datos().AnticipoTotal, 40);
