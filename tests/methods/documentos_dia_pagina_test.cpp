@@ -35,6 +35,7 @@
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -230,13 +231,13 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
 
   // The kind's day method for `fecha` and customers 7701 to 7704, and the
   // statements it ran; with `bruto`, the answer's bytes are added to it.
-  static std::pair<json, std::uint64_t> Dia(const TClase& k, const char* fecha, std::string* bruto = nullptr) {
+  static std::pair<json, TSentenciasVistas> Dia(const TClase& k, const char* fecha, std::string* bruto = nullptr) {
     json entradas = {7701, 7704, "", "", fecha, "", ""};
     for (const json& e : k.extra) entradas.push_back(e);
     entradas.push_back("lo que sea");
-    const std::uint64_t antes = SentenciasEjecutadas();
+    TVigiaSentencias vigia;
     const TExportado r = cliente_->Llamar(k.metodo, entradas);
-    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const TSentenciasVistas sentencias = vigia.Vistas();
     EXPECT_EQ(r.error, "") << k.nombre << " " << fecha;
     if (bruto != nullptr) *bruto += std::string(k.metodo) + " " + fecha + "\n" + r.bruto + "\n";
     return {r.lista, sentencias};

@@ -14,6 +14,7 @@
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/ini_file.h"
 #include "tests/support/company_database.h"
+#include "tests/support/forma_fijada.h"
 
 using json = nlohmann::ordered_json;
 
@@ -157,10 +158,11 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto) {
   const std::filesystem::path fichero = std::filesystem::path(TAVENOR_LISTAS_FIJADAS) / nombre;
   std::ifstream entrada(fichero, std::ios::binary);
   const std::string fijado{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-  if (texto == fijado) return;
+  const std::string forma = FormaFijada(texto);
+  if (forma == fijado) return;
   const std::filesystem::path distintas = std::filesystem::current_path() / "listas_fijadas";
   std::filesystem::create_directories(distintas);
-  std::ofstream(distintas / nombre, std::ios::binary) << texto;
+  std::ofstream(distintas / nombre, std::ios::binary) << forma;
   ADD_FAILURE() << nombre << " differs from " << fichero << ": see " << distintas / nombre;
 }
 

@@ -100,8 +100,9 @@ std::vector<std::vector<std::string>> Filas(TEntornoServicio& entorno, const std
 std::string FilasGuardadas(TEntornoServicio& entorno, const std::string& empresa, const std::vector<std::string>& tablas,
                            const std::string& donde, const std::vector<std::string>& sin);
 
-// Fails unless `texto` equals the pinned file `nombre` under tests/methods/listas_fijadas;
-// a differing text is written under the build's folder (listas_fijadas/<nombre>).
+// Fails unless `texto`, its answers one element per line (FormaFijada), equals the
+// pinned file `nombre` under tests/methods/listas_fijadas; a differing text is
+// written so under the build's folder (listas_fijadas/<nombre>) to diff with it.
 void ComprobarFijado(const std::string& nombre, const std::string& texto);
 
 // `base` with the keys of `cambios` set, or removed where they are null.

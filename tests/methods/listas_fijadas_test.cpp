@@ -22,6 +22,7 @@
 #include "tests/methods/cliente_metodos.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
+#include "tests/support/forma_fijada.h"
 
 namespace {
 
@@ -244,7 +245,8 @@ TEST_F(ListasFijadasTest, EveryListAnswersItsPinnedFile) {
 }
 
 // The action lists' answers as sent, byte for byte (escapes, key order, number
-// forms), one answer a line: the file above pins their parsed trees only.
+// forms), each one element per line (FormaFijada): the file above pins their
+// parsed trees only.
 TEST_F(ListasFijadasTest, TheActionListsAnswerTheirPinnedBytes) {
   const std::vector<std::string> llamadas = [] {
     std::vector<std::string> r;
@@ -266,12 +268,7 @@ TEST_F(ListasFijadasTest, TheActionListsAnswerTheirPinnedBytes) {
   }();
   std::string obtenido;
   for (const std::string& cuerpo : llamadas) obtenido += cuerpo + "\n";
-  const std::filesystem::path fichero = std::filesystem::path(TAVENOR_LISTAS_FIJADAS) / "acciones_bytes.txt";
-  if (obtenido == Leer(fichero)) return;
-  const std::filesystem::path distintas = std::filesystem::current_path() / "listas_fijadas";
-  std::filesystem::create_directories(distintas);
-  std::ofstream(distintas / fichero.filename(), std::ios::binary) << obtenido;
-  ADD_FAILURE() << fichero << " differs: see " << distintas / fichero.filename();
+  ComprobarFijado("acciones_bytes.txt", obtenido);
 }
 
 // The elements of a list are what the single reads answer for the same records.
@@ -316,3 +313,43 @@ TEST_F(ListasFijadasTest, TheCustomerListReadsOnlyTheBlobsItAnswers) {
 }
 
 }  // namespace
+
+// The pinned form of an answer puts each element on a line of its own and
+// still tells every byte of the answer: a pinned file fails on any change.
+TEST(FormaFijadaTest, OneElementALineAndEveryChangedByteShows) {
+  const std::string respuesta =
+      R"({"result":["",[{"a_":"1","b":"x\"y\\,{","c":[],"d":{},"e":[1,2.50,{"f":null}],"g":"30\/12\/1899"}]]})";
+  const std::string texto = "GetAlgoJSON 2031-05-01\n" + respuesta + "\n";
+  EXPECT_EQ(FormaFijada(texto), "GetAlgoJSON 2031-05-01\n"
+                                "{\n"
+                                " \"result\": [\n"
+                                "  \"\",\n"
+                                "  [\n"
+                                "   {\n"
+                                "    \"a_\": \"1\",\n"
+                                "    \"b\": \"x\\\"y\\\\,{\",\n"
+                                "    \"c\": [],\n"
+                                "    \"d\": {},\n"
+                                "    \"e\": [\n"
+                                "     1,\n"
+                                "     2.50,\n"
+                                "     {\n"
+                                "      \"f\": null\n"
+                                "     }\n"
+                                "    ],\n"
+                                "    \"g\": \"30\\/12\\/1899\"\n"
+                                "   }\n"
+                                "  ]\n"
+                                " ]\n"
+                                "}\n");
+  const std::string forma = FormaFijada(texto);
+  for (std::size_t i = 0; i < texto.size(); ++i)
+    for (const char otro : std::string("\"\\,:{}[] a1\n")) {
+      if (texto[i] == otro) continue;
+      std::string cambiado = texto;
+      cambiado[i] = otro;
+      EXPECT_NE(FormaFijada(cambiado), forma) << "byte " << i << " as '" << otro << "'";
+    }
+  // Other lines (rows as "TABLE COLUMN=value") stay as they are.
+  EXPECT_EQ(FormaFijada("PARTEALMACEN TIPO_=22 A={x}\n\n"), "PARTEALMACEN TIPO_=22 A={x}\n\n");
+}

@@ -20,6 +20,7 @@
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -149,9 +150,9 @@ TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresIts
     const json materia = proceso["lineas_materia_prima"][0];
     for (int i = 1; i < lineas; ++i) proceso["lineas_materia_prima"].push_back(materia);
     const json parte = Parte(numero, {{"partes_proceso", json::array({proceso})}, {"VALIDAR_FABRICACIONES", "true"}});
-    const std::uint64_t antes = SentenciasEjecutadas();
+    TVigiaSentencias vigia;
     const TExportado r = Guardar(parte);
-    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const TSentenciasVistas sentencias = vigia.Vistas();
     EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
     return sentencias;
   };

@@ -24,6 +24,7 @@
 #include "tests/service/log_capture.h"
 #include "tests/support/company_database.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -464,10 +465,10 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
     t.Commit();
   };
   const auto sentencias = [&]() {
-    const std::uint64_t antes = SentenciasEjecutadas();
+    TVigiaSentencias vigia;
     const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", "01/06/2024"}});
     EXPECT_EQ(r.error, "");
-    return std::make_pair(SentenciasEjecutadas() - antes, r.lista);
+    return std::make_pair(vigia.Vistas(), r.lista);
   };
   copiar(10, 12);
   const auto dos = sentencias();

@@ -34,6 +34,7 @@
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/log_capture.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -598,13 +599,13 @@ json OrdenDeLineas(TEntornoServicio& entorno, int n) {
 TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRows) {
   const auto guardar = [&](int lineas) {
     const json orden = OrdenDeLineas(*entorno_, lineas);
-    const std::uint64_t antes = SentenciasEjecutadas();
+    TVigiaSentencias vigia;
     const TExportado r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden});
-    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const TSentenciasVistas sentencias = vigia.Vistas();
     EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
     return std::pair{sentencias, std::to_string(r.lista.get<int>())};
   };
-  const std::uint64_t uno = guardar(1).first;
+  const TSentenciasVistas uno = guardar(1).first;
   const auto [cincuenta, numero] = guardar(50);
   // 69 and 373 while the booking wrote the whole order again; 58 and 301 while
   // each line read what it names alone; 51 and 139 while the checks looked up

@@ -22,6 +22,7 @@
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -208,10 +209,10 @@ class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
 
   // The orders of `fecha` (every customer, series 2, finished or not), and the
   // statements the call ran.
-  static std::pair<json, std::uint64_t> Dia(const char* fecha) {
-    const std::uint64_t antes = SentenciasEjecutadas();
+  static std::pair<json, TSentenciasVistas> Dia(const char* fecha) {
+    TVigiaSentencias vigia;
     const TExportado r = cliente_->Llamar("GetOrdenesReparacionJSON", json::array({0, 999999, "", fecha, "2", "S"}));
-    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const TSentenciasVistas sentencias = vigia.Vistas();
     EXPECT_EQ(r.error, "") << fecha;
     return {r.lista, sentencias};
   }

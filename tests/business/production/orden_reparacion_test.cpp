@@ -26,6 +26,7 @@
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "tests/business/production/produccion_test.h"
+#include "tests/support/sentencias_vistas.h"
 
 using namespace produccion_test;
 
@@ -403,9 +404,9 @@ TEST_F(OrdenReparacionTest, TheOperatorsUnitsAreReadOncePerLoad) {
     }
     o->Insertar(Sql());
     auto cargada = Orden(2, numero);
-    const std::uint64_t antes = SentenciasEjecutadas();
+    TVigiaSentencias vigia;
     EXPECT_EQ(cargada->Consultar(Query()), 1);
-    const std::uint64_t sentencias = SentenciasEjecutadas() - antes;
+    const TSentenciasVistas sentencias = vigia.Vistas();
     const auto& leidas = cargada->GetTrabajo(0).LineasManoObra();
     EXPECT_EQ(leidas.GetCount(), lineas);
     for (int i = 0; i < leidas.GetCount(); ++i) {
