@@ -4,7 +4,6 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
-#include "business/core/bloqueo.h"
 #include "business/documents/documento_gemelo.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/users/vendedor.h"
@@ -171,15 +170,4 @@ std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("NuevoNumero");
   Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query);
   return Datos().Numero;
-}
-
-int TParteInventario::GuardarEstadoStock(TIBSQL& sql) {
-  const TDeclaracionDocumento& d = Declarada("GuardarEstadoStock");
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE PARTEALMACEN SET STOCK = :STOCK WHERE TIPO_ =:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
-  d.Enlazar(*this, sql);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
-  return filas;
 }

@@ -110,8 +110,6 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // The first free number of the kind in the series at or above its counter as the
   // series object holds it; it becomes the document's number. Writes nothing.
   std::int32_t NuevoNumero(TIBQuery& query);
-  // Writes STOCK as the object holds it; returns the rows updated.
-  int GuardarEstadoStock(TIBSQL& sql);
 
   // Makes `linea` a line of this document (a count's line; the transfer's override
   // makes it a transfer's).
