@@ -83,6 +83,8 @@
 // LeerCabecera, Insertar, Modificar, Eliminar, EliminarLineas, LimpiarLineas,
 // ExisteDocumento, Bloquear. A kind that needs a joined list read declares it
 // (.LecturaDetalle); one that needs the named objects declares them (.Nombra).
+// The overrides that remain in the kinds are what their declarations cannot
+// state yet (business/README.md lists the stock count's).
 //
 // ALWAYS
 //   - Client values reach SQL as bound parameters; no table or column name
