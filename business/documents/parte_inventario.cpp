@@ -37,7 +37,8 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
     r.Incluir(Columnas())
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .FlagNoCero("STOCKFECHA", &D::StockFecha)
-        .Numerada(TClaseNumeracion::ParteInventario, true);
+        .Numerada(TClaseNumeracion::ParteInventario, true)
+        .Parcial(TEscrituraParcial::Stock, {"STOCK"});
     return LineasDeclaradas(r);
   }();
   // A resend of a count is the same count: the same warehouses, seller and
@@ -173,13 +174,4 @@ std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
   return Datos().Numero;
 }
 
-int TParteInventario::GuardarEstadoStock(TIBSQL& sql) {
-  const TDeclaracionDocumento& d = Declarada("GuardarEstadoStock");
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE PARTEALMACEN SET STOCK = :STOCK WHERE TIPO_ =:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
-  d.Enlazar(*this, sql);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
-  return filas;
-}
+int TParteInventario::GuardarEstadoStock(TIBSQL& sql) { return EscribirParcial(sql, TEscrituraParcial::Stock); }
