@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +18,7 @@
 #include "business/invoices/factura_tpv.h"
 #include "business/ledger/vencimiento_tpv.h"
 #include "platform/db/ib_error.h"
-#include "platform/db/ib_statement.h"
 #include "tests/business/pos/tickets_test.h"
-#include "tests/business/sentencia_update.h"
 
 namespace {
 
@@ -341,16 +338,7 @@ TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
 // key that sets its own columns; the validated and TicketBAI marks are written
 // only on the row of the invoice's register.
 TEST_F(FacturaTPVTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheInvoicesRow) {
-  struct TCaso {
-    const char* nombre;
-    std::function<void(TFacturaTPV&)> preparar;
-    std::function<int(TFacturaTPV&)> escribir;
-    std::vector<std::string> columnas;
-    bool porCaja;
-    const char* select;
-    const char* valor;
-  };
-  const TCaso casos[] = {
+  const std::vector<TEscrituraSuelta<TFacturaTPV>> casos = {
       {"validated", [](TFacturaTPV& f) { f.Datos().Validado = true; },
        [](TFacturaTPV& f) { return f.ActualizarValidado(Sql()); }, {"VALIDADO"}, true, "VALIDADO", "S"},
       {"TicketBAI", [](TFacturaTPV& f) { f.Datos().TicketBaiId = 77; },
@@ -368,34 +356,9 @@ TEST_F(FacturaTPVTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheInvoicesRow) 
       {"sent by e-mail", [](TFacturaTPV& f) { f.Datos().EnviadoEmail = true; },
        [](TFacturaTPV& f) { return f.GuardarEnviadoEmail(Sql()); }, {"ENVIADO_EMAIL"}, false, "ENVIADO_EMAIL", "S"},
   };
-  const auto leer = [](const char* select, int numero) {
-    return Filas(std::string("SELECT ") + select + " FROM FACTURA" + Clave(numero)).at(0).at(0);
-  };
-  for (const TCaso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    for (int numero : {60, 61})
-      Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, TIPO_FACTURA, CAJA_) VALUES (1, " + std::to_string(numero) +
-           ", 1, 2)");
-    const std::string vecino = leer(c.select, 61);
-    if (c.porCaja) {
-      auto otra = std::make_unique<TFacturaTPV>();
-      EnCaja(*otra, 60, kOtraCaja, kCliente);
-      c.preparar(*otra);
-      EXPECT_EQ(c.escribir(*otra), 0) << "another register's invoice of the number";
-      EXPECT_EQ(leer(c.select, 60), vecino);
-    }
-    auto f = Nueva(60);
-    c.preparar(*f);
-    const std::uint64_t antes = SentenciasEjecutadas();
-    EXPECT_EQ(c.escribir(*f), 1);
-    EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
-    std::set<std::string> clave{"FACTURA_", "SERIE_"};
-    if (c.porCaja) clave.insert("CAJA_");
-    EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"FACTURA", c.columnas, clave}));
-    EXPECT_EQ(leer(c.select, 60), c.valor);
-    EXPECT_EQ(leer(c.select, 61), vecino) << "the next invoice stays";
-    Deshacer();
-  }
+  ComprobarEscriturasSueltas(casos, "FACTURA", "FACTURA_", [](int numero) {
+    Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, TIPO_FACTURA, CAJA_) VALUES (1, " + std::to_string(numero) + ", 1, 2)");
+  });
 }
 
 TEST_F(FacturaTPVTest, ADeleteGoesByTheRegisterAndLeavesTheFlags) {

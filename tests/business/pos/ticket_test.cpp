@@ -4,15 +4,12 @@
 
 #include <cmath>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
-#include "platform/db/ib_statement.h"
 #include "tests/business/pos/tickets_test.h"
-#include "tests/business/sentencia_update.h"
 
 namespace {
 
@@ -56,16 +53,7 @@ TEST_F(TicketTest, NumbersAreTheFirstGapOfTheSeriesOverEveryRegister) {
 // by its key that sets its own columns; the printed, validated and TicketBAI
 // marks are written only on the row of the ticket's register.
 TEST_F(TicketTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheTicketsRow) {
-  struct TCaso {
-    const char* nombre;
-    std::function<void(TTicket&)> preparar;
-    std::function<int(TTicket&)> escribir;
-    std::vector<std::string> columnas;
-    bool porCaja;
-    const char* select;
-    const char* valor;
-  };
-  const TCaso casos[] = {
+  const std::vector<TEscrituraSuelta<TTicket>> casos = {
       {"printed", [](TTicket& t) { t.Datos().Impreso = true; }, [](TTicket& t) { return t.ActualizarImpreso(Sql()); },
        {"IMPRESO"}, true, "IMPRESO", "S"},
       {"validated", [](TTicket& t) { t.Datos().Validado = true; },
@@ -84,35 +72,7 @@ TEST_F(TicketTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheTicketsRow) {
       {"sent by e-mail", [](TTicket& t) { t.Datos().EnviadoEmail = true; },
        [](TTicket& t) { return t.ActualizarEnviadoEmail(Sql()); }, {"ENVIADO_EMAIL"}, false, "ENVIADO_EMAIL", "S"},
   };
-  const auto leer = [](const char* select, int numero) {
-    return Filas(std::string("SELECT ") + select + " FROM TICKET WHERE SERIE_ = 1 AND TICKET_ = " +
-                 std::to_string(numero))
-        .at(0)
-        .at(0);
-  };
-  for (const TCaso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    Cabecera(1, 60, kCaja);
-    Cabecera(1, 61, kCaja);
-    const std::string vecino = leer(c.select, 61);
-    if (c.porCaja) {
-      auto otra = Nuevo(60, kOtraCaja);
-      c.preparar(*otra);
-      EXPECT_EQ(c.escribir(*otra), 0) << "another register's ticket of the number";
-      EXPECT_EQ(leer(c.select, 60), vecino);
-    }
-    auto t = Nuevo(60);
-    c.preparar(*t);
-    const std::uint64_t antes = SentenciasEjecutadas();
-    EXPECT_EQ(c.escribir(*t), 1);
-    EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
-    std::set<std::string> clave{"TICKET_", "SERIE_"};
-    if (c.porCaja) clave.insert("CAJA_");
-    EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"TICKET", c.columnas, clave}));
-    EXPECT_EQ(leer(c.select, 60), c.valor);
-    EXPECT_EQ(leer(c.select, 61), vecino) << "the next ticket stays";
-    Deshacer();
-  }
+  ComprobarEscriturasSueltas(casos, "TICKET", "TICKET_", [](int numero) { Cabecera(1, numero, kCaja); });
 }
 
 TEST_F(TicketTest, ExistenceAndTheLoadOfAMissingTicket) {
