@@ -473,6 +473,10 @@ TValorCampo NuloSiVacio(TValorCampo v, TTipoColumna tipo) {
 
 }  // namespace
 
+void declaracion_detail::EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor) {
+  EnlazarCampo(statement.ParamByName(columna.nombre), NuloSiVacio(std::move(valor), columna.tipo), columna.tipo);
+}
+
 void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {
   for (const TColumna& c : FColumnas) {
     if ((c.soloLectura && !c.clave) || !c.constante.empty()) continue;

@@ -391,6 +391,9 @@ class TDeclaracion {
 namespace declaracion_detail {
 // The empty statement cache of a new detail (conjunto_detalle.cpp).
 std::shared_ptr<TCacheDetalle> NuevaCacheDetalle();
+// Binds `valor` to the parameter of `columna`'s declared name as Enlazar binds
+// the column's own value (an empty code or a day 0 as NULL).
+void EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor);
 }  // namespace declaracion_detail
 
 namespace declaracion_detail {

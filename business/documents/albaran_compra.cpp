@@ -209,7 +209,9 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
                   })
           .Propia("FORMAENVIO_", T::Codigo,
                   [](A& a, const TValorCampo& v) { a.GetFormaEnvio().Datos().FormaEnvio = TextoDeValor(v); },
-                  [](const A& a) -> TValorCampo { return a.GetFormaEnvio().Datos().FormaEnvio; });
+                  [](const A& a) -> TValorCampo { return a.GetFormaEnvio().Datos().FormaEnvio; })
+          // A stock booking writes the booked mark alone.
+          .Parcial(TEscrituraParcial::Stock, {"STOCK"});
   return d;
 }
 

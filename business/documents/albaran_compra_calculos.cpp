@@ -133,7 +133,7 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
 }
 
 int TAlbaranCompra::GuardarEstadoStock(TIBSQL& sql) {
-  return ActualizarCabecera(sql, {{"STOCK", std::string(Datos().Stock ? "S" : "N"), TTipoColumna::FlagSN}});
+  return EscribirParcial(sql, TEscrituraParcial::Stock);
 }
 
 void TAlbaranCompra::ActualizarStock(TIBSQL& sql) {

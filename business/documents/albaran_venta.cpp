@@ -162,7 +162,8 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     // A signature or an advance received writes its own columns and the
     // synchronisation mark that every update sets.
     r.Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", "SA_FECHAFIRMA", "NUMEROCONT_", "SINCRONIZADO"})
-        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"});
+        .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"})
+        .Parcial(TEscrituraParcial::Stock, {"STOCK", "SINCRONIZADO"});
     // The objects the header names by their codes alone, in the order a note
     // on its own reads them; the carriage VAT type only where it has one.
     r.Nombra([](A& a) -> TIva& { return a.GetIvaPortes(); }, [](const A& a) { return a.GetIvaPortes().Datos().Iva > 0; })

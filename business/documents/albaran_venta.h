@@ -155,7 +155,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void CalcularTotales(TIBQuery& query) override;
   void ActualizarStock(TIBSQL& sql) override;
   void DeshacerStock(TIBSQL& sql) override;
-  // "UPDATE SALIDAALMACEN SET STOCK, SINCRONIZADO" from the flags; returns the rows.
+  // The stock booking's partial write: STOCK from the flag, SINCRONIZADO 'N' as
+  // every update; returns the rows.
   int GuardarEstadoStock(TIBSQL& sql);
   // Each line's rebate: the customer's open one of the lowest number for its
   // article, family or subfamily on the note's date; its accumulation is

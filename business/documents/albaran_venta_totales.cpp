@@ -168,20 +168,7 @@ void TAlbaranVenta::MoverLineas(TIBSQL& sql, int signo) {
   }
 }
 
-int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND "
-      "SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
-  sql.ParamByName("STOCK").SetAsString(Datos().Stock ? "S" : "N");
-  sql.ParamByName("SINCRONIZADO").SetAsString(Datos().Sincronizado ? "S" : "N");
-  sql.ParamByName("NUMEROSALIDA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
-  return filas;
-}
+int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) { return EscribirParcial(sql, TEscrituraParcial::Stock); }
 
 void TAlbaranVenta::AplicarRapeles(TIBSQL& sql) { reglas_venta::Rapeles(*this, sql, true); }
 

@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/core/declaracion.h"
@@ -138,6 +140,16 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Returns the header rows updated (0: not stored). std::logic_error for a kind
   // that declares no such write.
   int ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial);
+  // The kind's partial write `nombre` (.Parcial) of the stored header in
+  // `variante` (the document's own when none): its one UPDATE by the declared
+  // key, in the caller's active transaction, within a save or a change that the
+  // caller ends; the document's state is left as it is. A lock conflict is
+  // ERegistroOcupado. Returns the header rows updated. std::logic_error for a
+  // write the kind does not declare.
+  int EscribirParcial(TIBSQL& sql, std::string_view nombre, std::optional<int> variante = std::nullopt);
+  int EscribirParcial(TIBSQL& sql, TEscrituraParcial parcial) {
+    return EscribirParcial(sql, TDeclaracionDocumento::NombreParcial(parcial));
+  }
   // Loads the header by its key (the declared read, SqlConsultarDocumento) with
   // LeerFilaConsulta, then its lines and TrasConsultar; returns the headers
   // found (0 leaves the document as it was).

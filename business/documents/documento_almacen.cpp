@@ -202,23 +202,6 @@ int TDocumentoAlmacen::EliminarLineasConReferencias(TIBSQL& sql) {
   });
 }
 
-int TDocumentoAlmacen::ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores) {
-  std::string asignaciones;
-  for (const TValorCabecera& v : valores)
-    asignaciones += std::string(asignaciones.empty() ? "" : ", ") + v.columna + " = :" + v.columna;
-  sql.Close();
-  const std::string numero = ColumnaNumeroAlmacen(Lado());
-  sql.SQL().SetText(std::string("UPDATE ") + TablaAlmacen(Lado()) + " SET " + asignaciones + " WHERE " + numero + " =:" +
-                    numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
-  for (const TValorCabecera& v : valores) EnlazarCampo(sql.ParamByName(v.columna), v.valor, v.tipo);
-  sql.ParamByName(numero).SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
-  return filas;
-}
-
 std::vector<TClaveDocumento> TDocumentoAlmacen::ClavesReferenciadas(TIBSQL& sql, std::int32_t tipo) const {
   ExigirTransaccionActiva(sql);
   sql.Close();

@@ -169,17 +169,6 @@ class TDocumentoAlmacen : public TDocumento {
   // links are cleared.
   void EscribirEnlaces(TIBSQL& sql);
 
-  // A header column written apart from the save sequence: its parameter, value
-  // and stored kind.
-  struct TValorCabecera {
-    const char* columna;
-    TValorCampo valor;
-    TTipoColumna tipo = TTipoColumna::Entero;
-  };
-  // "UPDATE <header table> SET c1=:c1, … WHERE" the document's key, with
-  // `valores`; returns the rows updated (a lock conflict as ERegistroOcupado).
-  int ActualizarCabecera(TIBSQL& sql, const std::vector<TValorCabecera>& valores);
-
  protected:
   TDocumentoAlmacen();
 
@@ -199,7 +188,8 @@ class TDocumentoAlmacen : public TDocumento {
     }
   }
   // Each order of `lista` loaded (its served state recomputed from its lines)
-  // and its SERVIDO stored; returns the rows of the last update, 0 for none.
+  // and its SERVIDO stored (its partial write "servido"); returns the rows of the
+  // last update, 0 for none.
   template <class Pedido>
   static int ActualizarServido(TIBSQL& sql, std::vector<std::unique_ptr<Pedido>>& lista) {
     ExigirTransaccionActiva(sql);
@@ -207,8 +197,7 @@ class TDocumentoAlmacen : public TDocumento {
     int filas = 0;
     for (const auto& pedido : lista) {
       pedido->Consultar(aux);
-      TDocumentoAlmacen& documento = *pedido;
-      filas = documento.ActualizarCabecera(sql, {{"SERVIDO", std::int64_t{pedido->Datos().Servido}}});
+      filas = pedido->EscribirParcial(sql, "servido");
     }
     sql.Close();
     return filas;
@@ -217,11 +206,6 @@ class TDocumentoAlmacen : public TDocumento {
   virtual const char* Titulo() const = 0;
   // What ConsultarCabecera reads of the header row: the declaration's columns.
   virtual void LeerFilaCabecera(TIBCustomStatement& fila) { TDocumento::LeerCabecera(fila); }
-  // An order's served state as its header stores it: SERVIDO, `otros` and, only
-  // while the order is served in full or in part, `fechaReal` in
-  // `columnaFechaReal`.
-  std::vector<TValorCabecera> ValoresServido(const char* columnaFechaReal, TDateTime fechaReal,
-                                             std::initializer_list<TValorCabecera> otros = {}) const;
   // A copy of `origen` appended to the lines, numbered by its place and linked to
   // `origen` both ways (EscribirEnlaces writes the links).
   TLineaAlmacen& AgregarEnlazada(TLineaAlmacen& origen);

@@ -46,17 +46,6 @@ double TDocumentoAlmacen::ImportePendiente(TIBQuery& query) {
   return pendiente;
 }
 
-std::vector<TDocumentoAlmacen::TValorCabecera> TDocumentoAlmacen::ValoresServido(
-    const char* columnaFechaReal, TDateTime fechaReal, std::initializer_list<TValorCabecera> otros) const {
-  const std::int32_t servido = Datos().Servido;
-  std::vector<TValorCabecera> valores{{"SERVIDO", std::int64_t{servido}}};
-  valores.insert(valores.end(), otros);
-  if (servido == 1 || servido == 2)
-    valores.push_back({columnaFechaReal, declaracion_detail::DobleAValor(fechaReal, TTipoColumna::FechaHora),
-                       TTipoColumna::FechaHora});
-  return valores;
-}
-
 TLineaAlmacen& TDocumentoAlmacen::AgregarEnlazada(TLineaAlmacen& origen) {
   auto nueva = std::make_unique<TLineaAlmacen>();
   nueva->Copiar(origen);

@@ -4,6 +4,7 @@
 
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
+#include "platform/rtl/text_helpers.h"
 
 namespace {
 
@@ -120,18 +121,99 @@ int TDocumento::Modificar(TIBSQL& sql) {
 }
 
 int TDocumento::ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial) {
-  const TDeclaracionDocumento& d = Declarada("ModificarParcial");
-  const std::vector<std::string>& columnas = d.ColumnasParciales(parcial);
-  if (columnas.empty()) throw std::logic_error(GetClassName() + "::ModificarParcial: el documento no la declara");
+  if (Declarada("ModificarParcial").EscrituraParcial(TDeclaracionDocumento::NombreParcial(parcial)) == nullptr)
+    throw std::logic_error(GetClassName() + "::ModificarParcial: el documento no la declara");
   ExigirTransaccionActiva(sql);
   ExigirLecturaCompleta();
-  sql.Close();
-  sql.SQL().SetText(d.TextoModificarColumnas(Variante(), columnas));
-  d.Enlazar(*this, sql);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
+  const int filas = EscribirParcial(sql, TDeclaracionDocumento::NombreParcial(parcial));
   if (filas > 0) MarcarGuardado();
   return filas;
+}
+
+int TDocumento::EscribirParcial(TIBSQL& sql, std::string_view nombre, std::optional<int> variante) {
+  const TDeclaracionDocumento& d = Declarada("EscribirParcial");
+  const TEscrituraDeclarada* escritura = d.EscrituraParcial(nombre);
+  if (escritura == nullptr)
+    throw std::logic_error(GetClassName() + "::EscribirParcial: el documento no declara " + std::string(nombre));
+  ExigirTransaccionActiva(sql);
+  const int v = variante.value_or(Variante());
+  sql.Close();
+  sql.SQL().SetText(d.TextoParcial(*escritura, *this, v));
+  d.EnlazarParcial(*escritura, *this, sql, v);
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  sql.Close();
+  return filas;
+}
+
+namespace {
+
+// The column `nombre` present in `variante` (a name declared once per variant).
+// A kind that refines a fragment's constant (an insert's literal) with a column
+// of its own writes its own.
+const TColumna& ColumnaEn(const TDeclaracion& d, const std::string& nombre, int variante) {
+  const TColumna* constante = nullptr;
+  for (const TColumna& c : d.Columnas()) {
+    if (!SameTextAscii(c.nombre, nombre) || !c.EstaEn(variante)) continue;
+    if (c.constante.empty()) return c;
+    if (constante == nullptr) constante = &c;
+  }
+  if (constante != nullptr) return *constante;
+  throw std::logic_error(d.Identidad().nombre + ": " + nombre + " no es una columna de " + d.Tabla(variante));
+}
+
+const std::function<TValorCampo(const TPortadorDatos&)>* ValorPropio(const TEscrituraDeclarada& e,
+                                                                    const std::string& columna) {
+  for (const auto& [nombre, valor] : e.valores)
+    if (nombre == columna) return &valor;
+  return nullptr;
+}
+
+// Whether the write sets `c` for `documento`: a column written only while a
+// condition holds (ModificarSi) is left out otherwise, unless the write gives its value.
+bool Escribe(const TEscrituraDeclarada& e, const TColumna& c, const TPortadorDatos& documento) {
+  return ValorPropio(e, c.nombre) != nullptr || !c.modificarSi || c.modificarSi(documento);
+}
+
+}  // namespace
+
+std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento,
+                                                int variante) const {
+  variante = Variante(variante);
+  std::string sets;
+  for (const std::string& nombre : escritura.columnas) {
+    const TColumna& c = ColumnaEn(*this, nombre, variante);
+    if (c.clave) throw std::logic_error(Identidad().nombre + ": " + nombre + " es de la clave");
+    if (!Escribe(escritura, c, documento)) continue;
+    sets += (sets.empty() ? "" : ", ") + c.NombreEn(variante) +
+            (c.constante.empty() || ValorPropio(escritura, c.nombre) ? " = :" + c.nombre : " = " + c.constante);
+  }
+  std::string where;
+  for (const TColumna* c : ColumnasClave())
+    if (c->EstaEn(variante)) where += (where.empty() ? " WHERE " : " AND ") + c->NombreEn(variante) + " = :" + c->nombre;
+  for (const std::string& nombre : escritura.condicion) {
+    const TColumna& c = ColumnaEn(*this, nombre, variante);
+    where += (where.empty() ? " WHERE " : " AND ") + c.NombreEn(variante) + " = :" + c.nombre;
+  }
+  if (sets.empty() || where.empty())
+    throw std::logic_error(Identidad().nombre + ": la escritura " + escritura.nombre + " no tiene columnas o clave");
+  return "UPDATE " + Tabla(variante) + " SET " + sets + where;
+}
+
+void TDeclaracionDocumento::EnlazarParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento,
+                                           TIBCustomStatement& sql, int variante) const {
+  variante = Variante(variante);
+  const auto enlazar = [&](const TColumna& c) {
+    const auto* propio = ValorPropio(escritura, c.nombre);
+    if (propio == nullptr && !c.constante.empty()) return;
+    declaracion_detail::EnlazarColumna(sql, c, propio != nullptr ? (*propio)(documento) : c.escribir(documento));
+  };
+  for (const std::string& nombre : escritura.columnas) {
+    const TColumna& c = ColumnaEn(*this, nombre, variante);
+    if (Escribe(escritura, c, documento)) enlazar(c);
+  }
+  for (const TColumna* c : ColumnasClave())
+    if (c->EstaEn(variante)) enlazar(*c);
+  for (const std::string& nombre : escritura.condicion) enlazar(ColumnaEn(*this, nombre, variante));
 }
 
 int TDocumento::Eliminar(TIBSQL& sql) {

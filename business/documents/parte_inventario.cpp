@@ -36,7 +36,8 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
     r.Incluir(Columnas())
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .FlagNoCero("STOCKFECHA", &D::StockFecha)
-        .Numerada(TClaseNumeracion::ParteInventario, true);
+        .Numerada(TClaseNumeracion::ParteInventario, true)
+        .Parcial(TEscrituraParcial::Stock, {"STOCK"});
     return LineasDeclaradas(r);
   }();
   // A resend of a count is the same count: the same warehouses, seller and
@@ -171,3 +172,8 @@ std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
   Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query);
   return Datos().Numero;
 }
+<<<<<<< HEAD
+=======
+
+int TParteInventario::GuardarEstadoStock(TIBSQL& sql) { return EscribirParcial(sql, TEscrituraParcial::Stock); }
+>>>>>>> h-parcial

@@ -9,7 +9,10 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
   static const auto d = [] {
     TRegistroDocumento<TParteTransferencia> r({.nombre = "Parte transferencia", .codigoEntidad = "PARTRA"},
                                               "PARTEALMACEN");
-    r.Incluir(Columnas()).Firma("PA_FIRMA", "PA_FECHAFIRMA").Numerada(TClaseNumeracion::ParteTransferencia, true);
+    r.Incluir(Columnas())
+        .Firma("PA_FIRMA", "PA_FECHAFIRMA")
+        .Numerada(TClaseNumeracion::ParteTransferencia, true)
+        .Parcial(TEscrituraParcial::Stock, {"STOCK"});
     return LineasDeclaradas(r);
   }();
   // A transfer is told from a resend as a count is (on the moved quantity's side).

@@ -35,6 +35,7 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
                   [](const P& p) -> TValorCampo { return p.FFechaRealEntrega; })
           .Json("fecha_entrega", J::FechaHora)
           .SoloLectura()
+          .ModificarSi([](const P& p) { return EnServicio(p.Datos().Servido); })
           // An update of an order in service writes 1; an insert the state held.
           .Propia("ESTADOPEDIDO", T::Entero,
                   [](P& p, const TValorCampo& v) { p.FEstadoPedido = static_cast<std::int16_t>(EnteroDeValor(v)); },
@@ -45,7 +46,11 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
           // Written with the served state.
           .Propia("COMPRADO", T::Entero, [](P& p, const TValorCampo& v) { p.FComprado = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const P& p) -> TValorCampo { return std::int64_t{p.FComprado}; })
-          .SoloLectura();
+          .SoloLectura()
+          // What a note serving the order stores, and the served state a save
+          // stores (the date while the order is in service).
+          .Parcial("servido", {"SERVIDO"})
+          .Parcial("estado", {"SERVIDO", "COMPRADO", "FECHAREALENTREGA"});
   // An order is told from a resend as a note is.
   static const bool gemelo = (HeredarGemelo(d, TAlbaranVenta::Declaracion()), true);
   (void)gemelo;
@@ -103,8 +108,7 @@ void TPedidoCliente::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   // bought keeps them.
   const bool comoInsertado = modo == TModoGuardado::Insertar && Datos().Servido == 0 && FComprado == 0;
   if (!comoInsertado)
-    ActualizarCabecera(sql,
-                       ValoresServido("FECHAREALENTREGA", FFechaRealEntrega, {{"COMPRADO", std::int64_t{FComprado}}}));
+    EscribirParcial(sql, "estado");
   if (modo == TModoGuardado::Modificar && Datos().Servido == 1) FEstadoPedido = 1;
 }
 

@@ -23,13 +23,18 @@ const TRegistroDocumento<TPedidoCompra>& TPedidoCompra::Declaracion() {
                   [](P& p, const TValorCampo& v) { p.FFechaRealRecepcion = DobleDeValor(v); },
                   [](const P& p) -> TValorCampo { return p.FFechaRealRecepcion; })
           .SoloLectura()
+          .ModificarSi([](const P& p) { return EnServicio(p.Datos().Servido); })
           // An update of an order in service writes 1; an insert the state held.
           .Propia("ESTADOPEDIDO", T::Entero,
                   [](P& p, const TValorCampo& v) { p.FEstadoPedido = static_cast<std::int16_t>(EnteroDeValor(v)); },
                   [](const P& p) -> TValorCampo {
                     return std::int64_t{EnServicio(p.Datos().Servido) ? 1 : p.FEstadoPedido};
                   })
-          .AlInsertar([](const P& p) -> TValorCampo { return std::int64_t{p.FEstadoPedido}; });
+          .AlInsertar([](const P& p) -> TValorCampo { return std::int64_t{p.FEstadoPedido}; })
+          // What a note serving the order stores, and the served state a save
+          // stores (the date while the order is in service).
+          .Parcial("servido", {"SERVIDO"})
+          .Parcial("estado", {"SERVIDO", "FECHAREALRECEPCION"});
   return d;
 }
 
@@ -54,6 +59,6 @@ void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) 
 
 void TPedidoCompra::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranCompra::GuardarSatelites(sql, modo);
-  ActualizarCabecera(sql, ValoresServido("FECHAREALRECEPCION", FFechaRealRecepcion));
+  EscribirParcial(sql, "estado");
   if (modo == TModoGuardado::Modificar && Datos().Servido == 1) FEstadoPedido = 1;
 }

@@ -41,6 +41,8 @@ const TRegistroDocumento<TPresupuesto>& TPresupuesto::Declaracion() {
     // Written with the header, read in a step of their own.
     for (const char* columna : {"POSIBLECLIENTE_", "FECHAVIGENCIA", "FECHAENTREGA", "ESTADOPRESUPUESTO"})
       r.Ajustar(columna).SoloEscritura();
+    // The ordered state a save stores.
+    r.Parcial("pedido", {"PEDIDO"});
     return r;
   }();
   // A quote is told from a resend as a note is.
@@ -95,6 +97,6 @@ void TPresupuesto::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranVenta::GuardarSatelites(sql, modo);
   // The insert wrote PEDIDO 0, which a new quote with nothing ordered keeps.
   if (modo != TModoGuardado::Insertar || Datos().Pedido != 0)
-    ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
+    EscribirParcial(sql, "pedido");
   if (modo == TModoGuardado::Modificar && Datos().Pedido == 1) FEstadoPresupuesto = 1;
 }

@@ -21,7 +21,9 @@ const TRegistroDocumento<TPropuestaCompra>& TPropuestaCompra::Declaracion() {
           .Propia("ESTADOPROPUESTA", T::Entero,
                   [](P& p, const TValorCampo& v) { p.FEstadoPropuesta = static_cast<std::int16_t>(EnteroDeValor(v)); },
                   [](const P& p) -> TValorCampo { return std::int64_t{p.Datos().Pedido == 1 ? 1 : p.FEstadoPropuesta}; })
-          .AlInsertar([](const P& p) -> TValorCampo { return std::int64_t{p.FEstadoPropuesta}; });
+          .AlInsertar([](const P& p) -> TValorCampo { return std::int64_t{p.FEstadoPropuesta}; })
+          // The ordered state a save stores.
+          .Parcial("pedido", {"PEDIDO"});
   return d;
 }
 
@@ -41,6 +43,6 @@ void TPropuestaCompra::PrepararEscritura() {
 
 void TPropuestaCompra::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranCompra::GuardarSatelites(sql, modo);
-  ActualizarCabecera(sql, {{"PEDIDO", std::int64_t{Datos().Pedido}}});
+  EscribirParcial(sql, "pedido");
   if (modo == TModoGuardado::Modificar && Datos().Pedido == 1) FEstadoPropuesta = 1;
 }

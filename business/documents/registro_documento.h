@@ -15,6 +15,14 @@
 //   .Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", …}): the header columns a
 //       write of that one change updates (TDocumento::ModificarParcial), each a
 //       declared column, written as the update writes it;
+//   .Parcial("servido", {"SERVIDO"}, {"CAJA_"}): a named partial write
+//       (TDocumento::EscribirParcial): the one UPDATE of the header row by the
+//       declared key that sets those columns alone, whether or not the whole
+//       update writes them (a column the insert alone writes, a read-only one),
+//       a column with ModificarSi only while it holds; the third list adds
+//       columns to the key's condition; .ValorParcial(column, value) binds a
+//       value of its own for a column of the last partial write (a moment
+//       stamped by the write, a mark it derives);
 //   .Lectura("SELECT F.*, A.* FROM FACTURA F LEFT JOIN …", "F"): the header's
 //       load (TDocumento::Consultar) reads the row joined with others: the
 //       statement up to its WHERE, naming the table by the alias, to which the
@@ -25,12 +33,14 @@
 // (documento_declarado.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +54,16 @@
 // mark and the totals the booking computes, where its lines' rows stay as stored). Each kind declares the header
 // columns that change with it, the synchronisation mark its update sets included.
 enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo, Stock };
+
+// A partial write as its kind declares it (.Parcial): the columns it sets, in
+// order, the columns its condition adds to the key and the values it binds
+// instead of the columns' own.
+struct TEscrituraDeclarada {
+  std::string nombre;
+  std::vector<std::string> columnas;
+  std::vector<std::string> condicion;
+  std::vector<std::pair<std::string, std::function<TValorCampo(const TPortadorDatos&)>>> valores;
+};
 
 class TDeclaracionDocumento : public TDeclaracion {
  public:
@@ -62,8 +82,28 @@ class TDeclaracionDocumento : public TDeclaracion {
   const TMoverStock& MoverStock() const { return FMoverStock; }
   // The header columns of a partial write; empty where the kind declares none.
   const std::vector<std::string>& ColumnasParciales(TEscrituraParcial parcial) const {
-    return FParciales[static_cast<std::size_t>(parcial)];
+    static const std::vector<std::string> ninguna;
+    const TEscrituraDeclarada* e = EscrituraParcial(NombreParcial(parcial));
+    return e == nullptr ? ninguna : e->columnas;
   }
+  // The partial write of that name; null where the kind declares none.
+  const TEscrituraDeclarada* EscrituraParcial(std::string_view nombre) const {
+    for (const TEscrituraDeclarada& e : FParciales)
+      if (e.nombre == nombre) return &e;
+    return nullptr;
+  }
+  // The name a partial write of the enumeration is declared under.
+  static const char* NombreParcial(TEscrituraParcial parcial) {
+    static constexpr const char* kNombres[] = {"firma", "anticipo", "stock"};
+    return kNombres[static_cast<std::size_t>(parcial)];
+  }
+  // The UPDATE of `escritura` for `documento` in `variante`, and the binding of
+  // its values and key (documento_declarado.cpp); std::logic_error for a column
+  // it cannot set.
+  std::string TextoParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento,
+                           int variante) const;
+  void EnlazarParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento, TIBCustomStatement& sql,
+                      int variante) const;
   // True when the kind declares its header's read (.Lectura).
   bool LecturaPropia() const { return !FLectura.empty(); }
   // The load of one header by its key: the declared read (.Lectura) with the
@@ -93,8 +133,13 @@ class TDeclaracionDocumento : public TDeclaracion {
   }
   // The fragment's partial writes, where it declares them.
   void IncluirParciales(const TDeclaracionDocumento& fragmento) {
-    for (std::size_t i = 0; i < FParciales.size(); ++i)
-      if (!fragmento.FParciales[i].empty()) FParciales[i] = fragmento.FParciales[i];
+    for (const TEscrituraDeclarada& e : fragmento.FParciales) AgregarParcial(e);
+  }
+  // `escritura`, in place of one of the same name.
+  TEscrituraDeclarada& AgregarParcial(TEscrituraDeclarada escritura) {
+    for (TEscrituraDeclarada& e : FParciales)
+      if (e.nombre == escritura.nombre) return e = std::move(escritura);
+    return FParciales.emplace_back(std::move(escritura));
   }
 
   std::optional<TClaseNumeracion> FNumeracion;
@@ -102,7 +147,7 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::string FColumnaNumero;
   int FLineas = -1;
   TMoverStock FMoverStock;
-  std::array<std::vector<std::string>, 3> FParciales;
+  std::vector<TEscrituraDeclarada> FParciales;
   std::string FLectura;
   std::string FAliasLectura;
 };
@@ -142,9 +187,27 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
 
   // Raises std::logic_error for a column the declaration does not hold (yet).
   TRegistroDocumento& Parcial(TEscrituraParcial parcial, std::vector<std::string> columnas) {
-    for (const std::string& c : columnas)
-      if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
-    this->FParciales[static_cast<std::size_t>(parcial)] = std::move(columnas);
+    return Parcial(this->NombreParcial(parcial), std::move(columnas));
+  }
+  TRegistroDocumento& Parcial(std::string nombre, std::vector<std::string> columnas,
+                              std::vector<std::string> condicion = {}) {
+    for (const auto* lista : {&columnas, &condicion})
+      for (const std::string& c : *lista)
+        if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
+    const TEscrituraDeclarada& e =
+        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}});
+    FUltimaParcial = static_cast<std::size_t>(&e - this->FParciales.data());
+    return *this;
+  }
+  // The value the last partial write binds for `columna`, one of its columns.
+  TRegistroDocumento& ValorParcial(std::string columna, std::function<TValorCampo(const T&)> valor) {
+    if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::ValorParcial: no partial write");
+    TEscrituraDeclarada& e = this->FParciales[*FUltimaParcial];
+    if (std::find(e.columnas.begin(), e.columnas.end(), columna) == e.columnas.end())
+      throw std::logic_error("TRegistroDocumento::ValorParcial: " + columna + " is not written by " + e.nombre);
+    e.valores.emplace_back(std::move(columna), [valor = std::move(valor)](const TPortadorDatos& o) {
+      return valor(static_cast<const T&>(o));
+    });
     return *this;
   }
 
@@ -178,4 +241,7 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
       };
     return *this;
   }
+
+ private:
+  std::optional<std::size_t> FUltimaParcial;  // the partial write ValorParcial adds to
 };

@@ -20,16 +20,34 @@
 #include "business/places/pais.h"
 #include "business/places/provincia.h"
 
-// The 27 counters (SIG…) and start numbers (INI…) of a series, all 1 when new.
-enum class TContadorSerie : std::uint8_t {
-  SiguienteTicket, SiguienteFactura, SigFacturaCompra, SigAlbaranVenta, SigAlbaranCompra,
-  SigPedidoVenta, SigPedidoCompra, SigPresupuestoVenta, SigPresupuestoCompra, SigParteEntrada,
-  SigParteSalida, SigParteTransferencia, SigParteInventario, SigParteFabricacion,
-  IniFacturaVenta, IniFacturaCompra, IniAlbaranVenta, IniAlbaranCompra, SigMovimientoCaja,
-  SigNumComanda, SigOrdenReparacion, IniPedidoCli, IniPedidoCom, IniOfertaCom, IniOfertaCli,
-  SigReservaHotel, IniReservaHotel,
-};
-inline constexpr std::size_t kNumContadoresSerie = 27;
+// The counters (SIG…) and start numbers (INI…) of a series, all 1 when new:
+// one line each, its name and its SERIE column. The enumeration, the count, the
+// record's array and the declaration's columns all derive from this list, so a
+// new counter is one line here.
+#define TAVENOR_CONTADORES_SERIE(X)                                                               \
+  X(SiguienteTicket, "SIGUIENTETICKET") X(SiguienteFactura, "SIGUIENTEFACTURA")                   \
+  X(SigFacturaCompra, "SIGFACTURACOMPRA") X(SigAlbaranVenta, "SIGALBARANVENTA")                   \
+  X(SigAlbaranCompra, "SIGALBARANCOMPRA") X(SigPedidoVenta, "SIGPEDIDOVENTA")                     \
+  X(SigPedidoCompra, "SIGPEDIDOCOMPRA") X(SigPresupuestoVenta, "SIGPRESUPUESTOVENTA")             \
+  X(SigPresupuestoCompra, "SIGPRESUPUESTOCOMPRA") X(SigParteEntrada, "SIGPARTEENTRADA")           \
+  X(SigParteSalida, "SIGPARTESALIDA") X(SigParteTransferencia, "SIGPARTETRANSFERENCIA")           \
+  X(SigParteInventario, "SIGPARTEINVENTARIO") X(SigParteFabricacion, "SIGPARTEFABRICACION")       \
+  X(IniFacturaVenta, "INIFACTURAVENTA") X(IniFacturaCompra, "INIFACTURACOMPRA")                   \
+  X(IniAlbaranVenta, "INIALBARANVENTA") X(IniAlbaranCompra, "INIALBARANCOMPRA")                   \
+  X(SigMovimientoCaja, "SIGMOVIMIENTOCAJA") X(SigNumComanda, "SIGNUMCOMANDA")                     \
+  X(SigOrdenReparacion, "SIGORDENREPARACION") X(IniPedidoCli, "INIPEDIDOCLI")                     \
+  X(IniPedidoCom, "INIPEDIDOCOM") X(IniOfertaCom, "INIOFERTACOM") X(IniOfertaCli, "INIOFERTACLI") \
+  X(SigReservaHotel, "SIGRESERVAHOTEL") X(IniReservaHotel, "INIRESERVAHOTEL")
+
+#define TAVENOR_CONTADOR_NOMBRE(nombre, columna) nombre,
+enum class TContadorSerie : std::uint8_t { TAVENOR_CONTADORES_SERIE(TAVENOR_CONTADOR_NOMBRE) };
+#undef TAVENOR_CONTADOR_NOMBRE
+
+#define TAVENOR_CONTADOR_COLUMNA(nombre, columna) columna,
+// The SERIE column of each counter, in the enumeration's order.
+inline constexpr std::array kColumnasContador{TAVENOR_CONTADORES_SERIE(TAVENOR_CONTADOR_COLUMNA)};
+#undef TAVENOR_CONTADOR_COLUMNA
+inline constexpr std::size_t kNumContadoresSerie = kColumnasContador.size();
 // The SERIE column of a counter ("SIGUIENTEFACTURA").
 const char* ColumnaContador(TContadorSerie contador);
 
@@ -99,7 +117,7 @@ class TSerie : public TObjetoDeclarado<TSerie, TDatosSerie> {
  public:
   static const TRegistro<TSerie>& Declaracion();
 
-  // Sets all 27 counters and start numbers to 1.
+  // Sets every counter and start number to 1.
   void InicializarContadores() { Datos().Contadores = TDatosSerie::ContadoresIniciales(); }
 
   // Writes `valor` into the counter's column of the series' row and, when a row was

@@ -87,7 +87,9 @@ const TRegistroDocumento<TFacturaEntradaAlmacen>& TFacturaEntradaAlmacen::Declar
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
         .Propia("CID", TC::Texto, [](F& f, const TValorCampo& v) { f.SetCID(TextoDeValor(v)); },
                 [](const F&) { return TValorCampo(); })
-        .Opcional().SoloLectura();
+        .Opcional().SoloLectura()
+        // The validated mark, written alone.
+        .Parcial("validado", {"VALIDADO"});
     return r;
   }();
   return d;

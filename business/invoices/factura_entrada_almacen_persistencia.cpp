@@ -97,14 +97,7 @@ int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText("UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_");
-  sql.ParamByName("VALIDADO").SetAsString(Datos().Validado ? "S" : "N");
-  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  return EjecutarSentencia(sql);
-}
+int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }
 
 void TFacturaEntradaAlmacen::TrasConsultar(TIBQuery& query) { CargarVencimientos(query); }
 

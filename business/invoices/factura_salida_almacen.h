@@ -244,7 +244,6 @@ class TFacturaSalidaAlmacen
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
-  int GuardarMarca(TIBSQL& sql, const char* columna, bool valor);
   // The unlinking of the stored notes that point at the invoice (not invoiced,
   // not finished), to which a caller may add a condition.
   TConsulta Desvinculo() const;

@@ -127,6 +127,8 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
               "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
               "C.CUENTA_=F.CUENTA_COBRO",
               "F");
+    // The validated and e-mailed marks, each written alone.
+    r.Parcial("validado", {"VALIDADO"}).Parcial("enviado_email", {"ENVIADO_EMAIL"});
     return r;
   }();
   return d;

@@ -70,17 +70,6 @@ int TFacturaSalidaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-// One flag of the stored invoice; returns the rows updated.
-int TFacturaSalidaAlmacen::GuardarMarca(TIBSQL& sql, const char* columna, bool valor) {
-  sql.Close();
-  sql.SQL().SetText(std::string("UPDATE FACTURA SET ") + columna + "=:MARCA WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_");
-  sql.ParamByName("MARCA").SetAsString(valor ? "S" : "N");
-  EnlazarFactura(sql, *this);
-  return EjecutarSentencia(sql);
-}
+int TFacturaSalidaAlmacen::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }
 
-int TFacturaSalidaAlmacen::ActualizarValidado(TIBSQL& sql) { return GuardarMarca(sql, "VALIDADO", Datos().Validado); }
-
-int TFacturaSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) {
-  return GuardarMarca(sql, "ENVIADO_EMAIL", Datos().EnviadoEmail);
-}
+int TFacturaSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) { return EscribirParcial(sql, "enviado_email"); }

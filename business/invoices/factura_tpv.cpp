@@ -123,49 +123,15 @@ int TFacturaTPV::EliminarCabecera(TIBSQL& sql) {
   return filas;
 }
 
-int TFacturaTPV::Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor,
-                            TTipoColumna tipo) {
-  sql.Close();
-  sql.SQL().SetText(texto);
-  EnlazarClaves(sql);
-  EnlazarCampo(sql.ParamByName(columna), valor, tipo);
-  return EjecutarSentencia(sql);
-}
+int TFacturaTPV::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }
 
-int TFacturaTPV::ActualizarValidado(TIBSQL& sql) {
-  return Actualizar(sql,
-                    "UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
-                    "SERIE_ = :SERIE_",
-                    "VALIDADO", std::string(Datos().Validado ? "S" : "N"), TTipoColumna::Texto);
-}
+int TFacturaTPV::GuardarTicketBai(TIBSQL& sql) { return EscribirParcial(sql, "ticketbai"); }
 
-int TFacturaTPV::GuardarTicketBai(TIBSQL& sql) {
-  return Actualizar(sql,
-                    "UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ "
-                    "AND SERIE_ = :SERIE_",
-                    "TICKETBAI_ID", std::to_string(Datos().TicketBaiId), TTipoColumna::Texto);
-}
+int TFacturaTPV::GuardarContado(TIBSQL& sql) { return EscribirParcial(sql, "contado"); }
 
-int TFacturaTPV::GuardarContado(TIBSQL& sql) {
-  return Actualizar(sql, "UPDATE FACTURA SET CONTADO = :CONTADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_",
-                    "CONTADO", Datos().Contado, TTipoColumna::Doble);
-}
+int TFacturaTPV::GuardarCambio(TIBSQL& sql) { return EscribirParcial(sql, "cambio"); }
 
-int TFacturaTPV::GuardarCambio(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE FACTURA SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE FACTURA_ = :FACTURA_ AND SERIE_ = "
-      ":SERIE_");
-  EnlazarClaves(sql);
-  sql.ParamByName("CAMBIO").SetAsDouble(Datos().Cambio);
-  sql.ParamByName("OBSERVACIONES").SetAsString(Datos().Observaciones);
-  return EjecutarSentencia(sql);
-}
-
-int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
-  return Actualizar(sql, "UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_",
-                    "ENVIADO_EMAIL", std::string(Datos().EnviadoEmail ? "S" : "N"), TTipoColumna::Texto);
-}
+int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) { return EscribirParcial(sql, "enviado_email"); }
 
 void TFacturaTPV::ActualizarStock(TIBSQL& sql) { MoverStockTPV(sql, 1, Datos().FechaCierre, false); }
 

@@ -122,8 +122,6 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   int EliminarCabecera(TIBSQL& sql) override;
 
  private:
-  // A column update of the stored row keyed as `texto` says.
-  int Actualizar(TIBSQL& sql, const char* texto, const char* columna, TValorCampo valor, TTipoColumna tipo);
   void ErrorLectura(const std::exception& e);
 
   std::vector<TDocumentoVenta*> FAgrupados;

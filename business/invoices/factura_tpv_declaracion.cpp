@@ -75,6 +75,13 @@ const TRegistroDocumento<TFacturaTPV>& TFacturaTPV::Declaracion() {
         .Texto("TPVPC_REDSYS", &D::TpvpcRedsys).Opcional()
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar();
     columnas_tpv::Localizador(r);
+    // The stored row's single-purpose writes; the validated and TicketBAI marks
+    // are written on its register's row.
+    r.Parcial("validado", {"VALIDADO"}, {"CAJA_"})
+        .Parcial("ticketbai", {"TICKETBAI_ID"}, {"CAJA_"})
+        .Parcial("contado", {"CONTADO"})
+        .Parcial("cambio", {"CAMBIO", "OBSERVACIONES"})
+        .Parcial("enviado_email", {"ENVIADO_EMAIL"});
     return r;
   }();
   return d;

@@ -21,6 +21,8 @@ using TC = TTipoColumna;
 using D = TDatosTicket;
 using T = TTicket;
 
+constexpr int kCerrado = static_cast<int>(E::Cerrado);
+
 // A value the row takes only when `si`, else NULL.
 TValorCampo Si(bool si, TValorCampo valor) { return si ? std::move(valor) : TValorCampo(); }
 TValorCampo Entero(std::int64_t v) { return v; }
@@ -141,6 +143,15 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
         .Propia("CID", TC::Texto, [](T& t, const TValorCampo& v) { t.SetCID(TextoDeValor(v)); },
                 [](const T&) { return TValorCampo(); })
         .Solo(E::Cerrado).Opcional().SoloLectura();
+    // The closed row's single-purpose writes. The printed, validated and
+    // TicketBAI marks of a stored ticket are written on its register's row.
+    r.Parcial("impreso", {"IMPRESO"})
+        .Parcial("impreso_caja", {"IMPRESO"}, {"CAJA_"})
+        .Parcial("validado", {"VALIDADO"}, {"CAJA_"})
+        .Parcial("ticketbai", {"TICKETBAI_ID"}, {"CAJA_"})
+        .Parcial("contado", {"CONTADO"})
+        .Parcial("cambio", {"CAMBIO", "OBSERVACIONES"})
+        .Parcial("enviado_email", {"ENVIADO_EMAIL"});
     return r;
   }();
   return d;
@@ -198,10 +209,7 @@ int TTicket::GuardarCabecera(TIBSQL& sql, TModoGuardado modo) {
   const int filas = TDocumentoTPV::GuardarCabecera(sql, modo);
   // IMPRESO stays as it is once the ticket came from a parked one.
   if (modo == TModoGuardado::Modificar && filas > 0 && FLugar == TLugarTicket::Cerrado && Datos().TicketDef < 1) {
-    ticket_claves::Preparar(sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
-                            *this);
-    sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
-    EjecutarSentencia(sql);
+    EscribirParcial(sql, "impreso", kCerrado);
   }
   return filas;
 }
@@ -363,53 +371,17 @@ int TTicket::EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t t
   return filas;
 }
 
-int TTicket::ActualizarImpreso(TIBSQL& sql) {
-  ticket_claves::Preparar(
-      sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_", *this);
-  sql.ParamByName("IMPRESO").SetAsString(Datos().Impreso ? "S" : "N");
-  return EjecutarSentencia(sql);
-}
+int TTicket::ActualizarImpreso(TIBSQL& sql) { return EscribirParcial(sql, "impreso_caja", kCerrado); }
 
-int TTicket::ActualizarValidado(TIBSQL& sql) {
-  ticket_claves::Preparar(
-      sql, "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
-      *this);
-  sql.ParamByName("VALIDADO").SetAsString(Datos().Validado ? "S" : "N");
-  return EjecutarSentencia(sql);
-}
+int TTicket::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado", kCerrado); }
 
-int TTicket::GuardarTicketBai(TIBSQL& sql) {
-  ticket_claves::Preparar(sql,
-                          "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ "
-                          "AND SERIE_ = :SERIE_",
-                          *this);
-  sql.ParamByName("TICKETBAI_ID").SetAsInteger(Datos().TicketBaiId);
-  return EjecutarSentencia(sql);
-}
+int TTicket::GuardarTicketBai(TIBSQL& sql) { return EscribirParcial(sql, "ticketbai", kCerrado); }
 
-int TTicket::ActualizarContado(TIBSQL& sql) {
-  ticket_claves::Preparar(sql, "UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
-                          *this);
-  sql.ParamByName("CONTADO").SetAsDouble(Datos().Contado);
-  return EjecutarSentencia(sql);
-}
+int TTicket::ActualizarContado(TIBSQL& sql) { return EscribirParcial(sql, "contado", kCerrado); }
 
-int TTicket::ActualizarCambio(TIBSQL& sql) {
-  ticket_claves::Preparar(sql,
-                          "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ "
-                          "AND SERIE_ = :SERIE_",
-                          *this);
-  sql.ParamByName("CAMBIO").SetAsDouble(Datos().Cambio);
-  sql.ParamByName("OBSERVACIONES").SetAsString(Datos().Observaciones);
-  return EjecutarSentencia(sql);
-}
+int TTicket::ActualizarCambio(TIBSQL& sql) { return EscribirParcial(sql, "cambio", kCerrado); }
 
-int TTicket::ActualizarEnviadoEmail(TIBSQL& sql) {
-  ticket_claves::Preparar(
-      sql, "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_", *this);
-  sql.ParamByName("ENVIADO_EMAIL").SetAsString(Datos().EnviadoEmail ? "S" : "N");
-  return EjecutarSentencia(sql);
-}
+int TTicket::ActualizarEnviadoEmail(TIBSQL& sql) { return EscribirParcial(sql, "enviado_email", kCerrado); }
 
 std::int32_t TTicket::NuevoNumero(TIBQuery& query) { return NumeroLibre(query, TLugarTicket::Cerrado); }
 

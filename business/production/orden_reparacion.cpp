@@ -40,12 +40,16 @@ TRegistroDocumento<O>& TextoNulo(TRegistroDocumento<O>& r, const char* columna) 
       [](const O& o) { return TextoONulo(o.Datos().*campo); });
 }
 
+// Whether the order names a delivery note (a number or series not 0).
+bool ConNota(const O& o) {
+  const auto enlace = o.EnlaceAlbaran();
+  return enlace[2] != 0 || enlace[1] != 0;
+}
+
 // The delivery-note link as the insert writes it: NULL without a note (number and
 // series 0), and as the update writes it: NULL unless the note exists.
 TValorCampo ValorEnlace(const O& o, std::int32_t valor, bool insertar) {
-  const auto enlace = o.EnlaceAlbaran();
-  const bool sinNota = enlace[2] == 0 && enlace[1] == 0;
-  if (insertar ? sinNota : !o.AlbaranExiste()) return {};
+  if (insertar ? !ConNota(o) : !o.AlbaranExiste()) return {};
   return std::int64_t{valor};
 }
 
@@ -170,6 +174,19 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                  {"STOCK", "COSTETOTAL", "VENTATOTAL", "BASE", "TOTALIVA", "TOTALRECARGO", "IMPDTO", "IMPDTO_MAT",
                   "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
                   "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
+    // The delivery-note link alone: the link as the insert writes it, the order
+    // finished (and invoiced where it is) while it has a note, the row stamped
+    // with the current moment.
+    r.Parcial("albaran", {"TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_", "FINALIZADA", "FACTURADA", "TIMEUPDATE"});
+    for (const auto& [columna, valor] : {std::pair<const char*, std::int32_t (*)(const O&)>{
+                                             "TIPO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[0]; }},
+                                         {"SERIE_ALB_", [](const O& o) { return o.EnlaceAlbaran()[1]; }},
+                                         {"NUMERO_ALB_", [](const O& o) { return o.EnlaceAlbaran()[2]; }}})
+      r.ValorParcial(columna, [valor](const O& o) { return ValorEnlace(o, valor(o), true); });
+    r.ValorParcial("FINALIZADA", [](const O& o) { return declaracion_detail::LogicoAValor(ConNota(o), T::FlagSN); })
+        .ValorParcial("FACTURADA",
+                      [](const O& o) { return declaracion_detail::LogicoAValor(ConNota(o) && o.Datos().Facturado, T::FlagSN); })
+        .ValorParcial("TIMEUPDATE", [](const O&) { return declaracion_detail::DobleAValor(RelojActual().Now(), T::FechaHora); });
     // The contact among the customer's contacts and the advances are the
     // order's own to read (LeerObjetosCabecera). A page's orders share what
     // they name (the holders' objects are the page's).
@@ -359,31 +376,8 @@ void TOrdenReparacion::EliminarSatelites(TIBSQL& sql) {
 // --- Narrow updates ------------------------------------------------------------------------
 
 int TOrdenReparacion::ActualizarAlbaran(TIBSQL& sql) {
-  const auto enlace = EnlaceAlbaran();
-  const bool conNota = enlace[2] != 0 || enlace[1] != 0;
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE ORDEN_REPARACION SET TIPO_ALB_=:TIPO_ALB_, SERIE_ALB_=:SERIE_ALB_, \n"
-      "NUMERO_ALB_=:NUMERO_ALB_, FINALIZADA=:FINALIZADA, FACTURADA=:FACTURADA, TIMEUPDATE=:TIMEUPDATE\n"
-      "WHERE TIPO_=:TIPO_ AND SERIE_ =:SERIE_ AND NUMERO_ =:NUMERO_");
-  for (const auto& [parametro, valor] : {std::pair<const char*, std::int32_t>{"TIPO_ALB_", enlace[0]},
-                                         {"SERIE_ALB_", enlace[1]},
-                                         {"NUMERO_ALB_", enlace[2]}}) {
-    if (conNota)
-      sql.ParamByName(parametro).SetAsInteger(valor);
-    else
-      sql.ParamByName(parametro).Clear();
-  }
-  sql.ParamByName("FINALIZADA").SetAsString(conNota ? "S" : "N");
-  sql.ParamByName("FACTURADA").SetAsString(conNota && Datos().Facturado ? "S" : "N");
-  sql.ParamByName("TIMEUPDATE").SetAsDateTime(RelojActual().Now());
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  if (conNota) Datos().Finalizada = true;
+  const int filas = EscribirParcial(sql, "albaran");
+  if (ConNota(*this)) Datos().Finalizada = true;
   return filas;
 }
 

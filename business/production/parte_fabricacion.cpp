@@ -85,6 +85,13 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
         .FechaHora("TIMEUPDATE", &D::TimeUpdate)
         .Codigo("ID_TERMINAL", &D::IdTerminal).Largo(40);
     r.Parcial(TEscrituraParcial::Stock, {"STOCK", "COSTETOTAL"});
+    // Re-pointing the stored report at its note or quote stamps the row with the
+    // current moment; the report's own TIMEUPDATE stays.
+    const auto ahora = [](const P&) { return declaracion_detail::DobleAValor(RelojActual().Now(), T::FechaHora); };
+    for (const char* enlace : {"ALB_", "PRES_"})
+      r.Parcial(enlace, {std::string(enlace) + "TIPO_", std::string(enlace) + "SERIE_",
+                         std::string(enlace) + "NUMEROSALIDA_", "TIMEUPDATE"})
+          .ValorParcial("TIMEUPDATE", ahora);
     DeclararPasos(r, {"NUMERO_", "SERIE_", "TIPO_"});
     // The finished products, numbered from 0, rewritten whole.
     r.Detalle(&P::Productos, {"NUMERO_", "SERIE_", "TIPO_"}, "NUM_LIN", TGuardadoDetalle::BorrarEInsertar)
@@ -197,29 +204,6 @@ int TParteFabricacion::EliminarLineas(TIBSQL& sql) {
   return FProductos.Eliminar(sql, DetalleProductos(), Declaracion().ValoresClave(*this), Variante(), false);
 }
 
-int TParteFabricacion::ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace) {
-  const std::string p(prefijo);
-  sql.Close();
-  sql.SQL().SetText("UPDATE PARTEALMACEN SET " + p + "TIPO_ = :ENLACE_TIPO, " + p + "SERIE_ = :ENLACE_SERIE, " + p +
-                    "NUMEROSALIDA_ = :ENLACE_NUMERO, TIMEUPDATE = :TIMEUPDATE "
-                    "WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMERO_ = :NUMERO_");
-  const auto enlazar = [&](const char* parametro, int columna) {
-    const TValorCampo v = ValorEnlace(enlace, columna);
-    if (EsNulo(v))
-      sql.ParamByName(parametro).Clear();
-    else
-      sql.ParamByName(parametro).SetAsInteger(static_cast<std::int32_t>(EnteroDeValor(v)));
-  };
-  enlazar("ENLACE_TIPO", 0);
-  enlazar("ENLACE_SERIE", 1);
-  enlazar("ENLACE_NUMERO", 2);
-  sql.ParamByName("TIMEUPDATE").SetAsDateTime(RelojActual().Now());
-  sql.ParamByName("TIPO_").SetAsInteger(ClaveTipo());
-  sql.ParamByName("SERIE_").SetAsInteger(ClaveSerie());
-  sql.ParamByName("NUMERO_").SetAsInteger(ClaveNumero());
-  return EjecutarSentencia(sql);
-}
+int TParteFabricacion::ActualizarAlbaran(TIBSQL& sql) { return EscribirParcial(sql, "ALB_"); }
 
-int TParteFabricacion::ActualizarAlbaran(TIBSQL& sql) { return ActualizarEnlace(sql, "ALB_", *FAlbaran); }
-
-int TParteFabricacion::ActualizarPresupuesto(TIBSQL& sql) { return ActualizarEnlace(sql, "PRES_", *FPresupuesto); }
+int TParteFabricacion::ActualizarPresupuesto(TIBSQL& sql) { return EscribirParcial(sql, "PRES_"); }

@@ -156,7 +156,6 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   int EliminarFilasLineas(TIBSQL& sql) override;
 
  private:
-  int ActualizarEnlace(TIBSQL& sql, const char* prefijo, const TDocumento& enlace);
   static const TDetalle& DetalleProductos();
   // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
   // then the header's booked mark and cost, and the whole report again only

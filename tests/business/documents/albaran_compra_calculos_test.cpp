@@ -17,6 +17,8 @@
 #include "business/documents/pedido_compra.h"
 #include "tests/business/documents/albaran_compra_test.h"
 #include "tests/business/documents/otra_conexion.h"
+#include "tests/business/sentencia_update.h"
+#include "platform/db/ib_statement.h"
 
 using namespace albaran_compra_test;
 
@@ -247,6 +249,15 @@ TEST_F(AlbaranCompraStockTest, BookingTwiceChangesTheStockOnceAndUndoingRestores
   n->DeshacerStock(Sql());
   EXPECT_EQ(Stock("SIMPLE"), 100);
   EXPECT_EQ(Cabecera("STOCK", 10), (TFilas{{"N"}}));
+
+  // The booked mark is written alone, by the note's key.
+  n->Datos().Stock = true;
+  const std::uint64_t antes = SentenciasEjecutadas();
+  EXPECT_EQ(n->GuardarEstadoStock(Sql()), 1);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+            (TPartesUpdate{"ENTRADAALMACEN", {"STOCK"}, {"TIPO_", "SERIE_", "NUMEROENTRADA_"}}));
+  EXPECT_EQ(Cabecera("STOCK", 10), (TFilas{{"S"}}));
 }
 
 TEST_F(AlbaranCompraStockTest, ANoteNotStoredChangesNothing) {

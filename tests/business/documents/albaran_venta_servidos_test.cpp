@@ -11,6 +11,7 @@
 #include "business/parties/direccion_envio.h"
 #include "business/parties/posible_cliente.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
+#include "tests/business/sentencia_update.h"
 
 using namespace albaran_venta_test;
 
@@ -69,6 +70,8 @@ TEST_F(AlbaranVentaServidosTest, ActualizarServidoPedidosStoresEachOrdersServedS
     pedidos.back()->Datos().Numero = numero;
   }
   EXPECT_EQ(TAlbaranVenta::ActualizarServidoPedidos(Sql(), pedidos), 1);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+            (TPartesUpdate{"SALIDAALMACEN", {"SERVIDO"}, {"TIPO_", "SERIE_", "NUMEROSALIDA_"}}));
   EXPECT_EQ(Filas("SELECT NUMEROSALIDA_, SERVIDO FROM SALIDAALMACEN WHERE TIPO_ = 9 AND SERIE_ = 90 ORDER BY 1"),
             (TFilas{{"3", "2"}, {"4", "1"}}));
 }

@@ -8,6 +8,8 @@
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/propiedad.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
+#include "tests/business/sentencia_update.h"
+#include "platform/db/ib_statement.h"
 
 using namespace albaran_venta_test;
 
@@ -47,6 +49,15 @@ TEST_F(AlbaranVentaStockTest, AnArticleOfFactorTwoMovesTwiceItsQuantityOnceEachW
   EXPECT_EQ(Cabecera(100), "NN");
   a->DeshacerStock(Sql());  // never booked now
   EXPECT_EQ(Stock("SIMPLE"), 100);
+
+  // The booked mark is written alone, by the note's key.
+  Exec("UPDATE SALIDAALMACEN SET SINCRONIZADO = 'S', STOCK = 'S'");
+  const std::uint64_t antes = SentenciasEjecutadas();
+  EXPECT_EQ(a->GuardarEstadoStock(Sql()), 1);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+            (TPartesUpdate{"SALIDAALMACEN", {"STOCK", "SINCRONIZADO"}, {"TIPO_", "SERIE_", "NUMEROSALIDA_"}}));
+  EXPECT_EQ(Cabecera(100), "NN");
 }
 
 TEST_F(AlbaranVentaStockTest, ANoteThatIsNotStoredMovesNothing) {

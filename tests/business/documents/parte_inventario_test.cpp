@@ -13,6 +13,8 @@
 #include "platform/rtl/picture.h"
 #include "tests/business/documents/firmas_muestra.h"
 #include "tests/business/documents/partes_almacen_test.h"
+#include "tests/business/sentencia_update.h"
+#include "platform/db/ib_statement.h"
 
 using namespace partes_almacen_test;
 
@@ -351,6 +353,10 @@ TEST_F(ParteInventarioTest, HostileValuesAreStoredAndReadBackVerbatim) {
   p->ActualizarStock(Sql());
   EXPECT_EQ(Filas("SELECT ALMACEN_, STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'SIMPLE' ORDER BY ALMACEN_"),
             (TFilas{{"02", "4"}, {"Q'1", "6"}}));
+  // The booked mark alone, by the transfer's key.
+  Exec("UPDATE PARTEALMACEN SET STOCK = 'N'");
+  EXPECT_EQ(p->GuardarEstadoStock(Sql()), 1);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"PARTEALMACEN", {"STOCK"}, {"TIPO_", "SERIE_", "NUMERO_"}}));
 
   auto q = Clave(*p);
   ASSERT_EQ(q->Consultar(Query()), 1);

@@ -19,6 +19,7 @@
 #include "platform/db/ib_error.h"
 #include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/sentencia_update.h"
 
 namespace {
 
@@ -284,7 +285,10 @@ TEST_F(FacturaEntradaAlmacenTest, InsertLinksItsNotesAndUpdateKeepsPaidWhileAnAd
   EXPECT_EQ(leida.Albaranes().GetItem(1).GetFactura(), &leida);
 
   // The delete unlinks the notes in the table and in the copies.
+  leida.Datos().Validado = true;
   ASSERT_EQ(leida.ActualizarValidado(Sql()), 1);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"FACTURACOMPRA", {"VALIDADO"}, {"FACTURA_", "SERIEFAC_"}}));
+  EXPECT_EQ(Filas("SELECT VALIDADO FROM FACTURACOMPRA WHERE SERIEFAC_ = 56 AND FACTURA_ = 9"), (TFilas{{"S"}}));
   EXPECT_EQ(leida.Eliminar(Sql()), 1);
   // The paid invoice's update left both notes paid; the unlink keeps PAGADO.
   EXPECT_EQ(Filas(notas), (TFilas{{"1", "NULL", "NULL", "N", "S", "NULL"}, {"2", "NULL", "NULL", "N", "S", "NULL"}}));

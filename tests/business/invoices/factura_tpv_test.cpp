@@ -3,6 +3,7 @@
 // rewritten, and its delete.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -331,6 +332,33 @@ TEST_F(FacturaTPVTest, ADeleteLeavesNoSatelliteForTheNextInvoiceOfTheNumber) {
   ASSERT_EQ(leida->Consultar(Query()), 1);
   EXPECT_EQ(leida->GetFormasPago()->GetCount(), 0);
   EXPECT_EQ(leida->GetCount(), 0);
+}
+
+// Each single-purpose write of a stored invoice is one UPDATE of its row by its
+// key that sets its own columns; the validated and TicketBAI marks are written
+// only on the row of the invoice's register.
+TEST_F(FacturaTPVTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheInvoicesRow) {
+  const std::vector<TEscrituraSuelta<TFacturaTPV>> casos = {
+      {"validated", [](TFacturaTPV& f) { f.Datos().Validado = true; },
+       [](TFacturaTPV& f) { return f.ActualizarValidado(Sql()); }, {"VALIDADO"}, true, "VALIDADO", "S"},
+      {"TicketBAI", [](TFacturaTPV& f) { f.Datos().TicketBaiId = 77; },
+       [](TFacturaTPV& f) { return f.GuardarTicketBai(Sql()); }, {"TICKETBAI_ID"}, true, "TICKETBAI_ID", "77"},
+      {"cash", [](TFacturaTPV& f) { f.Datos().Contado = 12.5; },
+       [](TFacturaTPV& f) { return f.GuardarContado(Sql()); }, {"CONTADO"}, false, "CAST(CONTADO * 100 AS INTEGER)",
+       "1250"},
+      {"change and remarks",
+       [](TFacturaTPV& f) {
+         f.Datos().Cambio = 2.5;
+         f.Datos().Observaciones = "Sin hielo";
+       },
+       [](TFacturaTPV& f) { return f.GuardarCambio(Sql()); }, {"CAMBIO", "OBSERVACIONES"}, false,
+       "CAST(CAMBIO * 100 AS INTEGER) || '/' || OBSERVACIONES", "250/Sin hielo"},
+      {"sent by e-mail", [](TFacturaTPV& f) { f.Datos().EnviadoEmail = true; },
+       [](TFacturaTPV& f) { return f.GuardarEnviadoEmail(Sql()); }, {"ENVIADO_EMAIL"}, false, "ENVIADO_EMAIL", "S"},
+  };
+  ComprobarEscriturasSueltas(casos, "FACTURA", "FACTURA_", [](int numero) {
+    Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, TIPO_FACTURA, CAJA_) VALUES (1, " + std::to_string(numero) + ", 1, 2)");
+  });
 }
 
 TEST_F(FacturaTPVTest, ADeleteGoesByTheRegisterAndLeavesTheFlags) {

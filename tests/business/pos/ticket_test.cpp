@@ -49,6 +49,32 @@ TEST_F(TicketTest, NumbersAreTheFirstGapOfTheSeriesOverEveryRegister) {
   }
 }
 
+// Each single-purpose write of a stored closed ticket is one UPDATE of its row
+// by its key that sets its own columns; the printed, validated and TicketBAI
+// marks are written only on the row of the ticket's register.
+TEST_F(TicketTest, EachSinglePurposeWriteSetsItsOwnColumnsOnTheTicketsRow) {
+  const std::vector<TEscrituraSuelta<TTicket>> casos = {
+      {"printed", [](TTicket& t) { t.Datos().Impreso = true; }, [](TTicket& t) { return t.ActualizarImpreso(Sql()); },
+       {"IMPRESO"}, true, "IMPRESO", "S"},
+      {"validated", [](TTicket& t) { t.Datos().Validado = true; },
+       [](TTicket& t) { return t.ActualizarValidado(Sql()); }, {"VALIDADO"}, true, "VALIDADO", "S"},
+      {"TicketBAI", [](TTicket& t) { t.Datos().TicketBaiId = 77; },
+       [](TTicket& t) { return t.GuardarTicketBai(Sql()); }, {"TICKETBAI_ID"}, true, "TICKETBAI_ID", "77"},
+      {"cash", [](TTicket& t) { t.Datos().Contado = 12.5; }, [](TTicket& t) { return t.ActualizarContado(Sql()); },
+       {"CONTADO"}, false, "CAST(CONTADO * 100 AS INTEGER)", "1250"},
+      {"change and remarks",
+       [](TTicket& t) {
+         t.Datos().Cambio = 2.5;
+         t.Datos().Observaciones = "Sin hielo";
+       },
+       [](TTicket& t) { return t.ActualizarCambio(Sql()); }, {"CAMBIO", "OBSERVACIONES"}, false,
+       "CAST(CAMBIO * 100 AS INTEGER) || '/' || OBSERVACIONES", "250/Sin hielo"},
+      {"sent by e-mail", [](TTicket& t) { t.Datos().EnviadoEmail = true; },
+       [](TTicket& t) { return t.ActualizarEnviadoEmail(Sql()); }, {"ENVIADO_EMAIL"}, false, "ENVIADO_EMAIL", "S"},
+  };
+  ComprobarEscriturasSueltas(casos, "TICKET", "TICKET_", [](int numero) { Cabecera(1, numero, kCaja); });
+}
+
 TEST_F(TicketTest, ExistenceAndTheLoadOfAMissingTicket) {
   Cabecera(kSerie, 8, kCaja);
   auto t = Nuevo(8, kOtraCaja);

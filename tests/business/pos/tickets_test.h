@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "business/pos/ticket.h"
 #include "business/pricing/oferta_dto.h"
 #include "business/treasury/forma_pago.h"
+#include "platform/db/ib_statement.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/sentencia_update.h"
 
 namespace tickets_test {
 
@@ -137,6 +140,60 @@ class TTicketsTest : public TEmpresaTest {
     TEmpresaTest::SetUpTestSuite();
     for (const std::string& fila : FilasBase()) Exec(fila);
     db_->Transaction().Commit();
+  }
+
+  // One single-purpose write of a stored document of the registers: what it
+  // changes in memory, the call, the columns its UPDATE sets, whether its
+  // condition names the register, and a select of the row with what it reads
+  // after the write.
+  template <class D>
+  struct TEscrituraSuelta {
+    const char* nombre;
+    std::function<void(D&)> preparar;
+    std::function<int(D&)> escribir;
+    std::vector<std::string> columnas;
+    bool porCaja;
+    const char* select;
+    const char* valor;
+  };
+  // Each write on rows 60 and 61 of series 1 on register 2 of `tabla` (stored by
+  // `guardar`, numbered by `columnaNumero`): one statement, the UPDATE of the
+  // row 60 by its key, the row written and row 61 left; where the condition
+  // names the register, the same number's object of another register writes nothing.
+  template <class D>
+  static void ComprobarEscriturasSueltas(const std::vector<TEscrituraSuelta<D>>& casos, const std::string& tabla,
+                                         const std::string& columnaNumero, const std::function<void(int)>& guardar) {
+    const auto leer = [&](const char* select, int numero) {
+      return Filas(std::string("SELECT ") + select + " FROM " + tabla + " WHERE SERIE_ = 1 AND " + columnaNumero +
+                   " = " + std::to_string(numero))
+          .at(0)
+          .at(0);
+    };
+    for (const TEscrituraSuelta<D>& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      guardar(60);
+      guardar(61);
+      const std::string vecino = leer(c.select, 61);
+      if (c.porCaja) {
+        D otra;
+        EnCaja(otra, 60, kOtraCaja, kCliente);
+        c.preparar(otra);
+        EXPECT_EQ(c.escribir(otra), 0) << "another register's document of the number";
+        EXPECT_EQ(leer(c.select, 60), vecino);
+      }
+      D d;
+      EnCaja(d, 60, kCaja, kCliente);
+      c.preparar(d);
+      const std::uint64_t antes = SentenciasEjecutadas();
+      EXPECT_EQ(c.escribir(d), 1);
+      EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+      std::set<std::string> clave{columnaNumero, "SERIE_"};
+      if (c.porCaja) clave.insert("CAJA_");
+      EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{tabla, c.columnas, clave}));
+      EXPECT_EQ(leer(c.select, 60), c.valor);
+      EXPECT_EQ(leer(c.select, 61), vecino) << "the next document stays";
+      Deshacer();
+    }
   }
 
   // A new ticket on register `caja` of series 1 (warehouse T1) for `cliente`,

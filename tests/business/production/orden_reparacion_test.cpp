@@ -26,6 +26,7 @@
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "tests/business/production/produccion_test.h"
+#include "tests/business/sentencia_update.h"
 #include "tests/support/sentencias_vistas.h"
 
 using namespace produccion_test;
@@ -291,6 +292,10 @@ TEST_F(OrdenReparacionTest, TheNarrowUpdatesWriteTheLinkAndTheKey) {
   o->Datos().Facturado = true;
   o->Datos().Finalizada = false;
   EXPECT_EQ(o->ActualizarAlbaran(Sql()), 1);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+            (TPartesUpdate{"ORDEN_REPARACION",
+                           {"TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_", "FINALIZADA", "FACTURADA", "TIMEUPDATE"},
+                           {"TIPO_", "SERIE_", "NUMERO_"}}));
   const std::string enlace = "SELECT TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_, FINALIZADA, FACTURADA, TIMEUPDATE FROM "
                              "ORDEN_REPARACION" + Clave(2, 2);
   EXPECT_EQ(Filas(enlace), (TFilas{{"10", "1", "802", "S", "S", "14/03/2026 10:20:30"}}));

@@ -26,6 +26,7 @@
 #include "business/users/vendedor.h"
 #include "erp/catalogue.h"
 #include "tests/business/production/produccion_test.h"
+#include "tests/business/sentencia_update.h"
 
 using namespace produccion_test;
 
@@ -308,6 +309,9 @@ TEST_F(ParteTest, TheLinksAreRewrittenOnTheirOwn) {
     p.GetPresupuesto().GetSerie().Datos().Serie = c.seriePresupuesto;
     p.GetPresupuesto().Datos().Numero = c.numeroPresupuesto;
     EXPECT_EQ(p.ActualizarPresupuesto(Sql()), 1);
+    EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+              (TPartesUpdate{"PARTEALMACEN", {"PRES_TIPO_", "PRES_SERIE_", "PRES_NUMEROSALIDA_", "TIMEUPDATE"},
+                             {"TIPO_", "SERIE_", "NUMERO_"}}));
     EXPECT_EQ(Cabecera(1, "PRES_TIPO_, PRES_SERIE_, PRES_NUMEROSALIDA_"), c.presupuesto);
     EXPECT_EQ(Cabecera(1, "ALB_TIPO_"), "NULL") << "the other link stays";
     EXPECT_EQ(Cabecera(1, "TIMEUPDATE"), "14/03/2026 10:20:30") << "the moment of the call";
@@ -317,6 +321,9 @@ TEST_F(ParteTest, TheLinksAreRewrittenOnTheirOwn) {
   p.GetAlbaran().GetSerie().Datos().Serie = 2;
   p.GetAlbaran().Datos().Numero = 4;
   EXPECT_EQ(p.ActualizarAlbaran(Sql()), 1);
+  EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+            (TPartesUpdate{"PARTEALMACEN", {"ALB_TIPO_", "ALB_SERIE_", "ALB_NUMEROSALIDA_", "TIMEUPDATE"},
+                           {"TIPO_", "SERIE_", "NUMERO_"}}));
   EXPECT_EQ(Cabecera(1, "ALB_TIPO_, ALB_SERIE_, ALB_NUMEROSALIDA_"), "10/2/4");
 }
 
