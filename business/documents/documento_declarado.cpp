@@ -2,6 +2,8 @@
 // the lock and the stock walk, and the one page load (carga_pagina.h).
 #include "business/documents/documento_declarado.h"
 
+#include <optional>
+
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
@@ -388,7 +390,9 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
   for (std::size_t i = 0; i < hallados.size(); ++i) duenos.push_back({hallados[i], claves[i]});
   if (!duenos.empty())
     for (const TDetalle& declarado : d.Detalles()) {
-      const TDetalle detalle = carga.detalle ? carga.detalle(declarado) : declarado;
+      std::optional<TDetalle> propio;
+      if (carga.detalle) propio = carga.detalle(declarado);
+      const TDetalle& detalle = propio ? *propio : declarado;
       TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
     }
   query.Close();
