@@ -104,17 +104,18 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // read by LeerFilaLinea; the result is the rows read (a line with n property
   // values counts n); the query stays open for an order (9); the served state
   // is recomputed (TerminarLineas).
-  // The page load of CargarDocumentos: the day's row gives only the key; then,
-  // each bound by the page's keys, one query (per slice of keys) for the headers
-  // with Consultar's joins, the lines, the breakdowns' stock, the advances, their
-  // uses, the movements of both, and the attachments; the objects the headers
-  // name (series, customers, warehouses, sellers, VAT types, sub-accounts,
-  // prospects) and the lines' offers read together per kind, the articles the
-  // lines read once per page (TPaginaDocumentos). Each document then holds what its
-  // Consultar gives, but for its customer's notes and attached files, which a
-  // copy of a customer leaves out (TCliente::Copiar).
+  // What the note declares of its page load (carga_pagina.h): the day's row
+  // gives only the key; then, each bound by the page's keys, one query (per
+  // slice of keys) for the headers with Consultar's joins, the lines, the
+  // breakdowns' stock, the advances, their uses, the movements of both, and the
+  // attachments; the objects the headers name (series, customers, warehouses,
+  // sellers, VAT types, sub-accounts, prospects) and the lines' offers read
+  // together per kind, the articles the lines read once per page
+  // (TPaginaDocumentos). Each document then holds what its Consultar gives, but
+  // for its customer's notes and attached files, which a copy of a customer
+  // leaves out (TCliente::Copiar).
   void LeerFilaPagina(TIBCustomStatement& fila) override;
-  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  static const TCargaPagina& CargaPagina();
 
   int Insertar(TIBSQL& sql) override;
   // The stored note rewritten: a delivery note's points are recomputed unless its
@@ -230,6 +231,9 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
+  // The page's sub-accounts, prospects and advances, and the articles its lines
+  // will read (TCargaPagina::trasCabeceras).
+  static void TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& pagina);
   // The lines' declared reader: `linea` from a row of the lines' joined
   // statement (its first row, or a further value row of its breakdown).
   // What the load of one document's lines keeps between its rows.

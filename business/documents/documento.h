@@ -39,6 +39,7 @@
 #include "platform/rtl/picture.h"
 
 class TConjuntoFicherosDocumento;
+struct TCargaPagina;
 class TContactoCliente;
 class TDeclaracionDocumento;
 class THolvaneTavenorServerMethods;
@@ -161,14 +162,14 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Fills the header from the current row (clearing the reading error first).
   virtual void LeerCabecera(TIBCustomStatement& dataset);
   // The header from a row of a page's header statement (CargarDocumentos): the
-  // whole header, or only the key for a kind whose CargarPagina reads its
-  // headers itself.
+  // whole header, or only the key (LeerClavePagina) for a kind whose page load
+  // reads its headers by key (TCargaPagina::cabeceras).
   virtual void LeerFilaPagina(TIBCustomStatement& fila) { LeerCabecera(fila); }
-  // What CargarDocumentos loads past the page's header rows, for documents of
-  // one kind and variant: the declared lists (CargarLineasPagina) and the
-  // objects the headers name (CargarNombradosPagina). Answers per
-  // document whether it was found; a kind hides it with its own.
-  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // The one page load (carga_pagina.h) of `documentos`, of one kind and variant,
+  // their list rows read, with what the kind declares of it (`carga`). Answers
+  // per document whether it was found.
+  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
+                                        const TCargaPagina& carga);
   // True when the header's key is stored.
   virtual bool ExisteDocumento(TIBQuery& query);
   // Replaces the lists by the stored rows; returns the lines read.

@@ -1,9 +1,13 @@
 // TDocumento's operations from its declaration: the one save sequence, the load,
-// the lock and the stock walk, and the page load of documento_declarado.h.
+// the lock and the stock walk, and the one page load (carga_pagina.h).
 #include "business/documents/documento_declarado.h"
 
+#include <optional>
+
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
+#include "business/documents/pagina_documentos.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -319,30 +323,6 @@ void TDocumento::ActualizarStock(TIBSQL& sql) { MoverStock(sql, 1); }
 
 void TDocumento::DeshacerStock(TIBSQL& sql) { MoverStock(sql, -1); }
 
-void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
-  if (documentos.empty()) return;
-  const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
-  const int variante = documentos.front()->Variante();
-  std::vector<TDuenoDetalle> duenos;
-  duenos.reserve(documentos.size());
-  for (TDocumento* documento : documentos) duenos.push_back({documento, d.ValoresClave(*documento)});
-  for (const TDetalle& detalle : d.Detalles())
-    TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
-  for (TDocumento* documento : documentos) {
-    documento->SetNuevo(false);
-    documento->SetModificado(false);
-  }
-}
-
-void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
-  if (documentos.empty()) return;
-  const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
-  if (d.Nombrados().empty()) return;
-  TPaginaObjetos pagina;
-  for (TDocumento* documento : documentos) PedirNombrados(pagina, d, *documento);
-  for (TDocumento* documento : documentos) CargarNombrados(&pagina, d, *documento, query);
-}
-
 std::vector<std::string> TClavesPagina::Columnas(std::string_view alias) const {
   std::vector<std::string> prefijadas;
   prefijadas.reserve(columnas.size());
@@ -387,8 +367,129 @@ TClavesPagina ClavesPagina(std::span<TDocumento* const> documentos) {
   return claves;
 }
 
-std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
-  CargarLineasPagina(query, documentos);
-  CargarNombradosPagina(query, documentos);
-  return std::vector<bool>(documentos.size(), true);
+namespace {
+
+// The page's headers read by their keys (TCargaPagina::cabeceras), each's
+// objects asked for, read together, then taken; answers which were found.
+std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
+                                      const TCargaPagina& carga, const TClavesPagina& claves,
+                                      TPaginaDocumentos& memo) {
+  std::vector<bool> encontrados(documentos.size(), false);
+  std::vector<bool> leidos(documentos.size(), false);
+  TIBQuery cabecera(query.Database(), query.Transaction());
+  TIBQuery privada(query.Database(), query.Transaction());
+  const TPaginaClaves cabeceras = claves.Pagina(carga.alias);
+  for (const TConsulta& consulta : cabeceras.Consultas(carga.cabeceras, "WHERE", "")) {
+    consulta.Abrir(cabecera);
+    // The first row of each key: its own values first, then, once the objects
+    // all of them name are read together, those objects.
+    std::vector<bool> vistos(documentos.size(), false);
+    for (; !cabecera.Eof(); cabecera.Next()) {
+      const int i = cabeceras.Dueno(cabecera);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || vistos[static_cast<std::size_t>(i)]) continue;
+      vistos[static_cast<std::size_t>(i)] = true;
+      TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
+      leidos[static_cast<std::size_t>(i)] = carga.leerDatos ? carga.leerDatos(documento, cabecera)
+                                                            : (documento.LeerCabecera(cabecera), true);
+      if (!leidos[static_cast<std::size_t>(i)]) continue;
+      if (carga.pedirObjetos)
+        carga.pedirObjetos(documento, memo);
+      else
+        PedirNombrados(memo, *documento.DeclaracionDocumento(), documento);
+    }
+    memo.LeerPedidos(privada);
+    for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) {
+      const int i = cabeceras.Dueno(cabecera);
+      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || !vistos[static_cast<std::size_t>(i)]) continue;
+      encontrados[static_cast<std::size_t>(i)] = true;
+      if (!leidos[static_cast<std::size_t>(i)]) continue;
+      TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
+      if (carga.leerObjetos)
+        carga.leerObjetos(documento, &cabecera, privada, memo);
+      else
+        CargarNombrados(&memo, *documento.DeclaracionDocumento(), documento, privada);
+    }
+    cabecera.Close();
+  }
+  return encontrados;
+}
+
+// The objects the headers the list rows gave name, read together.
+void LeerObjetosPagina(TIBQuery& query, std::span<TDocumento* const> documentos, const TCargaPagina& carga,
+                       TPaginaDocumentos& memo) {
+  const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
+  if (!carga.pedirObjetos && !carga.leerObjetos && d.Nombrados().empty()) return;
+  for (TDocumento* documento : documentos)
+    if (carga.pedirObjetos)
+      carga.pedirObjetos(*documento, memo);
+    else
+      PedirNombrados(memo, d, *documento);
+  for (TDocumento* documento : documentos)
+    if (carga.leerObjetos)
+      carga.leerObjetos(*documento, nullptr, query, memo);
+    else
+      CargarNombrados(&memo, d, *documento, query);
+}
+
+}  // namespace
+
+std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
+                                           const TCargaPagina& carga) {
+  std::vector<bool> encontrados(documentos.size(), true);
+  if (documentos.empty()) return encontrados;
+  const TDeclaracionDocumento& d = DeclaracionDePagina(*documentos.front());
+  const int variante = documentos.front()->Variante();
+  TPaginaDocumentos memo;
+  // The documents' readers share the memo while the page loads, whatever its end.
+  struct TEnPagina {
+    std::span<TDocumento* const> documentos;
+    const TCargaPagina& carga;
+    ~TEnPagina() {
+      if (carga.enPagina)
+        for (TDocumento* documento : documentos) carga.enPagina(*documento, nullptr);
+    }
+  } enPagina{documentos, carga};
+  if (carga.enPagina)
+    for (TDocumento* documento : documentos) carga.enPagina(*documento, &memo);
+
+  const TClavesPagina todas = ClavesPagina(documentos);
+  if (carga.cabeceras.empty())
+    LeerObjetosPagina(query, documentos, carga, memo);
+  else
+    encontrados = LeerCabecerasPagina(query, documentos, carga, todas, memo);
+  std::vector<TDocumento*> hallados;
+  std::vector<std::vector<TValorSQL>> claves;
+  for (std::size_t i = 0; i < documentos.size(); ++i)
+    if (encontrados[i]) {
+      hallados.push_back(documentos[i]);
+      claves.push_back(todas.valores[i]);
+    }
+  const TPaginaCargada pagina{hallados, claves, memo};
+  if (carga.trasCabeceras) carga.trasCabeceras(query, pagina);
+
+  std::vector<TDuenoDetalle> duenos;
+  duenos.reserve(hallados.size());
+  for (std::size_t i = 0; i < hallados.size(); ++i) duenos.push_back({hallados[i], claves[i]});
+  if (!duenos.empty())
+    for (const TDetalle& declarado : d.Detalles()) {
+      std::optional<TDetalle> propio;
+      if (carga.detalle) propio = carga.detalle(declarado);
+      const TDetalle& detalle = propio ? *propio : declarado;
+      TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
+    }
+  query.Close();
+  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
+  memo.LeerEnSitio(query);
+  if (carga.trasDetalles) carga.trasDetalles(query, pagina);
+
+  std::vector<TConjuntoFicherosAdjuntos*> ficheros;
+  for (TDocumento* documento : hallados)
+    if (documento->GetFicheros() != nullptr) ficheros.push_back(documento->GetFicheros());
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
+
+  for (TDocumento* documento : hallados) {
+    documento->SetNuevo(false);
+    documento->SetModificado(false);
+  }
+  return encontrados;
 }

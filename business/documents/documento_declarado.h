@@ -16,11 +16,10 @@
 //   };
 //
 // CargarDocumentos<T> loads a page of documents set-based: the caller's header
-// query, then T's page load (T::CargarPagina; by default one query for the lines
-// of the whole page, one per child table and one per kind of object the headers
-// name), every row fed to its document;
-// each document then holds what its own Consultar gives, the reading-error mark
-// included.
+// query, then the one page load (TDocumento::CargarPagina) with what T declares
+// of it (carga_pagina.h): a few statements per page, every row fed to its
+// document; each document then holds what its own Consultar gives, the
+// reading-error mark included.
 #pragma once
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "business/core/bloqueo.h"
 #include "business/core/consulta.h"
 #include "business/core/pagina_claves.h"
+#include "business/documents/carga_pagina.h"
 #include "business/documents/documento.h"
 #include "business/documents/registro_documento.h"
 #include "platform/db/ib_query.h"
@@ -47,14 +47,6 @@ class TDocumentoDeclarado : public TConDatos<D, Base> {
  public:
   const TDeclaracionDocumento* DeclaracionDocumento() const override { return &T::Declaracion(); }
 };
-
-// Fills the lists of `documentos` (headers already read, all of one kind and
-// variant): one query per declared detail and one per child table, bound by the
-// page's keys.
-void CargarLineasPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-// Loads the objects the headers of `documentos` name (.Nombra), each kind read
-// together for the page (pagina_objetos.h): one statement per kind and slice.
-void CargarNombradosPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
 
 // The keys of a page of documents (all of one kind and variant) as their
 // declaration orders them: each document's values, and the key columns under
@@ -96,7 +88,7 @@ void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
       parte.back()->LeerFilaPagina(lista);
       pagina.push_back(parte.back().get());
     }
-    const std::vector<bool> encontrados = T::CargarPagina(query, pagina);
+    const std::vector<bool> encontrados = TDocumento::CargarPagina(query, pagina, CargaPaginaDe<T>());
     for (std::size_t i = 0; i < parte.size(); ++i)
       if (!encontrados[i]) parte[i].reset();
     tramo(parte);

@@ -1,6 +1,6 @@
 // TPaginaDocumentos: the page memo (TPaginaObjetos) of documents whose lines
-// name articles (TAlbaranVenta::CargarPagina, the production reports' and
-// formulas'): besides the objects their headers and lines name, the articles
+// name articles (the page loads of the sales notes and of the production
+// reports and formulas): besides the objects their headers and lines name, the articles
 // their lines read (TArticulosPagina, and the breakdowns of the production
 // lines), each read once per page.
 #pragma once

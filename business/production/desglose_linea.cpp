@@ -6,7 +6,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/pack.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/lines/linea_venta.h"
 #include "business/production/filas_linea_produccion.h"
 #include "platform/db/ibx.h"
@@ -23,7 +23,7 @@ bool SinGenerar(TValoresLinea valores) { return valores != TValoresLinea::Produc
 
 }  // namespace
 
-void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaDocumentos* pagina) {
   if (pagina != nullptr) {
     if (auto pack = pagina->Articulos().Pack(std::as_const(linea).GetArticulo().Datos().Articulo, auxiliar))
       linea.SetKit(std::move(pack));
@@ -37,7 +37,7 @@ void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina)
 }
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar, TValoresLinea valores,
-                       TPaginaVenta* pagina) {
+                       TPaginaDocumentos* pagina) {
   // A page's rows hold several documents: the line is its document's key too.
   const TField* clave[] = {&filas.FieldByName("TIPO_"), &filas.FieldByName("SERIE_"), &filas.FieldByName("NUMERO_"),
                            &filas.FieldByName("NUM_LIN")};
@@ -69,7 +69,7 @@ namespace {
 // breakdown: a page's line without one leaves an article it shares untouched.
 template <class Propio>
 std::unique_ptr<TDesglose> EmpezarDesglose(TIBCustomStatement& fila, const TArticulo& actual, Propio propio,
-                                           TIBQuery& auxiliar, TValoresLinea valores, TPaginaVenta* pagina) {
+                                           TIBQuery& auxiliar, TValoresLinea valores, TPaginaDocumentos* pagina) {
   std::unique_ptr<TDesglose> desglose;
   // With a page the article's properties and breakdowns stay the page's: the
   // line takes the properties only for the values it reads, and the breakdown
@@ -100,7 +100,7 @@ std::unique_ptr<TDesglose> EmpezarDesglose(TIBCustomStatement& fila, const TArti
 }  // namespace
 
 std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
-                                                TValoresLinea valores, TPaginaVenta* pagina) {
+                                                TValoresLinea valores, TPaginaDocumentos* pagina) {
   return EmpezarDesglose(
       fila, articulo, [&articulo]() -> TArticulo& { return articulo; }, auxiliar, valores, pagina);
 }
@@ -112,7 +112,7 @@ void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticu
 }
 
 void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
-                              TValoresLinea valores, TPaginaVenta* pagina) {
+                              TValoresLinea valores, TPaginaDocumentos* pagina) {
   if (!desglose) return;
   const TCompararValores como =
       valores == TValoresLinea::Formula ? TCompararValores::Descripciones : TCompararValores::Codigos;
@@ -135,7 +135,7 @@ struct TLecturaLineasStock::TDesgloseLeido {
   std::unique_ptr<TDesglose> desglose;
 };
 
-TLecturaLineasStock::TLecturaLineasStock(TIBCustomStatement& fila, TPaginaVenta* pagina)
+TLecturaLineasStock::TLecturaLineasStock(TIBCustomStatement& fila, TPaginaDocumentos* pagina)
     : FPrivada(std::make_unique<TIBQuery>(fila.Database(), fila.Transaction())), FPagina(pagina) {}
 
 TLecturaLineasStock::~TLecturaLineasStock() = default;

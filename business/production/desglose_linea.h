@@ -28,13 +28,13 @@ class TDesglose;
 class TIBCustomStatement;
 class TIBQuery;
 class TLineaVenta;
-class TPaginaVenta;
+class TPaginaDocumentos;
 
 // The line's pack: when a pack of the line's article code exists, it loads and
 // becomes the line's kit; otherwise the line keeps none.
 // With `pagina`, each article's pack, properties and breakdowns are read once
 // per page and copied.
-void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
+void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaDocumentos* pagina = nullptr);
 
 // Whose value rows: a stock line's (values by code), a formula process's raw
 // material's (descriptions) or a formula's product line's (values by code, the
@@ -42,7 +42,7 @@ void LeerPackLinea(TLineaVenta& linea, TIBQuery& auxiliar, TPaginaVenta* pagina 
 enum class TValoresLinea : unsigned char { Stock, Formula, ProductoFormula };
 
 void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
-                       TValoresLinea valores = TValoresLinea::Stock, TPaginaVenta* pagina = nullptr);
+                       TValoresLinea valores = TValoresLinea::Stock, TPaginaDocumentos* pagina = nullptr);
 
 // Whether a line's first row names a breakdown: DESGLOSE_ above 0 or a
 // PROPIEDAD_ that is not blank (what the line builds one from, where its
@@ -55,10 +55,10 @@ bool FilaConDesglose(TIBCustomStatement& fila);
 // adds the value of each row of the line, the first included;
 // SeleccionarDesgloseLinea, once they are read, selects it on the article.
 std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
-                                                TValoresLinea valores, TPaginaVenta* pagina);
+                                                TValoresLinea valores, TPaginaDocumentos* pagina);
 void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores);
 void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
-                              TValoresLinea valores, TPaginaVenta* pagina);
+                              TValoresLinea valores, TPaginaDocumentos* pagina);
 
 // The stock lines of a declared load (TLecturaDetalle), read row by row: on a
 // line's first row its pack (LeerPackLinea) and its breakdown begun, each row of
@@ -67,13 +67,13 @@ void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& ar
 // connection (Privada); with `pagina`, what is read once per page comes from it.
 class TLecturaLineasStock {
  public:
-  TLecturaLineasStock(TIBCustomStatement& fila, TPaginaVenta* pagina);
+  TLecturaLineasStock(TIBCustomStatement& fila, TPaginaDocumentos* pagina);
   ~TLecturaLineasStock();
   TLecturaLineasStock(const TLecturaLineasStock&) = delete;
   TLecturaLineasStock& operator=(const TLecturaLineasStock&) = delete;
 
   TIBQuery& Privada();
-  TPaginaVenta* Pagina() const { return FPagina; }
+  TPaginaDocumentos* Pagina() const { return FPagina; }
   // A row of `linea` (its first with `primera`), whose values are read as `valores`.
   void Leer(TLineaVenta& linea, TIBCustomStatement& fila, bool primera, TValoresLinea valores);
   void Terminar();
@@ -81,7 +81,7 @@ class TLecturaLineasStock {
  private:
   struct TDesgloseLeido;
   std::unique_ptr<TIBQuery> FPrivada;
-  TPaginaVenta* FPagina;
+  TPaginaDocumentos* FPagina;
   std::vector<TDesgloseLeido> FDesgloses;
 };
 

@@ -15,7 +15,7 @@
 // The steps are the detail T declares over Procesos() (DeclararPasos,
 // TProceso::DetallePasos): deleted with their lines and inserted whole at each
 // update, inserted at a new document's save, loaded with their lines by the
-// declaration, one document's or a page's alike.
+// declaration, one document's or a page's (CargaPagina) alike.
 #pragma once
 
 #include <memory>
@@ -27,7 +27,7 @@
 #include "business/core/lista_propia.h"
 #include "business/core/pagina_objetos.h"
 #include "business/documents/documento_declarado.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/production/proceso.h"
 
 template <class T, class D, class Base>
@@ -73,11 +73,11 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
       return false;
     }
   }
-  void PedirObjetosCabecera(TPaginaVenta& pagina) {
+  void PedirObjetosCabecera(TPaginaDocumentos& pagina) {
     PedirNombrados(pagina, T::Declaracion(), *this);
     PedirPropios(pagina);
   }
-  void LeerObjetosCabecera(TIBQuery& query, TPaginaVenta* pagina) {
+  void LeerObjetosCabecera(TIBQuery& query, TPaginaDocumentos* pagina) {
     try {
       CargarNombrados(pagina, T::Declaracion(), *this, query);
       CargarPropios(query, pagina);
@@ -92,29 +92,26 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
     return FProcesos.Cargar(query, pasos, this, T::Declaracion().ValoresClave(*this),
                             pasos.VarianteItems(this->Variante()));
   }
-  // The steps of a page of documents of kind T, as CargarProcesos loads them,
-  // in one statement per slice of the page's keys for the steps and for each
-  // kind of their lines; what the lines name read once through `pagina`.
-  static void CargarProcesosPagina(TIBQuery& query, std::span<T* const> documentos, TPaginaVenta& pagina) {
-    CargarDetallePagina(query, TProceso::DetallePasos(T::Declaracion()), documentos, pagina);
-  }
-  // Detail `d` of T's declaration for a page of documents, its readers given
-  // `pagina` (PaginaCarga).
-  static void CargarDetallePagina(TIBQuery& query, const TDetalle& d, std::span<T* const> documentos,
-                                  TPaginaVenta& pagina) {
-    if (documentos.empty()) return;
-    struct TConPagina {
-      std::span<T* const> documentos;
-      ~TConPagina() {
-        for (T* documento : documentos) documento->FPaginaCarga = nullptr;
-      }
-    } conPagina{documentos};
-    std::vector<TDuenoDetalle> duenos;
-    for (T* documento : documentos) {
-      documento->FPaginaCarga = &pagina;
-      duenos.push_back({documento, T::Declaracion().ValoresClave(*documento)});
-    }
-    TConjuntoDetalleBase::CargarPagina(query, d, duenos, d.VarianteItems(documentos.front()->Variante()));
+  // A page's list row gives the key only; the page load (carga_pagina.h) reads
+  // the headers by it, each's own values first, then the objects they all name,
+  // read together; then the kind's lines and the steps with their lines as
+  // declared, what they name read once through the page's memo, and the
+  // attachments.
+  void LeerFilaPagina(TIBCustomStatement& fila) override { LeerClavePagina(*this, fila); }
+  static const TCargaPagina& CargaPagina() {
+    static const TCargaPagina carga{
+        .cabeceras = "SELECT * FROM " + T::Declaracion().Tabla() + " H",
+        .alias = "H",
+        .leerDatos = [](TDocumento& d, TIBCustomStatement& fila) { return static_cast<T&>(d).LeerDatosCabecera(fila); },
+        .pedirObjetos = [](TDocumento& d, TPaginaDocumentos& memo) { static_cast<T&>(d).PedirObjetosCabecera(memo); },
+        .leerObjetos = [](TDocumento& d, TIBCustomStatement*, TIBQuery& query,
+                          TPaginaDocumentos& memo) { static_cast<T&>(d).LeerObjetosCabecera(query, &memo); },
+        .enPagina = [](TDocumento& d, TPaginaDocumentos* memo) { static_cast<T&>(d).FPaginaCarga = memo; },
+        .trasCabeceras = {},
+        .detalle = {},
+        .trasDetalles = {},
+    };
+    return carga;
   }
   // The stored steps with their cost lines deleted, then each step row with its
   // lines inserted; returns the steps.
@@ -149,7 +146,7 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
 
   // The page a page load reads with (null for a single load).
-  TPaginaVenta* PaginaCarga() const { return FPaginaCarga; }
+  TPaginaDocumentos* PaginaCarga() const { return FPaginaCarga; }
   // A row of `linea`, one of the kind's own stock lines in their declared load
   // (a report's finished products, a formula's product lines; `lista` the list
   // being loaded): the load's first row starts afresh (a load that failed
@@ -178,8 +175,8 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   // objects: after the columns, and after the named objects (asked for to a
   // page first).
   virtual void TrasLeerDatos() {}
-  virtual void PedirPropios(TPaginaVenta&) {}
-  virtual void CargarPropios(TIBQuery&, TPaginaVenta*) {}
+  virtual void PedirPropios(TPaginaDocumentos&) {}
+  virtual void CargarPropios(TIBQuery&, TPaginaDocumentos*) {}
 
   void Comprobar(TIBQuery&, TModoGuardado) override { TProceso::ComprobarPasos(FProcesos, T::kNombre); }
   int GuardarLineas(TIBSQL& sql) override {
@@ -201,6 +198,6 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
 
  private:
   TConjuntoDetalle<TPaso> FProcesos;
-  TPaginaVenta* FPaginaCarga = nullptr;  // the page being loaded, while it is
+  TPaginaDocumentos* FPaginaCarga = nullptr;  // the page being loaded, while it is
   std::unique_ptr<TLecturaLineasStock> FLecturaLineas;  // while a load reads the kind's stock lines
 };

@@ -4,7 +4,7 @@
 
 #include "business/core/ficheros.h"
 #include "business/documents/numeracion.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/serie.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "platform/rtl/clock.h"

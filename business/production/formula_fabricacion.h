@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-class TPaginaVenta;
+class TPaginaDocumentos;
 
 #include "business/production/documento_pasos.h"
 #include "business/production/linea_formula.h"
@@ -62,11 +62,9 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   // The header's read (TDocumentoPasos::LeerCabecera) loads the series it names
   // (declared); a failure marks the formula read only in part and keeps what
   // was read.
-  // A page of formulas (CargarDocumentos), as TParteFabricacion's: the key from
-  // the list's row (SERIE_, NUMERO_), then the page's headers, product lines,
-  // steps with their lines and attachments set-based.
-  void LeerFilaPagina(TIBCustomStatement& fila) override;
-  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // A page of formulas (CargarDocumentos, TDocumentoPasos::CargaPagina): the
+  // key from the list's row (SERIE_, NUMERO_), then the page's headers, product
+  // lines, steps with their lines and attachments set-based.
   // Replaces the product lines by the stored ones (the declared detail's load:
   // each row joined with its value rows, its pack and breakdown read with it);
   // returns the rows read.

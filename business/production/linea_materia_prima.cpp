@@ -8,7 +8,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/core/clave_compartida.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/parties/cliente.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
@@ -141,7 +141,7 @@ int TLineaMateriaPrima::InsertarLineaTrabajo(TIBSQL& sql) {
   return filas;
 }
 
-void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila, TPaginaVenta* pagina) {
+void TLineaMateriaPrima::LeerFilaProceso(TIBCustomStatement& fila, TPaginaDocumentos* pagina) {
   // What the read puts into the article: the five columns it reads apart, then
   // those the declared read takes (codes, name, VAT rates), which only the
   // sharing key needs.

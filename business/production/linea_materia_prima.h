@@ -13,7 +13,7 @@
 #include "business/production/linea_producto.h"
 #include "platform/rtl/datetime.h"
 
-class TPaginaVenta;
+class TPaginaDocumentos;
 class TProceso;
 class TTrabajoReparacion;
 
@@ -72,7 +72,7 @@ class TLineaMateriaPrima : public TLineaProducto {
   // COSTETOTAL := IMPORTETOTAL. Read for `pagina` (null for a single load), the
   // raw materials whose rows give their article the same values and name no
   // breakdown share one article until one of them changes it.
-  void LeerFilaProceso(TIBCustomStatement& fila, TPaginaVenta* pagina = nullptr);
+  void LeerFilaProceso(TIBCustomStatement& fila, TPaginaDocumentos* pagina = nullptr);
 
   // The key of its row: the job's repair order, else the report.
   TClaveFila ClaveFila() const;

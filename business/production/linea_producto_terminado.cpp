@@ -1,6 +1,6 @@
 #include "business/production/linea_producto_terminado.h"
 
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
@@ -117,7 +117,7 @@ int TLineaProductoTerminado::ActualizarCoste(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
-void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void TLineaProductoTerminado::LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaDocumentos* pagina) {
   Declaracion().Leer(*this, fila, {}, static_cast<int>(TFilaProducto::Entrada));
   if (pagina != nullptr)
     pagina->ArticuloCompleto(GetArticulo(), auxiliar);

@@ -17,7 +17,7 @@ struct TDatosProductoTerminado : TDatosLineaAlmacen {
 // discount per unit, and that discount as a percent of the gross amount. With
 // a quantity of 0 the net cost is the gross one and the discount 0; with a
 // gross cost of 0 or less the discount is 0.
-class TPaginaVenta;
+class TPaginaDocumentos;
 
 struct TCosteProducto {
   double Bruto = 0;
@@ -63,7 +63,7 @@ class TLineaProductoTerminado : public TLineaProducto {
   // by code with `auxiliar` (its cost price the row's PRECIOCOSTE, its unit
   // cost), the link, seller "0" and the warehouse. With `pagina`, each article
   // is read once per page and copied.
-  void LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina = nullptr);
+  void LeerFila(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaDocumentos* pagina = nullptr);
 
   TCosteProducto Coste() const;
   TClaveFila ClaveFila() const;

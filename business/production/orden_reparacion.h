@@ -52,7 +52,7 @@ class TCliente;
 class TEstadoOrdenRep;
 class TFormaPago;
 class TPaginaObjetos;
-class TPaginaVenta;
+class TPaginaDocumentos;
 class TSubcuenta;
 class TVendedor;
 class TVtoAnticipoCobro;
@@ -158,11 +158,12 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // headers found (0: nothing read, no jobs).
   int Consultar(TIBQuery& query) override;
   void LeerCabecera(TIBCustomStatement& dataset) override;
-  // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); CargarPagina
-  // then reads the page's headers in one statement per slice of keys and loads
-  // the rest of each order as Consultar does.
+  // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); the page
+  // load (CargaPagina, carga_pagina.h) then reads the page's headers in one
+  // statement per slice of keys and loads the rest of each order as Consultar
+  // does.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
-  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> pagina);
+  static const TCargaPagina& CargaPagina();
 
   // The jobs (the order's declared detail, DetalleTrabajos) replaced by the
   // stored ones with their lines, in NUMLIN order (rows without one last, in
@@ -176,7 +177,7 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // (null for one order's load); the objects the cost lines name apart are read
   // once for the page, or for the order's own load.
   TIBQuery& AuxiliarLectura();
-  TPaginaVenta* PaginaLectura() const { return FPagina; }
+  TPaginaDocumentos* PaginaLectura() const { return FPagina; }
   TPaginaObjetos* ObjetosLectura() const;
 
   // The advances' members (NuevoAnticipo, CargarAnticipos to ConceptoAnticipo,
@@ -249,12 +250,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina);
   // The jobs' detail, its joined load and its reader, in the order's declaration.
   static void DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r);
-  // The page's jobs through the detail's page load: one statement per slice of
-  // `claves` (TIPO_, SERIE_, NUMERO_ of each of `ordenes`) for the jobs and for
-  // each kind of line, what the lines name read once for `pagina`; their
-  // articles and totals are CompletarTrabajos'.
-  static void CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                   const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina);
   // Each job pointed to the order and its lines numbered (refused before
   // anything is written), for a write of the jobs.
   void PrepararTrabajos();
@@ -280,7 +275,7 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
-  void CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina = nullptr);
+  void CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina = nullptr);
   // Books (+1) or undoes (-1) the raw materials' stock, then writes the header's
   // booked mark and totals, and the whole order again only where its totals
   // changed what its jobs' and lines' rows hold.
@@ -313,8 +308,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
     TDateTime fecha = 0;
   };
   std::optional<TFechaAlbaranLeida> FFechaAlbaran;
-  // While the jobs load (CargarLineas, CargarTrabajosPagina).
-  TPaginaVenta* FPagina = nullptr;
+  // While the jobs load (CargarLineas, a page load).
+  TPaginaDocumentos* FPagina = nullptr;
   TPaginaObjetos* FObjetos = nullptr;
   std::unique_ptr<TIBQuery> FAuxiliar;
 };

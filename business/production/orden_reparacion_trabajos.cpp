@@ -9,7 +9,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/core/ficheros.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/renumeracion_almacen.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/production/desglose_linea.h"
@@ -71,7 +71,7 @@ std::string ClaveArticuloMateria(const TMateriaTrabajo& linea, TIBCustomStatemen
 void LeerMateria(J* trabajo, TMateriaTrabajo& linea, TIBCustomStatement& fila, bool primera) {
   TOrdenReparacion& orden = *trabajo->GetOrden();
   TIBQuery& auxiliar = orden.AuxiliarLectura();
-  TPaginaVenta* pagina = orden.PaginaLectura();
+  TPaginaDocumentos* pagina = orden.PaginaLectura();
   if (primera) {
     linea.SetTrabajo(trabajo);
     // Numbered by the job until stored.
@@ -220,30 +220,7 @@ int TOrdenReparacion::CargarLineas(TIBQuery& query) {
   return trabajos;
 }
 
-void TOrdenReparacion::CargarTrabajosPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                            const std::vector<std::vector<TValorSQL>>& claves, TPaginaVenta& pagina) {
-  std::vector<TDuenoDetalle> duenos;
-  for (std::size_t i = 0; i < ordenes.size(); ++i) {
-    ordenes[i]->FPagina = &pagina;
-    ordenes[i]->FAuxiliar.reset();
-    duenos.push_back({ordenes[i], claves[i]});
-  }
-  // What the page's readers held goes with the load, whatever its end.
-  struct TFin {
-    const std::vector<TOrdenReparacion*>& ordenes;
-    ~TFin() {
-      for (TOrdenReparacion* o : ordenes) {
-        o->FPagina = nullptr;
-        o->FAuxiliar.reset();
-      }
-    }
-  } fin{ordenes};
-  if (duenos.empty()) return;
-  const TDetalle& d = DetalleTrabajos();
-  TConjuntoDetalleBase::CargarPagina(query, d, duenos, d.VarianteItems(ordenes.front()->Variante()));
-}
-
-void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaVenta* pagina) {
+void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina) {
   for (int i = 0; i < FTrabajos.GetCount(); ++i) {
     TTrabajoReparacion& trabajo = FTrabajos.GetItem(i);
     if (!std::as_const(trabajo).GetArticulo().Datos().Articulo.empty()) {

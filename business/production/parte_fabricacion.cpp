@@ -6,7 +6,7 @@
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_venta.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/presupuesto.h"
 #include "business/documents/serie.h"
 #include "business/lines/filas_linea_almacen.h"
@@ -156,11 +156,11 @@ void TParteFabricacion::EnlazarAlbaran(std::int32_t serie, std::int32_t numero) 
 void TParteFabricacion::TrasLeerDatos() { Datos().ImporteTotal = Datos().CosteTotal; }
 
 // The customer with its contacts, as the page's memo keeps it.
-void TParteFabricacion::PedirPropios(TPaginaVenta& pagina) {
+void TParteFabricacion::PedirPropios(TPaginaDocumentos& pagina) {
   if (FCliente->Datos().Cliente != 0) pagina.Pedir(*FCliente);
 }
 
-void TParteFabricacion::CargarPropios(TIBQuery& query, TPaginaVenta* pagina) {
+void TParteFabricacion::CargarPropios(TIBQuery& query, TPaginaDocumentos* pagina) {
   if (FCliente->Datos().Cliente != 0) CargarDePagina(pagina, *FCliente, query);
 }
 

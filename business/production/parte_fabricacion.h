@@ -40,7 +40,7 @@
 #include "business/production/linea_producto_terminado.h"
 
 class TAlbaranVenta;
-class TPaginaVenta;
+class TPaginaDocumentos;
 class TCliente;
 class TPresupuesto;
 
@@ -93,13 +93,11 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // The header's read (TDocumentoPasos::LeerCabecera) loads the series,
   // warehouses and seller it names (declared) and its customer; a failure marks
   // the report read only in part and keeps what was read.
-  // A page of reports (CargarDocumentos): the key from the list's row (TIPO_,
-  // SERIE_, NUMERO_); then the headers, finished products, steps with their
-  // lines and attachments of the whole page, each in one statement per slice
-  // of its keys, what the headers and lines name read once per page. Answers
-  // per report whether its header was found.
-  void LeerFilaPagina(TIBCustomStatement& fila) override;
-  static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // A page of reports (CargarDocumentos, TDocumentoPasos::CargaPagina): the
+  // key from the list's row (TIPO_, SERIE_, NUMERO_); then the headers,
+  // finished products, steps with their lines and attachments of the whole
+  // page, each in one statement per slice of its keys, what the headers and
+  // lines name read once per page.
   // Replaces the finished products by the stored ones (the declared detail's
   // load: each row joined with its value rows, formula link and warehouse, its
   // article, pack and breakdown read with it); returns the rows read.
@@ -150,8 +148,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
  protected:
   void Numerar(TIBQuery&, TIBSQL&) override {}
   void TrasLeerDatos() override;
-  void PedirPropios(TPaginaVenta& pagina) override;
-  void CargarPropios(TIBQuery& query, TPaginaVenta* pagina) override;
+  void PedirPropios(TPaginaDocumentos& pagina) override;
+  void CargarPropios(TIBQuery& query, TPaginaDocumentos* pagina) override;
   // All but the finished products' own rows (which their detail deletes).
   int EliminarFilasLineas(TIBSQL& sql) override;
 

@@ -230,7 +230,7 @@ TLecturaLineasStock& TProceso::Lectura(TIBCustomStatement& fila) {
   return *FLectura;
 }
 
-void TProceso::LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaVenta* pagina) {
+void TProceso::LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaDocumentos* pagina) {
   FLectura = std::make_unique<TLecturaLineasStock>(fila, pagina);
   LeerDeDataSet(fila);
   DeclaracionPaso().Leer(*this, fila, {}, static_cast<int>(tabla));

@@ -53,7 +53,7 @@
 class TDocumento;
 class TDeclaracion;
 class TFormulaFabricacion;
-class TPaginaVenta;
+class TPaginaDocumentos;
 class TParteFabricacion;
 
 class TPaso;
@@ -142,7 +142,7 @@ class TProceso : public TObjetoDeclarado<TProceso, TDatosProceso> {
   // A step of its owner's load: its row (joined with the catalogue's
   // description) read in the owner's `tabla`, its lines' rows to follow, read with
   // `pagina` (null for a single load).
-  void LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaVenta* pagina);
+  void LeerFilaPaso(TIBCustomStatement& fila, TTablaCoste tabla, TPaginaDocumentos* pagina);
   // Once its lines are read: their breakdowns selected, its cost recomputed.
   void TerminarLectura();
   // The steps' costs recomputed and summed, in list order.

@@ -11,7 +11,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/core/nuevo_codigo.h"
-#include "business/documents/pagina_venta.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
@@ -111,7 +111,7 @@ int TTrabajoReparacion::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TTrabajoReparacion::CargarArticulo(TPaginaVenta& pagina, TIBQuery& query) {
+void TTrabajoReparacion::CargarArticulo(TPaginaDocumentos& pagina, TIBQuery& query) {
   const TArticulo& propio = std::as_const(*this).GetArticulo();
   const std::string codigo = propio.Datos().Articulo;
   // Keyed as the memo keys a complete article that generates no breakdowns.
@@ -180,7 +180,7 @@ void TMateriaTrabajo::TrasInsertar(TIBSQL& sql) {
   InsertarValoresFila(sql, GetArticulo(), TTablaValoresLinea::Salida, ClaveFila(), Datos().NumLin);
 }
 
-void TMateriaTrabajo::EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina,
+void TMateriaTrabajo::EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaDocumentos* pagina,
                                       std::string claveArticulo) {
   FDesgloseLeido = EmpezarDesgloseLinea(fila, GetArticulo(), auxiliar, TValoresLinea::Stock, pagina);
   FClaveArticulo = std::move(claveArticulo);
@@ -190,7 +190,7 @@ void TMateriaTrabajo::AgregarValorDesglose(TIBCustomStatement& fila) {
   if (FDesgloseLeido) ::AgregarValorDesglose(*FDesgloseLeido, fila, GetArticulo(), TValoresLinea::Stock);
 }
 
-void TMateriaTrabajo::TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina) {
+void TMateriaTrabajo::TerminarDesglose(TIBQuery& auxiliar, TPaginaDocumentos* pagina) {
   // A line without one keeps the article it may share.
   if (!FDesgloseLeido) return;
   std::string clave = std::exchange(FClaveArticulo, {});

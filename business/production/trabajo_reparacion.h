@@ -51,7 +51,7 @@
 class TOrdenReparacion;
 
 class TDesglose;
-class TPaginaVenta;
+class TPaginaDocumentos;
 
 // A raw material as a child row of its job: after its row, the property values
 // of its selected breakdown.
@@ -67,10 +67,10 @@ class TMateriaTrabajo : public TLineaMateriaPrima {
   // begun with `claveArticulo` (what its article is before the breakdown) that
   // selects a copy of one of the page's breakdowns shares its article with the
   // page's lines of the same key and breakdown.
-  void EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaVenta* pagina,
+  void EmpezarDesglose(TIBCustomStatement& fila, TIBQuery& auxiliar, TPaginaDocumentos* pagina,
                        std::string claveArticulo = {});
   void AgregarValorDesglose(TIBCustomStatement& fila);
-  void TerminarDesglose(TIBQuery& auxiliar, TPaginaVenta* pagina);
+  void TerminarDesglose(TIBQuery& auxiliar, TPaginaDocumentos* pagina);
 
  private:
   std::unique_ptr<TDesglose> FDesgloseLeido;
@@ -136,7 +136,7 @@ class TTrabajoReparacion : public TObjetoDeclarado<TTrabajoReparacion, TDatosTra
   const TArticulo& GetArticulo() const { return FArticulo.Leer().Articulo(); }
   // The article of the job's code complete, as `pagina` loads it, shared with
   // the page's other jobs of that article.
-  void CargarArticulo(TPaginaVenta& pagina, TIBQuery& query);
+  void CargarArticulo(TPaginaDocumentos& pagina, TIBQuery& query);
 
   TConjuntoDetalle<TMateriaTrabajo>& LineasMateriaPrima() { return FLineasMateriaPrima; }
   TConjuntoDetalle<TLineaMaquinaria>& LineasMaquinaria() { return FLineasMaquinaria; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -421,10 +422,10 @@ TEST_F(DocumentoDeclaradoTest, APageEqualsItsSingleLoadsInAFixedNumberOfStatemen
   };
   std::uint64_t antes = SentenciasEjecutadas();
   const auto documentos = CargarDocumentos<TDocumentoMuestra>(Query(), pagina(200, 250));
-  EXPECT_EQ(SentenciasEjecutadas() - antes, 3u) << "headers, lines, values";
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 4u) << "headers, lines, values, attachments";
   antes = SentenciasEjecutadas();
   CargarDocumentos<TDocumentoMuestra>(Query(), pagina(200, 205));
-  EXPECT_EQ(SentenciasEjecutadas() - antes, 3u) << "whatever the page size";
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 4u) << "whatever the page size";
 
   ASSERT_EQ(documentos.size(), 50u);
   for (int i = 0; i < 50; ++i) {
@@ -450,6 +451,35 @@ TEST_F(DocumentoDeclaradoTest, APageEqualsItsSingleLoadsInAFixedNumberOfStatemen
     }
   }
   EXPECT_NE(documentos[10]->GetErrorLectura(), "");
+}
+
+TEST_F(DocumentoDeclaradoTest, APageCarriesTheAttachmentsOfTheDocumentsThatHaveThem) {
+  // 260 none, 261 one, 262 two; 263 shares none of their rows.
+  for (int n = 260; n < 264; ++n) {
+    TDocumentoMuestra doc;
+    Nueva(doc, n, {"A"});
+    for (int f = 0; f < n - 260 && n < 263; ++f)
+      doc.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath(std::to_string(n) + "-" + std::to_string(f));
+    doc.Guardar(Sql());
+  }
+  TConsulta c;
+  c.Linea("SELECT * FROM PRUEBA_DOC WHERE TIPO_ = 24 AND SERIE_ = :? AND NUMERO_ >= 260 AND NUMERO_ < 264",
+          {TValorSQL::Entero(kSerie)});
+  c.Linea(" ORDER BY NUMERO_");
+  const auto documentos = CargarDocumentos<TDocumentoMuestra>(Query(), c);
+  ASSERT_EQ(documentos.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(260 + i);
+    const TConjuntoFicherosAdjuntos& ficheros = *documentos[static_cast<std::size_t>(i)]->GetFicheros();
+    EXPECT_TRUE(ficheros.GetCargado());
+    EXPECT_FALSE(ficheros.GetCambiado());
+    std::vector<std::string> paths;
+    for (int f = 0; f < ficheros.GetCount(); ++f) paths.push_back(ficheros.GetItem(f).GetPath());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> esperados;
+    for (int f = 0; f < i && i < 3; ++f) esperados.push_back(std::to_string(260 + i) + "-" + std::to_string(f));
+    EXPECT_EQ(paths, esperados);
+  }
 }
 
 // Locks ---------------------------------------------------------------------------------

@@ -493,7 +493,7 @@ TEST_F(OrdenReparacionTest, APagesJobsShareTheirArticleAndAChangeStaysOnItsJob) 
     ordenes.push_back(Orden(2, numero));
     pagina.push_back(ordenes.back().get());
   }
-  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+  EXPECT_EQ(TDocumento::CargarPagina(Query(), pagina, TOrdenReparacion::CargaPagina()), (std::vector<bool>{true, true}));
   const TArticulo& primero = std::as_const(ordenes[0]->GetTrabajo(0)).GetArticulo();
   EXPECT_EQ(primero.Datos().Articulo, "TLR-MO");
   EXPECT_FALSE(primero.Datos().Nombre.empty()) << "loaded complete";
@@ -533,7 +533,7 @@ TEST_F(OrdenReparacionTest, APagesRawMaterialsShareTheirArticleAndAChangeStaysOn
       "SERIE_ = 2 AND NUMERO_ IN (97, 98) ORDER BY NUMERO_, NUM_LIN";
   TFilas guardadas = Filas(filas);
   ASSERT_EQ(guardadas.size(), 7u);
-  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+  EXPECT_EQ(TDocumento::CargarPagina(Query(), pagina, TOrdenReparacion::CargaPagina()), (std::vector<bool>{true, true}));
 
   const auto materia = [&](int orden, int i) -> TLineaMateriaPrima& {
     return ordenes[static_cast<std::size_t>(orden)]->GetTrabajo(0).LineasMateriaPrima().GetItem(i);
@@ -604,7 +604,7 @@ TEST_F(OrdenReparacionTest, APagesOrdersShareTheirHeaderObjectsAndAChangeStaysOn
     ordenes.push_back(Orden(2, numero));
     pagina.push_back(ordenes.back().get());
   }
-  EXPECT_EQ(TOrdenReparacion::CargarPagina(Query(), pagina), (std::vector<bool>{true, true}));
+  EXPECT_EQ(TDocumento::CargarPagina(Query(), pagina, TOrdenReparacion::CargaPagina()), (std::vector<bool>{true, true}));
 
   using O = TOrdenReparacion;
   // Per kind: the order's object as the answer's writers see it, its loaded
