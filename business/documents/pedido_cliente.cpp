@@ -1,5 +1,4 @@
 #include "business/documents/pedido_cliente.h"
-#include "business/documents/documento_gemelo.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -46,9 +45,6 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
           .Propia("COMPRADO", T::Entero, [](P& p, const TValorCampo& v) { p.FComprado = static_cast<std::int32_t>(EnteroDeValor(v)); },
                   [](const P& p) -> TValorCampo { return std::int64_t{p.FComprado}; })
           .SoloLectura();
-  // An order is told from a resend as a note is.
-  static const bool gemelo = (HeredarGemelo(d, TAlbaranVenta::Declaracion()), true);
-  (void)gemelo;
   return d;
 }
 
