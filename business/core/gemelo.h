@@ -1,13 +1,15 @@
 // TGemelo: what tells a stored record from a record sent again with the same
-// content (its twin), declared once per kind that looks for one: the record's
-// columns, and for each list it owns what tells its items, down to the rows the
-// items hold. The look-up that reads it is the documents' (documento_gemelo.h);
-// here are the declaration and the one form in which a value is compared.
+// content (its twin), declared once per kind that looks for one with the kind's
+// declaration: the record's columns, and for each list it owns what tells its
+// items, down to the rows the items hold. A document kind declares it with
+// .Gemelo (registro_documento.h); the look-up that reads it is the documents'
+// (documento_gemelo.h); here are the declaration and the one form in which a
+// value is compared.
 //
-//   DeclararGemelo(d, "FECHA", "NUMEROSALIDA_",
-//                  {.columnas = {"CLIENTE_", "ALMACEN_", "TOTAL", "REFERENCIA"},
-//                   .listas = {{.item = &TLineaAlmacen::Declaracion(),
-//                               .gemelo = {.columnas = {"ARTICULO_", "CANTIDAD", "PRECIO", "DTO"}}}}});
+//   r.Gemelo("FECHA", "NUMEROSALIDA_",
+//            {.columnas = {"CLIENTE_", "ALMACEN_", "TOTAL", "REFERENCIA"},
+//             .listas = {{.item = &TLineaAlmacen::Declaracion(),
+//                         .gemelo = {.columnas = {"ARTICULO_", "CANTIDAD", "PRECIO", "DTO"}}}}});
 #pragma once
 
 #include <functional>
@@ -39,6 +41,14 @@ struct TGemelo::TLista {
   // line's breakdown values as its child rows); none where nothing.
   std::function<void(TPortadorDatos&)> preparar{};
   TGemelo gemelo{};
+};
+
+// A kind's twins: the column of the moment they share, the key column that
+// numbers them, and what tells them.
+struct TGemeloDeclarado {
+  std::string momento;
+  std::string numero;
+  TGemelo gemelo;
 };
 
 // `valor`, of a column stored as `tipo`, as two twins compare it: NULL as the

@@ -177,27 +177,23 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
           a->LeerFilaLinea(linea, fila, primera);
         },
         [](A& a) { return a.TerminarLineas(); });
+    // A resend is the same sale: what the client sent of the header and of
+    // every line, its breakdown by its values.
+    r.Gemelo("FECHA", "NUMEROSALIDA_",
+             {.columnas = {"CLIENTE_", "ALMACEN_", "TOTAL", "TOTALBASE", "VENDEDOR_", "FORMAPAGO_", "FORMAENVIO_",
+                           "REFERENCIA", "OBSERVACIONES", "ID_TERMINAL", "PORDTO", "PORTES", "SUBCUENTA", "REPARTIDOR"},
+              .listas = {{.item = &TLineaAlmacen::Declaracion(),
+                          .preparar =
+                              [](TPortadorDatos& l) {
+                                auto& linea = static_cast<TLineaAlmacen&>(l);
+                                ValoresDesgloseSeleccionado(linea.GetArticulo(), linea.Valores());
+                              },
+                          .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "PRECIO", "DTO",
+                                                  "DTO2", "DTO3", "DTO4", "TARIFA"},
+                                     .listas = {{.item = &TValorLinea::Declaracion(),
+                                                 .gemelo = {.columnas = {"PROPIEDAD_", "VALOR_"}}}}}}}});
     return r;
   }();
-  // A resend is the same sale: what the client sent of the header and of
-  // every line, its breakdown by its values.
-  static const bool gemelo =
-      (DeclararGemelo(
-           d, "FECHA", "NUMEROSALIDA_",
-           {.columnas = {"CLIENTE_", "ALMACEN_", "TOTAL", "TOTALBASE", "VENDEDOR_", "FORMAPAGO_", "FORMAENVIO_",
-                         "REFERENCIA", "OBSERVACIONES", "ID_TERMINAL", "PORDTO", "PORTES", "SUBCUENTA", "REPARTIDOR"},
-            .listas = {{.item = &TLineaAlmacen::Declaracion(),
-                        .preparar =
-                            [](TPortadorDatos& l) {
-                              auto& linea = static_cast<TLineaAlmacen&>(l);
-                              ValoresDesgloseSeleccionado(linea.GetArticulo(), linea.Valores());
-                            },
-                        .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "PRECIO", "DTO",
-                                                "DTO2", "DTO3", "DTO4", "TARIFA"},
-                                   .listas = {{.item = &TValorLinea::Declaracion(),
-                                               .gemelo = {.columnas = {"PROPIEDAD_", "VALOR_"}}}}}}}}),
-       true);
-  (void)gemelo;
   return d;
 }
 

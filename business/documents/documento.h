@@ -42,6 +42,7 @@ class TConjuntoFicherosDocumento;
 struct TCargaPagina;
 class TContactoCliente;
 class TDeclaracionDocumento;
+class TFotoFilas;
 class THolvaneTavenorServerMethods;
 class TTicketBai;
 
@@ -318,6 +319,23 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // "<titulo> : 0001/0000025" of the series and number (all digits beyond).
   std::string DescripcionNumerada(const char* titulo) const;
   void NotificarCalcularTotales() { if (FOnCalcularTotales) FOnCalcularTotales(this); }
+
+  // A booking of the stock (`reservar`), or its undoing, written once at the
+  // end of a save (documento_reserva.cpp): refused for a document read only in
+  // part or outside an active transaction; nothing where the mark (STOCK)
+  // already says so or ComprobarReserva answers false. Else the rows as
+  // written (FotoReserva), the totals (CalcularTotales), the kind's moves
+  // (MoverReserva) and the mark; then, where no row of FotoReserva changed, the
+  // whole write's checks (Comprobar) and the header's booked columns
+  // (TEscrituraParcial::Stock), else the whole document (Modificar). A write
+  // that fails leaves the mark as stored. True when it booked (or undid).
+  bool Reservar(TIBSQL& sql, bool reservar);
+  // Its hooks: checks before anything moves (raise to refuse; false: nothing to
+  // book), true by default; the rows besides the header a booking may change,
+  // none by default; the moves, the lines' MoverStock by default.
+  virtual bool ComprobarReserva(TIBQuery& query, bool reservar);
+  virtual TFotoFilas FotoReserva() const;
+  virtual void MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar);
 
   // Hooks of the save sequence, in the caller's transaction; none does anything
   // by default. Comprobar raises before anything is numbered or written.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,36 +14,6 @@
 #include "platform/db/ibx.h"
 
 namespace {
-
-struct TGemeloDocumento {
-  std::string momento;
-  std::string numero;
-  TGemelo gemelo;
-};
-
-// The kinds' twins, by their declarations; declared once each, then only read.
-class TGemelosDeclarados {
- public:
-  void Declarar(const TDeclaracionDocumento* d, TGemeloDocumento g) {
-    std::unique_lock bloqueo(FMutex);
-    FPorDeclaracion.insert_or_assign(d, std::move(g));
-  }
-  const TGemeloDocumento* De(const TDeclaracionDocumento* d) const {
-    std::shared_lock bloqueo(FMutex);
-    const auto it = FPorDeclaracion.find(d);
-    // Entries are never removed: the address stays valid.
-    return it == FPorDeclaracion.end() ? nullptr : &it->second;
-  }
-
- private:
-  mutable std::shared_mutex FMutex;
-  std::map<const TDeclaracionDocumento*, TGemeloDocumento> FPorDeclaracion;
-};
-
-TGemelosDeclarados& Declarados() {
-  static TGemelosDeclarados declarados;
-  return declarados;
-}
 
 // Which declared columns of a gemelo the stored rows hold (an optional column
 // an older schema lacks is compared on neither side).
@@ -189,23 +157,9 @@ std::string ListasEnviadas(const TDeclaracion& dueno, int variante, TPortadorDat
 
 }  // namespace
 
-void DeclararGemelo(const TDeclaracionDocumento& declaracion, std::string momento, std::string numero,
-                    TGemelo gemelo) {
-  ColumnaDe(declaracion, momento);
-  ColumnaDe(declaracion, numero);
-  for (const std::string& c : gemelo.columnas) ColumnaDe(declaracion, c);
-  Declarados().Declarar(&declaracion, {std::move(momento), std::move(numero), std::move(gemelo)});
-}
-
-void HeredarGemelo(const TDeclaracionDocumento& declaracion, const TDeclaracionDocumento& de) {
-  const TGemeloDocumento* g = Declarados().De(&de);
-  if (g == nullptr) throw std::logic_error(de.Tabla() + ": el documento no declara su gemelo");
-  DeclararGemelo(declaracion, g->momento, g->numero, g->gemelo);
-}
-
 std::vector<std::int32_t> DocumentosGemelos(TIBQuery& query, TDocumento& enviado, std::int32_t numero) {
   const TDeclaracionDocumento* declaracion = enviado.DeclaracionDocumento();
-  const TGemeloDocumento* declarado = declaracion != nullptr ? Declarados().De(declaracion) : nullptr;
+  const TGemeloDeclarado* declarado = declaracion != nullptr ? declaracion->Gemelo() : nullptr;
   if (declarado == nullptr) throw std::logic_error(enviado.GetClassName() + ": el documento no declara su gemelo");
   const TDeclaracionDocumento& d = *declaracion;
   const TGemelo* g = &declarado->gemelo;

@@ -5,6 +5,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/documents/documento_gemelo.h"
+#include "business/core/bloqueo.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
@@ -38,29 +39,26 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
         .FlagNoCero("STOCKFECHA", &D::StockFecha)
         .Numerada(TClaseNumeracion::ParteInventario, true)
         .Parcial(TEscrituraParcial::Stock, {"STOCK"});
-    return LineasDeclaradas(r);
+    LineasDeclaradas(r);
+    // A resend of a count is the same count: the same warehouses, seller and
+    // texts, and the same lines on the side that keeps what was counted (the
+    // other side's initial stock may be the server's, recomputed), each with
+    // its breakdown by its values.
+    return r.Gemelo(
+        "FECHA", "NUMERO_",
+        {.columnas = {"ALMACENORIGEN_", "ALMACENDESTINO_", "VENDEDOR_", "REFERENCIA", "OBSERVACIONES"},
+         .listas = {{.item = &TLineaTransferencia::Declaracion(),
+                     .variante = static_cast<int>(TLado::Compra),
+                     .preparar =
+                         [](TPortadorDatos& l) {
+                           auto& linea = static_cast<TLineaTransferencia&>(l);
+                           ValoresDesgloseSeleccionado(linea.GetArticulo(), linea.Valores());
+                         },
+                     .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "PRECIO",
+                                             "PRECIOCOSTE"},
+                                .listas = {{.item = &TValorLinea::Declaracion(),
+                                            .gemelo = {.columnas = {"PROPIEDAD_", "VALOR_"}}}}}}}});
   }();
-  // A resend of a count is the same count: the same warehouses, seller and
-  // texts, and the same lines on the side that keeps what was counted (the
-  // other side's initial stock may be the server's, recomputed), each with its
-  // breakdown by its values.
-  static const bool gemelo =
-      (DeclararGemelo(
-           d, "FECHA", "NUMERO_",
-           {.columnas = {"ALMACENORIGEN_", "ALMACENDESTINO_", "VENDEDOR_", "REFERENCIA", "OBSERVACIONES"},
-            .listas = {{.item = &TLineaTransferencia::Declaracion(),
-                        .variante = static_cast<int>(TLado::Compra),
-                        .preparar =
-                            [](TPortadorDatos& l) {
-                              auto& linea = static_cast<TLineaTransferencia&>(l);
-                              ValoresDesgloseSeleccionado(linea.GetArticulo(), linea.Valores());
-                            },
-                        .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "PRECIO",
-                                                "PRECIOCOSTE"},
-                                   .listas = {{.item = &TValorLinea::Declaracion(),
-                                               .gemelo = {.columnas = {"PROPIEDAD_", "VALOR_"}}}}}}}}),
-       true);
-  (void)gemelo;
   return d;
 }
 
@@ -172,8 +170,3 @@ std::int32_t TParteInventario::NuevoNumero(TIBQuery& query) {
   Datos().Numero = PrimerNumeroLibre(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query);
   return Datos().Numero;
 }
-<<<<<<< HEAD
-=======
-
-int TParteInventario::GuardarEstadoStock(TIBSQL& sql) { return EscribirParcial(sql, TEscrituraParcial::Stock); }
->>>>>>> h-parcial

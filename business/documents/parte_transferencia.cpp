@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "business/catalogue/almacen.h"
-#include "business/documents/documento_gemelo.h"
 
 const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion() {
   static const auto d = [] {
@@ -13,11 +12,9 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .Numerada(TClaseNumeracion::ParteTransferencia, true)
         .Parcial(TEscrituraParcial::Stock, {"STOCK"});
-    return LineasDeclaradas(r);
+    // Told from a resend as a count is (on the moved quantity's side).
+    return LineasDeclaradas(r).Gemelo(TParteInventario::Declaracion());
   }();
-  // A transfer is told from a resend as a count is (on the moved quantity's side).
-  static const bool gemelo = (HeredarGemelo(d, TParteInventario::Declaracion()), true);
-  (void)gemelo;
   return d;
 }
 

@@ -1,5 +1,4 @@
 #include "business/documents/pedido_cliente.h"
-#include "business/documents/documento_gemelo.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -51,9 +50,6 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
           // stores (the date while the order is in service).
           .Parcial("servido", {"SERVIDO"})
           .Parcial("estado", {"SERVIDO", "COMPRADO", "FECHAREALENTREGA"});
-  // An order is told from a resend as a note is.
-  static const bool gemelo = (HeredarGemelo(d, TAlbaranVenta::Declaracion()), true);
-  (void)gemelo;
   return d;
 }
 

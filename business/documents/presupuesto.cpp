@@ -1,5 +1,4 @@
 #include "business/documents/presupuesto.h"
-#include "business/documents/documento_gemelo.h"
 
 #include <exception>
 #include <string>
@@ -45,9 +44,6 @@ const TRegistroDocumento<TPresupuesto>& TPresupuesto::Declaracion() {
     r.Parcial("pedido", {"PEDIDO"});
     return r;
   }();
-  // A quote is told from a resend as a note is.
-  static const bool gemelo = (HeredarGemelo(d, TAlbaranVenta::Declaracion()), true);
-  (void)gemelo;
   return d;
 }
 

@@ -46,6 +46,7 @@
 
 #include "business/core/conjunto_detalle.h"
 #include "business/core/declaracion.h"
+#include "business/core/gemelo.h"
 #include "business/documents/numeracion.h"
 
 // The changes a stored document takes without being written whole: a signature
@@ -119,6 +120,8 @@ class TDeclaracionDocumento : public TDeclaracion {
     }
     return texto;
   }
+  // What tells a resend of the kind (.Gemelo); null where it declares none.
+  const TGemeloDeclarado* Gemelo() const { return FGemelo ? &*FGemelo : nullptr; }
 
  protected:
   using TDeclaracion::TDeclaracion;
@@ -150,6 +153,7 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::vector<TEscrituraDeclarada> FParciales;
   std::string FLectura;
   std::string FAliasLectura;
+  std::optional<TGemeloDeclarado> FGemelo;
 };
 
 template <class T>
@@ -172,6 +176,7 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento& Incluir(const TRegistroDocumento<B>& fragmento) {
     this->IncluirDocumento(fragmento);
     this->IncluirParciales(fragmento);
+    if (const TGemeloDeclarado* g = fragmento.Gemelo()) this->FGemelo = *g;
     return *this;
   }
 
@@ -215,6 +220,27 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     this->FLectura = std::move(select);
     this->FAliasLectura = std::move(alias);
     return *this;
+  }
+
+  // .Gemelo("FECHA", "NUMERO_", {columns, lists}): what tells a resend of the
+  // kind (core/gemelo.h), read by DocumentosGemelos (documento_gemelo.h). A kind
+  // that includes another's declaration (Incluir) tells its twins as that one
+  // does; .Gemelo(other) tells them as `other` does. `momento`, `numero` and the
+  // header columns compared must be declared (std::logic_error); a list's columns
+  // are checked by the first look-up.
+  using TDeclaracionDocumento::Gemelo;
+  TRegistroDocumento& Gemelo(std::string momento, std::string numero, TGemelo gemelo) {
+    for (const std::string* c : {&momento, &numero})
+      if (this->Columna(*c) == nullptr) throw std::logic_error("TRegistroDocumento::Gemelo: no column " + *c);
+    for (const std::string& c : gemelo.columnas)
+      if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Gemelo: no column " + c);
+    this->FGemelo = TGemeloDeclarado{std::move(momento), std::move(numero), std::move(gemelo)};
+    return *this;
+  }
+  TRegistroDocumento& Gemelo(const TDeclaracionDocumento& como) {
+    const TGemeloDeclarado* g = como.Gemelo();
+    if (g == nullptr) throw std::logic_error("TRegistroDocumento::Gemelo: " + como.Tabla() + " declares no twin");
+    return Gemelo(g->momento, g->numero, g->gemelo);
   }
 
   TRegistroDocumento& Firma(std::string columna, std::string columnaFecha) {

@@ -10,7 +10,6 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
 #include "business/documents/albaran_venta.h"
-#include "business/documents/documento_gemelo.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
 #include "business/parties/cliente.h"
@@ -206,12 +205,9 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .Nombra([](O& o) -> TMaestroCompartido<TEstadoOrdenRep>& { return o.FEstado; },
                 [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
     DeclararTrabajos(r);
-    return r;
-  }();
-  // A resend of an order is the same order: what the client sent of the header
-  // (its totals aside: booking stores them recomputed) and each job with each
-  // of its lines.
-  static const bool gemelo = [] {
+    // A resend of an order is the same order: what the client sent of the
+    // header (its totals aside: booking stores them recomputed) and each job
+    // with each of its lines.
     const auto coste = [](const TDeclaracion& item, const char* maestro) {
       return TGemelo::TLista{.item = &item,
                              .gemelo = {.columnas = {maestro, "CANTIDAD", "COSTEUD", "VENTAUD", "FACTURABLE",
@@ -220,8 +216,8 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
     const TGemelo::TLista materias{.item = &TMateriaTrabajo::Declaracion(),
                                    .gemelo = {.columnas = {"ARTICULO_", "CONCEPTO", "COMENTARIO", "CANTIDAD", "DTO",
                                                            "PRECIOVENTA", "FACTURABLE", "OBSERVACIONES"}}};
-    DeclararGemelo(
-        d, "FECHA", "NUMERO_",
+    return r.Gemelo(
+        "FECHA", "NUMERO_",
         {.columnas = {"CLIENTE_", "SUBCUENTA", "ALMACENDESTINO_", "MATRICULA_", "REFERENCIA", "VENDEDOR_",
                       "FORMAPAGO_", "KILOMETROS", "OBSERVACIONES", "ID_TERMINAL", "PORDTO", "PORDTO_MAT",
                       "PORDTO_MAQ", "PORDTO_MO", "PORDTO_ITEMS", "FECHA_PREVISTA", "FECHA_ENTREGA",
@@ -232,9 +228,7 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                                 .listas = {materias, coste(TLineaManoObra::Declaracion(), "VENDEDOR_"),
                                            coste(TLineaMaquinaria::Declaracion(), "MAQUINA_"),
                                            coste(TLineaOtros::Declaracion(), "ITEMPROCESOVARIOS_")}}}}});
-    return true;
   }();
-  (void)gemelo;
   return d;
 }
 

@@ -276,12 +276,11 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
   void CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina = nullptr);
-  // Books (+1) or undoes (-1) the raw materials' stock, then writes the header's
-  // booked mark and totals, and the whole order again only where its totals
-  // changed what its jobs' and lines' rows hold.
-  void MoverStockTrabajos(TIBSQL& sql, int signo);
-  // What the jobs' and lines' rows of the order are written with.
-  TFotoFilas FotoTrabajos() const;
+  // The booking (TDocumento::Reservar) of a stored order: its raw materials'
+  // stock booked or undone; the jobs' and lines' rows are what it may change.
+  bool ComprobarReserva(TIBQuery& query, bool reservar) override;
+  TFotoFilas FotoReserva() const override;
+  void MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) override;
 
   TMaestroCompartido<TCliente> FCliente;
   TMaestroCompartido<TSubcuenta> FSubcuenta;

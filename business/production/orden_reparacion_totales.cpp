@@ -89,11 +89,15 @@ void TOrdenReparacion::CalcularTotales(TIBQuery&) {
   NotificarCambio();
 }
 
-void TOrdenReparacion::ActualizarStock(TIBSQL& sql) { MoverStockTrabajos(sql, 1); }
+void TOrdenReparacion::ActualizarStock(TIBSQL& sql) {
+  if (Reservar(sql, true)) NotificarCambio();
+}
 
-void TOrdenReparacion::DeshacerStock(TIBSQL& sql) { MoverStockTrabajos(sql, -1); }
+void TOrdenReparacion::DeshacerStock(TIBSQL& sql) {
+  if (Reservar(sql, false)) NotificarCambio();
+}
 
-TFotoFilas TOrdenReparacion::FotoTrabajos() const {
+TFotoFilas TOrdenReparacion::FotoReserva() const {
   TFotoFilas foto;
   const int trabajo = static_cast<int>(TFilaMateriaPrima::Trabajo);
   const int coste = static_cast<int>(TTablaCoste::Trabajo);
@@ -107,16 +111,11 @@ TFotoFilas TOrdenReparacion::FotoTrabajos() const {
   return foto;
 }
 
-void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
-  ExigirLecturaCompleta();
-  ExigirTransaccionActiva(sql);
-  const bool reservar = signo > 0;
-  if (Datos().Stock == reservar) return;
-  TIBQuery query(sql.Database(), sql.Transaction());
-  // An order not stored has no stock to book: nothing moves that no row records.
-  if (!ExisteDocumento(query)) return;
-  const TFotoFilas guardadas = FotoTrabajos();
-  CalcularTotales(query);
+// An order not stored has no stock to book: nothing moves that no row records.
+bool TOrdenReparacion::ComprobarReserva(TIBQuery& query, bool) { return ExisteDocumento(query); }
+
+void TOrdenReparacion::MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) {
+  const int signo = reservar ? 1 : -1;
   // Every line that moves stock needs a warehouse, checked before any moves.
   const bool sinAlmacen = GetAlmacen().Datos().Almacen.empty();
   bool mueven = false;
@@ -151,18 +150,4 @@ void TOrdenReparacion::MoverStockTrabajos(TIBSQL& sql, int signo) {
         MoverLadoStock(*l, l->GetAlmacen(), GetAlmacen(), propia, cantidad, true, desglose, q, m);
       }
   });
-  Datos().Stock = reservar;
-  try {
-    if (FotoTrabajos() == guardadas) {
-      // As the whole write checks, and the delivery-note link's existence it writes.
-      Comprobar(query, TModoGuardado::Modificar);
-      ModificarParcial(sql, TEscrituraParcial::Stock);
-    } else {
-      Modificar(sql);
-    }
-  } catch (...) {
-    Datos().Stock = !reservar;
-    throw;
-  }
-  NotificarCambio();
 }

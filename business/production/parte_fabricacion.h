@@ -124,8 +124,8 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // (the origin when it names none) and each such finished product enters its
   // own (the destination when none), by CANTIDAD x the article's factor, with
   // their packs' components and breakdowns (a product's new breakdown stored
-  // first); every finished product then stores its cost; STOCK is set and the
-  // report rewritten (Modificar). DeshacerStock moves a booked report's stock
+  // first); every finished product then stores its cost; STOCK is set and
+  // written once (TDocumento::Reservar). DeshacerStock moves a booked report's stock
   // back, creating no row, clears STOCK and rewrites it. Both refuse, before any
   // stock moves, a report read only in part and a line that neither it nor the
   // report gives a warehouse: "La línea N (artículo C) no tiene almacén: no se
@@ -155,12 +155,12 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
 
  private:
   static const TDetalle& DetalleProductos();
-  // The frame of ValidarStock (`reservar`) and DeshacerStock: the stock moved,
-  // then the header's booked mark and cost, and the whole report again only
-  // where the totals changed what its lines' and steps' rows hold.
-  void MoverStockParte(TIBSQL& sql, bool reservar);
-  // What the products', steps' and steps' lines' rows are written with.
-  TFotoFilas FotoLineas() const;
+  // The booking (TDocumento::Reservar) of ValidarStock (`reservar`) and
+  // DeshacerStock: the lines' warehouses checked, the stock moved; the
+  // products', steps' and steps' lines' rows are what it may change.
+  bool ComprobarReserva(TIBQuery& query, bool reservar) override;
+  TFotoFilas FotoReserva() const override;
+  void MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) override;
 
   TOpcionesParteFabricacion FOpciones;
   std::int32_t FRecargar = 0;

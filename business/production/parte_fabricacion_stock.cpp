@@ -5,7 +5,6 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
-#include "business/core/bloqueo.h"
 #include "business/lines/movimiento_stock.h"
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
@@ -42,11 +41,11 @@ void ExigirAlmacen(const TLineaProducto& linea, const TAlmacen& respaldo) {
 
 }  // namespace
 
-void TParteFabricacion::ValidarStock(TIBSQL& sql, int) { MoverStockParte(sql, true); }
+void TParteFabricacion::ValidarStock(TIBSQL& sql, int) { Reservar(sql, true); }
 
-void TParteFabricacion::DeshacerStock(TIBSQL& sql) { MoverStockParte(sql, false); }
+void TParteFabricacion::DeshacerStock(TIBSQL& sql) { Reservar(sql, false); }
 
-TFotoFilas TParteFabricacion::FotoLineas() const {
+TFotoFilas TParteFabricacion::FotoReserva() const {
   TFotoFilas foto;
   const int parte = static_cast<int>(TTablaCoste::Parte);
   for (int i = 0; i < Productos().GetCount(); ++i) foto.Fila(TLineaProductoTerminado::Declaracion(), Productos().GetItem(i));
@@ -66,17 +65,15 @@ TFotoFilas TParteFabricacion::FotoLineas() const {
   return foto;
 }
 
-void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
-  ExigirTransaccionActiva(sql);
-  ExigirLecturaCompleta();
-  if (Datos().Stock == reservar) return;
+bool TParteFabricacion::ComprobarReserva(TIBQuery&, bool) {
   for (int i = 0; i < Procesos().GetCount(); ++i)
     for (int j = 0; j < Procesos().GetItem(i).LineasMateriaPrima().GetCount(); ++j)
       ExigirAlmacen(Procesos().GetItem(i).LineasMateriaPrima().GetItem(j), GetAlmacen());
   for (int i = 0; i < Productos().GetCount(); ++i) ExigirAlmacen(Productos().GetItem(i), GetAlmacenDestino());
-  TIBQuery query(sql.Database(), sql.Transaction());
-  const TFotoFilas guardadas = FotoLineas();
-  CalcularTotales(query);
+  return true;
+}
+
+void TParteFabricacion::MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) {
   const TMovimientoStock m{sql, query, reservar};
   const double signo = reservar ? 1 : -1;  // raw materials out, products in
   for (int i = 0; i < Procesos().GetCount(); ++i)
@@ -93,19 +90,6 @@ void TParteFabricacion::MoverStockParte(TIBSQL& sql, bool reservar) {
       MoverLinea(l, GetAlmacenDestino(), -signo, m);
     }
     if (reservar) l.ActualizarCoste(sql);
-  }
-  Datos().Stock = reservar;
-  try {
-    if (FotoLineas() == guardadas) {
-      Comprobar(query, TModoGuardado::Modificar);  // as the whole write checks
-      ModificarParcial(sql, TEscrituraParcial::Stock);
-    } else {
-      Modificar(sql);
-    }
-  } catch (...) {
-    // The caller rolls the booking back: the object says what is stored.
-    Datos().Stock = !reservar;
-    throw;
   }
 }
 

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
 #include "erp/catalogue.h"
 #include "platform/db/ibx.h"
+#include "platform/db/observador_sentencias.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_text.h"
 #include "platform/rtl/ini_file.h"
@@ -164,6 +166,41 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto) {
   std::filesystem::create_directories(distintas);
   std::ofstream(distintas / nombre, std::ios::binary) << forma;
   ADD_FAILURE() << nombre << " differs from " << fichero << ": see " << distintas / nombre;
+}
+
+namespace {
+
+std::mutex gMutexSentencias;
+std::string* gSentenciasVistas = nullptr;
+
+void VerSentencia(const TSentenciaEnviada& s) {
+  std::string texto = s.texto;
+  std::replace(texto.begin(), texto.end(), '\n', ' ');
+  const std::lock_guard bloqueo(gMutexSentencias);
+  if (gSentenciasVistas != nullptr) *gSentenciasVistas += texto + "\n";
+}
+
+}  // namespace
+
+std::string SentenciasDe(const std::function<void()>& accion) {
+  std::string vistas;
+  // Watching ends however `accion` ends.
+  struct TMirando {
+    explicit TMirando(std::string* destino) {
+      Dejar(destino);
+      ObservarSentencias(&VerSentencia);
+    }
+    ~TMirando() {
+      ObservarSentencias(nullptr);
+      Dejar(nullptr);
+    }
+    static void Dejar(std::string* destino) {
+      const std::lock_guard bloqueo(gMutexSentencias);
+      gSentenciasVistas = destino;
+    }
+  } mirando(&vistas);
+  accion();
+  return vistas;
 }
 
 json LineaVentaEnviada(const std::string& articulo, int cantidad) {

@@ -169,6 +169,16 @@ TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresIts
                                  "WHERE TIPO_ = 22 AND SERIE_ = 6 AND NUMERO_ = 181", {"ID", "HORA"}));
 }
 
+// The statements of a validated save, in order: the report written once, then
+// the booking's reads, stock rows and costs and the header's partial write.
+TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementSequence) {
+  const json parte = Parte(182, {{"partes_proceso", json::array({Proceso()})}, {"VALIDAR_FABRICACIONES", "true"}});
+  TExportado r;
+  const std::string sentencias = SentenciasDe([&] { r = Guardar(parte); });
+  EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
+  ComprobarFijado("parte_fabricacion_validado_sentencias.txt", sentencias);
+}
+
 TEST_F(MetodosFabricacionTest, TheInputsEdgeCases) {
   const std::string cliente = "COALESCE(CLIENTE_, 0)";
   const std::string enlace = "COALESCE(ALB_SERIE_, 0) || '/' || COALESCE(ALB_NUMEROSALIDA_, 0)";

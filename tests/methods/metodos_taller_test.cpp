@@ -622,6 +622,18 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRo
                                      {"NUMEROSALIDA_", "ID", "HORA"}));
 }
 
+// The statements of a booked save of one line, in order: the order and its
+// job written once, then the booking's reads, stock rows and the header's
+// partial write.
+TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementSequence) {
+  const json orden = OrdenDeLineas(*entorno_, 1);
+  TExportado r;
+  const std::string sentencias =
+      SentenciasDe([&] { r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden}); });
+  EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
+  ComprobarFijado("orden_reparacion_reservada_sentencias.txt", sentencias);
+}
+
 // The number the series' counter and the flag give an order; the counter after it.
 TEST_F(MetodosTallerTest, AnOrdersOwnNumberMovesTheCounterOnlyWhenFinal) {
   const json base = OrdenDemo(*entorno_, 1);

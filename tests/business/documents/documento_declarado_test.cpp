@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "business/core/avisos.h"
 #include "business/core/ficheros.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/documents/serie.h"
+#include "platform/rtl/datetime.h"
 #include "tests/business/documents/documento_muestra.h"
 #include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
@@ -556,6 +559,73 @@ TEST_F(DocumentoDeclaradoTest, TwoSavesNumberingOneSeriesGetTwoNumbersOrOneClean
   otra.transaccion.Rollback();
   db_->Transaction().Rollback();
   db_->Transaction().StartTransaction();
+}
+
+// Twins ----------------------------------------------------------------------------------
+
+// What tells a twin is declared with the kind (.Gemelo) and names declared
+// columns; a kind that includes another's declaration tells its twins as it does.
+TEST_F(DocumentoDeclaradoTest, ATwinIsDeclaredWithTheKindAndTakenByTheKindsThatIncludeIt) {
+  auto sin = TRegistroDocumento<TDocumentoMuestra>({.nombre = "Sin gemelo"}, "PRUEBA_DOC");
+  sin.Incluir(TMuestraBase::Columnas());
+  EXPECT_EQ(sin.Gemelo(), nullptr);
+  EXPECT_THROW(sin.Gemelo("FECHA", "NUMERO_", {.columnas = {"NO_DECLARADA"}}), std::logic_error);
+  EXPECT_THROW(sin.Gemelo("NO_DECLARADA", "NUMERO_", {}), std::logic_error);
+  EXPECT_THROW(sin.Gemelo(sin), std::logic_error);  // it declares none to take
+  EXPECT_EQ(sin.Gemelo(), nullptr);
+
+  const TGemeloDeclarado* declarado = TDocumentoMuestra::Declaracion().Gemelo();
+  ASSERT_NE(declarado, nullptr);
+  auto incluye = TRegistroDocumento<TDocumentoMuestra>({.nombre = "Incluye"}, "PRUEBA_DOC");
+  incluye.Incluir(TDocumentoMuestra::Declaracion());
+  auto como = TRegistroDocumento<TDocumentoMuestra>({.nombre = "Como"}, "PRUEBA_DOC");
+  como.Incluir(TMuestraBase::Columnas())
+      .Texto("NOMBRE", &TDatosMuestra::Nombre)
+      .Gemelo(TDocumentoMuestra::Declaracion());
+  for (const TDeclaracionDocumento* d : {static_cast<const TDeclaracionDocumento*>(&incluye),
+                                         static_cast<const TDeclaracionDocumento*>(&como)}) {
+    ASSERT_NE(d->Gemelo(), nullptr);
+    EXPECT_EQ(d->Gemelo()->momento, "FECHA");
+    EXPECT_EQ(d->Gemelo()->numero, "NUMERO_");
+    EXPECT_EQ(d->Gemelo()->gemelo.columnas, declarado->gemelo.columnas);
+    ASSERT_EQ(d->Gemelo()->gemelo.listas.size(), 1u);
+    EXPECT_EQ(d->Gemelo()->gemelo.listas[0].item, &TLineaMuestra::Declaracion());
+  }
+}
+
+// A kind that declares its twin gets the resend look-up with nothing else: the
+// stored document of the moment whose header and lines (each with its values)
+// are the sent one's, and no look-alike.
+TEST_F(DocumentoDeclaradoTest, ADeclaredTwinFindsTheStoredDocumentThatIsTheSentOneAndNoOther) {
+  const TDateTime momento = EncodeDateTime({.year = 2026, .month = 3, .day = 4, .hour = 10, .minute = 20, .second = 30});
+  TDocumentoMuestra guardado;
+  Nueva(guardado, 960, {"A", "B"}).Datos().Fecha = momento;
+  guardado.Guardar(Sql());
+  struct TCaso {
+    const char* nombre;
+    std::function<void(TDocumentoMuestra&)> cambiar;
+    std::vector<std::int32_t> gemelos;
+  };
+  const std::vector<TCaso> casos = {
+      {"the same", [](TDocumentoMuestra&) {}, {960}},
+      {"another name", [](TDocumentoMuestra& d) { d.Datos().Nombre = "Eva"; }, {}},
+      {"another moment", [](TDocumentoMuestra& d) { d.Datos().Fecha += 1.0 / 86400; }, {}},
+      {"a line more", [](TDocumentoMuestra& d) { Agregar(d, "C"); }, {}},
+      {"another article", [](TDocumentoMuestra& d) { d.Lineas().GetItem(1).Datos().Articulo = "C"; }, {}},
+      {"another value of a line",
+       [](TDocumentoMuestra& d) { d.Lineas().GetItem(1).Valores().GetItem(0).Datos().Valor = "B9"; }, {}},
+      {"another quantity, not compared", [](TDocumentoMuestra& d) { d.Lineas().GetItem(0).Datos().Cantidad = 5; },
+       {960}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TDocumentoMuestra enviado;
+    Nueva(enviado, 0, {"A", "B"}).Datos().Fecha = momento;
+    c.cambiar(enviado);
+    EXPECT_EQ(DocumentosGemelos(Query(), enviado), c.gemelos);
+    EXPECT_EQ(DocumentosGemelos(Query(), enviado, 960), c.gemelos);
+    EXPECT_TRUE(DocumentosGemelos(Query(), enviado, 961).empty());
+  }
 }
 
 }  // namespace

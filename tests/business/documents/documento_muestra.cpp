@@ -68,7 +68,13 @@ const TRegistroDocumento<TDocumentoMuestra>& TDocumentoMuestra::Declaracion() {
                             .Fecha("ENTREGA", &D::Entrega).Json("entrega", TTipoValorJSON::Fecha)
                             .Numerada({.contador = TContadorSerie::SigOrdenReparacion})
                             .Lineas(&TDocumentoMuestra::Lineas, {"TIPO_", "SERIE_", "NUMERO_"}, "NUM_LIN")
-                            .Json("lineas");
+                            .Json("lineas")
+                            .Gemelo("FECHA", "NUMERO_",
+                                    {.columnas = {"NOMBRE"},
+                                     .listas = {{.item = &TLineaMuestra::Declaracion(),
+                                                 .gemelo = {.columnas = {"ARTICULO"},
+                                                            .listas = {{.item = &TValorMuestra::Declaracion(),
+                                                                        .gemelo = {.columnas = {"VALOR"}}}}}}}});
   return d;
 }
 

@@ -355,7 +355,7 @@ TEST_F(ParteInventarioTest, HostileValuesAreStoredAndReadBackVerbatim) {
             (TFilas{{"02", "4"}, {"Q'1", "6"}}));
   // The booked mark alone, by the transfer's key.
   Exec("UPDATE PARTEALMACEN SET STOCK = 'N'");
-  EXPECT_EQ(p->GuardarEstadoStock(Sql()), 1);
+  EXPECT_EQ(p->EscribirParcial(Sql(), TEscrituraParcial::Stock), 1);
   EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"PARTEALMACEN", {"STOCK"}, {"TIPO_", "SERIE_", "NUMERO_"}}));
 
   auto q = Clave(*p);
