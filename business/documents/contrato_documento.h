@@ -15,8 +15,8 @@
 //   - its numbering (.Numerada), its signature (.Firma), its single-change
 //     writes (.Parcial), a joined header read (.Lectura), a joined list read
 //     (.LecturaDetalle);
-//   - beside it, where it looks for resends, what tells its twin
-//     (DeclararGemelo, documento_gemelo.h).
+//   - where it looks for resends, what tells its twin (.Gemelo; the look-up
+//     is DocumentosGemelos, documento_gemelo.h).
 // A kind that declares all that writes no SQL, no load and no JSON mapping of
 // its own; DeclaracionDocumento() answers the declaration
 // (TDocumentoDeclarado<T, D, Base> does it).
