@@ -155,6 +155,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       TLeidosOrden leidos;
       JSONToOrdenReparacion(*json, orden, c.Consulta(), &leidos);
       ComprobarReferencias(c, orden, leidos);
+      orden.ClienteHallado();
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
       BloquearSerie(orden.GetSerie(), c.Consulta());

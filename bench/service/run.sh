@@ -4,8 +4,12 @@
 # at 1, 16 and 64 clients, each HTTP run right before its replay's, and per cell
 # min/median/max of the rates and of the ratio of each run's HTTP rate to its
 # replay's rate (a call with no statements, the floor, alone), with the load
-# average. It builds into build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1
-# uses what is built) and uses the local Firebird as the test command does.
+# average, and per cell of a call (service − floor) ÷ replay: the time a call
+# takes beyond a "Conectado" call over the same client at the same number of
+# clients in the same round, over its statements' replay. It builds into
+# build-bench/ (TAVENOR_BENCH_BUILD_DIR; BENCH_NO_BUILD=1 uses what is built) and
+# uses the local Firebird as the test command does. Further arguments go to the
+# program (e.g. --benchmark_filter='threads:(1|16)$').
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 source "$TAVENOR_ROOT/scripts/lib/firebird.sh"
@@ -32,7 +36,7 @@ export TAVENOR_TEST_DB_DIR="$WORK/bd"
 machine_line
 echo "Command: BENCH_REPEAT=$REPEAT bench/service/run.sh"
 LOAD_BEFORE="$(load_average)"
-"$BENCH_BUILD_DIR/bench/service/bench_service" --rounds="$REPEAT" --benchmark_format=csv \
+"$BENCH_BUILD_DIR/bench/service/bench_service" --rounds="$REPEAT" --benchmark_format=csv "$@" \
   2>/dev/null >"$WORK/runs.csv"
 # Rows "BM_<What><Http|Reproducidas>/min_time:2.000/real_time/threads:<n>", one per run.
 awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '
@@ -48,12 +52,18 @@ awk -F, -v before="$LOAD_BEFORE" -v after="$(load_average)" '
     if (http) { h[key, ++nh[key]] = $7 } else { s[key, ++ns[key]] = $7 }
   }
   END {
-    printf "%-12s %7s  %-22s %-22s %s\n", "call", "clients", "HTTP/s min/med/max", "SQL/s min/med/max", "HTTP/SQL min/med/max"
+    printf "%-12s %7s  %-22s %-22s %-22s %s\n", "call", "clients", "HTTP/s min/med/max", "SQL/s min/med/max",
+      "HTTP/SQL min/med/max", "(HTTP-floor)/SQL min/med/max"
     for (k = 1; k <= keys; k++) {
-      key = order[k]; split(key, p, " "); n = nh[key]
-      for (i = 1; i <= n; i++) { a[i] = h[key, i]; b[i] = s[key, i]; r[i] = (s[key, i] > 0 ? h[key, i] / s[key, i] : 0) }
+      key = order[k]; split(key, p, " "); n = nh[key]; floor = "Conectado " p[2]
+      for (i = 1; i <= n; i++) {
+        a[i] = h[key, i]; b[i] = s[key, i]; r[i] = (s[key, i] > 0 ? h[key, i] / s[key, i] : 0)
+        # Times a call: 1/HTTP − 1/floor over 1/SQL.
+        e[i] = (s[key, i] > 0 && h[key, i] > 0 && h[floor, i] > 0) ? s[key, i] / h[key, i] - s[key, i] / h[floor, i] : 0
+      }
       if (!ns[key]) { printf "%-12s %7s  %-22s %-22s %s\n", p[1], p[2], mmm(a, n, "%.0f"), "-", "- (no statements)"; continue }
-      printf "%-12s %7s  %-22s %-22s %s\n", p[1], p[2], mmm(a, n, "%.0f"), mmm(b, n, "%.0f"), mmm(r, n, "%.2f")
+      printf "%-12s %7s  %-22s %-22s %-22s %s\n", p[1], p[2], mmm(a, n, "%.0f"), mmm(b, n, "%.0f"), mmm(r, n, "%.2f"),
+        mmm(e, n, "%.2f")
     }
     printf "load average before %s, after %s\n", before, after
   }' "$WORK/runs.csv"

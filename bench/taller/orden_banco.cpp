@@ -24,18 +24,18 @@ std::vector<std::string> SentenciasTaller() {
   return filas;
 }
 
-void GuardarOrden(TConexionEmpresa& c, int serie, int numero) {
+void GuardarOrden(TConexionEmpresa& c, int serie, int numero, int trabajos, int porTipo) {
   c.t.StartTransaction();
   TOrdenReparacion o;
   o.GetSerie().Datos().Serie = serie;
   o.Datos().Numero = numero;
   o.NumeroCliente() = 901;
   o.GetAlmacen().Datos().Almacen = "01";
-  for (int codigo = 1; codigo <= kTrabajos; ++codigo) {
+  for (int codigo = 1; codigo <= trabajos; ++codigo) {
     TTrabajoReparacion& t = o.NuevoTrabajo();
     t.SetTrabajo(codigo);
     t.GetArticulo().Datos().Articulo = "MO";
-    for (int i = 0; i < kPorTipo; ++i) {
+    for (int i = 0; i < porTipo; ++i) {
       TLineaMateriaPrima& m = t.NuevaLineaMateriaPrima();
       m.GetArticulo().Datos().Articulo = "MAT";
       m.GetArticulo().ConsultarCompleto(c.query, true);
@@ -59,7 +59,7 @@ void GuardarOrden(TConexionEmpresa& c, int serie, int numero) {
 }
 
 int InsertarTrabajos(TConexionCruda& crudo, Firebird::ITransaction* tra, const std::vector<std::string>& clave,
-                     bool stock) {
+                     bool stock, int trabajos, int porTipo) {
   int sentencias = 0;
   auto& trabajo = crudo.Preparada(
       "INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, COSTETOTAL, VENTATOTAL, OBSERVACIONES, "
@@ -78,11 +78,11 @@ int InsertarTrabajos(TConexionCruda& crudo, Firebird::ITransaction* tra, const s
         "INSERT INTO ORDEN_TRABAJO_OT (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, ITEMPROCESOVARIOS_, CANTIDAD) "
         "VALUES (?, ?, ?, ?, ?, 'ITEM', 3)"})
     costes.push_back(&crudo.Preparada(texto));
-  for (int t = 1; t <= kTrabajos; ++t) {
+  for (int t = 1; t <= trabajos; ++t) {
     const std::string codigo = std::to_string(t);
     trabajo.Escribir(tra, {clave[0], clave[1], clave[2], codigo, codigo});
     ++sentencias;
-    for (int i = 1; i <= kPorTipo; ++i) {
+    for (int i = 1; i <= porTipo; ++i) {
       const std::string numLin = std::to_string(t * 1000 + i);
       materia.Escribir(tra, {clave[0], clave[1], clave[2], numLin, std::to_string(i), codigo});
       for (auto* coste : costes) coste->Escribir(tra, {clave[0], clave[1], clave[2], codigo, numLin});

@@ -23,15 +23,16 @@ constexpr int kMateriasPrimas = kTrabajos * kPorTipo;
 // and MO (labour), the machine MAQ, the item ITEM and the jobs 1 to 20.
 std::vector<std::string> SentenciasTaller();
 
-// Stores the order `serie`/`numero` of customer 901 in warehouse 01: per job, raw
-// materials MAT of 1 to 10 units, machine lines, labour lines of operator 01 and
-// item lines. Committed.
-void GuardarOrden(TConexionEmpresa& c, int serie, int numero);
+// Stores the order `serie`/`numero` of customer 901 in warehouse 01: `trabajos`
+// jobs, each with `porTipo` lines of each kind: raw materials MAT of 1 to
+// `porTipo` units, machine lines, labour lines of operator 01 and item lines.
+// Committed.
+void GuardarOrden(TConexionEmpresa& c, int serie, int numero, int trabajos = kTrabajos, int porTipo = kPorTipo);
 
 // Inserts the order's jobs and their lines under `clave` (TIPO_, SERIE_, NUMERO_)
 // in `tra`, as GuardarOrden stores them; with `stock`, each raw material's stock
 // update after its line. Returns the statements run.
 int InsertarTrabajos(TConexionCruda& crudo, Firebird::ITransaction* tra, const std::vector<std::string>& clave,
-                     bool stock);
+                     bool stock, int trabajos = kTrabajos, int porTipo = kPorTipo);
 
 }  // namespace orden_banco

@@ -350,6 +350,13 @@ void TOrdenReparacion::Comprobar(TIBQuery& query, TModoGuardado) {
   FAlbaranExiste = (enlace[2] != 0 || enlace[1] != 0) && GetAlbaran().ExisteDocumento(query);
 }
 
+// An order with a number of its own moves no counter here (the save registers a
+// final one itself): its series is not read again.
+void TOrdenReparacion::Numerar(TIBQuery& query, TIBSQL& sql) {
+  if (Datos().Numero != 0 && !Declarada("Numerar").RegistraNumeroPropio()) return;
+  TDocumento::Numerar(query, sql);
+}
+
 // An update never deletes money received: the stored advances (those with a
 // key) keep their rows, receipts and uses; only an advance without one is new.
 void TOrdenReparacion::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {

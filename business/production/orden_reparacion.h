@@ -233,9 +233,13 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // "El anticipo no puede superar el total del documento" when the advance is
   // above the total the order holds (the first of the save's checks).
   void ComprobarAnticipo() const;
+  // The order's customer was found in this transaction (a save's checks before
+  // the write): the write's own check does not look it up again.
+  void ClienteHallado() { FClienteHallado = NumeroCliente(); }
 
  protected:
   void Comprobar(TIBQuery& query, TModoGuardado modo) override;
+  void Numerar(TIBQuery& query, TIBSQL& sql) override;
   int InsertarLineas(TIBSQL& sql) override;
   int GuardarLineas(TIBSQL& sql) override;
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;

@@ -1,14 +1,14 @@
 // The counting allocator of call_memory.h: the global operator new and delete,
 // over malloc, count on each thread the bytes the allocator holds for its
-// blocks (their usable size). Linked into a program, not a library, so that only
-// the programs that want the count replace the standard ones.
-#include <malloc.h>
-
+// blocks (their usable size, read from the allocator's size word: block_size.h).
+// Linked into a program, not a library, so that only the programs that want the
+// count replace the standard ones.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#include "platform/rtl/block_size.h"
 #include "platform/rtl/call_memory.h"
 
 namespace {
@@ -18,7 +18,7 @@ struct Announce {
 } g_announce;
 
 void* Counted(void* block) {
-  if (block != nullptr) call_memory::detail::Allocated(::malloc_usable_size(block));
+  if (block != nullptr) call_memory::detail::Allocated(call_memory::detail::UsableSize(block));
   return block;
 }
 
@@ -37,7 +37,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 void Free(void* block) noexcept {
   if (block == nullptr) return;
-  call_memory::detail::Freed(::malloc_usable_size(block));
+  call_memory::detail::Freed(call_memory::detail::UsableSize(block));
   std::free(block);
 }
 

@@ -609,9 +609,10 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRo
   const auto [cincuenta, numero] = guardar(50);
   // 69 and 373 while the booking wrote the whole order again; 58 and 301 while
   // each line read what it names alone; 51 and 139 while the checks looked up
-  // the series and customer the mapping had read. Writes: 11 and 94.
-  EXPECT_EQ(uno, 47u);
-  EXPECT_EQ(cincuenta, 135u);
+  // the series and customer the mapping had read; 47 and 135 while the write's
+  // own check looked up the customer the save's checks had found. Writes: 11 and 94.
+  EXPECT_EQ(uno, 46u);
+  EXPECT_EQ(cincuenta, 134u);
   ComprobarFijado("orden_reparacion_reservada.txt",
                   FilasGuardadas(*entorno_, kTaller,
                                  {"ORDEN_REPARACION", "ORDEN_TRABAJO", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ",

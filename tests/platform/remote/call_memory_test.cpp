@@ -4,11 +4,14 @@
 // it may take, by itself or beside the others.
 #include "platform/rtl/call_memory.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <latch>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +29,7 @@
 #include "platform/remote/request_budget.h"
 #include "platform/remote/rest_dispatcher.h"
 #include "platform/remote/session_store.h"
+#include "platform/rtl/block_size.h"
 
 namespace {
 
@@ -90,6 +94,35 @@ TEST(CallMemory, TheGrowthOfAnEnforcedCallIsChargedOrRefused) {
     }
     others.Clear();
     EXPECT_EQ(budget->InUse(), 0u);
+  }
+}
+
+// Each block is counted at what the allocator holds for it, taken from the
+// allocator's own size word: the same bytes malloc_usable_size answers, for
+// blocks of the heaps, blocks mapped on their own and aligned blocks, and the
+// count goes back to where it was when they are freed, whichever delete frees them.
+TEST(CallMemory, EachBlockIsCountedAtWhatTheAllocatorHoldsForIt) {
+  ASSERT_TRUE(call_memory::Counting());
+  heap::UseServerPolicy();
+  const std::size_t sizes[] = {0,    1,     8,     24,    25,   40,   100,   1000, 4096,
+                               4097, 32000, 65536, heap::kMapThreshold - 32, heap::kMapThreshold,
+                               heap::kMapThreshold + 1, 4 * kMB};
+  for (const std::size_t size : sizes) {
+    for (const std::size_t align : {std::size_t{0}, std::size_t{64}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, aligned to " + std::to_string(align));
+      const std::int64_t before = call_memory::ThreadBytes();
+      void* block = align == 0 ? ::operator new(size) : ::operator new(size, std::align_val_t{align});
+      const auto usable = static_cast<std::int64_t>(::malloc_usable_size(block));
+      EXPECT_EQ(call_memory::detail::UsableSize(block), static_cast<std::size_t>(usable));
+      EXPECT_EQ(call_memory::ThreadBytes() - before, usable);
+      if (align == 0 && size % 2 == 0)
+        ::operator delete(block, size);  // sized
+      else if (align == 0)
+        ::operator delete(block);
+      else
+        ::operator delete(block, std::align_val_t{align});
+      EXPECT_EQ(call_memory::ThreadBytes(), before);
+    }
   }
 }
 

@@ -1,0 +1,28 @@
+// The bytes glibc's malloc holds for a block it gave, read without calling it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace call_memory::detail {
+
+// The usable bytes of a block in use (what malloc_usable_size answers), read
+// from the size word the allocator keeps just before the block: no call into
+// the allocator, and no touch of the next block's header, which
+// malloc_usable_size reads to see that the block is in use.
+inline std::size_t UsableSize(const void* block) {
+  // The word lies outside the block the compiler knows of: its address is
+  // taken as a number.
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
+  asm("" : "+r"(at));
+  std::size_t word;
+  std::memcpy(&word, reinterpret_cast<const void*>(at), sizeof word);
+  constexpr std::size_t kFlags = 7;
+  constexpr std::size_t kMapped = 2;  // the block is mapped on its own
+  // The chunk's size less its header: two words for a mapped chunk, one for a
+  // chunk of the heaps (whose last word is the next chunk's first).
+  return (word & ~kFlags) - ((word & kMapped) != 0 ? 2 * sizeof word : sizeof word);
+}
+
+}  // namespace call_memory::detail
