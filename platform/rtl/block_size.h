@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
+
 namespace call_memory::detail {
 
 // The usable bytes of a block in use (what malloc_usable_size answers), read
@@ -12,6 +16,11 @@ namespace call_memory::detail {
 // the allocator, and no touch of the next block's header, which
 // malloc_usable_size reads to see that the block is in use.
 inline std::size_t UsableSize(const void* block) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator keeps no such word (the bytes before a block are
+  // its poisoned margin): it answers for its blocks itself.
+  return ::malloc_usable_size(const_cast<void*>(block));
+#else
   // The word lies outside the block the compiler knows of: its address is
   // taken as a number.
   std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t);
@@ -23,6 +32,7 @@ inline std::size_t UsableSize(const void* block) {
   // The chunk's size less its header: two words for a mapped chunk, one for a
   // chunk of the heaps (whose last word is the next chunk's first).
   return (word & ~kFlags) - ((word & kMapped) != 0 ? 2 * sizeof word : sizeof word);
+#endif
 }
 
 }  // namespace call_memory::detail
