@@ -238,30 +238,44 @@ class MemoryPeak {
   std::thread thread_;
 };
 
-// A logged-in client that calls in its session every half second.
+// A logged-in client that calls in its session every half second; its session is
+// alive throughout when it logged in, no call met SessionExpired (403) and a call
+// after the case is still answered in it.
 class LoggedIn {
  public:
-  explicit LoggedIn(const Servicio& s) : s_(s), session_(LogIn(s.Port(), s.Https())) {
+  explicit LoggedIn(const Servicio& s) : s_(s), session_(LogIn(s.Port(), s.Https())), start_(Clock::now()) {
     thread_ = std::thread([this] {
       while (!stop_) {
         const Answer a = Call(s_.Port(), s_.Https(), "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores, session_);
         (a.status == 200 ? ok_ : refused_)++;
+        if (a.status == 403 && expired_++ == 0) first_expired_s_ = static_cast<int>(Ms(Clock::now() - start_) / 1000);
         std::this_thread::sleep_for(500ms);
       }
     });
   }
   ~LoggedIn() { Stop(); }
   std::string Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return std::to_string(ok_.load()) + " answered, " + std::to_string(refused_.load()) + " refused";
+    if (!stop_.exchange(true) && thread_.joinable()) {
+      thread_.join();
+      alive_after_ = Call(s_.Port(), s_.Https(), "POST", kRuta + "%22GetVendedoresJSON%22/", kVendedores, session_)
+                         .status == 200;
+    }
+    std::string session = "session alive throughout";
+    if (session_.empty()) session = "NO SESSION (its login failed)";
+    else if (expired_ > 0)
+      session = "SESSION LOST (" + std::to_string(expired_.load()) + "x 403 SessionExpired, the first " +
+                std::to_string(first_expired_s_.load()) + " s in)";
+    else if (!alive_after_) session = "SESSION LOST (not answered in it after the case)";
+    return std::to_string(ok_.load()) + " answered, " + std::to_string(refused_.load()) + " refused, " + session;
   }
 
  private:
   const Servicio& s_;
   const std::string session_;
+  const Clock::time_point start_;
   std::atomic<bool> stop_{false};
-  std::atomic<int> ok_{0}, refused_{0};
+  std::atomic<int> ok_{0}, refused_{0}, expired_{0}, first_expired_s_{0};
+  bool alive_after_ = false;
   std::thread thread_;
 };
 
@@ -587,7 +601,8 @@ void Uploads(int count, std::size_t declared, std::size_t rate) {
          std::to_string(within) + " of " + std::to_string(rounds) + missed + ", slowest answer " +
          std::to_string(static_cast<int>(slowest)) + " ms (without the attackers " +
          std::to_string(static_cast<int>(base_slowest)) + " ms); private memory start " + Kb(start) + ", peak " +
-         Kb(highest) + " (MaxMem " + Kb(kMaxMemKb) + "), " + (s.Pid() == pid ? "pid unchanged" : "PID CHANGED") +
+         Kb(highest) + " (" + (highest < kMaxMemKb ? "below" : "NOT BELOW") + " MaxMem " + Kb(kMaxMemKb) + "), " +
+         (s.Pid() == pid ? "pid unchanged" : "PID CHANGED") +
          (s.Restarted() ? ", RESTARTED" : ", no restart in the log") + "; logged-in client: " + logged_in);
 }
 

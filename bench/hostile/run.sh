@@ -53,6 +53,7 @@ CASES="${BENCH_CASES:-bodies keys slow-bodies hold-heads hold-bodies hold-idle h
 machine_line
 echo "Command: BENCH_CASES=\"$CASES\" bench/hostile/run.sh"
 for c in $CASES; do
+  echo "  (load average before $c: $(load_average))"
   args=(--case "$c")
   if [[ "$c" == hold-* ]]; then
     rm -rf "$WORK/nginx"
