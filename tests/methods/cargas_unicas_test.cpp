@@ -1,7 +1,7 @@
 // Each stored document of the demo company loaded alone (Consultar), as the
 // clients' answers map it, with the statements its load ran: a repair order,
 // a production report and formula, a sales quote, order and note, a purchase
-// note. The text is pinned byte for byte (one document per line), so that a
+// proposal, order and note. The text is pinned byte for byte (one document per line), so that a
 // load moved between a kind and the generic one answers and costs the same.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 #include "business/documents/albaran_compra.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pedido_cliente.h"
+#include "business/documents/pedido_compra.h"
 #include "business/documents/presupuesto.h"
+#include "business/documents/propuesta_compra.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/parte_fabricacion.h"
@@ -31,9 +33,11 @@
 #include "json/registro_json.h"
 #include "platform/db/ib_statement.h"
 #include "platform/db/ibx.h"
+#include "platform/rtl/clock.h"
 #include "tests/methods/exportaciones.h"
 #include "tests/service/entorno_servicio.h"
 #include "tests/support/company_database.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -51,9 +55,10 @@ json Ficheros(const D& documento) {
   return {{"ficheros", paths}, {"error", documento.GetErrorLectura()}};
 }
 
-// A purchase note has no client answer: its declared header and lines.
-json AlbaranCompraComoTexto(TAlbaranCompra& albaran) {
-  static const TFormatoJSON formato = TFormatoJSON::De(TAlbaranCompra::Declaracion());
+// A purchase document has no client answer: its declared header and lines.
+template <class D>
+json CompraComoTexto(D& albaran) {
+  static const TFormatoJSON formato = TFormatoJSON::De(D::Declaracion());
   json j = formato.DeObjeto(albaran);
   json lineas = json::array();
   for (int i = 0; i < albaran.Lineas().GetCount(); ++i) lineas.push_back(LineaVentaToJSON(albaran.Lineas().GetItem(i)));
@@ -87,6 +92,12 @@ json Cargar(D& documento, TIBQuery& query, std::int32_t serie, std::int32_t nume
   return j;
 }
 
+template <class D>
+json CargarCompra(TIBQuery& query, TIBQuery&, std::int32_t serie, std::int32_t numero, std::uint64_t& sentencias) {
+  D documento;
+  return Cargar(documento, query, serie, numero, sentencias, [](D& d) { return CompraComoTexto(d); });
+}
+
 class CargasUnicasTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -105,6 +116,9 @@ TEST_F(CargasUnicasTest, EachDocumentLoadedAloneIsPinnedWithItsStatements) {
   AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
   TIBTransaction t(&bd);
   TIBQuery query(&bd, &t), aux(&bd, &t), claves(&bd, &t);
+  // A document not found keeps the date its construction took.
+  const TManualClock reloj(EncodeDateTime({2031, 6, 1, 9, 0, 0, 0}));
+  const TAmbitoReloj ambito(reloj);
 
   const auto venta = [](std::int32_t tipo) {
     return [tipo](TIBQuery& q, TIBQuery& a, std::int32_t s, std::int32_t n, std::uint64_t& c) -> json {
@@ -140,10 +154,11 @@ TEST_F(CargasUnicasTest, EachDocumentLoadedAloneIsPinnedWithItsStatements) {
       {"PedidoCliente", "SELECT SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN WHERE TIPO_ = 9 ORDER BY 1, 2", venta(9)},
       {"AlbaranVenta", "SELECT SERIE_, NUMEROSALIDA_ FROM SALIDAALMACEN WHERE TIPO_ = 10 ORDER BY 1, 2", venta(10)},
       {"AlbaranCompra", "SELECT SERIE_, NUMEROENTRADA_ FROM ENTRADAALMACEN WHERE TIPO_ = 10 ORDER BY 1, 2",
-       [](TIBQuery& q, TIBQuery&, std::int32_t s, std::int32_t n, std::uint64_t& c) {
-         TAlbaranCompra albaran;
-         return Cargar(albaran, q, s, n, c, [](TAlbaranCompra& d) { return AlbaranCompraComoTexto(d); });
-       }},
+       CargarCompra<TAlbaranCompra>},
+      {"PedidoCompra", "SELECT SERIE_, NUMEROENTRADA_ FROM ENTRADAALMACEN WHERE TIPO_ = 9 ORDER BY 1, 2",
+       CargarCompra<TPedidoCompra>},
+      {"PropuestaCompra", "SELECT SERIE_, NUMEROENTRADA_ FROM ENTRADAALMACEN WHERE TIPO_ = 8 ORDER BY 1, 2",
+       CargarCompra<TPropuestaCompra>},
   };
 
   std::string texto;
