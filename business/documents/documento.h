@@ -138,15 +138,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Returns the header rows updated (0: not stored). std::logic_error for a kind
   // that declares no such write.
   int ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial);
-  // The one load of a stored document, all from its declaration: the header by
-  // its key (the declared read, SqlConsultarDocumento) with LeerFilaConsulta;
-  // when found, the objects it names (.Nombra; a failure marks the document
-  // read in part with its description and reads no more of the objects), its
-  // details with their child rows (CargarLineas), the kind's declared extras
-  // (.Extras, only where the header and the named objects read whole),
-  // TrasConsultar and, where the kind has them, its attachments. Returns the
-  // headers found (0 leaves the document as it was); the document is then
-  // stored and unchanged.
+  // Loads the header by its key (the declared read, SqlConsultarDocumento) with
+  // LeerFilaConsulta, then its lines and TrasConsultar; returns the headers
+  // found (0 leaves the document as it was).
   virtual int Consultar(TIBQuery& query);
   // Locks the stored header row inside the caller's transaction, then loads the
   // document (Consultar); returns the rows found: 0 locks and loads nothing.
@@ -337,8 +331,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // (EjecutarCabecera); returns the rows deleted.
   virtual int EliminarCabecera(TIBSQL& sql);
   // Hooks of the load (Consultar): the header from its row (LeerCabecera by
-  // default), and what a kind reads past its declared parts that no page could
-  // read with others (nothing by default; declare .Extras instead where it can).
+  // default), and what the kind reads past its lines (nothing by default).
   virtual void LeerFilaConsulta(TIBCustomStatement& fila);
   virtual void TrasConsultar(TIBQuery& query);
   virtual void EliminarSatelites(TIBSQL& sql);
@@ -354,10 +347,6 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   const TDeclaracionDocumento& Declarada(const char* operacion) const;
 
  private:
-  // The objects a header read whole names (.Nombra), each by its key with
-  // `query`; false, the document marked read in part, where the header or one
-  // of them did not read.
-  bool LeerNombrados(const TDeclaracionDocumento& d, TIBQuery& query);
   // The auxiliary query, else `propia` made on the statement's database and
   // transaction.
   TIBQuery& Consulta(TIBSQL& sql, std::unique_ptr<TIBQuery>& propia);

@@ -192,17 +192,6 @@ void TDocumento::LimpiarLineas() {
 }
 
 void TDocumento::LeerFilaConsulta(TIBCustomStatement& fila) { LeerCabecera(fila); }
-
-bool TDocumento::LeerNombrados(const TDeclaracionDocumento& d, TIBQuery& query) {
-  if (!GetErrorLectura().empty()) return false;
-  try {
-    CargarNombrados(nullptr, d, *this, query);
-    return true;
-  } catch (const std::exception& e) {
-    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
-    return false;
-  }
-}
 void TDocumento::TrasConsultar(TIBQuery&) {}
 
 int TDocumento::Consultar(TIBQuery& query) {
@@ -216,14 +205,8 @@ int TDocumento::Consultar(TIBQuery& query) {
   if (encontrados > 0) LeerFilaConsulta(query);
   query.Close();
   if (encontrados == 0) return 0;
-  const bool cabeceraEntera = LeerNombrados(d, query);
   CargarLineas(query);
-  if (cabeceraEntera) {
-    TPortadorDatos* const uno[] = {this};
-    d.CargarExtras(query, uno);
-  }
   TrasConsultar(query);
-  if (FFicheros) FFicheros->Cargar(query);
   query.Close();
   FNuevo = false;
   FModificado = false;

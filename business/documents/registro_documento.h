@@ -20,8 +20,7 @@
 //       statement up to its WHERE, naming the table by the alias, to which the
 //       load adds the key condition.
 // A base's fragment (Fragmento()) may declare the lines too: a kind that
-// includes it has them as its own. A kind that includes another kind's
-// declaration takes its header read and its extras too.
+// includes it has them as its own.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -30,7 +29,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -66,15 +64,6 @@ class TDeclaracionDocumento : public TDeclaracion {
   const std::vector<std::string>& ColumnasParciales(TEscrituraParcial parcial) const {
     return FParciales[static_cast<std::size_t>(parcial)];
   }
-  // What the kind loads beside the declared parts (.Extras): given documents
-  // of this kind and one variant, each found, its header, named objects and
-  // details read whole; the single load (TDocumento::Consultar) passes its one
-  // document, a page load may pass its page. It reads for all of them in a
-  // number of statements that does not grow with their number, and a failure
-  // reaches the caller. Nothing where the kind declares none.
-  void CargarExtras(TIBQuery& query, std::span<TPortadorDatos* const> documentos) const {
-    if (FExtras && !documentos.empty()) FExtras(query, documentos);
-  }
   // True when the kind declares its header's read (.Lectura).
   bool LecturaPropia() const { return !FLectura.empty(); }
   // The load of one header by its key: the declared read (.Lectura) with the
@@ -98,11 +87,6 @@ class TDeclaracionDocumento : public TDeclaracion {
   void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
     const int antes = static_cast<int>(Detalles().size());
     IncluirFragmento(fragmento);
-    if (fragmento.FExtras) FExtras = fragmento.FExtras;
-    if (!fragmento.FLectura.empty() && FLectura.empty()) {
-      FLectura = fragmento.FLectura;
-      FAliasLectura = fragmento.FAliasLectura;
-    }
     if (fragmento.FLineas < 0) return;
     FLineas = antes + fragmento.FLineas;
     FMoverStock = fragmento.FMoverStock;
@@ -121,7 +105,6 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::array<std::vector<std::string>, 3> FParciales;
   std::string FLectura;
   std::string FAliasLectura;
-  std::function<void(TIBQuery&, std::span<TPortadorDatos* const>)> FExtras;
 };
 
 template <class T>
@@ -168,16 +151,6 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento& Lectura(std::string select, std::string alias) {
     this->FLectura = std::move(select);
     this->FAliasLectura = std::move(alias);
-    return *this;
-  }
-
-  TRegistroDocumento& Extras(std::function<void(TIBQuery&, std::span<T* const>)> extras) {
-    this->FExtras = [extras = std::move(extras)](TIBQuery& query, std::span<TPortadorDatos* const> documentos) {
-      std::vector<T*> propios;
-      propios.reserve(documentos.size());
-      for (TPortadorDatos* d : documentos) propios.push_back(static_cast<T*>(d));
-      extras(query, propios);
-    };
     return *this;
   }
 

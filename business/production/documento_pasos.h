@@ -2,13 +2,12 @@
 // share, a declared document (documento_declarado.h) whose processes (TProceso
 // steps, owned, in list order) are stored in the kind's step table
 // (T::kTablaPasos) with their lines under the document's key:
-//   - the single load is the declared one (TDocumento::Consultar): the
-//     header's own values, the objects its declaration names (.Nombra), the
-//     kind's lines and the steps (declared details), then those the kind reads
-//     itself (CargarPropios, the declared extras) and the attachments; a page
-//     asks for all of the objects first (PedirPropios) and reads each kind
-//     together. A read that fails keeps what it read and marks the document
-//     read only in part (never written back);
+//   - Consultar loads the header and, found or not, the kind's lines
+//     (CargarLineas), the steps and the attachments; the header's read takes
+//     its own values, then the objects its declaration names (.Nombra) and
+//     those the kind reads itself (PedirPropios, CargarPropios); a page asks for all of
+//     them first and reads each kind together. A read that fails keeps what it
+//     read and marks the document read only in part (never written back);
 //   - a save refuses, before anything is written, steps that repeat a process
 //     or hold more than 99 stock lines ("<T::kNombre> incluye el proceso N más
 //     de una vez."); the stored lines and steps (with their lines) are
@@ -45,9 +44,22 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
   int LimpiarProcesos() { return FProcesos.Limpiar(); }
 
-  // The header's own values (LeerDatosCabecera); the single load reads the
-  // rest from the declaration.
-  void LeerCabecera(TIBCustomStatement& dataset) override { LeerDatosCabecera(dataset); }
+  // The header, then (found or not) the lines, the steps and the attachments;
+  // returns the headers found.
+  int Consultar(TIBQuery& query) override {
+    const int encontrados = TDocumento::Consultar(query);  // with the lines when found
+    if (encontrados == 0) this->CargarLineas(query);
+    CargarProcesos(query);
+    this->GetFicheros()->Cargar(query);
+    this->SetNuevo(false);
+    this->SetModificado(false);
+    return encontrados;
+  }
+  void LeerCabecera(TIBCustomStatement& dataset) override {
+    if (!LeerDatosCabecera(dataset)) return;
+    TIBQuery query(dataset.Database(), dataset.Transaction());
+    LeerObjetosCabecera(query, nullptr);
+  }
   // LeerCabecera in two steps, for a page: the row's own values (false when
   // they failed), then the objects they name, each read with `query` or
   // copied from `pagina`'s (null for none), which PedirObjetosCabecera asked.
@@ -118,9 +130,6 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   // it still loads) in the storage order of their rows, then its lines.
   template <class R>
   static void DeclararPasos(R& r, std::vector<std::string> propietario) {
-    r.Extras([](TIBQuery& query, std::span<T* const> documentos) {
-      for (TDocumentoPasos* documento : documentos) documento->CargarPropios(query, documento->FPaginaCarga);
-    });
     const std::string tabla = TProceso::DeclaracionPaso().Tabla(static_cast<int>(T::kTablaPasos));
     r.Detalle(&TDocumentoPasos::Procesos, std::move(propietario), "", TGuardadoDetalle::BorrarEInsertar)
         .EnVariante(T::kTablaPasos)

@@ -170,9 +170,9 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                  {"STOCK", "COSTETOTAL", "VENTATOTAL", "BASE", "TOTALIVA", "TOTALRECARGO", "IMPDTO", "IMPDTO_MAT",
                   "IMPDTO_MAQ", "IMPDTO_MO", "IMPDTO_ITEMS", "TOTALTASAS", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
                   "TIPO_ALB_", "SERIE_ALB_", "NUMERO_ALB_"});
-    // A page's orders share what they name (the holders' objects are the
-    // page's). The advances and the contact among the customer's contacts
-    // are the order's extras.
+    // The contact among the customer's contacts and the advances are the
+    // order's own to read (LeerObjetosCabecera). A page's orders share what
+    // they name (the holders' objects are the page's).
     r.Nombra([](O& o) -> TMaestroCompartido<TCliente>& { return o.FCliente; },
              [](const O& o) { return o.GetCliente().Datos().Cliente > 0; })
         .Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
@@ -188,17 +188,6 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](const O& o) { return o.GetFormaPago().Datos().FormaPago != 0; })
         .Nombra([](O& o) -> TMaestroCompartido<TEstadoOrdenRep>& { return o.FEstado; },
                 [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
-    r.Extras([](TIBQuery& query, std::span<O* const> ordenes) {
-      std::vector<O*> todas(ordenes.begin(), ordenes.end());
-      std::vector<std::vector<TValorSQL>> claves;
-      for (O* o : todas) {
-        o->LimpiarAnticipos();
-        claves.push_back({TValorSQL::Entero(o->ClaveTipo()), TValorSQL::Entero(o->ClaveSerie()),
-                          TValorSQL::Entero(o->ClaveNumero())});
-      }
-      CargarAnticiposPagina(query, todas, claves);
-      for (O* o : todas) o->CopiarContactoCliente();
-    });
     DeclararTrabajos(r);
     return r;
   }();
@@ -277,7 +266,22 @@ void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
 
 // --- Loading -------------------------------------------------------------------------------
 
-void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerDatosCabecera(fila); }
+int TOrdenReparacion::Consultar(TIBQuery& query) {
+  LimpiarTrabajos();
+  LimpiarAnticipos();
+  // The jobs with the header (CargarLineas).
+  const int encontrados = TDocumento::Consultar(query);
+  GetFicheros()->Cargar(query);
+  SetNuevo(false);
+  SetModificado(false);
+  return encontrados;
+}
+
+void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) {
+  if (!LeerDatosCabecera(fila)) return;
+  TIBQuery privada(fila.Database(), fila.Transaction());
+  LeerObjetosCabecera(privada, true, nullptr);
+}
 
 // A column or a load that fails stops the read: what was read is served, and
 // the mark keeps the order from being written back.
@@ -299,18 +303,14 @@ void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPag
   try {
     if (anticipos) CargarAnticipos(query);
     CargarNombrados(pagina, Declaracion(), *this, query);
-    CopiarContactoCliente();
+    if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
+      const auto& contactos = FCliente.Leer().Contactos();
+      for (int i = 0; i < contactos.GetCount(); ++i)
+        if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
+    }
   } catch (const std::exception& e) {
     MarcarErrorLectura(GetDescripcion() + ": " + e.what());
   }
-}
-
-void TOrdenReparacion::CopiarContactoCliente() {
-  const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont;
-  if (contacto <= 0) return;
-  const auto& contactos = FCliente.Leer().Contactos();
-  for (int i = 0; i < contactos.GetCount(); ++i)
-    if (contactos.GetItem(i).DatosContacto().NumeroCont == contacto) GetContacto().Copiar(contactos.GetItem(i));
 }
 
 // --- Saving --------------------------------------------------------------------------------

@@ -154,8 +154,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // "Orden de Reparación : 0001/0000042".
   std::string GetDescripcion() const override;
 
-  // The header's own values (LeerDatosCabecera); the single load
-  // (TDocumento::Consultar) reads the rest from the declaration.
+  // The header, then the jobs with their lines and the attachments; returns the
+  // headers found (0: nothing read, no jobs).
+  int Consultar(TIBQuery& query) override;
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); CargarPagina
   // then reads the page's headers in one statement per slice of keys and loads
@@ -246,9 +247,6 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // page's (`pagina`, null for none).
   bool LeerDatosCabecera(TIBCustomStatement& fila);
   void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina);
-  // The contact (NUMEROCONT_) copied from the customer's contacts, once the
-  // customer is read.
-  void CopiarContactoCliente();
   // The jobs' detail, its joined load and its reader, in the order's declaration.
   static void DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r);
   // The page's jobs through the detail's page load: one statement per slice of

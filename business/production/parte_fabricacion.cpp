@@ -163,7 +163,7 @@ const TDetalle& TParteFabricacion::DetalleProductos() {
   throw std::logic_error("PARTEALMACEN: no declara sus productos");
 }
 
-int TParteFabricacion::CargarProductosTerminados(TIBQuery& query) {
+int TParteFabricacion::CargarLineas(TIBQuery& query) {
   return FProductos.Cargar(query, DetalleProductos(), this, Declaracion().ValoresClave(*this), Variante());
 }
 

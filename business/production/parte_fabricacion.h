@@ -100,11 +100,11 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // per report whether its header was found.
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
-  // Replaces the finished products alone by the stored ones (the declared
-  // detail's load, which the single load runs with the steps': each row joined
-  // with its value rows, formula link and warehouse, its article, pack and
-  // breakdown read with it); returns the rows read.
-  int CargarProductosTerminados(TIBQuery& query);
+  // Replaces the finished products by the stored ones (the declared detail's
+  // load: each row joined with its value rows, formula link and warehouse, its
+  // article, pack and breakdown read with it); returns the rows read.
+  int CargarLineas(TIBQuery& query) override;
+  int CargarProductosTerminados(TIBQuery& query) { return CargarLineas(query); }
   void LimpiarLineas() override { FProductos.Limpiar(); }
 
   // Numbers the finished products 0, 1, 2 … and inserts them (the declared

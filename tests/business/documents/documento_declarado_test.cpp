@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -402,30 +401,6 @@ TEST_F(DocumentoDeclaradoTest, TheStockWalkGoesOverTheLinesBothWays) {
   doc.DeshacerStock(Sql());
   EXPECT_EQ(Filas("SELECT QUE, ARTICULO, CANTIDAD FROM PRUEBA_TRAZA"),
             (TFilas{{"stock", "A", "2"}, {"stock", "B", "3"}, {"stock", "A", "-2"}, {"stock", "B", "-3"}}));
-}
-
-// The single load of a kind with attachments reads them with nothing of its own,
-// in one statement past its header and lines; a number not stored reads nothing.
-TEST_F(DocumentoDeclaradoTest, ASingleLoadReadsTheAttachmentsWithTheHeaderAndLines) {
-  TDocumentoMuestra doc;
-  Nueva(doc, 90, {"A"});
-  doc.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath("a.pdf");
-  doc.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath("b.pdf");
-  doc.Guardar(Sql());
-  TDocumentoMuestra cargado;
-  std::uint64_t antes = SentenciasEjecutadas();
-  ASSERT_EQ(Cargar(cargado, 90), 1);
-  EXPECT_EQ(SentenciasEjecutadas() - antes, 4u) << "header, lines, values, attachments";
-  ASSERT_EQ(cargado.GetFicheros()->GetCount(), 2);
-  EXPECT_EQ(cargado.GetFicheros()->GetItem(1).GetPath(), "b.pdf");
-  EXPECT_TRUE(cargado.GetFicheros()->GetCargado());
-  EXPECT_EQ(cargado.Lineas().GetCount(), 1);
-
-  TDocumentoMuestra ausente;
-  antes = SentenciasEjecutadas();
-  EXPECT_EQ(Cargar(ausente, 91), 0);
-  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u) << "the header alone";
-  EXPECT_FALSE(ausente.GetFicheros()->GetCargado());
 }
 
 // The page load -------------------------------------------------------------------------
