@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -178,26 +179,29 @@ Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux, TFormaJSON forma) 
 void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro) {
   const Json& lineas = Arreglo(json, "lineas_documento");
   documento.Lineas().Limpiar();
-  // What the lines read of their articles, read for all of them at the first.
-  std::optional<TArticulosGuardado> articulos;
-  std::vector<TArticulo*> leidos;
+  // What the lines read of their articles, read for all of them at the first:
+  // in the save's memo lent to the document, else in one of the lines' own.
+  std::optional<TLecturasGuardado> propia;
+  TLecturasGuardado* articulos = documento.Lecturas();
+  std::vector<TArticulo*> propios;  // the lines' own copies of their articles
   for (const Json& j : lineas) {
     auto linea = std::make_unique<TLineaAlmacen>();
     linea->SetSalidaAlmacen(&documento);
-    if (!articulos) {
+    if (articulos == nullptr) articulos = &propia.emplace();
+    if (!articulos->ArticulosLeidos()) {
       std::vector<std::string> codigos;
       for (const Json& l : lineas)
         if (const auto a = l.is_object() ? l.find("articulo_") : l.end(); a != l.end() && a->is_string())
           codigos.push_back(a->get<std::string>());
-      articulos.emplace(query, codigos, PerfilArticuloCompleto(linea->GetArticulo()));
+      articulos->LeerArticulos(query, codigos, PerfilArticuloCompleto(std::as_const(*linea).GetArticulo()));
     }
-    JSONToLineaVenta(j, *linea, documento, query, registro, &*articulos);
+    JSONToLineaVenta(j, *linea, documento, query, registro, articulos);
     TLineaAlmacen& agregada = documento.Lineas().Agregar(std::move(linea));
     agregada.SetSalidaAlmacen(&documento);
     agregada.CalcularImportes();
-    leidos.push_back(&agregada.GetArticulo());
+    if (!agregada.ArticuloCompartido()) propios.push_back(&agregada.GetArticulo());
   }
-  TArticulosGuardado::CargarFicheros(query, leidos);
+  if (articulos != nullptr) articulos->CargarFicherosLineas(query, std::move(propios));
 }
 
 Json Anticipos(const TListaPropia<TVtoAnticipoCobro>& lista, const TDatosAnticipos& datos) {

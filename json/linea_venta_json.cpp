@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -127,12 +128,13 @@ TDesglose& RegistrarCombinacion(std::unique_ptr<TDesglose> desglose, TArticulo& 
 
 void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
                   TIBSQL& registro) {
-  TArticulo& articulo = linea.GetArticulo();
   const std::int32_t codigo = claves_json::EnteroDe(objeto, "desglose_");
   if (codigo == -1) return;
   const auto valores = objeto.find("valores");
   if (valores == objeto.end() || !valores->is_array()) throw EClaveJSON("Falta la clave valores en el JSON");
   if (codigo == 0 && valores->empty()) return;
+  // The selection is the line's: its own copy of the article.
+  TArticulo& articulo = linea.GetArticulo();
 
   auto desglose = std::make_unique<TDesglose>();
   desglose->Datos().Desglose = codigo;
@@ -184,13 +186,13 @@ void LeerDesglose(const Json& objeto, TLineaAlmacen& linea, TDocumentoAlmacen& d
 
 // The fee of a series that applies fees, when the article has one.
 void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query, double porIva, double porRec,
-              TArticulosGuardado* articulos) {
+              TLecturasGuardado* articulos) {
   if (TLecturasGuardado* lecturas = documento.Lecturas())
     lecturas->Serie(documento.GetSerie(), query);
   else if (articulos == nullptr || !articulos->serieLeida)
     documento.GetSerie().Consultar(query);
   if (articulos != nullptr) articulos->serieLeida = true;
-  const TTasa* tasa = linea.GetArticulo().GetTasa();
+  const TTasa* tasa = std::as_const(linea).GetArticulo().GetTasa();
   if (!documento.GetSerie().Datos().Tasas || tasa == nullptr) return;
   TDatosLineaAlmacen& d = linea.Datos();
   d.IvaTasas = porIva;
@@ -215,13 +217,13 @@ void LeerReferenciaPresupuesto(const Json& json, TLineaAlmacen& linea) {
   linea.SetLineaEnlazada(&linea.Referencias().Agregar(std::move(origen)));
 }
 
-void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery& query,
-                        TArticulosGuardado* articulos = nullptr) {
+[[noreturn]] void NoExiste(const std::string& codigo) {
+  throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+}
+
+void ConsultarExistente(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
   articulo.Datos().Articulo = codigo;
-  const int filas = articulos != nullptr ? articulos->Consultar(articulo, codigo, query)
-                                         : articulo.ConsultarCompleto(query, true);
-  if (filas == 0)
-    throw std::runtime_error("El artículo " + codigo + " no existe en la BBDD. No se puede guardar el documento");
+  if (articulo.ConsultarCompleto(query, true) == 0) NoExiste(codigo);
 }
 
 }  // namespace
@@ -279,10 +281,16 @@ Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   return LineaVentaToJSON(formato, linea);
 }
 
-std::string ArticuloDeLinea(const Json& json, TArticulo& articulo, TIBQuery& query, TArticulosGuardado* articulos) {
+std::string ArticuloDeLinea(const Json& json, TLineaVenta& linea, TIBQuery& query, TLecturasGuardado* articulos) {
   const std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
-  ConsultarExistente(articulo, codigo, query, articulos);
+  if (articulos == nullptr) {
+    ConsultarExistente(linea.GetArticulo(), codigo, query);
+  } else if (std::shared_ptr<const TArticuloLinea> articulo = articulos->ArticuloCompartido(codigo, query)) {
+    linea.CompartirArticulo(std::move(articulo));
+  } else {
+    NoExiste(codigo);
+  }
   return codigo;
 }
 
@@ -309,11 +317,10 @@ const TFormatoJSON& EntradaLinea() {
 }  // namespace
 
 void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query,
-                      TIBSQL& registro, TArticulosGuardado* articulos) {
-  TArticulo& articulo = linea.GetArticulo();
+                      TIBSQL& registro, TLecturasGuardado* articulos) {
   TDatosLineaAlmacen& d = linea.Datos();
-  ArticuloDeLinea(json, articulo, query, articulos);
-  ExigirSinFormulaStock(articulo);
+  const std::string codigo = ArticuloDeLinea(json, linea, query, articulos);
+  ExigirSinFormulaStock(std::as_const(linea).GetArticulo());
   // The line carries its article's pack, as a loaded one does.
   if (articulos != nullptr)
     articulos->LeerPack(linea, query);
@@ -338,7 +345,7 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
     linea.TextoAmpliado().push_back(texto->substr(desde));
   }
   if (TextoClaveJSON(json, "articulo_factorventa"))
-    articulo.Datos().Factor = claves_json::DecimalDe(json, "articulo_factorventa");
+    linea.GetArticulo().Datos().Factor = claves_json::DecimalDe(json, "articulo_factorventa");
   if (TextoClaveJSON(json, "oferta_")) {
     const std::int32_t numero = claves_json::EnteroDe(json, "oferta_");
     if (numero > 0) {
@@ -348,4 +355,6 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
       linea.SetOferta(CargarOfertaLinea(consulta->ConsultarTipo(query), numero, query));
     }
   }
+  // What the line's columns set in its article, shared with the lines that set the same.
+  if (articulos != nullptr) articulos->CompartirVariante(linea, codigo);
 }

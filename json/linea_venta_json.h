@@ -12,11 +12,12 @@
 #include "json/registro_json.h"
 
 class TArticulo;
-class TArticulosGuardado;
+class TLecturasGuardado;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TIBSQL;
 class TLineaAlmacen;
+class TLineaVenta;
 
 // Loads the article of a line a client sent completely by `codigo` (its
 // breakdowns without generating missing combinations); refuses (std::runtime_error
@@ -57,15 +58,17 @@ nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 // Refuses (std::runtime_error with the client's text) an empty or unknown
 // article and one of a subfamily with a stock formula. A property look-up that
 // fails is reported (Avisar, level 4) and the line still mapped. With
-// `articulos`, what the document's lines read of their articles, packs,
-// commissions and series come from there, read once for all its lines.
+// `articulos` (the save's memo), what the document's lines read of their
+// articles, packs, commissions and series come from there, read once for all
+// its lines, and the line shares the save's one article object of its code.
 void JSONToLineaVenta(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento,
-                      TIBQuery& query, TIBSQL& registro, TArticulosGuardado* articulos = nullptr);
+                      TIBQuery& query, TIBSQL& registro, TLecturasGuardado* articulos = nullptr);
 
 // The article of a document line: "articulo_" loaded whole (no breakdown
 // combinations generated). Refuses an empty code ("El artículo es NULL. No se
 // puede guardar el documento") and an unknown one ("El artículo X no existe en la
 // BBDD. No se puede guardar el documento"). Returns the code. With `articulos`,
-// the article comes from the rows read there.
-std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TArticulo& articulo, TIBQuery& query,
-                            TArticulosGuardado* articulos = nullptr);
+// the line shares the save's one object of that code, read there; it takes a copy
+// of its own only to change it (TLineaVenta::GetArticulo).
+std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TLineaVenta& linea, TIBQuery& query,
+                            TLecturasGuardado* articulos = nullptr);

@@ -13,7 +13,7 @@
 #include "business/production/linea_mano_obra.h"
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_otros.h"
-#include "business/production/nombrados_guardado.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "business/production/proceso.h"
@@ -173,14 +173,14 @@ const TFormatoJSON& EntradaItem() {
 // `objeto` loaded by its code as its Consultar loads it, from `nombrados` when
 // given; answers the rows found.
 template <class T>
-int Consultar(T& objeto, TIBQuery& query, TNombradosGuardado* nombrados) {
+int Consultar(T& objeto, TIBQuery& query, TLecturasGuardado* nombrados) {
   return nombrados != nullptr ? nombrados->Consultar(objeto, query) : objeto.Consultar(query);
 }
 
 // A machine's or an item's line: "id_" its key, looked up (`nombre` begins the
 // refusal), then the other keys.
 template <class L>
-void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre, TNombradosGuardado* nombrados) {
+void LeerItem(const json& j, L& linea, TIBQuery& query, const char* nombre, TLecturasGuardado* nombrados) {
   const std::string id = Requerida(j, "id_");
   claves_json::Aplicar(j, "id_", [&](const std::string& t) { linea.GetItem().SetClave(t); });
   if (Consultar(linea.GetItem(), query, nombrados) == 0)
@@ -240,7 +240,7 @@ void EscribirLineaCoste(const TLineaOtros& linea, TNumLineaJSON numLinea, JsonOb
   Escribir(SalidaItem<TLineaOtros>(), linea, "4", linea.GetItem().GetDescripcionItem(), numLinea, objeto);
 }
 
-void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
+void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, TLecturasGuardado* nombrados) {
   const std::string id = Requerida(j, "id_");
   linea.GetOperario().DatosUsuario().Vendedor = id;
   if (Consultar(linea.GetOperario(), query, nombrados) == 0)
@@ -248,11 +248,11 @@ void JSONToLineaManoObra(const json& j, TLineaManoObra& linea, TIBQuery& query, 
   Leer(EntradaManoObra(), j, linea);
 }
 
-void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
+void JSONToLineaMaquinaria(const json& j, TLineaMaquinaria& linea, TIBQuery& query, TLecturasGuardado* nombrados) {
   LeerItem(j, linea, query, "La máquina ", nombrados);
 }
 
-void JSONToLineaOtros(const json& j, TLineaOtros& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
+void JSONToLineaOtros(const json& j, TLineaOtros& linea, TIBQuery& query, TLecturasGuardado* nombrados) {
   LeerItem(j, linea, query, "El item ", nombrados);
 }
 

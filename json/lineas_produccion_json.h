@@ -17,7 +17,7 @@ class TLineaCoste;
 class TLineaManoObra;
 class TLineaMaquinaria;
 class TLineaOtros;
-class TNombradosGuardado;
+class TLecturasGuardado;
 class TProceso;
 class TTrabajoReparacion;
 
@@ -68,8 +68,8 @@ void JSONToLineaOtros(const nlohmann::ordered_json& json, TLineaOtros& linea, TI
 // The same, the operator, machine or item taken from what was read for the
 // save's lines (`nombrados`; null: looked up alone).
 void JSONToLineaManoObra(const nlohmann::ordered_json& json, TLineaManoObra& linea, TIBQuery& query,
-                         TNombradosGuardado* nombrados);
+                         TLecturasGuardado* nombrados);
 void JSONToLineaMaquinaria(const nlohmann::ordered_json& json, TLineaMaquinaria& linea, TIBQuery& query,
-                           TNombradosGuardado* nombrados);
+                           TLecturasGuardado* nombrados);
 void JSONToLineaOtros(const nlohmann::ordered_json& json, TLineaOtros& linea, TIBQuery& query,
-                      TNombradosGuardado* nombrados);
+                      TLecturasGuardado* nombrados);

@@ -15,15 +15,17 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/propiedad.h"
+#include "business/documents/articulos_guardado.h"
+#include "business/lines/linea_venta.h"
 #include "business/production/desglose_linea.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/linea_formula.h"
 #include "business/production/linea_materia_prima.h"
-#include "business/production/nombrados_guardado.h"
 #include "business/production/proceso.h"
 #include "json/claves_json.h"
 #include "json/desglose_seleccionado_json.h"
@@ -98,16 +100,22 @@ void EscribirDesglose(const TArticulo& articulo, json& j) {
 void EscribirDesglose(const TArticulo& articulo, JsonObjectWriter& objeto) { Desglose(articulo, objeto); }
 
 void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query,
-                             TNombradosGuardado* nombrados) {
+                             TLecturasGuardado* nombrados) {
   if (nombrados == nullptr) {
     ConsultarArticuloLinea(linea.GetArticulo(), codigo, query);
     LeerPackLinea(linea, query);
     return;
   }
-  TArticulo& articulo = linea.GetArticulo();
-  // A code the save's reads did not find is refused by the line's own load.
-  if (nombrados->ConsultarArticulo(articulo, codigo, query) == 0) ConsultarArticuloLinea(articulo, codigo, query);
-  ExigirSinFormulaStock(articulo);
+  // The save's one object of the code; a code the save's reads did not find (or
+  // an article of another profile) is read, or refused, by the line's own load.
+  std::shared_ptr<const TArticuloLinea> compartido;
+  if (PerfilArticuloCompleto(std::as_const(linea).GetArticulo()) == nombrados->Perfil())
+    compartido = nombrados->ArticuloCompartido(codigo, query);
+  if (compartido)
+    linea.CompartirArticulo(std::move(compartido));
+  else
+    ConsultarArticuloLinea(linea.GetArticulo(), codigo, query);
+  ExigirSinFormulaStock(std::as_const(linea).GetArticulo());
   nombrados->LeerPack(linea, query);
 }
 
@@ -116,18 +124,20 @@ namespace {
 // The breakdown the client chose, with all its values: the article's own of
 // that number when it holds one, else the one sent, appended; -1, or 0 without
 // values, chooses none.
-void SeleccionarDesglose(const json& linea, TArticulo& articulo) {
+void SeleccionarDesglose(const json& linea, TLineaVenta& destino) {
   const json* b = ObjetoDesgloseSeleccionado(linea);
   if (b == nullptr) return;
   std::int32_t codigo = 0;
   AplicarRequerida(*b, "desglose_", [&](const std::string& t) { codigo = StrToInt(t); });
   if (codigo == -1) return;
+  const json& valores = ValoresDesgloseSeleccionado(*b);
+  if (codigo == 0 && valores.empty()) return;
+  // The selection is the line's: its own copy of the article.
+  TArticulo& articulo = destino.GetArticulo();
   auto desglose = std::make_unique<TDesglose>();
   desglose->Datos().Desglose = codigo;
   desglose->SetArticulo(&articulo);
   desglose->SetNuevo(false);
-  const json& valores = ValoresDesgloseSeleccionado(*b);
-  if (codigo == 0 && valores.empty()) return;
   for (const json& v : valores) desglose->AgregarValor(ValorDesgloseSeleccionado(v));
   TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
   if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(desglose));
@@ -282,11 +292,11 @@ const TFormatoJSON& EntradaMateriaPrima() {
 
 }  // namespace
 
-void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query, TNombradosGuardado* nombrados) {
-  TArticulo& articulo = linea.GetArticulo();
+void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query, TLecturasGuardado* nombrados) {
   TDatosMateriaPrima& d = linea.Datos();
   TDatosFabricacion& f = linea.Fabricacion();
-  ArticuloLineaProduccion(linea, claves_json::Requerida(j, "id_"), query, nombrados);
+  const std::string codigo = claves_json::Requerida(j, "id_");
+  ArticuloLineaProduccion(linea, codigo, query, nombrados);
   EntradaMateriaPrima().AObjeto(j, linea);
   d.Concepto = LeftStr(d.Concepto, kLargoTexto);
   d.Comentario = LeftStr(d.Comentario, kLargoTexto);
@@ -304,7 +314,9 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
   if (!d.Facturable) d.PrecioVenta = 0;
   for (const auto& [clave, campo] : kEnlaceFormula)  // keys of literals: their data ends in NUL
     Aplicar(j, clave.data(), [&, campo = campo](const std::string& t) { f.*campo = StrToInt(t); });
-  SeleccionarDesglose(j, articulo);
+  SeleccionarDesglose(j, linea);
+  // What the line's columns set in its article, shared with the lines that set the same.
+  if (nombrados != nullptr) nombrados->CompartirVariante(linea, codigo);
 }
 
 void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query) {

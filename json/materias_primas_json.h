@@ -17,7 +17,7 @@ struct TDatosLineaVenta;
 class TLineaFormula;
 class TLineaMateriaPrima;
 class TLineaVenta;
-class TNombradosGuardado;
+class TLecturasGuardado;
 
 // "iva_" (the article's VAT type), "por_iva", "imp_iva", "por_rec", "imp_rec",
 // "por_dto", "imp_dto" of a stock line, as the product lines of reports and
@@ -32,9 +32,10 @@ void EscribirDesglose(const TArticulo& articulo, JsonObjectWriter& objeto);
 // (ConsultarArticuloLinea: refused when missing or with a stock formula), and the
 // pack it is attached as the lines' loaders attach it (LeerPackLinea): the line
 // books and unbooks the pack's components as a stored line does. With
-// `nombrados`, both from what was read for the save's lines.
+// `nombrados` (the save's memo), both from what was read for the save's lines,
+// the line sharing the save's one article object of its code.
 void ArticuloLineaProduccion(TLineaVenta& linea, const std::string& codigo, TIBQuery& query,
-                             TNombradosGuardado* nombrados = nullptr);
+                             TLecturasGuardado* nombrados = nullptr);
 
 // The owner's keys, "tipo_linea_", the keys of the line's declaration and the
 // line's costs and formula link; "desglose_seleccionado" only when the article
@@ -60,4 +61,4 @@ void EscribirLineaFormula(const TLineaFormula& linea, JsonObjectWriter& objeto);
 // what was read for the save's lines.
 void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query);
 void JSONToLineaMateriaPrima(const nlohmann::ordered_json& json, TLineaMateriaPrima& linea, TIBQuery& query,
-                             TNombradosGuardado* nombrados);
+                             TLecturasGuardado* nombrados);

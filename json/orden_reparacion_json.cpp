@@ -32,7 +32,7 @@
 #include "business/production/linea_maquinaria.h"
 #include "business/production/linea_materia_prima.h"
 #include "business/production/linea_otros.h"
-#include "business/production/nombrados_guardado.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/trabajo_reparacion.h"
 #include "business/treasury/forma_pago.h"
@@ -214,8 +214,8 @@ void EscribirTrabajo(const TTrabajoReparacion& trabajo, JsonObjectWriter& objeto
 // the job), mapped, completed and its amounts computed.
 template <class L>
 void LeerLineas(const json& j, const char* clave, L& (TTrabajoReparacion::*nueva)(),
-                void (*mapear)(const json&, L&, TIBQuery&, TNombradosGuardado*), TTrabajoReparacion& trabajo,
-                TIBQuery& query, TNombradosGuardado& nombrados, const TAlmacen* almacenOrden = nullptr,
+                void (*mapear)(const json&, L&, TIBQuery&, TLecturasGuardado*), TTrabajoReparacion& trabajo,
+                TIBQuery& query, TLecturasGuardado& nombrados, const TAlmacen* almacenOrden = nullptr,
                 const std::function<void(const json&, L&)>& completar = {}) {
   for (const json& elemento : Arreglo(j, clave)) {
     L& linea = (trabajo.*nueva)();
@@ -258,7 +258,7 @@ void ConservarTasa(const json& elemento, TLineaMateriaPrima& linea, std::int32_t
   const std::optional<std::string> numero = TextoClaveJSON(elemento, "num_linea_");
   if (!numero) return;
   const auto it = tasas.find({trabajo, StrToIntDef(*numero, -1)});
-  if (it == tasas.end() || it->second.articulo != linea.GetArticulo().Datos().Articulo) return;
+  if (it == tasas.end() || it->second.articulo != std::as_const(linea).GetArticulo().Datos().Articulo) return;
   const TTasaGuardada& g = it->second;
   TDatosMateriaPrima& d = linea.Datos();
   linea.SetTasa(g.tasa != nullptr ? g.tasa->CopiaParaLinea() : nullptr);
@@ -269,7 +269,7 @@ void ConservarTasa(const json& elemento, TLineaMateriaPrima& linea, std::int32_t
 }
 
 void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const TTasasGuardadas& tasas,
-                 TNombradosGuardado& nombrados) {
+                 TLecturasGuardado& nombrados) {
   TTrabajoReparacion& trabajo = orden.NuevoTrabajo();
   EntradaTrabajo().AObjeto(j, trabajo);
   trabajo.SetTrabajo(trabajo.Datos().Trabajo);
@@ -290,7 +290,7 @@ void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const 
 // articles with their pack check, the operators, machines and items asked for.
 // Only well-formed codes are gathered; whatever else a line sends is refused
 // or looked up by its own mapping.
-std::unique_ptr<TNombradosGuardado> NombradosDeTrabajos(const json& j, TIBQuery& query) {
+std::unique_ptr<TLecturasGuardado> NombradosDeTrabajos(const json& j, TIBQuery& query) {
   std::vector<std::string> articulos;
   std::vector<std::string> operarios, maquinas, items;
   const auto codigos = [](const json& trabajo, const char* clave, std::vector<std::string>& destino) {
@@ -308,7 +308,8 @@ std::unique_ptr<TNombradosGuardado> NombradosDeTrabajos(const json& j, TIBQuery&
       codigos(t, "lineas_maquinaria", maquinas);
       codigos(t, "lineas_otros_items", items);
     }
-  auto nombrados = std::make_unique<TNombradosGuardado>(query, articulos, PerfilArticuloCompleto(TArticulo()));
+  auto nombrados = std::make_unique<TLecturasGuardado>();
+  nombrados->LeerArticulos(query, articulos, PerfilArticuloCompleto(TArticulo()));
   TVendedor operario;
   for (const std::string& codigo : operarios) {
     operario.DatosUsuario().Vendedor = codigo;
@@ -448,12 +449,13 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
 
   const TTasasGuardadas tasas = TasasGuardadas(orden);
   orden.LimpiarTrabajos();
-  const std::unique_ptr<TNombradosGuardado> nombrados = NombradosDeTrabajos(j, query);
+  const std::unique_ptr<TLecturasGuardado> nombrados = NombradosDeTrabajos(j, query);
   for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query, tasas, *nombrados);
-  std::vector<TArticulo*> articulos;
+  std::vector<TArticulo*> propios;  // the lines' own copies of their articles
   for (const auto& trabajo : orden.Trabajos())
-    for (const auto& linea : trabajo->LineasMateriaPrima()) articulos.push_back(&linea->GetArticulo());
-  TArticulosGuardado::CargarFicheros(query, articulos);
+    for (const auto& linea : trabajo->LineasMateriaPrima())
+      if (!linea->ArticuloCompartido()) propios.push_back(&linea->GetArticulo());
+  nombrados->CargarFicherosLineas(query, std::move(propios));
   orden.LimpiarAnticipos();
   for (const json& anticipo : Arreglo(j, "anticipos")) {
     TVtoAnticipoCobro& leido = orden.NuevoAnticipo();

@@ -3,15 +3,18 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/propiedad.h"
 #include "business/catalogue/stock.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/parte_transferencia.h"
 #include "business/lines/linea_transferencia.h"
 #include "business/users/vendedor.h"
@@ -68,17 +71,20 @@ double StockGuardado(TArticulo& articulo, const std::string& almacen, TIBQuery& 
 // The line of the document whose warehouse (a count's, a transfer's origin) is
 // `referencia`.
 void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, const std::string& referencia,
-               TIBQuery& query) {
-  TArticulo& articulo = linea.GetArticulo();
+               TIBQuery& query, TLecturasGuardado* articulos) {
   TDatosLineaTransferencia& d = linea.Datos();
-  ArticuloDeLinea(json, articulo, query);
+  ArticuloDeLinea(json, linea, query, articulos);
   d.Concepto = Requerida(json, "concepto");
   d.Cantidad = DecimalDe(json, "stock_final");
   d.Precio = DecimalDe(json, "precio");
   d.Coste = DecimalDe(json, "coste");
+  // A selected breakdown and the stock read are the line's: its own copy of the
+  // article then; otherwise the line keeps the save's shared one.
   const std::int32_t desglose = CodigoDesglose(json);
-  if (desglose != 0 && desglose != -1) SeleccionarDesglose(json["desglose_seleccionado"], articulo, desglose);
-  d.StockInicial = recalcular ? StockGuardado(articulo, referencia, query) : DecimalDe(json, "stock_inicial");
+  if (desglose != 0 && desglose != -1)
+    SeleccionarDesglose(json["desglose_seleccionado"], linea.GetArticulo(), desglose);
+  d.StockInicial =
+      recalcular ? StockGuardado(linea.GetArticulo(), referencia, query) : DecimalDe(json, "stock_inicial");
   d.Comentario = Requerida(json, "observaciones");
 }
 
@@ -92,7 +98,7 @@ const TParteInventario& Propietario(const TLineaTransferencia& linea) {
 // count.
 template <class P>
 void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
-               void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&)) {
+               void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&, TLecturasGuardado*)) {
   TDatosParteInventario& d = parte.Datos();
   parte.GetSerie().Datos().Serie = claves_json::EnteroDe(json, "serie_");
   d.Fecha = claves_json::FechaDocumentoDe(json, "fecha");
@@ -109,25 +115,34 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
   if (lineas == json.end() || !lineas->is_array())
     throw EClaveJSON("Falta la clave lineas_documento en el JSON");
   const std::string& origen = parte.GetAlmacen().Datos().Almacen;
+  // The lines' articles, read once for all of them, one object per code.
+  std::vector<std::string> codigos;
+  for (const Json& l : *lineas)
+    if (const auto a = l.is_object() ? l.find("articulo_") : l.end(); a != l.end() && a->is_string())
+      codigos.push_back(a->get<std::string>());
+  TLecturasGuardado articulos;
+  articulos.LeerArticulos(query, codigos, PerfilArticuloCompleto(TArticulo()));
   for (const Json& l : *lineas) {
     auto nueva = std::make_unique<TLineaTransferencia>();
     parte.EnlazarLinea(*nueva);
-    leerLinea(l, *nueva, recalcular, query);
-    nueva->GetAlmacen().Datos().Almacen = origen;
-    nueva->GetAlmacenOrigen().Datos().Almacen = origen;
-    nueva->GetAlmacenDestino().Datos().Almacen = destino ? destino->Datos().Almacen : origen;
+    leerLinea(l, *nueva, recalcular, query, &articulos);
+    nueva->CodigoAlmacen() = origen;
+    nueva->CodigoAlmacenOrigen() = origen;
+    nueva->CodigoAlmacenDestino() = destino ? destino->Datos().Almacen : origen;
     parte.Lineas().Agregar(std::move(nueva)).CalcularImportes();
   }
 }
 
 }  // namespace
 
-void JSONToLineaInventario(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query) {
-  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query);
+void JSONToLineaInventario(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query,
+                           TLecturasGuardado* articulos) {
+  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query, articulos);
 }
 
-void JSONToLineaTransferencia(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query) {
-  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query);
+void JSONToLineaTransferencia(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query,
+                              TLecturasGuardado* articulos) {
+  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query, articulos);
 }
 
 void JSONToParteInventario(const Json& json, TParteInventario& parte, TIBQuery& query) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class TLecturasGuardado;
 class TIBQuery;
 class TLineaTransferencia;
 class TParteInventario;
@@ -25,8 +26,10 @@ void JSONToParteTransferencia(const nlohmann::ordered_json& json, TParteTransfer
 // quantity), "precio", "coste", the optional "desglose_seleccionado" ("0", "-1" or
 // absent: none), the initial stock ("stock_inicial" unless `recalcular`, else the
 // stored stock of the breakdown or article in the document's warehouse, 0 without
-// a row) and "observaciones".
+// a row) and "observaciones". With `articulos` (the document's lines read
+// together), the line shares the save's one article object of its code; a line
+// with a breakdown or a stock to read takes its own copy.
 void JSONToLineaInventario(const nlohmann::ordered_json& json, TLineaTransferencia& linea, bool recalcular,
-                           TIBQuery& query);
+                           TIBQuery& query, TLecturasGuardado* articulos = nullptr);
 void JSONToLineaTransferencia(const nlohmann::ordered_json& json, TLineaTransferencia& linea, bool recalcular,
-                              TIBQuery& query);
+                              TIBQuery& query, TLecturasGuardado* articulos = nullptr);

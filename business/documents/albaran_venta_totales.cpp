@@ -54,7 +54,7 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
     l.NumLin = i;
     linea.CalcularImportes();
     bultos += l.BultosLin;
-    const TArticulo& articulo = linea.GetArticulo();
+    const TArticulo& articulo = std::as_const(linea).GetArticulo();
     const TDesglose* desglose = Seleccionado(linea);
     // The quantity is scaled in the direction the line's own amounts left.
     double q = l.Cantidad;

@@ -1,6 +1,8 @@
 #include "business/documents/articulos_guardado.h"
 
 #include <algorithm>
+#include <bit>
+#include <string>
 #include <utility>
 
 #include "business/catalogue/almacen.h"
@@ -8,6 +10,8 @@
 #include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/familia.h"
+#include "business/catalogue/iva.h"
+#include "business/catalogue/magnitud.h"
 #include "business/catalogue/subfamilia.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_claves.h"
@@ -26,7 +30,7 @@
 namespace {
 
 // A column of a commission row: NULL matches no code.
-std::optional<std::string> Codigo(TIBQuery& query, const char* campo) {
+std::optional<std::string> CodigoComision(TIBQuery& query, const char* campo) {
   const TField& f = query.FieldByName(campo);
   if (f.IsNull()) return std::nullopt;
   return WithoutTrailingSpaces(f.AsString());
@@ -44,14 +48,27 @@ std::vector<std::string> CodigosPack(const std::vector<std::string>& articulos) 
 
 }  // namespace
 
-struct TArticulosGuardado::TComision {
+struct TLecturasGuardado::TComision {
   std::optional<std::string> articulo, subfamilia, familia;
   double comision;
 };
 
-TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::string>& articulos,
-                                       const std::string& perfil)
-    : FPacks(std::make_unique<TArticulosPagina>()) {
+TLecturasGuardado::TLecturasGuardado() : FPacks(std::make_unique<TArticulosPagina>()) {}
+
+TLecturasGuardado::TLecturasGuardado(TDocumentoAlmacen& documento) : TLecturasGuardado() {
+  FDocumento = &documento;
+  FDocumento->SetLecturas(this);
+}
+
+TLecturasGuardado::~TLecturasGuardado() {
+  if (FDocumento != nullptr) FDocumento->SetLecturas(nullptr);
+}
+
+void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::string>& articulos,
+                                      const std::string& perfil) {
+  if (FArticulosLeidos) return;
+  FArticulosLeidos = true;
+  FPerfil = perfil;
   std::vector<std::string> codigos;
   std::vector<std::vector<TValorSQL>> claves;
   std::set<std::string> vistos;
@@ -88,7 +105,7 @@ TArticulosGuardado::TArticulosGuardado(TIBQuery& query, const std::vector<std::s
   FPacks->PrecargarPacks(query, CodigosPack(codigos));
 }
 
-void TArticulosGuardado::LeerDesgloses(TIBQuery& query) {
+void TLecturasGuardado::LeerDesgloses(TIBQuery& query) {
   std::vector<std::string> articulos;
   for (const auto& [articulo, filas] : FDesgloses) articulos.push_back(articulo);
   if (articulos.empty()) return;
@@ -102,7 +119,7 @@ void TArticulosGuardado::LeerDesgloses(TIBQuery& query) {
   }
 }
 
-void TArticulosGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
+void TLecturasGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
   const auto d = FDesgloses.find(WithoutTrailingSpaces(articulo.Datos().Articulo));
   // An article whose breakdowns the page did not read reads its own.
   if (d == FDesgloses.end()) {
@@ -119,9 +136,7 @@ void TArticulosGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
   articulo.GetDesgloses().CargarDeFilas(&tramo);
 }
 
-TArticulosGuardado::~TArticulosGuardado() = default;
-
-int TArticulosGuardado::Consultar(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
+int TLecturasGuardado::ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
   const auto fila = FFilas.find(codigo);
   // A code the rows do not name as sent is looked up alone.
   if (fila == FFilas.end()) return articulo.ConsultarCompleto(query, true);
@@ -134,14 +149,58 @@ int TArticulosGuardado::Consultar(TArticulo& articulo, const std::string& codigo
   return 1;
 }
 
-void TArticulosGuardado::CargarFicheros(TIBQuery& query, const std::vector<TArticulo*>& articulos) {
+std::shared_ptr<const TArticuloLinea> TLecturasGuardado::ArticuloCompartido(const std::string& codigo,
+                                                                          TIBQuery& query) {
+  const auto [leido, nuevo] = FCompartidos.try_emplace(codigo);
+  if (nuevo) {
+    auto articulo = std::make_shared<TArticuloLinea>();
+    articulo->Articulo().Datos().Articulo = codigo;
+    if (ConsultarArticulo(articulo->Articulo(), codigo, query) > 0) leido->second = std::move(articulo);
+  }
+  return leido->second;
+}
+
+void TLecturasGuardado::CompartirVariante(TLineaVenta& linea, const std::string& codigo) {
+  if (linea.ArticuloCompartido()) return;
+  const auto base = FCompartidos.find(codigo);
+  if (base == FCompartidos.end() || base->second == nullptr) return;
+  const TArticulo& articulo = std::as_const(linea).GetArticulo();
+  // Only what the line's columns and factor set may differ from the save's
+  // object: a breakdown selected (or registered, which selects it) keeps the
+  // copy the line's.
+  if (articulo.GetDesgloses().GetSeleccionado() != nullptr) return;
+  const auto bits = [](double v) { return std::to_string(std::bit_cast<std::uint64_t>(v)); };
+  std::string clave = codigo + '\x1f' + articulo.Datos().Articulo + '\x1f' + bits(articulo.Datos().Factor);
+  if (const TMagnitud* m = articulo.GetMagnitud()) clave += '\x1f' + m->Datos().Magnitud;
+  if (const TSubFamilia* s = articulo.GetSubFamilia()) clave += '\x1f' + s->Datos().SubFamilia;
+  if (const TFamilia* f = articulo.GetFamilia()) clave += '\x1f' + f->Datos().Familia;
+  clave += '\x1f' + articulo.CodigoProveedor();
+  if (const TIva* iva = articulo.GetIva())
+    clave += '\x1f' + std::to_string(iva->Datos().Iva) + '\x1f' + bits(iva->Datos().PorIva) + '\x1f' +
+             bits(iva->Datos().PorRec);
+  std::shared_ptr<TArticuloLinea>& variante = FVariantes[clave];
+  if (!variante) {
+    variante = std::make_shared<TArticuloLinea>();
+    variante->Articulo().CopiarDeFila(articulo);
+  }
+  linea.CompartirArticulo(variante);
+}
+
+void TLecturasGuardado::CargarFicherosLineas(TIBQuery& query, std::vector<TArticulo*> propios) {
+  for (const auto& [codigo, articulo] : FCompartidos)
+    if (articulo) propios.push_back(&articulo->Articulo());
+  for (const auto& [clave, variante] : FVariantes) propios.push_back(&variante->Articulo());
+  CargarFicheros(query, propios);
+}
+
+void TLecturasGuardado::CargarFicheros(TIBQuery& query, const std::vector<TArticulo*>& articulos) {
   std::vector<TConjuntoFicherosAdjuntos*> conjuntos;
   for (TArticulo* a : articulos)
     if (TConjuntoFicherosAdjuntos* f = a->GetFicheros(); f != nullptr && !f->GetCargado()) conjuntos.push_back(f);
   if (!conjuntos.empty()) TConjuntoFicherosAdjuntos::CargarPagina(query, conjuntos);
 }
 
-void TArticulosGuardado::LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& query) {
+void TLecturasGuardado::LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& query) {
   FComisiones.emplace();
   std::vector<TValorSQL> articulos, subfamilias, familias;
   for (const std::string& a : FArticulos) articulos.push_back(TValorSQL::Texto(a));
@@ -169,13 +228,13 @@ void TArticulosGuardado::LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& 
   c.Linea(" ORDER BY ARTICULO_ DESC, SUBFAMILIA_ DESC, FAMILIA_ DESC");
   c.Abrir(query);
   for (; !query.Eof(); query.Next())
-    FComisiones->push_back({Codigo(query, "ARTICULO_"), Codigo(query, "SUBFAMILIA_"), Codigo(query, "FAMILIA_"),
-                            query.FieldByName("COMISION").AsDouble()});
+    FComisiones->push_back({CodigoComision(query, "ARTICULO_"), CodigoComision(query, "SUBFAMILIA_"),
+                            CodigoComision(query, "FAMILIA_"), query.FieldByName("COMISION").AsDouble()});
   query.Close();
 }
 
-double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query) {
-  const TArticulo& articulo = linea.GetArticulo();
+double TLecturasGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& query) {
+  const TArticulo& articulo = std::as_const(linea).GetArticulo();
   if (FSinLista || linea.Lado() != TLado::Venta || articulo.GetSubFamilia() == nullptr ||
       articulo.GetFamilia() == nullptr)
     return linea.GetComisionVendedor(query);
@@ -192,16 +251,10 @@ double TArticulosGuardado::Comision(TLineaAlmacen& linea, TDocumentoAlmacen& doc
   return documento.VendedorAlmacen()->Datos().Comision;
 }
 
-void TArticulosGuardado::LeerPack(TLineaVenta& linea, TIBQuery& query) {
+void TLecturasGuardado::LeerPack(TLineaVenta& linea, TIBQuery& query) {
   if (auto pack = FPacks->Pack(std::as_const(linea).GetArticulo().Datos().Articulo, query))
     linea.SetKit(std::move(pack));
 }
-
-TLecturasGuardado::TLecturasGuardado(TDocumentoAlmacen& documento) : FDocumento(documento) {
-  FDocumento.SetLecturas(this);
-}
-
-TLecturasGuardado::~TLecturasGuardado() { FDocumento.SetLecturas(nullptr); }
 
 int TLecturasGuardado::Cliente(TCliente& cliente, TIBQuery& query) {
   const std::int32_t codigo = cliente.Datos().Cliente;

@@ -1,15 +1,22 @@
-// TArticulosGuardado: what the lines of a sales document being saved read of
-// their articles, read for all its lines at once instead of once per line: the
-// articles' rows as the complete load reads them, their properties and the
-// breakdowns of those with properties (a few statements per slice of codes), the
-// seller's commissions for them (one statement), which of them are packs (one
-// statement per slice; each pack loaded once), and the attached files of every
-// line's article (one per slice). Kept for one save only.
-//
-// TLecturasGuardado: what one sales save reads of the objects its header names,
-// each read once for all the save's steps and checks: the customer (all but
-// its notes and attached files; its existence then answered from that read), the warehouse, and the
-// series, whose lock (taken once) reads its counters again as it finds them. Lent to the document for the save.
+// TLecturasGuardado: the save's memo, what one save reads of the objects its
+// header and lines name, each read once for all the save's steps, checks and
+// lines (a page memo, TPaginaObjetos, so that a save and a page read objects
+// alike and the operators, machines and items a production line names come by
+// Pedir/Consultar):
+// - the header's customer (all but its notes and attached files; its existence
+//   then answered from that read), warehouse and series, whose lock (taken
+//   once) reads its counters again as it finds them; lent to a sales document
+//   for the save (TDocumentoAlmacen::Lecturas);
+// - the lines' articles (LeerArticulos): their rows as the complete load reads
+//   them, their properties and the breakdowns of those with properties (a few
+//   statements per slice of codes), the seller's commissions for them (one
+//   statement), which of them are packs (one statement per slice; each pack
+//   loaded once), and the attached files (one per slice). Each code is one
+//   object that every line naming it shares (TLineaVenta::CompartirArticulo):
+//   a line holds a reference, and a copy of its own only once it changes its
+//   article (a selected breakdown, a factor sent).
+// A code these reads did not find is looked up alone, so that its refusal stays
+// the line's. Kept for one save only.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +30,11 @@
 #include <vector>
 
 #include "business/catalogue/conjunto_propiedades.h"
+#include "business/core/pagina_objetos.h"
 
 class TAlmacen;
 class TArticulo;
+class TArticuloLinea;
 class TArticulosPagina;
 class TCliente;
 class TSerie;
@@ -34,21 +43,53 @@ class TIBQuery;
 class TLineaAlmacen;
 class TLineaVenta;
 
-class TArticulosGuardado {
+class TLecturasGuardado : public TPaginaObjetos {
  public:
-  // The rows of `articulos` (the codes the lines send, repeated or unknown ones
-  // too) for the placement profile `perfil`, and their properties.
-  TArticulosGuardado(TIBQuery& query, const std::vector<std::string>& articulos, const std::string& perfil);
-  ~TArticulosGuardado();
-  TArticulosGuardado(const TArticulosGuardado&) = delete;
-  TArticulosGuardado& operator=(const TArticulosGuardado&) = delete;
+  TLecturasGuardado();
+  // Lent to `documento` while it lives.
+  explicit TLecturasGuardado(TDocumentoAlmacen& documento);
+  ~TLecturasGuardado() override;
 
+  // --- The header's objects ---------------------------------------------------------------
+  // TCliente::ConsultarParaDocumento of `cliente`, once per code; the rows found.
+  int Cliente(TCliente& cliente, TIBQuery& query);
+  // Whether `cliente` exists: its read's answer when made, else TCliente::Existe.
+  bool ClienteExiste(TCliente& cliente, TIBQuery& query);
+  // TSerie::Consultar of `serie`, once per code and lock; the rows found. Another
+  // object of the code read copies the one read.
+  int Serie(TSerie& serie, TIBQuery& query);
+  // BloquearSerie of `serie` once per code, reading the counters of the series
+  // read before (else the series is read again after it).
+  void BloquearSerie(TSerie& serie, TIBQuery& query);
+  bool SerieBloqueada(const TSerie& serie) const;
+  // TAlmacen::ConsultarAlmacen(query, true) of `almacen`, once per code.
+  int Almacen(TAlmacen& almacen, TIBQuery& query);
+
+  // --- The lines' articles ----------------------------------------------------------------
+  // The rows of `articulos` (the codes the lines send, repeated or unknown ones
+  // too) for the placement profile `perfil`, and their properties; once per
+  // save (a later call reads nothing).
+  void LeerArticulos(TIBQuery& query, const std::vector<std::string>& articulos, const std::string& perfil);
+  bool ArticulosLeidos() const { return FArticulosLeidos; }
   // TArticulo::ConsultarCompleto(query, true) of `articulo` by `codigo`, the
   // row and the properties those read; the attached files are left to
   // CargarFicheros. 0 for a code not stored (the article keeps its data).
-  int Consultar(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
+  int ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
+  // The article of `codigo` as ConsultarArticulo reads it, read once for the
+  // save and shared by every line that names it; null for a code not stored.
+  std::shared_ptr<const TArticuloLinea> ArticuloCompartido(const std::string& codigo, TIBQuery& query);
+  // A line that took its own copy of the article of `codigo` to set what its
+  // columns keep in it (the unit, the VAT type and its rates: TLineaAlmacen's
+  // article columns) or its factor, with no breakdown selected, shares instead
+  // the save's one copy with those values, made once per code and values.
+  void CompartirVariante(TLineaVenta& linea, const std::string& codigo);
+  // The placement profile the articles were read for.
+  const std::string& Perfil() const { return FPerfil; }
   // The attached files of `articulos`, loaded, one statement per slice.
   static void CargarFicheros(TIBQuery& query, const std::vector<TArticulo*>& articulos);
+  // The attached files of the shared articles and of `propios` (the lines'
+  // own copies), each article once.
+  void CargarFicherosLineas(TIBQuery& query, std::vector<TArticulo*> propios);
   // TLineaAlmacen::GetComisionVendedor of `linea` (of `documento`, its article
   // loaded): the commission rows of the seller's table for the articles,
   // subfamilies and families of the rows read are read once, on the first call,
@@ -70,6 +111,21 @@ class TArticulosGuardado {
   // TConjuntoDesgloses::Cargar(query, true) of `articulo`, from those rows.
   void CargarDesgloses(TArticulo& articulo, TIBQuery& query);
 
+  // The header's objects.
+  std::optional<std::pair<std::int32_t, int>> FCliente;  // code and rows found
+  struct TSerieLeida {
+    std::int32_t codigo;
+    int filas;
+    const TSerie* objeto;
+  };
+  std::optional<TSerieLeida> FSerie;
+  std::optional<std::pair<std::string, int>> FAlmacen;
+  std::optional<std::int32_t> FBloqueada;
+  TDocumentoAlmacen* FDocumento = nullptr;  // lent to, not owned
+
+  // The lines' articles.
+  bool FArticulosLeidos = false;
+  std::string FPerfil;
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;  // by code as sent
   std::vector<std::unique_ptr<TIBQuery>> FTramos;  // the rows, one buffered query per slice
   std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number
@@ -80,42 +136,11 @@ class TArticulosGuardado {
   std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
   std::optional<std::vector<TComision>> FComisiones;
   std::unique_ptr<TArticulosPagina> FPacks;
+  // The lines' shared articles by code as sent; null for a code not stored.
+  std::map<std::string, std::shared_ptr<TArticuloLinea>> FCompartidos;
+  // Their copies with a line's values (CompartirVariante), by code and values.
+  std::map<std::string, std::shared_ptr<TArticuloLinea>> FVariantes;
   // The codes of the rows read, without trailing blanks.
   std::set<std::string> FArticulos, FSubfamilias, FFamilias;
   bool FSinLista = false;  // too many codes for one statement
-};
-
-class TLecturasGuardado {
- public:
-  // Lent to `documento` while it lives.
-  explicit TLecturasGuardado(TDocumentoAlmacen& documento);
-  ~TLecturasGuardado();
-  TLecturasGuardado(const TLecturasGuardado&) = delete;
-  TLecturasGuardado& operator=(const TLecturasGuardado&) = delete;
-
-  // TCliente::ConsultarParaDocumento of `cliente`, once per code; the rows found.
-  int Cliente(TCliente& cliente, TIBQuery& query);
-  // Whether `cliente` exists: its read's answer when made, else TCliente::Existe.
-  bool ClienteExiste(TCliente& cliente, TIBQuery& query);
-  // TSerie::Consultar of `serie`, once per code and lock; the rows found. Another
-  // object of the code read copies the one read.
-  int Serie(TSerie& serie, TIBQuery& query);
-  // BloquearSerie of `serie` once per code, reading the counters of the series
-  // read before (else the series is read again after it).
-  void BloquearSerie(TSerie& serie, TIBQuery& query);
-  bool SerieBloqueada(const TSerie& serie) const;
-  // TAlmacen::ConsultarAlmacen(query, true) of `almacen`, once per code.
-  int Almacen(TAlmacen& almacen, TIBQuery& query);
-
- private:
-  std::optional<std::pair<std::int32_t, int>> FCliente;  // code and rows found
-  struct TSerieLeida {
-    std::int32_t codigo;
-    int filas;
-    const TSerie* objeto;
-  };
-  std::optional<TSerieLeida> FSerie;
-  std::optional<std::pair<std::string, int>> FAlmacen;
-  std::optional<std::int32_t> FBloqueada;
-  TDocumentoAlmacen& FDocumento;
 };

@@ -74,7 +74,7 @@ void LeerSalida(TLineaTransferencia& linea, TIBQuery& query) {
   if (TField* f = query.FindField("AFECTA_STOCK")) a.Datos().AfectaStock = f->AsString() == "S";
   if (TField* f = query.FindField("FORMULASTOCK")) a.Datos().FormulaStock = f->AsString();
   linea.GetVendedor().DatosUsuario().Vendedor = "0";
-  linea.GetAlmacenOrigen().Datos().Almacen = Texto(query, "ALMACEN_");
+  linea.CodigoAlmacenOrigen() = Texto(query, "ALMACEN_");
   d.Comentario = Texto(query, "COMENTARIO");
   d.Dto = Doble(query, "DTO");
   d.ImporteDto = Doble(query, "IMPORTEDTO");
@@ -162,7 +162,7 @@ int TParteInventario::CargarLineas(TIBQuery& query) {
       const int numLin = NumLin(query);
       TLineaTransferencia& linea = LineaDeNumero(numLin);
       TArticulo& articulo = linea.GetArticulo();
-      linea.GetAlmacenDestino().Datos().Almacen = Texto(query, "ALMACEN_");
+      linea.CodigoAlmacenDestino() = Texto(query, "ALMACEN_");
       linea.Datos().Cantidad = Doble(query, "CANTIDAD");
       articulo.Datos().FactorCompra = Doble(query, "factorc");
       articulo.CargarPropiedades(auxiliar);

@@ -1,5 +1,5 @@
 // The properties of a page of articles in a few statements instead of one per
-// article (TArticulosPagina, TArticulosGuardado).
+// article (TArticulosPagina, TLecturasGuardado).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // the rows it holds (the declared child rows, written and deleted for this one
 // line), its picture, discounts, commission, rebate and e-invoice row.
 #include <string>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
@@ -36,14 +37,16 @@ const TDetalle& TLineaAlmacen::Hija(const TDeclaracion& item, TLado lado) {
 }
 
 void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
+  // A line with a selected breakdown holds its own article (the selection is
+  // the line's); one without leaves a shared article shared.
+  if (std::as_const(*this).GetArticulo().GetDesgloses().GetSeleccionado() == nullptr) return;
   TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
-  if (desglose == nullptr) return;
   // A line made from another document's line names a breakdown that is stored.
   if (FLineaEnlazada != nullptr) desglose->SetNuevo(false);
   InsertarDesgloseSeleccionado(sql, GetArticulo());
 }
 
-void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(GetArticulo(), FValores); }
+void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(std::as_const(*this).GetArticulo(), FValores); }
 
 void TLineaAlmacen::PrepararHijas() {
   PrepararValores();
@@ -70,13 +73,14 @@ void TLineaAlmacen::PrepararIntrastat() {
     cee = p.Cee;
     intrastat = {intrastat.Es, p.IntstCondiciones, p.IntstNaturaleza, p.IntstTransporte, p.IntstPuerto, p.IntstReg, 0};
   }
-  intrastat.Cn8 = GetArticulo().Datos().IntstCn8;
+  intrastat.Cn8 = std::as_const(*this).GetArticulo().Datos().IntstCn8;
   if (Comunitario(cee) && intrastat.Cn8 > 0) FIntrastat.Agregar(std::make_unique<TIntrastatLinea>()).Datos() = intrastat;
 }
 
 void TLineaAlmacen::TrasInsertar(TIBSQL& sql) {
   InsertarDesgloseNuevo(sql);
-  if (TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado(); desglose != nullptr && GetArticulo().GetModificado())
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  if (TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado(); desglose != nullptr && articulo.GetModificado())
     desglose->ModificarTarifas(sql);
   if (EsVenta()) GetComision();
   PrepararHijas();
@@ -318,7 +322,7 @@ double TLineaAlmacen::GetComisionVendedor(TIBQuery& query) {
            "SELECT COMISION\nFROM COMISIONVENDEDOR\nWHERE TABLACOMISION_=:TABLACOMISION_\n"
            "AND (ARTICULO_=:ARTICULO_ OR SUBFAMILIA_=:SUBFAMILIA_ OR FAMILIA_=:FAMILIA_)\n"
            "ORDER BY ARTICULO_ DESC, SUBFAMILIA_ DESC, FAMILIA_ DESC");
-  const TArticulo& articulo = GetArticulo();
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
   query.ParamByName("TABLACOMISION_").SetAsInteger(vendedor.GetTablaComision().Datos().TablaComision);
   query.ParamByName("ARTICULO_").SetAsString(articulo.Datos().Articulo);
   query.ParamByName("SUBFAMILIA_").SetAsString(articulo.GetSubFamilia()->Datos().SubFamilia);

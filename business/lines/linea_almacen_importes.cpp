@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "business/catalogue/magnitud.h"
 #include "business/lines/linea_almacen.h"
@@ -94,7 +95,8 @@ void TLineaAlmacen::CalcularImportes() {
   const RoundingDirection dir = DirectionAwayFromZero(cantidad);
   const auto pct = [dir](double p) { return Porcentaje(p, dir); };
 
-  const TIva* iva = EsVenta() ? GetArticulo().GetIva() : EsCompra() ? &GetArticulo().GetIvaCompra() : nullptr;
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  const TIva* iva = EsVenta() ? articulo.GetIva() : EsCompra() ? &articulo.GetIvaCompra() : nullptr;
   d.Iva = iva != nullptr ? iva->Datos().PorIva : 0;
   d.Recargo = iva != nullptr ? iva->Datos().PorRec : 0;
 
@@ -143,10 +145,10 @@ void TLineaAlmacen::CalcularImportes() {
       }
     }
     // The margin over the cost of the quantity.
-    const TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
+    const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
     const double costeUnidad = desglose != nullptr && desglose->Datos().PrecioCoste > 0
                                    ? desglose->Datos().PrecioCoste
-                                   : GetArticulo().Datos().PrecioCoste;
+                                   : articulo.Datos().PrecioCoste;
     const R coste = q * costeUnidad;
     d.ImpMargen = (base - coste).Value();
     d.PorMargen = coste.Value() == 0 ? 0 : ((base - coste) / coste * 100.0).Value();
@@ -191,7 +193,8 @@ void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
   TDatosLineaAlmacen& d = Datos();
   TDocumentoAlmacenLinea* documento = Documento();
   const double q = CantidadSegunTipo();
-  const TIva* iva = EsVenta() ? GetArticulo().GetIva() : EsCompra() ? &GetArticulo().GetIvaCompra() : nullptr;
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  const TIva* iva = EsVenta() ? articulo.GetIva() : EsCompra() ? &articulo.GetIvaCompra() : nullptr;
   d.Iva = iva != nullptr ? iva->Datos().PorIva : 0;
   d.Recargo = iva != nullptr ? iva->Datos().PorRec : 0;
   double base = FactorFormula() * q * d.Precio;
@@ -227,10 +230,10 @@ void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
       d.Recargo = 0;
   }
   if (EsVenta()) {
-    const TDesglose* desglose = GetArticulo().GetDesgloses().GetSeleccionado();
+    const TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
     const double costeUnidad = desglose != nullptr && desglose->Datos().PrecioCoste > 0
                                    ? desglose->Datos().PrecioCoste
-                                   : GetArticulo().Datos().PrecioCoste;
+                                   : articulo.Datos().PrecioCoste;
     const double coste = q * costeUnidad;
     d.ImpMargen = base - coste;
     d.PorMargen = coste == 0 ? 0 : (base - coste) / coste * 100;

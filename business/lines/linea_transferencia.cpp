@@ -1,5 +1,7 @@
 #include "business/lines/linea_transferencia.h"
 
+#include <utility>
+
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/magnitud.h"
@@ -33,7 +35,7 @@ const TRegistro<TLineaTransferencia>& TLineaTransferencia::Declaracion() {
           .ClaveEntera("NUM_LIN", &D::NumLin)
           // Without an owner link of a stock document, IVA_ is the sale VAT type on both rows.
           .Incluir(TLineaAlmacen::ColumnasArticulo())
-          .Propia("ALMACEN_", T::Texto, Nada, [](const L& l) -> TValorCampo { return l.GetAlmacenOrigen().Datos().Almacen; })
+          .Propia("ALMACEN_", T::Texto, Nada, [](const L& l) -> TValorCampo { return l.CodigoAlmacenOrigen(); })
           .Texto("COMENTARIO", &D::Comentario)
           .Texto("CONCEPTO", &D::Concepto)
           .Doble("CANTIDAD", &D::Cantidad)
@@ -55,12 +57,14 @@ const TRegistro<TLineaTransferencia>& TLineaTransferencia::Declaracion() {
   return d;
 }
 
-TLineaTransferencia::TLineaTransferencia()
-    : TLineaAlmacen(std::make_unique<TDatosLineaTransferencia>()),
-      FAlmacenOrigen(std::make_unique<TAlmacen>()),
-      FAlmacenDestino(std::make_unique<TAlmacen>()) {}
+TLineaTransferencia::TLineaTransferencia() : TLineaAlmacen(std::make_unique<TDatosLineaTransferencia>()) {}
 
 TLineaTransferencia::~TLineaTransferencia() = default;
+
+std::string& TLineaTransferencia::CodigoDe(TAlmacen& almacen) { return almacen.Datos().Almacen; }
+
+TAlmacen& TLineaTransferencia::GetAlmacenOrigen() const { return FAlmacenOrigen.Get(); }
+TAlmacen& TLineaTransferencia::GetAlmacenDestino() const { return FAlmacenDestino.Get(); }
 
 TDocumentoAlmacenLinea* TLineaTransferencia::Parte() const {
   if (FParteTransferencia != nullptr) return FParteTransferencia;
@@ -70,7 +74,8 @@ TDocumentoAlmacenLinea* TLineaTransferencia::Parte() const {
 void TLineaTransferencia::CalcularImportes() {
   TDatosLineaTransferencia& d = Datos();
   const double s = FactorFormula();
-  const TMagnitud* magnitud = GetArticulo().GetMagnitud();
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  const TMagnitud* magnitud = articulo.GetMagnitud();
   const bool porCajas = magnitud != nullptr && magnitud->Datos().PorCajas &&
                         (FParteTransferencia != nullptr ||
                          (FParteInventario != nullptr && FParteInventario->ClaveTipo() != TDocumentoAlmacenLinea::kTipoInventario));
@@ -78,8 +83,8 @@ void TLineaTransferencia::CalcularImportes() {
     // A breakdown with a freely typed value has no factors of its own.
     const TDesglose* desglose = Seleccionado(*this);
     const bool propios = desglose != nullptr && desglose->TieneValoresFijos();
-    const double fv = propios ? desglose->Datos().Factor : GetArticulo().Datos().Factor;
-    const double fc = propios ? desglose->Datos().FactorCompra : GetArticulo().Datos().FactorCompra;
+    const double fv = propios ? desglose->Datos().Factor : articulo.Datos().Factor;
+    const double fc = propios ? desglose->Datos().FactorCompra : articulo.Datos().FactorCompra;
     d.ImporteCoste = s * d.Cantidad * fc * d.Coste;
     d.ImporteTotal = s * d.Cantidad * fv * d.Precio;
   } else {
@@ -107,7 +112,7 @@ int TLineaTransferencia::Insertar(TIBSQL& sql) {
     declaracion.Enlazar(*this, sql, true);
     sql.ParamByName("CANTIDAD").SetAsDouble(entrada ? d.Cantidad : salida);
     if (entrada) {
-      sql.ParamByName("ALMACEN_").SetAsString(FAlmacenDestino->Datos().Almacen);
+      sql.ParamByName("ALMACEN_").SetAsString(CodigoAlmacenDestino());
       sql.ParamByName("FACTOR").SetAsDouble(FactorFila(*this, true));
     }
     sql.ExecQuery();

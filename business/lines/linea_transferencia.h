@@ -7,12 +7,15 @@
 // outgoing row holds the initial stock and its incoming row the counted quantity.
 //
 // Its owner is one of its two links (not owned); the warehouse line's own links
-// stay empty, so the stock documents' operations do not apply to it. It owns its
-// two warehouses.
+// stay empty, so the stock documents' operations do not apply to it. It names
+// its two warehouses by code, building each object only when asked for it (a
+// count's many lines name one warehouse).
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "business/core/referencia.h"
 #include "business/lines/linea_almacen.h"
 
 
@@ -37,8 +40,14 @@ class TLineaTransferencia : public TLineaAlmacen {
     return static_cast<const TDatosLineaTransferencia&>(TLineaAlmacen::Datos());
   }
 
-  TAlmacen& GetAlmacenOrigen() const { return *FAlmacenOrigen; }
-  TAlmacen& GetAlmacenDestino() const { return *FAlmacenDestino; }
+  // The warehouses, built (holding their codes) when first asked for.
+  TAlmacen& GetAlmacenOrigen() const;
+  TAlmacen& GetAlmacenDestino() const;
+  // Their codes, set and read without building them.
+  std::string& CodigoAlmacenOrigen() { return FAlmacenOrigen.GetCodigo(); }
+  const std::string& CodigoAlmacenOrigen() const { return FAlmacenOrigen.GetCodigo(); }
+  std::string& CodigoAlmacenDestino() { return FAlmacenDestino.GetCodigo(); }
+  const std::string& CodigoAlmacenDestino() const { return FAlmacenDestino.GetCodigo(); }
   // The owning transfer (TParteTransferencia) or stock count (TParteInventario),
   // as lines see documents.
   TDocumentoAlmacenLinea* GetParteTransferencia() const { return FParteTransferencia; }
@@ -61,8 +70,9 @@ class TLineaTransferencia : public TLineaAlmacen {
   int Insertar(TIBSQL& sql) override;
 
  private:
-  std::unique_ptr<TAlmacen> FAlmacenOrigen;
-  std::unique_ptr<TAlmacen> FAlmacenDestino;
+  static std::string& CodigoDe(TAlmacen& almacen);
+  TReferencia<TAlmacen, &TLineaTransferencia::CodigoDe> FAlmacenOrigen;
+  TReferencia<TAlmacen, &TLineaTransferencia::CodigoDe> FAlmacenDestino;
   TDocumentoAlmacenLinea* FParteTransferencia = nullptr;
   TDocumentoAlmacenLinea* FParteInventario = nullptr;
 };

@@ -202,6 +202,8 @@ class TLineaVenta : public TPortadorDatos {
   // `articulo`, or (Publicar) the line's own as it stands.
   void CompartirArticulo(std::shared_ptr<const TArticuloLinea> articulo) { FArticulo.Compartir(std::move(articulo)); }
   std::shared_ptr<const TArticuloLinea> PublicarArticulo() { return FArticulo.Publicar(); }
+  // The article is shared (not the line's own copy).
+  bool ArticuloCompartido() const { return FArticulo.Compartido(); }
   // The seller, built when first asked for; its code alone is read and set
   // without building it (a line read for an answer names its seller only).
   TVendedor& GetVendedor() { return FVendedor.Get(); }
