@@ -182,7 +182,7 @@ void VerSentencia(const TSentenciaEnviada& s) {
 
 }  // namespace
 
-std::string SentenciasDe(const std::function<void()>& accion) {
+std::string SecuenciaSentencias(const std::function<void()>& accion) {
   std::string vistas;
   // Watching ends however `accion` ends.
   struct TMirando {

@@ -107,7 +107,7 @@ void ComprobarFijado(const std::string& nombre, const std::string& texto);
 
 // The statements this process sent while `accion` ran, one a line in order, as
 // prepared ("?" for each parameter, a line break as a blank).
-std::string SentenciasDe(const std::function<void()>& accion);
+std::string SecuenciaSentencias(const std::function<void()>& accion);
 
 // `base` with the keys of `cambios` set, or removed where they are null.
 nlohmann::ordered_json Con(nlohmann::ordered_json base, const nlohmann::ordered_json& cambios);

@@ -174,7 +174,7 @@ TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresIts
 TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementSequence) {
   const json parte = Parte(182, {{"partes_proceso", json::array({Proceso()})}, {"VALIDAR_FABRICACIONES", "true"}});
   TExportado r;
-  const std::string sentencias = SentenciasDe([&] { r = Guardar(parte); });
+  const std::string sentencias = SecuenciaSentencias([&] { r = Guardar(parte); });
   EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
   ComprobarFijado("parte_fabricacion_validado_sentencias.txt", sentencias);
 }

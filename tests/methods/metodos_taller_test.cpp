@@ -630,7 +630,7 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementSequence) {
   const json orden = OrdenDeLineas(*entorno_, 1);
   TExportado r;
   const std::string sentencias =
-      SentenciasDe([&] { r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden}); });
+      SecuenciaSentencias([&] { r = taller_->Escribir("SaveOrdenReparacionJSON", {}, {orden}); });
   EXPECT_EQ(r.error, "VALIDADO") << r.bruto;
   ComprobarFijado("orden_reparacion_reservada_sentencias.txt", sentencias);
 }
