@@ -53,6 +53,16 @@ std::size_t ResidentNow() {
 // Where the last return left the process; lowered whenever it is seen lower.
 std::atomic<std::size_t> returned_at{0};
 
+// Held while free memory goes back: one return at a time (each holds every
+// heap's lock in turn while it walks its free blocks).
+std::mutex returning;
+
+void Return() {
+  FreeTextsAside();
+  ::malloc_trim(0);
+  returned_at.store(ResidentNow(), std::memory_order_relaxed);
+}
+
 // The answer texts set aside: each holds kMapThreshold bytes or more.
 struct Aside {
   std::mutex mutex;
@@ -156,16 +166,18 @@ void FreeTextsAside() {
 }
 
 void ReturnFreeMemory() {
-  FreeTextsAside();
-  ::malloc_trim(0);
-  returned_at.store(ResidentNow(), std::memory_order_relaxed);
+  std::lock_guard lock(returning);
+  Return();
 }
 
 void ReturnGrowth() {
   const std::size_t now = ResidentNow();
   const std::size_t mark = returned_at.load(std::memory_order_relaxed);
   if (now == 0 || now > mark + kKeptGrowth) {
-    ReturnFreeMemory();
+    // A return under way hands back what the heaps hold free: none is started
+    // beside it.
+    std::unique_lock lock(returning, std::try_to_lock);
+    if (lock) Return();
     return;
   }
   if (now < mark) returned_at.store(now, std::memory_order_relaxed);

@@ -79,7 +79,7 @@ std::size_t TextsAside();
 void FreeTextsAside();
 
 // Returns the free pages of every heap of the process to the system, and the
-// texts set aside.
+// texts set aside; one return at a time (a caller waits for the one under way).
 void ReturnFreeMemory();
 
 // What the process may stay resident above where the last return left it
@@ -90,6 +90,8 @@ inline constexpr std::size_t kKeptGrowth = 16 << 20;
 
 // ReturnFreeMemory when the process is resident more than kKeptGrowth above
 // where the last return left it; what a call took beyond that goes back.
+// Nothing while another return is under way (it hands the free pages back):
+// returns that pile up keep the heaps' locks from the other threads.
 void ReturnGrowth();
 
 }  // namespace heap

@@ -13,6 +13,15 @@ std::size_t ShareOf(std::size_t capacity, unsigned percent) {
 RequestBudget::RequestBudget(std::size_t capacity, unsigned share_percent)
     : capacity_(capacity), share_(ShareOf(capacity, share_percent)), share_percent_(share_percent) {}
 
+RequestBudget::~RequestBudget() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  give_asked_.notify_all();
+  if (giver_.joinable()) giver_.join();
+}
+
 void RequestBudget::SetCapacity(std::size_t capacity) {
   {
     std::lock_guard lock(mutex_);
@@ -89,19 +98,40 @@ std::size_t RequestBudget::Held() const {
   return TakenLocked();
 }
 
-bool RequestBudget::GiveBack(std::unique_lock<std::mutex>& lock) {
+bool RequestBudget::GiveBack(std::unique_lock<std::mutex>& lock, BudgetTaker taker) {
   const auto now = std::chrono::steady_clock::now();
   // Worth it when the process holds a 32nd of the capacity more than is charged
   // (well within the eighth that arriving bytes leave to the others).
   if (!meter_.give_back || now - given_back_at_ < kGiveBackEvery || measured_ + taken_since_ < used_ + capacity_ / 32)
     return false;
   given_back_at_ = now;
+  if (taker == BudgetTaker::Arriving) {
+    give_back_asked_ = true;
+    if (!giver_.joinable()) giver_ = std::thread([this] { GiveBackWhenAsked(); });
+    give_asked_.notify_all();
+    return false;
+  }
   const std::function<void()> give_back = meter_.give_back;
   lock.unlock();
   give_back();
   lock.lock();
   measured_at_ = {};
   return true;
+}
+
+void RequestBudget::GiveBackWhenAsked() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    give_asked_.wait(lock, [this] { return give_back_asked_ || ending_; });
+    if (ending_) return;
+    give_back_asked_ = false;
+    const std::function<void()> give_back = meter_.give_back;
+    lock.unlock();
+    give_back();
+    lock.lock();
+    measured_at_ = {};
+    given_.notify_all();  // the waiting calls look again
+  }
 }
 
 bool RequestBudget::FitsLocked(std::size_t bytes, std::string_view owner, BudgetTaker taker) const {
@@ -133,7 +163,7 @@ void RequestBudget::TakeLocked(std::size_t bytes, std::string_view owner) {
 
 bool RequestBudget::TryTake(std::size_t bytes, std::string_view owner, BudgetTaker taker) {
   std::unique_lock lock(mutex_);
-  if (!FitsLocked(bytes, owner, taker) && !(GiveBack(lock) && FitsLocked(bytes, owner, taker))) return false;
+  if (!FitsLocked(bytes, owner, taker) && !(GiveBack(lock, taker) && FitsLocked(bytes, owner, taker))) return false;
   TakeLocked(bytes, owner);
   return true;
 }
@@ -182,7 +212,7 @@ bool RequestBudget::Take(std::size_t bytes, std::string_view owner, std::uint64_
       return leave(false);
     }
     if (FitsLocked(bytes, owner, BudgetTaker::Arrived) ||
-        (GiveBack(lock) && FitsLocked(bytes, owner, BudgetTaker::Arrived))) {
+        (GiveBack(lock, BudgetTaker::Arrived) && FitsLocked(bytes, owner, BudgetTaker::Arrived))) {
       TakeLocked(bytes, owner);
       return leave(true);
     }

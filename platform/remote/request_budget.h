@@ -11,7 +11,8 @@
 // more: what is charged, or what the process holds above its memory at rest,
 // read the way the memory watch reads it (bytes still arriving then stop at
 // three quarters of the capacity); when the process holds much more than is
-// charged and nothing more fits, it has freed memory handed back first.
+// charged and nothing more fits, it has freed memory handed back first (for
+// bytes still arriving, on a thread of its own: see GiveBack).
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 // Who takes: the bytes of a request still arriving may not take the last
@@ -45,6 +47,9 @@ class RequestBudget {
  public:
   // One address may hold at most `share_percent` of `capacity` (100: no share).
   explicit RequestBudget(std::size_t capacity, unsigned share_percent = 100);
+  ~RequestBudget();
+  RequestBudget(const RequestBudget&) = delete;
+  RequestBudget& operator=(const RequestBudget&) = delete;
 
   // Takes `bytes` for `owner` (an address; empty: no share applies) when they fit
   // both the capacity (what `taker` may use of it) and the owner's share; false
@@ -101,8 +106,13 @@ class RequestBudget {
   std::size_t TakenLocked() const;
   // When `bytes` do not fit because the process holds much more than is
   // charged: hands freed memory back (the lock released meanwhile) and reads the
-  // process again; true when it did.
-  bool GiveBack(std::unique_lock<std::mutex>& lock);
+  // process again; true when it did. For bytes still arriving it only asks the
+  // budget's giver thread (false): an event loop reads them, and every other
+  // client of that loop would wait for the allocator's trim (seconds on a large
+  // fragmented heap).
+  bool GiveBack(std::unique_lock<std::mutex>& lock, BudgetTaker taker);
+  // The giver thread: hands freed memory back whenever asked, until the budget ends.
+  void GiveBackWhenAsked();
 
   std::size_t capacity_;
   std::size_t share_;
@@ -123,6 +133,10 @@ class RequestBudget {
   mutable std::size_t taken_since_ = 0;
   mutable std::chrono::steady_clock::time_point measured_at_{};
   std::chrono::steady_clock::time_point given_back_at_{};
+  std::thread giver_;  // started at the first give back asked for arriving bytes
+  std::condition_variable give_asked_;
+  bool give_back_asked_ = false;
+  bool ending_ = false;
 };
 
 // A call's presence under a budget (Enter to Leave); without a budget, nothing.

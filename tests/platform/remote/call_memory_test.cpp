@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <latch>
 #include <memory>
 #include <new>
@@ -413,6 +414,53 @@ TEST(MeasuredBudget, WhatTheProcessHoldsCountsAsTaken) {
   EXPECT_FALSE(unread.TryTake(30 * kMB));
 }
 
+// Bytes still arriving are taken by an event loop, which serves all its other
+// clients meanwhile: when they do not fit, the freed memory is handed back on
+// another thread (the allocator's trim takes seconds on a large fragmented
+// heap) and they are refused at once; once it is back, they fit. A call that
+// may wait still has it handed back before it looks again.
+TEST(MeasuredBudget, ArrivingBytesNeverWaitForTheGiveBack) {
+  constexpr std::size_t kRest = 10 * kMB;
+  std::atomic<std::size_t> process = kRest + 40 * kMB;
+  std::promise<std::thread::id> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> given_back = 0;
+  {
+    RequestBudget budget(64 * kMB);
+    budget.Measure({[&]() -> std::optional<std::size_t> { return process.load(); },
+                    [&] {
+                      if (given_back++ == 0) {
+                        started.set_value(std::this_thread::get_id());
+                        released.wait();
+                      }
+                      process = kRest;
+                    }},
+                   kRest);
+    std::thread::id taker;
+    auto arriving = std::async(std::launch::async, [&] {
+      taker = std::this_thread::get_id();
+      return budget.TryTake(20 * kMB, {}, BudgetTaker::Arriving);
+    });
+    const bool answered = arriving.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(answered) << "the arriving bytes waited for the memory to be handed back";
+    EXPECT_FALSE(arriving.get());
+    EXPECT_NE(started.get_future().get(), taker);
+    for (int i = 0; i < 1000 && process.load() != kRest; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(RequestBudget::kMeasureEvery + std::chrono::milliseconds(2));
+    EXPECT_TRUE(budget.TryTake(20 * kMB, {}, BudgetTaker::Arriving));
+    budget.Give(20 * kMB);
+    // A call (Arrived) past the next second: handed back before it looks again.
+    process = kRest + 40 * kMB;
+    std::this_thread::sleep_for(RequestBudget::kGiveBackEvery);
+    const std::uint64_t ticket = budget.Enter();
+    EXPECT_TRUE(budget.Take(30 * kMB, {}, ticket, false));
+    EXPECT_EQ(given_back.load(), 2);
+    budget.Leave(ticket);
+  }
+}
+
 // The process's private memory, as the memory watch reads it.
 std::optional<std::size_t> PrivateBytes() {
   const std::optional<TProcessMemory> memory = ReadProcessMemory();
@@ -460,9 +508,15 @@ TEST(MeasuredBudget, ACallIsChargedForWhatTheProcessHolds) {
   // The freed blocks are still the process's.
   BudgetCharge next(budget, "10.0.0.2", BudgetTaker::Arriving);
   EXPECT_FALSE(next.Add(48 * kMB));
-  // Handed back, they leave room.
+  // Handed back (on the budget's own thread: arriving bytes are refused
+  // meanwhile), they leave room.
   budget->Measure({&PrivateBytes, [] { heap::ReturnFreeMemory(); }}, *rest);
-  EXPECT_TRUE(next.Add(48 * kMB));
+  bool added = next.Add(48 * kMB);
+  for (int i = 0; i < 500 && !added; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    added = next.Add(48 * kMB);
+  }
+  EXPECT_TRUE(added);
   pins.clear();
 }
 
