@@ -114,7 +114,7 @@ TVigilanteMemoria::TEntorno TTavenor::EntornoMemoria() {
             }
           },
           [] {
-            heap::ReturnFreeMemory();
+            heap::ReturnFreeMemorySparingly();
             ResetPeakMemory();
           },
           [this](std::int64_t usoKb) {

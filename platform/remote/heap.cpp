@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -56,11 +57,17 @@ std::atomic<std::size_t> returned_at{0};
 // Held while free memory goes back: one return at a time (each holds every
 // heap's lock in turn while it walks its free blocks).
 std::mutex returning;
+// When the last return ended, and how long it took (under `returning`).
+std::chrono::steady_clock::time_point returned_when{};
+std::chrono::steady_clock::duration return_took{};
 
 void Return() {
+  const auto start = std::chrono::steady_clock::now();
   FreeTextsAside();
   ::malloc_trim(0);
   returned_at.store(ResidentNow(), std::memory_order_relaxed);
+  returned_when = std::chrono::steady_clock::now();
+  return_took = returned_when - start;
 }
 
 // The answer texts set aside: each holds kMapThreshold bytes or more.
@@ -170,14 +177,18 @@ void ReturnFreeMemory() {
   Return();
 }
 
+bool ReturnFreeMemorySparingly() {
+  std::unique_lock lock(returning, std::try_to_lock);
+  if (!lock || std::chrono::steady_clock::now() - returned_when < return_took) return false;
+  Return();
+  return true;
+}
+
 void ReturnGrowth() {
   const std::size_t now = ResidentNow();
   const std::size_t mark = returned_at.load(std::memory_order_relaxed);
   if (now == 0 || now > mark + kKeptGrowth) {
-    // A return under way hands back what the heaps hold free: none is started
-    // beside it.
-    std::unique_lock lock(returning, std::try_to_lock);
-    if (lock) Return();
+    ReturnFreeMemorySparingly();
     return;
   }
   if (now < mark) returned_at.store(now, std::memory_order_relaxed);

@@ -82,6 +82,14 @@ void FreeTextsAside();
 // texts set aside; one return at a time (a caller waits for the one under way).
 void ReturnFreeMemory();
 
+// ReturnFreeMemory, unless a return is under way (it hands the free pages
+// back) or the last one ended less than its own length ago; true when it
+// returned. While a return runs, every thread that allocates from the heap it
+// walks waits (a second or more for a large fragmented heap on a loaded
+// machine), so returns asked for often never follow one another: the heaps are
+// free at least half the time.
+bool ReturnFreeMemorySparingly();
+
 // What the process may stay resident above where the last return left it
 // before a call's end returns the heaps' free pages again: each return costs
 // a system call per free stretch of every heap (and the next calls' page
@@ -90,8 +98,7 @@ inline constexpr std::size_t kKeptGrowth = 16 << 20;
 
 // ReturnFreeMemory when the process is resident more than kKeptGrowth above
 // where the last return left it; what a call took beyond that goes back.
-// Nothing while another return is under way (it hands the free pages back):
-// returns that pile up keep the heaps' locks from the other threads.
+// Sparingly (ReturnFreeMemorySparingly).
 void ReturnGrowth();
 
 }  // namespace heap

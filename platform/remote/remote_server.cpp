@@ -137,7 +137,7 @@ struct RemoteServer::Impl {
         sweep_wake(clock, sweep_mutex) {
     budget->SetWaitBound(settings->request_memory_wait);
     if (settings->process_memory)
-      budget->Measure({settings->process_memory, [] { heap::ReturnFreeMemory(); }}, settings->request_memory_rest);
+      budget->Measure({settings->process_memory, [] { heap::ReturnFreeMemorySparingly(); }}, settings->request_memory_rest);
   }
 
   void Sweep() {

@@ -40,13 +40,14 @@ class ServicioAtacado : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(EnoughDescriptors(3000)) << "the suite needs 3,000 open files";
     s_ = new TServicioPrograma("svc_ataques");
+    s_->PuertoAlArrancar();
     relay_ = new TTcpRelay(s_->Servidor().host, static_cast<std::uint16_t>(s_->Servidor().port));
     s_->CrearDemo();
     // The system database through a relay the tests can stall; short deadlines.
     s_->AjustesERP(relay_->Port());
     s_->AjustesServicio(false, "TiempoCabeceras=2000\r\n[Firebird]\r\nTimeoutConexion=2000\r\nTimeoutSentencia=3000\r\n");
     s_->Arrancar();
-    ASSERT_TRUE(s_->EsperarLog("Tavenor Server se ha iniciado", 20s)) << s_->Log();
+    ASSERT_TRUE(s_->EsperarInicio(20s)) << s_->Log();
   }
   static void TearDownTestSuite() {
     delete s_;

@@ -296,6 +296,14 @@ bool TServicioPrograma::EsperarLogDebug(const std::string& texto, std::chrono::m
   return Esperar([this] { return LogDebug(); }, texto, espera);
 }
 
+bool TServicioPrograma::EsperarInicio(std::chrono::milliseconds espera) {
+  const std::string inicio = "Tavenor Server se ha iniciado en el puerto ";
+  if (!EsperarLog(inicio, espera)) return false;
+  const std::string log = Log();
+  puerto_ = static_cast<unsigned short>(std::stoi(log.substr(log.rfind(inicio) + inicio.size())));
+  return puerto_ != 0;
+}
+
 bool TServicioPrograma::EsperarPuerto(std::chrono::milliseconds espera) {
   const auto fin = std::chrono::steady_clock::now() + espera;
   do {

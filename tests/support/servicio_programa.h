@@ -78,6 +78,12 @@ class TServicioPrograma {
   bool EsperarLog(const std::string& texto, std::chrono::milliseconds espera);
   bool EsperarLogDebug(const std::string& texto, std::chrono::milliseconds espera);
   bool EsperarPuerto(std::chrono::milliseconds espera);
+  // Before AjustesServicio: the service binds a port the system chooses as it
+  // starts (no other program can take it in between, as one can a port found
+  // free beforehand); Puerto() is 0 until EsperarInicio has read it.
+  void PuertoAlArrancar() { puerto_ = 0; }
+  // Waits (up to `espera`) for the log's start line and takes the port it names.
+  bool EsperarInicio(std::chrono::milliseconds espera);
   std::string Log() const;
   std::string LogDebug() const;
   // What the program wrote to its standard output and error.
