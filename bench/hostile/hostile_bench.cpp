@@ -583,7 +583,15 @@ void Uploads(int count, std::size_t declared, std::size_t rate) {
   std::map<std::string, int> misses;
   for (const auto end = Clock::now() + 150s; Clock::now() < end; ++rounds) {
     held += holder.Held();
+    const auto began = Clock::now();
     const Road r = TimedRoad(s.Port(), false, 1s);
+    // When slow rounds happened (the monotonic clock's seconds, as perf and the
+    // kernel's traces give them), to be laid beside a trace of the service.
+    if (!r.ok || r.slowest_ms > 700)
+      std::fprintf(stderr, "slow round %.3f-%.3f: %s (slowest %d ms)\n",
+                   std::chrono::duration<double>(began.time_since_epoch()).count(),
+                   std::chrono::duration<double>(Clock::now().time_since_epoch()).count(),
+                   r.ok ? "answered" : r.miss.c_str(), static_cast<int>(r.slowest_ms));
     within += r.ok ? 1 : 0;
     if (!r.ok) ++misses[r.miss];
     slowest = std::max(slowest, r.slowest_ms);
