@@ -359,9 +359,10 @@ TEST_F(MetodosFabricacionTest, NumberingValidationAndDuplicates) {
   EXPECT_EQ(Cabecera(6, 700, "COSTETOTAL"), "10");
 }
 
-// What tells a resend from another report under a taken number: the same report
-// (validated or not) is answered as the stored one; another is refused with
-// nothing written.
+// A resend is told by its whole content: the header the client sent and every
+// process, raw material and product. The same report (validated or not) is
+// answered as the stored one; one value or one line more or less is another
+// report under a taken number, refused with nothing written.
 TEST_F(MetodosFabricacionTest, AResendIsToldByItsWholeContent) {
   const json original = Parte(710, {{"VALIDAR_FABRICACIONES", "true"}});
   ASSERT_EQ(Guardar(original).error, "VALIDADO");
@@ -390,11 +391,11 @@ TEST_F(MetodosFabricacionTest, AResendIsToldByItsWholeContent) {
       {"the same, validated again", json::object(), true},
       {"the same, not validated", {{"VALIDAR_FABRICACIONES", "false"}}, true},
       {"another destination warehouse", {{"almacen_destino_", "02"}}, false},
-      {"another reference", {{"referencia", "OTRA"}}, true},
+      {"another reference", {{"referencia", "OTRA"}}, false},
       {"a raw material's quantity", {{"partes_proceso", json::array({Proceso("2")})}}, false},
       {"one raw material more", {{"partes_proceso", json::array({dosMaterias})}}, false},
       {"one process more", {{"partes_proceso", json::array({Proceso(), otroProceso})}}, false},
-      {"a product's quantity", {{"lineas_producto_terminado", json::array({producto})}}, true},
+      {"a product's quantity", {{"lineas_producto_terminado", json::array({producto})}}, false},
       {"one product more", {{"lineas_producto_terminado", json::array({Producto(), Producto()})}}, false},
   };
   for (const TCaso& c : casos) {
