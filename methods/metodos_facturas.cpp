@@ -35,15 +35,12 @@
 #include "platform/db/ambito_punto_guardado.h"
 #include "platform/db/ib_error.h"
 #include "platform/db/ibx.h"
-#include "platform/rtl/datetime_text.h"
 #include "platform/rtl/number_text.h"
 #include "service/session_data.h"
 
 namespace {
 
 using claves_json::Requerida;
-
-constexpr const char* kFormatoReferencia = "dd/mm/yyyy hh:nn:ss";
 
 std::string Clave(std::int32_t serie, std::int32_t numero) {
   return std::to_string(serie) + "/" + std::to_string(numero);
@@ -66,28 +63,6 @@ std::optional<std::string> Comprobar(TAlbaranVenta& albaran, TLecturasGuardado& 
   return fallo;
 }
 
-// The invoice row a resend is compared with.
-struct TFacturaGuardada {
-  std::int32_t cliente = 0;
-  std::int32_t directa = 0;
-  std::string fecha;  // FECHACIERRE to the second
-  double base = 0;
-  double total = 0;  // IMPORTETOTAL
-};
-
-std::optional<TFacturaGuardada> FacturaGuardada(TIBSQL& sql, std::int32_t serie, std::int32_t numero) {
-  TConsulta consulta("SELECT CLIENTE_, FDIRECTA, FECHACIERRE, BASE, IMPORTETOTAL FROM FACTURA ");
-  consulta.Linea("WHERE SERIE_=:? AND FACTURA_=:?", {TValorSQL::Entero(serie), TValorSQL::Entero(numero)});
-  consulta.Ejecutar(sql);
-  std::optional<TFacturaGuardada> fila;
-  if (!sql.Eof())
-    fila = TFacturaGuardada{sql.FieldByName("CLIENTE_").AsInteger(), sql.FieldByName("FDIRECTA").AsInteger(),
-                            FormatDateTime(kFormatoReferencia, sql.FieldByName("FECHACIERRE").AsDateTime()),
-                            sql.FieldByName("BASE").AsDouble(), sql.FieldByName("IMPORTETOTAL").AsDouble()};
-  sql.Close();
-  return fila;
-}
-
 // The invoice this save makes of `albaran`: its BASE and IMPORTETOTAL, as the
 // pair's insert computes them over the note (on a copy: the note stays as sent).
 struct TImportesFactura {
@@ -107,13 +82,21 @@ TImportesFactura ImportesFactura(const TLlamada& c, const TAlbaranVenta& albaran
   return {sonda.Datos().Base, sonda.Datos().ImporteTotal};
 }
 
-// Whether the stored invoice is the direct invoice of `albaran`'s customer dated
-// on the note's FECHA, with the base and total of `importes` (exactly).
-bool FacturaDelAlbaran(const std::optional<TFacturaGuardada>& f, const TAlbaranVenta& albaran,
+// Whether the invoice stored as `serie`/`numero` is the direct invoice this save
+// makes of `albaran`, with the base and total of `importes`: its twin as the
+// invoice's declaration tells it (DocumentosGemelos).
+bool FacturaDelAlbaran(TLlamada& c, const TAlbaranVenta& albaran, std::int32_t serie, std::int32_t numero,
                        const TImportesFactura& importes) {
-  return f && f->cliente == albaran.NumeroCliente() && f->directa == 1 &&
-         f->fecha == FormatDateTime(kFormatoReferencia, albaran.Datos().Fecha) && f->base == importes.base &&
-         f->total == importes.total;
+  if (numero <= 0) return false;
+  TFacturaSalidaAlmacen enviada(c.Sesion().ConfigAlmacen->GetCaja());
+  enviada.GetSerie().Datos().Serie = serie;
+  enviada.NumeroCliente() = albaran.NumeroCliente();
+  TDatosFacturaSalidaAlmacen& d = enviada.Datos();
+  d.FDirecta = 1;
+  d.FechaCierre = albaran.Datos().Fecha;
+  d.Base = importes.base;
+  d.ImporteTotal = importes.total;
+  return !DocumentosGemelos(c.Consulta(), enviada, numero).empty();
 }
 
 // The numbers of the delivery notes an invoice keeps.
@@ -156,8 +139,7 @@ TNotaGuardada NotaGuardada(TLlamada& c, const TAlbaranVenta& albaran, std::int32
   const auto factura = FacturaDeNota(c.Sentencia(), albaran, nota);
   const bool facturada =
       factura && (numeroFactura == 0 || factura->second == numeroFactura) &&
-      FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), factura->first, factura->second), albaran,
-                        ImportesFactura(c, albaran));
+      FacturaDelAlbaran(c, albaran, factura->first, factura->second, ImportesFactura(c, albaran));
   return facturada ? TNotaGuardada::Facturada : TNotaGuardada::SinFactura;
 }
 
@@ -198,8 +180,7 @@ std::optional<std::int32_t> AnalizarDuplicado(TLlamada& c, TAlbaranVenta& albara
   } else {
     // The invoice's insert was refused: its amounts are computed.
     const std::int32_t numero = factura.Datos().Numero;
-    if (FacturaDelAlbaran(FacturaGuardada(c.Sentencia(), serie, numero), albaran,
-                          {factura.Datos().Base, factura.Datos().ImporteTotal})) {
+    if (FacturaDelAlbaran(c, albaran, serie, numero, {factura.Datos().Base, factura.Datos().ImporteTotal})) {
       const std::vector<std::int32_t> notas = AlbaranesDeFactura(c.Sentencia(), serie, numero);
       if (notas.size() == 1 && (numeroAlbaran == 0 || notas[0] == numeroAlbaran) &&
           !DocumentosGemelos(c.Consulta(), albaran, notas[0]).empty())

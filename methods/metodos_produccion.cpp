@@ -7,6 +7,7 @@
 
 #include "business/core/consulta.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/documento_gemelo.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
 #include "json/produccion_json.h"
@@ -165,22 +166,6 @@ void ComprobarParte(TParteFabricacion& parte, TIBQuery& query) {
     throw std::runtime_error(no + "Almacen no existe.");
 }
 
-// Whether the report stored under the sent one's key is the same report: date
-// to the second, warehouses, exact cost and the counts of processes and products.
-bool MismoParte(TLlamada& c, const TParteFabricacion& enviado) {
-  TParteFabricacion guardado;
-  guardado.GetSerie().Datos().Serie = enviado.GetSerie().Datos().Serie;
-  guardado.Datos().Numero = enviado.Datos().Numero;
-  if (guardado.Consultar(c.Consulta()) == 0) return false;
-  const auto segundo = [](TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); };
-  return segundo(guardado.GetFecha()) == segundo(enviado.GetFecha()) &&
-         guardado.GetAlmacen().Datos().Almacen == enviado.GetAlmacen().Datos().Almacen &&
-         guardado.GetAlmacenDestino().Datos().Almacen == enviado.GetAlmacenDestino().Datos().Almacen &&
-         guardado.GetCosteTotal() == enviado.GetCosteTotal() &&
-         guardado.Procesos().GetCount() == enviado.Procesos().GetCount() &&
-         guardado.Productos().GetCount() == enviado.Productos().GetCount();
-}
-
 // Books the report's stock from its content; the mark the report may carry
 // would make the booking skip it.
 void ValidarParte(TLlamada& c, TParteFabricacion& parte) {
@@ -230,7 +215,7 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
   c.SetError("");
   c.SetPrefijoError("Error generando parte de fabricación: ");
   const std::string clave = ClaveParte(parte);
-  if (MismoParte(c, parte)) {
+  if (!DocumentosGemelos(c.Consulta(), parte, parte.Datos().Numero).empty()) {
     numero.valor = parte.Datos().Numero;
     c.Log(TNivelLog::Sincronizacion,
           "Parte de fabricación ya existente con número " + clave + ". Se marcará como exportado en Tavenor.");

@@ -129,7 +129,9 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
               "F");
     // The validated and e-mailed marks, each written alone.
     r.Parcial("validado", {"VALIDADO"}).Parcial("enviado_email", {"ENVIADO_EMAIL"});
-    return r;
+    // A direct invoice saved again from its note is the same invoice: the
+    // customer, the direct mark and the base and total computed over the note.
+    return r.Gemelo("FECHACIERRE", "FACTURA_", {.columnas = {"CLIENTE_", "FDIRECTA", "BASE", "IMPORTETOTAL"}});
   }();
   return d;
 }

@@ -2,22 +2,16 @@
 // operation rounded toward +infinity by the directed helpers, so that nothing
 // is set on the thread and a failure half-way leaves it as it was; two-decimal
 // roundings are RedondearProduccion's, halves away from zero.
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
-#include "business/catalogue/desglose.h"
 #include "business/core/bloqueo.h"
 #include "business/lines/movimiento_stock.h"
 #include "business/production/filas_linea_produccion.h"
-#include "business/production/linea_mano_obra.h"
-#include "business/production/linea_maquinaria.h"
-#include "business/production/linea_materia_prima.h"
-#include "business/production/linea_otros.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/redondeo_produccion.h"
+#include "business/production/reserva_pasos.h"
 #include "business/production/trabajo_reparacion.h"
 
 namespace {
@@ -103,10 +97,7 @@ TFotoFilas TOrdenReparacion::FotoReserva() const {
   const int coste = static_cast<int>(TTablaCoste::Trabajo);
   for (const auto& t : Trabajos()) {
     foto.Fila(TTrabajoReparacion::DeclaracionEnOrden(), *t);
-    for (const auto& l : t->LineasMateriaPrima()) foto.Fila(TLineaMateriaPrima::Declaracion(), *l, trabajo);
-    for (const auto& l : t->LineasMaquinaria()) foto.Fila(TLineaMaquinaria::Declaracion(), *l, coste);
-    for (const auto& l : t->LineasManoObra()) foto.Fila(TLineaManoObra::Declaracion(), *l, coste);
-    for (const auto& l : t->LineasOtros()) foto.Fila(TLineaOtros::Declaracion(), *l, coste);
+    FotoPaso(foto, *t, trabajo, coste);
   }
   return foto;
 }
@@ -115,17 +106,13 @@ TFotoFilas TOrdenReparacion::FotoReserva() const {
 bool TOrdenReparacion::ComprobarReserva(TIBQuery& query, bool) { return ExisteDocumento(query); }
 
 void TOrdenReparacion::MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) {
-  const int signo = reservar ? 1 : -1;
+  const double signo = reservar ? 1 : -1;
   // Every line that moves stock needs a warehouse, checked before any moves.
-  const bool sinAlmacen = GetAlmacen().Datos().Almacen.empty();
   bool mueven = false;
   for (const auto& trabajo : Trabajos())
     for (const auto& l : trabajo->LineasMateriaPrima()) {
-      if (!l->GetArticulo().Datos().AfectaStock) continue;
-      mueven = true;
-      if (sinAlmacen && l->GetAlmacen().Datos().Almacen.empty())
-        throw std::runtime_error("La línea " + std::to_string(l->Datos().NumLin) + " (artículo " +
-                                 l->GetArticulo().Datos().Articulo + ") no tiene almacén: no se puede mover su stock.");
+      ExigirAlmacenStock(*l, GetAlmacen());
+      mueven = mueven || MueveStock(*l);
     }
   // Booking inserts the ARTALMACEN rows its raw materials lack: which they are
   // is read once for all of them.
@@ -139,15 +126,7 @@ void TOrdenReparacion::MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar)
   // Another transaction booking the same stock row: ERegistroOcupado.
   SinConflicto(GetDescripcion(), [&] {
     for (const auto& trabajo : Trabajos())
-      for (const auto& l : trabajo->LineasMateriaPrima()) {
-        TArticulo& articulo = l->GetArticulo();
-        if (!articulo.Datos().AfectaStock) continue;
-        const double cantidad = l->Datos().Cantidad * signo;
-        const double q = cantidad * articulo.Datos().Factor;
-        TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
-        const std::optional<double> propia =
-            desglose == nullptr || desglose->TieneValoresFijos() ? std::optional<double>(q) : std::nullopt;
-        MoverLadoStock(*l, l->GetAlmacen(), GetAlmacen(), propia, cantidad, true, desglose, q, m);
-      }
+      for (const auto& l : trabajo->LineasMateriaPrima())
+        if (MueveStock(*l)) MoverLineaStock(*l, GetAlmacen(), signo, m);
   });
 }

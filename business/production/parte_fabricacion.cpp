@@ -12,6 +12,8 @@
 #include "business/lines/filas_linea_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/production/desglose_linea.h"
+#include "business/production/linea_materia_prima.h"
+#include "business/production/linea_producto_terminado.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
 
@@ -114,7 +116,17 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
                 [](const P& p) { return !p.GetAlmacenDestino().Datos().Almacen.empty(); })
         .Nombra([](P& p) -> TVendedor& { return p.GetVendedor(); },
                 [](const P& p) { return !p.GetVendedor().DatosUsuario().Vendedor.empty(); });
-    return r;
+    // A resend of a report is the same report: what the client sent of the
+    // header, each process with its raw materials, and each product.
+    const TGemelo stock{.columnas = {"ARTICULO_", "CONCEPTO", "CANTIDAD"}};
+    return r.Gemelo(
+        "FECHA", "NUMERO_",
+        {.columnas = {"CLIENTE_", "ALMACENORIGEN_", "ALMACENDESTINO_", "VENDEDOR_", "REFERENCIA", "OBSERVACIONES",
+                      "COSTETOTAL"},
+         .listas = {{.item = &TProceso::DeclaracionPaso(),
+                     .gemelo = {.columnas = {"PROCESOFABRICACION_", "OBSERVACIONES"},
+                                .listas = {{.item = &TLineaMateriaPrima::Declaracion(), .gemelo = stock}}}},
+                    {.item = &TLineaProductoTerminado::Declaracion(), .gemelo = stock}}});
   }();
   return d;
 }

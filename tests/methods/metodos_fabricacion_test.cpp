@@ -359,6 +359,59 @@ TEST_F(MetodosFabricacionTest, NumberingValidationAndDuplicates) {
   EXPECT_EQ(Cabecera(6, 700, "COSTETOTAL"), "10");
 }
 
+// A resend is told by its whole content: the header the client sent and every
+// process, raw material and product. The same report (validated or not) is
+// answered as the stored one; one value or one line more or less is another
+// report under a taken number, refused with nothing written.
+TEST_F(MetodosFabricacionTest, AResendIsToldByItsWholeContent) {
+  const json original = Parte(710, {{"VALIDAR_FABRICACIONES", "true"}});
+  ASSERT_EQ(Guardar(original).error, "VALIDADO");
+  const auto huella = [] {
+    return std::vector<std::string>{Contar("FROM PARTEALMACEN WHERE TIPO_ = 22"),
+                                    Contar("FROM LINEASALIDA WHERE TIPO_ = 22"),
+                                    Contar("FROM LINEAENTRADA WHERE TIPO_ = 22"),
+                                    Cabecera(6, 710, "COSTETOTAL || STOCK"), Stock("TLR-FILTRO"),
+                                    Stock("FAB-LOTE")};
+  };
+  const std::vector<std::string> guardado = huella();
+  json dosMaterias = Proceso();
+  dosMaterias["lineas_materia_prima"].push_back(dosMaterias["lineas_materia_prima"][0]);
+  json otroProceso = Proceso();
+  otroProceso["proceso_"] = "2";
+  json producto = Producto();
+  producto["cantidad"] = "2";
+  const std::string taken = "El parte de fabricación 6/710 no puede guardarse en Holvane ERP porque el número ya "
+                            "existe. Revise y cambie el número en Tavenor y vuelva a exportarlo.";
+  struct TCaso {
+    const char* que;
+    json mas;
+    bool mismo;
+  };
+  const TCaso casos[] = {
+      {"the same, validated again", json::object(), true},
+      {"the same, not validated", {{"VALIDAR_FABRICACIONES", "false"}}, true},
+      {"another destination warehouse", {{"almacen_destino_", "02"}}, false},
+      {"another reference", {{"referencia", "OTRA"}}, false},
+      {"a raw material's quantity", {{"partes_proceso", json::array({Proceso("2")})}}, false},
+      {"one raw material more", {{"partes_proceso", json::array({dosMaterias})}}, false},
+      {"one process more", {{"partes_proceso", json::array({Proceso(), otroProceso})}}, false},
+      {"a product's quantity", {{"lineas_producto_terminado", json::array({producto})}}, false},
+      {"one product more", {{"lineas_producto_terminado", json::array({Producto(), Producto()})}}, false},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.que);
+    LogCapture log;
+    json envio = original;
+    for (const auto& [k, v] : c.mas.items()) envio[k] = v;
+    const TExportado r = Guardar(envio);
+    EXPECT_EQ(r.lista.get<int>(), c.mismo ? 710 : -1) << r.bruto;
+    EXPECT_EQ(r.error, c.mismo ? "" : taken);
+    EXPECT_EQ(log.Count("Parte de fabricación ya existente con número 6/710. Se marcará como exportado en Tavenor."),
+              c.mismo ? 1 : 0);
+    EXPECT_EQ(huella(), guardado);
+  }
+}
+
 TEST_F(MetodosFabricacionTest, UpdateNotFoundAndRefusals) {
   LogCapture log;
   json falta = Parte(999);

@@ -267,6 +267,46 @@ TEST_F(MetodosFacturasTest, ResendsAreRecognisedFromTheStoredRows) {
             "y vuelva a exportar el documento desde Tavenor.");
 }
 
+// The stored note is this one, and its invoice is this save's only while the
+// invoice row holds the customer, the direct mark, the note's moment and the
+// base and total this save computes: one of them changed in the stored row
+// makes the resend another invoice, sent with both numbers or with the note's 0.
+TEST_F(MetodosFacturasTest, AResendIsTheStoredInvoiceOnlyWithItsValues) {
+  const json original = Factura("17/04/2026 10:00:00", 151, 151);
+  ASSERT_EQ(Guardar(*cliente_, original).error, "");
+  const std::string sinFactura =
+      "El albarán 7/151 se ha traspasado correctamente pero la factura no.  Elimine el albarán en Holvane ERP y "
+      "vuelva a exportar el documento desde Tavenor.";
+  const std::string facturaTomada =
+      "La factura 7/151 no puede guardarse en Holvane ERP porque el número de documento ya existe. Revise y cambie "
+      "el número en Tavenor y vuelva a exportarla.";
+  struct TCaso {
+    const char* cambio;  // of the stored invoice row
+    const char* deshacer;
+    bool misma;
+  };
+  const TCaso casos[] = {
+      {"CLIENTE_ = CLIENTE_", "CLIENTE_ = CLIENTE_", true},
+      {"CLIENTE_ = NULL", "CLIENTE_ = 1", false},
+      {"FDIRECTA = 1 - FDIRECTA", "FDIRECTA = 1 - FDIRECTA", false},
+      {"FECHACIERRE = DATEADD(1 SECOND TO FECHACIERRE)", "FECHACIERRE = DATEADD(-1 SECOND TO FECHACIERRE)", false},
+      {"BASE = -BASE", "BASE = -BASE", false},
+      {"IMPORTETOTAL = -IMPORTETOTAL", "IMPORTETOTAL = -IMPORTETOTAL", false},
+  };
+  for (const TCaso& c : casos) {
+    entorno_->Ejecutar("FAC", {std::string("UPDATE FACTURA SET ") + c.cambio + " WHERE SERIE_ = 7 AND FACTURA_ = 151"});
+    const std::vector<std::string> antes = Huella();
+    const TExportado ambos = Guardar(*cliente_, original);
+    const TExportado sinNota = Guardar(*cliente_, Con(original, {{"documento_", "0"}}));
+    entorno_->Ejecutar("FAC", {std::string("UPDATE FACTURA SET ") + c.deshacer + " WHERE SERIE_ = 7 AND FACTURA_ = 151"});
+    EXPECT_EQ(ambos.lista.get<int>(), c.misma ? 151 : -1) << c.cambio << " " << ambos.bruto;
+    EXPECT_EQ(ambos.error, c.misma ? "" : sinFactura) << c.cambio;
+    EXPECT_EQ(sinNota.lista.get<int>(), c.misma ? 151 : -1) << c.cambio << " " << sinNota.bruto;
+    EXPECT_EQ(sinNota.error, c.misma ? "" : facturaTomada) << c.cambio;
+    EXPECT_EQ(Huella(), antes) << c.cambio;
+  }
+}
+
 // The same invoice sent twice at once: one note and one invoice, and both calls
 // answer its number (the second waits for the series, then finds it stored).
 TEST_F(MetodosFacturasTest, TheSameInvoiceTwiceAtOnce) {
