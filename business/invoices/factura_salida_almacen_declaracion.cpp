@@ -127,8 +127,13 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
               "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
               "C.CUENTA_=F.CUENTA_COBRO",
               "F");
-    // The validated and e-mailed marks, each written alone.
+    // The validated and e-mailed marks and the TicketBAI record, each written alone.
     r.Parcial("validado", {"VALIDADO"}).Parcial("enviado_email", {"ENVIADO_EMAIL"});
+    r.Parcial("ticketbai", {"TICKETBAI_ID"});
+    // The collected mark its notes decide (TAlbaranVenta), whatever its instalments.
+    r.Parcial("cobrado", {"COBRADO"}).ValorParcial("COBRADO", [](const F& f) {
+      return declaracion_detail::LogicoAValor(f.Datos().Cobrado, TC::FlagSN);
+    });
     return r;
   }();
   return d;
