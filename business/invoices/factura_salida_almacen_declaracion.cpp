@@ -25,6 +25,15 @@ void DatoCliente(TRegistroDocumento<V>& r, const char* columna) {
   r.Calculada(columna, TC::Texto, [](const V& v) { return v.GetCliente().Datos().*campo; });
 }
 
+// The number (`numero`) or else the series of the invoice a corrective invoice
+// corrects; NULL for any other invoice.
+TValorCampo Rectificada(const F& f, std::int32_t D::*numero) {
+  const auto* r = dynamic_cast<const TFacturaSalidaRectificativa*>(&f);
+  const TFacturaSalidaAlmacen* corregida = r == nullptr ? nullptr : r->GetRectificada();
+  if (corregida == nullptr) return {};
+  return std::int64_t{numero != nullptr ? corregida->Datos().*numero : corregida->GetSerie().Datos().Serie};
+}
+
 }  // namespace
 
 const TRegistroDocumento<TDocumentoVenta>& TDocumentoVenta::ColumnasFactura() {
@@ -117,6 +126,13 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
     columnas_venta::TipoVenta(r)
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
         .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar();
+    // A corrective invoice's link to the invoice it corrects: written by its
+    // partial write alone (the kind reads it, TFacturaSalidaRectificativa).
+    r.Calculada("NUMFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, &D::Numero); })
+        .SoloLectura()
+        .Calculada("SERIEFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, nullptr); })
+        .SoloLectura()
+        .Parcial("rectificada", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"});
     // The load reads the row with its corrected and corrective marks, its
     // e-invoicing record and its collection account.
     r.Lectura("SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
