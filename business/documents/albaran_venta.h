@@ -208,6 +208,9 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   std::int32_t SaldoPuntosCliente(TIBSQL& sql);
   [[noreturn]] void CancelarEdicion(TIBSQL& sql);
   void ActualizarCobroFactura(TIBSQL& sql);
+  // The invoice's COBRADO alone, by the invoice's key: the sales invoice's
+  // declared partial write "cobrado" (factura_salida_almacen_persistencia.cpp).
+  void GuardarCobroFactura(TIBSQL& sql, bool cobrada) const;
   // The header of a note made from `origen`'s line, numbered but not stored.
   void CabeceraDe(TAlbaranVenta& origen, TIBQuery& query);
   // An order's prospect made the note's customer (see TraspasarLinea).

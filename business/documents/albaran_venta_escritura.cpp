@@ -77,12 +77,7 @@ void TAlbaranVenta::ActualizarCobroFactura(TIBSQL& sql) {
   query.Open();
   const bool cobrada = query.FieldByName("NUMALBS_FACTURA").AsInteger() == query.FieldByName("NUMALB_COBRADOS").AsInteger();
   query.Close();
-  sql.Close();
-  sql.SQL().SetText("UPDATE FACTURA SET COBRADO = :COBRADO WHERE FACTURA_ = :NUMEROFAC_ AND SERIE_ = :SERIEFAC_");
-  sql.ParamByName("COBRADO").SetAsString(cobrada ? "S" : "N");
-  sql.ParamByName("NUMEROFAC_").SetAsInteger(d.NumeroFac);
-  sql.ParamByName("SERIEFAC_").SetAsInteger(d.SerieFac);
-  EscribirSinConflicto(sql, GetDescripcion());
+  GuardarCobroFactura(sql, cobrada);
 }
 
 int TAlbaranVenta::Eliminar(TIBSQL& sql) {
@@ -93,6 +88,8 @@ int TAlbaranVenta::Eliminar(TIBSQL& sql) {
   SetNuevo(false);
   SetModificado(false);
   sql.Close();
+  // Every repair order that names the note, by its link (no one order's key): a
+  // set-based write, not an order's partial write.
   sql.SQL().SetText(
       "UPDATE ORDEN_REPARACION SET FINALIZADA='N', FACTURADA='N' "
       "WHERE TIPO_ALB_ = :TIPO_ALB_ AND SERIE_ALB_ = :SERIE_ALB_ AND NUMERO_ALB_ = :NUMERO_ALB_");

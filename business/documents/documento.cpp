@@ -5,6 +5,7 @@
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
+#include "business/documents/registro_documento.h"
 #include "business/documents/ticket_bai.h"
 #include "business/parties/contacto.h"
 #include "platform/db/ib_error.h"
@@ -87,18 +88,9 @@ void TDocumento::CrearFicheros(std::string tabla) {
 }
 
 int TDocumento::GuardarTicketBai(TIBSQL& sql) {
-  if (FTablaTicketBai.empty()) return 0;
-  sql.Close();
-  sql.SQL().Clear();
-  sql.SQL().Add("UPDATE " + FTablaTicketBai + " SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND " +
-                FSerieTicketBai + " = :" + FSerieTicketBai);
-  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName(FSerieTicketBai).SetAsInteger(FSerie->Datos().Serie);
-  sql.ParamByName("TICKETBAI_ID").SetAsString(std::to_string(Datos().TicketBaiId));
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  return filas;
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  if (d == nullptr || d->EscrituraParcial("ticketbai") == nullptr) return 0;
+  return EscribirParcial(sql, "ticketbai");
 }
 
 int TDocumento::CargarTicketBaiSiHay(TIBQuery& query) {

@@ -199,8 +199,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The lines that accrue loyalty points (reglas_venta::SumarPuntosTarjeta): only
   // sales delivery notes have them; none by default.
   virtual std::vector<TLineaPuntos> LineasPuntos() const;
-  // Writes TICKETBAI_ID into the invoice table the kind named (SetTablaTicketBai);
-  // returns the rows updated. A kind without one returns 0 and runs nothing.
+  // Writes TICKETBAI_ID of the stored document alone, by its key: the kind's
+  // declared partial write "ticketbai"; returns the rows updated. A kind that
+  // declares none returns 0 and runs nothing.
   virtual int GuardarTicketBai(TIBSQL& sql);
   // The TicketBAI record of a document whose TicketBaiId is 1 or more, loaded by
   // that key with `query` (and owned by the document); none otherwise. Returns the
@@ -302,13 +303,6 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   void SetNombre(std::string v) { FNombre = std::move(v); }
   void SetCodigoEntidad(std::string v) { FCodigoEntidad = std::move(v); }
   void CrearFicheros(std::string tabla);
-  // The invoice table whose row of this number (in `columnaSerie`) keeps the
-  // TicketBAI identifier: FACTURA and SERIE_ for sales invoices, FACTURACOMPRA and
-  // SERIEFAC_ for purchase invoices, direct ones included.
-  void SetTablaTicketBai(std::string tabla, std::string columnaSerie) {
-    FTablaTicketBai = std::move(tabla);
-    FSerieTicketBai = std::move(columnaSerie);
-  }
 
   // The other document's two notifications (a copy calls what the original did).
   void CopiarNotificaciones(const TDocumento& origen) {
@@ -401,8 +395,6 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   THolvaneTavenorServerMethods* FMetodos = nullptr;
   std::int32_t FOmitirPuntos = 0;
   std::unique_ptr<TTicketBai> FTicketBai;
-  std::string FTablaTicketBai;
-  std::string FSerieTicketBai;
   bool FNuevo = true;
   bool FModificado = false;
 };

@@ -200,6 +200,7 @@ std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escri
   }
   if (sets.empty() || where.empty())
     throw std::logic_error(Identidad().nombre + ": la escritura " + escritura.nombre + " no tiene columnas o clave");
+  if (!escritura.filtro.empty()) where += " AND " + escritura.filtro;
   return "UPDATE " + Tabla(variante) + " SET " + sets + where;
 }
 

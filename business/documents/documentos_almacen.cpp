@@ -66,6 +66,7 @@ const TRegistroDocumento<TSalidaAlmacen>& TSalidaAlmacen::Columnas() {
                   return std::int64_t{s.Datos().TfideMovPuntos};
                 })
         .Opcional();
+    r.Parcial("enviado_email", {"ENVIADO_EMAIL"});
     return r;
   }();
   return f;
@@ -84,20 +85,7 @@ TSalidaAlmacen& TSalidaAlmacen::Copiar(const TSalidaAlmacen& origen) {
   return *this;
 }
 
-int TSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
-      "NUMEROSALIDA_=:NUMEROSALIDA_");
-  sql.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  sql.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("NUMEROSALIDA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("ENVIADO_EMAIL").SetAsString(Datos().EnviadoEmail ? "S" : "N");
-  sql.ExecQuery();
-  const int filas = static_cast<int>(sql.RowsAffected());
-  sql.Close();
-  return filas;
-}
+int TSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) { return EscribirParcial(sql, "enviado_email"); }
 
 std::int32_t TSalidaAlmacen::CalcularComprado() const {
   int unos = 0, doses = 0;

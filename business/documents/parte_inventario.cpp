@@ -39,6 +39,7 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
         .FlagNoCero("STOCKFECHA", &D::StockFecha)
         .Numerada(TClaseNumeracion::ParteInventario, true)
         .Parcial(TEscrituraParcial::Stock, {"STOCK"});
+    MarcaStockDeclarada(r);
     LineasDeclaradas(r);
     // A resend of a count is the same count: the same warehouses, seller and
     // texts, and the same lines on the side that keeps what was counted (the

@@ -132,6 +132,24 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   // "<titulo> : SSSS/NNNNNNN".
   std::string Descripcion(const char* titulo) const;
 
+  // The booking mark's two switches (CambiarEstadoStock): each writes STOCK by
+  // the key only on a row in the other state, so that of two bookings at once
+  // one switches it.
+  template <class R>
+  static R& MarcaStockDeclarada(R& registro) {
+    const auto marca = [](bool reservada) {
+      return [reservada](const auto&) { return declaracion_detail::LogicoAValor(reservada, TTipoColumna::FlagSN); };
+    };
+    return registro.Parcial(kReservarStock, {"STOCK"})
+        .ValorParcial("STOCK", marca(true))
+        .FiltroParcial("STOCK IS DISTINCT FROM 'S'")
+        .Parcial(kLiberarStock, {"STOCK"})
+        .ValorParcial("STOCK", marca(false))
+        .FiltroParcial("STOCK = 'S'");
+  }
+  static constexpr const char* kReservarStock = "reservar_stock";
+  static constexpr const char* kLiberarStock = "liberar_stock";
+
   // The lines of a count's or a transfer's declaration: one detail per side over
   // Lineas(), by the document's key and NUM_LIN.
   template <class R>

@@ -12,6 +12,7 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .Numerada(TClaseNumeracion::ParteTransferencia, true)
         .Parcial(TEscrituraParcial::Stock, {"STOCK"});
+    MarcaStockDeclarada(r);
     // Told from a resend as a count is (on the moved quantity's side).
     return LineasDeclaradas(r).Gemelo(TParteInventario::Declaracion());
   }();

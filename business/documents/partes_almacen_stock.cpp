@@ -73,15 +73,7 @@ void TParteInventario::MoverStockParte(TIBSQL& sql, bool reservar) {
 
 int TParteInventario::CambiarEstadoStock(TIBSQL& sql, bool reservar) {
   const TDeclaracionDocumento& d = Declarada("CambiarEstadoStock");
-  sql.Close();
-  sql.SQL().SetText(
-      std::string("UPDATE PARTEALMACEN SET STOCK = :STOCK WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
-                  "NUMERO_ = :NUMERO_ AND ") +
-      (reservar ? "STOCK IS DISTINCT FROM 'S'" : "STOCK = 'S'"));
-  d.Enlazar(*this, sql);
-  sql.ParamByName("STOCK").SetAsString(reservar ? "S" : "N");
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
-  sql.Close();
+  const int filas = EscribirParcial(sql, reservar ? kReservarStock : kLiberarStock);
   if (filas > 0) return filas;
   // Nothing switched: the stored document is in that state already (the object
   // takes it), or there is none.

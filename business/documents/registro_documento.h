@@ -22,7 +22,8 @@
 //       a column with ModificarSi only while it holds; the third list adds
 //       columns to the key's condition; .ValorParcial(column, value) binds a
 //       value of its own for a column of the last partial write (a moment
-//       stamped by the write, a mark it derives);
+//       stamped by the write, a mark it derives), .FiltroParcial(predicate) ends
+//       its condition with a fixed predicate (the state a mark switches from);
 //   .Lectura("SELECT F.*, A.* FROM FACTURA F LEFT JOIN …", "F"): the header's
 //       load (TDocumento::Consultar) reads the row joined with others: the
 //       statement up to its WHERE, naming the table by the alias, to which the
@@ -64,6 +65,7 @@ struct TEscrituraDeclarada {
   std::vector<std::string> columnas;
   std::vector<std::string> condicion;
   std::vector<std::pair<std::string, std::function<TValorCampo(const TPortadorDatos&)>>> valores;
+  std::string filtro;  // a fixed predicate the condition ends with; empty: none
 };
 
 class TDeclaracionDocumento : public TDeclaracion {
@@ -200,7 +202,7 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
       for (const std::string& c : *lista)
         if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
     const TEscrituraDeclarada& e =
-        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}});
+        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}, {}});
     FUltimaParcial = static_cast<std::size_t>(&e - this->FParciales.data());
     return *this;
   }
@@ -213,6 +215,14 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     e.valores.emplace_back(std::move(columna), [valor = std::move(valor)](const TPortadorDatos& o) {
       return valor(static_cast<const T&>(o));
     });
+    return *this;
+  }
+
+  // The fixed predicate (declared text, never data) the last partial write's
+  // condition ends with: "STOCK IS DISTINCT FROM 'S'" writes only a row not so yet.
+  TRegistroDocumento& FiltroParcial(std::string predicado) {
+    if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::FiltroParcial: no partial write");
+    this->FParciales[*FUltimaParcial].filtro = std::move(predicado);
     return *this;
   }
 

@@ -43,6 +43,7 @@ int MoverFilasDocumento(TIBSQL& sql, const std::vector<TFilasDocumento>& filas, 
   ExigirTransaccionActiva(sql);
   int movidas = 0;
   for (const TFilasDocumento& f : filas) {
+    // A move of the key itself over every row of each table: no partial write by the key.
     sql.Close();
     sql.SQL().SetText("UPDATE " + f.tabla + " SET " + f.serie + "=:NEW_SERIE, " + f.numero + "=:NEW_NUMERO WHERE " +
                       f.tipo + "=:TIPO_ AND " + f.serie + "=:OLD_SERIE AND " + f.numero + "=:OLD_NUMERO" +

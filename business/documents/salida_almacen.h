@@ -72,8 +72,9 @@ class TSalidaAlmacen : public TDocumentoAlmacenDe<TLadoVenta> {
   // and links, attachments, signature, served, ordered, validated, sent,
   // synchronised and terminal stay this document's. Returns this document.
   TSalidaAlmacen& Copiar(const TSalidaAlmacen& origen);
-  // Writes ENVIADO_EMAIL ('S'/'N') of the stored document; returns the rows
-  // updated (0 when it is not stored).
+  // Writes ENVIADO_EMAIL ('S'/'N') of the stored document alone, by its key (the
+  // declared partial write "enviado_email"); returns the rows updated (0 when it
+  // is not stored).
   int GuardarEnviadoEmail(TIBSQL& sql);
   // The bought state of an order's lines (COMPRADO): 2 when every line has 2 (or
   // there are none), else 1 when a line has 1, else 0.

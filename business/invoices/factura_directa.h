@@ -2,8 +2,8 @@
 // invoice share: a delivery note and the invoice made from it, both owned by the
 // wrapper and saved together as one document. The sides give their inserts,
 // updates, deletes and loads; after an insert or a load the wrapper's series and
-// number are its invoice's (TomarClave), so that the base operations that work
-// on them (GuardarTicketBai) address the invoice's row.
+// number are its invoice's (TomarClave); its TicketBAI identifier goes to the
+// invoice's row.
 #pragma once
 
 #include <memory>
@@ -54,6 +54,12 @@ class TFacturaDirecta : public TConDatos<TDatosDocumento, TDocumento> {
   }
   // The invoice's title.
   std::string GetDescripcion() const override { return GetFactura().GetDescripcion(); }
+  // The wrapper's TicketBAI identifier on its invoice's row.
+  int GuardarTicketBai(TIBSQL& sql) override {
+    TFactura& factura = GetFactura();
+    factura.Datos().TicketBaiId = Datos().TicketBaiId;
+    return factura.GuardarTicketBai(sql);
+  }
 
  protected:
   bool AgruparVencimientos() const { return FAgrupar; }

@@ -15,7 +15,6 @@ TFacturaDirectaEntrada::TFacturaDirectaEntrada() {
   SetClassName("TFacturaDirectaEntrada");
   SetNombre("Factura Compra");
   SetCodigoEntidad("FACTC");
-  SetTablaTicketBai("FACTURACOMPRA", "SERIEFAC_");
 }
 
 TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;

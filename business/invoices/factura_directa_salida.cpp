@@ -17,7 +17,6 @@ TFacturaDirectaSalida::TFacturaDirectaSalida() {
   SetClassName("TFacturaDirectaSalida");
   SetNombre("Factura Venta");
   SetCodigoEntidad("FACTV");
-  SetTablaTicketBai("FACTURA", "SERIE_");
 }
 
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;

@@ -33,7 +33,6 @@ TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() {
   SetClassName("TFacturaEntradaAlmacen");
   SetNombre("Factura Compra");
   SetCodigoEntidad("FACTC");
-  SetTablaTicketBai("FACTURACOMPRA", "SERIEFAC_");
 }
 
 TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() {

@@ -88,8 +88,9 @@ const TRegistroDocumento<TFacturaEntradaAlmacen>& TFacturaEntradaAlmacen::Declar
         .Propia("CID", TC::Texto, [](F& f, const TValorCampo& v) { f.SetCID(TextoDeValor(v)); },
                 [](const F&) { return TValorCampo(); })
         .Opcional().SoloLectura()
-        // The validated mark, written alone.
-        .Parcial("validado", {"VALIDADO"});
+        // The validated mark and the TicketBAI record, each written alone.
+        .Parcial("validado", {"VALIDADO"})
+        .Parcial("ticketbai", {"TICKETBAI_ID"});
     return r;
   }();
   return d;

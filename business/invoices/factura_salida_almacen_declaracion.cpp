@@ -25,6 +25,15 @@ void DatoCliente(TRegistroDocumento<V>& r, const char* columna) {
   r.Calculada(columna, TC::Texto, [](const V& v) { return v.GetCliente().Datos().*campo; });
 }
 
+// The number (`numero`) or else the series of the invoice a corrective invoice
+// corrects; NULL for any other invoice.
+TValorCampo Rectificada(const F& f, std::int32_t D::*numero) {
+  const auto* r = dynamic_cast<const TFacturaSalidaRectificativa*>(&f);
+  const TFacturaSalidaAlmacen* corregida = r == nullptr ? nullptr : r->GetRectificada();
+  if (corregida == nullptr) return {};
+  return std::int64_t{numero != nullptr ? corregida->Datos().*numero : corregida->GetSerie().Datos().Serie};
+}
+
 }  // namespace
 
 const TRegistroDocumento<TDocumentoVenta>& TDocumentoVenta::ColumnasFactura() {
@@ -117,6 +126,13 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
     columnas_venta::TipoVenta(r)
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
         .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar();
+    // A corrective invoice's link to the invoice it corrects: written by its
+    // partial write alone (the kind reads it, TFacturaSalidaRectificativa).
+    r.Calculada("NUMFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, &D::Numero); })
+        .SoloLectura()
+        .Calculada("SERIEFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, nullptr); })
+        .SoloLectura()
+        .Parcial("rectificada", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"});
     // The load reads the row with its corrected and corrective marks, its
     // e-invoicing record and its collection account.
     r.Lectura("SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
@@ -127,8 +143,13 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
               "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
               "C.CUENTA_=F.CUENTA_COBRO",
               "F");
-    // The validated and e-mailed marks, each written alone.
+    // The validated and e-mailed marks and the TicketBAI record, each written alone.
     r.Parcial("validado", {"VALIDADO"}).Parcial("enviado_email", {"ENVIADO_EMAIL"});
+    r.Parcial("ticketbai", {"TICKETBAI_ID"});
+    // The collected mark its notes decide (TAlbaranVenta), whatever its instalments.
+    r.Parcial("cobrado", {"COBRADO"}).ValorParcial("COBRADO", [](const F& f) {
+      return declaracion_detail::LogicoAValor(f.Datos().Cobrado, TC::FlagSN);
+    });
     // A direct invoice saved again from its note is the same invoice: the
     // customer, the direct mark and the base and total computed over the note.
     return r.Gemelo("FECHACIERRE", "FACTURA_", {.columnas = {"CLIENTE_", "FDIRECTA", "BASE", "IMPORTETOTAL"}});

@@ -14,6 +14,7 @@
 #include "business/core/consulta.h"
 #include "business/documents/salida_almacen.h"
 #include "business/core/objeto_gestion.h"
+#include "business/documents/albaran_venta.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "platform/db/ibx.h"
@@ -157,3 +158,10 @@ int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
   return EjecutarSentencia(sql);
 }
 
+void TAlbaranVenta::GuardarCobroFactura(TIBSQL& sql, bool cobrada) const {
+  TFacturaSalidaAlmacen factura;
+  factura.GetSerie().Datos().Serie = Datos().SerieFac;
+  factura.Datos().Numero = Datos().NumeroFac;
+  factura.Datos().Cobrado = cobrada;
+  factura.EscribirParcial(sql, "cobrado");
+}

@@ -29,17 +29,12 @@ bool TFacturaSalidaRectificativa::ComprobarRectificada(TIBSQL& sql, const char* 
 }
 
 int TFacturaSalidaRectificativa::VincularRectificada(TIBSQL& sql) {
-  const TFacturaSalidaAlmacen& rectificada = *GetRectificada();
-  sql.Close();
-  sql.SQL().SetText(
-      "UPDATE FACTURA SET NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA "
-      "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
-  sql.ParamByName("SERIEFRA_RECTIFICADA").SetAsInteger(rectificada.GetSerie().Datos().Serie);
-  sql.ParamByName("NUMFRA_RECTIFICADA").SetAsInteger(rectificada.Datos().Numero);
-  EnlazarFactura(sql, *this);
-  int filas = EjecutarSentencia(sql);
-  // Without instalments of its own it is collected as the invoice it corrects.
+  int filas = EscribirParcial(sql, "rectificada");
+  // Without instalments of its own it is collected as the invoice it corrects:
+  // the server copies that row's COBRADO in the statement (no value of ours to
+  // bind), so it stays a statement of its own.
   if (Vencimientos().GetCount() == 0) {
+    sql.Close();
     sql.SQL().SetText(
         "UPDATE FACTURA FR SET FR.COBRADO=(SELECT FO.COBRADO FROM FACTURA FO WHERE "
         "FO.SERIE_=FR.SERIEFRA_RECTIFICADA_ AND FO.FACTURA_=FR.NUMFRA_RECTIFICADA_) "

@@ -34,7 +34,6 @@ TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() {
   SetClassName("TFacturaSalidaAlmacen");
   SetNombre("Factura Venta");
   SetCodigoEntidad("FACTV");
-  SetTablaTicketBai("FACTURA", "SERIE_");
 }
 
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen(std::int32_t caja) : TFacturaSalidaAlmacen() {

@@ -10,6 +10,7 @@
 
 #include "business/ledger/anticipos.h"
 #include "tests/business/documents/albaran_venta_prueba.h"
+#include "tests/business/sentencia_update.h"
 
 using namespace albaran_venta_test;
 
@@ -190,9 +191,12 @@ TEST_F(AlbaranVentaEscrituraTest, APointsBalanceThatWouldTurnNegativeCancelsTheU
   }
 }
 
-// An invoiced note's update sets its invoice collected when every note of it is.
+// An invoiced note's update sets its invoice collected when every note of it is,
+// by its last statement: the invoice's COBRADO alone by the invoice's key.
 TEST_F(AlbaranVentaEscrituraTest, AnInvoicedNotesUpdateRefreshesTheInvoicesCollectedState) {
   Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, COBRADO) VALUES (90, 5, 'X')");
+  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, COBRADO) VALUES (91, 5, 'X')");
+  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, COBRADO) VALUES (90, 6, 'X')");
   for (const std::int32_t n : {80, 81}) {
     Nota(n)->Insertar(Sql());
     Exec("UPDATE SALIDAALMACEN SET FACTURADO = 'S', SERIEFAC_ = 90, NUMEROFAC_ = 5, COBRADO = '" +
@@ -204,8 +208,12 @@ TEST_F(AlbaranVentaEscrituraTest, AnInvoicedNotesUpdateRefreshesTheInvoicesColle
     ASSERT_TRUE(a->Datos().Facturado);
     a->Datos().Cobrado = cobrado;
     a->Modificar(Sql());
+    EXPECT_EQ(PartesUpdate(Sql().SQL().Text()), (TPartesUpdate{"FACTURA", {"COBRADO"}, {"SERIE_", "FACTURA_"}}));
     EXPECT_EQ(Valor("SELECT COBRADO FROM FACTURA WHERE SERIE_ = 90 AND FACTURA_ = 5"), cobrado ? "S" : "N");
   }
+  EXPECT_EQ(Filas("SELECT SERIE_, FACTURA_, COBRADO FROM FACTURA WHERE COBRADO = 'X' ORDER BY 1, 2"),
+            (TFilas{{"90", "6", "X"}, {"91", "5", "X"}}))
+      << "the other invoices stay";
 }
 
 TEST_F(AlbaranVentaEscrituraTest, ANoteWithAPointsMovementCannotBeDeleted) {

@@ -5,11 +5,16 @@
 #include "business/documents/documento_compra.h"
 #include "business/documents/documento_venta.h"
 #include "business/core/ficheros.h"
+#include "business/invoices/factura_directa_entrada.h"
+#include "business/invoices/factura_directa_salida.h"
+#include "business/invoices/factura_entrada_almacen.h"
+#include "business/invoices/factura_salida_almacen.h"
 #include "business/pricing/reglas_venta.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/documents/documentos_prueba.h"
 #include "tests/business/documents/firmas_muestra.h"
+#include "tests/business/sentencia_update.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -135,46 +140,78 @@ TEST_F(DocumentoTest, LimpiarFirmaDropsPictureAndDate) {
   EXPECT_EQ(sinFirma.GetFechaFirma(), 45000);
 }
 
+// Each invoice kind writes TICKETBAI_ID alone on its own row by its key, a
+// direct invoice on its invoice's row; a number not stored writes nothing.
 TEST_F(DocumentoTest, TicketBaiIdGoesToTheInvoiceTableOfItsKind) {
   db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (3, 10)");
   db_->Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (3, 11)");
   db_->Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (3, 10)");
+  db_->Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (3, 11)");
+  const TPartesUpdate venta{"FACTURA", {"TICKETBAI_ID"}, {"SERIE_", "FACTURA_"}};
+  const TPartesUpdate compra{"FACTURACOMPRA", {"TICKETBAI_ID"}, {"SERIEFAC_", "FACTURA_"}};
+  const auto directaVenta = [] {
+    auto d = std::make_unique<TFacturaDirectaSalida>();
+    d->SetFactura(std::make_unique<TFacturaSalidaAlmacen>());
+    return d;
+  };
+  const auto directaCompra = [] {
+    auto d = std::make_unique<TFacturaDirectaEntrada>();
+    d->SetFactura(std::make_unique<TFacturaEntradaAlmacen>());
+    return d;
+  };
 
   struct Caso {
     const char* nombre;
     std::unique_ptr<TDocumento> doc;
+    TDocumento* factura;  // the row's document, where another holds it
     int numero;
     int filas;
+    const TPartesUpdate& partes;
     const char* consulta;
   };
+  auto dv = directaVenta();
+  auto dc = directaCompra();
+  TDocumento* facturaDv = &dv->GetFactura();
+  TDocumento* facturaDc = &dc->GetFactura();
   Caso casos[] = {
-      {"sales invoice", std::make_unique<TFacturaPrueba>("FACTURA", "SERIE_"), 10, 1,
+      {"sales invoice", std::make_unique<TFacturaSalidaAlmacen>(), nullptr, 10, 1, venta,
        "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 10"},
-      {"another sales invoice", std::make_unique<TFacturaPrueba>("FACTURA", "SERIE_"), 11, 1,
+      {"direct sales invoice", std::move(dv), facturaDv, 11, 1, venta,
        "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 11"},
-      {"purchase invoice", std::make_unique<TFacturaPrueba>("FACTURACOMPRA", "SERIEFAC_"), 10, 1,
+      {"purchase invoice", std::make_unique<TFacturaEntradaAlmacen>(), nullptr, 10, 1, compra,
        "SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 3 AND FACTURA_ = 10"},
-      {"purchase invoice, no row", std::make_unique<TFacturaPrueba>("FACTURACOMPRA", "SERIEFAC_"), 12, 0, nullptr},
+      {"direct purchase invoice", std::move(dc), facturaDc, 11, 1, compra,
+       "SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 3 AND FACTURA_ = 11"},
+      {"purchase invoice, no row", std::make_unique<TFacturaEntradaAlmacen>(), nullptr, 12, 0, compra, nullptr},
   };
   int id = 7000;
   for (Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    caso.doc->GetSerie().Datos().Serie = 3;
-    caso.doc->Datos().Numero = caso.numero;
+    for (TDocumento* d : {caso.doc.get(), caso.factura}) {
+      if (d == nullptr) continue;
+      d->GetSerie().Datos().Serie = 3;
+      d->Datos().Numero = caso.numero;
+    }
     caso.doc->Datos().TicketBaiId = ++id;
+    const std::uint64_t antes = SentenciasEjecutadas();
     EXPECT_EQ(caso.doc->GuardarTicketBai(db_->Sql()), caso.filas);
+    EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+    EXPECT_EQ(PartesUpdate(db_->Sql().SQL().Text()), caso.partes);
     if (caso.consulta != nullptr) {
       EXPECT_EQ(TicketBaiGuardado(caso.consulta), std::to_string(id));
     }
   }
   EXPECT_EQ(TicketBaiGuardado("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 10"), "7001");
+  EXPECT_EQ(TicketBaiGuardado("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 11"), "7002");
 
   // A kind without an invoice table runs nothing.
   TAlbaran albaran;
   albaran.GetSerie().Datos().Serie = 3;
   albaran.Datos().Numero = 10;
   db_->Sql().SQL().SetText("SELECT 1 FROM RDB$DATABASE");
+  const std::uint64_t antes = SentenciasEjecutadas();
   EXPECT_EQ(albaran.GuardarTicketBai(db_->Sql()), 0);
+  EXPECT_EQ(SentenciasEjecutadas(), antes);
   EXPECT_NE(db_->Sql().SQL().Text().find("RDB$DATABASE"), std::string::npos);
 }
 

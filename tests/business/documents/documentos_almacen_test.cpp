@@ -15,6 +15,8 @@
 #include "business/core/bloqueo.h"
 #include "business/documents/documento_clave.h"
 #include "business/documents/numeracion.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/presupuesto.h"
 #include "business/parties/cliente.h"
 #include "business/parties/proveedor.h"
 #include "business/treasury/forma_pago.h"
@@ -22,6 +24,7 @@
 #include "platform/db/ambito_punto_guardado.h"
 #include "tests/business/documents/documentos_almacen_prueba.h"
 #include "tests/business/lines/lineas_almacen_bd_test.h"
+#include "tests/business/sentencia_update.h"
 
 using namespace lineas_almacen_test;
 
@@ -250,20 +253,48 @@ TEST_F(DocumentosAlmacenTest, TitlesAndTheValuesOfANewDocument) {
   EXPECT_EQ(compra.GetVencimientosPropios(), nullptr);
 }
 
+// The sent flag of every outgoing kind is one UPDATE of its row by the whole
+// key (the same number of another kind stays); a number not stored writes nothing.
 TEST_F(DocumentosAlmacenTest, GuardarEnviadoEmailWritesTheFlagOfAStoredDocumentOnly) {
-  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 1, 900)");
-  TDocumentoClave<TSalidaAlmacen> d;
-  d.Datos().SetTipoAlmacen(10);
-  d.GetSerie().Datos().Serie = 1;
-  d.Datos().Numero = 900;
-  for (const auto& [enviado, letra] : {std::pair{true, "S"}, std::pair{false, "N"}}) {
-    d.Datos().EnviadoEmail = enviado;
-    EXPECT_EQ(d.GuardarEnviadoEmail(Sql()), 1);
-    EXPECT_EQ(Valor("SELECT ENVIADO_EMAIL FROM SALIDAALMACEN WHERE NUMEROSALIDA_=900"), letra);
+  struct TCaso {
+    const char* nombre;
+    std::function<std::unique_ptr<TSalidaAlmacen>()> crear;
+  };
+  const TCaso casos[] = {
+      {"a declared outgoing kind", [] { return std::make_unique<TSalidaPrueba>(); }},
+      {"a sales note", [] { return std::make_unique<TAlbaranVenta>(); }},
+      {"a customer order", [] { return std::make_unique<TPedidoCliente>(); }},
+      {"a quote", [] { return std::make_unique<TPresupuesto>(); }},
+  };
+  int numero = 900;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    numero += 2;
+    std::unique_ptr<TSalidaAlmacen> d = c.crear();
+    const std::string tipo = std::to_string(d->Datos().Tipo);
+    const std::string otro = std::to_string(d->Datos().Tipo + 1);
+    const std::string n = std::to_string(numero);
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (" + tipo + ", 1, " + n + ")");
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, ENVIADO_EMAIL) VALUES (" + otro + ", 1, " + n +
+         ", 'N')");
+    d->GetSerie().Datos().Serie = 1;
+    d->Datos().Numero = numero;
+    for (const auto& [enviado, letra] : {std::pair{true, "S"}, std::pair{false, "N"}, std::pair{true, "S"}}) {
+      d->Datos().EnviadoEmail = enviado;
+      const std::uint64_t antes = SentenciasEjecutadas();
+      EXPECT_EQ(d->GuardarEnviadoEmail(Sql()), 1);
+      EXPECT_EQ(SentenciasEjecutadas() - antes, 1u);
+      EXPECT_EQ(PartesUpdate(Sql().SQL().Text()),
+                (TPartesUpdate{"SALIDAALMACEN", {"ENVIADO_EMAIL"}, {"TIPO_", "SERIE_", "NUMEROSALIDA_"}}));
+      EXPECT_EQ(Valor("SELECT ENVIADO_EMAIL FROM SALIDAALMACEN WHERE TIPO_ = " + tipo + " AND NUMEROSALIDA_ = " + n),
+                letra);
+    }
+    EXPECT_EQ(Valor("SELECT ENVIADO_EMAIL FROM SALIDAALMACEN WHERE TIPO_ = " + otro + " AND NUMEROSALIDA_ = " + n), "N")
+        << "another kind's document of the number stays";
+    d->Datos().Numero = numero + 1;
+    EXPECT_EQ(d->GuardarEnviadoEmail(Sql()), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = " + std::to_string(numero + 1)), "0");
   }
-  d.Datos().Numero = 901;
-  EXPECT_EQ(d.GuardarEnviadoEmail(Sql()), 0);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM SALIDAALMACEN WHERE NUMEROSALIDA_=901"), "0");
 }
 
 // A bare base holds a document's key: it loads and writes neither header nor lines.

@@ -1,7 +1,7 @@
 // Concrete documents for the tests of the document bases: the persistence of each
 // kind belongs to its own subsystem, so these record the calls they receive and
 // do nothing else. TDocumentoPuntos accrues loyalty points on lines the test gives
-// it; TFacturaPrueba keeps its TicketBAI identifier in an invoice table.
+// it.
 #pragma once
 
 #include <string>
@@ -41,11 +41,4 @@ class TDocumentoPuntos : public TDocumentoPrueba<TDocumento> {
  public:
   std::vector<TLineaPuntos> lineas;
   std::vector<TLineaPuntos> LineasPuntos() const override { return lineas; }
-};
-
-class TFacturaPrueba : public TDocumentoPrueba<TDocumento> {
- public:
-  TFacturaPrueba(std::string tabla, std::string columnaSerie) {
-    this->SetTablaTicketBai(std::move(tabla), std::move(columnaSerie));
-  }
 };

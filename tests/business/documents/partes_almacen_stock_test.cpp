@@ -15,6 +15,8 @@
 #include "platform/rtl/picture.h"
 #include "tests/business/documents/firmas_muestra.h"
 #include "tests/business/documents/partes_almacen_test.h"
+#include "tests/business/sentencia_update.h"
+#include "tests/support/sentencias_vistas.h"
 
 using namespace partes_almacen_test;
 
@@ -177,6 +179,37 @@ TEST_F(PartesAlmacenStockTest, AStateAlreadyStoredBooksNothing) {
   suelto->ActualizarStock(Sql());
   EXPECT_FALSE(suelto->Datos().Stock);
   EXPECT_EQ(StockGuardado(), (TFilas{{"SIMPLE", "01", "0", "7"}}));
+}
+
+// Booking and undoing begin by switching the stored mark by the document's key,
+// only from the other state, so that one of two bookings at once switches it.
+TEST_F(PartesAlmacenStockTest, TheMarkSwitchesByTheKeyOnlyFromTheOtherState) {
+  Exec(Art("SIMPLE", "01", 10));
+  Exec(Art("SIMPLE", "02", 0));
+  for (const bool transferencia : {false, true}) {
+    SCOPED_TRACE(transferencia ? "transfer" : "count");
+    auto p = Nuevo(transferencia);
+    AgregarLinea(*p, {"SIMPLE", 0, 1});
+    ASSERT_EQ(p->Insertar(Sql()), 1);
+    for (const bool reservar : {true, false}) {
+      const TSentenciasVistas vistas = SentenciasDe([&] {
+        if (reservar)
+          p->ActualizarStock(Sql());
+        else
+          p->DeshacerStock(Sql());
+      });
+      ASSERT_FALSE(vistas.textos.empty());
+      // The state it switches from is the last of the condition.
+      const std::string texto = vistas.textos.front();
+      EXPECT_EQ(PartesUpdate(texto),
+                (TPartesUpdate{"PARTEALMACEN",
+                               {"STOCK"},
+                               {"TIPO_", "SERIE_", "NUMERO_", reservar ? "STOCK IS DISTINCT FROM 'S'" : "STOCK"}}));
+      EXPECT_TRUE(texto.ends_with(reservar ? " AND STOCK IS DISTINCT FROM 'S'" : " AND STOCK = 'S'")) << texto;
+      EXPECT_EQ(EstadoGuardado(*p), reservar ? "S" : "N");
+      EXPECT_EQ(p->Datos().Stock, reservar);
+    }
+  }
 }
 
 // A transfer's booking reads once for all its lines which warehouse rows their

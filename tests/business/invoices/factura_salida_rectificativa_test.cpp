@@ -3,6 +3,7 @@
 // refused for a corrected invoice not stored; its readers' corrected invoice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/sentencia_update.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -53,8 +56,20 @@ TEST_F(RectificativaTest, SavesItsLinkAndWithoutInstalmentsTheCorrectedInvoicesC
     // The insert's COBRADO: 'S' for no notes; the instalment case is written
     // 'N' by the update below with an instalment held.
     if (c.vencimiento) Exec("UPDATE FACTURA SET COBRADO = 'N' WHERE SERIE_ = 76 AND FACTURA_ = 2");
-    EXPECT_EQ(r.Modificar(Sql()), 1);
+    int filas = 0;
+    const TSentenciasVistas vistas = SentenciasDe([&] { filas = r.Modificar(Sql()); });
+    EXPECT_EQ(filas, 1);
     EXPECT_EQ(Filas(kFila), (TFilas{{"76", "1", c.cobrado}}));
+    // The link is one UPDATE of the invoice's row by its key that sets the two link columns alone.
+    const TPartesUpdate enlace{"FACTURA", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"}, {"SERIE_", "FACTURA_"}};
+    EXPECT_EQ(std::count_if(vistas.textos.begin(), vistas.textos.end(),
+                            [&](const std::string& t) { return PartesUpdate(t) == enlace; }),
+              1)
+        << testing::PrintToString(vistas);
+    EXPECT_EQ(Filas("SELECT SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_, COBRADO FROM FACTURA WHERE SERIE_ = 76 AND "
+                    "FACTURA_ = 1"),
+              (TFilas{{"NULL", "NULL", "S"}}))
+        << "the corrected invoice stays";
   }
 }
 
