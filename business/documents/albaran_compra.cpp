@@ -31,11 +31,6 @@ using T = TTipoColumna;
 void Nada(A&, const TValorCampo&) {}
 
 // The header with its payment and shipping forms.
-constexpr const char* kConsultar =
-    "SELECT * FROM entradaalmacen e LEFT OUTER JOIN formapago fp ON e.formapago_=fp.formapago_ \n"
-    "LEFT OUTER JOIN FORMAENVIO FE ON e.FORMAENVIO_=FE.FORMAENVIO_ \n"
-    "WHERE e.numeroentrada_ = :NUMEROENTRADA_ AND e.SERIE_ = :SERIE_ AND e.TIPO_ = :TIPO_";
-
 // One row per stored line with its article, VAT types and unit (a line whose
 // article is gone keeps its own columns), and the factors of the breakdown its
 // property values name. The line's own columns come first, so a name both hold
@@ -178,6 +173,10 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
   static const auto d =
       TRegistroDocumento<A>({.nombre = "Albarán Compra", .codigoEntidad = "ALBC"}, "ENTRADAALMACEN")
           .Incluir(TEntradaAlmacen::Columnas())
+          // The header is read with its payment and shipping forms.
+          .Lectura("SELECT * FROM entradaalmacen e LEFT OUTER JOIN formapago fp ON e.formapago_=fp.formapago_ \n"
+                   "LEFT OUTER JOIN FORMAENVIO FE ON e.FORMAENVIO_=FE.FORMAENVIO_",
+                   "e")
           // The invoice's columns are the invoice's to write.
           .Ajustar("FECHAFAC").SoloLectura()
           .Ajustar("SERIEFAC_").SoloLectura()
@@ -211,7 +210,9 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
                   [](A& a, const TValorCampo& v) { a.GetFormaEnvio().Datos().FormaEnvio = TextoDeValor(v); },
                   [](const A& a) -> TValorCampo { return a.GetFormaEnvio().Datos().FormaEnvio; })
           // A stock booking writes the booked mark alone.
-          .Parcial(TEscrituraParcial::Stock, {"STOCK"});
+          .Parcial(TEscrituraParcial::Stock, {"STOCK"})
+          // A key without a header still loads its lines and attachments.
+          .SinCabecera(TSinCabecera::DetallesYFicheros);
   return d;
 }
 
@@ -224,22 +225,6 @@ TAlbaranCompra::TAlbaranCompra() : FFormaEnvio(std::make_unique<TFormaEnvio>()) 
 }
 
 TAlbaranCompra::~TAlbaranCompra() = default;
-
-int TAlbaranCompra::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText(kConsultar);
-  Declarada("Consultar").Enlazar(*this, query);
-  query.Open();
-  const int encontrados = query.IsEmpty() ? 0 : 1;
-  if (encontrados > 0) LeerCabecera(query);
-  query.Close();
-  CargarLineas(query);
-  GetFicheros()->Cargar(query);
-  query.Close();
-  SetNuevo(false);
-  SetModificado(false);
-  return encontrados;
-}
 
 void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
   TDatosEntradaAlmacen& d = Datos();

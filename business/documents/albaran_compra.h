@@ -59,10 +59,9 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   std::string NombreProveedorEscrito() const;
 
   // --- Loading (albaran_compra.cpp) ---------------------------------------------
-  // The header (with its payment and shipping forms and the supplier's intrastat
-  // terms), then the lines and the attachments whether or not a header was found;
-  // returns the headers found (0 leaves the header as it was).
-  int Consultar(TIBQuery& query) override;
+  // The single load is the declared one (TDocumento::Consultar): the header
+  // read with its payment and shipping forms (.Lectura), the lines, the
+  // attachments.
   // Fills the header from the current row of Consultar's query and loads the
   // objects it names (series, supplier, warehouse, seller, VAT types, a note's
   // advances); a failure marks the reading error and stops there.

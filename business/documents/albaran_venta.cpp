@@ -113,6 +113,9 @@ const std::string& albaran_venta_sql::ColaArticulosLineas() {
 const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
   static const auto d = [] {
     TRegistroDocumento<A> r({.nombre = "Albarán Venta", .codigoEntidad = "ALBV"}, "SALIDAALMACEN");
+    // The header is read with its payment and shipping forms, sub-account and
+    // vehicles; a key without a header still loads its lines and attachments.
+    r.Lectura(albaran_venta_sql::kCabecera, "S").SinCabecera(TSinCabecera::DetallesYFicheros);
     r.Incluir(TSalidaAlmacen::Columnas())
         // The invoice's columns are the invoice's to write.
         .Ajustar("FECHAFAC").SoloLectura()
@@ -239,31 +242,7 @@ TAlbaranVenta& TAlbaranVenta::CopiarLineasDe(const TAlbaranVenta& origen) {
 
 // --- Loading ------------------------------------------------------------------------------
 
-int TAlbaranVenta::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText(std::string(albaran_venta_sql::kCabecera) +
-                      "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_");
-  query.ParamByName("NUMEROSALIDA_").SetAsInteger(Datos().Numero);
-  query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-  query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
-  const int encontrados = query.RecordCount();
-  if (encontrados > 0) {
-    query.First();
-    LeerCabeceraConsultar(query);
-    query.Close();
-    CargarSubcuenta(query);
-  }
-  CargarLineas(query);
-  GetFicheros()->Cargar(query);
-  query.Close();
-  SetNuevo(false);
-  SetModificado(false);
-  return encontrados;
-}
-
-void TAlbaranVenta::LeerCabeceraConsultar(TIBCustomStatement& fila) {
+void TAlbaranVenta::LeerFilaConsulta(TIBCustomStatement& fila) {
   LeerDatosConsultar(fila);
   LeerObjetosDeFila(fila);
 }

@@ -9,8 +9,8 @@
 // header joined with its payment and shipping forms, sub-account (one row per
 // vehicle of it), and the intrastat row of line 0, then loads what the header
 // names (series, customer with contacts, warehouse, seller, carriage VAT type,
-// advances of a delivery note), the lines (CargarLineas: one joined query) and the
-// attachments. The sub-account and intrastat step of the header read goes on past
+// advances of a delivery note), the lines (CargarLineas: one joined query), the
+// sub-account and the attachments. The sub-account and intrastat step of the header read goes on past
 // its failures, but marks the note as read only in part: it is served, and
 // nothing that writes it (stock, update, delete) accepts it.
 //
@@ -94,10 +94,11 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // authorised person and sale type. Returns this document.
   TAlbaranVenta& CopiarLineasDe(const TAlbaranVenta& origen);
 
-  // The header row with its joins; returns the rows found (one per vehicle of the
-  // note's sub-account). A missing document keeps its header and ends with no
-  // lines and its attachments reloaded.
-  int Consultar(TIBQuery& query) override;
+  // The single load is the declared one (TDocumento::Consultar): the header
+  // row with its joins (.Lectura; the rows found, one per vehicle of the note's
+  // sub-account), the lines, the sub-account, the attachments. A missing
+  // document keeps its header and ends with the lines stored under its key and
+  // its attachments reloaded (.SinCabecera).
   // Fills the header from a row of Consultar's query (the type's SetDatos).
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // The lines load as declared (TDocumento::CargarLineas): one joined query,
@@ -194,6 +195,13 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }
   // ConsultarCabecera's read: the declared columns and the shipping address.
   void LeerFilaCabecera(TIBCustomStatement& fila) override;
+  // The single load's hooks: the header from its joined row, its values, then
+  // the objects it names, read there with the row (which holds the customer's
+  // data as printed), so that none is left to LeerObjetosConsulta; the
+  // sub-account after the lines, whatever the header read marked.
+  void LeerFilaConsulta(TIBCustomStatement& fila) override;
+  void LeerObjetosConsulta(TIBQuery&) override {}
+  void TrasConsultar(TIBQuery& query) override { CargarSubcuenta(query); }
   // "El anticipo no puede superar el total del documento" when the advance,
   // rounded to cents, is above the total so rounded.
   void ExigirAnticipoCubierto() const;
@@ -228,9 +236,6 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void PedirObjetosCabecera(TPaginaDocumentos& pagina);
   // Step by step lookups of the header read.
   void LeerObjetosCabecera(TIBCustomStatement& dataset, TIBQuery& privada);
-  // The header from the current row of Consultar's joined statement: its
-  // values, then the objects it names.
-  void LeerCabeceraConsultar(TIBCustomStatement& fila);
   void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);

@@ -14,7 +14,8 @@
 //   - the objects the header names (.Nombra): series, warehouse, seller…;
 //   - its numbering (.Numerada), its signature (.Firma), its single-change
 //     writes (.Parcial), a joined header read (.Lectura), a joined list read
-//     (.LecturaDetalle);
+//     (.LecturaDetalle), what it loads beside its declared parts (.Extras) and
+//     what a key without a header loads (.SinCabecera);
 //   - where it looks for resends, what tells its twin (.Gemelo; the look-up
 //     is DocumentosGemelos, documento_gemelo.h).
 // A kind that declares all that writes no SQL, no load and no JSON mapping of
@@ -54,25 +55,39 @@
 //   EnlazarCabecera(statement)  What a header statement binds beyond the
 //                               declaration (a parked ticket's key). Binds only.
 //
-// Load (TDocumento::Consultar: the header by its key, its lists, TrasConsultar;
+// Load (TDocumento::Consultar: the header by its key, the declared extras,
+// the objects it names, its lists, TrasConsultar, the attachments;
 // CargarDocumentos<T>: a page of them, set-based, through T::CargarPagina):
 //   LeerFilaConsulta(fila)      The header from its row (LeerCabecera by default).
 //                               Override only where the declared read
 //                               (.Lectura) joins columns the declaration does not
 //                               hold. May read the row; must not run statements.
-//   TrasConsultar(query)        After the header and the lists of a single load.
-//                               What the kind reads past them (its satellites,
-//                               a memo of what it read). May read; must not
-//                               write. Whatever it reads, the kind's page load
-//                               must read too: a page answers each document as
-//                               its Consultar does.
-//   [load hook]                 Reserved: the declared extras a single and a
-//                               page load read alike (advances, linked
-//                               documents, attachments) go here, one hook for
-//                               both loads.
-//   [page hook]                 Reserved: the page load's share of those
-//                               extras, per slice of documents, in statements
-//                               that do not grow with the slice.
+//   .Extras (declared)          Right after the header, where its own values
+//                               read whole: what the kind reads beside its
+//                               declared parts (advances, linked documents),
+//                               given its documents, in statements that do not
+//                               grow with them, so that a page can pass its page.
+//                               Read whatever becomes of the objects after.
+//   LeerObjetosConsulta(query)  After the extras: the objects the header names
+//                               (.Nombra by default; a failure marks the
+//                               document read in part). Override only to read,
+//                               beside them, objects the declaration cannot name
+//                               (a contact among the customer's). May read; must
+//                               not write.
+//   .SinCabecera (declared)     What a key whose header is not stored still
+//                               reads: nothing (the document left as it was, by
+//                               default), its attachments (its lists emptied),
+//                               or its lists and attachments; then the document
+//                               is stored and unchanged, with no header read.
+//   TrasConsultar(query)        After the lists of a single load found. What
+//                               the kind reads past them that no page could
+//                               read with others (a memo of what it read). May
+//                               read; must not write. Whatever it reads, the
+//                               kind's page load must read too: a page answers
+//                               each document as its Consultar does.
+//   [page hook]                 Reserved: the page load's share of the extras,
+//                               per slice of documents, in statements that do
+//                               not grow with the slice.
 //   CalcularTotales(query)      The totals from the lines, before a method's
 //                               save. May read; must not write.
 //   ActualizarStock(sql),       Booking and unbooking; the default walks the

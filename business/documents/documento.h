@@ -152,9 +152,20 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   int EscribirParcial(TIBSQL& sql, TEscrituraParcial parcial) {
     return EscribirParcial(sql, TDeclaracionDocumento::NombreParcial(parcial));
   }
-  // Loads the header by its key (the declared read, SqlConsultarDocumento) with
-  // LeerFilaConsulta, then its lines and TrasConsultar; returns the headers
-  // found (0 leaves the document as it was).
+  // The one load of a stored document, all from its declaration, in this order:
+  //   1. the header by its key (the declared read, SqlConsultarDocumento) with
+  //      LeerFilaConsulta;
+  //   2. where its own values read whole (no read-in-part mark), the kind's
+  //      declared extras (.Extras: advances…), then the objects it names
+  //      (LeerObjetosConsulta: .Nombra by default), so that the extras are read
+  //      whatever becomes of the objects;
+  //   3. its details with their child rows (CargarLineas);
+  //   4. TrasConsultar, then its attachments where the kind has them.
+  // A key without a header reads what the kind declares of it (.SinCabecera:
+  // nothing by default, which leaves the document as it was; its attachments;
+  // its details and attachments) and no header, objects nor extras. Returns the
+  // headers found; unless it left the document as it was, the document ends
+  // stored and unchanged.
   virtual int Consultar(TIBQuery& query);
   // Locks the stored header row inside the caller's transaction, then loads the
   // document (Consultar); returns the rows found: 0 locks and loads nothing.
@@ -356,8 +367,15 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // (EjecutarCabecera); returns the rows deleted.
   virtual int EliminarCabecera(TIBSQL& sql);
   // Hooks of the load (Consultar): the header from its row (LeerCabecera by
-  // default), and what the kind reads past its lines (nothing by default).
+  // default), and what a kind reads past its declared parts that no page could
+  // read with others (nothing by default; declare .Extras instead where it can).
   virtual void LeerFilaConsulta(TIBCustomStatement& fila);
+  // The objects a header whose own values read whole names, in a single load:
+  // by default the declared ones (.Nombra), each by its key, a failure marking
+  // the document read in part with its description and reading no more of them.
+  // Override only to read, beside them, objects the declaration cannot name (a
+  // contact among the customer's); may read, must not write.
+  virtual void LeerObjetosConsulta(TIBQuery& query);
   virtual void TrasConsultar(TIBQuery& query);
   virtual void EliminarSatelites(TIBSQL& sql);
   // Runs the declaration's header statement `texto` of the variant with the

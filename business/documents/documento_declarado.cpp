@@ -279,6 +279,15 @@ void TDocumento::LimpiarLineas() {
 }
 
 void TDocumento::LeerFilaConsulta(TIBCustomStatement& fila) { LeerCabecera(fila); }
+
+void TDocumento::LeerObjetosConsulta(TIBQuery& query) {
+  try {
+    CargarNombrados(nullptr, Declarada("LeerObjetosConsulta"), *this, query);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
+  }
+}
+
 void TDocumento::TrasConsultar(TIBQuery&) {}
 
 int TDocumento::Consultar(TIBQuery& query) {
@@ -291,9 +300,23 @@ int TDocumento::Consultar(TIBQuery& query) {
   const int encontrados = query.IsEmpty() ? 0 : d.LecturaPropia() ? query.RecordCount() : 1;
   if (encontrados > 0) LeerFilaConsulta(query);
   query.Close();
-  if (encontrados == 0) return 0;
-  CargarLineas(query);
-  TrasConsultar(query);
+  if (encontrados > 0) {
+    // The extras before the objects, so that a failure of these leaves them read.
+    if (GetErrorLectura().empty()) {
+      TPortadorDatos* const uno[] = {this};
+      d.CargarExtras(query, uno);
+      LeerObjetosConsulta(query);
+    }
+    CargarLineas(query);
+    TrasConsultar(query);
+  } else if (d.SinCabecera() == TSinCabecera::Nada) {
+    return 0;
+  } else if (d.SinCabecera() == TSinCabecera::DetallesYFicheros) {
+    CargarLineas(query);
+  } else {
+    LimpiarLineas();
+  }
+  if (FFicheros) FFicheros->Cargar(query);
   query.Close();
   FNuevo = false;
   FModificado = false;

@@ -29,7 +29,8 @@
 //       statement up to its WHERE, naming the table by the alias, to which the
 //       load adds the key condition.
 // A base's fragment (Fragmento()) may declare the lines too: a kind that
-// includes it has them as its own.
+// includes it has them as its own. A kind that includes another kind's
+// declaration takes its header read and its extras too.
 // TDeclaracionDocumento is what the document operations read of it
 // (documento_declarado.cpp).
 #pragma once
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +58,12 @@
 // mark and the totals the booking computes, where its lines' rows stay as stored). Each kind declares the header
 // columns that change with it, the synchronisation mark its update sets included.
 enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo, Stock };
+
+// What a single load reads of a key whose header is not stored: nothing (the
+// document is left as it was); its attachments, its details emptied; or its
+// details and its attachments. Either of the last two leaves the document
+// stored and unchanged.
+enum class TSinCabecera : std::uint8_t { Nada, Ficheros, DetallesYFicheros };
 
 // A partial write as its kind declares it (.Parcial): the columns it sets, in
 // order, the columns its condition adds to the key and the values it binds
@@ -107,6 +115,19 @@ class TDeclaracionDocumento : public TDeclaracion {
                            int variante) const;
   void EnlazarParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento, TIBCustomStatement& sql,
                       int variante) const;
+  // What the kind loads beside the declared parts (.Extras): given documents
+  // of this kind and one variant, each found with its header's own values
+  // read whole, what they name and their details not yet read (whatever
+  // becomes of those); the single load (TDocumento::Consultar) passes its one
+  // document, a page load may pass its page. It reads for all of them in a number of
+  // statements that does not grow with their number; a failure reaches the
+  // caller unless the extras mark their document read in part. Nothing where
+  // the kind declares none.
+  void CargarExtras(TIBQuery& query, std::span<TPortadorDatos* const> documentos) const {
+    if (FExtras && !documentos.empty()) FExtras(query, documentos);
+  }
+  // What a single load reads of a key whose header is not stored (.SinCabecera).
+  TSinCabecera SinCabecera() const { return FSinCabecera; }
   // True when the kind declares its header's read (.Lectura).
   bool LecturaPropia() const { return !FLectura.empty(); }
   // The load of one header by its key: the declared read (.Lectura) with the
@@ -132,6 +153,12 @@ class TDeclaracionDocumento : public TDeclaracion {
   void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
     const int antes = static_cast<int>(Detalles().size());
     IncluirFragmento(fragmento);
+    if (fragmento.FExtras) FExtras = fragmento.FExtras;
+    if (fragmento.FSinCabecera != TSinCabecera::Nada) FSinCabecera = fragmento.FSinCabecera;
+    if (!fragmento.FLectura.empty() && FLectura.empty()) {
+      FLectura = fragmento.FLectura;
+      FAliasLectura = fragmento.FAliasLectura;
+    }
     if (fragmento.FLineas < 0) return;
     FLineas = antes + fragmento.FLineas;
     FMoverStock = fragmento.FMoverStock;
@@ -156,6 +183,8 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::string FLectura;
   std::string FAliasLectura;
   std::optional<TGemeloDeclarado> FGemelo;
+  std::function<void(TIBQuery&, std::span<TPortadorDatos* const>)> FExtras;
+  TSinCabecera FSinCabecera = TSinCabecera::Nada;
 };
 
 template <class T>
@@ -251,6 +280,23 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     const TGemeloDeclarado* g = como.Gemelo();
     if (g == nullptr) throw std::logic_error("TRegistroDocumento::Gemelo: " + como.Tabla() + " declares no twin");
     return Gemelo(g->momento, g->numero, g->gemelo);
+  }
+  // .SinCabecera(lo): a single load of a key whose header is not stored still
+  // reads what hangs on the key (TDocumento::Consultar).
+  TRegistroDocumento& SinCabecera(TSinCabecera lo) {
+    this->FSinCabecera = lo;
+    return *this;
+  }
+  // .Extras(cargar): what the kind loads beside its declared parts, for the
+  // documents given (CargarExtras).
+  TRegistroDocumento& Extras(std::function<void(TIBQuery&, std::span<T* const>)> extras) {
+    this->FExtras = [extras = std::move(extras)](TIBQuery& query, std::span<TPortadorDatos* const> documentos) {
+      std::vector<T*> propios;
+      propios.reserve(documentos.size());
+      for (TPortadorDatos* d : documentos) propios.push_back(static_cast<T*>(d));
+      extras(query, propios);
+    };
+    return *this;
   }
 
   TRegistroDocumento& Firma(std::string columna, std::string columnaFecha) {

@@ -2,12 +2,14 @@
 // share, a declared document (documento_declarado.h) whose processes (TProceso
 // steps, owned, in list order) are stored in the kind's step table
 // (T::kTablaPasos) with their lines under the document's key:
-//   - Consultar loads the header and, found or not, the kind's lines
-//     (CargarLineas), the steps and the attachments; the header's read takes
-//     its own values, then the objects its declaration names (.Nombra) and
-//     those the kind reads itself (PedirPropios, CargarPropios); a page asks for all of
-//     them first and reads each kind together. A read that fails keeps what it
-//     read and marks the document read only in part (never written back);
+//   - the single load is the declared one (TDocumento::Consultar): the
+//     header's own values, the objects its declaration names (.Nombra) and
+//     those the kind reads itself (LeerObjetosConsulta: CargarPropios), the
+//     kind's lines and the steps (declared details; read for a key without a
+//     header too) and the attachments; a page asks for all of the objects
+//     first (PedirPropios) and reads each kind together. A read that fails
+//     keeps what it read and marks the document read only in part (never
+//     written back);
 //   - a save refuses, before anything is written, steps that repeat a process
 //     or hold more than 99 stock lines ("<T::kNombre> incluye el proceso N más
 //     de una vez."); the stored lines and steps (with their lines) are
@@ -44,22 +46,9 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
   int LimpiarProcesos() { return FProcesos.Limpiar(); }
 
-  // The header, then (found or not) the lines, the steps and the attachments;
-  // returns the headers found.
-  int Consultar(TIBQuery& query) override {
-    const int encontrados = TDocumento::Consultar(query);  // with the lines when found
-    if (encontrados == 0) this->CargarLineas(query);
-    CargarProcesos(query);
-    this->GetFicheros()->Cargar(query);
-    this->SetNuevo(false);
-    this->SetModificado(false);
-    return encontrados;
-  }
-  void LeerCabecera(TIBCustomStatement& dataset) override {
-    if (!LeerDatosCabecera(dataset)) return;
-    TIBQuery query(dataset.Database(), dataset.Transaction());
-    LeerObjetosCabecera(query, nullptr);
-  }
+  // The header's own values (LeerDatosCabecera); the single load reads the
+  // rest from the declaration, the objects through LeerObjetosConsulta.
+  void LeerCabecera(TIBCustomStatement& dataset) override { LeerDatosCabecera(dataset); }
   // LeerCabecera in two steps, for a page: the row's own values (false when
   // they failed), then the objects they name, each read with `query` or
   // copied from `pagina`'s (null for none), which PedirObjetosCabecera asked.
@@ -121,12 +110,16 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
   }
 
  protected:
+  // The declared objects and the kind's own (CargarPropios).
+  void LeerObjetosConsulta(TIBQuery& query) override { LeerObjetosCabecera(query, nullptr); }
   // The steps' detail in T's declaration `r`, under the document's key columns
   // `propietario`: deleted and inserted whole, their child rows named by their
   // process code, each read joined with the catalogue (a step whose process left
   // it still loads) in the storage order of their rows, then its lines.
   template <class R>
   static void DeclararPasos(R& r, std::vector<std::string> propietario) {
+    // A key without a header still loads its lines, steps and attachments.
+    r.SinCabecera(TSinCabecera::DetallesYFicheros);
     const std::string tabla = TProceso::DeclaracionPaso().Tabla(static_cast<int>(T::kTablaPasos));
     r.Detalle(&TDocumentoPasos::Procesos, std::move(propietario), "", TGuardadoDetalle::BorrarEInsertar)
         .EnVariante(T::kTablaPasos)

@@ -85,7 +85,7 @@ const TDetalle& TFormulaFabricacion::DetalleLineas() {
   throw std::logic_error("FORMULAFABRICACION: no declara sus líneas");
 }
 
-int TFormulaFabricacion::CargarLineas(TIBQuery& query) {
+int TFormulaFabricacion::CargarLineasProducto(TIBQuery& query) {
   return FLineas.Cargar(query, DetalleLineas(), this, Declaracion().ValoresClave(*this), Variante());
 }
 

@@ -65,10 +65,10 @@ class TFormulaFabricacion : public TDocumentoPasos<TFormulaFabricacion, TDatosFo
   // A page of formulas (CargarDocumentos, TDocumentoPasos::CargaPagina): the
   // key from the list's row (SERIE_, NUMERO_), then the page's headers, product
   // lines, steps with their lines and attachments set-based.
-  // Replaces the product lines by the stored ones (the declared detail's load:
-  // each row joined with its value rows, its pack and breakdown read with it);
-  // returns the rows read.
-  int CargarLineas(TIBQuery& query) override;
+  // Replaces the product lines alone by the stored ones (the declared detail's
+  // load, which the single load runs with the steps': each row joined with its
+  // value rows, its pack and breakdown read with it); returns the rows read.
+  int CargarLineasProducto(TIBQuery& query);
   // Numbers the product lines 0, 1, 2 … and inserts them with their property
   // values (the declared detail's insert); returns their count.
   int InsertarLineas(TIBSQL& sql) override;

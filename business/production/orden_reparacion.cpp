@@ -186,9 +186,9 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         .ValorParcial("FACTURADA",
                       [](const O& o) { return declaracion_detail::LogicoAValor(ConNota(o) && o.Datos().Facturado, T::FlagSN); })
         .ValorParcial("TIMEUPDATE", [](const O&) { return declaracion_detail::DobleAValor(RelojActual().Now(), T::FechaHora); });
-    // The contact among the customer's contacts and the advances are the
-    // order's own to read (LeerObjetosCabecera). A page's orders share what
-    // they name (the holders' objects are the page's).
+    // A page's orders share what they name (the holders' objects are the
+    // page's). The contact among the customer's contacts is read with them
+    // (LeerObjetosConsulta); the advances are the order's extras.
     r.Nombra([](O& o) -> TMaestroCompartido<TCliente>& { return o.FCliente; },
              [](const O& o) { return o.GetCliente().Datos().Cliente > 0; })
         .Nombra([](O& o) -> TSerie& { return o.GetSerie(); })
@@ -204,6 +204,22 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
                 [](const O& o) { return o.GetFormaPago().Datos().FormaPago != 0; })
         .Nombra([](O& o) -> TMaestroCompartido<TEstadoOrdenRep>& { return o.FEstado; },
                 [](const O& o) { return !o.GetEstado().Datos().Estado.empty(); });
+    r.Extras([](TIBQuery& query, std::span<O* const> ordenes) {
+      std::vector<O*> todas(ordenes.begin(), ordenes.end());
+      std::vector<std::vector<TValorSQL>> claves;
+      for (O* o : todas) {
+        o->LimpiarAnticipos();
+        claves.push_back({TValorSQL::Entero(o->ClaveTipo()), TValorSQL::Entero(o->ClaveSerie()),
+                          TValorSQL::Entero(o->ClaveNumero())});
+      }
+      try {
+        CargarAnticiposPagina(query, todas, claves);
+      } catch (const std::exception& e) {
+        for (O* o : todas) o->MarcarErrorLectura(o->GetDescripcion() + ": " + e.what());
+      }
+    });
+    // A key without a header: its attachments, no jobs.
+    r.SinCabecera(TSinCabecera::Ficheros);
     DeclararTrabajos(r);
     // A resend of an order is the same order: what the client sent of the
     // header (its totals aside: booking stores them recomputed) and each job
@@ -277,22 +293,7 @@ void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
 
 // --- Loading -------------------------------------------------------------------------------
 
-int TOrdenReparacion::Consultar(TIBQuery& query) {
-  LimpiarTrabajos();
-  LimpiarAnticipos();
-  // The jobs with the header (CargarLineas).
-  const int encontrados = TDocumento::Consultar(query);
-  GetFicheros()->Cargar(query);
-  SetNuevo(false);
-  SetModificado(false);
-  return encontrados;
-}
-
-void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) {
-  if (!LeerDatosCabecera(fila)) return;
-  TIBQuery privada(fila.Database(), fila.Transaction());
-  LeerObjetosCabecera(privada, true, nullptr);
-}
+void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerDatosCabecera(fila); }
 
 // A column or a load that fails stops the read: what was read is served, and
 // the mark keeps the order from being written back.
@@ -308,7 +309,9 @@ bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   }
 }
 
-// The advances (a single order's), the objects the declaration names, then the
+void TOrdenReparacion::LeerObjetosConsulta(TIBQuery& query) { LeerObjetosCabecera(query, false, nullptr); }
+
+// The advances (where asked), the objects the declaration names, then the
 // contact among the customer's contacts.
 void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina) {
   try {

@@ -16,10 +16,10 @@
 // deletes jobs, lines, advances and attachments explicitly before the header; it
 // does not undo stock.
 //
-// Loading: LeerCabecera reads the declared columns, then loads the advances,
-// the objects the declaration names (customer with its contacts, series,
-// sub-account, vehicle, warehouse, seller, payment method, state: .Nombra) and
-// the contact among the customer's contacts; a page reads every order's values
+// Loading: LeerCabecera reads the declared columns; the single load then reads
+// the advances, the objects the declaration names (customer with its contacts,
+// series, sub-account, vehicle, warehouse, seller, payment method, state:
+// .Nombra) and the contact among the customer's contacts, then the jobs; a page reads every order's values
 // first and then the objects they name together, one kind at a time. A failing
 // load stops it there and marks the order as read only in part: it is served as read, and
 // Modificar, Eliminar, ActualizarStock and DeshacerStock refuse it with the
@@ -154,9 +154,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // "Orden de Reparación : 0001/0000042".
   std::string GetDescripcion() const override;
 
-  // The header, then the jobs with their lines and the attachments; returns the
-  // headers found (0: nothing read, no jobs).
-  int Consultar(TIBQuery& query) override;
+  // The header's own values (LeerDatosCabecera); the single load
+  // (TDocumento::Consultar) reads the rest from the declaration: the advances
+  // (.Extras), the objects with the contact (LeerObjetosConsulta), the jobs,
+  // the attachments, which alone a key without a header reads.
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // A page's header row gives the key only (TIPO_, SERIE_, NUMERO_); the page
   // load (CargaPagina, carga_pagina.h) then reads the page's headers in one
@@ -238,6 +239,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void ClienteHallado() { FClienteHallado = NumeroCliente(); }
 
  protected:
+  // The declared objects and the contact among the customer's contacts.
+  void LeerObjetosConsulta(TIBQuery& query) override;
   void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
   int InsertarLineas(TIBSQL& sql) override;

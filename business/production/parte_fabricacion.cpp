@@ -182,7 +182,7 @@ const TDetalle& TParteFabricacion::DetalleProductos() {
   throw std::logic_error("PARTEALMACEN: no declara sus productos");
 }
 
-int TParteFabricacion::CargarLineas(TIBQuery& query) {
+int TParteFabricacion::CargarProductosTerminados(TIBQuery& query) {
   return FProductos.Cargar(query, DetalleProductos(), this, Declaracion().ValoresClave(*this), Variante());
 }
 

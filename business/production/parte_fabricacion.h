@@ -98,11 +98,11 @@ class TParteFabricacion : public TDocumentoPasos<TParteFabricacion, TDatosParteF
   // finished products, steps with their lines and attachments of the whole
   // page, each in one statement per slice of its keys, what the headers and
   // lines name read once per page.
-  // Replaces the finished products by the stored ones (the declared detail's
-  // load: each row joined with its value rows, formula link and warehouse, its
-  // article, pack and breakdown read with it); returns the rows read.
-  int CargarLineas(TIBQuery& query) override;
-  int CargarProductosTerminados(TIBQuery& query) { return CargarLineas(query); }
+  // Replaces the finished products alone by the stored ones (the declared
+  // detail's load, which the single load runs with the steps': each row joined
+  // with its value rows, formula link and warehouse, its article, pack and
+  // breakdown read with it); returns the rows read.
+  int CargarProductosTerminados(TIBQuery& query);
   void LimpiarLineas() override { FProductos.Limpiar(); }
 
   // Numbers the finished products 0, 1, 2 … and inserts them (the declared

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -405,6 +407,89 @@ TEST_F(DocumentoDeclaradoTest, TheStockWalkGoesOverTheLinesBothWays) {
   doc.DeshacerStock(Sql());
   EXPECT_EQ(Filas("SELECT QUE, ARTICULO, CANTIDAD FROM PRUEBA_TRAZA"),
             (TFilas{{"stock", "A", "2"}, {"stock", "B", "3"}, {"stock", "A", "-2"}, {"stock", "B", "-3"}}));
+}
+
+// The single load of a kind with attachments reads them with nothing of its own,
+// in one statement past its header and lines; a number not stored reads nothing.
+TEST_F(DocumentoDeclaradoTest, ASingleLoadReadsTheAttachmentsWithTheHeaderAndLines) {
+  TDocumentoMuestra doc;
+  Nueva(doc, 90, {"A"});
+  doc.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath("a.pdf");
+  doc.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath("b.pdf");
+  doc.Guardar(Sql());
+  TDocumentoMuestra cargado;
+  std::uint64_t antes = SentenciasEjecutadas();
+  ASSERT_EQ(Cargar(cargado, 90), 1);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 4u) << "header, lines, values, attachments";
+  ASSERT_EQ(cargado.GetFicheros()->GetCount(), 2);
+  EXPECT_EQ(cargado.GetFicheros()->GetItem(1).GetPath(), "b.pdf");
+  EXPECT_TRUE(cargado.GetFicheros()->GetCargado());
+  EXPECT_EQ(cargado.Lineas().GetCount(), 1);
+
+  TDocumentoMuestra ausente;
+  antes = SentenciasEjecutadas();
+  EXPECT_EQ(Cargar(ausente, 91), 0);
+  EXPECT_EQ(SentenciasEjecutadas() - antes, 1u) << "the header alone";
+  EXPECT_FALSE(ausente.GetFicheros()->GetCargado());
+}
+
+// The sample kind under a declaration of the test's (its own with more words).
+class TMuestraDeclarada : public TDocumentoMuestra {
+ public:
+  explicit TMuestraDeclarada(const TDeclaracionDocumento& declaracion) : FDeclaracion(declaracion) {}
+  const TDeclaracionDocumento* DeclaracionDocumento() const override { return &FDeclaracion; }
+
+ private:
+  const TDeclaracionDocumento& FDeclaracion;
+};
+
+// A key whose header is gone reads what its kind declares of it and never the
+// extras; a stored header reads its extras right after its own values.
+TEST_F(DocumentoDeclaradoTest, AKeyWithoutAHeaderReadsWhatItsKindDeclaresOfIt) {
+  TDocumentoMuestra guardado;
+  Nueva(guardado, 95, {"A", "B"});
+  guardado.GetFicheros()->Agregar(std::make_unique<TFicheroAdjunto>()).SetPath("a.pdf");
+  guardado.Guardar(Sql());
+  TDocumentoMuestra conCabecera;
+  Nueva(conCabecera, 96, {"C"});
+  conCabecera.Guardar(Sql());
+  Exec("DELETE FROM PRUEBA_DOC WHERE " + Clave(95));
+
+  struct TCaso {
+    TSinCabecera sinCabecera;
+    bool nuevo;
+    int lineas;  // the document held one line before the load
+    int ficheros;
+    std::uint64_t sentencias;
+  };
+  for (const TCaso& c : {TCaso{TSinCabecera::Nada, true, 1, 0, 1}, TCaso{TSinCabecera::Ficheros, false, 0, 1, 2},
+                         TCaso{TSinCabecera::DetallesYFicheros, false, 2, 1, 4}}) {
+    SCOPED_TRACE(static_cast<int>(c.sinCabecera));
+    std::vector<std::string> extras;
+    auto declaracion = TRegistroDocumento<TDocumentoMuestra>({.nombre = "Muestra"}, "PRUEBA_DOC");
+    declaracion.Incluir(TDocumentoMuestra::Declaracion())
+        .SinCabecera(c.sinCabecera)
+        .Extras([&extras](TIBQuery&, std::span<TDocumentoMuestra* const> documentos) {
+          for (TDocumentoMuestra* d : documentos)
+            extras.push_back(d->Datos().Nombre + " " + std::to_string(d->Lineas().GetCount()));
+        });
+    TMuestraDeclarada ausente(declaracion);
+    Agregar(ausente, "X");
+    const std::uint64_t antes = SentenciasEjecutadas();
+    EXPECT_EQ(Cargar(ausente, 95), 0);
+    EXPECT_EQ(SentenciasEjecutadas() - antes, c.sentencias);
+    EXPECT_EQ(ausente.GetNuevo(), c.nuevo);
+    EXPECT_FALSE(ausente.GetModificado());
+    EXPECT_EQ(ausente.Lineas().GetCount(), c.lineas);
+    EXPECT_EQ(ausente.GetFicheros()->GetCount(), c.ficheros);
+    EXPECT_EQ(ausente.Datos().Nombre, "") << "no header read";
+    EXPECT_TRUE(extras.empty());
+
+    TMuestraDeclarada hallado(declaracion);
+    ASSERT_EQ(Cargar(hallado, 96), 1);
+    EXPECT_EQ(extras, std::vector<std::string>{"Ana 0"}) << "right after the header, before the lines";
+    EXPECT_EQ(hallado.Lineas().GetCount(), 1);
+  }
 }
 
 // The page load -------------------------------------------------------------------------

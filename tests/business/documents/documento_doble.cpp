@@ -1,5 +1,6 @@
 #include "tests/business/documents/documento_doble.h"
 
+#include "business/core/pagina_objetos.h"
 #include "platform/rtl/clock.h"
 
 const TRegistro<TValorDoble>& TValorDoble::Declaracion() {

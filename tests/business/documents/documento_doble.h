@@ -1,7 +1,7 @@
 // A document kind of the tests alone with two line tables: articles
 // (TArticuloDoble, each with child rows TValorDoble) and payments (TPagoDoble).
 // Its header names its series and its warehouse (.Nombra), whose objects a page
-// reads together. Its tables are made by TablasDoble() in a throw-away database.
+// reads together and its single load reads with nothing of its own. Its tables are made by TablasDoble() in a throw-away database.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/core/conjunto_detalle.h"
-#include "business/core/pagina_objetos.h"
 #include "business/documents/documento_declarado.h"
 
 struct TDatosValorDoble {
@@ -83,10 +82,6 @@ class TDocumentoDoble : public TDocumentoDeclarado<TDocumentoDoble, TDatosDoble,
   TConjuntoDetalle<TPagoDoble>& Pagos() { return FPagos; }
   TAlmacen& GetAlmacen() { return FAlmacen; }
   const TAlmacen& GetAlmacen() const { return FAlmacen; }
-
- protected:
-  // A single load reads the named objects as a page does.
-  void TrasConsultar(TIBQuery& query) override { CargarNombrados(nullptr, Declaracion(), *this, query); }
 
  private:
   TConjuntoDetalle<TArticuloDoble> FArticulos;

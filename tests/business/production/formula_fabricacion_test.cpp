@@ -215,7 +215,7 @@ TEST_F(FormulaTest, ProductBreakdownsFollowTheArticlesProperties) {
   valor(0, "COLOR", 4, "R", "Rojo");
   valor(1, "MEDIDA", 4, "195/65R15", "195/65 R15");  // the pack has no properties
   TFormula f(2, 1);
-  EXPECT_EQ(f.CargarLineas(Query()), 4) << "rows read";
+  EXPECT_EQ(f.CargarLineasProducto(Query()), 4) << "rows read";
   ASSERT_EQ(f.Lineas().GetCount(), 2) << "the next line starts at the next row";
   const TDesglose* d = f.Lineas().GetItem(0).GetArticulo().GetDesgloses().GetSeleccionado();
   ASSERT_NE(d, nullptr);
