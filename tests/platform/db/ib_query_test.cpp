@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/sql_params.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/db/db_test_fixture.h"
 
@@ -61,6 +62,38 @@ TEST_F(QueryTest, NamedParametersAreCaseInsensitiveAndARepeatedNameHasOneValue) 
     EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos);
     EXPECT_EQ(e.IBErrorCode(), 0);
     EXPECT_TRUE(e.SQLState().empty());
+  }
+}
+
+// A text is parsed for its parameters once while its connection keeps it
+// prepared: each new statement of the text binds its own values by position
+// through the kept parse. A text that differs only in its parameters' names
+// (the same text for the server) keeps a parse of its own.
+TEST_F(QueryTest, ATextIsParsedOncePerConnectionAndEachStatementBindsItsOwnValues) {
+  const struct {
+    const char* texto;
+    const char* desde;
+    const char* paso;
+  } textos[] = {
+      {"SELECT N FROM NUMEROS WHERE N = :DESDE + :PASO OR N = :Desde + 2 * :PASO ORDER BY N", "desde", "PASO"},
+      {"SELECT N FROM NUMEROS WHERE N = :A + :B OR N = :A + 2 * :B ORDER BY N", "A", "b"},
+  };
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t.texto);
+    const std::uint64_t antes = ibx_detail::TextosAnalizados();
+    for (int i = 1; i <= 3; ++i) {
+      TIBSQL s(&Db(), tr_.get());
+      s.SetSQL(t.texto);
+      s.ParamByName(t.paso).SetAsInteger(i);
+      s.ParamByName(t.desde).SetAsInteger(100 * i);
+      s.ExecQuery();
+      EXPECT_EQ(s.FieldByName("N").AsInteger(), 101 * i);
+      s.Next();
+      EXPECT_EQ(s.FieldByName("N").AsInteger(), 102 * i);
+      s.Next();
+      EXPECT_TRUE(s.Eof());
+    }
+    EXPECT_EQ(ibx_detail::TextosAnalizados() - antes, 1u);
   }
 }
 
