@@ -97,6 +97,85 @@ TEST_F(QueryTest, ATextIsParsedOncePerConnectionAndEachStatementBindsItsOwnValue
   }
 }
 
+// A statement takes an idle preparation of its text as soon as it is given a
+// value: one still open in another statement is never shared, and neither an
+// earlier statement's values, its failure nor a transaction's end reaches the
+// next statement of the text.
+TEST_F(QueryTest, AStatementOfAKeptTextRunsWithItsOwnPreparationAndValues) {
+  const std::string rango = "SELECT N FROM NUMEROS WHERE N BETWEEN :DESDE AND :HASTA ORDER BY N";
+  const auto abrir = [&](TIBSQL& s, int desde) {
+    s.SetSQL(rango);
+    s.ParamByName("DESDE").SetAsInteger(desde);
+    s.ParamByName("HASTA").SetAsInteger(desde + 2);
+    s.ExecQuery();
+  };
+  {
+    TIBSQL idle(&Db(), tr_.get());
+    abrir(idle, 1);
+  }
+  // Two cursors of the text open at once on the connection.
+  TIBSQL a(&Db(), tr_.get());
+  abrir(a, 10);
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 10);
+  {
+    TIBSQL b(&Db(), tr_.get());
+    abrir(b, 100);
+    for (int n : {100, 101, 102}) {
+      ASSERT_FALSE(b.Eof());
+      EXPECT_EQ(b.FieldByName("N").AsInteger(), n);
+      b.Next();
+    }
+    EXPECT_TRUE(b.Eof());
+  }
+  a.Next();
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 11);
+  a.Next();
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 12);
+  a.Next();
+  EXPECT_TRUE(a.Eof());
+
+  // Inserts of one text, a text blob among their values: a failed one, then
+  // others given their values before and after their transaction started.
+  const std::string insertar = "INSERT INTO ARTICULO (ARTICULO_, CODIGO, NOTAS) VALUES (:ID, :CODIGO, :NOTAS)";
+  const auto insertarUno = [&](int id, const std::string& codigo) {
+    TIBSQL s(&Db(), tr_.get());
+    s.SetSQL(insertar);
+    s.ParamByName("ID").SetAsInteger(id);
+    s.ParamByName("CODIGO").SetAsString(codigo);
+    s.ParamByName("NOTAS").SetAsString("notas de " + codigo);
+    s.ExecQuery();
+    return s.RowsAffected();
+  };
+  EXPECT_EQ(insertarUno(9001, "primero"), 1);
+  EXPECT_THROW(insertarUno(9001, "repetido"), EIBError);
+  EXPECT_EQ(insertarUno(9002, "segundo"), 1);
+  tr_->Commit();
+  {
+    TIBSQL s(&Db(), tr_.get());
+    s.SetSQL(insertar);
+    s.ParamByName("ID").SetAsInteger(9003);
+    s.ParamByName("CODIGO").SetAsString("tercero");
+    s.ParamByName("NOTAS").SetAsString("notas de tercero");
+    tr_->StartTransaction();
+    s.ExecQuery();
+    EXPECT_EQ(s.RowsAffected(), 1);
+  }
+  TIBQuery q(&Db(), tr_.get());
+  q.SetSQL("SELECT ARTICULO_, CODIGO, NOTAS FROM ARTICULO WHERE ARTICULO_ BETWEEN 9001 AND 9003 ORDER BY 1");
+  q.Open();
+  const std::vector<std::pair<int, std::string>> esperados = {{9001, "primero"}, {9002, "segundo"}, {9003, "tercero"}};
+  ASSERT_EQ(q.RecordCount(), 3);
+  for (const auto& [id, codigo] : esperados) {
+    EXPECT_EQ(q.FieldByName("ARTICULO_").AsInteger(), id);
+    EXPECT_EQ(q.FieldByName("CODIGO").AsString(), codigo);
+    EXPECT_EQ(q.FieldByName("NOTAS").AsString(), "notas de " + codigo);
+    q.Next();
+  }
+  q.Close();
+  tr_->Rollback();
+  Exec("DELETE FROM ARTICULO WHERE ARTICULO_ BETWEEN 9001 AND 9003");
+}
+
 TEST_F(QueryTest, UnboundAndClearedParametersAreNull) {
   TIBQuery q(&Db(), tr_.get());
   q.SetSQL("SELECT COALESCE(CAST(:A AS INTEGER), -1) AS A, COALESCE(CAST(:B AS VARCHAR(5)), 'null') AS B"
