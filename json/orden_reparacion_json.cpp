@@ -432,16 +432,25 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
   EntradaOrden().AObjeto(j, orden);
   // What no column reads: the objects named loaded, a payment form of 0 or less
   // keeping the order's, no date of 1900 or before.
-  const bool serie = orden.GetSerie().Consultar(query) > 0;
-  const bool cliente = orden.GetCliente().Consultar(query) > 0;
-  if (leidos != nullptr) *leidos = {serie, cliente};
+  // A save reads what it uses: the customer's row and contacts, the seller
+  // without its attached files, no attached files of the lines' articles.
+  const bool guardado = leidos != nullptr;
+  TLeidosOrden hallados;
+  hallados.serie = orden.GetSerie().Consultar(query) > 0;
+  TCliente& cliente = orden.GetCliente();
+  hallados.cliente = (guardado ? cliente.ConsultarFilaYContactos(query) : cliente.Consultar(query)) > 0;
   if (j.contains("subcuenta_")) {
     TSubcuenta& subcuenta = orden.GetSubcuenta();
     subcuenta.NumeroCliente() = orden.NumeroCliente();
-    subcuenta.Consultar(query);
+    hallados.subcuenta = subcuenta.Consultar(query) > 0;
   }
-  if (j.contains("objeto_")) orden.GetAutomovil().Consultar(query);
-  orden.GetVendedor().Consultar(query);
+  if (j.contains("objeto_")) hallados.automovil = orden.GetAutomovil().Consultar(query) > 0;
+  if (guardado) {
+    orden.GetVendedor().ConsultarParaDocumento(query);
+    *leidos = hallados;
+  } else {
+    orden.GetVendedor().Consultar(query);
+  }
   if (orden.GetFormaPago().Datos().FormaPago <= 0) orden.GetFormaPago().Datos().FormaPago = formaPago;
   for (TDateTime* fecha : {&d.Fecha, &d.FechaPrevista, &d.FechaEntrega}) *fecha = claves_json::PosteriorA1900(*fecha);
   LeerEnlace(j, orden);
@@ -451,11 +460,13 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
   orden.LimpiarTrabajos();
   const std::unique_ptr<TLecturasGuardado> nombrados = NombradosDeTrabajos(j, query);
   for (const json& trabajo : Arreglo(j, "ordenes_trabajo")) LeerTrabajo(trabajo, orden, query, tasas, *nombrados);
-  std::vector<TArticulo*> propios;  // the lines' own copies of their articles
-  for (const auto& trabajo : orden.Trabajos())
-    for (const auto& linea : trabajo->LineasMateriaPrima())
-      if (!linea->ArticuloCompartido()) propios.push_back(&linea->GetArticulo());
-  nombrados->CargarFicherosLineas(query, std::move(propios));
+  if (!guardado) {
+    std::vector<TArticulo*> propios;  // the lines' own copies of their articles
+    for (const auto& trabajo : orden.Trabajos())
+      for (const auto& linea : trabajo->LineasMateriaPrima())
+        if (!linea->ArticuloCompartido()) propios.push_back(&linea->GetArticulo());
+    nombrados->CargarFicherosLineas(query, std::move(propios));
+  }
   orden.LimpiarAnticipos();
   for (const json& anticipo : Arreglo(j, "anticipos")) {
     TVtoAnticipoCobro& leido = orden.NuevoAnticipo();

@@ -45,9 +45,12 @@ void EscribirOrdenReparacion(TOrdenReparacion& orden, TIBQuery& query, JsonObjec
 // that does not parse raises EClaveJSON. The header's declared keys are all
 // converted before any is set; what was read before a later refusal (jobs,
 // lines) stays in the order.
-// With `leidos`, whether the loads of the series and customer named found their rows.
+// With `leidos` (a new order's save), whether the loads of the series, customer,
+// sub-account and vehicle named found their rows; the customer is then read as
+// its row and contacts, the seller and the lines' articles without their
+// attached files.
 struct TLeidosOrden {
-  bool serie = false, cliente = false;
+  bool serie = false, cliente = false, subcuenta = false, automovil = false;
 };
 void JSONToOrdenReparacion(const nlohmann::ordered_json& json, TOrdenReparacion& orden, TIBQuery& query,
                            TLeidosOrden* leidos = nullptr);

@@ -73,7 +73,7 @@ std::string Clave(const TOrdenReparacion& orden) {
 
 // Every record the order names exists, checked in this order; the first missing
 // one refuses the save with its text.
-// The series and customer the order's mapping found (`leidos`) are not looked up again.
+// What the order's mapping found (`leidos`) is not looked up again.
 void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden, const TLeidosOrden& leidos) {
   TIBQuery& query = c.Consulta();
   const auto exigir = [](bool existe, const char* que) {
@@ -91,13 +91,13 @@ void ComprobarReferencias(TLlamada& c, TOrdenReparacion& orden, const TLeidosOrd
   if (const std::string& codigo = orden.GetAutomovil().Datos().Matricula; !codigo.empty()) {
     TAutomovil objeto;
     objeto.Datos().Matricula = codigo;
-    exigir(objeto.Consultar(query) > 0, "Objeto no existe.");
+    exigir(leidos.automovil || objeto.Consultar(query) > 0, "Objeto no existe.");
   }
   if (const std::int32_t numero = orden.GetSubcuenta().Datos().Numero; numero > 0) {
     TSubcuenta subcuenta;
     subcuenta.NumeroCliente() = cliente.Datos().Cliente;
     subcuenta.Datos().Numero = numero;
-    exigir(subcuenta.Consultar(query) > 0, "Subcuenta no existe.");
+    exigir(leidos.subcuenta || subcuenta.Consultar(query) > 0, "Subcuenta no existe.");
   }
 }
 
@@ -169,7 +169,10 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
         RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, c.Sentencia());
       if (reservar) TotalesAntesDeReservar(orden, c.Consulta());
       orden.Insertar(c.Sentencia());  // a number of 0 is the series'
-      Reservar(c, orden, reservar);
+      if (reservar) {
+        orden.ReservarInsertada(c.Sentencia());
+        c.SetError("VALIDADO");
+      }
       punto.Liberar();
     } catch (const EIBError& e) {
       if (!EsClaveDuplicada(e, "PK_ORDENREP")) throw;

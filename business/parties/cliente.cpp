@@ -362,24 +362,28 @@ std::string TCliente::SqlFila(std::string_view grupo) {
          "LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_\n";
 }
 
-int TCliente::Consultar(TIBQuery& query) { return ConsultarCon(query, true); }
+int TCliente::Consultar(TIBQuery& query) { return ConsultarCon(query, TLectura::Completa); }
 
-int TCliente::ConsultarParaDocumento(TIBQuery& query) { return ConsultarCon(query, false); }
+int TCliente::ConsultarParaDocumento(TIBQuery& query) { return ConsultarCon(query, TLectura::ParaDocumento); }
 
-int TCliente::ConsultarCon(TIBQuery& query, bool notasYFicheros) {
+int TCliente::ConsultarFilaYContactos(TIBQuery& query) { return ConsultarCon(query, TLectura::FilaYContactos); }
+
+int TCliente::ConsultarCon(TIBQuery& query, TLectura lectura) {
   query.Close();
   query.SQL().SetText(SqlFila() + "WHERE C.cliente_ = :cliente_");
   query.ParamByName("cliente_").SetAsInteger(Datos().Cliente);
   const int filas = LeerPrimeraFila(query);
   if (filas > 0) {
-    FCentros->Consultar(query);
-    GetProvincia().Consultar(query);
-    GetPais().Consultar(query);
-    FDireccionesEnvio.Cargar(query);
+    if (lectura != TLectura::FilaYContactos) {
+      FCentros->Consultar(query);
+      GetProvincia().Consultar(query);
+      GetPais().Consultar(query);
+      FDireccionesEnvio.Cargar(query);
+    }
     FContactos.Cargar(query);
     FSubcuentas.SetCargado(false);
     FAutomovilesCargados = false;
-    if (notasYFicheros) {
+    if (lectura == TLectura::Completa) {
       FObservaciones.Cargar(query);
       for (int i = 0; i < FObservaciones.GetCount(); ++i) FObservaciones.GetItem(i).SetCliente(this);
       GetFicheros()->Cargar(query);

@@ -195,6 +195,9 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // Consultar but the notes and attached files, which stay unloaded as in a
   // copy (a document's customer being saved).
   int ConsultarParaDocumento(TIBQuery& query);
+  // The row and the contacts alone (a repair order being saved: its lines'
+  // taxes and its signing contact); the rest stays unloaded.
+  int ConsultarFilaYContactos(TIBQuery& query);
   int Insertar(TIBSQL& sql) override;
   // Deletes the customer's notes, then its row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
@@ -270,7 +273,8 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   void TrasModificar(TIBSQL& sql) override;
 
  private:
-  int ConsultarCon(TIBQuery& query, bool notasYFicheros);
+  enum class TLectura { Completa, ParaDocumento, FilaYContactos };
+  int ConsultarCon(TIBQuery& query, TLectura lectura);
 
   std::unique_ptr<TVendedor> FVendedor;
   std::unique_ptr<TFormaPago> FFormaPago;

@@ -237,6 +237,9 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The order's customer was found in this transaction (a save's checks before
   // the write): the write's own check does not look it up again.
   void ClienteHallado() { FClienteHallado = NumeroCliente(); }
+  // ActualizarStock of the order this object has just inserted in `sql`'s
+  // transaction (a save): its row is not looked up before the booking.
+  void ReservarInsertada(TIBSQL& sql);
 
  protected:
   // The declared objects and the contact among the customer's contacts.
@@ -307,6 +310,7 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // The customer a check found: a booking right after the write does not look
   // it up again.
   std::int32_t FClienteHallado = 0;
+  bool FReservandoInsertada = false;  // while ReservarInsertada books
   // The linked note's date and the link it was read for; none until read,
   // cleared by a header read.
   struct TFechaAlbaranLeida {

@@ -6,6 +6,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
+#include "business/core/bandera_mientras.h"
 #include "business/core/bloqueo.h"
 #include "business/lines/movimiento_stock.h"
 #include "business/production/filas_linea_produccion.h"
@@ -102,8 +103,15 @@ TFotoFilas TOrdenReparacion::FotoReserva() const {
   return foto;
 }
 
+void TOrdenReparacion::ReservarInsertada(TIBSQL& sql) {
+  TBanderaMientras insertada(FReservandoInsertada);
+  ActualizarStock(sql);
+}
+
 // An order not stored has no stock to book: nothing moves that no row records.
-bool TOrdenReparacion::ComprobarReserva(TIBQuery& query, bool) { return ExisteDocumento(query); }
+bool TOrdenReparacion::ComprobarReserva(TIBQuery& query, bool) {
+  return FReservandoInsertada || ExisteDocumento(query);
+}
 
 void TOrdenReparacion::MoverReserva(TIBSQL& sql, TIBQuery& query, bool reservar) {
   const double signo = reservar ? 1 : -1;

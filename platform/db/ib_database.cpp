@@ -236,7 +236,10 @@ void TIBDatabase::Open() {
 
 void TIBDatabase::Reattach() {
   unchecked_ = false;
-  cache_->Clear();  // its statements were the old attachment's
+  // Every preparation was the old attachment's: the idle ones and those its
+  // statements took (given their values before the transaction started).
+  for (TIBCustomStatement* s : std::vector<TIBCustomStatement*>(statements_)) Access::Impl(*s).DatabaseClosing(this);
+  cache_->Clear();
   auto* quiet = Quiet();
   attachment_->detach(quiet);
   if (quiet->getState() & Firebird::IStatus::STATE_ERRORS) attachment_->release();

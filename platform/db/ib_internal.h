@@ -89,7 +89,10 @@ class Prepared {
   Prepared& operator=(const Prepared&) = delete;
   ~Prepared();
 
-  std::string key;  // the program's (UTF-8) SQL text sent to the server
+  std::string key;  // the program's (UTF-8) SQL text, as the statement was given it
+  // Its parameters, parsed once when first prepared: every statement of the same
+  // text binds by position without parsing it again. Null for a text sent as it is.
+  std::shared_ptr<const ParsedSql> parse;
   Firebird::IStatement* statement = nullptr;
   unsigned statementType = 0;  // isc_info_sql_stmt_*
   bool hasCursor = false;
@@ -112,11 +115,12 @@ class Prepared {
   std::vector<unsigned char> inBuffer;
 };
 
-// Idle prepared statements of one connection, keyed by SQL text, most recent first.
+// Idle prepared statements of one connection, keyed by the program's SQL text
+// and whether it was parsed for parameters, most recent first.
 class StatementCache {
  public:
   static constexpr std::size_t kMaxIdle = 64;
-  std::unique_ptr<Prepared> Take(const std::string& key);
+  std::unique_ptr<Prepared> Take(const std::string& key, bool parsed);
   void Put(std::unique_ptr<Prepared> prepared);
   void Clear() { idle_.clear(); }
 
@@ -220,11 +224,16 @@ class StatementImpl {
 
   std::string text;
   bool parsed = false;
-  std::string serverText;  // text with "?" (what is prepared)
+  // The text's parameters (null for a text sent as it is): the prepared
+  // statement's own when one of this text was idle on the connection.
+  std::shared_ptr<const ParsedSql> parse;
   std::vector<std::unique_ptr<TParam>> params;
   std::size_t paramHint = 0;  // where FindParam looks first
-  std::vector<unsigned> slots;  // placeholder -> params index
   bool slotsFromServer = false;  // unparsed text: one anonymous parameter per "?"
+  // What is prepared: the text with "?" for each parameter.
+  const std::string& ServerText() const { return parse ? parse->sql : text; }
+  // The parameter bound to placeholder i.
+  const TParam& SlotParam(std::size_t i) const { return *params[parse ? parse->slots[i] : i]; }
 
   std::unique_ptr<Prepared> prepared;
   TIBDatabase* preparedOn = nullptr;
@@ -272,6 +281,9 @@ class StatementImpl {
 
  private:
   void BuildFields();
+  // Takes `prepared` (just prepared, or taken from the connection's idle ones)
+  // for this statement's text: its parameters and fields.
+  void Adopt();
   [[noreturn]] static void ThrowNotOpen();
   // Binds the parameters; true when a text is longer than the text placeholder
   // it is bound to (which the server would refuse with a truncation).

@@ -82,15 +82,19 @@ void StatementImpl::EnsureParsed() {
   if (parsed) return;
   std::vector<std::unique_ptr<TParam>> old = std::move(params);
   params.clear();
-  slots.clear();
-  if (paramCheck && !IsPsqlText(text)) {
-    ParsedSql p = ParseSqlParams(text);
+  parse.reset();
+  // A text prepared before on this connection is parsed already: its idle
+  // prepared statement is taken now, with its parse.
+  if (paramCheck && !prepared && database != nullptr && database->Connected()) {
+    prepared = Access::Cache(*database).Take(text, true);
+    if (prepared) parse = prepared->parse;
+  }
+  if (!parse && paramCheck && !IsPsqlText(text)) parse = std::make_shared<const ParsedSql>(ParseSqlParams(text));
+  if (parse) {
     std::size_t oldHint = 0;
-    serverText = std::move(p.sql);
-    slots = std::move(p.slots);
-    params.reserve(p.names.size());
-    for (std::string& name : p.names) {
-      auto param = std::unique_ptr<TParam>(new TParam(std::move(name)));
+    params.reserve(parse->names.size());
+    for (const std::string& name : parse->names) {
+      auto param = std::unique_ptr<TParam>(new TParam(name));
       // Values carry over to a parameter of the same name (as Delphi's queries do).
       if (TParam* from = param->name_.empty() ? nullptr : FindIn(old, oldHint, param->name_);
           from != nullptr && from->name_ == param->name_) {
@@ -104,10 +108,10 @@ void StatementImpl::EnsureParsed() {
     }
     slotsFromServer = false;
   } else {
-    serverText = text;
     slotsFromServer = true;  // parameters made when prepared, one per "?"
   }
   parsed = true;
+  if (prepared) Adopt();
 }
 
 TParam* StatementImpl::FindIn(const std::vector<std::unique_ptr<TParam>>& list, std::size_t& hint,
@@ -151,11 +155,13 @@ TIBTransaction& StatementImpl::Ready(bool autoStart) {
 namespace {
 
 std::unique_ptr<Prepared> PrepareOnServer(Firebird::IAttachment* att, Firebird::ITransaction* tr,
-                                          const std::string& key, bool win1252) {
+                                          const std::string& key, std::shared_ptr<const ParsedSql> parse,
+                                          bool win1252) {
   auto* st = Throwing(win1252);
   auto p = std::make_unique<Prepared>();
   p->key = key;
-  const std::string sql = ToServer(key, win1252);
+  p->parse = std::move(parse);
+  const std::string sql = ToServer(p->parse ? p->parse->sql : key, win1252);
   p->statement = att->prepare(st, tr, static_cast<unsigned>(sql.size()), sql.c_str(), 3,
                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   p->statementType = p->statement->getType(st);
@@ -217,23 +223,23 @@ void StatementImpl::EnsurePrepared(TIBTransaction& tr) {
   EnsureParsed();
   if (prepared) return;
   if (database == nullptr || !database->Connected()) throw EIBError("Database not open");
-  prepared = Access::Cache(*database).Take(serverText);
+  prepared = Access::Cache(*database).Take(text, parse != nullptr);
   if (!prepared) {
     RequestDeadline deadline(database);
     gPreparadas.fetch_add(1, std::memory_order_relaxed);
-    prepared = PrepareOnServer(Access::Attachment(*database), Access::Handle(tr), serverText, Win1252());
+    prepared = PrepareOnServer(Access::Attachment(*database), Access::Handle(tr), text, parse, Win1252());
   }
+  Adopt();
+}
+
+void StatementImpl::Adopt() {
   preparedOn = database;
   const std::size_t expected = prepared->declared.size();
   if (slotsFromServer) {
     params.clear();
-    slots.clear();
-    for (std::size_t i = 0; i < expected; ++i) {
-      params.push_back(std::unique_ptr<TParam>(new TParam(std::string())));
-      slots.push_back(static_cast<unsigned>(i));
-    }
-  } else if (slots.size() != expected) {
-    const std::size_t found = slots.size();
+    for (std::size_t i = 0; i < expected; ++i) params.push_back(std::unique_ptr<TParam>(new TParam(std::string())));
+  } else if (parse->slots.size() != expected) {
+    const std::size_t found = parse->slots.size();
     Unprepare();
     throw EIBError("The SQL text has " + std::to_string(found) + " parameters but the server expects " +
                    std::to_string(expected));
@@ -301,7 +307,7 @@ bool StatementImpl::BindInput(TIBTransaction& tr) {
   bytes.assign(n, std::string_view());
   types.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const TParam& v = *params[slots[i]];
+    const TParam& v = SlotParam(i);
     const SlotType& d = p.declared[i];
     SlotType& t = types[i];
     switch (v.kind_) {
@@ -387,7 +393,7 @@ bool StatementImpl::BindInput(TIBTransaction& tr) {
   unsigned char* buffer = p.inBuffer.data();
   Firebird::ITransaction* handle = Access::Handle(tr);
   for (std::size_t i = 0; i < n; ++i) {
-    const TParam& v = *params[slots[i]];
+    const TParam& v = SlotParam(i);
     unsigned char* at = buffer + p.inOffsets[i];
     const short null = v.kind_ == TParam::Kind::kNull ? -1 : 0;
     std::memcpy(buffer + p.inNullOffsets[i], &null, sizeof null);
@@ -456,7 +462,7 @@ bool StatementImpl::Execute(TIBTransaction& tr, bool keepCursor) {
   blobsAlLeer = false;
   const auto enviada = [&] {
     if (const TObservadorSentencias observador = gObservador.load(std::memory_order_relaxed))
-      observador({database->DatabaseName(), ToServer(serverText, Win1252()), inFormat,
+      observador({database->DatabaseName(), ToServer(ServerText(), Win1252()), inFormat,
                   static_cast<const unsigned char*>(inBuffer), this});
   };
   if (p.hasCursor) {

@@ -1,10 +1,13 @@
 #include "platform/db/sql_params.h"
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 
 namespace ibx_detail {
 namespace {
+
+std::atomic<std::uint64_t> gAnalizados{0};
 
 bool IsIdentStart(char c) {
   const auto b = static_cast<std::uint8_t>(c);
@@ -81,6 +84,7 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 ParsedSql ParseSqlParams(std::string_view s) {
+  gAnalizados.fetch_add(1, std::memory_order_relaxed);
   ParsedSql out;
   out.sql.reserve(s.size());
   // Statements of long key lists name hundreds of parameters.
@@ -125,6 +129,8 @@ ParsedSql ParseSqlParams(std::string_view s) {
   }
   return out;
 }
+
+std::uint64_t TextosAnalizados() { return gAnalizados.load(std::memory_order_relaxed); }
 
 bool IsPsqlText(std::string_view s) {
   std::vector<std::string> words;

@@ -1,6 +1,7 @@
 // Internal: the parser of ":NAME" parameters (exposed for the tests).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ struct ParsedSql {
 // Replaces ":NAME" (letters, digits, "_" and "$"; non-ASCII bytes too) by "?" outside
 // string literals ('…' and Q'x…x'), quoted identifiers and comments.
 ParsedSql ParseSqlParams(std::string_view sql);
+// Texts parsed so far by this process (a connection parses a text once while it
+// keeps the text's statement prepared).
+std::uint64_t TextosAnalizados();
 
 // True for texts whose first word is CREATE, ALTER or RECREATE, or that start with
 // EXECUTE BLOCK: their PSQL bodies use ":name" for variables, so they are not parsed.

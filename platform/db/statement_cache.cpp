@@ -14,9 +14,9 @@ Prepared::~Prepared() {
   }
 }
 
-std::unique_ptr<Prepared> StatementCache::Take(const std::string& key) {
+std::unique_ptr<Prepared> StatementCache::Take(const std::string& key, bool parsed) {
   for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-    if ((*it)->key == key) {
+    if ((*it)->key == key && ((*it)->parse != nullptr) == parsed) {
       std::unique_ptr<Prepared> found = std::move(*it);
       idle_.erase(it);
       return found;

@@ -610,9 +610,11 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRo
   // 69 and 373 while the booking wrote the whole order again; 58 and 301 while
   // each line read what it names alone; 51 and 139 while the checks looked up
   // the series and customer the mapping had read; 47 and 135 while the write's
-  // own check looked up the customer the save's checks had found. Writes: 11 and 94.
-  EXPECT_EQ(uno, 46u);
-  EXPECT_EQ(cincuenta, 134u);
+  // own check looked up the customer the save's checks had found; 46 and 134
+  // while the save read the customer and seller whole, the lines' articles'
+  // files, the vehicle again and the booked order's row. Writes: 11 and 94.
+  EXPECT_EQ(uno, 36u);
+  EXPECT_EQ(cincuenta, 124u);
   ComprobarFijado("orden_reparacion_reservada.txt",
                   FilasGuardadas(*entorno_, kTaller,
                                  {"ORDEN_REPARACION", "ORDEN_TRABAJO", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ",

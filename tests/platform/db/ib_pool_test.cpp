@@ -33,6 +33,16 @@ class PoolTest : public DbTest {
     q.Open();
     return q.Fields(0).AsString();
   }
+  // 1 for a `desde` under 1, else 0: a query given its value before its
+  // transaction starts.
+  static std::string Contar(TIBDatabase& db, int desde) {
+    TIBTransaction tr(&db);
+    TIBQuery q(&db, &tr);
+    q.SetSQL("SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 > :DESDE");
+    q.ParamByName("DESDE").SetAsInteger(desde);
+    q.Open();
+    return q.Fields(0).AsString();
+  }
 };
 
 TEST_F(PoolTest, ALeaseReusesTheAttachmentAndComesBackClean) {
@@ -97,6 +107,9 @@ TEST_F(PoolTest, AnAttachmentEndedWhileIdleIsReplacedByTheNextLeaseFirstRequest)
   };
   const Caso casos[] = {
       {"a query that starts its transaction", [](TIBDatabase& db) { Uno(db, "SELECT 1 FROM RDB$DATABASE"); }},
+      // It takes the dead attachment's idle preparation of its text with its
+      // value, before its transaction finds the attachment gone.
+      {"a query of a kept text given its value first", [](TIBDatabase& db) { EXPECT_EQ(Contar(db, 0), "1"); }},
       {"a write transaction started by hand", [](TIBDatabase& db) {
          TIBTransaction tr(&db);
          tr.StartTransaction();
@@ -116,6 +129,7 @@ TEST_F(PoolTest, AnAttachmentEndedWhileIdleIsReplacedByTheNextLeaseFirstRequest)
       db.Open();
       // Prepared on the attachment that dies, kept in its cache.
       muerta = Uno(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+      Contar(db, 0);
     }
     matar(muerta);
     TIBDatabase db;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/sql_params.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/db/db_test_fixture.h"
 
@@ -62,6 +63,117 @@ TEST_F(QueryTest, NamedParametersAreCaseInsensitiveAndARepeatedNameHasOneValue) 
     EXPECT_EQ(e.IBErrorCode(), 0);
     EXPECT_TRUE(e.SQLState().empty());
   }
+}
+
+// A text is parsed for its parameters once while its connection keeps it
+// prepared: each new statement of the text binds its own values by position
+// through the kept parse. A text that differs only in its parameters' names
+// (the same text for the server) keeps a parse of its own.
+TEST_F(QueryTest, ATextIsParsedOncePerConnectionAndEachStatementBindsItsOwnValues) {
+  const struct {
+    const char* texto;
+    const char* desde;
+    const char* paso;
+  } textos[] = {
+      {"SELECT N FROM NUMEROS WHERE N = :DESDE + :PASO OR N = :Desde + 2 * :PASO ORDER BY N", "desde", "PASO"},
+      {"SELECT N FROM NUMEROS WHERE N = :A + :B OR N = :A + 2 * :B ORDER BY N", "A", "b"},
+  };
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t.texto);
+    const std::uint64_t antes = ibx_detail::TextosAnalizados();
+    for (int i = 1; i <= 3; ++i) {
+      TIBSQL s(&Db(), tr_.get());
+      s.SetSQL(t.texto);
+      s.ParamByName(t.paso).SetAsInteger(i);
+      s.ParamByName(t.desde).SetAsInteger(100 * i);
+      s.ExecQuery();
+      EXPECT_EQ(s.FieldByName("N").AsInteger(), 101 * i);
+      s.Next();
+      EXPECT_EQ(s.FieldByName("N").AsInteger(), 102 * i);
+      s.Next();
+      EXPECT_TRUE(s.Eof());
+    }
+    EXPECT_EQ(ibx_detail::TextosAnalizados() - antes, 1u);
+  }
+}
+
+// A statement takes an idle preparation of its text as soon as it is given a
+// value: one still open in another statement is never shared, and neither an
+// earlier statement's values, its failure nor a transaction's end reaches the
+// next statement of the text.
+TEST_F(QueryTest, AStatementOfAKeptTextRunsWithItsOwnPreparationAndValues) {
+  const std::string rango = "SELECT N FROM NUMEROS WHERE N BETWEEN :DESDE AND :HASTA ORDER BY N";
+  const auto abrir = [&](TIBSQL& s, int desde) {
+    s.SetSQL(rango);
+    s.ParamByName("DESDE").SetAsInteger(desde);
+    s.ParamByName("HASTA").SetAsInteger(desde + 2);
+    s.ExecQuery();
+  };
+  {
+    TIBSQL idle(&Db(), tr_.get());
+    abrir(idle, 1);
+  }
+  // Two cursors of the text open at once on the connection.
+  TIBSQL a(&Db(), tr_.get());
+  abrir(a, 10);
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 10);
+  {
+    TIBSQL b(&Db(), tr_.get());
+    abrir(b, 100);
+    for (int n : {100, 101, 102}) {
+      ASSERT_FALSE(b.Eof());
+      EXPECT_EQ(b.FieldByName("N").AsInteger(), n);
+      b.Next();
+    }
+    EXPECT_TRUE(b.Eof());
+  }
+  a.Next();
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 11);
+  a.Next();
+  EXPECT_EQ(a.FieldByName("N").AsInteger(), 12);
+  a.Next();
+  EXPECT_TRUE(a.Eof());
+
+  // Inserts of one text, a text blob among their values: a failed one, then
+  // others given their values before and after their transaction started.
+  const std::string insertar = "INSERT INTO ARTICULO (ARTICULO_, CODIGO, NOTAS) VALUES (:ID, :CODIGO, :NOTAS)";
+  const auto insertarUno = [&](int id, const std::string& codigo) {
+    TIBSQL s(&Db(), tr_.get());
+    s.SetSQL(insertar);
+    s.ParamByName("ID").SetAsInteger(id);
+    s.ParamByName("CODIGO").SetAsString(codigo);
+    s.ParamByName("NOTAS").SetAsString("notas de " + codigo);
+    s.ExecQuery();
+    return s.RowsAffected();
+  };
+  EXPECT_EQ(insertarUno(9001, "primero"), 1);
+  EXPECT_THROW(insertarUno(9001, "repetido"), EIBError);
+  EXPECT_EQ(insertarUno(9002, "segundo"), 1);
+  tr_->Commit();
+  {
+    TIBSQL s(&Db(), tr_.get());
+    s.SetSQL(insertar);
+    s.ParamByName("ID").SetAsInteger(9003);
+    s.ParamByName("CODIGO").SetAsString("tercero");
+    s.ParamByName("NOTAS").SetAsString("notas de tercero");
+    tr_->StartTransaction();
+    s.ExecQuery();
+    EXPECT_EQ(s.RowsAffected(), 1);
+  }
+  TIBQuery q(&Db(), tr_.get());
+  q.SetSQL("SELECT ARTICULO_, CODIGO, NOTAS FROM ARTICULO WHERE ARTICULO_ BETWEEN 9001 AND 9003 ORDER BY 1");
+  q.Open();
+  const std::vector<std::pair<int, std::string>> esperados = {{9001, "primero"}, {9002, "segundo"}, {9003, "tercero"}};
+  ASSERT_EQ(q.RecordCount(), 3);
+  for (const auto& [id, codigo] : esperados) {
+    EXPECT_EQ(q.FieldByName("ARTICULO_").AsInteger(), id);
+    EXPECT_EQ(q.FieldByName("CODIGO").AsString(), codigo);
+    EXPECT_EQ(q.FieldByName("NOTAS").AsString(), "notas de " + codigo);
+    q.Next();
+  }
+  q.Close();
+  tr_->Rollback();
+  Exec("DELETE FROM ARTICULO WHERE ARTICULO_ BETWEEN 9001 AND 9003");
 }
 
 TEST_F(QueryTest, UnboundAndClearedParametersAreNull) {
