@@ -68,11 +68,11 @@ Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas) {
        .lineas = lineas});
 }
 
-void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro) {
+void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro, Json* liberar) {
   TDatosAlbaranVenta& d = albaran.Datos();
   documento_venta_json::LeerCabecera(Entrada(), json, albaran, query);
   d.Anticipo = d.AnticipoTotal = Redondear(d.AnticipoTotal, 2);
-  documento_venta_json::LeerLineas(json, albaran, query, registro);
+  documento_venta_json::LeerLineas(json, albaran, query, registro, liberar);
   documento_venta_json::LeerAnticipos(json, albaran, query);
   documento_venta_json::LeerSubcuenta(json, albaran);
   documento_venta_json::LeerFirma(json, albaran, "albarán");

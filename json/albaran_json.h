@@ -24,4 +24,6 @@ nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TF
 // for exactly "S"), "anticipo" (rounded to cents), lines (breakdowns registered
 // through `registro`), advances, sub-account and signature; ends with the totals
 // computed. Raises with the reason when it refuses.
-void JSONToAlbaran(const nlohmann::ordered_json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro);
+// `liberar`: as documento_venta_json::LeerLineas frees the lines of `json`.
+void JSONToAlbaran(const nlohmann::ordered_json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro,
+                   nlohmann::ordered_json* liberar = nullptr);

@@ -176,15 +176,17 @@ Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux, TFormaJSON forma) 
   return lineas;
 }
 
-void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro) {
+void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro, Json* liberar) {
   const Json& lineas = Arreglo(json, "lineas_documento");
+  Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
   documento.Lineas().Limpiar();
   // What the lines read of their articles, read for all of them at the first:
   // in the save's memo lent to the document, else in one of the lines' own.
   std::optional<TLecturasGuardado> propia;
   TLecturasGuardado* articulos = documento.Lecturas();
   std::vector<TArticulo*> propios;  // the lines' own copies of their articles
-  for (const Json& j : lineas) {
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const Json& j = lineas[i];
     auto linea = std::make_unique<TLineaAlmacen>();
     linea->SetSalidaAlmacen(&documento);
     if (articulos == nullptr) articulos = &propia.emplace();
@@ -200,6 +202,7 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
     agregada.SetSalidaAlmacen(&documento);
     agregada.CalcularImportes();
     if (!agregada.ArticuloCompartido()) propios.push_back(&agregada.GetArticulo());
+    if (liberables != nullptr) (*liberables)[i] = nullptr;
   }
   if (articulos != nullptr) articulos->CargarFicherosLineas(query, std::move(propios));
 }

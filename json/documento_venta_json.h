@@ -85,8 +85,12 @@ void LeerSubcuenta(const nlohmann::ordered_json& json, TAlbaranVenta& documento)
 nlohmann::ordered_json Lineas(const TAlbaranVenta& documento, TCantidadAux aux,
                               TFormaJSON forma = TFormaJSON::Arbol);
 // Replaces the lines by those of "lineas_documento" (required), each mapped,
-// bound to the document and its amounts computed.
-void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro);
+// bound to the document and its amounts computed. `liberar`, when given, is
+// `json` itself as the caller may change it: each line's object there is freed
+// (made null) once its line is mapped, so that a document of thousands of lines
+// does not hold its parsed lines beside the line objects made from them.
+void LeerLineas(const nlohmann::ordered_json& json, TAlbaranVenta& documento, TIBQuery& query, TIBSQL& registro,
+                nlohmann::ordered_json* liberar = nullptr);
 
 // The advance records of every receipt movement of the document's advances
 // (as the document's load read them), each with "cliente_", "subtipo" `subtipo`,

@@ -98,7 +98,8 @@ const TParteInventario& Propietario(const TLineaTransferencia& linea) {
 // count.
 template <class P>
 void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
-               void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&, TLecturasGuardado*)) {
+               void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&, TLecturasGuardado*),
+               Json* liberar) {
   TDatosParteInventario& d = parte.Datos();
   parte.GetSerie().Datos().Serie = claves_json::EnteroDe(json, "serie_");
   d.Fecha = claves_json::FechaDocumentoDe(json, "fecha");
@@ -122,14 +123,16 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
       codigos.push_back(a->get<std::string>());
   TLecturasGuardado articulos;
   articulos.LeerArticulos(query, codigos, PerfilArticuloCompleto(TArticulo()));
-  for (const Json& l : *lineas) {
+  Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
+  for (std::size_t i = 0; i < lineas->size(); ++i) {
     auto nueva = std::make_unique<TLineaTransferencia>();
     parte.EnlazarLinea(*nueva);
-    leerLinea(l, *nueva, recalcular, query, &articulos);
+    leerLinea((*lineas)[i], *nueva, recalcular, query, &articulos);
     nueva->CodigoAlmacen() = origen;
     nueva->CodigoAlmacenOrigen() = origen;
     nueva->CodigoAlmacenDestino() = destino ? destino->Datos().Almacen : origen;
     parte.Lineas().Agregar(std::move(nueva)).CalcularImportes();
+    if (liberables != nullptr) (*liberables)[i] = nullptr;
   }
 }
 
@@ -145,10 +148,10 @@ void JSONToLineaTransferencia(const Json& json, TLineaTransferencia& linea, bool
   LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query, articulos);
 }
 
-void JSONToParteInventario(const Json& json, TParteInventario& parte, TIBQuery& query) {
-  LeerParte(json, parte, query, nullptr, &JSONToLineaInventario);
+void JSONToParteInventario(const Json& json, TParteInventario& parte, TIBQuery& query, Json* liberar) {
+  LeerParte(json, parte, query, nullptr, &JSONToLineaInventario, liberar);
 }
 
-void JSONToParteTransferencia(const Json& json, TParteTransferencia& parte, TIBQuery& query) {
-  LeerParte(json, parte, query, &parte.GetAlmacenDestino(), &JSONToLineaTransferencia);
+void JSONToParteTransferencia(const Json& json, TParteTransferencia& parte, TIBQuery& query, Json* liberar) {
+  LeerParte(json, parte, query, &parte.GetAlmacenDestino(), &JSONToLineaTransferencia, liberar);
 }

@@ -15,10 +15,14 @@ class TParteTransferencia;
 // "serie_", "fecha", "referencia", "almacen_origen_", "vendedor_", "coste",
 // "valor", "observaciones", "recalcular_stock" (a Boolean text) and the lines, each
 // with the count's warehouse as origin and destination and its amounts computed.
-void JSONToParteInventario(const nlohmann::ordered_json& json, TParteInventario& parte, TIBQuery& query);
+// `liberar`, when given, is `json` itself as the caller may change it: each
+// line's object there is freed (made null) once its line is mapped.
+void JSONToParteInventario(const nlohmann::ordered_json& json, TParteInventario& parte, TIBQuery& query,
+                           nlohmann::ordered_json* liberar = nullptr);
 // The same with "almacen_destino_" after the origin; the lines move from the
 // origin to the destination.
-void JSONToParteTransferencia(const nlohmann::ordered_json& json, TParteTransferencia& parte, TIBQuery& query);
+void JSONToParteTransferencia(const nlohmann::ordered_json& json, TParteTransferencia& parte, TIBQuery& query,
+                              nlohmann::ordered_json* liberar = nullptr);
 
 // One line of the document it is linked to: "articulo_" (empty: "El artículo es
 // NULL. No se puede guardar el documento"; unknown: "El artículo X no existe en la

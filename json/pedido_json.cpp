@@ -54,13 +54,13 @@ Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas) {
        .lineas = lineas});
 }
 
-void JSONToPedido(const Json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro) {
+void JSONToPedido(const Json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro, Json* liberar) {
   TDatosAlbaranVenta& d = pedido.Datos();
   documento_venta_json::LeerCabecera(Entrada(), json, pedido, query);
   d.Anticipo = d.AnticipoTotal = Redondear(d.AnticipoTotal, 2);
   if (json.contains("fecha_vigencia")) pedido.SetFechaPrevEntrega(claves_json::PosteriorA1900(pedido.GetFechaPrevEntrega()));
 
-  documento_venta_json::LeerLineas(json, pedido, query, registro);
+  documento_venta_json::LeerLineas(json, pedido, query, registro, liberar);
   documento_venta_json::LeerAnticipos(json, pedido, query);
   documento_venta_json::LeerSubcuenta(json, pedido);
   documento_venta_json::LeerFirma(json, pedido, "pedido");

@@ -21,4 +21,6 @@ nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFo
 // person loaded at once on `query`, the header, lines (JSONToLineaVenta, breakdowns
 // registered through `registro`), advances, sub-account and signature; ends with
 // the totals computed from the lines. Raises with the reason when it refuses.
-void JSONToPedido(const nlohmann::ordered_json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro);
+// `liberar`: as documento_venta_json::LeerLineas frees the lines of `json`.
+void JSONToPedido(const nlohmann::ordered_json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro,
+                  nlohmann::ordered_json* liberar = nullptr);

@@ -56,7 +56,8 @@ Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON li
        .lineas = lineas});
 }
 
-void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& query, TIBSQL& registro) {
+void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& query, TIBSQL& registro,
+                       Json* liberar) {
   documento_venta_json::LeerCabecera(Entrada(), json, presupuesto, query);
   if (json.contains("fecha_vigencia"))
     presupuesto.SetFechaVigencia(claves_json::PosteriorA1900(presupuesto.GetFechaVigencia()));
@@ -66,7 +67,7 @@ void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& qu
   const std::string estado = TextoClaveJSON(json, "estado").value_or(Estado(presupuesto));
   presupuesto.Datos().Pedido = StrToInt(estado.size() > 2 ? estado.substr(2, 1) : std::string());
 
-  documento_venta_json::LeerLineas(json, presupuesto, query, registro);
+  documento_venta_json::LeerLineas(json, presupuesto, query, registro, liberar);
   documento_venta_json::LeerSubcuenta(json, presupuesto);
   documento_venta_json::LeerFirma(json, presupuesto, "presupuesto", "del presupuesto");
   presupuesto.CalcularTotales(query);

@@ -17,11 +17,12 @@ nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& qu
 // The same with the line objects written to their text (a day's answer).
 nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas);
 
-// Fills the new `presupuesto` from the client's object (never changed): customer
+// Fills the new `presupuesto` from the client's object (never changed but as
+// `liberar` asks: documento_venta_json::LeerLineas frees its lines): customer
 // and seller loaded at once on `query`, the header, the dates (a year of 1900 or
 // earlier is no date), the ordered state from "estado" (its third character; a
 // quote without "estado" takes the one it has, so 0), the lines (breakdowns
 // registered through `registro`), sub-account and signature; ends with the
 // totals computed. Raises with the reason when it refuses.
 void JSONToPresupuesto(const nlohmann::ordered_json& json, TPresupuesto& presupuesto, TIBQuery& query,
-                       TIBSQL& registro);
+                       TIBSQL& registro, nlohmann::ordered_json* liberar = nullptr);

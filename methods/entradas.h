@@ -39,12 +39,17 @@ template <ParamKind K>
 class TEntradaJSON {
  public:
   static constexpr ParamKind kTipoEntrada = K;
-  explicit TEntradaJSON(const nlohmann::ordered_json& valor) : FValor(&valor) {}
+  explicit TEntradaJSON(const nlohmann::ordered_json& valor, nlohmann::ordered_json* propio = nullptr)
+      : FValor(&valor), FPropio(propio) {}
   const nlohmann::ordered_json& operator*() const { return *FValor; }
   const nlohmann::ordered_json* operator->() const { return FValor; }
+  // The same value as the call's own, for a body that frees parts of it once
+  // read (RemoteCall::ConsumableJson); null when the client sent none.
+  nlohmann::ordered_json* Consumible() const { return FPropio; }
 
  private:
   const nlohmann::ordered_json* FValor;
+  nlohmann::ordered_json* FPropio;
 };
 using TObjetoEntrada = TEntradaJSON<ParamKind::JsonObject>;
 using TArrayEntrada = TEntradaJSON<ParamKind::JsonArray>;
@@ -243,9 +248,12 @@ struct TTipoEntrada {
     else if constexpr (kTipo == ParamKind::Int64) return c.Int64(i);
     else if constexpr (kTipo == ParamKind::Boolean) return c.Boolean(i);
     else if constexpr (kTipo == ParamKind::Float) return c.Float(i);
-    else if constexpr (kTipo == ParamKind::JsonObject || kTipo == ParamKind::JsonArray || kTipo == ParamKind::JsonValue)
-      return T(c.Json(i));
-    else return T{c.DateTime(i)};
+    else if constexpr (kTipo == ParamKind::JsonObject || kTipo == ParamKind::JsonArray || kTipo == ParamKind::JsonValue) {
+      if constexpr (std::is_constructible_v<T, const nlohmann::ordered_json&, nlohmann::ordered_json*>)
+        return T(c.Json(i), c.ConsumableJson(i));
+      else
+        return T(c.Json(i));
+    } else return T{c.DateTime(i)};
   }
 };
 

@@ -166,7 +166,10 @@ void SaveAlbaranJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto
   const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar_albaranes"));
   GuardarDocumentoVenta(c, numero, std::make_shared<TAlbaranVenta>(), *objeto,
                         {.textos = kTextosAlbaran,
-                         .rellenar = [&](TAlbaranVenta& d) { JSONToAlbaran(*objeto, d, c.Consulta(), c.SentenciaAux()); },
+                         .rellenar =
+                             [&](TAlbaranVenta& d) {
+                               JSONToAlbaran(*objeto, d, c.Consulta(), c.SentenciaAux(), objeto.Consumible());
+                             },
                          .buscaCopia = !definitiva,
                          .insertar = [&](TAlbaranVenta& d) { return InsertarAlbaran(c, numero, d, propio); },
                          .seguimiento =

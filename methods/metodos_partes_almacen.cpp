@@ -69,11 +69,12 @@ std::optional<std::string> Comprobar(TParteInventario& parte, TAlmacen* destino,
 // Fills, checks, numbers from the series and inserts the document; books its
 // stock when "validar" is true. A resend is answered with the stored number.
 template <class P>
-void GuardarParte(TLlamada& c, TNumeroGuardado& numero, const nlohmann::ordered_json& objeto, const TTextosParte& t,
-                  void (*rellenar)(const nlohmann::ordered_json&, P&, TIBQuery&), TAlmacen* (*destino)(P&)) {
-  const bool validar = claves_json::Booleano(claves_json::Requerida(objeto, "validar"));
+void GuardarParte(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, const TTextosParte& t,
+                  void (*rellenar)(const nlohmann::ordered_json&, P&, TIBQuery&, nlohmann::ordered_json*),
+                  TAlmacen* (*destino)(P&)) {
+  const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar"));
   auto parte = std::make_unique<P>();
-  rellenar(objeto, *parte, c.Consulta());
+  rellenar(*objeto, *parte, c.Consulta(), objeto.Consumible());
   if (const std::optional<std::string> fallo = Comprobar(*parte, destino(*parte), t, c.Consulta())) {
     c.SetError(*fallo);
     c.Log(TNivelLog::Excepcion, t.noGuardado + *fallo);
@@ -98,12 +99,12 @@ void GuardarParte(TLlamada& c, TNumeroGuardado& numero, const nlohmann::ordered_
 }
 
 void SaveParteInventarioJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
-  GuardarParte<TParteInventario>(c, numero, *objeto, kTextosInventario, &JSONToParteInventario,
+  GuardarParte<TParteInventario>(c, numero, objeto, kTextosInventario, &JSONToParteInventario,
                                  [](TParteInventario&) -> TAlmacen* { return nullptr; });
 }
 
 void SaveParteTransferenciaJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto) {
-  GuardarParte<TParteTransferencia>(c, numero, *objeto, kTextosTransferencia, &JSONToParteTransferencia,
+  GuardarParte<TParteTransferencia>(c, numero, objeto, kTextosTransferencia, &JSONToParteTransferencia,
                                     [](TParteTransferencia& p) -> TAlmacen* { return &p.GetAlmacenDestino(); });
 }
 

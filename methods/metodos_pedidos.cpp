@@ -71,7 +71,8 @@ void SavePedidoJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto)
                         {.textos = kTextosPedido,
                          .rellenar =
                              [&](TAlbaranVenta& d) {
-                               JSONToPedido(*objeto, static_cast<TPedidoCliente&>(d), c.Consulta(), c.SentenciaAux());
+                               JSONToPedido(*objeto, static_cast<TPedidoCliente&>(d), c.Consulta(), c.SentenciaAux(),
+                                            objeto.Consumible());
                              },
                          .seguimiento = [&](TAlbaranVenta& d) { EnlazarPresupuestos(c, d); }});
 }

@@ -50,7 +50,8 @@ void SavePresupuestoJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada ob
                          .leeTarifas = false,
                          .rellenar =
                              [&](TAlbaranVenta& d) {
-                               JSONToPresupuesto(*objeto, static_cast<TPresupuesto&>(d), c.Consulta(), c.SentenciaAux());
+                               JSONToPresupuesto(*objeto, static_cast<TPresupuesto&>(d), c.Consulta(), c.SentenciaAux(),
+                                                 objeto.Consumible());
                              }});
 }
 

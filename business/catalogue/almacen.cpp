@@ -170,9 +170,13 @@ int TAlmacen::ModificarArtAlmacen(TIBSQL& sql, bool conStock) const {
 }
 
 int TAlmacen::DescontarStock(TIBSQL& sql, double cantidad) const {
-  if (FArticulo == nullptr || !FArticulo->Datos().AfectaStock) return 0;
+  return FArticulo == nullptr ? 0 : DescontarStock(sql, *FArticulo, cantidad);
+}
+
+int TAlmacen::DescontarStock(TIBSQL& sql, const TArticulo& articulo, double cantidad) const {
+  if (!articulo.Datos().AfectaStock) return 0;
   ExigirLecturaCompleta();
-  FArticulo->ExigirLecturaCompleta();
+  articulo.ExigirLecturaCompleta();
   sql.Close();
   sql.SQL().SetText(
       "UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado "
@@ -180,7 +184,7 @@ int TAlmacen::DescontarStock(TIBSQL& sql, double cantidad) const {
   sql.ParamByName("cantidad").SetAsDouble(cantidad);
   sql.ParamByName("sincronizado").SetAsString(Datos().Sincronizado ? "S" : "N");
   sql.ParamByName("almacen_").SetAsString(Datos().Almacen);
-  sql.ParamByName("articulo_").SetAsString(FArticulo->Datos().Articulo);
+  sql.ParamByName("articulo_").SetAsString(articulo.Datos().Articulo);
   return EjecutarSentencia(sql);
 }
 

@@ -80,6 +80,8 @@ class TAlmacen : public TObjetoDeclarado<TAlmacen, TDatosAlmacen> {
   // nor changed. 0 and nothing run without an owning article or for an article
   // that does not affect stock; 0 when the article has no row here (none is made).
   int DescontarStock(TIBSQL& sql, double cantidad) const;
+  // The same for `articulo` in place of the owning one.
+  int DescontarStock(TIBSQL& sql, const TArticulo& articulo, double cantidad) const;
   // Entries minus exits of `articulo` here up to `fecha` (only booked movements;
   // of one breakdown when given), stored in Stock and returned.
   double CalcularStockFecha(TIBQuery& query, const std::string& articulo, TDateTime fecha,

@@ -8,6 +8,8 @@
 // environment is never touched, also when a line's computation throws.
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
@@ -142,25 +144,48 @@ void TAlbaranVenta::MoverStockLineas(TIBSQL& sql, int signo) {
 }
 
 void TAlbaranVenta::MoverLineas(TIBSQL& sql, int signo) {
+  // The lines read their articles and warehouses: a shared article stays
+  // shared, and a line that names a warehouse by its code alone books through
+  // one object per code (the note's copied for a line that names none).
+  std::map<std::string, std::unique_ptr<TAlmacen>> porCodigo;
+  std::unique_ptr<TAlmacen> delDocumento;
+  const auto almacenDe = [&](TLineaAlmacen& linea) -> TAlmacen& {
+    if (linea.AlmacenConstruido()) {
+      TAlmacen& propio = linea.GetAlmacen();
+      if (propio.Datos().Almacen.empty()) propio.Copiar(GetAlmacen());
+      return propio;
+    }
+    if (linea.CodigoAlmacen().empty()) {
+      linea.CodigoAlmacen() = GetAlmacen().Datos().Almacen;
+      if (!delDocumento) {
+        delDocumento = std::make_unique<TAlmacen>();
+        delDocumento->Copiar(GetAlmacen());
+      }
+      return *delDocumento;
+    }
+    std::unique_ptr<TAlmacen>& almacen = porCodigo[linea.CodigoAlmacen()];
+    if (!almacen) {
+      almacen = std::make_unique<TAlmacen>();
+      almacen->Datos().Almacen = linea.CodigoAlmacen();
+    }
+    return *almacen;
+  };
   for (int i = 0; i < Lineas().GetCount(); ++i) {
     TLineaAlmacen& linea = Lineas().GetItem(i);
-    TArticulo& articulo = linea.GetArticulo();
+    const TArticulo& articulo = std::as_const(linea).GetArticulo();
     if (!articulo.Datos().AfectaStock) continue;
-    TAlmacen& almacen = linea.GetAlmacen();
-    if (almacen.Datos().Almacen.empty()) almacen.Copiar(GetAlmacen());
+    TAlmacen& almacen = almacenDe(linea);
     const double cantidad = linea.Datos().Cantidad;
-    almacen.SetArticulo(&articulo);
     almacen.Datos().Sincronizado = false;
     TDesglose* desglose = Seleccionado(linea);
     if (desglose == nullptr)
-      almacen.DescontarStock(sql, cantidad * articulo.Datos().Factor * signo);
+      almacen.DescontarStock(sql, articulo, cantidad * articulo.Datos().Factor * signo);
     else if (desglose->TieneValoresFijos())
-      almacen.DescontarStock(sql, cantidad * desglose->Datos().Factor * signo);
+      almacen.DescontarStock(sql, articulo, cantidad * desglose->Datos().Factor * signo);
     if (const TKit* kit = linea.GetKit()) {
       for (int k = 0; k < kit->GetCountComponentes(); ++k) {
-        TArticulo& componente = kit->GetComponente(k);
-        almacen.SetArticulo(&componente);
-        almacen.DescontarStock(sql, componente.Datos().Factor * cantidad * signo);
+        const TArticulo& componente = kit->GetComponente(k);
+        almacen.DescontarStock(sql, componente, componente.Datos().Factor * cantidad * signo);
       }
     }
     almacen.SetArticulo(nullptr);

@@ -172,7 +172,13 @@ const TDetalle& TDocumentoAlmacen::PrepararLineas(const char* operacion) {
     TLineaAlmacen& linea = FLineas.GetItem(i);
     linea.Datos().NumLin = i;
     VincularLinea(linea);
-    linea.GetAlmacen().Copiar(*FAlmacen);
+    // A line names the document's warehouse by its code (its row stores no
+    // more); one that built its warehouse, or every line of a document whose
+    // warehouse was read only in part, takes a copy of it.
+    if (linea.AlmacenConstruido() || !FAlmacen->GetErrorLectura().empty())
+      linea.GetAlmacen().Copiar(*FAlmacen);
+    else
+      linea.CodigoAlmacen() = FAlmacen->Datos().Almacen;
   }
   return *detalle;
 }

@@ -133,6 +133,8 @@ class TLineaAlmacen : public TLineaVenta {
   TAlmacen& GetAlmacen() const;
   std::string& CodigoAlmacen() { return FAlmacen.GetCodigo(); }
   const std::string& CodigoAlmacen() const { return FAlmacen.GetCodigo(); }
+  // The warehouse object was built (GetAlmacen, Copiar), not only its code set.
+  bool AlmacenConstruido() const { return FAlmacen.Construido(); }
   // The fee, null when none.
   TTasaLinea* GetTasa() const { return FTasa.get(); }
   void SetTasa(std::unique_ptr<TTasaLinea> tasa);

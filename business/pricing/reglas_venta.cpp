@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/almacen.h"
@@ -114,8 +115,14 @@ void Rapeles(TAlbaranVenta& documento, TIBSQL& sql, bool aplicar) {
   std::map<std::int32_t, std::unique_ptr<TRapel>> rapeles;  // null: a rebate that did not load
   for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
     TLineaAlmacen& linea = documento.Lineas().GetItem(i);
-    TArticulo& articulo = linea.GetArticulo();
-    if (linea.GetAlmacen().Datos().Almacen.empty()) linea.GetAlmacen().Copiar(documento.GetAlmacen());
+    // Read only: a line that shares its article keeps sharing it, and one that
+    // names no warehouse takes the document's code (a built one, a copy).
+    const TArticulo& articulo = std::as_const(linea).GetArticulo();
+    if (linea.AlmacenConstruido()) {
+      if (linea.GetAlmacen().Datos().Almacen.empty()) linea.GetAlmacen().Copiar(documento.GetAlmacen());
+    } else if (linea.CodigoAlmacen().empty()) {
+      linea.CodigoAlmacen() = documento.GetAlmacen().Datos().Almacen;
+    }
     const std::string& codigoArticulo = articulo.Datos().Articulo;
     const std::string& familia = articulo.GetFamilia()->Datos().Familia;
     const std::string& subfamilia = articulo.GetSubFamilia()->Datos().SubFamilia;

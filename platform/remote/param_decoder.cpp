@@ -150,7 +150,7 @@ bool JsonFits(ParamKind kind, const Json& value) {
 RemoteValue JsonSlot(ParamKind kind, Json&& value) {
   if (!JsonFits(kind, value)) Invalid(WriteJson(value), KindWord(kind));
   RemoteValue slot;
-  if (!value.is_null()) slot.json = std::make_shared<const Json>(std::move(value));
+  if (!value.is_null()) slot.json = std::make_shared<Json>(std::move(value));
   return slot;
 }
 

@@ -23,7 +23,8 @@ struct RemoteValue {
   std::int64_t integer = 0;
   bool boolean = false;
   double number = 0;
-  std::shared_ptr<const nlohmann::ordered_json> json;
+  // The call's own: a method may consume it (RemoteCall::ConsumableJson).
+  std::shared_ptr<nlohmann::ordered_json> json;
 };
 
 // Conversions raise EConvertError with the run-time's message, which the client

@@ -52,6 +52,10 @@ const nlohmann::ordered_json& RemoteCall::Json(std::size_t index) const {
   return slot.json ? *slot.json : kNull;
 }
 
+nlohmann::ordered_json* RemoteCall::ConsumableJson(std::size_t index) const {
+  return Slot(index, IsJsonKind).json.get();
+}
+
 void RemoteCall::SetOutput(std::size_t index, std::string text) {
   Slot(index, IsOutput);
   values_[index].text = std::move(text);

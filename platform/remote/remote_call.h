@@ -35,6 +35,11 @@ class RemoteCall {
   TDateTime DateTime(std::size_t index) const;
   // JSON parameters; a JSON null (or a missing input) reads as null.
   const nlohmann::ordered_json& Json(std::size_t index) const;
+  // The same value for a method that frees parts of it once read (a save of
+  // thousands of lines frees each line's object as it maps it, so that the
+  // parsed body and the objects made from it are not held side by side); null
+  // when the client sent none. What was freed then reads as JSON null.
+  nlohmann::ordered_json* ConsumableJson(std::size_t index) const;
 
   // Output text parameters; they start empty.
   void SetOutput(std::size_t index, std::string text);

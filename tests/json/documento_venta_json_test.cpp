@@ -26,6 +26,7 @@
 #include "platform/db/ibx.h"
 #include "platform/remote/json_writer.h"
 #include "platform/rtl/datetime.h"
+#include "tests/json/suite_documento_json.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -44,25 +45,10 @@ json Cabecera(json mas = json::object()) {
   return j;
 }
 
-class DocumentoVentaJSONTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    db_ = new TCompanyTestDatabase("documento_venta_json");
-    db_->Transaction().Commit();
-    registro_ = new TIBSQL(&db_->Database(), &db_->Transaction());
-  }
-  static void TearDownTestSuite() {
-    delete registro_;
-    delete db_;
-  }
-  void SetUp() override { db_->Transaction().StartTransaction(); }
-  void TearDown() override { db_->Transaction().Rollback(); }
-
-  static TCompanyTestDatabase* db_;
-  static TIBSQL* registro_;
+class DocumentoVentaJSONTest : public TSuiteDocumentoJSON<DocumentoVentaJSONTest> {
+ public:
+  static constexpr const char* kBaseDatos = "documento_venta_json";
 };
-TCompanyTestDatabase* DocumentoVentaJSONTest::db_ = nullptr;
-TIBSQL* DocumentoVentaJSONTest::registro_ = nullptr;
 
 TEST_F(DocumentoVentaJSONTest, AnOrdersHeaderIsReadThroughItsDeclarationAndTheMappersRules) {
   TPedidoCliente pedido;

@@ -1,9 +1,11 @@
-// A large save's lines carry their article by reference: an order and a stock
-// count of many lines, read from the clients' form and stored, hold one article
-// object per code for all their lines (a copy each made a 10,000-line save cost
-// hundreds of megabytes), and what each line stores is still its own.
+// A large save's lines carry their article and warehouse by reference: an
+// order, a delivery note and a stock count of many lines, read from the clients'
+// form, stored and booked, hold one article object per code for all their lines
+// (a copy each made a 10,000-line save cost hundreds of megabytes) and name the
+// document's warehouse by its code, and what each line stores is still its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,14 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/articulo.h"
+#include "business/documents/albaran_venta.h"
 #include "business/documents/parte_inventario.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/lines/linea_almacen.h"
 #include "business/lines/linea_transferencia.h"
 #include "erp/catalogue.h"
+#include "json/albaran_json.h"
 #include "json/parte_almacen_json.h"
 #include "json/pedido_json.h"
 #include "platform/db/ibx.h"
+#include "tests/json/suite_documento_json.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -34,6 +39,7 @@ std::string Codigo(int linea) {
   return codigo;
 }
 
+// An order as the clients send it; a delivery note the same with "cobrado".
 json Pedido() {
   json j = {{"cliente_", "1"},  {"vendedor_", "01"}, {"serie_", "1"},    {"formapago_", "0"},
             {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""}, {"referencia", ""},
@@ -85,26 +91,23 @@ void ExpectCompartidos(const Lista& lineas, const char* momento) {
   EXPECT_EQ(propios, 0) << momento << ": lines with an article object of their own";
 }
 
-class LineasCompartidasTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    db_ = new TCompanyTestDatabase("lineas_compartidas");
-    db_->Transaction().Commit();
-    FillCatalogue(db_->Database(), kDemoCatalogue);
-    registro_ = new TIBSQL(&db_->Database(), &db_->Transaction());
+// No line of `lineas` built a warehouse object: each names `almacen` by code.
+template <class Lista>
+void ExpectAlmacenPorCodigo(const Lista& lineas, const std::string& almacen, const char* momento) {
+  int construidos = 0;
+  for (int i = 0; i < lineas.GetCount(); ++i) {
+    const auto& linea = lineas.GetItem(i);
+    ASSERT_EQ(linea.CodigoAlmacen(), almacen) << momento << ", line " << i;
+    if (linea.AlmacenConstruido()) ++construidos;
   }
-  static void TearDownTestSuite() {
-    delete registro_;
-    delete db_;
-  }
-  void SetUp() override { db_->Transaction().StartTransaction(); }
-  void TearDown() override { db_->Transaction().Rollback(); }
+  EXPECT_EQ(construidos, 0) << momento << ": lines with a warehouse object of their own";
+}
 
-  static TCompanyTestDatabase* db_;
-  static TIBSQL* registro_;
+class LineasCompartidasTest : public TSuiteDocumentoJSON<LineasCompartidasTest> {
+ public:
+  static constexpr const char* kBaseDatos = "lineas_compartidas";
+  static void Preparar(TCompanyTestDatabase& db) { FillCatalogue(db.Database(), kDemoCatalogue); }
 };
-TCompanyTestDatabase* LineasCompartidasTest::db_ = nullptr;
-TIBSQL* LineasCompartidasTest::registro_ = nullptr;
 
 TEST_F(LineasCompartidasTest, AnOrdersLinesShareOneArticlePerCodeReadAndStored) {
   const json enviado = Pedido();
@@ -114,11 +117,35 @@ TEST_F(LineasCompartidasTest, AnOrdersLinesShareOneArticlePerCodeReadAndStored) 
   ExpectCompartidos(pedido.Lineas(), "read");
   pedido.Insertar(db_->Sql());
   ExpectCompartidos(pedido.Lineas(), "stored");
+  ExpectAlmacenPorCodigo(pedido.Lineas(), "01", "stored");
   const std::string clave = " WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(pedido.Datos().Numero);
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), COUNT(DISTINCT ARTICULO_), SUM(CANTIDAD) FROM LINEASALIDA" + clave),
             std::to_string(kLineas) + "/" + std::to_string(kArticulos) + "/" + SumaCantidades());
   EXPECT_EQ(db_->Valor("SELECT ARTICULO_ || '/' || CONCEPTO FROM LINEASALIDA" + clave + " AND NUM_LIN = 9999"),
             Codigo(9999) + "/L9999");
+}
+
+// Booking a delivery note's stock reads each line's article and warehouse:
+// the lines keep sharing them, and every line's quantity reaches its row.
+TEST_F(LineasCompartidasTest, ADeliveryNotesLinesBookTheirStockSharingArticleAndWarehouse) {
+  // The rows of the lines' articles in the note's warehouse, from 0.
+  const std::string donde =
+      " WHERE ALMACEN_ = '01' AND ARTICULO_ BETWEEN '" + Codigo(0) + "' AND '" + Codigo(kArticulos - 1) + "'";
+  db_->Exec("DELETE FROM ARTALMACEN" + donde);
+  for (int a = 0; a < kArticulos; ++a)
+    db_->Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('" + Codigo(a) + "', '01', 0)");
+  json enviado = Pedido();
+  enviado.erase("fecha_vigencia");
+  enviado["cobrado"] = "N";
+  TAlbaranVenta albaran;
+  JSONToAlbaran(enviado, albaran, db_->Query(), *registro_);
+  ASSERT_EQ(albaran.Lineas().GetCount(), kLineas);
+  albaran.Insertar(db_->Sql());
+  albaran.ActualizarStock(db_->Sql());
+  ExpectCompartidos(albaran.Lineas(), "booked");
+  ExpectAlmacenPorCodigo(albaran.Lineas(), "01", "booked");
+  EXPECT_EQ(db_->Fila("SELECT COUNT(*), SUM(STOCK) FROM ARTALMACEN" + donde + " AND STOCK < 0"),
+            std::to_string(kArticulos) + "/-" + SumaCantidades());
 }
 
 TEST_F(LineasCompartidasTest, AStockCountsLinesShareOneArticlePerCodeReadAndStored) {
@@ -137,4 +164,43 @@ TEST_F(LineasCompartidasTest, AStockCountsLinesShareOneArticlePerCodeReadAndStor
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), SUM(CANTIDAD) FROM LINEASALIDA" + clave), std::to_string(kLineas) + "/40000");
 }
 
+// A save that may consume the client's object frees each line's object as it
+// maps that line, and maps the same lines as from an object it may not change.
+TEST_F(LineasCompartidasTest, ASaveThatMayConsumeTheClientsObjectFreesEachLineOnceMapped) {
+  const auto conceptos = [](const auto& lineas) {
+    std::string todos;
+    for (int i = 0; i < lineas.GetCount(); ++i) {
+      const auto& d = lineas.GetItem(i).Datos();
+      todos += d.Concepto + '/' + std::to_string(d.Cantidad) + ';';
+    }
+    return todos;
+  };
+  const auto liberadas = [](const json& enviado) {
+    const json& lineas = enviado.at("lineas_documento");
+    return std::count_if(lineas.begin(), lineas.end(), [](const json& l) { return l.is_null(); });
+  };
+  {
+    const json enviado = Pedido();
+    json consumible = enviado;
+    TPedidoCliente leido, consumido;
+    JSONToPedido(enviado, leido, db_->Query(), *registro_);
+    JSONToPedido(consumible, consumido, db_->Query(), *registro_, &consumible);
+    EXPECT_EQ(liberadas(consumible), kLineas) << "order";
+    EXPECT_EQ(consumible.at("lineas_documento").size(), static_cast<std::size_t>(kLineas));
+    EXPECT_EQ(consumible.at("cliente_"), "1") << "the header stays";
+    EXPECT_EQ(conceptos(consumido.Lineas()), conceptos(leido.Lineas()));
+    ExpectCompartidos(consumido.Lineas(), "order consumed");
+  }
+  {
+    const json enviado = Recuento();
+    json consumible = enviado;
+    TParteInventario leido, consumido;
+    JSONToParteInventario(enviado, leido, db_->Query());
+    JSONToParteInventario(consumible, consumido, db_->Query(), &consumible);
+    EXPECT_EQ(liberadas(consumible), kLineas) << "stock count";
+    EXPECT_EQ(conceptos(consumido.Lineas()), conceptos(leido.Lineas()));
+  }
+}
+
 }  // namespace
+
