@@ -125,8 +125,6 @@ int TFacturaTPV::EliminarCabecera(TIBSQL& sql) {
 
 int TFacturaTPV::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }
 
-int TFacturaTPV::GuardarTicketBai(TIBSQL& sql) { return EscribirParcial(sql, "ticketbai"); }
-
 int TFacturaTPV::GuardarContado(TIBSQL& sql) { return EscribirParcial(sql, "contado"); }
 
 int TFacturaTPV::GuardarCambio(TIBSQL& sql) { return EscribirParcial(sql, "cambio"); }

@@ -94,7 +94,6 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
 
   // Single-column updates of the stored row; each returns the rows updated.
   int ActualizarValidado(TIBSQL& sql) override;
-  int GuardarTicketBai(TIBSQL& sql) override;
   int GuardarContado(TIBSQL& sql);
   int GuardarCambio(TIBSQL& sql);
   int GuardarEnviadoEmail(TIBSQL& sql);
