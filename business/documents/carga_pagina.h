@@ -22,10 +22,7 @@
 // Every document found ends neither new nor modified. `enPagina` tells a
 // document the memo its readers share while the page loads (null at the end,
 // whatever the end). Each hook is optional; the statements per page do not grow
-// with its documents. The pages of one read of several (CargarDocumentosPorTramos)
-// share one memo, and, where the read's keys allow it, read the headers, the
-// details, the attachments and the advances from one statement per table for
-// the whole read, each page taking its rows (TRecorridoTramos).
+// with its documents.
 #pragma once
 
 #include <functional>
