@@ -81,9 +81,7 @@ void GetFechasPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFilt
 void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPartes> datos) {
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
-  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)})
-      // In the order of their key, which their loads walk.
-      .Linea("ORDER BY PA.TIPO_, PA.SERIE_, PA.NUMERO_");
+  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
   DocumentosEscritosEnLista<TParteFabricacion>(c.Consulta(), lista, consulta, &EscribirParteFabricacion,
                                                kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
