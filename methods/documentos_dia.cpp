@@ -65,6 +65,9 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
       .CodigosEnTexto(a + ".ALMACEN_", filtro.almacenes.texto, "AND")
       .CodigosEn(a + ".VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND");
   LineaFecha(consulta, lectura == TLecturaDia::Fechas, fecha, filtro.fecha, a);
+  // The documents in the order of their key, which their loads walk.
+  if (lectura == TLecturaDia::Documentos)
+    consulta.Linea("ORDER BY " + a + ".TIPO_, " + a + ".SERIE_, " + a + "." + tabla.numero);
   return consulta;
 }
 

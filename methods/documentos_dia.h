@@ -124,7 +124,8 @@ class TEspacioTramos {
 
 // The documents of kind T that `consulta` selects, in `lista` as `elemento` makes
 // each ({} for a document that does not load): loaded a slice of `porTramo` at a
-// time (CargarDocumentosPorTramos: the same statements per slice), `antes` run on
+// time (CargarDocumentosPorTramos: a list of more than one slice reads each
+// table's rows for all of them at once, walked slice by slice), `antes` run on
 // each slice before its documents are written (what they need of the slice: a
 // note's invoices), each document's text written into the list as it is made and
 // the slice freed before the next loads. The call then holds the answer's text

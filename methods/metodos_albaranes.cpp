@@ -103,8 +103,9 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   const TPagina pagina(tamano, iteracion);
   const TFiltroDia filtro{cliIni, cliFin, std::move(rutas), std::move(vendedores), dia.valor, std::move(series),
                           std::move(almacenes)};
-  TConsulta consulta = ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
-  consulta.Linea("ORDER BY SA.SERIE_, SA.NUMEROSALIDA_ ASC");
+  // In the key's order (ConsultaDia): by series and number.
+  const TConsulta consulta =
+      ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;  // the slice's notes name them
   DocumentosEnLista<TAlbaranVenta>(
       c.Consulta(), lista, consulta,

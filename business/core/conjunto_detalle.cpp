@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "platform/db/ib_statement.h"
 
 namespace {
@@ -569,11 +570,11 @@ int TConjuntoDetalleBase::Cargar(TIBQuery& query, const TDetalle& d, TPortadorDa
 }
 
 void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos,
-                                       int variante) {
+                                       int variante, TRecorridoTramos* recorrido) {
   std::vector<TCarga> cargas;
   cargas.reserve(duenos.size());
   for (const TDuenoDetalle& dueno : duenos) cargas.push_back({&d.lista(*dueno.portador), dueno.portador, &dueno.clave});
-  CargarListas(query, d, cargas, variante);
+  CargarListas(query, d, cargas, variante, recorrido);
 }
 
 void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
@@ -587,17 +588,18 @@ void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
 }
 
 int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
-                                       int variante) {
+                                       int variante, TRecorridoTramos* recorrido) {
   for (TCarga& c : cargas) c.lista->Limpiar();
   if (cargas.empty()) return 0;
   const TLecturaDetalle* propia = d.lectura.get();
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
-  const bool varios = cargas.size() > 1;
+  // A walk of the read's rows passes by rows of no owner: it is never one owner's.
+  const bool varios = cargas.size() > 1 || recorrido != nullptr;
   // Owner i is cargas[i]; owners may share a key: each of them takes the key's rows.
   const std::vector<std::vector<TValorSQL>> claves = ClavesDe(cargas);
   const std::vector<int> todos{0};
-  const auto duenosDe = [&](const TPaginaClaves& pagina) -> const std::vector<int>& {
-    return varios ? pagina.Duenos(query) : todos;
+  const auto duenosDe = [&](const TPaginaClaves& pagina, TIBCustomStatement& fila) -> const std::vector<int>& {
+    return varios ? pagina.Duenos(fila) : todos;
   };
 
   // The owners' key columns as the statement names them.
@@ -615,29 +617,35 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   // One owner's load with its own read may keep its statement open (TLecturaDetalle::terminar).
   const bool abiertaPosible = propia != nullptr && !varios;
   int filas = 0;
-  for (const TConsulta& consulta :
-       pagina.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + s.tabla, " WHERE", cola)) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next(), ++filas) {
-      for (const int i : duenosDe(pagina)) {
-        TCarga& c = cargas[static_cast<std::size_t>(i)];
-        const int numero = s.posicion.empty() ? c.lista->GetCount() : query.FieldByName(s.posicion).AsInteger();
-        if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
-            c.lista->FItems.back().guardado == numero) {
-          propia->leer({c.dueno, *c.lista->FItems.back().item, query, variante, false});
-          continue;
-        }
-        std::unique_ptr<TPortadorDatos> item = c.lista->Crear();
-        if (propia != nullptr)
-          propia->leer({c.dueno, *item, query, variante, true});
-        else
-          c.lista->LeerItem(*item, query, variante);
-        if (!item->GetErrorLectura().empty() && c.dueno != nullptr)
-          c.dueno->MarcarErrorLectura(item->GetErrorLectura());
-        c.lista->FItems.push_back({std::move(item), numero});
+  const auto leerFila = [&](TIBCustomStatement& fila) {
+    ++filas;
+    for (const int i : duenosDe(pagina, fila)) {
+      TCarga& c = cargas[static_cast<std::size_t>(i)];
+      const int numero = s.posicion.empty() ? c.lista->GetCount() : fila.FieldByName(s.posicion).AsInteger();
+      if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
+          c.lista->FItems.back().guardado == numero) {
+        propia->leer({c.dueno, *c.lista->FItems.back().item, fila, variante, false});
+        continue;
       }
+      std::unique_ptr<TPortadorDatos> item = c.lista->Crear();
+      if (propia != nullptr)
+        propia->leer({c.dueno, *item, fila, variante, true});
+      else
+        c.lista->LeerItem(*item, fila, variante);
+      if (!item->GetErrorLectura().empty() && c.dueno != nullptr)
+        c.dueno->MarcarErrorLectura(item->GetErrorLectura());
+      c.lista->FItems.push_back({std::move(item), numero});
     }
-    if (!abiertaPosible) query.Close();
+  };
+  const std::string cabeza = propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + s.tabla;
+  if (recorrido != nullptr) {
+    recorrido->Filas(query, columnas, s.propietario, cabeza, " WHERE", cola, leerFila);
+  } else {
+    for (const TConsulta& consulta : pagina.Consultas(cabeza, " WHERE", cola)) {
+      consulta.Abrir(query);
+      for (; !query.Eof(); query.Next()) leerFila(query);
+      if (!abiertaPosible) query.Close();
+    }
   }
   for (TCarga& c : cargas) c.lista->FCargado = true;
 
@@ -646,25 +654,26 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
     // which take the statement: it cannot stay open on the owner's rows then.
     bool hijasPropias = false;
     for (const TDetalle& h : d.item->Detalles()) hijasPropias = hijasPropias || (h.presencia.EstaEn(variante) && h.lectura);
-    CargarHijas(query, d, s, cargas, variante, true);
+    CargarHijas(query, d, s, cargas, variante, true, recorrido);
     bool abierta = false;
     for (TCarga& c : cargas)
       if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);
     if (!(abiertaPosible && abierta && !hijasPropias)) query.Close();
     return filas;
   }
-  CargarHijas(query, d, s, cargas, variante, false);
+  CargarHijas(query, d, s, cargas, variante, false, recorrido);
   return filas;
 }
 
 void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const TSentenciasDetalle& s,
-                                       std::vector<TCarga>& cargas, int variante, bool soloPropias) {
+                                       std::vector<TCarga>& cargas, int variante, bool soloPropias,
+                                       TRecorridoTramos* recorrido) {
   const std::size_t ancho = s.propietario.size();
   const std::vector<std::vector<TValorSQL>> claves = ClavesDe(cargas);
-  const bool varios = cargas.size() > 1;
+  const bool varios = cargas.size() > 1 || recorrido != nullptr;
   const std::vector<int> todos{0};
-  const auto duenosDe = [&](const TPaginaClaves& pagina) -> const std::vector<int>& {
-    return varios ? pagina.Duenos(query) : todos;
+  const auto duenosDe = [&](const TPaginaClaves& pagina, TIBCustomStatement& fila) -> const std::vector<int>& {
+    return varios ? pagina.Duenos(fila) : todos;
   };
   bool conItems = false;
   for (const TCarga& c : cargas) conItems = conItems || c.lista->GetCount() > 0;
@@ -707,38 +716,43 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
     std::string cola = propia != nullptr ? hs.condicionLectura : hs.condicion;
     cola += " ORDER BY " + (varios ? Unir(columnas) + ", " : std::string()) + numeroOrden +
             (ordenHijas.empty() ? std::string() : ", " + ordenHijas);
-    for (const TConsulta& consulta :
-         hijas.Consultas(propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + hs.tabla, " WHERE", cola)) {
-      consulta.Abrir(query);
-      for (; !query.Eof(); query.Next()) {
-        const int numero = query.FieldByName(numeroPadre).AsInteger();
-        for (const int i : duenosDe(hijas)) {
-          const auto it = padres[static_cast<std::size_t>(i)].find(numero);
-          if (it == padres[static_cast<std::size_t>(i)].end()) continue;
-          TCarga& carga = cargas[static_cast<std::size_t>(i)];
-          for (TPortadorDatos* padre : it->second) {
-            TConjuntoDetalleBase& lista = h.lista(*padre);
-            const int posicion = numeroHija.empty() ? lista.GetCount() : query.FieldByName(numeroHija).AsInteger();
-            // A further row of the same child.
-            if (propia != nullptr && !numeroHija.empty() && !lista.FItems.empty() &&
-                lista.FItems.back().guardado == posicion) {
-              propia->leer({padre, *lista.FItems.back().item, query, varianteHijas, false});
-              continue;
-            }
-            std::unique_ptr<TPortadorDatos> hija = lista.Crear();
-            if (propia != nullptr)
-              propia->leer({padre, *hija, query, varianteHijas, true});
-            else
-              lista.LeerItem(*hija, query, varianteHijas);
-            if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
-              padre->MarcarErrorLectura(error);
-              if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
-            }
-            lista.FItems.push_back({std::move(hija), posicion});
+    const auto leerFila = [&](TIBCustomStatement& fila) {
+      const int numero = fila.FieldByName(numeroPadre).AsInteger();
+      for (const int i : duenosDe(hijas, fila)) {
+        const auto it = padres[static_cast<std::size_t>(i)].find(numero);
+        if (it == padres[static_cast<std::size_t>(i)].end()) continue;
+        TCarga& carga = cargas[static_cast<std::size_t>(i)];
+        for (TPortadorDatos* padre : it->second) {
+          TConjuntoDetalleBase& lista = h.lista(*padre);
+          const int posicion = numeroHija.empty() ? lista.GetCount() : fila.FieldByName(numeroHija).AsInteger();
+          // A further row of the same child.
+          if (propia != nullptr && !numeroHija.empty() && !lista.FItems.empty() &&
+              lista.FItems.back().guardado == posicion) {
+            propia->leer({padre, *lista.FItems.back().item, fila, varianteHijas, false});
+            continue;
           }
+          std::unique_ptr<TPortadorDatos> hija = lista.Crear();
+          if (propia != nullptr)
+            propia->leer({padre, *hija, fila, varianteHijas, true});
+          else
+            lista.LeerItem(*hija, fila, varianteHijas);
+          if (const std::string& error = hija->GetErrorLectura(); !error.empty()) {
+            padre->MarcarErrorLectura(error);
+            if (carga.dueno != nullptr) carga.dueno->MarcarErrorLectura(error);
+          }
+          lista.FItems.push_back({std::move(hija), posicion});
         }
       }
-      query.Close();
+    };
+    const std::string cabeza = propia != nullptr ? propia->Select(variante) : "SELECT * FROM " + hs.tabla;
+    if (recorrido != nullptr) {
+      recorrido->Filas(query, columnas, prefijo, cabeza, " WHERE", cola, leerFila);
+    } else {
+      for (const TConsulta& consulta : hijas.Consultas(cabeza, " WHERE", cola)) {
+        consulta.Abrir(query);
+        for (; !query.Eof(); query.Next()) leerFila(query);
+        query.Close();
+      }
     }
     for (const auto& deLaCarga : padres)
       for (const auto& [numero, items] : deLaCarga)

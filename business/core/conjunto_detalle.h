@@ -52,6 +52,7 @@
 #include "business/core/declaracion.h"
 #include "platform/db/ibx.h"
 
+class TRecorridoTramos;
 struct TSentenciasDetalle;
 
 // The owner's key as its rows hold it: one value per owner column of the detail.
@@ -103,8 +104,10 @@ class TConjuntoDetalleBase {
   int Cargar(TIBQuery& query, const TDetalle& d, TPortadorDatos* propietario, const TClaveDetalle& clave,
              int variante);
   // The same for a page of owners: one query for the detail's rows of all of
-  // them, one per child table.
-  static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos, int variante);
+  // them, one per child table; with `recorrido`, the rows of the page's slice
+  // of the read's statements (TRecorridoTramos).
+  static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<const TDuenoDetalle> duenos, int variante,
+                           TRecorridoTramos* recorrido = nullptr);
   // The same for lists of no owner record: `listas[i]` holds the rows of owner
   // key `claves[i]`.
   static void CargarPagina(TIBQuery& query, const TDetalle& d, std::span<TConjuntoDetalleBase* const> listas,
@@ -148,12 +151,14 @@ class TConjuntoDetalleBase {
   struct TCarga;
 
   // Returns the rows of the detail's own statements.
-  static int CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas, int variante);
+  static int CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas, int variante,
+                          TRecorridoTramos* recorrido = nullptr);
   // The child rows of the items of `cargas` (with `soloPropias`, only the child
   // details with a load of their own), each child table in one statement per
   // slice of owners.
   static void CargarHijas(TIBQuery& query, const TDetalle& d, const TSentenciasDetalle& s,
-                          std::vector<TCarga>& cargas, int variante, bool soloPropias);
+                          std::vector<TCarga>& cargas, int variante, bool soloPropias,
+                          TRecorridoTramos* recorrido = nullptr);
   int GuardarPorPosicion(TEscritura& e);
   int BorrarEInsertar(TEscritura& e);
   int GuardarEnSitio(TEscritura& e);

@@ -4,6 +4,7 @@
 
 #include "business/core/objeto_gestion.h"
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
   return GetCount();
 }
 
-void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos) {
+void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos,
+                                             TRecorridoTramos* recorrido) {
   if (conjuntos.empty()) return;
   const TConjuntoFicherosAdjuntos& primero = *conjuntos.front();
   std::vector<std::string> columnas;
@@ -124,18 +126,26 @@ void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjunt
     claves.push_back(c->ValoresClave());
   }
   const TPaginaClaves pagina(columnas, std::move(claves));
-  for (const TConsulta& consulta : pagina.Consultas(
-           "SELECT " + Lista(columnas) + "PATH, DESCRIPCION, DOCUMENTO, FECHA FROM " + primero.FTabla + " F", "WHERE",
-           "")) {
-    consulta.Abrir(query);
-    // Sets may share an owner: each takes the owner's files.
-    for (; !query.Eof(); query.Next())
-      for (const int i : pagina.Duenos(query)) {
-        auto fichero = std::make_unique<TFicheroAdjunto>();
-        fichero->LeerDeDataSet(query);
-        conjuntos[static_cast<std::size_t>(i)]->FFicheros.push_back(std::move(fichero));
-      }
-    query.Close();
+  // Sets may share an owner: each takes the owner's files.
+  const auto leer = [&](TIBCustomStatement& fila) {
+    for (const int i : pagina.Duenos(fila)) {
+      auto fichero = std::make_unique<TFicheroAdjunto>();
+      fichero->LeerDeDataSet(fila);
+      conjuntos[static_cast<std::size_t>(i)]->FFicheros.push_back(std::move(fichero));
+    }
+  };
+  const std::string cabeza =
+      "SELECT " + Lista(columnas) + "PATH, DESCRIPCION, DOCUMENTO, FECHA FROM " + primero.FTabla + " F";
+  if (recorrido != nullptr) {
+    std::vector<std::string> campos;
+    for (const ColumnaClave& c : primero.ColumnasClave()) campos.push_back(c.columna);
+    recorrido->Filas(query, columnas, campos, cabeza, "WHERE", TRecorridoTramos::Orden(columnas), leer);
+  } else {
+    for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", "")) {
+      consulta.Abrir(query);
+      for (; !query.Eof(); query.Next()) leer(query);
+      query.Close();
+    }
   }
   for (TConjuntoFicherosAdjuntos* c : conjuntos) {
     c->FCargado = true;

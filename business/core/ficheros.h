@@ -28,6 +28,7 @@
 #include "platform/rtl/datetime.h"
 
 class TObjetoGestion;
+class TRecorridoTramos;
 
 class TFicheroAdjunto {
  public:
@@ -73,8 +74,10 @@ class TConjuntoFicherosAdjuntos {
   // then loaded and unchanged.
   int Cargar(TIBQuery& query);
   // Cargar for the sets of a page of owners of one table, in one query per
-  // slice of their keys.
-  static void CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos);
+  // slice of their keys; with `recorrido`, the page's rows of the read's one
+  // (TRecorridoTramos).
+  static void CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos,
+                           TRecorridoTramos* recorrido = nullptr);
 
   // The set takes ownership; returns the file added.
   TFicheroAdjunto& Agregar(std::unique_ptr<TFicheroAdjunto> fichero);

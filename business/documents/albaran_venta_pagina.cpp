@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
 #include "business/documents/albaran_venta.h"
@@ -42,16 +43,24 @@ void TAlbaranVenta::TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& p
     if (TPosibleCliente* p = posible(*documento)) memo.Cargar(*p, privada);
     if (documento->LeeAnticipos()) conAnticipos.push_back(documento);
   }
-  CargarAnticiposPagina(privada, conAnticipos);
+  CargarAnticiposPagina(privada, conAnticipos, memo.Recorrido());
 
   // The articles the lines name, read for all of them before the lines (one
-  // statement per slice of keys, kept for the lines' reader), then their
-  // properties and pack check.
+  // statement per slice of keys, or, where the read's rows are walked, one for
+  // the whole read; kept for the lines' reader), then their properties and
+  // pack check.
+  const std::vector<std::string> columnas{"L.TIPO_", "L.SERIE_", "L.NUMERO_"};
+  if (const TRecorridoTramos* recorrido = memo.Recorrido()) {
+    memo.Articulos().Precargar(
+        privada, memo.Articulos().LeerFilasLectura(query, *recorrido, columnas, albaran_venta_sql::kArticulosLineas,
+                                                   albaran_venta_sql::ColaArticulosLineas()));
+    return;
+  }
   std::vector<std::vector<TValorSQL>> claves;
   for (const TAlbaranVenta* documento : documentos)
     claves.push_back({TValorSQL::Entero(documento->Datos().Tipo), TValorSQL::Entero(documento->GetSerie().Datos().Serie),
                       TValorSQL::Entero(documento->Datos().Numero)});
-  const TPaginaClaves lineas({"L.TIPO_", "L.SERIE_", "L.NUMERO_"}, std::move(claves));
+  const TPaginaClaves lineas(columnas, std::move(claves));
   memo.Articulos().Precargar(privada, memo.Articulos().LeerFilas(query, lineas, albaran_venta_sql::kArticulosLineas,
                                                                  albaran_venta_sql::ColaArticulosLineas()));
 }

@@ -6,6 +6,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/documents/propiedades_pagina.h"
 #include "business/lines/linea_venta.h"
 #include "platform/db/ibx.h"
@@ -63,6 +64,27 @@ std::vector<std::string> TArticulosPagina::LeerFilas(TIBQuery& query, const TPag
     FConsultas.push_back(std::move(consulta));
   }
   return codigos;
+}
+
+std::vector<std::string> TArticulosPagina::LeerFilasLectura(TIBQuery& query, const TRecorridoTramos& recorrido,
+                                                             const std::vector<std::string>& columnas,
+                                                             const std::string& cabeza, const std::string& cola) {
+  if (FLectura) return {};
+  FLectura = true;
+  FCabeza = cabeza;
+  FCola = cola;
+  std::vector<std::string> codigos;
+  auto consulta = std::make_unique<TIBQuery>(query.Database(), query.Transaction());
+  recorrido.Consulta(columnas, cabeza, "WHERE", cola).Abrir(*consulta);
+  Ubicar(*consulta, &codigos);
+  FConsultas.push_back(std::move(consulta));
+  return codigos;
+}
+
+void TArticulosPagina::SoltarFilas() {
+  FFilas.clear();
+  FSinArticulo = {};
+  FConsultas.clear();
 }
 
 TIBCustomStatement& TArticulosPagina::Fila(TIBCustomStatement& linea) {

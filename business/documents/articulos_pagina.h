@@ -23,6 +23,7 @@ class TArticuloLinea;
 class TIBCustomStatement;
 class TIBQuery;
 class TPaginaClaves;
+class TRecorridoTramos;
 
 class TArticulosPagina {
  public:
@@ -37,6 +38,15 @@ class TArticulosPagina {
   // it. Returns the codes read, each once.
   std::vector<std::string> LeerFilas(TIBQuery& query, const TPaginaClaves& lineas, const std::string& cabeza,
                                      const std::string& cola);
+  // The same once for a whole read whose rows are walked (TRecorridoTramos):
+  // the rows of every article its lines name, `columnas` the lines' key; none
+  // after the first call.
+  std::vector<std::string> LeerFilasLectura(TIBQuery& query, const TRecorridoTramos& recorrido,
+                                            const std::vector<std::string>& columnas, const std::string& cabeza,
+                                            const std::string& cola);
+  // Lets the rows LeerFilas read go, once the page's lines have read their
+  // articles (Leido keeps what they read).
+  void SoltarFilas();
   // The row of the article that `linea`, a line's row, names (its ARTICULO_),
   // made current on its statement. An article no slice read (a line stored
   // after them) is read then by the keys of its document, one more statement.
@@ -90,4 +100,5 @@ class TArticulosPagina {
   std::map<std::string, TFilaArticulo> FFilas;
   TFilaArticulo FSinArticulo;
   std::string FCabeza, FCola;
+  bool FLectura = false;  // the whole read's rows are read (LeerFilasLectura)
 };

@@ -43,6 +43,7 @@ struct TCargaPagina;
 class TContactoCliente;
 class TDeclaracionDocumento;
 class TFotoFilas;
+class TPaginaDocumentos;
 class THolvaneTavenorServerMethods;
 class TTicketBai;
 
@@ -179,9 +180,10 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   virtual void LeerFilaPagina(TIBCustomStatement& fila) { LeerCabecera(fila); }
   // The one page load (carga_pagina.h) of `documentos`, of one kind and variant,
   // their list rows read, with what the kind declares of it (`carga`). Answers
-  // per document whether it was found.
+  // per document whether it was found. `dia`: the memo the pages of one read
+  // share (its objects read once for all of them); without it, the page's own.
   static std::vector<bool> CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
-                                        const TCargaPagina& carga);
+                                        const TCargaPagina& carga, TPaginaDocumentos* dia = nullptr);
   // True when the header's key is stored.
   virtual bool ExisteDocumento(TIBQuery& query);
   // Replaces the lists by the stored rows; returns the lines read.

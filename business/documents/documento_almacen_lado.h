@@ -30,6 +30,8 @@
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_almacen.h"
 
+class TRecorridoTramos;
+
 template <class L>
 class TDocumentoAlmacenDe : public TDocumentoAlmacen {
  public:
@@ -68,8 +70,11 @@ class TDocumentoAlmacenDe : public TDocumentoAlmacen {
   // read.
   int CargarAnticipos(TIBQuery& query);
   // CargarAnticipos for a page of documents of one kind: one query per slice of
-  // their keys for the advances, one for the uses, one for the movements of both.
-  static int CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos);
+  // their keys for the advances, one for the uses, one for the movements of both;
+  // with `recorrido`, the advances and uses are the page's rows of the read's
+  // statements (TRecorridoTramos).
+  static int CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos,
+                                   TRecorridoTramos* recorrido = nullptr);
   // Inserts every advance (an advance without document, or with one numbered 0,
   // is pointed at this one), the uses, then each advance's settlement movement;
   // returns the rows the advance inserts report.

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/documents/pagina_documentos.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -394,45 +394,57 @@ TClavesPagina ClavesPagina(std::span<TDocumento* const> documentos) {
 namespace {
 
 // The page's headers read by their keys (TCargaPagina::cabeceras), each's
-// objects asked for, read together, then taken; answers which were found.
+// objects asked for, read together, then taken; answers which were found. With
+// `recorrido`, the slice's rows of the read's header statement, walked twice.
 std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
                                       const TCargaPagina& carga, const TClavesPagina& claves,
-                                      TPaginaDocumentos& memo) {
+                                      TPaginaDocumentos& memo, TRecorridoTramos* recorrido) {
   std::vector<bool> encontrados(documentos.size(), false);
   std::vector<bool> leidos(documentos.size(), false);
   TIBQuery cabecera(query.Database(), query.Transaction());
   TIBQuery privada(query.Database(), query.Transaction());
   const TPaginaClaves cabeceras = claves.Pagina(carga.alias);
+  std::vector<bool> vistos(documentos.size(), false);
+  // The first row of each key: its own values first, then, once the objects
+  // all of them name are read together, those objects.
+  const auto primera = [&](TIBCustomStatement& fila) {
+    const int i = cabeceras.Dueno(fila);
+    if (i < 0 || encontrados[static_cast<std::size_t>(i)] || vistos[static_cast<std::size_t>(i)]) return;
+    vistos[static_cast<std::size_t>(i)] = true;
+    TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
+    leidos[static_cast<std::size_t>(i)] =
+        carga.leerDatos ? carga.leerDatos(documento, fila) : (documento.LeerCabecera(fila), true);
+    if (!leidos[static_cast<std::size_t>(i)]) return;
+    if (carga.pedirObjetos)
+      carga.pedirObjetos(documento, memo);
+    else
+      PedirNombrados(memo, *documento.DeclaracionDocumento(), documento);
+  };
+  const auto objetos = [&](TIBCustomStatement& fila) {
+    const int i = cabeceras.Dueno(fila);
+    if (i < 0 || encontrados[static_cast<std::size_t>(i)] || !vistos[static_cast<std::size_t>(i)]) return;
+    encontrados[static_cast<std::size_t>(i)] = true;
+    if (!leidos[static_cast<std::size_t>(i)]) return;
+    TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
+    if (carga.leerObjetos)
+      carga.leerObjetos(documento, &fila, privada, memo);
+    else
+      CargarNombrados(&memo, *documento.DeclaracionDocumento(), documento, privada);
+  };
+  if (recorrido != nullptr) {
+    const std::vector<std::string> columnas = claves.Columnas(carga.alias);
+    const std::string orden = TRecorridoTramos::Orden(columnas);
+    recorrido->Filas(query, columnas, claves.columnas, carga.cabeceras, "WHERE", orden, primera, 0);
+    memo.LeerPedidos(privada);
+    recorrido->Filas(query, columnas, claves.columnas, carga.cabeceras, "WHERE", orden, objetos, 1);
+    return encontrados;
+  }
   for (const TConsulta& consulta : cabeceras.Consultas(carga.cabeceras, "WHERE", "")) {
     consulta.Abrir(cabecera);
-    // The first row of each key: its own values first, then, once the objects
-    // all of them name are read together, those objects.
-    std::vector<bool> vistos(documentos.size(), false);
-    for (; !cabecera.Eof(); cabecera.Next()) {
-      const int i = cabeceras.Dueno(cabecera);
-      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || vistos[static_cast<std::size_t>(i)]) continue;
-      vistos[static_cast<std::size_t>(i)] = true;
-      TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
-      leidos[static_cast<std::size_t>(i)] = carga.leerDatos ? carga.leerDatos(documento, cabecera)
-                                                            : (documento.LeerCabecera(cabecera), true);
-      if (!leidos[static_cast<std::size_t>(i)]) continue;
-      if (carga.pedirObjetos)
-        carga.pedirObjetos(documento, memo);
-      else
-        PedirNombrados(memo, *documento.DeclaracionDocumento(), documento);
-    }
+    std::fill(vistos.begin(), vistos.end(), false);
+    for (; !cabecera.Eof(); cabecera.Next()) primera(cabecera);
     memo.LeerPedidos(privada);
-    for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) {
-      const int i = cabeceras.Dueno(cabecera);
-      if (i < 0 || encontrados[static_cast<std::size_t>(i)] || !vistos[static_cast<std::size_t>(i)]) continue;
-      encontrados[static_cast<std::size_t>(i)] = true;
-      if (!leidos[static_cast<std::size_t>(i)]) continue;
-      TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
-      if (carga.leerObjetos)
-        carga.leerObjetos(documento, &cabecera, privada, memo);
-      else
-        CargarNombrados(&memo, *documento.DeclaracionDocumento(), documento, privada);
-    }
+    for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) objetos(cabecera);
     cabecera.Close();
   }
   return encontrados;
@@ -457,13 +469,39 @@ void LeerObjetosPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
 
 }  // namespace
 
+std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo) {
+  auto memo = std::make_shared<TPaginaDocumentos>();
+  // A read of one slice reads each table once by its keys already.
+  if (static_cast<std::size_t>(lista.RecordCount()) <= porTramo) return memo;
+  std::vector<std::vector<TValorSQL>> claves;
+  TDocumento* const una[] = {&sonda};
+  for (; !lista.Eof(); lista.Next()) {
+    sonda.LeerFilaPagina(lista);
+    claves.push_back(std::move(ClavesPagina(una).valores.front()));
+  }
+  lista.First();
+  memo->Recorrer(TRecorridoTramos::Crear(claves));
+  return memo;
+}
+
 std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
-                                           const TCargaPagina& carga) {
+                                           const TCargaPagina& carga, TPaginaDocumentos* dia) {
   std::vector<bool> encontrados(documentos.size(), true);
   if (documentos.empty()) return encontrados;
   const TDeclaracionDocumento& d = DeclaracionDePagina(*documentos.front());
   const int variante = documentos.front()->Variante();
-  TPaginaDocumentos memo;
+  std::optional<TPaginaDocumentos> propio;
+  TPaginaDocumentos& memo = dia != nullptr ? *dia : propio.emplace();
+  // What the memo holds of this page's documents, or only for its load, goes
+  // with the page: the breakdowns whose stock it reads, the articles' rows
+  // (those of a walked read are the whole read's).
+  struct TFinPagina {
+    TPaginaDocumentos& memo;
+    ~TFinPagina() {
+      memo.DesglosesConStock().clear();
+      if (memo.Recorrido() == nullptr) memo.Articulos().SoltarFilas();
+    }
+  } fin{memo};
   // The documents' readers share the memo while the page loads, whatever its end.
   struct TEnPagina {
     std::span<TDocumento* const> documentos;
@@ -477,10 +515,12 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
     for (TDocumento* documento : documentos) carga.enPagina(*documento, &memo);
 
   const TClavesPagina todas = ClavesPagina(documentos);
+  TRecorridoTramos* const recorrido = memo.Recorrido();
+  if (recorrido != nullptr) recorrido->Tramo(todas.valores.back());
   if (carga.cabeceras.empty())
     LeerObjetosPagina(query, documentos, carga, memo);
   else
-    encontrados = LeerCabecerasPagina(query, documentos, carga, todas, memo);
+    encontrados = LeerCabecerasPagina(query, documentos, carga, todas, memo, recorrido);
   std::vector<TDocumento*> hallados;
   std::vector<std::vector<TValorSQL>> claves;
   for (std::size_t i = 0; i < documentos.size(); ++i)
@@ -499,17 +539,17 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
       std::optional<TDetalle> propio;
       if (carga.detalle) propio = carga.detalle(declarado);
       const TDetalle& detalle = propio ? *propio : declarado;
-      TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante));
+      TConjuntoDetalleBase::CargarPagina(query, detalle, duenos, detalle.VarianteItems(variante), recorrido);
     }
   query.Close();
-  TDesglose::CargarStockPagina(query, memo.DesglosesConStock());
+  memo.CargarStocks(query);
   memo.LeerEnSitio(query);
   if (carga.trasDetalles) carga.trasDetalles(query, pagina);
 
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
   for (TDocumento* documento : hallados)
     if (documento->GetFicheros() != nullptr) ficheros.push_back(documento->GetFicheros());
-  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros, recorrido);
 
   for (TDocumento* documento : hallados) {
     documento->SetNuevo(false);

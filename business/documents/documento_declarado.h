@@ -70,9 +70,19 @@ void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 // Consultar loads it, handed to `tramo` in slices of at most `porTramo`
 // documents, in order (null in the place of one the page load did not find).
 // Each slice loads in a few statements whatever its size, and is freed once
-// `tramo` returns (what it moves out stays), so a long page is never held whole:
-// the list's rows are read on a cursor of their own as each slice begins, so no
+// `tramo` returns (what it moves out stays), so a long page is never held whole;
+// the objects the documents name are read once for every slice, and the
+// details of each table by one statement for all of them (MemoLectura).
+// The list's rows are read on a cursor of their own as each slice begins, so no
 // document exists before its slice.
+// The memo the slices of one read share: the objects their documents name
+// (customers, sellers, articles…) are read once for the whole read. Where the
+// list `lista` holds more than one slice of `porTramo` and its keys allow it
+// (read whole, then back on its first row; `sonda` reads each row's key), its
+// slices' details are read by one statement per table for the whole read
+// (TRecorridoTramos).
+std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo);
+
 template <class T>
 void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
                                const std::function<void(std::vector<std::unique_ptr<T>>&)>& tramo,
@@ -80,6 +90,10 @@ void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
   porTramo = std::clamp<std::size_t>(porTramo, 1, TConsulta::kClavesPorLista);
   TIBQuery lista(query.Database(), query.Transaction());
   cabeceras.Abrir(lista);
+  const std::shared_ptr<TPaginaDocumentos> memo = [&] {
+    T sonda;
+    return MemoLectura(lista, sonda, porTramo);
+  }();
   while (!lista.Eof()) {
     std::vector<std::unique_ptr<T>> parte;
     std::vector<TDocumento*> pagina;
@@ -88,7 +102,7 @@ void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
       parte.back()->LeerFilaPagina(lista);
       pagina.push_back(parte.back().get());
     }
-    const std::vector<bool> encontrados = TDocumento::CargarPagina(query, pagina, CargaPaginaDe<T>());
+    const std::vector<bool> encontrados = TDocumento::CargarPagina(query, pagina, CargaPaginaDe<T>(), memo.get());
     for (std::size_t i = 0; i < parte.size(); ++i)
       if (!encontrados[i]) parte[i].reset();
     tramo(parte);

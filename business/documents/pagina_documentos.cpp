@@ -1,12 +1,50 @@
 #include "business/documents/pagina_documentos.h"
 
+#include <algorithm>
+
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_con_objetos.h"
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/stock.h"
 #include "business/core/objeto_gestion.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/parties/cliente.h"
+#include "platform/rtl/text_helpers.h"
 
 TPaginaDocumentos::TPaginaDocumentos() = default;
 TPaginaDocumentos::~TPaginaDocumentos() = default;
+
+void TPaginaDocumentos::CargarStocks(TIBQuery& query) {
+  // As the stock's rows name them: a code without its trailing blanks.
+  const auto clave = [](const TDesglose& d) {
+    return WithoutTrailingSpaces(d.CodigoArticulo()) + '\x1f' + std::to_string(d.Datos().Desglose);
+  };
+  std::vector<TDesglose*> nuevos;
+  for (TDesglose* d : FDesglosesConStock)
+    if (!FStocks.contains(clave(*d))) nuevos.push_back(d);
+  TDesglose::CargarStockPagina(query, nuevos);
+  for (TDesglose* d : nuevos) {
+    auto [leidos, nuevo] = FStocks.try_emplace(clave(*d));
+    if (!nuevo) continue;
+    for (int i = 0; i < d->Stocks().GetCount(); ++i) {
+      auto copia = std::make_unique<TStock>();
+      copia->Copiar(d->GetStock(i));
+      leidos->second.push_back(std::move(copia));
+    }
+  }
+  for (TDesglose* d : FDesglosesConStock) {
+    if (std::find(nuevos.begin(), nuevos.end(), d) != nuevos.end()) continue;
+    d->LimpiarStock();
+    for (const std::unique_ptr<TStock>& stock : FStocks.at(clave(*d))) {
+      auto copia = std::make_unique<TStock>();
+      copia->Copiar(*stock);
+      d->AgregarStock(std::move(copia));
+    }
+  }
+  FDesglosesConStock.clear();
+}
+
+void TPaginaDocumentos::Recorrer(std::unique_ptr<TRecorridoTramos> recorrido) { FRecorrido = std::move(recorrido); }
 
 void TPaginaDocumentos::ArticuloCompleto(TArticulo& destino, TIBQuery& query, bool sinGenerar) {
   std::unique_ptr<TArticuloConObjetos>& leido =

@@ -18,7 +18,9 @@ class TArticulo;
 class TArticuloConObjetos;
 class TCliente;
 class TDesglose;
+class TStock;
 class TIBQuery;
+class TRecorridoTramos;
 
 class TPaginaDocumentos : public TPaginaObjetos {
  public:
@@ -26,9 +28,16 @@ class TPaginaDocumentos : public TPaginaObjetos {
   ~TPaginaDocumentos() override;
 
   TArticulosPagina& Articulos() { return FArticulos; }
+  // The walk of the read's statements its pages' details take their rows
+  // from (TRecorridoTramos), when the read has one.
+  TRecorridoTramos* Recorrido() const { return FRecorrido.get(); }
+  void Recorrer(std::unique_ptr<TRecorridoTramos> recorrido);
   // The stored breakdowns the page's lines selected, whose stock is read for
   // all of them once the lines are read (TDesglose::CargarStockPagina).
   std::vector<TDesglose*>& DesglosesConStock() { return FDesglosesConStock; }
+  // Their stock: read for those of an article and breakdown the memo has not
+  // read yet, copied from what it read for the others; the list is emptied.
+  void CargarStocks(TIBQuery& query);
 
   // `destino` (holding its code) as ConsultarCompleto(query, sinGenerar) leaves
   // it, its classification objects (VAT type among them) copied too.
@@ -47,11 +56,13 @@ class TPaginaDocumentos : public TPaginaObjetos {
  private:
   TArticulosPagina FArticulos;
   std::vector<TDesglose*> FDesglosesConStock;
+  std::map<std::string, std::vector<std::unique_ptr<TStock>>> FStocks;  // by article and breakdown
   std::map<std::string, std::unique_ptr<TArticulo>> FDesgloses;
   std::map<std::string, std::unique_ptr<TArticuloConObjetos>> FCompletos;
   // The customer a code is asked for by: a new one holding only its number.
   TCliente& Sonda(std::int32_t numero);
   std::unique_ptr<TCliente> FSonda;
+  std::unique_ptr<TRecorridoTramos> FRecorrido;
 };
 
 // `destino` read by its own Consultar, or once for the page `pagina` when there

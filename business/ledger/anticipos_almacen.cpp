@@ -8,6 +8,7 @@
 #include "business/core/bloqueo.h"
 #include "business/core/consulta.h"
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/documents/entrada_almacen.h"
 #include "business/documents/salida_almacen.h"
 #include "business/ledger/anticipos.h"
@@ -50,7 +51,8 @@ int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery& query) {
 }
 
 template <class L>
-int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos) {
+int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDocumentoAlmacenDe* const> documentos,
+                                                  TRecorridoTramos* recorrido) {
   using TDocumentoLado = typename L::TDocumentoLado;
   if (documentos.empty()) return 0;
   const TLadoAnticipos lado = LadoAnticipos(L::kLado);
@@ -65,28 +67,39 @@ int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDo
   // Rows name their document in columns of their own: the due date has a TIPO_
   // and a SERIE_ too.
   const std::vector<std::string> campos{"PAG_TIPO", "PAG_SERIE", "PAG_NUMERO"};
-  const auto leer = [&](const TPaginaClaves& pagina, const std::string& cabeza, const std::string& cola,
-                        const auto& fila) {
-    for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", cola)) {
+  // `cola`: what follows the keys' condition up to the order: `orden`, or,
+  // where the read's rows are walked, the keys' columns and then `tras`.
+  const auto leer = [&](const std::vector<std::string>& columnas, const TPaginaClaves& pagina,
+                        const std::string& cabeza, const std::string& cola, const std::string& orden,
+                        const std::string& tras, const auto& fila) {
+    const auto porFila = [&](TIBCustomStatement& f) {
+      for (const int i : pagina.Duenos(f)) fila(*documentos[static_cast<std::size_t>(i)], f);
+    };
+    if (recorrido != nullptr) {
+      recorrido->Filas(query, columnas, campos, cabeza, "WHERE",
+                       cola + TRecorridoTramos::Orden(columnas) + ", " + tras, porFila);
+      return;
+    }
+    for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", cola + "ORDER BY " + orden)) {
       consulta.Abrir(query);
-      for (; !query.Eof(); query.Next())
-        for (const int i : pagina.Duenos(query)) fila(*documentos[static_cast<std::size_t>(i)]);
+      for (; !query.Eof(); query.Next()) porFila(query);
       query.Close();
     }
   };
   std::vector<TVencimiento*> vencimientos;
 
-  const TPaginaClaves anticipos({"C.TIPO_", "C.SERIE_", "C." + numero}, claves, campos);
-  leer(anticipos,
+  const std::vector<std::string> columnasAnticipo{"C.TIPO_", "C.SERIE_", "C." + numero};
+  const TPaginaClaves anticipos(columnasAnticipo, claves, campos);
+  leer(columnasAnticipo, anticipos,
        std::string("SELECT V.*, C.*, ") + kConceptoYVendedor +
            ",\n"
            "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) "
            "AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS "
            "IMPORTE_REF, C.TIPO_ AS PAG_TIPO, C.SERIE_ AS PAG_SERIE, C." + numero + " AS PAG_NUMERO\n"
            "FROM VENCIMIENTO V JOIN " + lado.vinculo + " C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n" + kPrimeraLiquidacion,
-       "ORDER BY C.TIPO_, C.SERIE_, C." + numero + ", C.NUMERO ASC", [&](TDocumentoAlmacenDe& d) {
+       "", "C.TIPO_, C.SERIE_, C." + numero + ", C.NUMERO ASC", "C.NUMERO ASC", [&](TDocumentoAlmacenDe& d, TIBCustomStatement& fila) {
          TAnticipo& a = d.FAnticipos.Agregar(std::make_unique<TAnticipo>());
-         LeerAnticipoConTercero(a, query);
+         LeerAnticipoConTercero(a, fila);
          a.SetDocumento(static_cast<TDocumentoLado*>(&d));
          vencimientos.push_back(&a);
        });
@@ -98,22 +111,23 @@ int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDo
       pedido ? std::vector<std::string>{"R.TIPODOC_", "R.SERIE_", "R.NUMERODOC_"}
              : std::vector<std::string>{"R.TIPO_REF", "R.SERIE_REF", "R.NUMDOC_REF"};
   const TPaginaClaves usos(columnasUso, claves, campos);
-  leer(usos,
+  leer(columnasUso, usos,
        std::string("SELECT R.*, V.*, VA.*, ") + kConceptoYVendedor + ", " + columnasUso[0] + " AS PAG_TIPO, " +
            columnasUso[1] + " AS PAG_SERIE, " + columnasUso[2] +
            " AS PAG_NUMERO\n"
            "FROM REFERENCIASVTO R\n"
            "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_\n"
            "JOIN " + lado.vinculo + " VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_\n" + kPrimeraLiquidacion,
-       std::string("AND R.ES='") + lado.letra + "'\nORDER BY V.VENCIMIENTO_", [&](TDocumentoAlmacenDe& d) {
+       std::string("AND R.ES='") + lado.letra + "'\n", "V.VENCIMIENTO_", "V.VENCIMIENTO_",
+       [&](TDocumentoAlmacenDe& d, TIBCustomStatement& fila) {
          TAnticipo& uso = d.FReferenciasVto.Agregar(std::make_unique<TAnticipo>());
-         LeerAnticipoConTercero(uso, query);
+         LeerAnticipoConTercero(uso, fila);
          // The header of the document the advance belongs to, the entry's own.
          TDocumentoLado& cabecera = uso.NuevoDocumentoPropio();
-         cabecera.Datos().Tipo = query.FieldByName("TIPO_").AsInteger();
-         cabecera.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
-         cabecera.Datos().Numero = query.FieldByName(numero).AsInteger();
-         LeerTercero(cabecera, query);
+         cabecera.Datos().Tipo = fila.FieldByName("TIPO_").AsInteger();
+         cabecera.GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
+         cabecera.Datos().Numero = fila.FieldByName(numero).AsInteger();
+         LeerTercero(cabecera, fila);
          vencimientos.push_back(&uso);
        });
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
@@ -288,7 +302,8 @@ bool TDocumentoAlmacenDe<L>::AnticiposGuardados(TIBSQL& sql) {
 
 #define TAVENOR_ANTICIPOS_ALMACEN(L)                                     \
   template int TDocumentoAlmacenDe<L>::CargarAnticipos(TIBQuery&);       \
-  template int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery&, std::span<TDocumentoAlmacenDe<L>* const>); \
+  template int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery&, std::span<TDocumentoAlmacenDe<L>* const>,  \
+                                                              TRecorridoTramos*);                               \
   template int TDocumentoAlmacenDe<L>::GuardarAnticipos(TIBSQL&);        \
   template int TDocumentoAlmacenDe<L>::InsertarAnticipo(TIBSQL&, TDocumentoAlmacenDe<L>::TAnticipo&); \
   template int TDocumentoAlmacenDe<L>::GuardarReferenciasVto(TIBSQL&);   \

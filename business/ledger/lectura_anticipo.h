@@ -10,17 +10,17 @@
 #include "business/parties/proveedor.h"
 #include "platform/db/ibx.h"
 
-inline void LeerTercero(TVtoAnticipoCobro& a, TIBQuery& q) { a.SetCodigoTercero(q.FieldByName("CLIENTE_").AsInteger()); }
-inline void LeerTercero(TVtoAnticipoPago& a, TIBQuery& q) {
+inline void LeerTercero(TVtoAnticipoCobro& a, TIBCustomStatement& q) { a.SetCodigoTercero(q.FieldByName("CLIENTE_").AsInteger()); }
+inline void LeerTercero(TVtoAnticipoPago& a, TIBCustomStatement& q) {
   a.SetCodigoTercero(q.FieldByName("PROVEEDOR_").AsString());
 }
-inline void LeerTercero(TSalidaAlmacen& d, TIBQuery& q) { d.NumeroCliente() = q.FieldByName("CLIENTE_").AsInteger(); }
-inline void LeerTercero(TEntradaAlmacen& d, TIBQuery& q) {
+inline void LeerTercero(TSalidaAlmacen& d, TIBCustomStatement& q) { d.NumeroCliente() = q.FieldByName("CLIENTE_").AsInteger(); }
+inline void LeerTercero(TEntradaAlmacen& d, TIBCustomStatement& q) {
   d.GetProveedor().Datos().Proveedor = q.FieldByName("PROVEEDOR_").AsString();
 }
 
 template <class A>
-void LeerAnticipoConTercero(A& anticipo, TIBQuery& query) {
+void LeerAnticipoConTercero(A& anticipo, TIBCustomStatement& query) {
   anticipo.LeerDeDataSet(query);
   if (const TField& concepto = query.FieldByName("CON_CARTERA"); !concepto.IsNull())
     anticipo.SetConcepto(concepto.AsInteger());

@@ -1,6 +1,8 @@
 // A document that another user deletes while a day of its kind is answered: the
-// day's keys are read first and the documents loaded a slice at a time, so one
-// gone before its slice loads answers {} in its place, and the rest answer whole.
+// day's keys are read first and each table's rows for the whole day as its first
+// slice loads, then walked slice by slice, so the day answers every document as
+// it stood when its read began, one deleted before its slice is answered among
+// them, and the next read leaves it out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,7 +85,7 @@ class TBorradoEnElLog {
   TBorradoEnElLog& operator=(const TBorradoEnElLog&) = delete;
 };
 
-TEST_F(DocumentosDiaDesaparecidosTest, ADocumentGoneBeforeItsSliceLoadsAnswersAnEmptyObjectInItsPlace) {
+TEST_F(DocumentosDiaDesaparecidosTest, ADocumentGoneBeforeItsSliceIsAnsweredAsTheDaysReadFoundIt) {
   struct TClase {
     const char* metodo;
     int tipo;
@@ -119,11 +121,10 @@ TEST_F(DocumentosDiaDesaparecidosTest, ADocumentGoneBeforeItsSliceLoadsAnswersAn
     }
     ASSERT_EQ(r.error, "") << r.cuerpo.dump();
     ASSERT_EQ(r.lista.size(), static_cast<std::size_t>(kDocumentos)) << r.cuerpo.dump().substr(0, 400);
-    for (int i = 0; i + 1 < kDocumentos; ++i) {
+    for (int i = 0; i < kDocumentos; ++i) {
       EXPECT_EQ(r.lista[i].value("documento_", ""), std::to_string(i + 1));
       EXPECT_EQ(r.lista[i].value("tipo_", ""), std::to_string(k.tipo));
     }
-    EXPECT_EQ(r.lista.back(), json::object()) << "the document deleted after the day's keys were read";
 
     // Read again, the day holds one document fewer, every one whole.
     const TExportado otra = cliente_->Llamar(k.metodo, entradas);

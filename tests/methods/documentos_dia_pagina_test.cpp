@@ -221,7 +221,23 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                     "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
     for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
+    // Days of 2, 64, 65 and 1,000 orders (kTamanos), each of 7701 and 7702 in
+    // turn with a line of PGA and one of PGB in size M.
+    std::vector<std::string> tamanos;
+    for (const TTamano& t : kTamanos)
+      tamanos.push_back(
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; BEGIN WHILE (I < " +
+          std::to_string(t.documentos) + ") DO BEGIN N = " + std::to_string(t.primero) +
+          " + :I; INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
+          "SERVIDO) VALUES (9, 1, :N, 7701 + MOD(:I, 2), '" + t.fecha + " 10:00:00', 'G1', 'V1', 0); "
+          "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_) "
+          "VALUES (9, 1, :N, 0, 'PGA', 1, 1, 'G1'); "
+          "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_) "
+          "VALUES (9, 1, :N, 1, 'PGB', 2, 2, 'G1'); "
+          "INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_) "
+          "VALUES (9, 1, :N, 1, 'TALLAG', 3, 'PGB', 'M'); I = I + 1; END END");
     entorno_->Ejecutar("PAG", {bloque + "END", filas.back(), blancos + "END"});
+    for (const std::string& dia : tamanos) entorno_->Ejecutar("PAG", {dia});
     cliente_ = new TClienteExportaciones(*entorno_, "PAG");
   }
   static void TearDownTestSuite() {
@@ -244,6 +260,15 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
   }
 
   static constexpr int kMuchos = 150;
+  struct TTamano {
+    const char* fecha;
+    int documentos;
+    int primero;
+  };
+  static constexpr TTamano kTamanos[] = {{"2031-06-01", 2, 30000},
+                                         {"2031-06-02", 64, 30100},
+                                         {"2031-06-04", 65, 30200},
+                                         {"2031-06-03", 1000, 31000}};
   static TEntornoServicio* entorno_;
   static TClienteExportaciones* cliente_;
 };
@@ -334,6 +359,35 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
     const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
     EXPECT_EQ(dia[i], pedidos.solo(query, aux, numero)) << numero;
   }
+}
+
+// A day's statements do not grow with its orders: a day of one slice (2 or 64
+// orders) runs as many as any other of one slice, and a day of many slices
+// (65 or 1,000) as many as any other of many, each table read once for the
+// whole day (the headers twice: their objects are read between two walks of
+// their rows). Its first, second and last orders (of 7701 with two rows of the
+// header's join, and of 7702) answer as they answer alone.
+TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  const TClase& pedidos = Clases().front();
+  std::vector<TSentenciasVistas> vistas;
+  for (const TTamano& tamano : kTamanos) {
+    SCOPED_TRACE(tamano.documentos);
+    const auto [dia, sentencias] = Dia(pedidos, (std::string(tamano.fecha) + " 00:00:00.000").c_str());
+    ASSERT_EQ(dia.size(), static_cast<std::size_t>(tamano.documentos));
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, dia.size() - 1}) {
+      const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
+      EXPECT_EQ(numero, tamano.primero + static_cast<int>(i));
+      ASSERT_EQ(dia[i].at("lineas_documento").size(), 2u) << numero;
+      EXPECT_EQ(dia[i], pedidos.solo(query, aux, numero)) << numero;
+    }
+    vistas.push_back(sentencias);
+  }
+  EXPECT_EQ(vistas[1], vistas[0]);  // 64 orders as 2
+  EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 orders as 65
 }
 
 // A page's document builds its customer only when asked for, and then holds

@@ -1,0 +1,100 @@
+#include "business/core/recorrido_tramos.h"
+
+#include <stdexcept>
+#include <variant>
+
+#include "platform/db/ibx.h"
+
+namespace {
+
+// Runs of the last column apart by more than this are read as two ranges, so
+// that a range passes by few rows of keys the read does not hold.
+constexpr std::int64_t kHuecoMaximo = 1024;
+// The ranges one statement binds, at most: past them the widest gaps close.
+constexpr std::size_t kRangosMaximos = 64;
+
+}  // namespace
+
+std::unique_ptr<TRecorridoTramos> TRecorridoTramos::Crear(const std::vector<std::vector<TValorSQL>>& claves) {
+  std::vector<std::vector<std::int64_t>> enteras;
+  enteras.reserve(claves.size());
+  for (const std::vector<TValorSQL>& clave : claves) {
+    if (clave.empty()) return nullptr;
+    std::vector<std::int64_t>& entera = enteras.emplace_back();
+    for (const TValorSQL& v : clave) {
+      const std::int64_t* n = std::get_if<std::int64_t>(&v.valor);
+      if (n == nullptr) return nullptr;
+      entera.push_back(*n);
+    }
+    if (enteras.size() > 1 && !(enteras[enteras.size() - 2] < entera)) return nullptr;
+  }
+  if (enteras.empty()) return nullptr;
+  for (std::int64_t hueco = kHuecoMaximo;; hueco *= 4) {
+    std::vector<TRango> rangos;
+    for (const std::vector<std::int64_t>& clave : enteras) {
+      const std::vector<std::int64_t> prefijo(clave.begin(), clave.end() - 1);
+      if (!rangos.empty() && rangos.back().prefijo == prefijo && clave.back() - rangos.back().hasta <= hueco)
+        rangos.back().hasta = clave.back();
+      else
+        rangos.push_back({prefijo, clave.back(), clave.back()});
+    }
+    if (rangos.size() <= kRangosMaximos || hueco > (std::int64_t{1} << 40))
+      return std::unique_ptr<TRecorridoTramos>(new TRecorridoTramos(std::move(rangos)));
+  }
+}
+
+TRecorridoTramos::~TRecorridoTramos() = default;
+
+std::string TRecorridoTramos::Orden(const std::vector<std::string>& columnas) {
+  std::string orden = "ORDER BY ";
+  for (std::size_t i = 0; i < columnas.size(); ++i) orden += (i == 0 ? "" : ", ") + columnas[i];
+  return orden;
+}
+
+void TRecorridoTramos::Tramo(const std::vector<TValorSQL>& ultima) {
+  FUltima.clear();
+  for (const TValorSQL& v : ultima) {
+    const std::int64_t* n = std::get_if<std::int64_t>(&v.valor);
+    if (n == nullptr) throw std::logic_error("TRecorridoTramos: a key of no integer value");
+    FUltima.push_back(*n);
+  }
+}
+
+TConsulta TRecorridoTramos::Consulta(const std::vector<std::string>& columnas, std::string_view cabeza,
+                                     std::string_view conector, std::string_view cola) const {
+  if (columnas.empty() || columnas.size() != FRangos.front().prefijo.size() + 1)
+    throw std::logic_error("TRecorridoTramos: a column per key value");
+  TConsulta consulta(cabeza);
+  consulta.Linea(std::string(conector) + " (");
+  for (std::size_t r = 0; r < FRangos.size(); ++r) {
+    std::string abre = r == 0 ? "(" : " OR (";
+    for (std::size_t i = 0; i + 1 < columnas.size(); ++i) {
+      consulta.Linea(abre + columnas[i] + " = :?", {TValorSQL::Entero(FRangos[r].prefijo[i])});
+      abre = " AND ";
+    }
+    consulta.Linea(abre + columnas.back() + " BETWEEN :? AND :?)",
+                   {TValorSQL::Entero(FRangos[r].desde), TValorSQL::Entero(FRangos[r].hasta)});
+  }
+  consulta.Linea(")");
+  if (!cola.empty()) consulta.Linea(cola);
+  return consulta;
+}
+
+void TRecorridoTramos::Filas(TIBQuery& base, const std::vector<std::string>& columnas,
+                             const std::vector<std::string>& campos, std::string_view cabeza,
+                             std::string_view conector, std::string_view cola,
+                             const std::function<void(TIBCustomStatement&)>& fila, int vez) {
+  if (campos.size() != columnas.size()) throw std::logic_error("TRecorridoTramos: a row name per column");
+  const TConsulta consulta = Consulta(columnas, cabeza, conector, cola);
+  std::unique_ptr<TIBSQL>& cursor = FCursores[std::to_string(vez) + '\x1f' + consulta.Texto()];
+  if (!cursor) {
+    cursor = std::make_unique<TIBSQL>(base.Database(), base.Transaction());
+    consulta.Ejecutar(*cursor);
+  }
+  std::vector<std::int64_t> clave(campos.size());
+  for (; !cursor->Eof(); cursor->Next()) {
+    for (std::size_t i = 0; i < campos.size(); ++i) clave[i] = cursor->FieldByName(campos[i]).AsInt64();
+    if (FUltima < clave) break;
+    fila(*cursor);
+  }
+}
