@@ -236,7 +236,7 @@ TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
   CaminoPrincipal();
 }
 
-// An order of 20,000 lines (5.5 MB) from a logged-in client: what the save
+// An order of 40,000 lines (11 MB) from a logged-in client: what the save
 // builds from it is held to the client's share of the request memory, so it is
 // refused with its text before the service is at risk, nothing is written, and
 // the service (the same process) goes on serving.
@@ -249,9 +249,9 @@ TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheService
                  {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
                  {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
                  {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
-                 {"total", "20000"}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
+                 {"total", "40000"}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
                  {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     char articulo[16];
     std::snprintf(articulo, sizeof articulo, "A%05d", 1 + i % 300);
     pedido["lineas_documento"].push_back({{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", "1"},
