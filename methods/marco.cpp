@@ -147,5 +147,7 @@ void TRegistroMetodos::Agregar(std::string nombre, std::vector<RemoteParam> para
                                const TMarco& marco, std::function<nlohmann::ordered_json(RemoteCall&)> handler) {
   RemoteMethod metodo{std::move(nombre), std::move(parametros), resultado, true, std::move(handler), marco.inmediato, {}};
   if (marco.claveBase64) metodo.base64_keys.emplace_back(marco.claveBase64);
+  // A save's body too large ever to parse answers as a save that outgrew its memory.
+  metodo.refuses_in_handler = marco.acceso == TAcceso::Escritura;
   FTabla.Add(std::move(metodo));
 }

@@ -85,10 +85,11 @@ void FrontEnd::Notice(const std::string& text) const {
   if (settings_->log) settings_->log(RemoteLogKind::Notice, text);
 }
 
-std::string FrontEnd::Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
+std::string FrontEnd::Answer(HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
                              std::size_t& from) const {
   RestAnswer answer = dispatcher_->Handle(RestRequest{request.verb, request.target, request.HeaderOr("Pragma"),
-                                                      request.body, budget_, request.peer, kHeadRoom});
+                                                      request.body, budget_, request.peer, kHeadRoom,
+                                                      &request.body});
   // A large answer was built from larger objects the call has freed: it
   // counts as what the call held.
   memory = std::max(answer.parsed_memory, answer.body.size());

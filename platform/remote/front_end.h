@@ -57,9 +57,10 @@ class FrontEnd {
   // `from` of the text returned: the body is written once, with room before it
   // where the head goes. Also whether the connection stays open after it.
   // `memory` gets the most the call held: its parsed body's share of the
-  // request memory, or its answer's body when that is larger.
+  // request memory, or its answer's body when that is larger. The request's
+  // body is freed once parsed (RestRequest::body_text).
   // Thread-safe.
-  std::string Answer(const HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
+  std::string Answer(HttpRequest& request, int served, bool& keep_alive, std::size_t& memory,
                      std::size_t& from) const;
   // The answer to a request refused at the HTTP level; the connection closes.
   std::string Refusal(int status, const std::string& message, std::string_view pragma, std::string_view peer) const;

@@ -84,8 +84,9 @@ class KeyIndex {
 // parser's own state; the charge follows the highest cost reached.
 class Builder {
  public:
-  Builder(std::size_t max_depth, std::size_t max_cost, BudgetCharge* charge, Json& root)
-      : max_depth_(max_depth), max_cost_(max_cost), charge_(charge), root_(root) {}
+  // `beside`: the bytes held beside the parsed form (its text).
+  Builder(std::size_t max_depth, std::size_t max_cost, BudgetCharge* charge, std::size_t beside, Json& root)
+      : max_depth_(max_depth), max_cost_(max_cost), charge_(charge), beside_(beside), root_(root) {}
 
   JsonParseStatus Status() const { return status_; }
   bool Start() {
@@ -232,7 +233,9 @@ class Builder {
   void Shrink(std::size_t bytes) { cost_ -= std::min(bytes, cost_); }
   bool Settle() {
     if (charge_ && cost_ > charged_) {
-      if (!charge_->Add(cost_ - charged_)) return Fail(JsonParseStatus::NoMemory);
+      if (!charge_->Add(cost_ - charged_))
+        return Fail(charge_->CouldEverAdd(cost_ - charged_, beside_) ? JsonParseStatus::NoMemory
+                                                                     : JsonParseStatus::NeverFits);
       charged_ = cost_;
     }
     return true;
@@ -248,6 +251,7 @@ class Builder {
   const std::size_t max_depth_;
   const std::size_t max_cost_;
   BudgetCharge* const charge_;
+  const std::size_t beside_;
   Json& root_;
   std::vector<Frame> stack_;
   std::size_t state_ = 0;
@@ -592,7 +596,7 @@ JsonParseStatus ParseClientJson(std::string_view text, const JsonLimits& limits,
   const std::size_t max_cost = kParsedFactor * text.size() + kParsedBase;
   JsonParseStatus status;
   {
-    Builder builder(limits.max_depth, max_cost, charge, parsed);
+    Builder builder(limits.max_depth, max_cost, charge, text.size(), parsed);
     const bool ok = builder.Start() && Scanner(text, builder, limits.base64_keys).Run() && builder.Finish();
     status = ok ? JsonParseStatus::Ok : builder.Status() == JsonParseStatus::Ok ? JsonParseStatus::Invalid
                                                                                 : builder.Status();
@@ -608,6 +612,7 @@ std::string JsonParseError(JsonParseStatus status, const JsonLimits& limits) {
       return "The request body is nested more than " + std::to_string(limits.max_depth) + " levels deep";
     case JsonParseStatus::TooLarge: return "The request body holds too many JSON values for its size";
     case JsonParseStatus::NoMemory: return "The server has no memory free for this request now; try again later";
+    case JsonParseStatus::NeverFits: return "The request body needs more memory than the server gives a request";
     case JsonParseStatus::Invalid: break;
   }
   return "The request body is not valid JSON";

@@ -36,13 +36,23 @@ struct JsonLimits {
   const std::vector<std::string>* base64_keys = nullptr;
 };
 
-enum class JsonParseStatus { Ok, Invalid, TooDeep, TooLarge, NoMemory };
+// NoMemory: the parse does not fit the request memory now, beside what the
+// other requests hold; NeverFits: what it needed when refused (beside its text)
+// is more than one request may ever hold.
+enum class JsonParseStatus { Ok, Invalid, TooDeep, TooLarge, NoMemory, NeverFits };
 
 // Parses `text` as one JSON value into `out`. `charge` (may be null) is charged
-// with the memory the parse holds at its highest; NoMemory when it cannot be.
+// with the memory the parse holds at its highest; NoMemory or NeverFits when it
+// cannot be.
 JsonParseStatus ParseClientJson(std::string_view text, const JsonLimits& limits, nlohmann::ordered_json& out,
                                 BudgetCharge* charge = nullptr);
 
 // The errors of ParseClientJson as the request's error text (TooDeep names the
 // depth limit). Invalid: "The request body is not valid JSON".
 std::string JsonParseError(JsonParseStatus status, const JsonLimits& limits);
+
+// Raised for a body whose parse never fits the request memory (NeverFits).
+class EBodyNeverFits : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};

@@ -62,6 +62,12 @@ struct RemoteMethod {
   // Keys of its JSON inputs whose values are files in Base64: the body's reader
   // decodes them as it reads them (JsonLimits::base64_keys).
   std::vector<std::string> base64_keys{};
+  // A body whose parsed form could never fit the request memory is refused by
+  // the handler itself: it is called without its inputs, and its
+  // call_memory::Enforcement raises its too-large text as it begins
+  // (Limits::refused), so that the client reads the method's own answer. False:
+  // the dispatcher answers the refusal.
+  bool refuses_in_handler = false;
 };
 
 bool IsInputKind(ParamKind kind);

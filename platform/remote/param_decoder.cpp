@@ -322,6 +322,7 @@ std::vector<Json> BodyValues(std::string_view body, const JsonLimits& limits, Bu
   if (first == std::string_view::npos) return {};
   Json parsed;
   const JsonParseStatus status = ParseClientJson(body, limits, parsed, charge);
+  if (status == JsonParseStatus::NeverFits) throw EBodyNeverFits(JsonParseError(status, limits));
   if (status != JsonParseStatus::Ok) throw std::runtime_error(JsonParseError(status, limits));
   if (parsed.is_object() && parsed.size() == 1) {
     auto& only = parsed.get_ref<Json::object_t&>().front();

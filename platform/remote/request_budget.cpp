@@ -155,6 +155,12 @@ bool RequestBudget::Fits(std::size_t bytes, std::string_view owner, BudgetTaker 
   return FitsLocked(bytes, owner, taker);
 }
 
+bool RequestBudget::CouldEverFit(std::size_t bytes, std::size_t own, std::string_view owner) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t most = owner.empty() ? capacity_ : std::min(share_, capacity_);
+  return own <= most && bytes <= most - own;
+}
+
 void RequestBudget::TakeLocked(std::size_t bytes, std::string_view owner) {
   used_ += bytes;
   taken_since_ += bytes;
@@ -271,6 +277,10 @@ bool BudgetCharge::Cover(std::size_t bytes, const BudgetCall& call, bool wait) {
   if (budget_ && !budget_->Take(bytes - bytes_, owner_, call.Ticket(), wait)) return false;
   bytes_ = bytes;
   return true;
+}
+
+bool BudgetCharge::CouldEverAdd(std::size_t bytes, std::size_t beside) const {
+  return !budget_ || budget_->CouldEverFit(bytes, bytes_ + beside, owner_);
 }
 
 void BudgetCharge::Clear() {

@@ -58,6 +58,11 @@ class RequestBudget {
   void Give(std::size_t bytes, std::string_view owner = {});
   // Whether `bytes` more would fit for `owner` now (nothing is taken).
   bool Fits(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived) const;
+  // Whether `bytes` more for a request of `owner`, beside `own` bytes it holds
+  // already (charged or not), would fit were every other request (the owner's
+  // others too) to hold nothing: within the capacity and the owner's share.
+  // What is free now does not count: false means they never fit.
+  bool CouldEverFit(std::size_t bytes, std::size_t own, std::string_view owner = {}) const;
 
   // The calls that build under the budget, each known by its ticket (in the
   // order they began), from Enter to Leave. A call that grows takes its bytes
@@ -177,6 +182,9 @@ class BudgetCharge {
   bool Cover(std::size_t bytes) { return bytes <= bytes_ || Add(bytes - bytes_); }
   // Cover for the call `call` of the budget (RequestBudget::Take), waiting or not.
   bool Cover(std::size_t bytes, const BudgetCall& call, bool wait);
+  // Whether `bytes` more could ever be added, beside the charge and `beside`
+  // bytes more its request holds (RequestBudget::CouldEverFit).
+  bool CouldEverAdd(std::size_t bytes, std::size_t beside = 0) const;
   void Clear();
   std::size_t Bytes() const { return bytes_; }
   const std::shared_ptr<RequestBudget>& Budget() const { return budget_; }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/json_reader.h"
 #include "platform/remote/json_writer.h"
 #include "platform/remote/param_decoder.h"
 #include "platform/remote/remote_call.h"
@@ -176,9 +177,20 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
   BudgetCharge charge(request.budget, std::string(request.peer));
   // A read's growth: held to the whole request memory, not the address's share.
   BudgetCharge whole(request.budget);
+  // A body that never fits the request memory, refused by the handler: it is
+  // called without the body's inputs (RemoteMethod::refuses_in_handler).
+  bool refused = false;
   try {
-    values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
-    answer.parsed_memory = charge.Bytes();
+    try {
+      values = DecodeInputs(*method, class_name, path->params, request.body, log_, json_limits_, &charge);
+    } catch (const EBodyNeverFits&) {
+      if (!method->refuses_in_handler) throw;
+      answer.parsed_memory = charge.Bytes();
+      charge.Clear();
+      refused = true;
+      values = DecodeInputs(*method, class_name, path->params, {}, log_, json_limits_, &charge);
+    }
+    answer.parsed_memory = std::max(answer.parsed_memory, charge.Bytes());
   } catch (const std::exception& error) {
     answer.parsed_memory = charge.Bytes();
     Notice(class_name + "." + method->name + ": " + error.what());
@@ -186,6 +198,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     return;
   }
 
+  const std::size_t body_size = request.body.size();
+  if (request.body_text != nullptr) std::string().swap(*request.body_text);
   try {
     RemoteCall call(*method, std::move(values), method->needs_session ? session : nullptr);
     call.SetPeer(std::string(request.peer));
@@ -202,7 +216,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
       // memory back. A read is held to the whole request memory instead
       // (call_memory::Share).
       const std::size_t parsed = charge.Bytes();
-      const std::size_t held = parsed + request.body.size();
+      // The body's text stays charged (to its connection) while the call runs.
+      const std::size_t held = parsed + body_size;
       const RequestBudget* budget = request.budget.get();
       const auto beside = [held](std::size_t bound) -> std::size_t {
         return bound == 0 ? 0 : bound > held ? bound - held : 1;
@@ -213,9 +228,10 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
            .wait = [&](std::size_t bytes) { return charge.Cover(parsed + bytes, under_budget, true); },
            .whole_cover = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, false); },
            .whole_most_now = [&] { return beside(budget ? budget->Capacity() : 0); },
-           .whole_wait = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, true); }});
+           .whole_wait = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, true); },
+           .refused = refused});
       result = CheckedResult(*method, class_name, method->handler(call));
-      answer.parsed_memory = charge.Bytes() + whole.Bytes();
+      answer.parsed_memory = std::max(answer.parsed_memory, charge.Bytes() + whole.Bytes());
     }
     if (method->result == ResultKind::Stream) {
       answer.status = 200;
@@ -247,7 +263,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
     AppendJson(answer.body, std::move(list));
     answer.body += '}';
   } catch (const std::exception& error) {
-    answer.parsed_memory = charge.Bytes() + whole.Bytes();  // a refused call may have built much
+    // a refused call may have built much
+    answer.parsed_memory = std::max(answer.parsed_memory, charge.Bytes() + whole.Bytes());
     if (log_) log_(RemoteLogKind::MethodError, error.what());
     Fail(answer, 500, error.what());
   } catch (...) {

@@ -36,6 +36,10 @@ struct RestRequest {
   std::string_view peer = {};  // the client's address (HttpRequest::peer)
   // Bytes a JSON answer's body leaves free before its text (RestAnswer::body_from).
   std::size_t head_room = 0;
+  // The text `body` views, when the dispatcher may free it: it does once the
+  // body is parsed, so that a call does not hold a large body's text beside
+  // its parsed form and what it builds from it (`body` is read no more then).
+  std::string* body_text = nullptr;
 };
 
 struct RestAnswer {

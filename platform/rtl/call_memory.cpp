@@ -66,6 +66,7 @@ std::size_t Scope::Growth() const {
 
 Enforcement::Enforcement(std::string too_large, std::string busy, Share share) : scope_(t_scope) {
   if (scope_ == nullptr) return;
+  if (scope_->limits_.refused) throw ECallMemory(too_large);
   scope_->enforced_ = true;
   scope_->whole_ = share == Share::Whole && scope_->limits_.whole_cover;
   scope_->too_large_ = std::move(too_large);

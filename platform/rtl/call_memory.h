@@ -64,6 +64,10 @@ struct Limits {
   std::size_t whole_most = 0;
   std::function<std::size_t()> whole_most_now = {};
   std::function<bool(std::size_t)> whole_wait = {};
+  // The call's body was refused as needing more than the call may ever take:
+  // an Enforcement raises its too-large text as it begins, so that the call
+  // answers as one that outgrew its memory, its inputs never read.
+  bool refused = false;
 };
 
 // What an enforced call may take: its address's share of the request memory (a
@@ -111,7 +115,8 @@ class Scope {
 // While it lives, Check refuses the current scope's growth that cannot be
 // charged: with `too_large` when it is beyond what one call may ever take,
 // `busy` when the request memory is taken by others (after waiting for it, when
-// the scope waits). Nothing outside a scope.
+// the scope waits). Nothing outside a scope. In a refused scope
+// (Limits::refused) the constructor raises ECallMemory with `too_large`.
 class Enforcement {
  public:
   Enforcement(std::string too_large, std::string busy, Share share = Share::Address);

@@ -79,6 +79,36 @@ class ServicioAtacado : public ::testing::Test {
     return cliente.Received();
   }
 
+  // An order of `lineas` lines of the catalogue's 300 articles, one a line.
+  static json Pedido(int lineas) {
+    json pedido = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
+                   {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
+                   {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
+                   {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
+                   {"total", std::to_string(lineas)}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
+                   {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
+    for (int i = 0; i < lineas; ++i) {
+      char articulo[16];
+      std::snprintf(articulo, sizeof articulo, "A%05d", 1 + i % 300);
+      pedido["lineas_documento"].push_back({{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", "1"},
+                                            {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
+                                            {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
+                                            {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"}, {"observaciones", ""},
+                                            {"tipo_", "0"}});
+    }
+    return pedido;
+  }
+
+  // A logged-in session on the main road.
+  static std::string Sesion() {
+    const TRespuestaHttp lista = s_->Get(std::string(kRuta) + "GetListaBDJSON/");
+    const std::string sesion = lista.pragma.substr(0, lista.pragma.find(','));
+    const json login = {{"FIELD_BD", "EMPRESA DEMO"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
+    EXPECT_EQ(s_->Post(std::string(kRuta) + "%22LoginBDJSON%22/", login.dump(), sesion).cuerpo,
+              R"({"result":["",true]})");
+    return sesion;
+  }
+
   static TServicioPrograma* s_;
   static TTcpRelay* relay_;
 };
@@ -241,25 +271,8 @@ TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
 // refused with its text before the service is at risk, nothing is written, and
 // the service (the same process) goes on serving.
 TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheServiceGoesOn) {
-  const TRespuestaHttp lista = s_->Get(std::string(kRuta) + "GetListaBDJSON/");
-  const std::string sesion = lista.pragma.substr(0, lista.pragma.find(','));
-  const json login = {{"FIELD_BD", "EMPRESA DEMO"}, {"FIELD_LOGIN", "ana"}, {"FIELD_PASS", CifrarComoCliente("ana123")}};
-  ASSERT_EQ(s_->Post(std::string(kRuta) + "%22LoginBDJSON%22/", login.dump(), sesion).cuerpo, R"({"result":["",true]})");
-  json pedido = {{"documento_", "0"}, {"cliente_", "1"}, {"vendedor_", "01"}, {"serie_", "1"},
-                 {"formapago_", "0"}, {"formaenvio_", "1"}, {"almacen_", "01"}, {"observaciones", ""},
-                 {"referencia", ""}, {"fecha", "18/04/2026 10:00:00"}, {"imp_iva", "0"}, {"imp_rec", "0"},
-                 {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"subtotal", "0"},
-                 {"total", "40000"}, {"anticipo", "0"}, {"fecha_vigencia", "01/01/1900"},
-                 {"lineas_documento", json::array()}, {"anticipos", json::array()}, {"crear_tarifas", "false"}};
-  for (int i = 0; i < 40000; ++i) {
-    char articulo[16];
-    std::snprintf(articulo, sizeof articulo, "A%05d", 1 + i % 300);
-    pedido["lineas_documento"].push_back({{"articulo_", articulo}, {"concepto", "Artículo"}, {"cantidad", "1"},
-                                          {"precio", "1"}, {"iva_", "21"}, {"por_iva", "21"}, {"por_rec", "0"},
-                                          {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
-                                          {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"}, {"observaciones", ""},
-                                          {"tipo_", "0"}});
-  }
+  const std::string sesion = Sesion();
+  const json pedido = Pedido(40000);
   const std::string pedidos = "SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9";
   const std::string antes = s_->Consultar("EMPRESA1.FDB", pedidos);
   const pid_t pid = s_->PidPublicado().value_or(s_->Pid());
@@ -271,6 +284,43 @@ TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheService
                               "petición.",
                               -1}}}));
   EXPECT_TRUE(s_->EsperarLog("Error guardando pedido: El documento es demasiado grande", 5s)) << s_->Log();
+  EXPECT_EQ(s_->Consultar("EMPRESA1.FDB", pedidos), antes);
+  EXPECT_EQ(s_->PidPublicado().value_or(s_->Pid()), pid);
+  CaminoPrincipal();
+}
+
+// A body whose parsed form can never fit what one request may hold is refused
+// as a save that outgrew its memory, even on an idle service; one that would
+// fit alone but finds the memory taken (here by two bodies of its address still
+// arriving) is refused for now, with "try again later".
+TEST_F(ServicioAtacado, AnOrderTooLargeToReadIsTooLargeAndOneThatWouldFitAloneIsBusy) {
+  const std::string sesion = Sesion();
+  const std::string pedidos = "SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9";
+  const std::string antes = s_->Consultar("EMPRESA1.FDB", pedidos);
+  const pid_t pid = s_->PidPublicado().value_or(s_->Pid());
+  const auto guardar = [&](int lineas) {
+    return s_->Post(std::string(kRuta) + "%22SavePedidoJSON%22/", json{{"_parameters", {Pedido(lineas), ""}}}.dump(),
+                    sesion, 120s);
+  };
+  const TRespuestaHttp nunca = guardar(80000);
+  ASSERT_EQ(nunca.estado, 200) << nunca.cuerpo.substr(0, 300);
+  EXPECT_EQ(json::parse(nunca.cuerpo),
+            json({{"result", {"El documento es demasiado grande: necesita más memoria de la que el servidor da a una "
+                              "petición.",
+                              -1}}}));
+  EXPECT_TRUE(s_->EsperarLog("Error guardando pedido: El documento es demasiado grande", 5s)) << s_->Log();
+
+  std::vector<std::unique_ptr<RawClient>> llegando;
+  for (int i = 0; i < 2; ++i) {
+    llegando.push_back(std::make_unique<RawClient>(s_->Puerto()));
+    ASSERT_TRUE(llegando.back()->Send("POST " + std::string(kRuta) +
+                                      "%22LoginBDJSON%22/ HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n\"" +
+                                      std::string(29'000'000, 'x')));
+  }
+  const TRespuestaHttp ahoraNo = guardar(40000);
+  EXPECT_EQ(ahoraNo.estado, 500);
+  EXPECT_EQ(ahoraNo.cuerpo, R"({"error":"The server has no memory free for this request now; try again later"})");
+  llegando.clear();
   EXPECT_EQ(s_->Consultar("EMPRESA1.FDB", pedidos), antes);
   EXPECT_EQ(s_->PidPublicado().value_or(s_->Pid()), pid);
   CaminoPrincipal();

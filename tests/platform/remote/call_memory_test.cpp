@@ -193,6 +193,98 @@ TEST(CallMemory, AShareThatShrankWhileTheCallRanRefusesItAsTooLarge) {
   EXPECT_EQ(budget->InUse(), 0u);
 }
 
+// A body's text handed to the dispatcher is freed once parsed: the call holds
+// its parsed form alone, and reads the values the text held.
+TEST(CallMemory, TheBodysTextIsFreedBeforeTheCallRuns) {
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  std::string text = "{\"a\":\"" + std::string(2 * kMB, 'x') + "\"}";
+  std::size_t held = 0;
+  table->Add(RemoteMethod{"Guardar", {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                          [&](RemoteCall& call) {
+                            held = text.capacity();
+                            return Json(call.Json(0)["a"].get_ref<const std::string&>().size());
+                          }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  RestRequest request{"POST", "/datasnap/rest/TServerMethods/%22Guardar%22/", "", text, nullptr, "10.0.0.1"};
+  request.body_text = &text;
+  EXPECT_EQ(dispatcher.Handle(request).body, "{\"result\":[" + std::to_string(2 * kMB) + "]}");
+  EXPECT_LT(held, 16u);
+  EXPECT_TRUE(text.empty());
+}
+
+// What could ever fit is what the capacity and the owner's share leave beside
+// what the request holds, whatever the other requests hold now (the owner's
+// other requests too).
+TEST(RequestBudget, WhatCouldEverFitIgnoresWhatOthersHold) {
+  RequestBudget budget(64 * kMB, 25);  // 16 MB an address
+  ASSERT_TRUE(budget.TryTake(15 * kMB, "10.0.0.2"));
+  ASSERT_TRUE(budget.TryTake(15 * kMB, "10.0.0.3"));
+  ASSERT_TRUE(budget.TryTake(15 * kMB, "10.0.0.4"));
+  ASSERT_TRUE(budget.TryTake(10 * kMB, "10.0.0.5"));
+  ASSERT_TRUE(budget.TryTake(6 * kMB, "10.0.0.1"));  // 3 MB left
+  const std::size_t share = budget.Share();
+  for (const auto& [bytes, own, owner, ever] :
+       {std::tuple<std::size_t, std::size_t, const char*, bool>{share, 0, "10.0.0.1", true},
+        {share + 1, 0, "10.0.0.1", false},
+        {share - 4 * kMB, 4 * kMB, "10.0.0.7", true},
+        {share - 4 * kMB + 1, 4 * kMB, "10.0.0.7", false},
+        {40 * kMB, 24 * kMB, "", true},  // no share: the capacity
+        {40 * kMB + 1, 24 * kMB, "", false}}) {
+    SCOPED_TRACE(std::to_string(bytes) + " beside " + std::to_string(own) + " for " + owner);
+    EXPECT_FALSE(budget.Fits(bytes, owner));
+    EXPECT_EQ(budget.CouldEverFit(bytes, own, owner), ever);
+  }
+}
+
+// A body whose parse can never fit what its address may hold is refused as too
+// large, by the handler where the method refuses it itself (its Enforcement
+// raises at once, its inputs never read) and by the dispatcher otherwise; one
+// that would fit alone but finds the request memory taken by another address
+// is refused for now.
+TEST(CallMemory, ABodyThatNeverFitsIsRefusedAsTooLargeAndOneThatWouldFitAsBusy) {
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  std::vector<Json> read;  // the inputs each handler read past its Enforcement
+  for (const bool refuses : {true, false}) {
+    RemoteMethod method{refuses ? "Guardar" : "Otro", {{"Datos", ParamKind::JsonObject}}, ResultKind::Integer, false,
+                        [&](RemoteCall& call) {
+                          const call_memory::Enforcement enforced(kGrande, kOcupado);
+                          read.push_back(call.Json(0));
+                          return Json(1);
+                        }};
+    method.refuses_in_handler = refuses;
+    table->Add(std::move(method));
+  }
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  auto budget = std::make_shared<RequestBudget>(64 * kMB, 25);  // 16 MB an address
+  const std::string big = "{\"a\":\"" + std::string(20 * kMB, 'x') + "\"}";  // past the share
+  const std::string fits = "{\"a\":\"" + std::string(6 * kMB, 'x') + "\"}";  // 12 MB with its text
+  constexpr const char* kNunca = R"({"error":"The request body needs more memory than the server gives a request"})";
+  constexpr const char* kAhoraNo =
+      R"({"error":"The server has no memory free for this request now; try again later"})";
+  for (const auto& [method, body, others, expected] :
+       {std::tuple<std::string, std::string, std::size_t, std::string>{"Guardar", big, 0, R"({"error":"too large"})"},
+        {"Otro", big, 0, kNunca},
+        {"Guardar", big, 60 * kMB, R"({"error":"too large"})"},
+        {"Guardar", fits, 60 * kMB, kAhoraNo},
+        {"Otro", fits, 60 * kMB, kAhoraNo},
+        {"Guardar", fits, 0, R"({"result":[1]})"}}) {
+    SCOPED_TRACE(method + " " + std::to_string(body.size()) + " beside " + std::to_string(others));
+    // Others: addresses of their own, each within its share.
+    std::vector<BudgetCharge> held;
+    for (std::size_t taken = 0; taken < others; taken += 14 * kMB) {
+      held.emplace_back(budget, "10.0.1." + std::to_string(held.size() + 1));
+      ASSERT_TRUE(held.back().Add(std::min<std::size_t>(14 * kMB, others - taken)));
+    }
+    read.clear();
+    const RestAnswer answer = dispatcher.Handle(
+        RestRequest{"POST", "/datasnap/rest/TServerMethods/%22" + method + "%22/", "", body, budget, "10.0.0.1"});
+    EXPECT_EQ(answer.body, expected);
+    EXPECT_EQ(read.size(), expected == R"({"result":[1]})" ? 1u : 0u);
+    held.clear();
+    EXPECT_EQ(budget->InUse(), 0u);
+  }
+}
+
 // A large answer's text set aside once sent and written into by the next
 // call: the count sees it leave as if freed and come back as if allocated, so
 // that the call writing into it is charged as one taking a new block, and

@@ -210,10 +210,10 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   EXPECT_NE(Call(Post(kPath + "%22SaveThingJSON%22/", R"({"CODE":"small"})"), "127.0.0.3").find(
                 R"({"result":["",true]})"),
             std::string::npos);
-  // The large one's parsed form does not fit: its call says so, and all it held
-  // is given back.
+  // The large one's parsed form beside its text can never fit: its call says
+  // so, and all it held is given back.
   first.Send(std::string(3'000'000 - 9 - 2'000'000 - 2, 'x') + "\"}");
-  EXPECT_TRUE(first.ReceivedWithin("no memory free for this request", kSoon)) << first.Received();
+  EXPECT_TRUE(first.ReceivedWithin("needs more memory than the server gives a request", kSoon)) << first.Received();
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
 }
 

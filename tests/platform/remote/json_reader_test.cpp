@@ -110,8 +110,9 @@ TEST(JsonReader, TheParsedFormIsBoundedByTheTextAndTheBudget) {
   auto budget = std::make_shared<RequestBudget>(4 << 20);
   const std::string big = "\"" + std::string(5 << 20, 'x') + "\"";
   {
+    // More than the whole budget: never.
     BudgetCharge charge(budget);
-    EXPECT_EQ(Parse(big, parsed, &charge), JsonParseStatus::NoMemory);
+    EXPECT_EQ(Parse(big, parsed, &charge), JsonParseStatus::NeverFits);
   }
   EXPECT_EQ(budget->InUse(), 0u);
   {
@@ -119,9 +120,11 @@ TEST(JsonReader, TheParsedFormIsBoundedByTheTextAndTheBudget) {
     ASSERT_EQ(Parse("\"" + std::string(2500 << 10, 'x') + "\"", parsed, &charge), JsonParseStatus::Ok);
     EXPECT_GT(charge.Bytes(), 2500u << 10);
     EXPECT_EQ(budget->InUse(), charge.Bytes());
-    // Taken while the charge lives: a second one finds the budget short.
+    // Taken while the charge lives: a second one finds the budget short now,
+    // or for ever when with its text it needs more than the whole budget.
     BudgetCharge second(budget);
-    EXPECT_EQ(Parse("\"" + std::string(2 << 20, 'y') + "\"", parsed, &second), JsonParseStatus::NoMemory);
+    EXPECT_EQ(Parse("\"" + std::string(1800 << 10, 'y') + "\"", parsed, &second), JsonParseStatus::NoMemory);
+    EXPECT_EQ(Parse("\"" + std::string(2100 << 10, 'y') + "\"", parsed, &second), JsonParseStatus::NeverFits);
   }
   EXPECT_EQ(budget->InUse(), 0u);
   // A long string costs its length once: 24 MB of text within a 32 MB budget.
