@@ -86,6 +86,7 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
   const TPaginaClaves pagina({"A.ARTICULO_"}, claves);
   for (const TConsulta& c : pagina.Consultas(kSqlArticuloCompleto, "WHERE", "")) {
     auto& tramo = FTramos.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
+    FPorLeer.push_back(0);
     c.Preparar(*tramo);
     tramo->ParamByName("PERFIL_").SetAsString(perfil);
     tramo->Open();
@@ -93,7 +94,7 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
       const std::string articulo = WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString());
       for (const int i : pagina.Duenos(*tramo)) {
         const std::string& codigo = codigos[static_cast<std::size_t>(i)];
-        FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo());
+        if (FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo()).second) ++FPorLeer.back();
         if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.try_emplace(articulo);
       }
       FArticulos.insert(articulo);
@@ -111,11 +112,14 @@ void TLecturasGuardado::LeerDesgloses(TIBQuery& query) {
   if (articulos.empty()) return;
   for (const TConsulta& c : TConjuntoDesgloses::ConsultasPagina(articulos)) {
     auto& tramo = FTramosDesgloses.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
+    FDesglosesPorLeer.push_back(0);
     c.Abrir(*tramo);
     for (; !tramo->Eof(); tramo->Next())
       if (const auto d = FDesgloses.find(WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString()));
-          d != FDesgloses.end() && !d->second)
+          d != FDesgloses.end() && !d->second) {
         d->second.emplace(FTramosDesgloses.size() - 1, tramo->RecNo());
+        ++FDesglosesPorLeer.back();
+      }
   }
 }
 
@@ -130,22 +134,30 @@ void TLecturasGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
     articulo.GetDesgloses().CargarDeFilas(nullptr);
     return;
   }
-  TIBQuery& tramo = *FTramosDesgloses[d->second->first];
+  const auto [numero, fila] = *d->second;
+  TIBQuery& tramo = *FTramosDesgloses[numero];
   tramo.First();
-  while (tramo.RecNo() < d->second->second) tramo.Next();
+  while (tramo.RecNo() < fila) tramo.Next();
   articulo.GetDesgloses().CargarDeFilas(&tramo);
+  // Read: another object of the article reads its own.
+  FDesgloses.erase(d);
+  if (--FDesglosesPorLeer[numero] == 0) FTramosDesgloses[numero].reset();
 }
 
 int TLecturasGuardado::ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
   const auto fila = FFilas.find(codigo);
   // A code the rows do not name as sent is looked up alone.
   if (fila == FFilas.end()) return articulo.ConsultarCompleto(query, true);
-  TIBQuery& tramo = *FTramos[fila->second.first];
+  const auto [numero, numeroFila] = fila->second;
+  TIBQuery& tramo = *FTramos[numero];
   tramo.First();
-  while (tramo.RecNo() < fila->second.second) tramo.Next();
+  while (tramo.RecNo() < numeroFila) tramo.Next();
   CompletarArticulo(
       articulo, tramo, query, true, [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); },
       false, [&](TArticulo& a) { CargarDesgloses(a, query); });
+  // Read: the code is looked up alone if asked again.
+  FFilas.erase(fila);
+  if (--FPorLeer[numero] == 0) FTramos[numero].reset();
   return 1;
 }
 

@@ -73,7 +73,8 @@ class TLecturasGuardado : public TPaginaObjetos {
   bool ArticulosLeidos() const { return FArticulosLeidos; }
   // TArticulo::ConsultarCompleto(query, true) of `articulo` by `codigo`, the
   // row and the properties those read; the attached files are left to
-  // CargarFicheros. 0 for a code not stored (the article keeps its data).
+  // CargarFicheros. 0 for a code not stored (the article keeps its data). A
+  // code's rows are read once: asked again, it is looked up alone.
   int ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
   // The article of `codigo` as ConsultarArticulo reads it, read once for the
   // save and shared by every line that names it; null for a code not stored.
@@ -127,12 +128,17 @@ class TLecturasGuardado : public TPaginaObjetos {
   bool FArticulosLeidos = false;
   std::string FPerfil;
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;  // by code as sent
-  std::vector<std::unique_ptr<TIBQuery>> FTramos;  // the rows, one buffered query per slice
-  std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number
-  // The breakdowns' rows, one buffered query per slice, and where each article's
-  // start, by its stored code without trailing blanks; an article read there
-  // without rows has none.
+  // The rows, one buffered query per slice, each freed once every code it
+  // holds was read from it (a code is read once: ArticuloCompartido), with
+  // the codes still to read there.
+  std::vector<std::unique_ptr<TIBQuery>> FTramos;
+  std::vector<int> FPorLeer;
+  std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number, until read
+  // The breakdowns' rows, one buffered query per slice (freed as FTramos are),
+  // and where each article's start until read, by its stored code without
+  // trailing blanks; an article read there without rows has none.
   std::vector<std::unique_ptr<TIBQuery>> FTramosDesgloses;
+  std::vector<int> FDesglosesPorLeer;
   std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
   std::optional<std::vector<TComision>> FComisiones;
   std::unique_ptr<TArticulosPagina> FPacks;

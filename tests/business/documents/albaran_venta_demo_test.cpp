@@ -4,10 +4,13 @@
 
 #include <memory>
 
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/kit.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/pedido_cliente.h"
 #include "business/documents/presupuesto.h"
 #include "business/invoices/factura_salida_almacen.h"
@@ -17,6 +20,7 @@
 #include "business/parties/posible_cliente.h"
 #include "business/parties/subcuenta.h"
 #include "erp/erp_databases.h"
+#include "platform/rtl/text_helpers.h"
 #include "tests/erp/erp_scratch_folder.h"
 #include "tests/support/company_database.h"
 
@@ -215,6 +219,42 @@ TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
   ASSERT_NE(rectificativa.GetRectificada(), nullptr);
   EXPECT_EQ(rectificativa.GetRectificada()->Datos().Numero, 1000);
   EXPECT_TRUE(rectificativa.Datos().Cobrado);
+}
+
+// A save's memo reads each article from the rows it read for all of them and
+// then lets those rows go: an article asked for again is read alone, and reads
+// the same, its breakdowns too (with and without).
+TEST_F(AlbaranVentaDemoTest, TheSavesMemoReadsAnArticleAgainAloneAlike) {
+  std::vector<std::string> codigos;
+  for (const char* sql : {"SELECT FIRST 1 ARTICULO_ FROM DESGLOSE ORDER BY ARTICULO_",
+                          "SELECT FIRST 1 ARTICULO_ FROM ARTICULO WHERE ARTICULO_ NOT IN "
+                          "(SELECT ARTICULO_ FROM DESGLOSE) ORDER BY ARTICULO_"}) {
+    query_.SQL().SetText(sql);
+    query_.Open();
+    ASSERT_FALSE(query_.Eof()) << sql;
+    codigos.push_back(WithoutTrailingSpaces(query_.FieldByName("ARTICULO_").AsString()));
+    query_.Close();
+  }
+  TLecturasGuardado memo;
+  memo.LeerArticulos(query_, codigos, PerfilArticuloCompleto(TArticulo()));
+  for (const std::string& codigo : codigos) {
+    SCOPED_TRACE(codigo);
+    TArticulo primero, otraVez;
+    primero.Datos().Articulo = otraVez.Datos().Articulo = codigo;  // as the memo's caller names it
+    ASSERT_EQ(memo.ConsultarArticulo(primero, codigo, query_), 1);
+    ASSERT_GT(memo.ConsultarArticulo(otraVez, codigo, query_), 0);
+    EXPECT_EQ(otraVez.Datos().Articulo, primero.Datos().Articulo);
+    EXPECT_EQ(otraVez.Datos().Nombre, primero.Datos().Nombre);
+    EXPECT_EQ(otraVez.Datos().Tarifa1, primero.Datos().Tarifa1);
+    EXPECT_EQ(otraVez.Datos().Grupo, primero.Datos().Grupo);
+    const TConjuntoDesgloses& a = primero.GetDesgloses();
+    const TConjuntoDesgloses& b = otraVez.GetDesgloses();
+    ASSERT_EQ(b.GetCount(), a.GetCount());
+    for (int i = 0; i < a.GetCount(); ++i) {
+      EXPECT_EQ(b.GetItem(i).Datos().Desglose, a.GetItem(i).Datos().Desglose);
+      EXPECT_EQ(b.GetItem(i).Datos().Tarifa1, a.GetItem(i).Datos().Tarifa1);
+    }
+  }
 }
 
 }  // namespace
