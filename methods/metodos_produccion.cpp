@@ -196,7 +196,8 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
       // committed before this insert meets its key, and answers as the stored one.
       BloquearSerie(parte.GetSerie(), c.Consulta());
       if (Booleana(*objeto, "serie_definitiva"))
-        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia());
+        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia(),
+                              true);
       if (PideValidar(*objeto, false)) parte.CalcularTotales(c.Consulta());
       parte.Insertar(c.Sentencia());
       if (Booleana(*objeto, "VALIDAR_FABRICACIONES")) ValidarParte(c, parte);
