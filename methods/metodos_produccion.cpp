@@ -78,11 +78,13 @@ void GetFechasPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFilt
               " fechas con partes de fabricación.");
 }
 
-// Every report of the day, each loaded in full with its slice's others.
+// Every report of the day in the order of its key, each loaded in full with its
+// slice's others; a day of several slices walks each table once in that order.
 void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPartes> datos) {
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
-  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
+  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)})
+      .Linea("ORDER BY PA.TIPO_, PA.SERIE_, PA.NUMERO_");
   DocumentosEscritosEnLista<TParteFabricacion>(c.Consulta(), lista, consulta, &EscribirParteFabricacion,
                                                kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
