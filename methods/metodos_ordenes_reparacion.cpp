@@ -158,7 +158,9 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       orden.ClienteHallado();
       const bool definitiva = claves_json::Booleano(claves_json::Requerida(*json, "serie_definitiva"));
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
-      BloquearSerie(orden.GetSerie(), c.Consulta());
+      // Its counters read as the lock finds them: the numbering reads and locks
+      // the series no more.
+      orden.BloquearSerie(c.Consulta());
       if (orden.Datos().Numero == 0) {
         if (const std::vector<std::int32_t> gemelas = DocumentosGemelos(c.Consulta(), orden); !gemelas.empty()) {
           ResponderGemela(c, numero, orden, gemelas.front());
@@ -166,7 +168,8 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
         }
       }
       if (definitiva && orden.Datos().Numero > 0)
-        RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, c.Sentencia());
+        RegistrarNumeroPropio(orden.GetSerie(), TClaseNumeracion::OrdenReparacion, orden.Datos().Numero, c.Sentencia(),
+                              true);
       if (reservar) TotalesAntesDeReservar(orden, c.Consulta());
       orden.Insertar(c.Sentencia());  // a number of 0 is the series'
       if (reservar) {

@@ -80,8 +80,9 @@ void GuardarParte(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, c
     c.Log(TNivelLog::Excepcion, t.noGuardado + *fallo);
     return;
   }
-  // The series stays locked from here to the commit.
-  BloquearSerie(parte->GetSerie(), c.Consulta());
+  // The series stays locked from here to the commit; the numbering takes its
+  // counters as the lock read them.
+  parte->BloquearSerie(c.Consulta());
   const std::string serie = std::to_string(parte->GetSerie().Datos().Serie);
   // A resend (DocumentosGemelos) answers the stored number.
   if (const std::vector<std::int32_t> gemelos = DocumentosGemelos(c.Consulta(), *parte); !gemelos.empty()) {

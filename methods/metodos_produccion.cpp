@@ -78,11 +78,13 @@ void GetFechasPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFilt
               " fechas con partes de fabricación.");
 }
 
-// Every report of the day, each loaded in full with its slice's others.
+// Every report of the day in the order of its key, each loaded in full with its
+// slice's others; a day of several slices walks each table once in that order.
 void GetPartesFabricacionJSON(TLlamada& c, TListaJSON& lista, TDatos<TFiltroPartes> datos) {
   const TDateTime dia = datos.Dia();
   TConsulta consulta = ConsultaPartes(c, "SELECT TIPO_, SERIE_, NUMERO_, FECHA FROM PARTEALMACEN PA ", datos);
-  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)});
+  consulta.Linea("AND CAST(PA.FECHA AS DATE) = :? ", {TValorSQL::Fecha(dia)})
+      .Linea("ORDER BY PA.TIPO_, PA.SERIE_, PA.NUMERO_");
   DocumentosEscritosEnLista<TParteFabricacion>(c.Consulta(), lista, consulta, &EscribirParteFabricacion,
                                                kPartesPorTramo);
   const std::string del = " del día " + DateToStr(dia);
@@ -196,7 +198,8 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
       // committed before this insert meets its key, and answers as the stored one.
       BloquearSerie(parte.GetSerie(), c.Consulta());
       if (Booleana(*objeto, "serie_definitiva"))
-        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia());
+        RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia(),
+                              true);
       if (PideValidar(*objeto, false)) parte.CalcularTotales(c.Consulta());
       parte.Insertar(c.Sentencia());
       if (Booleana(*objeto, "VALIDAR_FABRICACIONES")) ValidarParte(c, parte);

@@ -251,6 +251,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
 
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
+  // Locks the series row in the caller's transaction until it ends, reading its
+  // counters as the lock finds them (numeracion.h's BloquearSerie): the next
+  // Insertar in this transaction numbers from them, without reading or locking
+  // the series again. The mark lasts until that Insertar ends; a series without
+  // a row leaves none (Insertar then reads it as ever).
+  void BloquearSerie(TIBQuery& query);
   // The call's options for the amounts (rounding of stock documents' lines).
   TOpcionesCalculo& Opciones() { return FOpciones; }
   const TOpcionesCalculo& Opciones() const { return FOpciones; }
@@ -347,9 +353,10 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // Hooks of the save sequence, in the caller's transaction; none does anything
   // by default. Comprobar raises before anything is numbered or written.
   virtual void Comprobar(TIBQuery& query, TModoGuardado modo);
-  // An insert's number: with a declared numbering, the series is read again and
-  // number 0 takes the first free one (NumerarDocumento); a number of its own
-  // moves the counter only where the kind registers it.
+  // An insert's number: with a declared numbering, the series is read again
+  // (unless BloquearSerie read its counters) and number 0 takes the first free
+  // one (NumerarDocumento); a number of its own moves the counter only where the
+  // kind registers it.
   virtual void Numerar(TIBQuery& query, TIBSQL& sql);
   // The details of a new document (its lines with their children); returns the
   // items inserted.
@@ -415,6 +422,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   THolvaneTavenorServerMethods* FMetodos = nullptr;
   std::int32_t FOmitirPuntos = 0;
   std::unique_ptr<TTicketBai> FTicketBai;
+  std::optional<std::int32_t> FSerieBloqueada;  // the series BloquearSerie locked
   bool FNuevo = true;
   bool FModificado = false;
 };

@@ -64,15 +64,23 @@ int TDocumento::EliminarCabecera(TIBSQL& sql) {
   return EjecutarCabecera(sql, Declarada("EliminarCabecera").SqlEliminar(Variante()));
 }
 
+void TDocumento::BloquearSerie(TIBQuery& query) {
+  FSerieBloqueada.reset();
+  if (::BloquearSerie(GetSerie(), query, true)) FSerieBloqueada = GetSerie().Datos().Serie;
+}
+
 void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("Numerar");
   if (!d.Numeracion()) return;
-  // The counter is read in this transaction: a copy loaded before could be stale.
-  GetSerie().Consultar(query);
+  // The counter is read in this transaction: a copy loaded before could be
+  // stale. The save's lock read it already, as it found the row.
+  const bool bloqueada = FSerieBloqueada == GetSerie().Datos().Serie;
+  if (!bloqueada) GetSerie().Consultar(query);
   if (Datos().Numero == 0)
-    Datos().Numero = NumerarDocumento(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query, sql);
+    Datos().Numero =
+        NumerarDocumento(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query, sql, bloqueada);
   else if (d.RegistraNumeroPropio())
-    RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql);
+    RegistrarNumeroPropio(GetSerie(), *d.Numeracion(), Datos().Numero, sql, bloqueada);
 }
 
 int TDocumento::InsertarLineas(TIBSQL& sql) {
@@ -94,6 +102,11 @@ int TDocumento::GuardarLineas(TIBSQL& sql) {
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
+  // The lock's mark serves this insert only, whatever its end.
+  struct TFinMarca {
+    std::optional<std::int32_t>& marca;
+    ~TFinMarca() { marca.reset(); }
+  } finMarca{FSerieBloqueada};
   Declarada("Insertar");
   ExigirTransaccionActiva(sql);
   std::unique_ptr<TIBQuery> propia;

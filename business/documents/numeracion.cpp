@@ -146,8 +146,8 @@ std::int32_t PrimerNumeroLibre(const TSerie& serie, const TClaseNumeracion& clas
 }
 
 std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar, TIBQuery& query,
-                              TIBSQL& sql) {
-  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); });
+                              TIBSQL& sql, bool bloqueada) {
+  return Numerar(serie, clase, query, sql, [&] { return PrimerNumeroLibre(serie, clase, lugar, query); }, bloqueada);
 }
 
 bool BloquearSerie(TSerie& serie, TIBQuery& query, bool contadores) {

@@ -135,7 +135,7 @@ std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, TIBQ
                               bool bloqueada = false);
 // The same for a declared kind, its first free number searched where `lugar` says.
 std::int32_t NumerarDocumento(TSerie& serie, const TClaseNumeracion& clase, const TLugarNumero& lugar, TIBQuery& query,
-                              TIBSQL& sql);
+                              TIBSQL& sql, bool bloqueada = false);
 
 // Locks the series row in the caller's transaction without changing it, so that a
 // look-up made next (a resent document's stored twin, the first free number)

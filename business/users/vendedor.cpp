@@ -1,5 +1,6 @@
 #include "business/users/vendedor.h"
 
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -33,11 +34,15 @@ void LeerFlagsMagnitud(TMagnitud& magnitud, TIBCustomStatement& dataset, const c
   if (TField* f = dataset.FindField(porCajas)) magnitud.Datos().PorCajas = f->AsString() == "S";
 }
 
-// Loads a unit by its code; a unit that cannot be loaded keeps its code.
-void CargarMagnitud(TMagnitud& magnitud, TIBQuery& query) {
-  if (magnitud.Datos().Magnitud.empty()) return;
+// Loads the units of `vendedores` that have a code, in one statement per slice
+// of codes; units that cannot be loaded keep their codes.
+void CargarMagnitudes(TIBQuery& query, std::span<TVendedor* const> vendedores) {
+  std::vector<TObjetoGestion*> magnitudes;
+  for (TVendedor* v : vendedores)
+    for (TMagnitud* m : {&v->GetMagnitud(), &v->GetMagnitud2()})
+      if (!m->Datos().Magnitud.empty()) magnitudes.push_back(m);
   try {
-    magnitud.Consultar(query);
+    TObjetoGestion::ConsultarPagina(query, magnitudes);
   } catch (const std::exception&) {
     query.Close();
   }
@@ -169,29 +174,23 @@ int TVendedor::ConsultarParaDocumento(TIBQuery& query) {
 }
 
 void TVendedor::TrasConsultar(TIBQuery& query) {
-  CargarMagnitud(FMagnitud, query);
-  CargarMagnitud(FMagnitud2, query);
+  TVendedor* const uno[] = {this};
+  CargarMagnitudes(query, uno);
   LeerValoresDefecto(query);
   if (!FSinFicheros) GetFicheros()->Cargar(query);
 }
 
 void TVendedor::TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) {
-  std::vector<TObjetoGestion*> magnitudes;
+  std::vector<TVendedor*> vendedores;
   std::vector<TUsuario*> usuarios;
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
   for (TObjetoGestion* o : encontrados) {
     auto* v = static_cast<TVendedor*>(o);
-    for (TMagnitud* m : {&v->FMagnitud, &v->FMagnitud2})
-      if (!m->Datos().Magnitud.empty()) magnitudes.push_back(m);
+    vendedores.push_back(v);
     usuarios.push_back(v);
     ficheros.push_back(v->GetFicheros());
   }
-  // Units that cannot be loaded keep their codes, as CargarMagnitud leaves them.
-  try {
-    ConsultarPagina(query, magnitudes);
-  } catch (const std::exception&) {
-    query.Close();
-  }
+  CargarMagnitudes(query, vendedores);
   LeerValoresDefectoPagina(query, usuarios);
   TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros);
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,7 @@
 #include "business/production/parte_fabricacion.h"
 #include "erp/erp_databases.h"
 #include "json/produccion_json.h"
+#include "methods/documentos_dia.h"
 #include "platform/db/ibx.h"
 #include "tests/methods/cliente_http.h"
 #include "tests/methods/exportaciones.h"
@@ -74,6 +77,23 @@ class MetodosProduccionTest : public ::testing::Test {
     return r;
   }
 
+  // Copies of report 3/1 dated `fecha`, numbered from `desde` to `hasta` (up or
+  // down) in that order, committed in `t`.
+  static void CopiasDelParte(TIBTransaction& t, TIBQuery& q, TIBSQL& sql, int desde, int hasta, TDateTime fecha) {
+    t.StartTransaction();
+    const int paso = desde <= hasta ? 1 : -1;
+    for (int n = desde; n != hasta + paso; n += paso) {
+      TParteFabricacion parte;
+      parte.GetSerie().Datos().Serie = 3;
+      parte.Datos().Numero = 1;
+      ASSERT_EQ(parte.Consultar(q), 1);
+      parte.Datos().Numero = n;
+      parte.Datos().Fecha = fecha;
+      ASSERT_EQ(parte.Insertar(sql), 1);
+    }
+    t.Commit();
+  }
+
   static TManualClock* reloj_;
   static TEntornoServicio* entorno_;
   static TClienteExportaciones* cliente_;
@@ -81,6 +101,53 @@ class MetodosProduccionTest : public ::testing::Test {
 TManualClock* MetodosProduccionTest::reloj_ = nullptr;
 TEntornoServicio* MetodosProduccionTest::entorno_ = nullptr;
 TClienteExportaciones* MetodosProduccionTest::cliente_ = nullptr;
+
+// Columns of one row of the company read when made and written back as they
+// were when it goes: a test that changes a demo row leaves it as the suite's
+// other tests, run after it in the same process, read it.
+class TFilaRestaurada {
+ public:
+  using TColumnas = std::vector<std::pair<std::string, TTipoColumna>>;
+  TFilaRestaurada(TEntornoServicio& entorno, const std::string& empresa, std::string tabla, std::string donde,
+                  TColumnas columnas)
+      : tabla_(std::move(tabla)), donde_(std::move(donde)), columnas_(std::move(columnas)) {
+    AbrirBaseDatos(bd_, entorno.Servidor(), entorno.FicheroEmpresa(empresa));
+    TIBTransaction t(&bd_);
+    t.StartTransaction();
+    TIBQuery q(&bd_, &t);
+    std::string lista;
+    for (const auto& [columna, tipo] : columnas_) lista += (lista.empty() ? "" : ", ") + columna;
+    q.SQL().SetText("SELECT " + lista + " FROM " + tabla_ + " WHERE " + donde_);
+    q.Open();
+    if (q.Eof()) throw std::logic_error("TFilaRestaurada: no row " + donde_);
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+      valores_.push_back(LeerCampo(q.Fields(static_cast<int>(i)), columnas_[i].second));
+    q.Close();
+    t.Commit();
+  }
+  ~TFilaRestaurada() {
+    TIBTransaction t(&bd_);
+    t.StartTransaction();
+    TIBSQL sql(&bd_, &t);
+    std::string asignaciones;
+    for (const auto& [columna, tipo] : columnas_)
+      asignaciones += (asignaciones.empty() ? "" : ", ") + columna + " = :" + columna;
+    sql.SQL().SetText("UPDATE " + tabla_ + " SET " + asignaciones + " WHERE " + donde_);
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+      EnlazarCampo(sql.ParamByName(columnas_[i].first), valores_[i], columnas_[i].second);
+    sql.ExecQuery();
+    EXPECT_EQ(sql.RowsAffected(), 1) << tabla_ << " " << donde_;
+    t.Commit();
+  }
+  TFilaRestaurada(const TFilaRestaurada&) = delete;
+  TFilaRestaurada& operator=(const TFilaRestaurada&) = delete;
+
+ private:
+  TIBDatabase bd_;
+  std::string tabla_, donde_;
+  TColumnas columnas_;
+  std::vector<TValorCampo> valores_;
+};
 
 TEST_F(MetodosProduccionTest, ProcessCatalogueWithItsLine) {
   LogCapture log;
@@ -353,6 +420,12 @@ TEST_F(MetodosProduccionTest, ValidatedSignedReport) {
 
 // What leaves keys out or changes them, each on a report changed by a statement.
 TEST_F(MetodosProduccionTest, ReportOutputEdgeCases) {
+  const TFilaRestaurada demo(*entorno_, "PROD", "PARTEALMACEN", "TIPO_ = 22 AND SERIE_ = 3 AND NUMERO_ = 2",
+                             {{"VENDEDOR_", TTipoColumna::Codigo},
+                              {"CLIENTE_", TTipoColumna::CodigoEntero},
+                              {"COSTETOTAL", TTipoColumna::Doble},
+                              {"STOCK", TTipoColumna::Codigo},
+                              {"PA_FIRMA", TTipoColumna::Blob}});
   struct Caso {
     std::string sql;
     const char* clave;
@@ -452,17 +525,7 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
   TIBSQL sql(&bd, &t);
   // Copies of report 3/1 on 01/06/2024, numbers 10 on.
   const auto copiar = [&](int desde, int hasta) {
-    t.StartTransaction();
-    for (int n = desde; n < hasta; ++n) {
-      TParteFabricacion parte;
-      parte.GetSerie().Datos().Serie = 3;
-      parte.Datos().Numero = 1;
-      ASSERT_EQ(parte.Consultar(q), 1);
-      parte.Datos().Numero = n;
-      parte.Datos().Fecha = EncodeDateTime({2024, 6, 1, 10, 0, 0, 0});
-      ASSERT_EQ(parte.Insertar(sql), 1);
-    }
-    t.Commit();
+    CopiasDelParte(t, q, sql, desde, hasta - 1, EncodeDateTime({2024, 6, 1, 10, 0, 0, 0}));
   };
   const auto sentencias = [&]() {
     TVigiaSentencias vigia;
@@ -509,6 +572,46 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
     if (o["documento_"] == "1") {
       EXPECT_EQ(o, FormulaFabricacionToJSON(formula));
     }
+  t.Commit();
+}
+
+// A day of three slices whose reports were stored against the order of their
+// numbers: answered in the order of their key, each as its own load makes it,
+// every table walked once for the day (the statements of two slices).
+TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD"));
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  TIBSQL sql(&bd, &t);
+  const auto dia = [&]() {
+    TVigiaSentencias vigia;
+    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", "02/06/2024"}});
+    EXPECT_EQ(r.error, "") << r.bruto;
+    return std::make_pair(vigia.Vistas(), r.lista);
+  };
+  const int porTramo = static_cast<int>(kPartesPorTramo);
+  const int dos = porTramo + 6, tres = 2 * porTramo + 6;
+  // Copies of report 3/1 on 02/06/2024, numbered downwards from 199.
+  const TDateTime fecha = EncodeDateTime({2024, 6, 2, 10, 0, 0, 0});
+  CopiasDelParte(t, q, sql, 199, 200 - dos, fecha);
+  const auto dosTramos = dia();
+  CopiasDelParte(t, q, sql, 199 - dos, 200 - tres, fecha);
+  const auto tresTramos = dia();
+  ASSERT_EQ(dosTramos.second.size(), static_cast<std::size_t>(dos));
+  ASSERT_EQ(tresTramos.second.size(), static_cast<std::size_t>(tres));
+  EXPECT_EQ(tresTramos.first, dosTramos.first);
+
+  t.StartTransaction();
+  int esperado = 200 - tres;
+  for (const json& elemento : tresTramos.second) {
+    ASSERT_EQ(elemento["documento_"], std::to_string(esperado)) << "in the order of the key";
+    TParteFabricacion parte;
+    parte.GetSerie().Datos().Serie = 3;
+    parte.Datos().Numero = esperado++;
+    ASSERT_EQ(parte.Consultar(q), 1);
+    EXPECT_EQ(elemento, ParteFabricacionToJSON(parte));
+  }
   t.Commit();
 }
 

@@ -612,9 +612,11 @@ TEST_F(MetodosTallerTest, ABookedSaveRunsItsPinnedStatementsAndStoresItsPinnedRo
   // the series and customer the mapping had read; 47 and 135 while the write's
   // own check looked up the customer the save's checks had found; 46 and 134
   // while the save read the customer and seller whole, the lines' articles'
-  // files, the vehicle again and the booked order's row. Writes: 11 and 94.
-  EXPECT_EQ(uno, 36u);
-  EXPECT_EQ(cincuenta, 124u);
+  // files, the vehicle again and the booked order's row; 36 and 124 while the
+  // numbering read the series and its country again and locked it a second
+  // time, and the seller's two units were read one by one. Writes: 11 and 94.
+  EXPECT_EQ(uno, 32u);
+  EXPECT_EQ(cincuenta, 120u);
   ComprobarFijado("orden_reparacion_reservada.txt",
                   FilasGuardadas(*entorno_, kTaller,
                                  {"ORDEN_REPARACION", "ORDEN_TRABAJO", "ORDEN_TRABAJO_MO", "ORDEN_TRABAJO_MAQ",

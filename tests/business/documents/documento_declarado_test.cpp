@@ -21,6 +21,7 @@
 #include "tests/business/documents/documento_muestra.h"
 #include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -643,6 +644,44 @@ TEST_F(DocumentoDeclaradoTest, TwoSavesNumberingOneSeriesGetTwoNumbersOrOneClean
   EXPECT_THROW(dos.Guardar(otra.sql), ESerieOcupada);
   otra.transaccion.Rollback();
   db_->Transaction().Rollback();
+  db_->Transaction().StartTransaction();
+}
+
+// A save that locked its series first (BloquearSerie) numbers from the counter
+// as the lock found it, a number another save committed meanwhile included,
+// without reading or locking the series again; the mark serves that insert
+// only: the next one reads and locks the series as ever.
+TEST_F(DocumentoDeclaradoTest, ASaveThatLockedItsSeriesNumbersFromTheCounterTheLockRead) {
+  Deshacer();
+  const TFilas contador = Filas("SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 77");
+  TDocumentoMuestra doc;
+  Nueva(doc, 0, {"A"});
+  ASSERT_EQ(doc.GetSerie().Consultar(Query()), 1);
+  {
+    TOtraConexion otra(*db_);
+    otra.sql.SQL().SetText("UPDATE SERIE SET SIGORDENREPARACION = 40 WHERE SERIE_ = 77");
+    otra.sql.ExecQuery();
+    otra.transaccion.Commit();
+  }
+  const auto serie = [](const TSentenciasVistas& vistas, const char* que) {
+    return std::count_if(vistas.textos.begin(), vistas.textos.end(),
+                         [&](const std::string& t) { return t.find(que) != std::string::npos; });
+  };
+  doc.BloquearSerie(Query());
+  const TSentenciasVistas bloqueada = SentenciasDe([&] { doc.Guardar(Sql()); });
+  EXPECT_EQ(doc.Datos().Numero, 40);
+  EXPECT_EQ(Filas("SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 77"), (TFilas{{"41"}}));
+  EXPECT_EQ(serie(bloqueada, "FROM SERIE"), 0) << ::testing::PrintToString(bloqueada);
+
+  doc.Datos().Numero = 0;
+  const TSentenciasVistas otra = SentenciasDe([&] { doc.Insertar(Sql()); });
+  EXPECT_EQ(doc.Datos().Numero, 41);
+  EXPECT_EQ(serie(otra, "FROM SERIE WHERE SERIE_ = ?"), 2) << ::testing::PrintToString(otra);
+  EXPECT_EQ(serie(otra, "WITH LOCK"), 1) << ::testing::PrintToString(otra);
+
+  Deshacer();
+  Exec("UPDATE SERIE SET SIGORDENREPARACION = " + contador[0][0] + " WHERE SERIE_ = 77");
+  db_->Transaction().Commit();
   db_->Transaction().StartTransaction();
 }
 
