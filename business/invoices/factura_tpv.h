@@ -124,5 +124,6 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   // An ERP without TicketBAI has no table for it.
   bool TicketBaiSiHay() const override { return true; }
 
+ private:
   std::vector<TDocumentoVenta*> FAgrupados;
 };
