@@ -14,8 +14,9 @@
 //   - the objects the header names (.Nombra): series, warehouse, seller…;
 //   - its numbering (.Numerada), its signature (.Firma), its single-change
 //     writes (.Parcial), a joined header read (.Lectura), a joined list read
-//     (.LecturaDetalle), what it loads beside its declared parts (.Extras) and
-//     what a key without a header loads (.SinCabecera);
+//     (.LecturaDetalle), what it loads beside its declared parts (.Extras),
+//     what it reads by its key alone, header or not (.PorClave), and what a
+//     key without a header loads (.SinCabecera);
 //   - where it looks for resends, what tells its twin (.Gemelo; the look-up
 //     is DocumentosGemelos, documento_gemelo.h).
 // A kind that declares all that writes no SQL, no load and no JSON mapping of
@@ -50,8 +51,9 @@
 //   EliminarSatelites(sql)      First in a delete: the rows GuardarSatelites
 //                               writes. Must not delete the header or the lists
 //                               (the delete does, with their children and links).
-//   TerminaEdicion(escritura)   Whether a write leaves the object saved (every
-//                               write by default). Must not write.
+//   TerminaEdicion(escritura)   Whether a write, or a load of a stored header
+//                               (TEscrituraDocumento::Cargar), leaves the object
+//                               saved (every one by default). Must not write.
 //   EnlazarCabecera(statement)  What a header statement binds beyond the
 //                               declaration (a parked ticket's key). Binds only.
 //
@@ -61,7 +63,13 @@
 //   LeerFilaConsulta(fila)      The header from its row (LeerCabecera by default).
 //                               Override only where the declared read
 //                               (.Lectura) joins columns the declaration does not
-//                               hold. May read the row; must not run statements.
+//                               hold, or to serve a row an older table cannot
+//                               carry whole as read in part. May read the row;
+//                               must not run statements.
+//   .PorClave (declared)        Right after the header is looked for, found,
+//                               read in part or missing: what another table
+//                               keeps by the document's key alone (a
+//                               point-of-sale document's payments).
 //   .Extras (declared)          Right after the header, where its own values
 //                               read whole: what the kind reads beside its
 //                               declared parts (advances, linked documents),

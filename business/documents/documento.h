@@ -49,8 +49,9 @@ class TTicketBai;
 
 // The two writes of the save sequence, as its hooks are told which one runs.
 enum class TModoGuardado : std::uint8_t { Insertar, Modificar };
-// The three writes of the sequence, as its end asks which one ran (TerminaEdicion).
-enum class TEscrituraDocumento : std::uint8_t { Insertar, Modificar, Eliminar };
+// The three writes of the sequence, as its end asks which one ran (TerminaEdicion),
+// and the load (Consultar), which asks the same.
+enum class TEscrituraDocumento : std::uint8_t { Insertar, Modificar, Eliminar, Cargar };
 
 // What a line of a document contributes to the loyalty points of its sale.
 struct TLineaPuntos {
@@ -162,11 +163,13 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   //      whatever becomes of the objects;
   //   3. its details with their child rows (CargarLineas);
   //   4. TrasConsultar, then its attachments where the kind has them.
-  // A key without a header reads what the kind declares of it (.SinCabecera:
-  // nothing by default, which leaves the document as it was; its attachments;
-  // its details and attachments) and no header, objects nor extras. Returns the
-  // headers found; unless it left the document as it was, the document ends
-  // stored and unchanged.
+  // Right after the header is looked for, found or not, what the kind reads by
+  // its key alone (.PorClave). A key without a header reads what the kind
+  // declares of it (.SinCabecera: nothing by default, which leaves the document
+  // as it was; its attachments; its details and attachments) and no header,
+  // objects nor extras. Returns the headers found; unless it left the document
+  // as it was, the document ends stored and unchanged where the kind says a
+  // load ends its editing (TerminaEdicion(Cargar), every kind by default).
   virtual int Consultar(TIBQuery& query);
   // Locks the stored header row inside the caller's transaction, then loads the
   // document (Consultar); returns the rows found: 0 locks and loads nothing.
@@ -370,7 +373,8 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The kind's own rows besides the lines (advances, payments, due dates).
   virtual void GuardarSatelites(TIBSQL& sql, TModoGuardado modo);
   // Whether `escritura` ends the object's editing: not new, not modified, the
-  // change notification raised (MarcarGuardado). Every write by default.
+  // change notification raised (MarcarGuardado; a load raises none). Every
+  // write and the load by default.
   virtual bool TerminaEdicion(TEscrituraDocumento escritura) const;
   // The header row's delete: the declared DELETE of the variant
   // (EjecutarCabecera); returns the rows deleted.

@@ -313,6 +313,7 @@ int TDocumento::Consultar(TIBQuery& query) {
   const int encontrados = query.IsEmpty() ? 0 : d.LecturaPropia() ? query.RecordCount() : 1;
   if (encontrados > 0) LeerFilaConsulta(query);
   query.Close();
+  d.CargarPorClave(query, *this);
   if (encontrados > 0) {
     // The extras before the objects, so that a failure of these leaves them read.
     if (GetErrorLectura().empty()) {
@@ -331,8 +332,10 @@ int TDocumento::Consultar(TIBQuery& query) {
   }
   if (FFicheros) FFicheros->Cargar(query);
   query.Close();
-  FNuevo = false;
-  FModificado = false;
+  if (TerminaEdicion(TEscrituraDocumento::Cargar)) {
+    FNuevo = false;
+    FModificado = false;
+  }
   return encontrados;
 }
 

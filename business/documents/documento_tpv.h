@@ -10,6 +10,12 @@
 // save sequence, the one-pass load of the stored lines and the stock walk with
 // the customer's rebates (business/pos/lineas_tpv.cpp, stock_tpv.cpp).
 //
+// The load is the document's one load (documento.h): each kind declares its
+// payments as read by the key alone (.PorClave), so that a key without a header
+// still reads them; a header row that cannot be read whole marks the document
+// read in part with what was read; past a header read whole, the lines, the
+// due date and the TicketBAI record (TrasConsultar), a failure marking it so.
+//
 // The save is the document's one sequence (documento.h): an insert writes the
 // header, the lines, the due date held (charged to the customer) and the
 // payments; an update first raises "No se puede modificar … ya que tiene
@@ -125,6 +131,18 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   bool TerminaEdicion(TEscrituraDocumento escritura) const override {
     return escritura == TEscrituraDocumento::Insertar;
   }
+  // A header row an older table cannot carry whole is served read in part: the
+  // reading error names the document (TextoLectura) and what failed.
+  void LeerFilaConsulta(TIBCustomStatement& fila) override;
+  // Past a header read whole: the lines of TablaLineas(), the due date and the
+  // TicketBAI record (where TicketBaiSiHay, none when the ERP has no TicketBAI
+  // table); a failure marks the document read in part and ends the load.
+  void TrasConsultar(TIBQuery& query) override;
+  // The table of the kind's stored lines.
+  virtual TTablaTPV TablaLineas() const = 0;
+  // "Ticket 25: ", how a reading error names the document.
+  virtual std::string TextoLectura() const = 0;
+  virtual bool TicketBaiSiHay() const { return false; }
 
   // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
   virtual const char* ColumnaNumero() const = 0;

@@ -126,6 +126,11 @@ class TDeclaracionDocumento : public TDeclaracion {
   void CargarExtras(TIBQuery& query, std::span<TPortadorDatos* const> documentos) const {
     if (FExtras && !documentos.empty()) FExtras(query, documentos);
   }
+  // What a single load reads by the document's key alone (.PorClave), whether
+  // its header is stored or not; nothing where the kind declares none.
+  void CargarPorClave(TIBQuery& query, TPortadorDatos& documento) const {
+    if (FPorClave) FPorClave(query, documento);
+  }
   // What a single load reads of a key whose header is not stored (.SinCabecera).
   TSinCabecera SinCabecera() const { return FSinCabecera; }
   // True when the kind declares its header's read (.Lectura).
@@ -154,6 +159,7 @@ class TDeclaracionDocumento : public TDeclaracion {
     const int antes = static_cast<int>(Detalles().size());
     IncluirFragmento(fragmento);
     if (fragmento.FExtras) FExtras = fragmento.FExtras;
+    if (fragmento.FPorClave) FPorClave = fragmento.FPorClave;
     if (fragmento.FSinCabecera != TSinCabecera::Nada) FSinCabecera = fragmento.FSinCabecera;
     if (!fragmento.FLectura.empty() && FLectura.empty()) {
       FLectura = fragmento.FLectura;
@@ -185,6 +191,7 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::optional<TGemeloDeclarado> FGemelo;
   std::function<void(TIBQuery&, std::span<TPortadorDatos* const>)> FExtras;
   TSinCabecera FSinCabecera = TSinCabecera::Nada;
+  std::function<void(TIBQuery&, TPortadorDatos&)> FPorClave;
 };
 
 template <class T>
@@ -285,6 +292,16 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   // reads what hangs on the key (TDocumento::Consultar).
   TRegistroDocumento& SinCabecera(TSinCabecera lo) {
     this->FSinCabecera = lo;
+    return *this;
+  }
+  // .PorClave(cargar): what a single load reads by the document's key alone,
+  // right after looking for its header, found or not (rows another table keeps
+  // by the key: a point-of-sale document's payments); a key without a header
+  // then reads what .SinCabecera says.
+  TRegistroDocumento& PorClave(std::function<void(TIBQuery&, T&)> cargar) {
+    this->FPorClave = [cargar = std::move(cargar)](TIBQuery& query, TPortadorDatos& documento) {
+      cargar(query, static_cast<T&>(documento));
+    };
     return *this;
   }
   // .Extras(cargar): what the kind loads beside its declared parts, for the

@@ -6,7 +6,6 @@
 #include "business/documents/numeracion.h"
 #include "business/pos/ticket.h"
 #include "business/parties/cliente.h"
-#include "platform/db/ib_error.h"
 #include "platform/db/valor_campo.h"
 
 TFacturaTPV::TFacturaTPV() {
@@ -38,51 +37,25 @@ bool TFacturaTPV::ExisteDocumento(TIBQuery& query) {
   return existe;
 }
 
-int TFacturaTPV::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL().SetText(Declaracion().SqlConsultar());
-  Declaracion().Enlazar(*this, query);
-  query.Open();
-  const int encontradas = query.IsEmpty() ? 0 : 1;
-  if (encontradas > 0) LeerCabecera(query);
-  query.Close();
-  CargarFormasPago(query);
-  return encontradas;
+std::string TFacturaTPV::TextoLectura() const {
+  return "Factura TPV " + std::to_string(GetTurno().GetCaja().GetSerie().Datos().Serie) + "/" + std::to_string(Datos().Numero) + ": ";
 }
 
-void TFacturaTPV::ErrorLectura(const std::exception& e) {
-  MarcarErrorLectura("Factura TPV " + std::to_string(Serie()) + "/" + std::to_string(Datos().Numero) + ": " + e.what());
-}
-
-void TFacturaTPV::LeerCabecera(TIBCustomStatement& dataset) {
-  LimpiarErrorLectura();
-  TIBQuery propia(dataset.Database(), dataset.Transaction());
+void TFacturaTPV::TrasConsultar(TIBQuery& query) {
+  if (!GetErrorLectura().empty()) return;
   try {
-    Declaracion().Leer(*this, dataset);
     TCliente& cliente = GetCliente();
-    if (NumeroCliente() > 0) cliente.Consultar(propia);
+    if (NumeroCliente() > 0) cliente.Consultar(query);
     // The customer as invoiced, and the discount the totals apply.
-    cliente.Datos().Nombre = dataset.FieldByName("NOMCLI").AsString();
-    cliente.Datos().Nif = dataset.FieldByName("NIF").AsString();
+    cliente.Datos().Nombre = Datos().NomCli;
+    cliente.Datos().Nif = Datos().NifCli;
     cliente.Datos().Dto = Datos().PorDto;
-    LimpiarLineas();
-    CargarLineas(propia);
-    CargarVencimiento(propia);
   } catch (const std::exception& e) {
-    ErrorLectura(e);
+    MarcarErrorLectura(TextoLectura() + e.what());
     return;
   }
-  // An ERP without TicketBAI has no table for it.
-  try {
-    CargarTicketBai(propia);
-  } catch (const EIBError& e) {
-    if (!e.HasGdsCode(kGdsTablaDesconocida)) ErrorLectura(e);
-  } catch (const std::exception& e) {
-    ErrorLectura(e);
-  }
+  TDocumentoTPV::TrasConsultar(query);
 }
-
-int TFacturaTPV::CargarLineas(TIBQuery& query) { return CargarLineasTPV(query, TTablaTPV::Factura); }
 
 int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
   SetContadorLineas(0);

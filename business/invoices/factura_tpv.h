@@ -46,6 +46,7 @@ struct TDatosFacturaTPV : TDatosDocumentoVenta {
   // Card-terminal data, kept as text and never logged.
   std::string TpvpcCecabank;
   std::string TpvpcRedsys;
+  std::string NifCli;  // NIF: the customer's as invoiced (NOMCLI is NomCli)
 };
 
 class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TDocumentoTPV> {
@@ -73,13 +74,11 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
 
   // Persistence ------------------------------------------------------------
-  // Insertar, Modificar and Eliminar are the save sequence's (documento_tpv.h).
-  // The row with its lines, due date and TicketBAI record, then the payments
-  // (also when the row is not found); returns the rows found.
-  int Consultar(TIBQuery& query) override;
-  void LeerCabecera(TIBCustomStatement& dataset) override;
-  // Appends the stored lines; returns the rows read.
-  int CargarLineas(TIBQuery& query) override;
+  // Insertar, Modificar and Eliminar are the save sequence's, Consultar the
+  // one load (documento_tpv.h): the payments whether or not the row is stored
+  // (.PorClave); with a row read whole, the customer (its name and NIF as
+  // invoiced, the row's discount) before the lines, due date and TicketBAI
+  // record. A load leaves the new and modified flags as they were.
   // The lines into LINEAFACTURA, NUM_LIN from 0; returns the lines written.
   int InsertarLineas(TIBSQL& sql) override;
   // Deletes the stored lines of the register and their property values; returns
@@ -119,9 +118,12 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
   void EliminarSatelites(TIBSQL& sql) override;
   int EliminarCabecera(TIBSQL& sql) override;
+  void TrasConsultar(TIBQuery& query) override;
+  TTablaTPV TablaLineas() const override { return TTablaTPV::Factura; }
+  std::string TextoLectura() const override;
+  // An ERP without TicketBAI has no table for it.
+  bool TicketBaiSiHay() const override { return true; }
 
  private:
-  void ErrorLectura(const std::exception& e);
-
   std::vector<TDocumentoVenta*> FAgrupados;
 };

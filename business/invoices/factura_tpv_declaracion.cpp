@@ -38,8 +38,10 @@ const TRegistroDocumento<TFacturaTPV>& TFacturaTPV::Declaracion() {
               "NUMEROCONT_", "SINCRONIZADO"})
         .Ajustar("ID_TERMINAL").SoloInsertar()
         .Ajustar("ENVIADO_EMAIL").Opcional()
-        // The customer as invoiced; LeerCabecera reads them after loading it.
-        .Calculada("NOMCLI", TC::Texto, [](const F& f) { return f.GetCliente().Datos().Nombre; })
+        // The customer as invoiced, written from the customer and read apart
+        // (NomCli, NifCli), which the load takes over the customer's own.
+        .Propia("NOMCLI", TC::Texto, [](F& f, const TValorCampo& v) { f.Datos().NomCli = TextoDeValor(v); },
+                [](const F& f) { return TValorCampo(f.GetCliente().Datos().Nombre); })
         .Calculada("APELLIDOSCLI", TC::Texto,
                    [](const F& f) { return f.GetCliente().Datos().Apellido1 + " " + f.GetCliente().Datos().Apellido2; })
         .Calculada("NUMLINEAS", TC::Entero, [](const F& f) { return f.GetCount(); })
@@ -73,8 +75,11 @@ const TRegistroDocumento<TFacturaTPV>& TFacturaTPV::Declaracion() {
         .Opcional()
         .Texto("TPVPC_CECABANK", &D::TpvpcCecabank).Opcional()
         .Texto("TPVPC_REDSYS", &D::TpvpcRedsys).Opcional()
-        .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar();
+        .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
+        .Texto("NIF", &D::NifCli).SoloLectura();
     columnas_tpv::Localizador(r);
+    // The payments, which FACTURA_FP keeps by series and number alone.
+    r.PorClave([](TIBQuery& query, F& f) { f.CargarFormasPago(query); });
     // The stored row's single-purpose writes; the validated and TicketBAI marks
     // are written on its register's row.
     r.Parcial("validado", {"VALIDADO"}, {"CAJA_"})

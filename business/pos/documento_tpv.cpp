@@ -45,6 +45,29 @@ int TDocumentoTPV::EliminarFormasPago(TIBSQL& sql) {
   return EliminarImportesFP(sql, TablaImportes(*this, TablaFormasPago(), ColumnaNumero()));
 }
 
+void TDocumentoTPV::LeerFilaConsulta(TIBCustomStatement& fila) {
+  try {
+    LeerCabecera(fila);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(TextoLectura() + e.what());
+  }
+}
+
+void TDocumentoTPV::TrasConsultar(TIBQuery& query) {
+  if (!GetErrorLectura().empty()) return;
+  try {
+    LimpiarLineas();
+    CargarLineasTPV(query, TablaLineas());
+    ConsultarVencimientoTPV(query);
+    if (TicketBaiSiHay())
+      CargarTicketBaiSiHay(query);
+    else
+      CargarTicketBai(query);
+  } catch (const std::exception& e) {
+    MarcarErrorLectura(TextoLectura() + e.what());
+  }
+}
+
 void TDocumentoTPV::Comprobar(TIBQuery& query, TModoGuardado modo) {
   // The due date is written again: a collection made on it would be lost.
   if (modo == TModoGuardado::Modificar && TieneCobrosTPV(query))

@@ -143,6 +143,12 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
         .Propia("CID", TC::Texto, [](T& t, const TValorCampo& v) { t.SetCID(TextoDeValor(v)); },
                 [](const T&) { return TValorCampo(); })
         .Solo(E::Cerrado).Opcional().SoloLectura();
+    // A load starts from no lines and reads the payments, which TICKET_FP
+    // keeps by series and number alone.
+    r.PorClave([](TIBQuery& query, T& t) {
+      t.LimpiarLineas();
+      t.CargarFormasPago(query);
+    });
     // The closed row's single-purpose writes. The printed, validated and
     // TicketBAI marks of a stored ticket are written on its register's row.
     r.Parcial("impreso", {"IMPRESO"})
@@ -249,7 +255,7 @@ bool TTicket::LeerDeclarado(TIBCustomStatement& dataset, TLugarTicket lugar) {
   try {
     Declaracion().Leer(*this, dataset, {}, static_cast<int>(lugar));
   } catch (const std::exception& e) {
-    MarcarErrorLectura(std::string("Ticket ") + std::to_string(Datos().Numero) + ": " + e.what());
+    MarcarErrorLectura(TextoLectura() + e.what());
   }
   return GetErrorLectura().empty();
 }
@@ -274,41 +280,15 @@ bool TTicket::ExisteDocumento(TIBQuery& query) {
   return existe;
 }
 
-int TTicket::Consultar(TIBQuery& query) {
-  LimpiarLineas();
-  query.Close();
-  query.SQL().SetText(Declaracion().SqlConsultar(static_cast<int>(TLugarTicket::Cerrado)));
-  Declaracion().Enlazar(*this, query);
-  query.Open();
-  const int encontrados = query.IsEmpty() ? 0 : 1;
-  if (encontrados > 0) LeerCabecera(query);
-  query.Close();
-  CargarFormasPago(query);
-  if (encontrados > 0) {
-    SetNuevo(false);
-    SetModificado(false);
-  }
-  return encontrados;
-}
-
 void TTicket::LeerCabecera(TIBCustomStatement& dataset) {
   LimpiarErrorLectura();
   TIBQuery auxiliar(dataset.Database(), dataset.Transaction());
   FConsultaLectura = &auxiliar;
-  const bool entero = LeerDeclarado(dataset, TLugarTicket::Cerrado);
+  LeerDeclarado(dataset, TLugarTicket::Cerrado);
   FConsultaLectura = nullptr;
-  if (!entero) return;
-  try {
-    LimpiarLineas();
-    CargarLineas(auxiliar);
-    ConsultarVencimientoTPV(auxiliar);
-    CargarTicketBai(auxiliar);
-  } catch (const std::exception& e) {
-    MarcarErrorLectura(std::string("Ticket ") + std::to_string(Datos().Numero) + ": " + e.what());
-  }
 }
 
-int TTicket::CargarLineas(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }
+int TTicket::CargarLineasCerrado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }
 
 int TTicket::CargarLineasDe(TIBQuery& query, TLugarTicket lugar) {
   static constexpr TTablaTPV kTablas[] = {TTablaTPV::Venta, TTablaTPV::Aparcado, TTablaTPV::Reservado};

@@ -91,11 +91,14 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   std::int32_t UltimoNumero(TIBQuery& query);
   bool ExisteDocumento(TIBQuery& query) override;
   bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
-  // Loads the closed ticket with its lines, due date and TicketBAI record, then its
-  // payments (also when the header is not found); returns the headers found.
-  int Consultar(TIBQuery& query) override;
-  // The header from a TICKET row, then (with a query of its own on the row's
-  // transaction) the customer, the lines, the due date and the TicketBAI record.
+  // Consultar is the one load of the closed table (documento_tpv.h): the
+  // payments and no lines whether or not the header is stored (.PorClave);
+  // with a header read whole, its lines, due date and TicketBAI record, and
+  // the ticket stored and unchanged; a key without a header leaves the rest,
+  // the flags too.
+  // The header from a TICKET row, the customer loaded as CLIENTE_ is read
+  // (with a query of its own on the row's transaction), before the row's NOMCLI
+  // and PORDTO are taken over it.
   void LeerCabecera(TIBCustomStatement& dataset) override;
   // Insertar, Modificar and Eliminar are the save sequence's on the closed
   // table (documento_tpv.h). An insert first removes the parked row the object
@@ -110,7 +113,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // Deletes the stored lines and their property values; returns the lines deleted.
   int EliminarLineas(TIBSQL& sql) override;
   // Appends the stored lines of the closed ticket to the list; returns the rows read.
-  int CargarLineas(TIBQuery& query) override;
+  int CargarLineasCerrado(TIBQuery& query);
   // Single-column updates of the closed row; each returns the rows updated.
   int ActualizarImpreso(TIBSQL& sql);
   int ActualizarValidado(TIBSQL& sql) override;
@@ -245,6 +248,12 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   void EliminarSatelites(TIBSQL& sql) override;
   // The parked table's statements take the parked key.
   void EnlazarCabecera(TIBCustomStatement& statement) override;
+  // A load of a stored closed ticket ends its editing as its insert does.
+  bool TerminaEdicion(TEscrituraDocumento escritura) const override {
+    return escritura == TEscrituraDocumento::Insertar || escritura == TEscrituraDocumento::Cargar;
+  }
+  TTablaTPV TablaLineas() const override { return TTablaTPV::Venta; }
+  std::string TextoLectura() const override { return "Ticket " + std::to_string(Datos().Numero) + ": "; }
 
  private:
   // Runs `escritura` with the save sequence on `lugar`'s table.

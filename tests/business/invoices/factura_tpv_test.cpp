@@ -40,21 +40,6 @@ class FacturaTPVTest : public TTicketsTest {
   static TFilas Saldo(std::int32_t cliente) {
     return Filas("SELECT DEBE, HABER, SALDO FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(cliente));
   }
-  // A line of CAMISETA with its stored breakdown 1, TALLA M / COLOR ROJO, selected.
-  static void LineaDesglose(TFacturaTPV& f) {
-    TArticulo& a = Linea(f, "CAMISETA", 2, 12).GetArticulo();
-    auto d = std::make_unique<TDesglose>();
-    d->Datos().Desglose = 1;
-    d->Datos().Seleccionado = true;
-    d->SetNuevo(false);
-    for (auto [propiedad, valor] : {std::pair{"TALLA", "M"}, std::pair{"COLOR", "ROJO"}}) {
-      auto v = std::make_unique<TValorPropiedad>();
-      v->CrearPropiedad().Datos().Propiedad = propiedad;
-      v->Datos().Valor = valor;
-      d->AgregarValor(std::move(v));
-    }
-    a.GetDesgloses().Agregar(std::move(d));
-  }
 };
 
 TEST_F(FacturaTPVTest, NumbersAreTheFirstGapOfTheSeriesFromOneAndMoveNoCounter) {
@@ -206,6 +191,41 @@ TEST_F(FacturaTPVTest, SavedLoadedAndRewrittenWithItsLinesPaymentsAndDueDate) {
   EXPECT_EQ(leida->GetVencimientoTPV(), nullptr);
   EXPECT_EQ(Saldo(kOtroCliente), (TFilas{{"100", "40", "60"}}));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE FACTURA_ = 30"), "0");
+}
+
+// A single load of an invoice, per shape of what its key holds: what it leaves
+// of the invoice (lines with their property values, payments, due date,
+// TicketBAI record, customer as invoiced, flags) and how many statements it
+// runs. The loading object holds a line, a NIF and the modified mark before.
+TEST_F(FacturaTPVTest, ASingleLoadReadsWhatItsKeyHoldsInAFixedNumberOfStatements) {
+  const auto guardar = [](int ticketBai) {
+    TFacturaTPV f;
+    GuardarParaCarga(f, "Nombre facturado", ticketBai);
+  };
+  ComprobarCargas<TFacturaTPV>(
+      {
+          // The header, the customer with its six reads, the lines with each
+          // article's four and the breakdown's properties and stock, the
+          // payments; the flags left.
+          {"lines, one with property values, and a payment", [&] { guardar(0); },
+           "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date none\nticketbai none\n"
+           "customer 702 Nombre facturado nif B0000001 dto 5 debe 100\nflags new modified\nerror ",
+           23},
+          {"with an account due date and a TicketBAI record", [&] { guardar(9002); },
+           "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date 4\nticketbai 9002\n"
+           "customer 702 Nombre facturado nif B0000001 dto 5 debe 104\nflags new modified\nerror ",
+           24},
+          // The payments read, the rest (lines too) and the flags left.
+          {"a key without a header, with a payment row",
+           [] {
+             Exec("INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, IMPORTE) VALUES (1, "
+                  "180, 0, 1, 'Efectivo', 3)");
+           },
+           "found 0\nlines | LECHE x1\npayments 1 = 3\ndue date none\nticketbai none\ncustomer 0 Mesa nif PREVIO "
+           "dto 0 debe 0\nflags new modified\nerror ",
+           2},
+      },
+      [] { return Nueva(180, 0); });
 }
 
 // What a line holds, as text: article, quantity, breakdown values, extras, kit,
@@ -551,6 +571,9 @@ TEST(FacturaTPVLecturaParcialTest, AHalfReadInvoiceIsServedButNeverWritten) {
           "(1, 5, 2, 701, 9, 1)");
   db.Exec("INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (5, 1, 2, 0, 'CAFE', 1)");
   db.Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('CAFE', 'T1', 100)");
+  db.Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (1, 'Efectivo')");
+  db.Exec("INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, IMPORTE) VALUES (1, 5, 0, 1, "
+          "'Efectivo', 9)");
   db.Transaction().Commit();
   db.Transaction().StartTransaction();
 
@@ -562,6 +585,8 @@ TEST(FacturaTPVLecturaParcialTest, AHalfReadInvoiceIsServedButNeverWritten) {
   EXPECT_NE(f.GetErrorLectura().find("CAMBIO"), std::string::npos) << f.GetErrorLectura();
   EXPECT_EQ(f.Datos().ImporteTotal, 9) << "read up to the failing column";
   EXPECT_EQ(f.GetCount(), 0) << "the load stopped before the lines";
+  EXPECT_EQ(f.GetFormasPago()->GetCount(), 1) << "the payments are read by the key";
+  EXPECT_EQ(f.GetErrorLectura().rfind("Factura TPV 1/5: ", 0), 0u) << f.GetErrorLectura();
 
   EXPECT_THROW(f.Modificar(db.Sql()), std::runtime_error);
   EXPECT_THROW(f.Eliminar(db.Sql()), std::runtime_error);

@@ -273,6 +273,9 @@ TEST(TicketLecturaParcialTest, AHalfReadTicketIsServedButNeverWritten) {
   for (const std::string& fila : FilasBase()) db.Exec(fila);
   db.Exec("INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, CLIENTE_, IMPORTETOTAL, RECARGO3) VALUES (1, 5, 2, 701, 9, 1)");
   db.Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_) VALUES (5, 1, 2, 0, 'CAFE')");
+  db.Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (1, 'Efectivo')");
+  db.Exec("INSERT INTO TICKET_FP (SERIE_, TICKET_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, IMPORTE) VALUES (1, 5, 0, 1, "
+          "'Efectivo', 9)");
   Aparcado([&db](const std::string& s) { db.Exec(s); }, 6, 1);
 
   const auto nuevo = [](int numero) {
@@ -287,6 +290,9 @@ TEST(TicketLecturaParcialTest, AHalfReadTicketIsServedButNeverWritten) {
   EXPECT_NE(cerrado->GetErrorLectura().find("CAMBIO"), std::string::npos) << cerrado->GetErrorLectura();
   EXPECT_EQ(cerrado->Datos().ImporteTotal, 9) << "read up to the failing column";
   EXPECT_EQ(cerrado->Datos().Recargos[2], 1);
+  EXPECT_EQ(cerrado->GetCount(), 0) << "no line read";
+  EXPECT_EQ(cerrado->GetFormasPago()->GetCount(), 1) << "the payments are read by the key";
+  EXPECT_FALSE(cerrado->GetNuevo() || cerrado->GetModificado());
   auto aparcado = nuevo(6);
   aparcado->ConsultarAparcado(db.Query());
   EXPECT_NE(aparcado->GetErrorLectura(), "");

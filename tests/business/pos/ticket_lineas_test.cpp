@@ -221,7 +221,7 @@ TEST_F(TicketLineasTest, TheClosedAndTheParkedLoaderBuildTheSameLinesFromTheirRo
       SCOPED_TRACE(std::string(cerrado ? "closed: " : "parked: ") + caso.nombre);
       GuardarFilas(lugar, ++ticket, caso.filas, caso.valores);
       auto t = Nuevo(ticket);
-      const int filas = cerrado ? t->CargarLineas(Query()) : t->CargarLineasAparcado(Query());
+      const int filas = cerrado ? t->CargarLineasCerrado(Query()) : t->CargarLineasAparcado(Query());
       EXPECT_EQ(filas, caso.filasLeidas);
       EXPECT_FALSE(Query().Active()) << "the caller's query is left closed";
       for (int i = 0; i < t->GetCount(); ++i) {

@@ -39,7 +39,7 @@ class TicketStockTest : public TTicketsTest {
   std::unique_ptr<TTicket> Cargado(int numero) {
     auto t = Nuevo(numero);
     t->Datos().FechaApertura = FechaCierre();
-    t->CargarLineas(Query());
+    t->CargarLineasCerrado(Query());
     return t;
   }
 };
@@ -115,7 +115,7 @@ TEST_F(TicketStockTest, TheCustomersRebateIsWrittenOnTheLinesAndClearedByTheUndo
   // Another customer has no rebate: nothing is written.
   auto otro = Nuevo(700, kCaja, kOtroCliente);
   otro->Datos().FechaApertura = FechaCierre();
-  otro->CargarLineas(Query());
+  otro->CargarLineasCerrado(Query());
   Exec("UPDATE LINEAVENTA SET RAPEL_CODIGO = 5 WHERE TICKET_ = 700");
   otro->ActualizarStock(Sql());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 700 AND RAPEL_CODIGO = 5"), "2");
@@ -142,7 +142,7 @@ TEST(TicketStockRapelTest, AFailingRebateFailsTheBookingAndTheRollbackLeavesTheS
   t.GetTurno().GetCaja().GetSerie().Datos().Serie = kSerie;
   t.GetTurno().GetCaja().GetAlmacen().Datos().Almacen = "T1";
   t.GetCliente().Datos().Cliente = kCliente;
-  ASSERT_EQ(t.CargarLineas(db.Query()), 1);
+  ASSERT_EQ(t.CargarLineasCerrado(db.Query()), 1);
   EXPECT_THROW(t.ActualizarStock(db.Sql()), EIBError);
   db.Transaction().Rollback();
   db.Transaction().StartTransaction();

@@ -94,6 +94,40 @@ TEST_F(TicketTest, ExistenceAndTheLoadOfAMissingTicket) {
   EXPECT_EQ(falta->GetFormasPago()->GetItem(0).FormaPago->Datos().Descripcion, "Efectivo");
 }
 
+// A single load of a closed ticket, per shape of what its key holds: what it
+// leaves of the ticket (lines with their property values, payments, due date,
+// TicketBAI record, customer as the row names it, flags) and how many statements
+// it runs. The loading object holds a line, a NIF and the modified mark before.
+TEST_F(TicketTest, ASingleLoadReadsWhatItsKeyHoldsInAFixedNumberOfStatements) {
+  const auto guardar = [](int ticketBai) {
+    TTicket t;
+    GuardarParaCarga(t, "Nombre del ticket", ticketBai);
+  };
+  ComprobarCargas<TTicket>(
+      {
+          // The header, the customer with its six reads, the lines with each
+          // article's four and the breakdown's properties and stock, the payments.
+          {"lines, one with property values, and a payment", [&] { guardar(0); },
+           "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date none\nticketbai none\n"
+           "customer 702 Nombre del ticket nif  dto 5 debe 100\nflags\nerror ",
+           23},
+          {"with an account due date and a TicketBAI record", [&] { guardar(9001); },
+           "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date 4\nticketbai 9001\n"
+           "customer 702 Nombre del ticket nif  dto 5 debe 104\nflags\nerror ",
+           24},
+          // No lines, the payments read, the rest and the flags left.
+          {"a key without a header, with a payment row",
+           [] {
+             Exec("INSERT INTO TICKET_FP (SERIE_, TICKET_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, IMPORTE) VALUES (1, 180, "
+                  "0, 1, 'Efectivo', 3)");
+           },
+           "found 0\nlines\npayments 1 = 3\ndue date none\nticketbai none\ncustomer 0 Mesa nif PREVIO dto 0 debe 0\n"
+           "flags new modified\nerror ",
+           2},
+      },
+      [] { return Nuevo(180, kCaja, 0); });
+}
+
 // One ticket written by Insertar and read back by Consultar, per case.
 TEST_F(TicketTest, TheHeaderIsWrittenAndReadBackThroughItsDeclaration) {
   struct TCaso {

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "business/catalogue/bono.h"
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/propiedad.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/documents/caja.h"
+#include "business/documents/ticket_bai.h"
+#include "business/ledger/vencimiento_tpv.h"
 #include "business/lines/linea_venta.h"
 #include "business/parties/cliente.h"
 #include "business/pos/ticket.h"
@@ -23,6 +27,7 @@
 #include "platform/db/ib_statement.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/sentencia_update.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace tickets_test {
 
@@ -237,6 +242,99 @@ class TTicketsTest : public TEmpresaTest {
     l.Datos().Base = cantidad * precio;
     l.Datos().Hora = FechaCierre();
     return l;
+  }
+
+  // A line of CAMISETA with its stored breakdown 1, TALLA M / COLOR ROJO, selected.
+  static TLineaVenta& LineaDesglose(TDocumentoTPV& t) {
+    TLineaVenta& l = Linea(t, "CAMISETA", 2, 12);
+    auto d = std::make_unique<TDesglose>();
+    d->Datos().Desglose = 1;
+    d->Datos().Seleccionado = true;
+    d->SetNuevo(false);
+    for (auto [propiedad, valor] : {std::pair{"TALLA", "M"}, std::pair{"COLOR", "ROJO"}}) {
+      auto v = std::make_unique<TValorPropiedad>();
+      v->CrearPropiedad().Datos().Propiedad = propiedad;
+      v->Datos().Valor = valor;
+      d->AgregarValor(std::move(v));
+    }
+    l.GetArticulo().GetDesgloses().Agregar(std::move(d));
+    return l;
+  }
+
+  // What a single load left of `d` (it answered `encontrados`), one fact a line:
+  // the lines with their breakdown values, the payments, the due date, the
+  // TicketBAI record, the customer as the document names it, the flags and the
+  // reading error.
+  static std::string Leido(TDocumentoTPV& d, int encontrados) {
+    std::string r = "found " + std::to_string(encontrados) + "\nlines";
+    for (int i = 0; i < d.GetCount(); ++i) {
+      TArticulo& a = d.GetLinea(i).GetArticulo();
+      r += " | " + a.Datos().Articulo + " x" + std::to_string(static_cast<int>(d.GetLinea(i).Datos().Cantidad));
+      if (const TDesglose* g = a.GetDesgloses().GetSeleccionado())
+        for (int v = 0; v < g->Valores().GetCount(); ++v) r += " " + g->GetValorPropiedad(v).Datos().Valor;
+    }
+    r += "\npayments " + std::to_string(d.GetFormasPago()->GetCount()) + " = " +
+         std::to_string(static_cast<int>(d.GetFormasPago()->GetTotal()));
+    r += "\ndue date " + (d.GetVencimientoTPV() == nullptr
+                               ? std::string("none")
+                               : std::to_string(static_cast<int>(d.GetVencimientoTPV()->Datos().Importe)));
+    r += "\nticketbai " + (d.GetTicketBai() == nullptr ? std::string("none")
+                                                       : std::to_string(d.GetTicketBai()->Datos().TicketBaiId));
+    const TDatosCliente& c = d.GetCliente().Datos();
+    r += "\ncustomer " + std::to_string(c.Cliente) + " " + c.Nombre + " nif " + c.Nif + " dto " +
+         std::to_string(static_cast<int>(c.Dto)) + " debe " + std::to_string(static_cast<int>(c.Debe));
+    r += std::string("\nflags") + (d.GetNuevo() ? " new" : "") + (d.GetModificado() ? " modified" : "");
+    r += "\nerror " + d.GetErrorLectura();
+    return r;
+  }
+
+  // Number 180 of register 2 stored from `d` for customer 702 named `nombre`
+  // (NIF B0000001, 5 % off): a line of CAFE, a line with property values and a
+  // payment; with `ticketBai`, that stored TicketBAI record and a due date of 4.
+  static void GuardarParaCarga(TDocumentoTPV& d, const char* nombre, int ticketBai) {
+    EnCaja(d, 180, kCaja, kOtroCliente);
+    d.GetCliente().Datos().Nombre = nombre;
+    d.GetCliente().Datos().Nif = "B0000001";
+    d.Datos().PorDto = 5;
+    Linea(d, "CAFE", 3, 1.3);
+    LineaDesglose(d);
+    Pago(d, 1, "Efectivo", "", 7);
+    if (ticketBai > 0) {
+      Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (" + std::to_string(ticketBai) +
+           ", 'TI', 1, 180)");
+      d.Datos().TicketBaiId = ticketBai;
+      d.Datos().Cuenta = 4;
+      d.CrearVencimientoTPV(4);
+    }
+    ASSERT_EQ(d.Insertar(Sql()), 1);
+  }
+  // A single load's pin: what number 180 holds (stored by `guardar`), what the
+  // load leaves of the document (Leido) and how many statements it runs.
+  struct TCargaFijada {
+    const char* nombre;
+    std::function<void()> guardar;
+    const char* leido;
+    std::uint64_t sentencias;
+  };
+  // Each case stored, loaded once (what a process reads once: a table's
+  // columns), then loaded and pinned by a document `nuevo` makes for number 180
+  // of register 2 that holds a line, a NIF and the modified mark; then undone.
+  template <class D>
+  static void ComprobarCargas(const std::vector<TCargaFijada>& casos, const std::function<std::unique_ptr<D>()>& nuevo) {
+    for (const TCargaFijada& caso : casos) {
+      SCOPED_TRACE(caso.nombre);
+      caso.guardar();
+      nuevo()->Consultar(Query());
+      auto d = nuevo();
+      Linea(*d, "LECHE", 1, 0.5);
+      d->GetCliente().Datos().Nif = "PREVIO";
+      d->SetModificado(true);
+      int encontrados = -1;
+      const TSentenciasVistas vistas = SentenciasDe([&] { encontrados = d->Consultar(Query()); });
+      EXPECT_EQ(Leido(*d, encontrados), caso.leido);
+      EXPECT_EQ(vistas, caso.sentencias);
+      Deshacer();
+    }
   }
 
   // Runs `escritura` on `d` and tells what it left (TTrasEscritura).
