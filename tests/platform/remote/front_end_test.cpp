@@ -369,10 +369,14 @@ TEST_F(FrontEndTest, AConnectionAnsweredByItsWorkerIdlesFromTheAnswerOrEndsAtOnc
     EXPECT_TRUE(OpenConnectionsReach(0)) << call;
   }
   RawClient kept(Port(), "127.0.8.1");
-  for (const std::string value : {"1", "2"}) {
-    kept.Send(Get(kPath + "Echo/" + value + "/"));
-    ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["",")" + value + "\"]}", kSoon)) << value;
-  }
+  kept.Send(Get(kPath + "Echo/1/"));
+  ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["","1"]})", kSoon));
+  kept.Send(Get(kPath + "HoldAfterAnswer/"));
+  ASSERT_TRUE(kept.ReceivedWithin(R"({"result":[true]})", kSoon));
+  // The client has the answer before its worker tells the loop of it; the work
+  // after the answer runs once it has: the clock moves on only then.
+  probe_->WaitEntered();
+  probe_->Release();
   // The loop's first wake-up since the last answer.
   clock_.Advance(9s);
   Sync();
