@@ -28,9 +28,18 @@ BodyChunks& BodyChunks::Shared() {
 
 char* BodyChunks::Take() {
   std::lock_guard lock(mutex_);
+  ++in_use_;
+  if (!warm_.empty()) {
+    char* chunk = warm_.back();
+    warm_.pop_back();
+    return chunk;
+  }
   if (free_.empty()) {
     void* slab = ::mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (slab == MAP_FAILED) throw std::bad_alloc();
+    if (slab == MAP_FAILED) {
+      --in_use_;
+      throw std::bad_alloc();
+    }
     // A chunk's first byte must not make a huge page resident.
     ::madvise(slab, kSlab, MADV_NOHUGEPAGE);
     slabs_.push_back(static_cast<char*>(slab));
@@ -40,20 +49,33 @@ char* BodyChunks::Take() {
   }
   char* chunk = free_.back();
   free_.pop_back();
-  ++in_use_;
   return chunk;
 }
 
 void BodyChunks::Give(char* chunk, std::size_t written) {
-  if (written > 0) ::madvise(chunk, WholePages(std::min(written, kChunk)), MADV_DONTNEED);
+  const std::size_t pages = WholePages(std::min(written, kChunk));
+  if (pages > heap::kPage) ::madvise(chunk + heap::kPage, pages - heap::kPage, MADV_DONTNEED);
+  {
+    std::lock_guard lock(mutex_);
+    --in_use_;
+    if (pages == 0 || warm_.size() < kWarmChunks) {
+      (pages == 0 ? free_ : warm_).push_back(chunk);
+      return;
+    }
+  }
+  ::madvise(chunk, heap::kPage, MADV_DONTNEED);
   std::lock_guard lock(mutex_);
   free_.push_back(chunk);
-  --in_use_;
 }
 
 std::size_t BodyChunks::InUse() const {
   std::lock_guard lock(mutex_);
   return in_use_;
+}
+
+std::size_t BodyChunks::Warm() const {
+  std::lock_guard lock(mutex_);
+  return warm_.size();
 }
 
 std::size_t BodyChunks::Resident() const {

@@ -13,11 +13,15 @@
 #include <vector>
 
 // Chunks of kChunk bytes carved from slabs of address space mapped once and
-// kept; thread-safe.
+// kept; thread-safe. A chunk given back keeps its first page resident, up to
+// kWarmChunks such chunks, for the next body to write into: the many short
+// bodies of connections that come and go (cut, refused, small requests) then
+// cost no system call and no page fault each.
 class BodyChunks {
  public:
   static constexpr std::size_t kChunk = 64 << 10;
   static constexpr std::size_t kChunksPerSlab = 256;
+  static constexpr std::size_t kWarmChunks = 1024;
 
   BodyChunks() = default;
   // Unmaps the slabs: every chunk must have been given back.
@@ -28,22 +32,25 @@ class BodyChunks {
   // The process's pool, which the server's connections use.
   static BodyChunks& Shared();
 
-  // A chunk with none of its pages resident; throws std::bad_alloc when no
-  // address space can be mapped.
+  // A chunk with at most its first page resident (which a body writes before
+  // any other); throws std::bad_alloc when no address space can be mapped.
   char* Take();
   // Gives `chunk` back; the pages of its first `written` bytes go back to the
-  // system.
+  // system, but the first one while fewer than kWarmChunks are kept so.
   void Give(char* chunk, std::size_t written);
 
   // Chunks taken and not given back.
   std::size_t InUse() const;
+  // Chunks given back with their first page resident.
+  std::size_t Warm() const;
   // Bytes of the pool resident now (as the system reports them).
   std::size_t Resident() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<char*> slabs_;
-  std::vector<char*> free_;
+  std::vector<char*> free_;  // none of their pages resident
+  std::vector<char*> warm_;  // their first page resident
   std::size_t in_use_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // A body's chunks, apart from the heaps: its bytes in order, what it holds
-// (resident as the system reports it), and every chunk given back at its end.
+// (resident as the system reports it), and every chunk given back at its end
+// with its pages (all but a bounded few first pages).
 #include "platform/remote/body_buffer.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,11 @@ TEST(BodyBuffer, KeepsTheBytesInOrderAcrossChunksHoldingThePagesWritten) {
     for (std::size_t at = 0; at < bytes.size(); at += c.piece)
       buffer.Append(std::string_view(bytes).substr(at, c.piece));
     EXPECT_EQ(buffer.Size(), c.size);
-    EXPECT_EQ(pool.InUse(), (c.size + kChunk - 1) / kChunk);
-    // Only the pages written are resident, and they are what it says it holds.
-    EXPECT_EQ(pool.Resident(), Pages(c.size));
+    const std::size_t chunks = (c.size + kChunk - 1) / kChunk;
+    EXPECT_EQ(pool.InUse(), chunks);
+    // Only the pages written are resident (beside the first pages of chunks
+    // given back before), and they are what it says it holds.
+    EXPECT_EQ(pool.Resident(), Pages(c.size) + pool.Warm() * kPage);
     EXPECT_GE(buffer.Held(), Pages(c.size));
     EXPECT_LE(buffer.Held(), Pages(c.size) + 256);
     std::string body = "what was there";
@@ -51,7 +54,8 @@ TEST(BodyBuffer, KeepsTheBytesInOrderAcrossChunksHoldingThePagesWritten) {
     EXPECT_TRUE(body == bytes);
     EXPECT_EQ(buffer.Size(), 0u);
     EXPECT_EQ(pool.InUse(), 0u);
-    EXPECT_EQ(pool.Resident(), 0u);
+    EXPECT_GE(pool.Warm(), chunks);
+    EXPECT_EQ(pool.Resident(), pool.Warm() * kPage);
   }
 }
 
@@ -68,16 +72,29 @@ TEST(BodyBuffer, ChunksGoBackWithTheirPagesWhenTheBufferEnds) {
     assigned.Append("replaced");
     assigned = std::move(moved);
     EXPECT_EQ(pool.InUse(), 3u);
-    EXPECT_EQ(pool.Resident(), Pages(bytes.size()));
+    EXPECT_EQ(pool.Warm(), 1u);  // the replaced one's
+    EXPECT_EQ(pool.Resident(), Pages(bytes.size()) + kPage);
   }
+  // Only their first pages stay, for the next bodies to write into.
   EXPECT_EQ(pool.InUse(), 0u);
-  EXPECT_EQ(pool.Resident(), 0u);
-  // Chunks taken again start with nothing resident and hold only new bytes.
+  EXPECT_EQ(pool.Warm(), 4u);
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
   BodyBuffer again(pool);
   again.Append("x");
-  EXPECT_EQ(pool.Resident(), kPage);
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
   again.Clear();
-  EXPECT_EQ(pool.Resident(), 0u);
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
+  // Beyond kWarmChunks given back, every page goes.
+  std::vector<BodyBuffer> many;
+  for (std::size_t i = 0; i < BodyChunks::kWarmChunks + 10; ++i) {
+    many.emplace_back(pool);
+    many.back().Append(std::string(kPage + 1, 'x'));
+  }
+  EXPECT_EQ(pool.Resident(), (BodyChunks::kWarmChunks + 10) * 2 * kPage);
+  many.clear();
+  EXPECT_EQ(pool.InUse(), 0u);
+  EXPECT_EQ(pool.Warm(), BodyChunks::kWarmChunks);
+  EXPECT_EQ(pool.Resident(), BodyChunks::kWarmChunks * kPage);
 }
 
 // A parser's body is in the chunks until it is complete; whether it completes,
@@ -115,7 +132,7 @@ TEST(BodyBuffer, AParsersBodyGivesItsChunksBackWhateverItsEnd) {
         event = parser.Feed(std::string_view(c.bytes).substr(at, 1500), used);
         at += used;
         if (event == Event::NeedMore || event == Event::Head) {
-          EXPECT_LE(pool.Resident(), Pages(at) + kPage) << at;  // what arrived, and no more
+          EXPECT_LE(pool.Resident(), Pages(at) + kPage + pool.Warm() * kPage) << at;  // what arrived, and no more
         }
       }
       EXPECT_EQ(event, c.end);
@@ -127,7 +144,7 @@ TEST(BodyBuffer, AParsersBodyGivesItsChunksBackWhateverItsEnd) {
       }
     }
     EXPECT_EQ(pool.InUse(), 0u);
-    EXPECT_EQ(pool.Resident(), 0u);
+    EXPECT_EQ(pool.Resident(), pool.Warm() * kPage);
   }
 }
 

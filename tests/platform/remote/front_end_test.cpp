@@ -204,11 +204,12 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   // the connection's allowance; its head is a few hundred bytes).
   constexpr std::size_t kArrivedPages = (2'000'009 + 4095) / 4096 * 4096;
   const auto end = std::chrono::steady_clock::now() + kSoon;
-  while ((BodyChunks::Shared().Resident() < kArrivedPages ||
+  const auto warm = [] { return BodyChunks::Shared().Warm() * 4096; };
+  while ((BodyChunks::Shared().Resident() < kArrivedPages + warm() ||
           server_->RequestMemoryInUse() + (16 << 10) < kArrivedPages) &&
          std::chrono::steady_clock::now() < end)
     std::this_thread::yield();
-  EXPECT_EQ(BodyChunks::Shared().Resident(), kArrivedPages);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), kArrivedPages + warm());
   EXPECT_GE(server_->RequestMemoryInUse() + (16 << 10), kArrivedPages);
   EXPECT_LE(server_->RequestMemoryInUse() + (16 << 10), kArrivedPages + 4096);
   // A body that could not fit beside it now is refused at once, before any of it.
@@ -228,7 +229,7 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   EXPECT_TRUE(first.ReceivedWithin("no memory free for this request", kSoon)) << first.Received();
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), 0u);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
@@ -269,7 +270,7 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   // Cut, refused or closed, their chunks went back with their pages.
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), 0u);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
