@@ -28,27 +28,20 @@ BodyChunks& BodyChunks::Shared() {
 
 char* BodyChunks::Take() {
   std::lock_guard lock(mutex_);
-  ++in_use_;
-  if (!warm_.empty()) {
-    char* chunk = warm_.back();
-    warm_.pop_back();
-    return chunk;
-  }
-  if (free_.empty()) {
+  std::vector<char*>& from = warm_.empty() ? free_ : warm_;
+  if (from.empty()) {
+    free_.reserve(free_.size() + kChunksPerSlab);
     void* slab = ::mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (slab == MAP_FAILED) {
-      --in_use_;
-      throw std::bad_alloc();
-    }
+    if (slab == MAP_FAILED) throw std::bad_alloc();
     // A chunk's first byte must not make a huge page resident.
     ::madvise(slab, kSlab, MADV_NOHUGEPAGE);
     slabs_.push_back(static_cast<char*>(slab));
-    free_.reserve(free_.size() + kChunksPerSlab);
     // Taken from the back: the slab's chunks in address order.
     for (std::size_t i = kChunksPerSlab; i-- > 0;) free_.push_back(static_cast<char*>(slab) + i * kChunk);
   }
-  char* chunk = free_.back();
-  free_.pop_back();
+  char* chunk = from.back();
+  from.pop_back();
+  ++in_use_;
   return chunk;
 }
 
