@@ -65,21 +65,6 @@ std::string_view HttpRequest::HeaderOr(std::string_view name) const {
   return value ? std::string_view(*value) : std::string_view();
 }
 
-// A declared body's buffer is a block of the heap that doubles with what has
-// arrived, up to about kFirstBodyBlock (below the allocator's map threshold),
-// then, once the body has outgrown it, its whole length at once: a body sent
-// slowly holds no more than twice what it sent and never a large block
-// (mapped, and unmapped at its end, which every thread of the process pays
-// for); one sent at speed moves a few small times and once more.
-void HttpRequestParser::GrowBody(std::size_t take) {
-  std::string& body = request_.body;
-  const std::size_t need = body.size() + take;
-  if (need <= body.capacity()) return;
-  const std::size_t whole = body.size() + remaining_;
-  body.reserve(need > kFirstBodyBlock ? whole
-                                      : std::min({whole, kFirstBodyBlock, std::max(need, 2 * body.capacity())}));
-}
-
 std::size_t HttpRequestParser::HeldBytes() const {
   const auto text = [](const std::string& s) {
     return s.capacity() > 15 ? heap::ResidentBytes(s.capacity(), s.size() + 1) : 0;
@@ -88,7 +73,7 @@ std::size_t HttpRequestParser::HeldBytes() const {
   std::size_t held = text(line_) + text(request_.verb) + text(request_.target) + text(request_.version) +
                      (list > 0 ? heap::BlockBytes(list) : 0);
   for (const auto& [name, value] : request_.headers) held += text(name) + text(value);
-  return held + heap::ResidentBytes(request_.body.capacity(), request_.body.size());
+  return held + arriving_.Held() + heap::ResidentBytes(request_.body.capacity(), request_.body.size());
 }
 
 bool HttpRequestParser::ExpectsContinue() const {
@@ -255,6 +240,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
         if (!fits) break;
         if (!end) continue;
         if (state_ == State::Trailers) {
+          arriving_.MoveTo(request_.body);
           state_ = State::Done;
           return done(Event::Done);
         }
@@ -263,8 +249,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
       case State::Body:
       case State::ChunkData: {
         const std::size_t take = std::min(remaining_, data.size() - pos);
-        if (state_ == State::Body) GrowBody(take);
-        request_.body.append(data.data() + pos, take);
+        arriving_.Append(data.substr(pos, take));
         pos += take;
         remaining_ -= take;
         if (remaining_ > 0) continue;
@@ -272,6 +257,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
           state_ = State::ChunkEnd;
           continue;
         }
+        arriving_.MoveTo(request_.body);
         state_ = State::Done;
         return done(Event::Done);
       }
@@ -291,7 +277,7 @@ HttpRequestParser::Event HttpRequestParser::Feed(std::string_view data, std::siz
           state_ = State::Trailers;
           continue;
         }
-        if (size > limits_.max_body_bytes - request_.body.size())
+        if (size > limits_.max_body_bytes - arriving_.Size())
           return done(Fail(413, "The request body is larger than " + std::to_string(limits_.max_body_bytes) + " bytes"));
         remaining_ = size;
         state_ = State::ChunkData;

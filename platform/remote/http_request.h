@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/remote/body_buffer.h"
+
 struct HttpRequest {
   std::string verb;
   std::string target;
@@ -54,7 +56,9 @@ class HttpRequestParser {
     Abandon,   // beyond any limit: close without an answer
   };
 
-  explicit HttpRequestParser(const HttpLimits& limits) : limits_(limits) {}
+  // The body arrives into chunks of `chunks` and is Request().body once complete.
+  explicit HttpRequestParser(const HttpLimits& limits, BodyChunks& chunks = BodyChunks::Shared())
+      : limits_(limits), arriving_(chunks) {}
 
   // Uses bytes of `data` from the front and says how many in `used`.
   Event Feed(std::string_view data, std::size_t& used);
@@ -67,16 +71,14 @@ class HttpRequestParser {
   bool ExpectsContinue() const;
   // True once any byte of the request arrived (empty lines before it aside).
   bool Started() const { return state_ != State::Start; }
-  // What the allocator holds for the request so far (line, headers, body; of a
-  // body reserved whole, only the pages written).
+  // What the process holds for the request so far (line, headers, body; of a
+  // body still arriving, the pages written).
   std::size_t HeldBytes() const;
 
   int ErrorStatus() const { return error_status_; }
   const std::string& ErrorMessage() const { return error_message_; }
 
  private:
-  // The first block of a declared body (below the allocator's map threshold).
-  static constexpr std::size_t kFirstBodyBlock = 64 << 10;
   enum class State { Start, RequestLine, SkipLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done, Failed };
 
   // Collects a line up to "\\n"; true when one is complete (without CR LF).
@@ -85,12 +87,11 @@ class HttpRequestParser {
   bool HeaderLine();  // false: failed
   Event HeadComplete();
   Event Fail(int status, std::string message);
-  // Room in the body for `take` more bytes of a declared length.
-  void GrowBody(std::size_t take);
 
   const HttpLimits limits_;
   State state_ = State::Start;
   HttpRequest request_;
+  BodyBuffer arriving_;  // the body until it is complete
   std::string line_;
   std::size_t skipped_ = 0;
   std::size_t head_bytes_ = 0;

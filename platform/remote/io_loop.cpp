@@ -447,7 +447,7 @@ class Connection {
   }
 
   // A declared body is taken when the request memory could hold it now (it is
-  // charged as it arrives, and its buffer grows with it: see the parser); else
+  // charged as it arrives, in chunks that follow it: see BodyBuffer); else
   // the request is refused before any of it is read.
   bool ReserveBody(std::size_t length) {
     const std::size_t need = Held() + heap::ResidentBytes(length + 1, length + 1);

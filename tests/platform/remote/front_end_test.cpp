@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/remote/body_buffer.h"
 #include "platform/remote/remote_server.h"
 #include "remote_test_support.h"
 #include "tests/support/manual_clock.h"
@@ -199,6 +200,18 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   first.Send(BodyHead(3'000'000) + "{\"CODE\":\"" + std::string(2'000'000, 'x'));
   while (server_->RequestMemoryInUse() < 1'900'000) std::this_thread::yield();
   EXPECT_LT(server_->RequestMemoryInUse(), 2'100'000u);
+  // What is charged is what its chunks hold once all of it has arrived (less
+  // the connection's allowance; its head is a few hundred bytes).
+  constexpr std::size_t kArrivedPages = (2'000'009 + 4095) / 4096 * 4096;
+  const auto end = std::chrono::steady_clock::now() + kSoon;
+  const auto warm = [] { return BodyChunks::Shared().Warm() * 4096; };
+  while ((BodyChunks::Shared().Resident() < kArrivedPages + warm() ||
+          server_->RequestMemoryInUse() + (16 << 10) < kArrivedPages) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::yield();
+  EXPECT_EQ(BodyChunks::Shared().Resident(), kArrivedPages + warm());
+  EXPECT_GE(server_->RequestMemoryInUse() + (16 << 10), kArrivedPages);
+  EXPECT_LE(server_->RequestMemoryInUse() + (16 << 10), kArrivedPages + 4096);
   // A body that could not fit beside it now is refused at once, before any of it.
   RawClient second(Port(), "127.0.0.2");
   second.Send(BodyHead(2'500'000));
@@ -215,6 +228,8 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   first.Send(std::string(3'000'000 - 9 - 2'000'000 - 2, 'x') + "\"}");
   EXPECT_TRUE(first.ReceivedWithin("needs more memory than the server gives a request", kSoon)) << first.Received();
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
+  EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
@@ -253,6 +268,9 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   greedy.clear();
   ASSERT_TRUE(OpenConnectionsReach(0));
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
+  // Cut, refused or closed, their chunks went back with their pages.
+  EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
@@ -369,10 +387,14 @@ TEST_F(FrontEndTest, AConnectionAnsweredByItsWorkerIdlesFromTheAnswerOrEndsAtOnc
     EXPECT_TRUE(OpenConnectionsReach(0)) << call;
   }
   RawClient kept(Port(), "127.0.8.1");
-  for (const std::string value : {"1", "2"}) {
-    kept.Send(Get(kPath + "Echo/" + value + "/"));
-    ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["",")" + value + "\"]}", kSoon)) << value;
-  }
+  kept.Send(Get(kPath + "Echo/1/"));
+  ASSERT_TRUE(kept.ReceivedWithin(R"({"result":["","1"]})", kSoon));
+  kept.Send(Get(kPath + "HoldAfterAnswer/"));
+  ASSERT_TRUE(kept.ReceivedWithin(R"({"result":[true]})", kSoon));
+  // The client has the answer before its worker tells the loop of it; the work
+  // after the answer runs once it has: the clock moves on only then.
+  probe_->WaitEntered();
+  probe_->Release();
   // The loop's first wake-up since the last answer.
   clock_.Advance(9s);
   Sync();

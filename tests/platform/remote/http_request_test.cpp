@@ -137,9 +137,8 @@ TEST(HttpRequestParser, TheHeadComesFirstWithTheDeclaredLength) {
 }
 
 // A declared body's buffer grows with what has arrived: sent slowly (a few
-// hundred bytes at a time), it holds no more than about twice what came, never
-// the first block at once; once past that block it is given its whole length
-// and never moves again.
+// hundred bytes at a time), it holds the pages written, never its declared
+// length; complete, it is the request's body, whole and in order.
 TEST(HttpRequestParser, ABodysBufferGrowsWithWhatHasArrived) {
   HttpRequestParser parser(HttpLimits{});
   constexpr std::size_t kDeclared = 10'000'000;
@@ -153,17 +152,14 @@ TEST(HttpRequestParser, ABodysBufferGrowsWithWhatHasArrived) {
     ASSERT_EQ(parser.Feed(piece, used), Event::NeedMore);
     ASSERT_EQ(used, piece.size());
     arrived += piece.size();
-    const std::size_t capacity = parser.Request().body.capacity();
-    if (capacity != kDeclared) {
-      ASSERT_LE(parser.HeldBytes() - headHeld, 2 * arrived + 64) << arrived;
-      ASSERT_LT(capacity, std::size_t{128} << 10) << arrived;  // below the allocator's map threshold
-    }
+    ASSERT_GE(parser.HeldBytes() - headHeld, arrived) << arrived;
+    ASSERT_LE(parser.HeldBytes() - headHeld, arrived + 4096 + 256) << arrived;
   }
-  EXPECT_EQ(parser.Request().body.capacity(), kDeclared);
-  const char* const before = parser.Request().body.data();
+  EXPECT_EQ(parser.Request().body, "");
   ASSERT_EQ(parser.Feed(std::string(kDeclared - arrived, 'y'), used), Event::Done);
-  EXPECT_EQ(parser.Request().body.data(), before);
   EXPECT_EQ(parser.Request().body.size(), kDeclared);
+  EXPECT_EQ(parser.Request().body.find_first_not_of('x'), arrived);
+  EXPECT_EQ(parser.Request().body.find_first_not_of('y', arrived), std::string::npos);
 }
 
 }  // namespace
