@@ -336,7 +336,7 @@ TEST_F(ParteInventarioTest, IncomingRowsCompleteTheLineOfTheirNumber) {
   ASSERT_EQ(q->Lineas().GetCount(), 2);
   EXPECT_EQ(q->Lineas().GetItem(0).GetArticulo().Datos().Articulo, "SIMPLE");
   EXPECT_EQ(q->Lineas().GetItem(0).Datos().StockInicial, 10);
-  EXPECT_EQ(q->Lineas().GetItem(0).Datos().Cantidad, 0);
+  EXPECT_EQ(q->Lineas().GetItem(0).Datos().Cantidad, TLineaTransferencia().Datos().Cantidad) << "nothing counted";
   EXPECT_EQ(q->Lineas().GetItem(1).Datos().Cantidad, 1);
   EXPECT_EQ(Valores(q->Lineas().GetItem(1)), "1:ROJO,S,");
 
