@@ -589,9 +589,17 @@ void TConjuntoDetalleBase::CargarPagina(TIBQuery& query, const TDetalle& d,
 
 int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::vector<TCarga>& cargas,
                                        int variante, TRecorridoTramos* recorrido) {
-  for (TCarga& c : cargas) c.lista->Limpiar();
-  if (cargas.empty()) return 0;
   const TLecturaDetalle* propia = d.lectura.get();
+  if (d.completa && propia == nullptr) throw std::logic_error("CargarListas: a detail that completes has a load of its own");
+  if (!d.completa)
+    for (TCarga& c : cargas) c.lista->Limpiar();
+  if (cargas.empty()) return 0;
+  // Completing: per owner, its items by the number they are stored at, and the
+  // number of the last row read.
+  std::vector<std::unordered_map<int, TPortadorDatos*>> completadas(d.completa ? cargas.size() : 0);
+  std::vector<std::optional<int>> ultimas(completadas.size());
+  for (std::size_t i = 0; i < completadas.size(); ++i)
+    for (const TEntradaDetalle& entrada : cargas[i].lista->FItems) completadas[i][entrada.guardado] = entrada.item.get();
   const TSentenciasDetalle& s = Sentencias(d, d.propietario, variante);
   // A walk of the read's rows passes by rows of no owner: it is never one owner's.
   const bool varios = cargas.size() > 1 || recorrido != nullptr;
@@ -622,6 +630,18 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
     for (const int i : duenosDe(pagina, fila)) {
       TCarga& c = cargas[static_cast<std::size_t>(i)];
       const int numero = s.posicion.empty() ? c.lista->GetCount() : fila.FieldByName(s.posicion).AsInteger();
+      if (d.completa) {
+        auto& items = completadas[static_cast<std::size_t>(i)];
+        std::optional<int>& ultima = ultimas[static_cast<std::size_t>(i)];
+        const bool primera = ultima != numero;
+        ultima = numero;
+        if (const auto it = items.find(numero); it != items.end()) {
+          propia->leer({c.dueno, *it->second, fila, variante, primera});
+          if (primera && !it->second->GetErrorLectura().empty() && c.dueno != nullptr)
+            c.dueno->MarcarErrorLectura(it->second->GetErrorLectura());
+          continue;
+        }
+      }
       if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
           c.lista->FItems.back().guardado == numero) {
         propia->leer({c.dueno, *c.lista->FItems.back().item, fila, variante, false});
@@ -634,6 +654,7 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
         c.lista->LeerItem(*item, fila, variante);
       if (!item->GetErrorLectura().empty() && c.dueno != nullptr)
         c.dueno->MarcarErrorLectura(item->GetErrorLectura());
+      if (d.completa) completadas[static_cast<std::size_t>(i)][numero] = item.get();
       c.lista->FItems.push_back({std::move(item), numero});
     }
   };
@@ -653,8 +674,9 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
     // The child rows are the reader's, but for those with a load of their own,
     // which take the statement: it cannot stay open on the owner's rows then.
     bool hijasPropias = false;
-    for (const TDetalle& h : d.item->Detalles()) hijasPropias = hijasPropias || (h.presencia.EstaEn(variante) && h.lectura);
-    CargarHijas(query, d, s, cargas, variante, true, recorrido);
+    for (const TDetalle& h : d.item->Detalles())
+      hijasPropias = hijasPropias || (h.presencia.EstaEn(variante) && (h.lectura || propia->hijasAparte));
+    CargarHijas(query, d, s, cargas, variante, !propia->hijasAparte, recorrido);
     bool abierta = false;
     for (TCarga& c : cargas)
       if (propia->terminar && c.dueno != nullptr) abierta = propia->terminar(*c.dueno);

@@ -100,7 +100,8 @@ class TConjuntoDetalleBase {
   // Replaces the items by the owner's rows with their children; returns the rows
   // read (with a detail's own load, TLecturaDetalle, the rows of its statement:
   // an item of several rows counts each). An item read only in part marks
-  // `propietario` (when given).
+  // `propietario` (when given). A detail that completes (TDetalle::completa)
+  // keeps the items and feeds each the rows of its stored number.
   int Cargar(TIBQuery& query, const TDetalle& d, TPortadorDatos* propietario, const TClaveDetalle& clave,
              int variante);
   // The same for a page of owners: one query for the detail's rows of all of

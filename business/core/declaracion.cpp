@@ -210,6 +210,7 @@ TDetalle& TDeclaracion::UltimoDetalle() {
 }
 
 TDetalle& TDeclaracion::DetalleDeItem(const TDeclaracion& item) {
+  if (FUltimo == TUltimo::Detalle && FDetalles.back().item == &item) return FDetalles.back();
   TDetalle* hallado = nullptr;
   for (TDetalle& d : FDetalles) {
     if (d.item != &item) continue;

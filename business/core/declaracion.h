@@ -204,6 +204,9 @@ struct TLecturaDetalle {
   // Per owner, once its items are read (what the owner derives from them); for
   // the load of one owner, true keeps the statement open on its last row.
   std::function<bool(TPortadorDatos& dueno)> terminar;
+  // The item's child rows are read by statements of their own, as a load of
+  // the item's table reads them, not joined by `select` (HijasAparte).
+  bool hijasAparte = false;
 
   // The select of the owner's variant `variante` (its items' tables).
   const std::string& Select(int variante) const {
@@ -237,6 +240,11 @@ struct TDetalle {
   // The number of the first item where it numbers by position, if not the
   // form's own (0 by position, 1 by delete and insert).
   std::optional<int> primera;
+  // Its rows complete the items an earlier detail over the same list loaded
+  // (Completa): the list is not emptied, and a row feeds the item stored at
+  // its position (a position no item holds makes a new item); with its own
+  // load only.
+  bool completa = false;
   // The item's integer column its child rows (Hijas) name it by where it is
   // not its position (a step's process code, a raw material's NUM_LIN, whose
   // value rows an own read joins); empty: the position.
@@ -352,7 +360,8 @@ class TDeclaracion {
   std::vector<TColumna*> Ultimas();
   TColumna& Ultima();
   TDetalle& UltimoDetalle();
-  // The one detail whose items `item` declares; std::logic_error for none or more.
+  // The last detail declared where `item` declares its items, else the one
+  // detail whose items it declares; std::logic_error for none or more.
   TDetalle& DetalleDeItem(const TDeclaracion& item);
   // The presence of the last column, link or detail.
   TPresencia& UltimaPresencia();
@@ -658,8 +667,8 @@ class TRegistroBase : public Decl {
     this->UltimoDetalle().claveHijas = std::move(columna);
     return Yo();
   }
-  // The detail of items L (declared here or brought by a fragment) loads with
-  // its own statement and reader (TLecturaDetalle): `select` up to its WHERE,
+  // The detail of items L (the last declared where it holds them, else the one
+  // declared here or brought by a fragment) loads with its own statement and reader (TLecturaDetalle): `select` up to its WHERE,
   // naming L's table `alias`; `orden` what the ORDER BY takes after the owners'
   // key (empty: the position); `leer(dueno, item, fila, primera)` fills the item
   // from each of its rows (`dueno` null for lists of no owner record);
@@ -694,6 +703,27 @@ class TRegistroBase : public Decl {
     auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
     l->selectEn.emplace_back(static_cast<int>(variante), std::move(select));
     d.lectura = std::move(l);
+    return Yo();
+  }
+  // The load LecturaDetalle<L> declared leaves the item's child rows to
+  // statements of their own, as a load of the item's table reads them
+  // (TLecturaDetalle::hijasAparte): a select that joins what the item names
+  // (its article) and not the rows it holds.
+  template <class L>
+  Self& HijasAparte() {
+    TDetalle& d = this->DetalleDeItem(L::Declaracion());
+    if (!d.lectura) throw std::logic_error("TDeclaracion: HijasAparte before LecturaDetalle");
+    auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
+    l->hijasAparte = true;
+    d.lectura = std::move(l);
+    return Yo();
+  }
+  // The last detail's rows complete the items an earlier detail over the same
+  // list loaded, by position (TDetalle::completa): a list whose items are each
+  // stored as one row in two tables, read by two own loads (LecturaDetalle,
+  // which after a detail declares that detail's).
+  Self& Completa() {
+    this->UltimoDetalle().completa = true;
     return Yo();
   }
   // The last detail's items are numbered from `primera` (a delete-and-insert

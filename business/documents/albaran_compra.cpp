@@ -30,13 +30,13 @@ using T = TTipoColumna;
 
 void Nada(A&, const TValorCampo&) {}
 
-// The header with its payment and shipping forms.
 // One row per stored line with its article, VAT types and unit (a line whose
 // article is gone keeps its own columns), and the factors of the breakdown its
 // property values name. The line's own columns come first, so a name both hold
-// reads the line's; CANT_SERVIDA reads rounded.
-constexpr const char* kArticulos =
-    "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, A.*,I.*,I.IVA_ AS ARTIVAVENTA_, IC.*,IC.IVA_ AS "
+// reads the line's. Its property values and intrastat row are read apart, as
+// declared.
+constexpr const char* kLineas =
+    "SELECT L.*, A.*,I.*,I.IVA_ AS ARTIVAVENTA_, IC.*,IC.IVA_ AS "
     "ARTIVACOMPRA_,IVT.*,ICT.*,M.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, D.PORTASA AS "
     "PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG, A.ARTICULO_ AS ARTICULO_GUARDADO\n"
     "FROM LINEAENTRADA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_\n"
@@ -46,9 +46,7 @@ constexpr const char* kArticulos =
     "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ \n"
     "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_\n"
     "LEFT OUTER JOIN DESGLOSE D ON D.ARTICULO_=L.ARTICULO_ AND D.DESGLOSE_=(SELECT MIN(V.DESGLOSE_) FROM "
-    "VAL_PROP_LIN_ENT V WHERE V.TIPO_=L.TIPO_ AND V.SERIE_=L.SERIE_ AND V.NUMERO_=L.NUMERO_ AND V.NUM_LIN=L.NUM_LIN)\n"
-    "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ \n"
-    "ORDER BY L.NUM_LIN ASC";
+    "VAL_PROP_LIN_ENT V WHERE V.TIPO_=L.TIPO_ AND V.SERIE_=L.SERIE_ AND V.NUMERO_=L.NUMERO_ AND V.NUM_LIN=L.NUM_LIN)\n";
 
 double Doble(TIBCustomStatement& fila, const char* columna) {
   const TField* f = fila.FindField(columna);
@@ -82,6 +80,23 @@ class TIvasCargados {
   TIBQuery& FQuery;
   std::map<std::int32_t, TIva> FIvas;
 };
+
+// What a line's breakdown takes from its row, kept until its property values
+// are read: the line's purchase factor (whether stored), the breakdown's sales
+// factor and fee.
+struct TFactoresLinea {
+  bool conFactorCompra = false;
+  double factorCompra = 0;
+  double factorVenta = 0;
+  double porTasa = 0;
+  double impTasa = 0;
+};
+
+TFactoresLinea FactoresLinea(TIBCustomStatement& fila) {
+  const TField* factor = fila.FindField("FACTORC");
+  return {factor != nullptr && !factor->IsNull(), Doble(fila, "FACTORC"), Doble(fila, "FACTOR_DESG_V"),
+          Doble(fila, "PORTASA_DESG"), Doble(fila, "IMPTASA_DESG")};
+}
 
 // The line's article as the row holds it, the quantity of the document's kind,
 // the document's seller and warehouse, its pack and its article's properties.
@@ -126,7 +141,7 @@ void LeerLineaArticulo(const TAlbaranCompra& documento, TLineaAlmacen& linea, TI
 
 // The breakdown the line's loaded property values describe, selected on its
 // article (one of the article's own when their values match).
-void DesgloseDeValores(TLineaAlmacen& linea, TIBCustomStatement& fila, TIBQuery& aux) {
+void DesgloseDeValores(TLineaAlmacen& linea, const TFactoresLinea& fila, TIBQuery& aux) {
   TArticulo& articulo = linea.GetArticulo();
   auto& valores = linea.Valores();
   if (articulo.GetPropiedades().GetCount() == 0 || valores.GetCount() == 0) return;
@@ -136,10 +151,10 @@ void DesgloseDeValores(TLineaAlmacen& linea, TIBCustomStatement& fila, TIBQuery&
   auto desglose = std::make_unique<TDesglose>();
   TDatosDesglose& d = desglose->Datos();
   d.Desglose = primero.Desglose;
-  d.FactorCompra = Doble(fila, "FACTORC");
-  d.Factor = Doble(fila, "FACTOR_DESG_V");
-  d.PorTasa = Doble(fila, "PORTASA_DESG");
-  d.ImpTasa = Doble(fila, "IMPTASA_DESG");
+  d.FactorCompra = fila.factorCompra;
+  d.Factor = fila.factorVenta;
+  d.PorTasa = fila.porTasa;
+  d.ImpTasa = fila.impTasa;
   for (int i = 0; i < valores.GetCount(); ++i) {
     const TDatosValorLinea& v = valores.GetItem(i).Datos();
     auto valor = std::make_unique<TValorPropiedad>();
@@ -162,9 +177,8 @@ void DesgloseDeValores(TLineaAlmacen& linea, TIBCustomStatement& fila, TIBQuery&
   if (agregado != nullptr && articulo.Datos().AfectaStock) agregado->CargarStock(aux);
   // One of the article's own, matched by its values, books by the factor the line
   // was stored with, not by the one its master row holds now.
-  const TField* factor = fila.FindField("FACTORC");
-  if (agregado == nullptr && factor != nullptr && !factor->IsNull())
-    articulo.GetDesgloses().GetSeleccionado()->Datos().FactorCompra = factor->AsDouble();
+  if (agregado == nullptr && fila.conFactorCompra)
+    articulo.GetDesgloses().GetSeleccionado()->Datos().FactorCompra = fila.factorCompra;
 }
 
 }  // namespace
@@ -211,6 +225,14 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
                   [](const A& a) -> TValorCampo { return a.GetFormaEnvio().Datos().FormaEnvio; })
           // A stock booking writes the booked mark alone.
           .Parcial(TEscrituraParcial::Stock, {"STOCK"})
+          // The lines with their articles in one statement, their property values
+          // and intrastat rows in theirs; each line's breakdown once they are read.
+          .LecturaDetalle<TLineaAlmacen>(kLineas, "L", "",
+                                         [](A* a, TLineaAlmacen& linea, TIBCustomStatement& fila, bool) {
+                                           a->LeerFilaLinea(linea, fila);
+                                         },
+                                         [](A& a) { return a.TerminarLineas(); })
+          .HijasAparte<TLineaAlmacen>()
           // A key without a header still loads its lines and attachments.
           .SinCabecera(TSinCabecera::DetallesYFicheros);
   return d;
@@ -223,8 +245,6 @@ TAlbaranCompra::TAlbaranCompra() : FFormaEnvio(std::make_unique<TFormaEnvio>()) 
   SetCodigoEntidad("ALBC");
   CrearFicheros("FICHERO_ENTRADAALMACEN");
 }
-
-TAlbaranCompra::~TAlbaranCompra() = default;
 
 void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
   TDatosEntradaAlmacen& d = Datos();
@@ -257,34 +277,32 @@ void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
 
 void TAlbaranCompra::LeerCabeceraPropia(TIBCustomStatement&, TIBQuery&) {}
 
-int TAlbaranCompra::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  TDocumento::CargarLineas(query);
-  TLineas& lineas = Lineas();
-  int filas = 0;
-  if (lineas.GetCount() > 0) {
-    TIBQuery aux(query.Database(), query.Transaction());
-    TIvasCargados ivas(aux);
-    query.Close();
-    query.SQL().SetText(kArticulos);
-    query.ParamByName("NUMERO_").SetAsInteger(Datos().Numero);
-    query.ParamByName("SERIE_").SetAsInteger(GetSerie().Datos().Serie);
-    query.ParamByName("TIPO_").SetAsInteger(Datos().Tipo);
-    query.Open();
-    // The rows come in NUM_LIN order, as the list does.
-    for (int i = 0; !query.Eof() && i < lineas.GetCount(); query.Next()) {
-      TLineaAlmacen& linea = lineas.GetItem(i);
-      if (Entero(query, "NUM_LIN") != linea.Datos().NumLin) continue;
-      ++i;
-      LeerLineaArticulo(*this, linea, query, aux, ivas);
-      DesgloseDeValores(linea, query, aux);
-      filas += std::max(1, linea.Valores().GetCount());
-    }
-    // An order's line query is left open for its caller.
-    if (Datos().Tipo != kTipoPedido) query.Close();
-  }
-  Datos().Servido = CalcularServido();
-  if (Datos().Tipo == kTipoPresupuesto) Datos().Pedido = CalcularPedido();
-  return filas;
+// While the lines load: the articles' reads and what each line's breakdown
+// takes from its row, in list order.
+struct TAlbaranCompra::TLecturaLineas {
+  TLecturaLineas(TIBDatabase* db, TIBTransaction* tr) : aux(db, tr), ivas(aux) {}
+  TIBQuery aux;
+  TIvasCargados ivas;
+  std::vector<TFactoresLinea> factores;
+};
+
+void TAlbaranCompra::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila) {
+  // A load's first line starts afresh (a load that failed half-way leaves nothing behind).
+  if (Lineas().GetCount() == 0 || !FLectura) FLectura = std::make_shared<TLecturaLineas>(fila.Database(), fila.Transaction());
+  TLineaAlmacen::Declaracion().Leer(linea, fila, {}, Variante());
+  LeerLineaArticulo(*this, linea, fila, FLectura->aux, FLectura->ivas);
+  FLectura->factores.push_back(FactoresLinea(fila));
 }
 
+bool TAlbaranCompra::TerminarLineas() {
+  // Each line's breakdown once its property values are read.
+  if (FLectura)
+    for (int i = 0; i < Lineas().GetCount() && i < static_cast<int>(FLectura->factores.size()); ++i)
+      DesgloseDeValores(Lineas().GetItem(i), FLectura->factores[static_cast<std::size_t>(i)], FLectura->aux);
+  FLectura.reset();
+  Datos().Servido = CalcularServido();
+  if (Datos().Tipo == kTipoPresupuesto) Datos().Pedido = CalcularPedido();
+  return false;
+}
+
+TAlbaranCompra::~TAlbaranCompra() = default;

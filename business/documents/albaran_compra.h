@@ -61,17 +61,18 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // --- Loading (albaran_compra.cpp) ---------------------------------------------
   // The single load is the declared one (TDocumento::Consultar): the header
   // read with its payment and shipping forms (.Lectura), the lines, the
-  // attachments.
+  // attachments. The lines load as declared (.LecturaDetalle): one per NUM_LIN,
+  // each with its article as stored (a line of an article that no longer
+  // exists keeps its codes), VAT types, unit, pack, properties and breakdown,
+  // the quantity of the document's kind and the document's warehouse; then the
+  // served state is recomputed.
   // Fills the header from the current row of Consultar's query and loads the
   // objects it names (series, supplier, warehouse, seller, VAT types, a note's
-  // advances); a failure marks the reading error and stops there.
+  // advances); a failure marks the reading error and stops there. Kept: the
+  // invoice that holds the note names it over its columns, the supplier's and
+  // the forms' rows are those the joined read gives, and a column that fails
+  // marks the note instead of raising, which the declaration cannot state.
   void LeerCabecera(TIBCustomStatement& fila) override;
-  // The stored lines, one per NUM_LIN, each with its article as stored (a line of
-  // an article that no longer exists keeps its codes), VAT types, unit, pack,
-  // properties and breakdown, the quantity of the document's kind and the
-  // document's warehouse; the served state is recomputed. Returns the rows the
-  // lines and their property values make (a line of three values counts 3).
-  int CargarLineas(TIBQuery& query) override;
 
   // --- Writing (albaran_compra_escritura.cpp) -----------------------------------
   // InsertarDocumento with the supplier check.
@@ -154,7 +155,14 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   void DesglosarLineas();
   // The statement's transaction is active and the header was read whole.
   void ExigirEscritura(const TIBSQL& sql) const;
+  // The lines' declared read: a line from its row (its article, VAT types, unit
+  // and pack), then, once the lines' property values are read, each one's
+  // breakdown and the served state (albaran_compra.cpp).
+  void LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila);
+  bool TerminarLineas();
 
+  struct TLecturaLineas;
+  std::shared_ptr<TLecturaLineas> FLectura;
 
   std::unique_ptr<TFormaEnvio> FFormaEnvio;
   bool FComprobarProveedor = true;

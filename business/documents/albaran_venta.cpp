@@ -242,6 +242,8 @@ TAlbaranVenta& TAlbaranVenta::CopiarLineasDe(const TAlbaranVenta& origen) {
 
 // --- Loading ------------------------------------------------------------------------------
 
+// Kept: the joined row holds the customer as printed and the shipping address,
+// read with the objects from the row itself, which the declaration cannot name.
 void TAlbaranVenta::LeerFilaConsulta(TIBCustomStatement& fila) {
   LeerDatosConsultar(fila);
   LeerObjetosDeFila(fila);
@@ -264,6 +266,8 @@ void TAlbaranVenta::CargarSubcuenta(TIBQuery& query) {
   CargarDePagina(FPagina, *FSubcuenta, query);
 }
 
+// Kept: the values only some kinds read (advances, invoice link) stay as they
+// were, and the objects are read from the row, which the declaration cannot state.
 void TAlbaranVenta::LeerCabecera(TIBCustomStatement& fila) {
   LeerDatosCabecera(fila);
   LeerObjetosDeFila(fila);

@@ -5,7 +5,9 @@
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/desglose.h"
 #include "business/documents/documento_gemelo.h"
+#include "business/documents/serie.h"
 #include "business/core/bloqueo.h"
+#include "business/core/pagina_objetos.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/users/vendedor.h"
 #include "platform/rtl/clock.h"
@@ -27,7 +29,13 @@ const TRegistro<TParteInventario>& TParteInventario::Columnas() {
           .Incluir(TParteAlmacen::Columnas())
           .Propia("VALORTOTAL", TTipoColumna::Doble,
                   [](P& p, const TValorCampo& v) { p.Datos().ValorTotal = p.Datos().ImporteTotal = DobleDeValor(v); },
-                  [](const P& p) -> TValorCampo { return p.Datos().ValorTotal; });
+                  [](const P& p) -> TValorCampo { return p.Datos().ValorTotal; })
+          // The series, the warehouses (a transfer's destination too) and the seller.
+          .Nombra([](P& p) -> TSerie& { return p.GetSerie(); })
+          .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacen(); })
+          .Nombra([](P& p) -> TAlmacen& { return *p.AlmacenDestino(); },
+                  [](const P& p) { return p.AlmacenDestino() != nullptr && p.Datos().Tipo == kTipoTransferencia; })
+          .Nombra([](P& p) -> TVendedor& { return p.GetVendedor(); });
   return f;
 }
 
@@ -74,22 +82,16 @@ TParteInventario::TParteInventario() {
   CrearFicheros("FICHERO_PARTEALMACEN");
 }
 
-TParteInventario::~TParteInventario() = default;
-
 void TParteInventario::EnlazarLinea(TLineaTransferencia& linea) {
   linea.SetParteTransferencia(nullptr);
   linea.SetParteInventario(this);
 }
 
+// The declared read raises at a column it cannot read: the count keeps what it
+// read, marked by its name, and its lines still load.
 void TParteInventario::LeerCabecera(TIBCustomStatement& dataset) {
   try {
     TDocumento::LeerCabecera(dataset);
-    TIBQuery query(dataset.Database(), dataset.Transaction());
-    GetSerie().Consultar(query);
-    GetAlmacen().Consultar(query);
-    if (TAlmacen* destino = AlmacenDestino(); destino != nullptr && Datos().Tipo == kTipoTransferencia)
-      destino->Consultar(query);
-    GetVendedor().Consultar(query);
   } catch (const std::exception& e) {
     // What was read stays; the mark keeps the document from being written back.
     MarcarErrorLectura(GetNombre() + ": " + e.what());

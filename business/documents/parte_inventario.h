@@ -10,8 +10,10 @@
 // property values. The document declares one detail per side over its one list,
 // so deleting the document or its lines takes both rows and their values. A new
 // document writes each line through the line's own Insertar; an update replaces
-// the stored lines by the list (EliminarLineas, then InsertarLineas). CargarLineas
-// (parte_inventario_lineas.cpp) rebuilds them from one joined query per side.
+// the stored lines by the list (EliminarLineas, then InsertarLineas). Each side
+// loads with a joined read of its own (.LecturaDetalle), the incoming side's
+// completing the lines the outgoing side made (.Completa;
+// parte_inventario_lineas.cpp).
 //
 // Ownership. The count owns its warehouse, its seller and its lines; each line
 // owns its two warehouse objects, which get the count's warehouse by code or by
@@ -21,8 +23,8 @@
 // takes the first free count number of the series at or above its counter and the
 // counter moves past it; a number of the caller's own moves the counter forward
 // only. The totals stored are those the object holds; CalcularTotales recomputes
-// them from the lines. Consultar loads the header, the related records (series,
-// warehouse, seller) and the lines.
+// them from the lines. Consultar loads the header, the objects it names (series,
+// warehouses, seller: .Nombra) and the lines, as declared.
 //
 // A header that cannot be read whole (a column missing or not converting, a related
 // record that fails to load) keeps what was read, is marked with the reading error
@@ -75,21 +77,14 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   TVendedor* VendedorAlmacen() override { return &GetVendedor(); }
   std::int32_t LineasCabecera() const override { return FLineas.GetCount(); }
 
-  // The header from the current row, then its series, warehouses and seller loaded;
-  // a failure stops the reading and marks the document (see above).
+  // The header from the current row; a column that fails stops the reading and
+  // marks the document (see above).
   void LeerCabecera(TIBCustomStatement& dataset) override;
-  // The select of one side's rows of a document's lines (TLado::Venta the
-  // outgoing rows, TLado::Compra the incoming ones), joined with the article, its
-  // VAT types and unit, and the line's property values with their breakdown; its
-  // parameters are :NUMERO_, :SERIE_ and :TIPO_.
+  // The select, up to its WHERE, of one side's rows of the lines (TLado::Venta
+  // the outgoing rows, TLado::Compra the incoming ones), joined with the
+  // article, its VAT types and unit, and the line's property values with their
+  // breakdown (L the line's table, V the values').
   static std::string SqlLineas(TLado lado);
-  // Replaces the lines by the stored ones: the outgoing rows make the lines (with
-  // their article's codes, pack, properties and breakdown), the incoming rows
-  // complete the line of their NUM_LIN and its amounts. Returns the incoming rows
-  // read. An incoming row without its outgoing line raises "El parte SSSS/NNNNNNN
-  // tiene una línea de entrada (N) sin línea de salida"; database errors reach the
-  // caller.
-  int CargarLineas(TIBQuery& query) override;
   // Each line numbered by its position and its amounts computed; CosteTotal,
   // ValorTotal and ImporteTotal their sums. Raises the recalculation notification
   // first and the change notification last.
@@ -151,14 +146,32 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   static constexpr const char* kLiberarStock = "liberar_stock";
 
   // The lines of a count's or a transfer's declaration: one detail per side over
-  // Lineas(), by the document's key and NUM_LIN.
+  // Lineas(), by the document's key and NUM_LIN, each read with its own joined
+  // statement: the outgoing rows make the lines (their article's codes, pack,
+  // properties and breakdown), the incoming rows complete the line of their
+  // NUM_LIN and its amounts. An incoming row without its outgoing line raises
+  // "El parte SSSS/NNNNNNN tiene una línea de entrada (N) sin línea de salida".
   template <class R>
   static R& LineasDeclaradas(R& registro) {
     static const std::vector<std::string> clave = {"NUMERO_", "SERIE_", "TIPO_"};
+    const auto leer = [](TLado lado) {
+      return [lado](auto* parte, TLineaTransferencia& linea, TIBCustomStatement& fila, bool primera) {
+        static_cast<TParteInventario*>(parte)->LeerFilaLinea(lado, linea, fila, primera);
+      };
+    };
+    const auto terminar = [](TLado lado) {
+      return [lado](auto& parte) { return static_cast<TParteInventario&>(parte).TerminarLineas(lado); };
+    };
+    constexpr const char* kOrden = "L.NUM_LIN ASC, V.PROPIEDAD_ ASC";
     return registro.Lineas(&TParteInventario::Lineas, clave, "NUM_LIN")
         .EnVariante(TLado::Venta)
+        .template LecturaDetalle<TLineaTransferencia>(SqlLineas(TLado::Venta), "L", kOrden, leer(TLado::Venta),
+                                                      terminar(TLado::Venta))
         .Detalle(&TParteInventario::Lineas, clave, "NUM_LIN")
-        .EnVariante(TLado::Compra);
+        .EnVariante(TLado::Compra)
+        .Completa()
+        .template LecturaDetalle<TLineaTransferencia>(SqlLineas(TLado::Compra), "L", kOrden, leer(TLado::Compra),
+                                                      terminar(TLado::Compra));
   }
 
  private:
@@ -169,6 +182,15 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   int CambiarEstadoStock(TIBSQL& sql, bool reservar);
   // The loaded line that carries `numLin`; raises when none does.
   TLineaTransferencia& LineaDeNumero(int numLin);
+  // The declared reads' readers (LineasDeclaradas): a row of `lado` (its line's
+  // first with `primera`), then, once each side's rows are read, its last
+  // line's breakdown (TerminarLinea: and an incoming line's amounts).
+  void LeerFilaLinea(TLado lado, TLineaTransferencia& linea, TIBCustomStatement& fila, bool primera);
+  void TerminarLinea();
+  bool TerminarLineas(TLado lado);
 
+  // While the lines load (parte_inventario_lineas.cpp).
+  struct TLecturaLineas;
+  std::shared_ptr<TLecturaLineas> FLectura;
   TConjuntoDetalle<TLineaTransferencia> FLineas;
 };

@@ -1,9 +1,10 @@
-// The lines of a stored count or transfer, rebuilt from their two rows: the
-// outgoing rows make the lines, the incoming rows complete the line of their
-// NUM_LIN. Each side is one query joined with the article, its VAT types and unit,
-// and the line's property values with their breakdown; a line with values comes as
-// one row per value, in property order. A repeated column name reads the first
-// column of that name, so the line's own columns win over the joined ones.
+// The lines of a stored count or transfer, read as the declaration says
+// (LineasDeclaradas): the outgoing rows make the lines, the incoming rows
+// complete the line of their NUM_LIN. Each side is one statement joined with the
+// article, its VAT types and unit, and the line's property values with their
+// breakdown; a line with values comes as one row per value, in property order. A
+// repeated column name reads the first column of that name, so the line's own
+// columns win over the joined ones.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "business/documents/parte_inventario.h"
 #include "business/parties/proveedor.h"
 #include "business/users/vendedor.h"
+#include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
 
 std::string TParteInventario::SqlLineas(TLado lado) {
@@ -35,59 +37,62 @@ std::string TParteInventario::SqlLineas(TLado lado) {
          " V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
          "L.ARTICULO_=V.ARTICULO_)\n"
          "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-         "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n"
-         "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ \n"
-         "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;";
+         "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)\n";
 }
+
+// While the lines load: what the articles' reads share and the line whose rows
+// are being read, with the breakdown they describe.
+struct TParteInventario::TLecturaLineas {
+  TLecturaLineas(TIBDatabase* db, TIBTransaction* tr) : auxiliar(db, tr) {}
+  TIBQuery auxiliar;
+  TLineaTransferencia* linea = nullptr;
+  std::unique_ptr<TDesglose> desglose;
+  bool entrada = false;
+};
 
 namespace {
 
-int NumLin(TIBQuery& query) { return query.FieldByName("NUM_LIN").AsInteger(); }
+int NumLin(TIBCustomStatement& fila) { return fila.FieldByName("NUM_LIN").AsInteger(); }
 
-// Past the rows of line `numLin`: the cursor ends on the next line's first row.
-void PasarLinea(TIBQuery& query, int numLin) {
-  while (!query.Eof() && NumLin(query) == numLin) query.Next();
-}
-
-double Doble(TIBQuery& query, const char* columna) { return query.FieldByName(columna).AsDouble(); }
-std::string Texto(TIBQuery& query, const char* columna) { return query.FieldByName(columna).AsString(); }
+double Doble(TIBCustomStatement& fila, const char* columna) { return fila.FieldByName(columna).AsDouble(); }
+std::string Texto(TIBCustomStatement& fila, const char* columna) { return fila.FieldByName(columna).AsString(); }
 
 // The outgoing row's values of the line and its article.
-void LeerSalida(TLineaTransferencia& linea, TIBQuery& query) {
+void LeerSalida(TLineaTransferencia& linea, TIBCustomStatement& fila) {
   TDatosLineaTransferencia& d = linea.Datos();
   TArticulo& a = linea.GetArticulo();
-  d.NumLin = NumLin(query);
-  a.Datos().Articulo = Texto(query, "ARTICULO_");
-  d.Concepto = Texto(query, "CONCEPTO");
-  a.GetMagnitud()->Datos().Magnitud = Texto(query, "MAGNITUD_");
+  d.NumLin = NumLin(fila);
+  a.Datos().Articulo = Texto(fila, "ARTICULO_");
+  d.Concepto = Texto(fila, "CONCEPTO");
+  a.GetMagnitud()->Datos().Magnitud = Texto(fila, "MAGNITUD_");
   TDatosIva& iva = a.GetIva()->Datos();
-  iva.Iva = query.FieldByName("IVA_").AsInteger();
-  iva.PorIva = Doble(query, "IVA");
-  iva.PorRec = Doble(query, "RECARGO");
-  a.GetSubFamilia()->Datos().SubFamilia = Texto(query, "SUBFAMILIA_");
-  a.GetFamilia()->Datos().Familia = Texto(query, "FAMILIA_");
-  a.GetProveedor()->Datos().Proveedor = Texto(query, "PROVEEDOR_");
-  a.Datos().Factor = Doble(query, "factorv");
-  a.Datos().FactorCompra = Doble(query, "factorcompra");
+  iva.Iva = fila.FieldByName("IVA_").AsInteger();
+  iva.PorIva = Doble(fila, "IVA");
+  iva.PorRec = Doble(fila, "RECARGO");
+  a.GetSubFamilia()->Datos().SubFamilia = Texto(fila, "SUBFAMILIA_");
+  a.GetFamilia()->Datos().Familia = Texto(fila, "FAMILIA_");
+  a.GetProveedor()->Datos().Proveedor = Texto(fila, "PROVEEDOR_");
+  a.Datos().Factor = Doble(fila, "factorv");
+  a.Datos().FactorCompra = Doble(fila, "factorcompra");
   // What booking the loaded line needs of its article: whether it moves stock
   // and its stock formula.
-  if (TField* f = query.FindField("AFECTA_STOCK")) a.Datos().AfectaStock = f->AsString() == "S";
-  if (TField* f = query.FindField("FORMULASTOCK")) a.Datos().FormulaStock = f->AsString();
+  if (TField* f = fila.FindField("AFECTA_STOCK")) a.Datos().AfectaStock = f->AsString() == "S";
+  if (TField* f = fila.FindField("FORMULASTOCK")) a.Datos().FormulaStock = f->AsString();
   linea.GetVendedor().DatosUsuario().Vendedor = "0";
-  linea.CodigoAlmacenOrigen() = Texto(query, "ALMACEN_");
-  d.Comentario = Texto(query, "COMENTARIO");
-  d.Dto = Doble(query, "DTO");
-  d.ImporteDto = Doble(query, "IMPORTEDTO");
-  d.StockInicial = Doble(query, "CANTIDAD");
-  d.Precio = Doble(query, "PRECIO");
-  d.Coste = a.Datos().PrecioCoste = Doble(query, "PRECIOCOSTE");
-  d.Base = Doble(query, "BASE");
-  d.Iva = Doble(query, "IVA");
-  d.ImporteIva = Doble(query, "IMPORTEIVA");
-  d.Hora = query.FieldByName("HORA").AsDateTime();
-  d.Recargo = Doble(query, "RECARGO");
-  d.ImporteRecargo = Doble(query, "IMPORTERECARGO");
-  d.ImporteTotal = Doble(query, "IMPORTETOTAL");
+  linea.CodigoAlmacenOrigen() = Texto(fila, "ALMACEN_");
+  d.Comentario = Texto(fila, "COMENTARIO");
+  d.Dto = Doble(fila, "DTO");
+  d.ImporteDto = Doble(fila, "IMPORTEDTO");
+  d.StockInicial = Doble(fila, "CANTIDAD");
+  d.Precio = Doble(fila, "PRECIO");
+  d.Coste = a.Datos().PrecioCoste = Doble(fila, "PRECIOCOSTE");
+  d.Base = Doble(fila, "BASE");
+  d.Iva = Doble(fila, "IVA");
+  d.ImporteIva = Doble(fila, "IMPORTEIVA");
+  d.Hora = fila.FieldByName("HORA").AsDateTime();
+  d.Recargo = Doble(fila, "RECARGO");
+  d.ImporteRecargo = Doble(fila, "IMPORTERECARGO");
+  d.ImporteTotal = Doble(fila, "IMPORTETOTAL");
 }
 
 // The article of the line as a pack, when it is one; the line owns it.
@@ -99,81 +104,77 @@ void CargarPack(TLineaTransferencia& linea, TIBQuery& auxiliar) {
   linea.SetKit(std::move(pack));
 }
 
-bool TieneDesglose(const TArticulo& articulo, TIBQuery& query) {
-  if (articulo.GetPropiedades().GetCount() == 0) return false;
-  const TField& numero = query.FieldByName("DESGLOSE_");
-  return (!numero.IsNull() && numero.AsInteger() > 0) || !Trim(Texto(query, "PROPIEDAD_")).empty();
-}
-
-// Reads the breakdown of the line's rows from the current one on (the cursor ends
-// on the next line's first row) and selects it on the line's article: the first of
-// the article's breakdowns with the same values, else this one, with its stock rows.
-void LeerDesglose(TLineaTransferencia& linea, TIBQuery& query, TIBQuery& auxiliar, const char* factorVenta,
-                  const char* factorCompra) {
-  TArticulo& articulo = linea.GetArticulo();
-  const int numLin = linea.Datos().NumLin;
+// The breakdown the line's rows describe, from its first row, when its article
+// has properties and the row names a breakdown or a value; its values are added
+// row by row.
+std::unique_ptr<TDesglose> DesgloseDeFila(const TArticulo& articulo, TIBCustomStatement& fila,
+                                          const char* factorVenta, const char* factorCompra) {
+  if (articulo.GetPropiedades().GetCount() == 0) return nullptr;
+  const TField& numero = fila.FieldByName("DESGLOSE_");
+  if ((numero.IsNull() || numero.AsInteger() <= 0) && Trim(Texto(fila, "PROPIEDAD_")).empty()) return nullptr;
   auto nuevo = std::make_unique<TDesglose>();
   TDatosDesglose& d = nuevo->Datos();
-  d.Desglose = query.FieldByName("DESGLOSE_").AsInteger();
-  if (factorVenta != nullptr) d.Factor = Doble(query, factorVenta);
-  d.FactorCompra = Doble(query, factorCompra);
-  for (; !query.Eof() && NumLin(query) == numLin; query.Next())
-    nuevo->AgregarValor(articulo.GetPropiedades().NuevoValor(Texto(query, "PROPIEDAD_"), Texto(query, "VALOR_"),
-                                                             Texto(query, "VALOR_LIN")));
-  articulo.GetDesgloses().SeleccionarLeido(std::move(nuevo), TCompararValores::CodigosDelBuscado, auxiliar);
+  d.Desglose = numero.AsInteger();
+  if (factorVenta != nullptr) d.Factor = Doble(fila, factorVenta);
+  d.FactorCompra = Doble(fila, factorCompra);
+  return nuevo;
 }
 
 }  // namespace
 
-int TParteInventario::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  const TDeclaracionDocumento& declaracion = Declarada("CargarLineas");
-  const auto abrir = [&](TLado lado) {
-    query.Close();
-    query.SQL().SetText(SqlLineas(lado));
-    declaracion.Enlazar(*this, query);
-    query.Open();
-  };
+TParteInventario::~TParteInventario() = default;
 
-  abrir(TLado::Venta);
-  if (!query.Eof()) {
-    TIBQuery auxiliar(query.Database(), query.Transaction());
-    while (!query.Eof()) {
-      TLineaTransferencia& linea = FLineas.Agregar(std::make_unique<TLineaTransferencia>());
+void TParteInventario::LeerFilaLinea(TLado lado, TLineaTransferencia& item, TIBCustomStatement& fila, bool primera) {
+  const bool entrada = lado == TLado::Compra;
+  if (primera) {
+    // A load's first line starts afresh (a load that failed half-way leaves nothing behind).
+    if (!entrada && FLineas.GetCount() == 0) FLectura.reset();
+    TerminarLinea();
+    if (!FLectura) FLectura = std::make_shared<TLecturaLineas>(fila.Database(), fila.Transaction());
+    TIBQuery& auxiliar = FLectura->auxiliar;
+    // An incoming row completes the line of its number, which raises when none has it.
+    TLineaTransferencia& linea = entrada ? LineaDeNumero(NumLin(fila)) : item;
+    TArticulo& articulo = linea.GetArticulo();
+    if (entrada) {
+      linea.CodigoAlmacenDestino() = Texto(fila, "ALMACEN_");
+      linea.Datos().Cantidad = Doble(fila, "CANTIDAD");
+      articulo.Datos().FactorCompra = Doble(fila, "factorc");
+      articulo.CargarPropiedades(auxiliar);
+      FLectura->desglose = DesgloseDeFila(articulo, fila, nullptr, "FACTORC");
+    } else {
       EnlazarLinea(linea);
-      TArticulo& articulo = linea.GetArticulo();
-      if (TSubFamilia* s = articulo.GetSubFamilia(); s != nullptr && articulo.GetFamilia() != nullptr && s->GetFamilia() == nullptr)
+      if (TSubFamilia* s = articulo.GetSubFamilia();
+          s != nullptr && articulo.GetFamilia() != nullptr && s->GetFamilia() == nullptr)
         s->SetFamilia(articulo.GetFamilia());
-      LeerSalida(linea, query);
+      LeerSalida(linea, fila);
       CargarPack(linea, auxiliar);
       articulo.CargarPropiedades(auxiliar);
-      if (TieneDesglose(articulo, query)) LeerDesglose(linea, query, auxiliar, "FACTORV", "FACTOR_DESG_C");
-      // Value rows of an article that has lost its properties still belong to this line.
-      PasarLinea(query, linea.Datos().NumLin);
+      FLectura->desglose = DesgloseDeFila(articulo, fila, "FACTORV", "FACTOR_DESG_C");
     }
+    FLectura->linea = &linea;
+    FLectura->entrada = entrada;
   }
-  query.Close();
+  // Value rows of an article that has lost its properties still belong to this line.
+  if (FLectura->desglose)
+    FLectura->desglose->AgregarValor(FLectura->linea->GetArticulo().GetPropiedades().NuevoValor(
+        Texto(fila, "PROPIEDAD_"), Texto(fila, "VALOR_"), Texto(fila, "VALOR_LIN")));
+}
 
-  abrir(TLado::Compra);
-  int filas = 0;
-  if (!query.Eof()) {
-    TIBQuery auxiliar(query.Database(), query.Transaction());
-    while (!query.Eof()) {
-      const int numLin = NumLin(query);
-      TLineaTransferencia& linea = LineaDeNumero(numLin);
-      TArticulo& articulo = linea.GetArticulo();
-      linea.CodigoAlmacenDestino() = Texto(query, "ALMACEN_");
-      linea.Datos().Cantidad = Doble(query, "CANTIDAD");
-      articulo.Datos().FactorCompra = Doble(query, "factorc");
-      articulo.CargarPropiedades(auxiliar);
-      if (TieneDesglose(articulo, query)) LeerDesglose(linea, query, auxiliar, nullptr, "FACTORC");
-      PasarLinea(query, numLin);
-      linea.CalcularImportes();
-    }
-    filas = query.RecordCount();
-  }
-  query.Close();
-  return filas;
+void TParteInventario::TerminarLinea() {
+  if (!FLectura || FLectura->linea == nullptr) return;
+  TLineaTransferencia& linea = *FLectura->linea;
+  FLectura->linea = nullptr;
+  // The first of the article's breakdowns with the same values, else this one, with its stock rows.
+  if (FLectura->desglose)
+    linea.GetArticulo().GetDesgloses().SeleccionarLeido(std::move(FLectura->desglose),
+                                                        TCompararValores::CodigosDelBuscado, FLectura->auxiliar);
+  if (FLectura->entrada) linea.CalcularImportes();
+}
+
+bool TParteInventario::TerminarLineas(TLado lado) {
+  TerminarLinea();
+  if (lado == TLado::Compra) FLectura.reset();
+  return false;
 }
 
 TLineaTransferencia& TParteInventario::LineaDeNumero(int numLin) {

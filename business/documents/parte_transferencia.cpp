@@ -53,6 +53,8 @@ int TParteTransferencia::Eliminar(TIBSQL& sql) {
   return filas;
 }
 
+// Kept: the stored image an update compares to write only the header columns
+// that changed, which no declared load keeps.
 void TParteTransferencia::TrasConsultar(TIBQuery& query) {
   TParteInventario::TrasConsultar(query);
   FGuardada = Imagen();

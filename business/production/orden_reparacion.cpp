@@ -9,6 +9,7 @@
 #include "business/catalogue/almacen.h"
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
@@ -293,6 +294,8 @@ void TOrdenReparacion::LimpiarAnticipos() { FAnticipos.Limpiar(); }
 
 // --- Loading -------------------------------------------------------------------------------
 
+// The declared read raises at a column it cannot read: the order keeps what it
+// read, marked, and the page load reads the header's values alone the same way.
 void TOrdenReparacion::LeerCabecera(TIBCustomStatement& fila) { LeerDatosCabecera(fila); }
 
 // A column or a load that fails stops the read: what was read is served, and
@@ -309,13 +312,13 @@ bool TOrdenReparacion::LeerDatosCabecera(TIBCustomStatement& fila) {
   }
 }
 
-void TOrdenReparacion::LeerObjetosConsulta(TIBQuery& query) { LeerObjetosCabecera(query, false, nullptr); }
+// The contact is one of the customer's contacts, which no declaration names.
+void TOrdenReparacion::LeerObjetosConsulta(TIBQuery& query) { LeerObjetosCabecera(query, nullptr); }
 
-// The advances (where asked), the objects the declaration names, then the
-// contact among the customer's contacts.
-void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina) {
+// The objects the declaration names, then the contact among the customer's
+// contacts.
+void TOrdenReparacion::LeerObjetosCabecera(TIBQuery& query, TPaginaObjetos* pagina) {
   try {
-    if (anticipos) CargarAnticipos(query);
     CargarNombrados(pagina, Declaracion(), *this, query);
     if (const std::int32_t contacto = GetContacto().DatosContacto().NumeroCont; contacto > 0) {
       const auto& contactos = FCliente.Leer().Contactos();

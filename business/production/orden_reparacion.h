@@ -166,17 +166,17 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static const TCargaPagina& CargaPagina();
 
-  // The jobs (the order's declared detail, DetalleTrabajos) replaced by the
-  // stored ones with their lines, in NUMLIN order (rows without one last, in
-  // storage order), then each job's article and totals; a job whose catalogue
-  // row is gone still loads with its code. Returns the jobs read.
-  int CargarLineas(TIBQuery& query) override;
+  // The jobs load as declared (DeclararTrabajos): the order's detail, with
+  // their lines, in NUMLIN order (rows without one last, in storage order), then
+  // each job's article and totals; a job whose catalogue row is gone still
+  // loads with its code.
   // The detail of the order's jobs in its declaration.
   static const TDetalle& DetalleTrabajos();
   // What the jobs' line readers read with while the order's jobs load: a query
   // of the order's own (std::logic_error outside a load) and the page's memo
   // (null for one order's load); the objects the cost lines name apart are read
-  // once for the page, or for the order's own load.
+  // once for the page, or for the order's own load (in a save's memo,
+  // TLecturasGuardado).
   TIBQuery& AuxiliarLectura();
   TPaginaDocumentos* PaginaLectura() const { return FPagina; }
   TPaginaObjetos* ObjetosLectura() const;
@@ -253,11 +253,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
 
  private:
   // LeerCabecera in two steps: the row's own values (false when they failed),
-  // then the advances or not (the page loads them after), the objects they
-  // name (.Nombra) and the contact, loaded with `query` or copied from the
-  // page's (`pagina`, null for none).
+  // then the objects they name (.Nombra) and the contact, loaded with `query`
+  // or copied from the page's (`pagina`, null for none).
   bool LeerDatosCabecera(TIBCustomStatement& fila);
-  void LeerObjetosCabecera(TIBQuery& query, bool anticipos, TPaginaObjetos* pagina);
+  void LeerObjetosCabecera(TIBQuery& query, TPaginaObjetos* pagina);
   // The jobs' detail, its joined load and its reader, in the order's declaration.
   static void DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r);
   // Each job pointed to the order and its lines numbered (refused before
@@ -286,6 +285,10 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
   void CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina = nullptr);
+  // Once one order's jobs are read with their lines (the jobs' declared read
+  // ends): CompletarTrabajos, and what the load read with goes; nothing in a
+  // page, whose load completes them after all its details.
+  bool TerminarTrabajos();
   // The booking (TDocumento::Reservar) of a stored order: its raw materials'
   // stock booked or undone; the jobs' and lines' rows are what it may change.
   bool ComprobarReserva(TIBQuery& query, bool reservar) override;
@@ -318,8 +321,8 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
     TDateTime fecha = 0;
   };
   std::optional<TFechaAlbaranLeida> FFechaAlbaran;
-  // While the jobs load (CargarLineas, a page load).
+  // While the jobs load (one order's, a page's).
   TPaginaDocumentos* FPagina = nullptr;
-  TPaginaObjetos* FObjetos = nullptr;
+  std::unique_ptr<TPaginaObjetos> FObjetos;
   std::unique_ptr<TIBQuery> FAuxiliar;
 };

@@ -21,7 +21,7 @@ const TCargaPagina& TOrdenReparacion::CargaPagina() {
       .pedirObjetos = [](TDocumento& d, TPaginaDocumentos& memo) { PedirNombrados(memo, Declaracion(), d); },
       .leerObjetos =
           [](TDocumento& d, TIBCustomStatement*, TIBQuery& query, TPaginaDocumentos& memo) {
-            static_cast<TOrdenReparacion&>(d).LeerObjetosCabecera(query, false, &memo);
+            static_cast<TOrdenReparacion&>(d).LeerObjetosCabecera(query, &memo);
           },
       // The jobs' line readers read with the page's memo and a query of the order's.
       .enPagina =

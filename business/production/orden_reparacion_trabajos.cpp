@@ -9,6 +9,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/core/ficheros.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/pagina_documentos.h"
 #include "business/documents/renumeracion_almacen.h"
 #include "business/lines/filas_linea_almacen.h"
@@ -176,12 +177,20 @@ void TOrdenReparacion::DeclararTrabajos(TRegistroDocumento<TOrdenReparacion>& r)
           "FROM ORDEN_TRABAJO TOR LEFT JOIN TRABAJO_REPARACION T ON TOR.TRABAJO_=T.TRABAJO_\n",
           "TOR", "TOR.NUMLIN NULLS LAST, TOR.RDB$DB_KEY",
           [](TOrdenReparacion* orden, TTrabajoOrden& trabajo, TIBCustomStatement& fila, bool) {
+            // One order's load starts afresh (a load that failed half-way leaves
+            // nothing behind) and reads what the lines name apart once for the
+            // order, in the one memo a save reads with; a page's, once for the page.
+            if (orden->FPagina == nullptr && orden->FTrabajos.GetCount() == 0) {
+              orden->FAuxiliar.reset();
+              orden->FObjetos = std::make_unique<TLecturasGuardado>();
+            }
             // The lines' readers read with a query of the order's own.
             if (!orden->FAuxiliar) orden->FAuxiliar = std::make_unique<TIBQuery>(fila.Database(), fila.Transaction());
             trabajo.SetOrden(orden);
             trabajo.LeerDeDataSet(fila);
             DeclaracionFila().Leer(trabajo, fila);
-          });
+          },
+          [](TOrdenReparacion& orden) { return orden.TerminarTrabajos(); });
 }
 
 const TDetalle& TOrdenReparacion::DetalleTrabajos() {
@@ -200,24 +209,16 @@ TIBQuery& TOrdenReparacion::AuxiliarLectura() {
 
 TPaginaObjetos* TOrdenReparacion::ObjetosLectura() const {
   if (FPagina != nullptr) return FPagina;
-  return FObjetos;
+  return FObjetos.get();
 }
 
-int TOrdenReparacion::CargarLineas(TIBQuery& query) {
-  // What the lines name apart (the operators' units) is read once for the order.
-  TPaginaObjetos objetos;
-  struct TFin {
-    TOrdenReparacion& orden;
-    ~TFin() {
-      orden.FObjetos = nullptr;
-      orden.FAuxiliar.reset();
-    }
-  } fin{*this};
+bool TOrdenReparacion::TerminarTrabajos() {
+  // A page completes its orders' jobs once all its details are read (CargaPagina).
+  if (FPagina != nullptr) return false;
+  if (FAuxiliar) CompletarTrabajos(*FAuxiliar);
   FAuxiliar.reset();
-  FObjetos = &objetos;
-  const int trabajos = TDocumento::CargarLineas(query);
-  CompletarTrabajos(query);
-  return trabajos;
+  FObjetos.reset();
+  return false;
 }
 
 void TOrdenReparacion::CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina) {

@@ -1,7 +1,7 @@
 // Each stored document of the demo company loaded alone (Consultar), as the
 // clients' answers map it, with the statements its load ran: a repair order,
 // a production report and formula, a sales quote, order and note, a purchase
-// proposal, order and note. The text is pinned byte for byte (one document per line), so that a
+// proposal, order and note, a stock count and a warehouse transfer. The text is pinned byte for byte (one document per line), so that a
 // load moved between a kind and the generic one answers and costs the same.
 #include <gtest/gtest.h>
 
@@ -13,16 +13,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "business/catalogue/almacen.h"
+#include "business/catalogue/articulo.h"
+#include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
 #include "business/documents/albaran_compra.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/pedido_cliente.h"
+#include "business/documents/parte_inventario.h"
+#include "business/documents/parte_transferencia.h"
 #include "business/documents/pedido_compra.h"
 #include "business/documents/presupuesto.h"
 #include "business/documents/propuesta_compra.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/orden_reparacion.h"
 #include "business/production/parte_fabricacion.h"
+#include "business/users/vendedor.h"
 #include "erp/erp_databases.h"
 #include "json/albaran_json.h"
 #include "json/linea_venta_json.h"
@@ -66,6 +72,54 @@ json CompraComoTexto(D& albaran) {
   j["servido"] = albaran.Datos().Servido;
   j["anticipos"] = albaran.Anticipos().GetCount();
   return j;
+}
+
+// A stock count or transfer has no client answer: its header with the objects
+// it names, and each line with both its rows, its article and its breakdown.
+template <class D>
+json ParteComoTexto(D& parte) {
+  const auto& d = parte.Datos();
+  json j = {{"fecha", d.Fecha},
+            {"serie", parte.GetSerie().Datos().Descripcion},
+            {"almacen", parte.GetAlmacen().Datos().Almacen + " " + parte.GetAlmacen().Datos().Nombre},
+            {"vendedor", parte.GetVendedor().DatosUsuario().Vendedor + " " + parte.GetVendedor().Datos().Nombre},
+            {"referencia", d.Referencia},
+            {"observaciones", d.Observaciones},
+            {"stock", d.Stock},
+            {"numlineas", d.NumLineas},
+            {"coste", d.CosteTotal},
+            {"importe", d.ImporteTotal}};
+  if (const TAlmacen* destino = static_cast<const TParteAlmacen&>(parte).AlmacenDestino())
+    j["destino"] = destino->Datos().Almacen + " " + destino->Datos().Nombre;
+  json lineas = json::array();
+  for (int i = 0; i < parte.Lineas().GetCount(); ++i) {
+    TLineaTransferencia& l = parte.Lineas().GetItem(i);
+    const TArticulo& a = l.GetArticulo();
+    json lj = LineaVentaToJSON(l);
+    lj["guardada"] = parte.Lineas().NumeroGuardado(i);
+    lj["stock_inicial"] = l.Datos().StockInicial;
+    lj["coste"] = l.Datos().Coste;
+    lj["origen"] = l.CodigoAlmacenOrigen();
+    lj["destino"] = l.CodigoAlmacenDestino();
+    lj["factor"] = a.Datos().Factor;
+    lj["factor_compra"] = a.Datos().FactorCompra;
+    lj["afecta_stock"] = a.Datos().AfectaStock;
+    lj["formula_stock"] = a.Datos().FormulaStock;
+    lj["pack"] = l.GetKit() != nullptr;
+    lj["propiedades"] = a.GetPropiedades().GetCount();
+    lj["valores_linea"] = l.Valores().GetCount();
+    if (const TDesglose* s = a.GetDesgloses().GetSeleccionado())
+      lj["desglose"] = {s->Datos().Desglose, s->Datos().Factor, s->Datos().FactorCompra, s->GetTextoValores()};
+    lineas.push_back(std::move(lj));
+  }
+  j["lineas"] = std::move(lineas);
+  return j;
+}
+
+template <class D>
+json CargarParte(TIBQuery& query, TIBQuery&, std::int32_t serie, std::int32_t numero, std::uint64_t& sentencias) {
+  D documento;
+  return Cargar(documento, query, serie, numero, sentencias, [](D& d) { return ParteComoTexto(d); });
 }
 
 struct TCaso {
@@ -159,6 +213,10 @@ TEST_F(CargasUnicasTest, EachDocumentLoadedAloneIsPinnedWithItsStatements) {
        CargarCompra<TPedidoCompra>},
       {"PropuestaCompra", "SELECT SERIE_, NUMEROENTRADA_ FROM ENTRADAALMACEN WHERE TIPO_ = 8 ORDER BY 1, 2",
        CargarCompra<TPropuestaCompra>},
+      {"ParteInventario", "SELECT SERIE_, NUMERO_ FROM PARTEALMACEN WHERE TIPO_ = 21 ORDER BY 1, 2",
+       CargarParte<TParteInventario>},
+      {"ParteTransferencia", "SELECT SERIE_, NUMERO_ FROM PARTEALMACEN WHERE TIPO_ = 20 ORDER BY 1, 2",
+       CargarParte<TParteTransferencia>},
   };
 
   std::string texto;

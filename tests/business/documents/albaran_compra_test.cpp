@@ -52,7 +52,8 @@ TEST_F(AlbaranCompraTest, ALoadGroupsTheValueRowsOfALineAndMatchesOrAddsItsBreak
   EXPECT_EQ(n.GetFormaEnvio().Datos().FormaEnvio, "PROPIO");
   EXPECT_EQ(n.GetProveedor().Datos().Nombre, "Distribuciones Levante S.A.") << "supplier loaded";
   ASSERT_EQ(n.Lineas().GetCount(), 4) << "one line per number, also for an article without properties";
-  EXPECT_EQ(n.CargarLineas(Query()), 10) << "every row of the lines and their values counts";
+  EXPECT_EQ(n.CargarLineas(Query()), 4) << "the rows of the lines' read: their values are read apart";
+  ASSERT_EQ(n.Lineas().GetCount(), 4) << "loaded again, the same lines";
 
   const TLineaAlmacen& casada = n.Lineas().GetItem(0);
   ASSERT_NE(casada.GetArticulo().GetDesgloses().GetSeleccionado(), nullptr);

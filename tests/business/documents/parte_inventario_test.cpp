@@ -329,6 +329,17 @@ TEST_F(ParteInventarioTest, IncomingRowsCompleteTheLineOfTheirNumber) {
   EXPECT_EQ(camisa.Datos().Cantidad, 1);
   EXPECT_EQ(Valores(camisa), "1:ROJO,S,");
 
+  // A line whose incoming row is gone keeps what its outgoing row holds and
+  // counts nothing; the next line is still completed by its own row.
+  Exec("DELETE FROM LINEAENTRADA WHERE TIPO_ = 21 AND SERIE_ = 1 AND NUMERO_ = 12 AND NUM_LIN = 0");
+  ASSERT_EQ(q->Consultar(Query()), 1);
+  ASSERT_EQ(q->Lineas().GetCount(), 2);
+  EXPECT_EQ(q->Lineas().GetItem(0).GetArticulo().Datos().Articulo, "SIMPLE");
+  EXPECT_EQ(q->Lineas().GetItem(0).Datos().StockInicial, 10);
+  EXPECT_EQ(q->Lineas().GetItem(0).Datos().Cantidad, TLineaTransferencia().Datos().Cantidad) << "nothing counted";
+  EXPECT_EQ(q->Lineas().GetItem(1).Datos().Cantidad, 1);
+  EXPECT_EQ(Valores(q->Lineas().GetItem(1)), "1:ROJO,S,");
+
   // An incoming row without its outgoing line: a clear error.
   Exec("DELETE FROM VAL_PROP_LIN_SAL WHERE TIPO_ = 21 AND NUMERO_ = 12");
   Exec("DELETE FROM LINEASALIDA WHERE TIPO_ = 21 AND SERIE_ = 1 AND NUMERO_ = 12 AND NUM_LIN = 2");
