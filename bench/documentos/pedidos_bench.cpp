@@ -10,11 +10,10 @@
 //                decoded; no JSON.
 // Each step runs one call of each, one right after the other (5 steps). The
 // program prints their times and ratio, the statements each ran per call (the
-// service's do not grow with the documents nor with their customers but with the
-// slices of 64 documents it loads and answers at a time: headers, lines, advances
-// with their movements, attachments and breakdown stock one statement each per
-// slice, the objects the headers name a few statements per kind per slice, the
-// articles once per slice) and the process's private memory over the calls.
+// service's do not grow with the documents nor with their customers: a day of
+// more than one slice of 64 reads each table once, the objects its headers name
+// and its lines' offers once for the day) and the process's private memory
+// over the calls.
 // Each step of a day read beside its own statements then runs the call once more
 // beside those statements replayed alone (captured from one call, replayed on
 // attachments that stay open; bench/support/sentencias_capturadas.h): the 1,000

@@ -626,8 +626,9 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   const bool abiertaPosible = propia != nullptr && !varios;
   int filas = 0;
   const auto leerFila = [&](TIBCustomStatement& fila) {
-    ++filas;
-    for (const int i : duenosDe(pagina, fila)) {
+    const std::vector<int>& duenos = duenosDe(pagina, fila);
+    if (!duenos.empty()) ++filas;  // a row of a range that names no owner is passed by
+    for (const int i : duenos) {
       TCarga& c = cargas[static_cast<std::size_t>(i)];
       const int numero = s.posicion.empty() ? c.lista->GetCount() : fila.FieldByName(s.posicion).AsInteger();
       if (d.completa) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "business/core/recorrido_tramos.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -15,7 +16,12 @@ std::string TextoValor(const TValorCampo& v, TTipoColumna tipo) {
   return (tipo == TTipoColumna::Texto || tipo == TTipoColumna::Codigo ? WithoutTrailingSpaces(texto) : texto) + '\x1f';
 }
 
+thread_local int tLecturasUnicas = 0;
+
 }  // namespace
+
+TPaginaClaves::TLecturaUnica::TLecturaUnica() { ++tLecturasUnicas; }
+TPaginaClaves::TLecturaUnica::~TLecturaUnica() { --tLecturasUnicas; }
 
 TPaginaClaves::TPaginaClaves(std::vector<std::string> columnas, std::vector<std::vector<TValorSQL>> claves,
                              std::vector<std::string> campos)
@@ -40,6 +46,22 @@ TPaginaClaves::TPaginaClaves(std::vector<std::string> columnas, std::vector<std:
 std::vector<TConsulta> TPaginaClaves::Consultas(std::string_view cabeza, std::string_view conector,
                                                 std::string_view cola) const {
   std::vector<TConsulta> consultas;
+  if (tLecturasUnicas > 0 && FClaves.size() > TConsulta::kClavesPorLista) {
+    std::vector<std::vector<TValorSQL>> primeras;
+    for (const std::vector<TValorSQL>& clave : FClaves) primeras.push_back({clave.front()});
+    std::sort(primeras.begin(), primeras.end(), [](const auto& a, const auto& b) {
+      const std::int64_t* x = std::get_if<std::int64_t>(&a.front().valor);
+      const std::int64_t* y = std::get_if<std::int64_t>(&b.front().valor);
+      return x != nullptr && y != nullptr ? *x < *y : (x == nullptr) < (y == nullptr);
+    });
+    primeras.erase(std::unique(primeras.begin(), primeras.end(),
+                               [](const auto& a, const auto& b) { return a.front().valor == b.front().valor; }),
+                   primeras.end());
+    if (const auto rangos = TRecorridoTramos::Crear(primeras)) {
+      consultas.push_back(rangos->Consulta({FColumnas.front()}, cabeza, conector, cola));
+      return consultas;
+    }
+  }
   if (FColumnas.size() == 1) {
     // One column: IN lists of a few lengths, each text prepared once.
     std::vector<TValorSQL> valores;

@@ -35,7 +35,20 @@ class TPaginaClaves {
                 std::vector<std::string> campos = {});
 
   bool Vacia() const { return FClaves.empty(); }
-  // One statement per slice of keys; none without owners.
+  // While one lives on this thread, a page of more keys than one slice whose
+  // first column holds integers is one statement: ranges of that column
+  // (TRecorridoTramos), the rows of its keys the page does not hold passed by
+  // (Dueno -1): the masters a whole day's documents name, read once for the
+  // day in as many statements as a page of a few.
+  class TLecturaUnica {
+   public:
+    TLecturaUnica();
+    ~TLecturaUnica();
+    TLecturaUnica(const TLecturaUnica&) = delete;
+    TLecturaUnica& operator=(const TLecturaUnica&) = delete;
+  };
+  // One statement per slice of keys (one in all in a TLecturaUnica); none
+  // without owners.
   std::vector<TConsulta> Consultas(std::string_view cabeza, std::string_view conector, std::string_view cola) const;
   // The first owner the current row names, or -1.
   int Dueno(TIBCustomStatement& fila) const;

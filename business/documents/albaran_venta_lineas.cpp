@@ -28,6 +28,7 @@
 #include "business/documents/albaran_venta.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/oferta_linea.h"
+#include "business/pricing/oferta.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -162,6 +163,9 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   if (!oferta.IsNull() && !tipoOferta.IsNull()) {
     if (FPagina == nullptr) {
       linea.SetOferta(CargarOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger(), privada));
+    } else if (auto deLectura = FPagina->OfertaDeLectura(tipoOferta.AsInteger(), oferta.AsInteger())) {
+      // Read once for the whole read's lines.
+      linea.SetOferta(std::move(deLectura));
     } else if (auto leida = NuevaOfertaLinea(tipoOferta.AsInteger(), oferta.AsInteger())) {
       // Read with the offers of the page's other lines: every offer is a
       // business object (pricing/oferta.h).

@@ -2,6 +2,7 @@
 // gives only the key; the headers are read by key with Consultar's joins; the
 // sub-accounts, prospects and advances the headers name, and the articles the
 // lines read, once for the page.
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,34 +24,50 @@ void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
   Datos().Numero = fila.FieldByName("NUMEROSALIDA_").AsInteger();
 }
 
+TPosibleCliente* TAlbaranVenta::PosibleDePagina() const {
+  TPosibleCliente* p = GetPosibleCliente();
+  return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
+}
+
+void TAlbaranVenta::LeerClaveSubcuenta(TIBCustomStatement& fila) {
+  // A failure is the objects' read's to mark, as it reads the row again.
+  try {
+    FSubcuenta->LeerDeDataSet(fila);
+  } catch (const std::exception&) {
+  }
+}
+
+void TAlbaranVenta::PedirSubcuentaYPosible(TPaginaDocumentos& memo) {
+  FSubcuenta->NumeroCliente() = std::as_const(*this).NumeroCliente();
+  memo.Pedir(*FSubcuenta);
+  if (TPosibleCliente* p = PosibleDePagina()) memo.Pedir(*p);
+}
+
 void TAlbaranVenta::TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& pagina) {
   const std::vector<TAlbaranVenta*> documentos = pagina.Como<TAlbaranVenta>();
   TPaginaDocumentos& memo = pagina.memo;
   TIBQuery privada(query.Database(), query.Transaction());
   // The sub-accounts and prospects the headers name, read together.
-  const auto posible = [](const TAlbaranVenta& documento) {
-    TPosibleCliente* p = documento.GetPosibleCliente();
-    return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
-  };
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
-  for (TAlbaranVenta* documento : documentos) {
-    documento->FSubcuenta->NumeroCliente() = std::as_const(*documento).NumeroCliente();
-    memo.Pedir(*documento->FSubcuenta);
-    if (TPosibleCliente* p = posible(*documento)) memo.Pedir(*p);
-  }
+  for (TAlbaranVenta* documento : documentos) documento->PedirSubcuentaYPosible(memo);
   for (TAlbaranVenta* documento : documentos) {
     documento->CargarSubcuenta(privada);
-    if (TPosibleCliente* p = posible(*documento)) memo.Cargar(*p, privada);
+    if (TPosibleCliente* p = documento->PosibleDePagina()) memo.Cargar(*p, privada);
     if (documento->LeeAnticipos()) conAnticipos.push_back(documento);
   }
   CargarAnticiposPagina(privada, conAnticipos, memo.Recorrido());
 
   // The articles the lines name, read for all of them before the lines (one
   // statement per slice of keys, or, where the read's rows are walked, one for
-  // the whole read; kept for the lines' reader), then their properties and
-  // pack check.
+  // the whole read, with the offers the lines name; kept for the lines'
+  // reader), then their properties and pack check.
   const std::vector<std::string> columnas{"L.TIPO_", "L.SERIE_", "L.NUMERO_"};
   if (const TRecorridoTramos* recorrido = memo.Recorrido()) {
+    memo.LeerOfertasLectura(
+        privada, recorrido->Consulta(columnas,
+                                     "SELECT DISTINCT L.OFERTA_, O.TIPO_ FROM LINEASALIDA L "
+                                     "JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+                                     "WHERE", ""));
     memo.Articulos().Precargar(
         privada, memo.Articulos().LeerFilasLectura(query, *recorrido, columnas, albaran_venta_sql::kArticulosLineas,
                                                    albaran_venta_sql::ColaArticulosLineas()));
@@ -71,10 +88,20 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
       .alias = "S",
       .leerDatos =
           [](TDocumento& d, TIBCustomStatement& fila) {
-            static_cast<TAlbaranVenta&>(d).LeerDatosConsultar(fila);
+            auto& documento = static_cast<TAlbaranVenta&>(d);
+            documento.LeerDatosConsultar(fila);
+            if (documento.FPagina != nullptr && documento.FPagina->Recorrido() != nullptr)
+              documento.LeerClaveSubcuenta(fila);
             return true;
           },
-      .pedirObjetos = [](TDocumento& d, TPaginaDocumentos& memo) { static_cast<TAlbaranVenta&>(d).PedirObjetosCabecera(memo); },
+      // A walked read asks for the sub-accounts and prospects of its whole
+      // read with the headers' objects; a page, after its headers.
+      .pedirObjetos =
+          [](TDocumento& d, TPaginaDocumentos& memo) {
+            auto& documento = static_cast<TAlbaranVenta&>(d);
+            documento.PedirObjetosCabecera(memo);
+            if (memo.Recorrido() != nullptr) documento.PedirSubcuentaYPosible(memo);
+          },
       .leerObjetos = [](TDocumento& d, TIBCustomStatement* fila, TIBQuery&,
                         TPaginaDocumentos&) { static_cast<TAlbaranVenta&>(d).LeerObjetosDeFila(*fila); },
       .enPagina = [](TDocumento& d, TPaginaDocumentos* memo) { static_cast<TAlbaranVenta&>(d).FPagina = memo; },

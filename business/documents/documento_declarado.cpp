@@ -483,9 +483,41 @@ void LeerObjetosPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
       CargarNombrados(&memo, d, *documento, query);
 }
 
+// The objects the headers of the whole walked read name, asked for as each
+// slice's headers ask for theirs, read together before the first slice.
+void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina& carga, TPaginaDocumentos& memo) {
+  TDocumento* const una[] = {&sonda};
+  const TClavesPagina claves = ClavesPagina(una);
+  const std::vector<std::string> columnas = claves.Columnas(carga.alias);
+  TIBSQL filas(lista.Database(), lista.Transaction());
+  TIBQuery privada(lista.Database(), lista.Transaction());
+  if (carga.enPagina) carga.enPagina(sonda, &memo);
+  struct TFin {
+    TDocumento& sonda;
+    const TCargaPagina& carga;
+    ~TFin() {
+      if (carga.enPagina) carga.enPagina(sonda, nullptr);
+    }
+  } fin{sonda, carga};
+  memo.Recorrido()
+      ->Consulta(columnas, carga.cabeceras, "WHERE", TRecorridoTramos::Orden(columnas))
+      .Ejecutar(filas);
+  for (; !filas.Eof(); filas.Next()) {
+    if (!(carga.leerDatos ? carga.leerDatos(sonda, filas) : (sonda.LeerCabecera(filas), true))) continue;
+    if (carga.pedirObjetos)
+      carga.pedirObjetos(sonda, memo);
+    else
+      PedirNombrados(memo, *sonda.DeclaracionDocumento(), sonda);
+  }
+  filas.Close();
+  const TPaginaClaves::TLecturaUnica unica;
+  memo.LeerPedidos(privada);
+}
+
 }  // namespace
 
-std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo) {
+std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo,
+                                               const TCargaPagina& carga) {
   auto memo = std::make_shared<TPaginaDocumentos>();
   // A read of one slice reads each table once by its keys already.
   if (static_cast<std::size_t>(lista.RecordCount()) <= porTramo) return memo;
@@ -497,6 +529,7 @@ std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sond
   }
   lista.First();
   memo->Recorrer(TRecorridoTramos::Crear(claves));
+  if (memo->Recorrido() != nullptr && !carga.cabeceras.empty()) PedirObjetosLectura(lista, sonda, carga, *memo);
   return memo;
 }
 

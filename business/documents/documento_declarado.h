@@ -80,8 +80,11 @@ void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 // list `lista` holds more than one slice of `porTramo` and its keys allow it
 // (read whole, then back on its first row; `sonda` reads each row's key), its
 // slices' details are read by one statement per table for the whole read
-// (TRecorridoTramos).
-std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo);
+// (TRecorridoTramos), and the objects the headers of the whole read name (as
+// `carga` asks for them) are read before the first slice, in one statement per
+// table (TPaginaClaves::TLecturaUnica): a header statement of its own.
+std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo,
+                                               const TCargaPagina& carga = {});
 
 template <class T>
 void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
@@ -92,7 +95,7 @@ void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
   cabeceras.Abrir(lista);
   const std::shared_ptr<TPaginaDocumentos> memo = [&] {
     T sonda;
-    return MemoLectura(lista, sonda, porTramo);
+    return MemoLectura(lista, sonda, porTramo, CargaPaginaDe<T>());
   }();
   while (!lista.Eof()) {
     std::vector<std::unique_ptr<T>> parte;

@@ -6,9 +6,14 @@
 #include "business/catalogue/articulo_con_objetos.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/stock.h"
+#include "business/core/consulta.h"
 #include "business/core/objeto_gestion.h"
+#include "business/core/pagina_claves.h"
 #include "business/core/recorrido_tramos.h"
 #include "business/parties/cliente.h"
+#include "business/pricing/oferta.h"
+#include "business/pricing/ofertas.h"
+#include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
 
 TPaginaDocumentos::TPaginaDocumentos() = default;
@@ -79,4 +84,30 @@ const TArticulo& TPaginaDocumentos::PropiedadesYDesgloses(const TArticulo& artic
     if (leido->GetPropiedades().GetCount() > 0) leido->GetDesgloses().Cargar(query, sinGenerar);
   }
   return *leido;
+}
+
+void TPaginaDocumentos::LeerOfertasLectura(TIBQuery& query, const TConsulta& codigos) {
+  if (FOfertasLeidas) return;
+  FOfertasLeidas = true;
+  std::map<std::int32_t, std::vector<TObjetoGestion*>> porTipo;
+  {
+    TIBSQL filas(query.Database(), query.Transaction());
+    codigos.Ejecutar(filas);
+    for (; !filas.Eof(); filas.Next()) {
+      const std::int32_t numero = filas.FieldByName("OFERTA_").AsInteger();
+      const std::int32_t tipo = filas.FieldByName("TIPO_").AsInteger();
+      std::unique_ptr<TOferta>& oferta = FOfertas[{tipo, numero}];
+      if (oferta) continue;
+      oferta = NuevaOferta(tipo, numero);
+      if (oferta) porTipo[tipo].push_back(oferta.get());
+    }
+  }
+  const TPaginaClaves::TLecturaUnica unica;
+  for (const auto& [tipo, ofertas] : porTipo) TObjetoGestion::ConsultarPagina(query, ofertas);
+}
+
+std::unique_ptr<TOferta> TPaginaDocumentos::OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const {
+  const auto it = FOfertas.find({tipo, numero});
+  if (it == FOfertas.end() || !it->second || !it->second->GetCargado()) return nullptr;
+  return it->second->Clonar();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/core/pagina_objetos.h"
@@ -17,7 +18,9 @@
 class TArticulo;
 class TArticuloConObjetos;
 class TCliente;
+class TConsulta;
 class TDesglose;
+class TOferta;
 class TStock;
 class TIBQuery;
 class TRecorridoTramos;
@@ -47,6 +50,15 @@ class TPaginaDocumentos : public TPaginaObjetos {
   // customer of the asking document built.
   void PedirCliente(std::int32_t numero);
   std::shared_ptr<const TCliente> ClienteLeido(std::int32_t numero, TIBQuery& query);
+  // The offers the lines of a whole walked read name: `codigos` gives each
+  // offer's OFERTA_ and TIPO_ (one row each); they are read together, one
+  // statement per table whatever their number, before the first slice's lines
+  // (once: a later call reads nothing).
+  // OfertaDeLectura: a line's own copy of the one of kind `tipo` and number
+  // `numero`, or null where the read read none (the line reads its own).
+  void LeerOfertasLectura(TIBQuery& query, const TConsulta& codigos);
+  std::unique_ptr<TOferta> OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const;
+
   // The page's article of `articulo`'s code with its properties and, when it
   // has some, its stored breakdowns (TConjuntoDesgloses::Cargar with
   // `sinGenerar`), as the article would load them, read once per page for each
@@ -63,6 +75,8 @@ class TPaginaDocumentos : public TPaginaObjetos {
   TCliente& Sonda(std::int32_t numero);
   std::unique_ptr<TCliente> FSonda;
   std::unique_ptr<TRecorridoTramos> FRecorrido;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<TOferta>> FOfertas;  // by kind and number
+  bool FOfertasLeidas = false;
 };
 
 // `destino` read by its own Consultar, or once for the page `pagina` when there

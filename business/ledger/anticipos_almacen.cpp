@@ -2,7 +2,10 @@
 // one routine per operation for both sides, over what each side names — the link
 // table of its advances, the document's number column, the party and the
 // direction letter of REFERENCIASVTO.
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/core/bloqueo.h"
@@ -130,6 +133,33 @@ int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDo
          LeerTercero(cabecera, fila);
          vencimientos.push_back(&uso);
        });
+  if (recorrido != nullptr) {
+    // The advances' movements, walked with the read's documents: the slice's
+    // rows given to the advances of their document and due date.
+    std::map<std::pair<int, std::int32_t>, std::vector<TVencimiento*>> porDocumento;
+    for (std::size_t i = 0; i < documentos.size(); ++i)
+      for (int a = 0; a < documentos[i]->FAnticipos.GetCount(); ++a) {
+        TVencimiento& v = documentos[i]->FAnticipos.GetItem(a);
+        porDocumento[{static_cast<int>(i), v.Datos().Vencimiento}].push_back(&v);
+      }
+    const std::vector<std::string> columnas{"VA.TIPO_", "VA.SERIE_", "VA." + numero};
+    const TPaginaClaves pagina(columnas, claves, campos);
+    recorrido->Filas(
+        query, columnas, campos,
+        TVencimiento::SelectMovimientos(
+            "VA.TIPO_ AS PAG_TIPO, VA.SERIE_ AS PAG_SERIE, VA." + numero + " AS PAG_NUMERO",
+            std::string("JOIN ") + lado.vinculo + " VA ON VA.VENCIMIENTO_=M.VENCIMIENTO_"),
+        "WHERE", TRecorridoTramos::Orden(columnas) + ", M.VENCIMIENTO_, M.NUMERO ASC", [&](TIBCustomStatement& f) {
+          const std::int32_t vencimiento = f.FieldByName("VENCIMIENTO_").AsInteger();
+          for (const int i : pagina.Duenos(f)) {
+            const auto it = porDocumento.find({i, vencimiento});
+            if (it == porDocumento.end()) continue;
+            for (TVencimiento* v : it->second) v->AgregarMovimientoDeFila(f);
+          }
+        });
+    for (const auto& [clave, leidos] : porDocumento)
+      for (TVencimiento* v : leidos) v->MovimientosLeidos();
+  }
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
   return static_cast<int>(vencimientos.size());
 }

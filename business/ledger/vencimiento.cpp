@@ -199,6 +199,16 @@ void TVencimiento::CargarMovimientosPagina(TIBQuery& query, std::span<TVencimien
   for (TVencimiento* v : pendientes) v->FMovimientosLeidos = true;
 }
 
+std::string TVencimiento::SelectMovimientos(std::string_view columnas, std::string_view unidos) {
+  std::string texto = kMovimientos;
+  texto.replace(texto.find('*'), 1, "M.*, C.*, " + std::string(columnas));
+  return texto + std::string(unidos) + "\n";
+}
+
+void TVencimiento::AgregarMovimientoDeFila(TIBCustomStatement& fila) {
+  FMovimientos.Agregar(NuevoMovimiento()).LeerDeDataSet(fila);
+}
+
 void TVencimiento::AnadirMovimiento(TIBQuery& query, const TMovimientoCartera& origen, double importe) {
   if (FMovimientos.GetCount() == 0) return;
   TVencimiento& destino = *FMovimientos.GetItem(0).GetVencimiento();

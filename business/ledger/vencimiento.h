@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
@@ -85,6 +86,15 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   // reads them once, and a mapper that asks again for one of its due dates
   // finds them read.
   static void CargarMovimientosPagina(TIBQuery& query, std::span<TVencimiento* const> vencimientos);
+  // The movements' statement (M and its concept C, as CargarMovimientos reads
+  // them) with `columnas` after theirs and `unidos` joined after them (what
+  // names the due dates, joined on M.VENCIMIENTO_): a read of the movements of
+  // many documents' due dates, walked by the documents' keys.
+  static std::string SelectMovimientos(std::string_view columnas, std::string_view unidos);
+  // The movement of `fila`, a row of that statement, added after those read so
+  // far (rows in NUMERO order); MovimientosLeidos then marks them as stored.
+  void AgregarMovimientoDeFila(TIBCustomStatement& fila);
+  void MovimientosLeidos() { FMovimientosLeidos = true; }
   int LimpiarMovimientos() {
     FMovimientosLeidos = false;
     return FMovimientos.Limpiar();

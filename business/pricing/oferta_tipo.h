@@ -4,6 +4,7 @@
 // which DeclararTipo starts T's declaration with.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "business/core/objeto_declarado.h"
@@ -21,6 +22,12 @@ class TOfertaTipo : public TObjetoDeclarado<T, D, TOferta> {
   // (else the columns take their defaults).
   int Insertar(TIBSQL& sql) override { return this->InsertarOferta(sql, T::kConMarcas); }
   int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql, T::kConMarcas); }
+  std::unique_ptr<TOferta> Clonar() const override {
+    auto copia = std::make_unique<T>();
+    copia->Copiar(static_cast<const T&>(*this));
+    if (this->GetCargado()) copia->MarcarCargado();
+    return copia;
+  }
 
  protected:
   void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override {

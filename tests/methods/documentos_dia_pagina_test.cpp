@@ -221,21 +221,41 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                     "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
     for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
-    // Days of 2, 64, 65 and 1,000 orders (kTamanos), each of 7701 and 7702 in
-    // turn with a line of PGA and one of PGB in size M.
+    // Days of 2, 64, 65 and 1,000 orders (kTamanos), each of a customer of its
+    // own numbered as the order (every second with a contact, a shipping address
+    // and a sub-account it names), with a line of PGA (with the offers 771 to
+    // 773 in turn, of two kinds, but every fourth) and one of PGB in size M;
+    // every third order with an advance of two movements.
     std::vector<std::string> tamanos;
     for (const TTamano& t : kTamanos)
       tamanos.push_back(
-          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; BEGIN WHILE (I < " +
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; DECLARE P INTEGER; BEGIN WHILE (I < " +
           std::to_string(t.documentos) + ") DO BEGIN N = " + std::to_string(t.primero) +
-          " + :I; INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
-          "SERVIDO) VALUES (9, 1, :N, 7701 + MOD(:I, 2), '" + t.fecha + " 10:00:00', 'G1', 'V1', 0); "
-          "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_) "
-          "VALUES (9, 1, :N, 0, 'PGA', 1, 1, 'G1'); "
+          " + :I; P = MOD(:I, 2); "
+          "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:N, 'Cliente ' || :N); "
+          "IF (P = 0) THEN BEGIN "
+          "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (:N, 1, 'Contacto ' || :N); "
+          "INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (:N, 1, 'Calle ' || :N); "
+          "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (:N, 1, 'Obra ' || :N); END "
+          "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
+          "SERVIDO, SUBCUENTA, NUMEROCONT_, ANTICIPO, ANTICIPOTOTAL) VALUES (9, 1, :N, :N, '" + t.fecha +
+          " 10:00:00', 'G1', 'V1', 0, IIF(:P = 0, 1, NULL), IIF(:P = 0, 1, NULL), 5, 5); "
+          "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_, "
+          "OFERTA_) VALUES (9, 1, :N, 0, 'PGA', 1, 1, 'G1', IIF(MOD(:I, 4) = 3, NULL, 771 + MOD(:I, 3))); "
           "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_) "
           "VALUES (9, 1, :N, 1, 'PGB', 2, 2, 'G1'); "
           "INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_) "
-          "VALUES (9, 1, :N, 1, 'TALLAG', 3, 'PGB', 'M'); I = I + 1; END END");
+          "VALUES (9, 1, :N, 1, 'TALLAG', 3, 'PGB', 'M'); "
+          "IF (MOD(:I, 3) = 0) THEN BEGIN "
+          "INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, TIPOPAGO, VENDEDOR_) "
+          "VALUES (:N, 'A', '" + t.fecha + "', 'Anticipo', 5, 'N', 'EF', 'V1'); "
+          "INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) "
+          "VALUES (:N, :N, 1, :N, 9, 1); "
+          "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO, "
+          "VENDEDOR_) VALUES (:N, 1, '" + t.fecha + "', 'C', 'Anticipo', 5, 0, 'A', 'V1'); "
+          "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO, "
+          "VENDEDOR_) VALUES (:N, 2, '" + t.fecha + "', 'C', 'Anticipo', 0, 5, 'A', 'V1'); END "
+          "I = I + 1; END END");
     entorno_->Ejecutar("PAG", {bloque + "END", filas.back(), blancos + "END"});
     for (const std::string& dia : tamanos) entorno_->Ejecutar("PAG", {dia});
     cliente_ = new TClienteExportaciones(*entorno_, "PAG");
@@ -245,10 +265,11 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     delete entorno_;
   }
 
-  // The kind's day method for `fecha` and customers 7701 to 7704, and the
+  // The kind's day method for `fecha` and customers 7701 to `hasta`, and the
   // statements it ran; with `bruto`, the answer's bytes are added to it.
-  static std::pair<json, TSentenciasVistas> Dia(const TClase& k, const char* fecha, std::string* bruto = nullptr) {
-    json entradas = {7701, 7704, "", "", fecha, "", ""};
+  static std::pair<json, TSentenciasVistas> Dia(const TClase& k, const char* fecha, std::string* bruto = nullptr,
+                                                int hasta = 7704) {
+    json entradas = {7701, hasta, "", "", fecha, "", ""};
     for (const json& e : k.extra) entradas.push_back(e);
     entradas.push_back("lo que sea");
     TVigiaSentencias vigia;
@@ -260,6 +281,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
   }
 
   static constexpr int kMuchos = 150;
+  static constexpr int kUltimoCliente = 39999;
   struct TTamano {
     const char* fecha;
     int documentos;
@@ -361,12 +383,13 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
   }
 }
 
-// A day's statements do not grow with its orders: a day of one slice (2 or 64
-// orders) runs as many as any other of one slice, and a day of many slices
-// (65 or 1,000) as many as any other of many, each table read once for the
-// whole day (the headers twice: their objects are read between two walks of
-// their rows). Its first, second and last orders (of 7701 with two rows of the
-// header's join, and of 7702) answer as they answer alone.
+// A day's statements do not grow with its orders, nor with the customers,
+// advances and offers they name: a day of one slice (2 or 64 orders) runs as
+// many as any other of one slice, and a day of many slices (65 or 1,000) as
+// many as any other of many, each table read once for the whole day (the
+// headers twice: their objects are read between two walks of their rows).
+// Each order is of a customer of its own; its first, second and last orders
+// answer as they answer alone.
 TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   TIBDatabase bd;
   AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
@@ -376,7 +399,8 @@ TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   std::vector<TSentenciasVistas> vistas;
   for (const TTamano& tamano : kTamanos) {
     SCOPED_TRACE(tamano.documentos);
-    const auto [dia, sentencias] = Dia(pedidos, (std::string(tamano.fecha) + " 00:00:00.000").c_str());
+    const auto [dia, sentencias] =
+        Dia(pedidos, (std::string(tamano.fecha) + " 00:00:00.000").c_str(), nullptr, kUltimoCliente);
     ASSERT_EQ(dia.size(), static_cast<std::size_t>(tamano.documentos));
     for (const std::size_t i : {std::size_t{0}, std::size_t{1}, dia.size() - 1}) {
       const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
