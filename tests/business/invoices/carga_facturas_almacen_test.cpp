@@ -2,7 +2,9 @@
 // every value each loaded invoice holds (its header, the objects it names, its
 // delivery notes with their lines and objects, its instalments, its advances) and
 // the statements the load ran, one file per case in cargas_fijadas/. A case that
-// differs writes what it got beside the test binary, under cargas_fijadas/.
+// differs writes what it got beside the test binary, under cargas_fijadas/. What
+// the load reads beside the header, read for several invoices at once, gives
+// each what its own load gives.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "business/catalogue/iva.h"
 #include "business/catalogue/tipo_venta.h"
@@ -229,6 +233,38 @@ TEST_F(CargaFacturasAlmacenTest, EachInvoiceLoadsItsPinnedValuesInItsPinnedState
     std::filesystem::create_directories(distintas);
     std::ofstream(distintas / fichero.filename(), std::ios::binary) << obtenido;
     ADD_FAILURE() << caso.nombre << " differs from " << fichero << ": see " << distintas / fichero.filename();
+  }
+}
+
+// The extras of several invoices read together land on each as its own load
+// left them, whichever invoice each row belongs to; the invoices' instalments
+// take one statement together.
+template <class F>
+void ExtrasJuntos(TIBQuery& query, const std::vector<std::pair<std::int32_t, std::int32_t>>& claves) {
+  std::vector<std::unique_ptr<F>> facturas;
+  std::vector<std::string> solas;
+  for (const auto& [serie, numero] : claves) {
+    auto& f = *facturas.emplace_back(std::make_unique<F>());
+    f.GetSerie().Datos().Serie = serie;
+    f.Datos().Numero = numero;
+    ASSERT_EQ(f.Consultar(query) > 0, true) << serie << "/" << numero;
+    solas.push_back(Volcado(f));
+  }
+  std::vector<F*> juntas;
+  for (const auto& f : facturas) juntas.push_back(f.get());
+  F::CargarExtras(query, juntas);
+  for (std::size_t i = 0; i < facturas.size(); ++i) EXPECT_EQ(Volcado(*facturas[i]), solas[i]) << i;
+  EXPECT_EQ(SentenciasDe([&] { EXPECT_GT(F::CargarVencimientosPagina(query, juntas), 1); }), 1u);
+}
+
+TEST_F(CargaFacturasAlmacenTest, TheExtrasOfSeveralInvoicesReadTogetherGiveEachItsOwn) {
+  {
+    SCOPED_TRACE("purchase");
+    ExtrasJuntos<TFacturaEntradaAlmacen>(query_, {{1, 3}, {1, 4}});
+  }
+  {
+    SCOPED_TRACE("sales");
+    ExtrasJuntos<TFacturaSalidaAlmacen>(query_, {{1, 6401}, {2, 1001}, {1, 830}, {1, 831}});
   }
 }
 
