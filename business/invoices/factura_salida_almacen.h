@@ -235,9 +235,13 @@ class TFacturaSalidaAlmacen
   // The declared columns, the marks, the sale type, the collection account's
   // check digits and IBAN and the e-invoicing record, each where the row has
   // its columns; it keeps what the row says of the customer and contact.
+  // Stays: the joined read's marks and the joined tables' columns are no
+  // columns of FACTURA's declaration.
   void LeerFilaConsulta(TIBCustomStatement& fila) override;
   // The named objects (.Nombra), then the contact (NUMEROCONT_ among the
   // customer's) and the customer's data as the invoice printed them.
+  // Stays: a contact among the customer's, and printed data laid over a loaded
+  // object, are no object the declaration names.
   void LeerObjetosConsulta(TIBQuery& query) override;
   // The links of a save, as the mode says: an insert's or an update's.
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
