@@ -221,6 +221,8 @@ TEST_F(CargaFacturasAlmacenTest, EachInvoiceLoadsItsPinnedValuesInItsPinnedState
       // A direct invoice: its note, no instalment, its e-invoicing record and
       // collection account.
       {"venta_sin_albaranes", [] { return Cargada<TFacturaSalidaAlmacen>(query_, 2, 1001); }},
+      // The point-of-sale invoice's row, read as a sales invoice: its TicketBAI record.
+      {"venta_con_ticketbai", [] { return Cargada<TFacturaSalidaAlmacen>(query_, 1, 5015); }},
       {"rectificativa", [] { return Cargada<TFacturaSalidaRectificativa>(query_, 1, 6402); }},
       {"venta_sin_cabecera", [] { return Cargada<TFacturaSalidaAlmacen>(query_, 1, 999); }},
   };
@@ -264,7 +266,7 @@ TEST_F(CargaFacturasAlmacenTest, TheExtrasOfSeveralInvoicesReadTogetherGiveEachI
   }
   {
     SCOPED_TRACE("sales");
-    ExtrasJuntos<TFacturaSalidaAlmacen>(query_, {{1, 6401}, {2, 1001}, {1, 830}, {1, 831}});
+    ExtrasJuntos<TFacturaSalidaAlmacen>(query_, {{1, 6401}, {2, 1001}, {1, 830}, {1, 5015}, {1, 831}});
   }
 }
 
