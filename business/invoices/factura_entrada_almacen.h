@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "business/core/lista_propia.h"
@@ -122,6 +123,8 @@ class TFacturaEntradaAlmacen
   // delivery notes, then those of orders passed on to the notes, each advance
   // once, each with a header of its document of its own; returns how many.
   int CargarAnticipos(TIBQuery& query);
+  // Appends a loaded advance (CargarAnticipos); returns it.
+  TVtoAnticipoPago& AgregarAnticipo(std::unique_ptr<TVtoAnticipoPago> anticipo);
   int LimpiarAnticipos();
 
   // Persistence ------------------------------------------------------------
@@ -139,15 +142,10 @@ class TFacturaEntradaAlmacen
   // instalments (what they charged and settled taken off the supplier), their
   // references and the row; returns the rows deleted.
   int Eliminar(TIBSQL& sql) override;
-  // Consultar (the document's, from the declaration): the row, the notes and
-  // the instalments.
-  // A FACTURACOMPRA row: the declared columns, then (with a query of its own) the
-  // series, the supplier, the two VAT types where set, the advances and the
-  // TicketBAI record.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
-  // Replaces the list by the delivery notes (kind 10) that point at the
-  // invoice, each loaded; returns the rows pointing at it, every kind counted.
-  int CargarLineas(TIBQuery& query) override;
+  // Consultar (the document's, from the declaration): the row, then its
+  // extras (TFacturaConVencimientos::CargarExtras: advances, TicketBAI record,
+  // notes, instalments), then the objects it names (series, supplier, the two
+  // VAT types where set).
   // Points every listed note at the invoice; returns the rows updated.
   int VincularAlbaranes(TIBSQL& sql);
   // Unlinks every stored note that points at the invoice (PAGADO kept); returns
@@ -168,11 +166,11 @@ class TFacturaEntradaAlmacen
   std::string GetDescripcion() const override;
 
  protected:
-  void TrasConsultar(TIBQuery& query) override;
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
+  friend class TFacturaConVencimientos<TFacturaEntradaAlmacen, kVencimientosPago>;
   struct TPartes;
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();

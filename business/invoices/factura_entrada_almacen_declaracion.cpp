@@ -2,7 +2,10 @@
 #include <cmath>
 
 #include "business/catalogue/iva.h"
+#include "business/core/pagina_objetos.h"
+#include "business/documents/serie.h"
 #include "business/invoices/factura_entrada_almacen.h"
+#include "business/parties/proveedor.h"
 #include "business/ledger/vencimientos_factura.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
@@ -90,7 +93,14 @@ const TRegistroDocumento<TFacturaEntradaAlmacen>& TFacturaEntradaAlmacen::Declar
         .Opcional().SoloLectura()
         // The validated mark and the TicketBAI record, each written alone.
         .Parcial("validado", {"VALIDADO"})
-        .Parcial("ticketbai", {"TICKETBAI_ID"});
+        .Parcial("ticketbai", {"TICKETBAI_ID"})
+        // The objects the header names, and what its load reads beside it.
+        .Nombra([](F& f) -> TSerie& { return f.GetSerie(); })
+        .Nombra([](F& f) -> TProveedor& { return f.GetProveedor(); })
+        .Nombra([](F& f) -> TIva& { return f.GetIvaPortes(); }, [](const F& f) { return f.GetIvaPortes().Datos().Iva > 0; })
+        .Nombra([](F& f) -> TIva& { return f.GetIvaImpEspecial(); },
+                [](const F& f) { return f.GetIvaImpEspecial().Datos().Iva > 0; })
+        .Extras(&F::CargarExtras);
     return r;
   }();
   return d;

@@ -24,11 +24,12 @@ int TFacturaEntradaAlmacen::GuardarVencimientos(TIBSQL& sql) {
 }
 
 int TFacturaEntradaAlmacen::CargarAnticipos(TIBQuery& query) {
-  LimpiarAnticipos();
-  TAnticipos& anticipos = Anticipos();
-  return CargarAnticiposFactura<TVtoAnticipoPago>(
-      kVencimientosPago, ClaveFactura(), query,
-      [&anticipos](std::unique_ptr<TVtoAnticipoPago> a) -> TVtoAnticipoPago& { return anticipos.Agregar(std::move(a)); });
+  TFacturaEntradaAlmacen* const una[] = {this};
+  return CargarAnticiposPagina(query, una);
+}
+
+TVtoAnticipoPago& TFacturaEntradaAlmacen::AgregarAnticipo(std::unique_ptr<TVtoAnticipoPago> anticipo) {
+  return Anticipos().Agregar(std::move(anticipo));
 }
 
 template class TFacturaConVencimientos<TFacturaEntradaAlmacen, kVencimientosPago>;

@@ -1,6 +1,6 @@
 // The purchase invoice's writes and reads around the foundation's save sequence:
 // the row, the links of its delivery notes in ENTRADAALMACEN, the refusal of a
-// delete, the load with its notes and instalments.
+// delete.
 #include <cstdio>
 #include <memory>
 
@@ -9,7 +9,6 @@
 #include "business/core/bloqueo.h"
 #include "business/core/objeto_gestion.h"
 #include "business/documents/albaran_compra.h"
-#include "business/invoices/albaranes_factura.h"
 #include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/vencimientos_factura.h"
@@ -98,28 +97,3 @@ int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }
-
-void TFacturaEntradaAlmacen::TrasConsultar(TIBQuery& query) { CargarVencimientos(query); }
-
-void TFacturaEntradaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
-  TDocumento::LeerCabecera(fila);
-  TIBQuery propia(fila.Database(), fila.Transaction());
-  GetSerie().Consultar(propia);
-  GetProveedor().Consultar(propia);
-  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
-  if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(propia);
-  CargarAnticipos(propia);
-  CargarTicketBaiSiHay(propia);
-}
-
-int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  TAlbaranes& albaranes = AlbaranesPropios();
-  const int filas =
-      LeerAlbaranesFactura<TAlbaranCompra>(query, kVencimientosPago.albaranes,
-                                           GetSerie().Datos().Serie, Datos().Numero, albaranes,
-                                           [this](TAlbaranCompra& albaran) { albaran.SetFactura(this); });
-  for (const auto& albaran : albaranes) albaran->Consultar(query);
-  query.Close();
-  return filas;
-}

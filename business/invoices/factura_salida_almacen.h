@@ -22,7 +22,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/documents/documento_declarado.h"
@@ -42,6 +45,7 @@ class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
 struct TClaveFactura;
+struct TDatosCliente;
 
 struct TDatosFacturaSalidaAlmacen : TDatosDocumentoVenta {
   TDatosFacturaSalidaAlmacen() { Cobrado = false; }
@@ -158,24 +162,19 @@ class TFacturaSalidaAlmacen
   // "No se puede <operacion> la factura 0001/0000025 ya que tiene vencimientos
   // cobrados y/o remesados".
   std::string TextoVencimientosCobrados(const char* operacion) const;
-  // Consultar (the document's, from the declaration): the row by its key joined
-  // with its e-invoicing record and collection account, read with the
-  // corrected and corrective marks and the sale type, then the notes and the
-  // instalments; returns the rows the row's query found (2 for an invoice two
-  // corrective invoices point at).
-  // A FACTURA row: the declared columns, then (with a query of its own) the
-  // series, the customer and contact, the customer's data as invoiced, the
-  // collection account, the carriage VAT type, the advances, the e-invoicing
-  // record and the TicketBAI record, each where the row has its columns.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // Consultar (the document's, from the declaration): the row by its key
+  // joined with its e-invoicing record and collection account, read with the
+  // corrected and corrective marks and the sale type (LeerFilaConsulta), then
+  // its extras (TFacturaConVencimientos::CargarExtras: advances, TicketBAI
+  // record, notes, instalments), then the objects it names (series, customer,
+  // carriage VAT type where set) with the contact and the customer's data as
+  // invoiced (LeerObjetosConsulta); returns the rows the row's query found (2
+  // for an invoice two corrective invoices point at).
   // A row of a list: the invoice's summary columns and the customer's own; no
   // load. Returns 1.
   virtual int LeerResumen(TIBCustomStatement& dataset);
   // True when exactly one row has the key.
   bool ExisteDocumento(TIBQuery& query) override;
-  // Replaces the list by the delivery notes (kind 10) that point at the
-  // invoice, each loaded; returns the rows pointing at it, every kind counted.
-  int CargarLineas(TIBQuery& query) override;
   // Loads every note listed again; returns how many.
   int ConsultarAlbaranes(TIBQuery& query);
   // Points every listed note at the invoice (invoiced, collected with it);
@@ -233,13 +232,23 @@ class TFacturaSalidaAlmacen
   std::string GetDescripcion() const override;
 
  protected:
+  // The declared columns, the marks, the sale type, the collection account's
+  // check digits and IBAN and the e-invoicing record, each where the row has
+  // its columns; it keeps what the row says of the customer and contact.
+  // Stays: the joined read's marks and the joined tables' columns are no
+  // columns of FACTURA's declaration.
   void LeerFilaConsulta(TIBCustomStatement& fila) override;
-  void TrasConsultar(TIBQuery& query) override;
+  // The named objects (.Nombra), then the contact (NUMEROCONT_ among the
+  // customer's) and the customer's data as the invoice printed them.
+  // Stays: a contact among the customer's, and printed data laid over a loaded
+  // object, are no object the declaration names.
+  void LeerObjetosConsulta(TIBQuery& query) override;
   // The links of a save, as the mode says: an insert's or an update's.
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
   void EliminarSatelites(TIBSQL& sql) override;
 
  private:
+  friend class TFacturaConVencimientos<TFacturaSalidaAlmacen, kVencimientosCobro>;
   struct TPartes;
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();
@@ -249,6 +258,11 @@ class TFacturaSalidaAlmacen
   TConsulta Desvinculo() const;
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
+
+  // What the header's row says of the objects read after it: the contact's
+  // number and the customer's data as printed (each column the row has).
+  std::int32_t FContactoLeido = 0;
+  std::vector<std::pair<std::string TDatosCliente::*, std::string>> FClienteImpreso;
 
   mutable std::unique_ptr<TPartes> FPartes;
   TFacturaSalidaRectificativa* FRectificativa = nullptr;

@@ -17,10 +17,8 @@ std::string TFacturaSalidaAlmacen::ConceptoVencimiento(int numero) const {
 }
 
 int TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery& query) {
-  LimpiarAnticipos();
-  CargarAnticiposFactura<TVtoAnticipoCobro>(
-      kVencimientosCobro, ClaveFactura(), query,
-      [this](std::unique_ptr<TVtoAnticipoCobro> a) -> TVtoAnticipoCobro& { return AgregarAnticipo(std::move(a)); });
+  TFacturaSalidaAlmacen* const una[] = {this};
+  CargarAnticiposPagina(query, una);
   return NumAnticipos();
 }
 

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "business/catalogue/iva.h"
+#include "business/core/pagina_objetos.h"
 #include "business/documents/caja.h"
 #include "business/documents/columnas_venta.h"
+#include "business/documents/serie.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/parties/cliente.h"
 #include "business/treasury/banco.h"
@@ -150,6 +152,11 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
     r.Parcial("cobrado", {"COBRADO"}).ValorParcial("COBRADO", [](const F& f) {
       return declaracion_detail::LogicoAValor(f.Datos().Cobrado, TC::FlagSN);
     });
+    // The objects the header names, and what its load reads beside it.
+    r.Nombra([](F& f) -> TSerie& { return f.GetSerie(); })
+        .Nombra([](F& f) -> TCliente& { return f.GetCliente(); })
+        .Nombra([](F& f) -> TIva& { return f.GetIvaPortes(); }, [](const F& f) { return f.GetIvaPortes().Datos().Iva > 0; })
+        .Extras(&F::CargarExtras);
     // A direct invoice saved again from its note is the same invoice: the
     // customer, the direct mark and the base and total computed over the note.
     return r.Gemelo("FECHACIERRE", "FACTURA_", {.columnas = {"CLIENTE_", "FDIRECTA", "BASE", "IMPORTETOTAL"}});

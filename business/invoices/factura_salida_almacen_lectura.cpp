@@ -1,7 +1,10 @@
 // The sales invoice's reads: its row joined with its e-invoicing record and
-// collection account, the summary row of a list, existence, and its delivery
-// notes.
+// collection account with the objects it names, the summary row of a list,
+// existence, and its delivery notes.
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "business/catalogue/iva.h"
 #include "business/catalogue/tipo_venta.h"
@@ -28,16 +31,27 @@ double Doble(const TField& c) { return c.AsDouble(); }
 TDateTime FechaHora(const TField& c) { return c.AsDateTime(); }
 bool Flag(const TField& c) { return c.AsString() == "S"; }
 
+using TClienteImpreso = std::vector<std::pair<std::string TDatosCliente::*, std::string>>;
+
 // The customer as the invoice printed it, where the row has each column; the
 // tax id under `columnaNif`.
-void LeerClienteImpreso(TIBCustomStatement& fila, const char* columnaNif, TDatosCliente& c) {
-  SiHay(fila, columnaNif, c.Nif, Texto);
-  SiHay(fila, "NOMCLI", c.Nombre, Texto);
-  SiHay(fila, "NOMCOMERCIALCLI", c.NomComercial, Texto);
-  SiHay(fila, "DIRECCIONCLI", c.Direccion, Texto);
-  SiHay(fila, "CPOSTALCLI", c.CPostal, Texto);
-  SiHay(fila, "POBLACIONCLI", c.Poblacion, Texto);
-  SiHay(fila, "PROVINCIACLI", c.NombreProvincia, Texto);
+TClienteImpreso ClienteImpreso(TIBCustomStatement& fila, const char* columnaNif) {
+  const std::pair<const char*, std::string TDatosCliente::*> columnas[] = {
+      {columnaNif, &TDatosCliente::Nif},
+      {"NOMCLI", &TDatosCliente::Nombre},
+      {"NOMCOMERCIALCLI", &TDatosCliente::NomComercial},
+      {"DIRECCIONCLI", &TDatosCliente::Direccion},
+      {"CPOSTALCLI", &TDatosCliente::CPostal},
+      {"POBLACIONCLI", &TDatosCliente::Poblacion},
+      {"PROVINCIACLI", &TDatosCliente::NombreProvincia}};
+  TClienteImpreso impreso;
+  for (const auto& [columna, campo] : columnas)
+    if (const TField* f = fila.FindField(columna)) impreso.emplace_back(campo, f->AsString());
+  return impreso;
+}
+
+void PonerClienteImpreso(const TClienteImpreso& impreso, TDatosCliente& c) {
+  for (const auto& [campo, valor] : impreso) c.*campo = valor;
 }
 
 }  // namespace
@@ -46,10 +60,22 @@ void TFacturaSalidaAlmacen::LeerFilaConsulta(TIBCustomStatement& fila) {
   Datos().FraRectificada = fila.FieldByName("FRARECTIFICADA").AsInteger() != 0;
   Datos().FraRectificativa = fila.FieldByName("FRARECTIFICATIVA").AsInteger() != 0;
   LeerCabecera(fila);
+  FContactoLeido = columnas_venta::EnteroONulo(fila, "NUMEROCONT_");
+  FClienteImpreso = ClienteImpreso(fila, "NIF");
+  // The collection account's check digits and IBAN come with the joined account.
+  TDatosCuentaBancaria& cuenta = GetCuentaBancaria().Datos();
+  SiHay(fila, "DC", cuenta.Dc, [](const TField& f) { return f.AsInteger(); });
+  SiHay(fila, "IBAN", cuenta.Iban, Texto);
+  LeerFACe(fila);
   GetTipoVenta().LeerDeDataSet(fila);
 }
 
-void TFacturaSalidaAlmacen::TrasConsultar(TIBQuery& query) { CargarVencimientos(query); }
+void TFacturaSalidaAlmacen::LeerObjetosConsulta(TIBQuery& query) {
+  TDocumento::LeerObjetosConsulta(query);
+  TCliente& cliente = GetCliente();
+  columnas_venta::CopiarContacto(cliente, FContactoLeido, GetContacto());
+  PonerClienteImpreso(FClienteImpreso, cliente.Datos());
+}
 
 void TFacturaSalidaAlmacen::LeerFACe(TIBCustomStatement& fila) {
   TDatosFacturaSalidaAlmacen& d = Datos();
@@ -60,27 +86,6 @@ void TFacturaSalidaAlmacen::LeerFACe(TIBCustomStatement& fila) {
   SiHay(fila, "OP_CODIGO", d.OpCodigo, Texto);
   SiHay(fila, "SUBVEN_IMP", d.SubvenImp, Doble);
   SiHay(fila, "SUBVEN_DESC", d.SubvenDesc, Texto);
-}
-
-void TFacturaSalidaAlmacen::LeerCabecera(TIBCustomStatement& fila) {
-  TDocumento::LeerCabecera(fila);
-  TIBQuery propia(fila.Database(), fila.Transaction());
-  GetSerie().Consultar(propia);
-
-  TCliente& cliente = GetCliente();
-  cliente.Consultar(propia);
-  columnas_venta::CopiarContacto(cliente, columnas_venta::EnteroONulo(fila, "NUMEROCONT_"), GetContacto());
-  LeerClienteImpreso(fila, "NIF", cliente.Datos());
-
-  // The collection account's check digits and IBAN come with the joined account.
-  TDatosCuentaBancaria& cuenta = GetCuentaBancaria().Datos();
-  SiHay(fila, "DC", cuenta.Dc, [](const TField& f) { return f.AsInteger(); });
-  SiHay(fila, "IBAN", cuenta.Iban, Texto);
-
-  if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(propia);
-  CargarAnticipos(propia);
-  LeerFACe(fila);
-  CargarTicketBaiSiHay(propia);
 }
 
 int TFacturaSalidaAlmacen::LeerResumen(TIBCustomStatement& fila) {
@@ -109,7 +114,7 @@ int TFacturaSalidaAlmacen::LeerResumen(TIBCustomStatement& fila) {
 
   TCliente& cliente = GetCliente();
   cliente.LeerDeDataSet(fila);
-  LeerClienteImpreso(fila, "NIFCLI", cliente.Datos());
+  PonerClienteImpreso(ClienteImpreso(fila, "NIFCLI"), cliente.Datos());
   SiHay(fila, "EFACTURABLE", cliente.Datos().EFacturable, Flag);
   d.EnviadoEmail = Flag(fila.FieldByName("ENVIADO_EMAIL"));
   return 1;
@@ -124,19 +129,6 @@ bool TFacturaSalidaAlmacen::ExisteDocumento(TIBQuery& query) {
   const bool existe = query.RecordCount() == 1;
   query.Close();
   return existe;
-}
-
-int TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  const int filas = LeerAlbaranesFactura<TAlbaranVenta>(query, kVencimientosCobro.albaranes,
-                                                        GetSerie().Datos().Serie, Datos().Numero, AlbaranesPropios(),
-                                                        [this](TAlbaranVenta& albaran) {
-                                                          albaran.SetFactura(this);
-                                                          albaran.SetTipoAlbaran();
-                                                        });
-  ConsultarAlbaranes(query);
-  query.Close();
-  return filas;
 }
 
 int TFacturaSalidaAlmacen::ConsultarAlbaranes(TIBQuery& query) {

@@ -58,7 +58,7 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
     return 0;
   }
   if (EsRectificativa()) {
-    CargarLineas(query);
+    CargarAlbaranes(query);
     for (const auto& albaran : Albaranes()) {
       albaran->DeshacerStock(sql);
       albaran->Eliminar(sql);

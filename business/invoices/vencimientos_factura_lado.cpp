@@ -197,13 +197,14 @@ int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClav
   return EjecutarSentencia(sql);
 }
 
-void AbrirVencimientosFactura(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura) {
-  query.Close();
-  query.SQL().SetText(std::string("SELECT * FROM VENCIMIENTO V JOIN ") + lado.tabla +
-                      " X ON V.VENCIMIENTO_=X.VENCIMIENTO_ WHERE X.SERIE_=:SERIE_ AND X.FACTURA_=:FACTURA_ "
-                      "ORDER BY NUMERO ASC");
-  Enlazar(query, factura);
-  query.Open();
+TPaginaClaves PaginaVencimientosFacturas(const std::vector<std::vector<TValorSQL>>& facturas) {
+  return TPaginaClaves({"X.SERIE_", "X.FACTURA_"}, facturas, {"SERIE_", "FACTURA_"});
+}
+
+std::vector<TConsulta> ConsultasVencimientosFacturas(const TLadoVencimientos& lado, const TPaginaClaves& pagina) {
+  return pagina.Consultas(std::string("SELECT * FROM VENCIMIENTO V JOIN ") + lado.tabla +
+                              " X ON V.VENCIMIENTO_=X.VENCIMIENTO_",
+                          "WHERE", "ORDER BY X.SERIE_, X.FACTURA_, X.NUMERO ASC");
 }
 
 std::string ConceptoVencimientoFactura(const char* prefijo, std::int32_t serie, std::int32_t numero, int vencimiento) {

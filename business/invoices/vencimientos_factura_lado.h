@@ -109,23 +109,33 @@ int EliminarVencimientosFactura(TIBSQL& sql, const TLadoVencimientos& lado, TCla
 double SumaImportes(std::vector<double> importes);
 // Deletes the references the side's advances hold to the invoice.
 int EliminarReferenciasFactura(TIBSQL& sql, const TLadoVencimientos& lado, TClaveFactura factura);
-// Opens the invoice's instalments joined with their due dates, in number order.
-void AbrirVencimientosFactura(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura);
+// The key columns of the instalments of a page of invoices (X.SERIE_,
+// X.FACTURA_), for `facturas`, each an invoice's series and number.
+TPaginaClaves PaginaVencimientosFacturas(const std::vector<std::vector<TValorSQL>>& facturas);
+// The statements that read the instalments of `pagina`'s invoices joined with
+// their due dates, by invoice and number, one per slice of invoices.
+std::vector<TConsulta> ConsultasVencimientosFacturas(const TLadoVencimientos& lado, const TPaginaClaves& pagina);
 
-// Replaces `lista` by the invoice's stored instalments, each read from its row
-// and completed by `completar(instalment, row)`; returns how many.
-template <class V, class F>
-int CargarVencimientosFactura(TIBQuery& query, const TLadoVencimientos& lado, TClaveFactura factura,
-                              TListaPropia<V>& lista, F completar) {
-  lista.Limpiar();
-  AbrirVencimientosFactura(query, lado, factura);
+// Appends to `lista(i)` the stored instalments of invoice i of `facturas`
+// (series and number), in number order, each read from its row and completed by
+// `completar(i, instalment, mark, row)`, one statement per slice of invoices;
+// returns how many.
+template <class V, class FLista, class F>
+int CargarVencimientosFacturas(TIBQuery& query, const TLadoVencimientos& lado,
+                               const std::vector<std::vector<TValorSQL>>& facturas, FLista lista, F completar) {
+  const TPaginaClaves pagina = PaginaVencimientosFacturas(facturas);
   int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    V& v = lista.Agregar(std::make_unique<V>());
-    v.LeerDeDataSet(query);
-    const TField& marca = query.FieldByName(lado.marca);
-    completar(v, marca.IsNull() || marca.AsString().empty() ? '\0' : marca.AsString().front(), query);
+  for (const TConsulta& consulta : ConsultasVencimientosFacturas(lado, pagina)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : pagina.Duenos(query)) {
+        V& v = lista(i).Agregar(std::make_unique<V>());
+        v.LeerDeDataSet(query);
+        const TField& marca = query.FieldByName(lado.marca);
+        completar(i, v, marca.IsNull() || marca.AsString().empty() ? '\0' : marca.AsString().front(), query);
+        ++filas;
+      }
+    query.Close();
   }
-  query.Close();
   return filas;
 }

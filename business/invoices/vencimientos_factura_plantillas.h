@@ -12,11 +12,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
@@ -332,73 +336,65 @@ TImportesVencimientos GuardarVencimientosFactura(F& f, const TLadoVencimientos& 
   return r;
 }
 
-// Appends through `agregar` (taking a std::unique_ptr of the side's advance) the
-// advances of the rows `query` (set and bound) selects, each with its ledger
-// concept, its party and, but for kind 40, a header of its document of its own.
+// A new advance of the current row handed to `agregar` (taking a
+// std::unique_ptr of the side's advance), read with its ledger concept, its
+// party and, but for kind 40, a header of its document of its own.
 template <class A, class FAgregar>
-void LeerAnticiposFactura(TIBQuery& query, FAgregar&& agregar) {
-  query.Open();
-  for (; !query.Eof(); query.Next()) {
-    A& a = agregar(std::make_unique<A>());
-    LeerAnticipoConTercero(a, query);
-    const std::int32_t tipo = query.FieldByName("TIPODOC_").AsInteger();
-    if (tipo != 40) {
-      auto& documento = a.NuevoDocumentoPropio();
-      documento.Datos().Tipo = tipo;
-      documento.GetSerie().Datos().Serie = query.FieldByName("SERIE_").AsInteger();
-      documento.Datos().Numero = query.FieldByName("NUMERODOC_").AsInteger();
-      LeerTercero(documento, query);
-    }
-  }
-  query.Close();
+void LeerAnticipoFactura(TIBQuery& fila, FAgregar&& agregar) {
+  A& a = agregar(std::make_unique<A>());
+  LeerAnticipoConTercero(a, fila);
+  const std::int32_t tipo = fila.FieldByName("TIPODOC_").AsInteger();
+  if (tipo == 40) return;
+  auto& documento = a.NuevoDocumentoPropio();
+  documento.Datos().Tipo = tipo;
+  documento.GetSerie().Datos().Serie = fila.FieldByName("SERIE_").AsInteger();
+  documento.Datos().Numero = fila.FieldByName("NUMERODOC_").AsInteger();
+  LeerTercero(documento, fila);
 }
 
-// The advances referred to the invoice (of the side's kinds), then those of
-// orders passed on to its delivery notes, each advance once, appended through
-// `agregar`; returns how many rows were read.
+// For each invoice i of `facturas` (series and number): the advances referred
+// to it (of the side's kinds), then those of orders passed on to its delivery
+// notes (note by note), each appended through `agregar(i, advance)`; one
+// statement per slice of invoices for each of the two. Returns the rows read.
 template <class A, class FAgregar>
-int CargarAnticiposFactura(const TLadoVencimientos& lado, TClaveFactura factura, TIBQuery& query, FAgregar agregar) {
-  const std::string select = std::string(
-                                 "SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V "
-                                 "JOIN ") +
-                             lado.vinculoAnticipo +
-                             " C ON V.VENCIMIENTO_=C.VENCIMIENTO_ "
-                             "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_ " +
-                             lado.unionMovimiento +
-                             " MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO="
-                             "(SELECT MIN(M2.NUMERO) FROM MOVIMIENTOCARTERA M2 WHERE M2.VENCIMIENTO_=V.VENCIMIENTO_ "
-                             "AND M2.NUMERO>1) ";
-  const char* orden = " ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC";
+int CargarAnticiposFacturas(const TLadoVencimientos& lado, const std::vector<std::vector<TValorSQL>>& facturas,
+                            TIBQuery& query, FAgregar agregar) {
+  const std::string desde = std::string(" FROM VENCIMIENTO V JOIN ") + lado.vinculoAnticipo +
+                            " C ON V.VENCIMIENTO_=C.VENCIMIENTO_ "
+                            "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_ " +
+                            lado.unionMovimiento +
+                            " MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO="
+                            "(SELECT MIN(M2.NUMERO) FROM MOVIMIENTOCARTERA M2 WHERE M2.VENCIMIENTO_=V.VENCIMIENTO_ "
+                            "AND M2.NUMERO>1) ";
+  const std::string columnas = "SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA";
+  const std::string orden = "R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC";
   int filas = 0;
-  const auto contar = [&](std::unique_ptr<A> a) -> A& {
-    ++filas;
-    return agregar(std::move(a));
+  const auto leer = [&](const TPaginaClaves& pagina, const std::vector<TConsulta>& consultas) {
+    for (const TConsulta& consulta : consultas) {
+      consulta.Abrir(query);
+      for (; !query.Eof(); query.Next())
+        for (const int i : pagina.Duenos(query)) {
+          ++filas;
+          LeerAnticipoFactura<A>(query, [&](std::unique_ptr<A> a) -> A& { return agregar(i, std::move(a)); });
+        }
+      query.Close();
+    }
   };
-  query.Close();
-  query.SQL().SetText(select + "WHERE R.SERIE_REF=:SERIE_REF AND R.FACTURA_REF=:FACTURA_REF AND " +
-                      lado.tiposAnticipo + orden);
-  query.ParamByName("SERIE_REF").SetAsInteger(factura.serie);
-  query.ParamByName("FACTURA_REF").SetAsInteger(factura.numero);
-  LeerAnticiposFactura<A>(query, contar);
+  const TPaginaClaves propias({"R.SERIE_REF", "R.FACTURA_REF"}, facturas, {"SERIE_REF", "FACTURA_REF"});
+  leer(propias, propias.Consultas(columnas + desde + "WHERE " + lado.tiposAnticipo, "AND",
+                                  "ORDER BY R.SERIE_REF, R.FACTURA_REF, " + orden));
 
-  // Advances of orders passed on to the invoice's delivery notes.
+  // Advances of orders passed on to the invoices' delivery notes.
   const TTablaAlbaranesFactura& t = lado.albaranes;
-  TIBQuery notas(query.Database(), query.Transaction());
-  notas.SQL().SetText(std::string("SELECT SERIE_, ") + t.columnaNumero + " FROM " + t.tabla +
-                      " WHERE TIPO_=10 AND SERIEFAC_=:SERIE_FACTURA AND " + t.columnaFactura +
-                      "=:NUMERO_FACTURA ORDER BY TIPO_, SERIE_, " + t.columnaNumero + " ASC");
-  notas.ParamByName("SERIE_FACTURA").SetAsInteger(factura.serie);
-  notas.ParamByName("NUMERO_FACTURA").SetAsInteger(factura.numero);
-  notas.Open();
-  for (; !notas.Eof(); notas.Next()) {
-    query.SQL().SetText(select +
-                        "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND R.TIPODOC_=9" +
-                        orden);
-    query.ParamByName("SERIE_REF").SetAsInteger(notas.FieldByName("SERIE_").AsInteger());
-    query.ParamByName("NUMDOC_REF").SetAsInteger(notas.FieldByName(t.columnaNumero).AsInteger());
-    LeerAnticiposFactura<A>(query, contar);
-  }
-  notas.Close();
+  const TPaginaClaves notas({"N.SERIEFAC_", std::string("N.") + t.columnaFactura}, facturas,
+                            {"SERIEFAC_NOTA", "FACTURA_NOTA"});
+  leer(notas, notas.Consultas(columnas + ", N.SERIEFAC_ AS SERIEFAC_NOTA, N." + t.columnaFactura +
+                                  " AS FACTURA_NOTA" + desde + "JOIN " + t.tabla + " N ON N.TIPO_=10 AND " +
+                                  "N.SERIE_=R.SERIE_REF AND N." + t.columnaNumero + "=R.NUMDOC_REF " +
+                                  "WHERE R.TIPO_REF=10 AND R.TIPODOC_=9",
+                              "AND",
+                              std::string("ORDER BY N.SERIEFAC_, N.") + t.columnaFactura + ", N.SERIE_, N." +
+                                  t.columnaNumero + ", " + orden));
   return filas;
 }
 
@@ -410,13 +406,64 @@ int TFacturaConVencimientos<F, L>::GenerarVencimientos(TIBQuery& query, bool agr
 
 template <class F, const TLadoVencimientos& L>
 int TFacturaConVencimientos<F, L>::CargarVencimientos(TIBQuery& query) {
-  F& f = Factura();
-  f.LimpiarVencimientos();
-  return CargarVencimientosFactura(query, L, vencimientos_factura::Clave(f), f.Vencimientos(),
-                                   [&f](typename F::TVencimientoLado& v, char marca, TIBQuery& fila) {
-                                     CompletarVencimiento(v, marca, fila);
-                                     v.SetFactura(&f);
-                                   });
+  F* const una[] = {&Factura()};
+  return CargarVencimientosPagina(query, una);
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::CargarVencimientosPagina(TIBQuery& query, std::span<F* const> facturas) {
+  using V = typename F::TVencimientoLado;
+  for (F* f : facturas) f->LimpiarVencimientos();
+  return CargarVencimientosFacturas<V>(
+      query, L, ClavesFacturas(facturas), [&](int i) -> auto& { return facturas[static_cast<std::size_t>(i)]->Vencimientos(); },
+      [&](int i, V& v, char marca, TIBQuery& fila) {
+        CompletarVencimiento(v, marca, fila);
+        v.SetFactura(facturas[static_cast<std::size_t>(i)]);
+      });
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::CargarAnticiposPagina(TIBQuery& query, std::span<F* const> facturas) {
+  using A = typename F::TAnticipoLado;
+  for (F* f : facturas) f->LimpiarAnticipos();
+  return CargarAnticiposFacturas<A>(L, ClavesFacturas(facturas), query, [&](int i, std::unique_ptr<A> a) -> A& {
+    return facturas[static_cast<std::size_t>(i)]->AgregarAnticipo(std::move(a));
+  });
+}
+
+template <class F, const TLadoVencimientos& L>
+void TFacturaConVencimientos<F, L>::CargarExtras(TIBQuery& query, std::span<F* const> facturas) {
+  CargarAnticiposPagina(query, facturas);
+  for (F* f : facturas) f->CargarTicketBaiSiHay(query);
+  CargarAlbaranesPagina(query, facturas);
+  CargarVencimientosPagina(query, facturas);
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::CargarAlbaranes(TIBQuery& query) {
+  F* const una[] = {&Factura()};
+  return CargarAlbaranesPagina(query, una);
+}
+
+template <class F, const TLadoVencimientos& L>
+int TFacturaConVencimientos<F, L>::CargarAlbaranesPagina(TIBQuery& query, std::span<F* const> facturas) {
+  using A = typename F::TAlbaranLado;
+  for (F* f : facturas) f->LimpiarLineas();
+  const std::vector<int> filas =
+      LeerAlbaranesFacturas<A>(query, L.albaranes, ClavesFacturas(facturas), [&](int i, std::unique_ptr<A> albaran) {
+        F& f = *facturas[static_cast<std::size_t>(i)];
+        albaran->SetFactura(&f);
+        // The sales note's class holds orders and quotes too: it is told its kind.
+        if constexpr (std::is_same_v<A, TAlbaranVenta>) albaran->SetTipoAlbaran();
+        f.AlbaranesPropios().Agregar(std::move(albaran));
+      });
+  // Each note loads alone: the purchase note has no page load yet, and the
+  // sales note's reads its customer without all its Consultar reads (the CID,
+  // the bank branch).
+  for (F* f : facturas)
+    for (const auto& albaran : f->Albaranes()) albaran->Consultar(query);
+  query.Close();
+  return std::accumulate(filas.begin(), filas.end(), 0);
 }
 
 template <class F, const TLadoVencimientos& L>

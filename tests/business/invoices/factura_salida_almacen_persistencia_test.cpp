@@ -385,7 +385,7 @@ TEST_F(FacturaPersistenciaTest, LoadsExistenceAndTheNotesOfEachKind) {
   ASSERT_EQ(f.Albaranes().GetCount(), 1) << "the kind-9 row is counted, not loaded";
   EXPECT_EQ(f.Albaranes().GetItem(0).Datos().Numero, 5);
   EXPECT_EQ(f.Albaranes().GetItem(0).GetFactura(), &f);
-  EXPECT_EQ(f.CargarLineas(Query()), 2);
+  EXPECT_EQ(f.CargarAlbaranes(Query()), 2);
 
   TFacturaSalidaAlmacen rectificativa;
   rectificativa.GetSerie().Datos().Serie = kSerie;
