@@ -28,7 +28,6 @@
 #include "business/documents/albaran_venta.h"
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/oferta_linea.h"
-#include "business/pricing/oferta.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {

@@ -11,8 +11,7 @@
 #include "business/core/pagina_claves.h"
 #include "business/core/recorrido_tramos.h"
 #include "business/parties/cliente.h"
-#include "business/pricing/oferta.h"
-#include "business/pricing/ofertas.h"
+#include "business/lines/oferta_linea.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -96,18 +95,20 @@ void TPaginaDocumentos::LeerOfertasLectura(TIBQuery& query, const TConsulta& cod
     for (; !filas.Eof(); filas.Next()) {
       const std::int32_t numero = filas.FieldByName("OFERTA_").AsInteger();
       const std::int32_t tipo = filas.FieldByName("TIPO_").AsInteger();
-      std::unique_ptr<TOferta>& oferta = FOfertas[{tipo, numero}];
+      std::unique_ptr<TOfertaLinea>& oferta = FOfertas[{tipo, numero}];
       if (oferta) continue;
-      oferta = NuevaOferta(tipo, numero);
-      if (oferta) porTipo[tipo].push_back(oferta.get());
+      // Every offer is a business object (pricing/oferta.h).
+      oferta = NuevaOfertaLinea(tipo, numero);
+      if (oferta) porTipo[tipo].push_back(&dynamic_cast<TObjetoGestion&>(*oferta));
     }
   }
   const TPaginaClaves::TLecturaUnica unica;
   for (const auto& [tipo, ofertas] : porTipo) TObjetoGestion::ConsultarPagina(query, ofertas);
 }
 
-std::unique_ptr<TOferta> TPaginaDocumentos::OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const {
+std::unique_ptr<TOfertaLinea> TPaginaDocumentos::OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const {
   const auto it = FOfertas.find({tipo, numero});
-  if (it == FOfertas.end() || !it->second || !it->second->GetCargado()) return nullptr;
-  return it->second->Clonar();
+  if (it == FOfertas.end() || !it->second || !dynamic_cast<const TObjetoGestion&>(*it->second).GetCargado())
+    return nullptr;
+  return it->second->CopiaEntera();
 }

@@ -20,7 +20,7 @@ class TArticuloConObjetos;
 class TCliente;
 class TConsulta;
 class TDesglose;
-class TOferta;
+class TOfertaLinea;
 class TStock;
 class TIBQuery;
 class TRecorridoTramos;
@@ -57,7 +57,7 @@ class TPaginaDocumentos : public TPaginaObjetos {
   // OfertaDeLectura: a line's own copy of the one of kind `tipo` and number
   // `numero`, or null where the read read none (the line reads its own).
   void LeerOfertasLectura(TIBQuery& query, const TConsulta& codigos);
-  std::unique_ptr<TOferta> OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const;
+  std::unique_ptr<TOfertaLinea> OfertaDeLectura(std::int32_t tipo, std::int32_t numero) const;
 
   // The page's article of `articulo`'s code with its properties and, when it
   // has some, its stored breakdowns (TConjuntoDesgloses::Cargar with
@@ -75,7 +75,7 @@ class TPaginaDocumentos : public TPaginaObjetos {
   TCliente& Sonda(std::int32_t numero);
   std::unique_ptr<TCliente> FSonda;
   std::unique_ptr<TRecorridoTramos> FRecorrido;
-  std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<TOferta>> FOfertas;  // by kind and number
+  std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<TOfertaLinea>> FOfertas;  // by kind and number
   bool FOfertasLeidas = false;
 };
 

@@ -16,6 +16,9 @@ class TOfertaLinea {
 
   // A new offer of this kind carrying its number and promotion code.
   virtual std::unique_ptr<TOfertaLinea> CopiaParaLinea() const = 0;
+  // A whole copy of its own kind, loaded as this one is, for a line of a read
+  // that read the offer once for all its lines.
+  virtual std::unique_ptr<TOfertaLinea> CopiaEntera() const = 0;
   // Its number (OFERTA_), which the line's stored rows carry.
   virtual std::int32_t NumeroOferta() const = 0;
 

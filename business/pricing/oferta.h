@@ -157,9 +157,6 @@ class TOferta : public TObjetoGestion, public TOfertaLinea {
   virtual const char* TextoTipo() const = 0;
   // As a sale line's offer: CopiarPortadorOferta (ofertas.h).
   std::unique_ptr<TOfertaLinea> CopiaParaLinea() const override;
-  // A whole copy of its own kind: the record, the scope and the windows, for a
-  // line of a read that read the offer once for all its lines.
-  virtual std::unique_ptr<TOferta> Clonar() const = 0;
   std::int32_t NumeroOferta() const override { return DatosOferta().Oferta; }
 
  protected:

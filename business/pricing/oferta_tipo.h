@@ -22,7 +22,8 @@ class TOfertaTipo : public TObjetoDeclarado<T, D, TOferta> {
   // (else the columns take their defaults).
   int Insertar(TIBSQL& sql) override { return this->InsertarOferta(sql, T::kConMarcas); }
   int Modificar(TIBSQL& sql) override { return this->ModificarOferta(sql, T::kConMarcas); }
-  std::unique_ptr<TOferta> Clonar() const override {
+  // The record, the scope and the windows.
+  std::unique_ptr<TOfertaLinea> CopiaEntera() const override {
     auto copia = std::make_unique<T>();
     copia->Copiar(static_cast<const T&>(*this));
     if (this->GetCargado()) copia->MarcarCargado();
