@@ -436,7 +436,7 @@ void JSONToOrdenReparacion(const json& j, TOrdenReparacion& orden, TIBQuery& que
   // without its attached files, no attached files of the lines' articles.
   const bool guardado = leidos != nullptr;
   TLeidosOrden hallados;
-  hallados.serie = orden.GetSerie().Consultar(query) > 0;
+  hallados.serie = orden.ConsultarSerie(query) > 0;
   TCliente& cliente = orden.GetCliente();
   hallados.cliente = (guardado ? cliente.ConsultarFilaYContactos(query) : cliente.Consultar(query)) > 0;
   if (j.contains("subcuenta_")) {

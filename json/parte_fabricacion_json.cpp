@@ -114,17 +114,19 @@ void JSONToLineaProductoTerminado(const json& j, TLineaProductoTerminado& linea,
   JSONToDesgloseSeleccionado(j, linea, query, sql);
 }
 
-void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& query, TIBSQL& sql) {
+void JSONToParteFabricacion(const json& j, TParteFabricacion& parte, TIBQuery& query, TIBSQL& sql,
+                            TLeidosParte* leidos) {
   TDatosParteFabricacion& d = parte.Datos();
   const auto texto = [](std::string& campo) { return [&campo](const std::string& t) { campo = t; }; };
   AplicarRequerida(j, "serie_", [&](const std::string& t) { parte.GetSerie().Datos().Serie = Int(t); });
-  parte.GetSerie().Consultar(query);
+  parte.ConsultarSerie(query);
   AplicarRequerida(j, "documento_", [&](const std::string& t) { d.Numero = claves_json::NumeroDocumento(t); });
   Aplicar(j, "cliente_", [&](const std::string& t) {
     const std::int32_t cliente = Int(t);
     if (cliente <= 0) return;
     parte.GetCliente().Datos().Cliente = cliente;
-    parte.GetCliente().Consultar(query);
+    const bool hallado = parte.GetCliente().Consultar(query) > 0;
+    if (leidos != nullptr) leidos->cliente = hallado;
   });
   Aplicar(j, "vendedor_", [&](const std::string& t) {
     if (t.empty()) return;

@@ -20,9 +20,13 @@ class TParteFabricacion;
 // stock-booked mark is left as the report holds it. A refused line raises its
 // text; a missing key or a value that does not parse raises EClaveJSON. What was
 // read stays in the report. The breakdown step writes through `sql`, in its
-// transaction; nothing is committed.
+// transaction; nothing is committed. With `leidos` (a new report's save), whether
+// the customer named was found, so that the save's checks read it no more.
+struct TLeidosParte {
+  bool cliente = false;
+};
 void JSONToParteFabricacion(const nlohmann::ordered_json& json, TParteFabricacion& parte, TIBQuery& query,
-                            TIBSQL& sql);
+                            TIBSQL& sql, TLeidosParte* leidos = nullptr);
 
 // One finished product of `linea`'s report (set, with its destination warehouse
 // code): the article loaded whole (refused when missing or with a stock formula),

@@ -11,6 +11,7 @@
 
 #include "business/catalogue/almacen.h"
 #include "business/core/consulta.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/serie.h"
@@ -148,6 +149,7 @@ void ResponderGemela(TLlamada& c, TNumeroGuardado& numero, TOrdenReparacion& ord
 // that a resend saved by another call is committed before this one looks.
 void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada json) {
   TOrdenReparacion orden;
+  TLecturasGuardado lecturas(orden);
   std::string duplicado;
   {
     TAmbitoPuntoGuardado punto(c.Transaccion());
@@ -160,7 +162,7 @@ void SaveOrdenReparacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrad
       const bool reservar = claves_json::Booleano(claves_json::Requerida(*json, "VALIDAR_ORDENES"));
       // Its counters read as the lock finds them: the numbering reads and locks
       // the series no more.
-      orden.BloquearSerie(c.Consulta());
+      lecturas.BloquearSerie(orden.GetSerie(), c.Consulta());
       if (orden.Datos().Numero == 0) {
         if (const std::vector<std::int32_t> gemelas = DocumentosGemelos(c.Consulta(), orden); !gemelas.empty()) {
           ResponderGemela(c, numero, orden, gemelas.front());

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/almacen.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_gemelo.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/parte_transferencia.h"
@@ -59,7 +60,7 @@ std::optional<std::string> Comprobar(TParteInventario& parte, TAlmacen* destino,
   const auto falla = [&](bool bien, const char* texto) {
     if (!bien && !fallo) fallo = texto;
   };
-  falla(parte.GetSerie().Consultar(query) > 0, t.serie);
+  falla(parte.ConsultarSerie(query) > 0, t.serie);
   falla(parte.GetAlmacen().ConsultarAlmacen(query, true) > 0, t.almacen);
   if (destino) falla(destino->ConsultarAlmacen(query, true) > 0, t.almacenDestino);
   falla(parte.GetVendedor().Consultar(query) > 0, t.vendedor);
@@ -74,6 +75,7 @@ void GuardarParte(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, c
                   TAlmacen* (*destino)(P&)) {
   const bool validar = claves_json::Booleano(claves_json::Requerida(*objeto, "validar"));
   auto parte = std::make_unique<P>();
+  TLecturasGuardado lecturas(*parte);
   rellenar(*objeto, *parte, c.Consulta(), objeto.Consumible());
   if (const std::optional<std::string> fallo = Comprobar(*parte, destino(*parte), t, c.Consulta())) {
     c.SetError(*fallo);
@@ -82,7 +84,7 @@ void GuardarParte(TLlamada& c, TNumeroGuardado& numero, TObjetoEntrada objeto, c
   }
   // The series stays locked from here to the commit; the numbering takes its
   // counters as the lock read them.
-  parte->BloquearSerie(c.Consulta());
+  lecturas.BloquearSerie(parte->GetSerie(), c.Consulta());
   const std::string serie = std::to_string(parte->GetSerie().Datos().Serie);
   // A resend (DocumentosGemelos) answers the stored number.
   if (const std::vector<std::int32_t> gemelos = DocumentosGemelos(c.Consulta(), *parte); !gemelos.empty()) {

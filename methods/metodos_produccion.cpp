@@ -7,6 +7,7 @@
 
 #include "business/core/consulta.h"
 #include "business/documents/documento_declarado.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_gemelo.h"
 #include "business/production/formula_fabricacion.h"
 #include "business/production/parte_fabricacion.h"
@@ -156,13 +157,12 @@ bool PideValidar(const nlohmann::ordered_json& objeto, bool validado) {
   }
 }
 
-// The customer, the series and both warehouses must exist; raises the refusal.
-void ComprobarParte(TParteFabricacion& parte, TIBQuery& query) {
+// The customer (as the mapping found it), the series and both warehouses must
+// exist; raises the refusal.
+void ComprobarParte(TParteFabricacion& parte, const TLeidosParte& leidos, TIBQuery& query) {
   const std::string no = "No se puede traspasar el parte de fabricación. ";
-  TCliente& cliente = parte.GetCliente();
-  if (cliente.Datos().Cliente > 0 && cliente.Consultar(query) == 0)
-    throw std::runtime_error(no + "Cliente no existe.");
-  if (parte.GetSerie().Consultar(query) == 0) throw std::runtime_error(no + "Serie no existe.");
+  if (parte.GetCliente().Datos().Cliente > 0 && !leidos.cliente) throw std::runtime_error(no + "Cliente no existe.");
+  if (parte.ConsultarSerie(query) == 0) throw std::runtime_error(no + "Serie no existe.");
   if (parte.GetAlmacen().ConsultarAlmacen(query, true) == 0 ||
       parte.GetAlmacenDestino().ConsultarAlmacen(query, true) == 0)
     throw std::runtime_error(no + "Almacen no existe.");
@@ -183,6 +183,7 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
   TTavenorSessionData& s = c.Sesion();
   const TConfigAlmacen& config = *s.ConfigAlmacen;
   TParteFabricacion parte;
+  TLecturasGuardado lecturas(parte);
   parte.Datos().Decimales = static_cast<std::uint16_t>(config.NDecimales);
   TOpcionesParteFabricacion& opciones = parte.OpcionesParte();
   opciones.IvaIncPrecios = config.IvaIncPrecios;
@@ -192,11 +193,14 @@ void SaveParteFabricacionJSON(TLlamada& c, TNumeroGuardado& numero, TObjetoEntra
   {
     TAmbitoPuntoGuardado punto(c.Transaccion());
     try {
-      JSONToParteFabricacion(*objeto, parte, c.Consulta(), c.Sentencia());
-      ComprobarParte(parte, c.Consulta());
+      TLeidosParte leidos;
+      JSONToParteFabricacion(*objeto, parte, c.Consulta(), c.Sentencia(), &leidos);
+      ComprobarParte(parte, leidos, c.Consulta());
       // Locked to the commit: the same report saved by another call meanwhile is
       // committed before this insert meets its key, and answers as the stored one.
-      BloquearSerie(parte.GetSerie(), c.Consulta());
+      // The counters are read as the lock finds them: the own number registers
+      // against them, and the numbering reads and locks the series no more.
+      lecturas.BloquearSerie(parte.GetSerie(), c.Consulta());
       if (Booleana(*objeto, "serie_definitiva"))
         RegistrarNumeroPropio(parte.GetSerie(), TClaseNumeracion::ParteFabricacion, parte.Datos().Numero, c.Sentencia(),
                               true);

@@ -55,7 +55,7 @@ struct TLecturasGuardado::TComision {
 
 TLecturasGuardado::TLecturasGuardado() : FPacks(std::make_unique<TArticulosPagina>()) {}
 
-TLecturasGuardado::TLecturasGuardado(TDocumentoAlmacen& documento) : TLecturasGuardado() {
+TLecturasGuardado::TLecturasGuardado(TDocumento& documento) : TLecturasGuardado() {
   FDocumento = &documento;
   FDocumento->SetLecturas(this);
 }

@@ -6,7 +6,7 @@
 // - the header's customer (all but its notes and attached files; its existence
 //   then answered from that read), warehouse and series, whose lock (taken
 //   once) reads its counters again as it finds them; lent to a sales document
-//   for the save (TDocumentoAlmacen::Lecturas);
+//   for the save (TDocumento::Lecturas);
 // - the lines' articles (LeerArticulos): their rows as the complete load reads
 //   them, their properties and the breakdowns of those with properties (a few
 //   statements per slice of codes), the seller's commissions for them (one
@@ -38,6 +38,7 @@ class TArticuloLinea;
 class TArticulosPagina;
 class TCliente;
 class TSerie;
+class TDocumento;
 class TDocumentoAlmacen;
 class TIBQuery;
 class TLineaAlmacen;
@@ -47,7 +48,7 @@ class TLecturasGuardado : public TPaginaObjetos {
  public:
   TLecturasGuardado();
   // Lent to `documento` while it lives.
-  explicit TLecturasGuardado(TDocumentoAlmacen& documento);
+  explicit TLecturasGuardado(TDocumento& documento);
   ~TLecturasGuardado() override;
 
   // --- The header's objects ---------------------------------------------------------------
@@ -122,7 +123,7 @@ class TLecturasGuardado : public TPaginaObjetos {
   std::optional<TSerieLeida> FSerie;
   std::optional<std::pair<std::string, int>> FAlmacen;
   std::optional<std::int32_t> FBloqueada;
-  TDocumentoAlmacen* FDocumento = nullptr;  // lent to, not owned
+  TDocumento* FDocumento = nullptr;  // lent to, not owned
 
   // The lines' articles.
   bool FArticulosLeidos = false;

@@ -42,6 +42,7 @@ class TConjuntoFicherosDocumento;
 struct TCargaPagina;
 class TContactoCliente;
 class TDeclaracionDocumento;
+class TLecturasGuardado;
 class TFotoFilas;
 class TPaginaDocumentos;
 class THolvaneTavenorServerMethods;
@@ -254,12 +255,15 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
 
   TSerie& GetSerie() { return *FSerie; }
   const TSerie& GetSerie() const { return *FSerie; }
-  // Locks the series row in the caller's transaction until it ends, reading its
-  // counters as the lock finds them (numeracion.h's BloquearSerie): the next
-  // Insertar in this transaction numbers from them, without reading or locking
-  // the series again. The mark lasts until that Insertar ends; a series without
-  // a row leaves none (Insertar then reads it as ever).
-  void BloquearSerie(TIBQuery& query);
+  // The memo of the save under way, lent for that save (null: every step reads
+  // for itself): its reads and checks of the customer, series and warehouse,
+  // and the lock of the series (TLecturasGuardado::BloquearSerie), from which
+  // Insertar numbers without reading or locking the series again.
+  void SetLecturas(TLecturasGuardado* lecturas) { FLecturas = lecturas; }
+  TLecturasGuardado* Lecturas() const { return FLecturas; }
+  // TSerie::Consultar of the series, through the lent memo when there is one;
+  // the rows found.
+  int ConsultarSerie(TIBQuery& query);
   // The call's options for the amounts (rounding of stock documents' lines).
   TOpcionesCalculo& Opciones() { return FOpciones; }
   const TOpcionesCalculo& Opciones() const { return FOpciones; }
@@ -426,7 +430,7 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   THolvaneTavenorServerMethods* FMetodos = nullptr;
   std::int32_t FOmitirPuntos = 0;
   std::unique_ptr<TTicketBai> FTicketBai;
-  std::optional<std::int32_t> FSerieBloqueada;  // the series BloquearSerie locked
+  TLecturasGuardado* FLecturas = nullptr;  // not owned
   bool FNuevo = true;
   bool FModificado = false;
 };

@@ -44,7 +44,6 @@
 
 class TAlmacen;
 class TDocumentoAlmacen;
-class TLecturasGuardado;
 class TFormaPago;
 class TIva;
 class TVendedor;
@@ -124,10 +123,6 @@ class TDocumentoAlmacen : public TDocumento {
   TLineas& Lineas() { return FLineas; }
   const TLineas& Lineas() const { return FLineas; }
   TVendedor* VendedorAlmacen() override { return FVendedor.get(); }
-  // The memo of the save under way, lent for that save (null: every step reads
-  // for itself): its reads and checks of the customer, series and warehouse.
-  void SetLecturas(TLecturasGuardado* lecturas) { FLecturas = lecturas; }
-  TLecturasGuardado* Lecturas() const { return FLecturas; }
 
   // The first number of the document's kind and series, at or above the start
   // number its series (as loaded) gives the kind, that no document of its table
@@ -236,7 +231,6 @@ class TDocumentoAlmacen : public TDocumento {
   std::unique_ptr<TIva> FIvaPortes;
   std::unique_ptr<TFormaPago> FFormaPago;
   TLineasAlmacen FLineas{*this};
-  TLecturasGuardado* FLecturas = nullptr;  // not owned
 };
 
 // The header table and its number column of a side.

@@ -7,6 +7,7 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
 #include "business/core/recorrido_tramos.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/pagina_documentos.h"
 #include "platform/rtl/text_helpers.h"
 
@@ -64,18 +65,20 @@ int TDocumento::EliminarCabecera(TIBSQL& sql) {
   return EjecutarCabecera(sql, Declarada("EliminarCabecera").SqlEliminar(Variante()));
 }
 
-void TDocumento::BloquearSerie(TIBQuery& query) {
-  FSerieBloqueada.reset();
-  if (::BloquearSerie(GetSerie(), query, true)) FSerieBloqueada = GetSerie().Datos().Serie;
+int TDocumento::ConsultarSerie(TIBQuery& query) {
+  return FLecturas != nullptr ? FLecturas->Serie(GetSerie(), query) : GetSerie().Consultar(query);
 }
 
 void TDocumento::Numerar(TIBQuery& query, TIBSQL& sql) {
   const TDeclaracionDocumento& d = Declarada("Numerar");
   if (!d.Numeracion()) return;
   // The counter is read in this transaction: a copy loaded before could be
-  // stale. The save's lock read it already, as it found the row.
-  const bool bloqueada = FSerieBloqueada == GetSerie().Datos().Serie;
-  if (!bloqueada) GetSerie().Consultar(query);
+  // stale. A series the save's memo locked is read as the lock found it.
+  const bool bloqueada = FLecturas != nullptr && FLecturas->SerieBloqueada(GetSerie());
+  if (bloqueada)
+    FLecturas->Serie(GetSerie(), query);
+  else
+    GetSerie().Consultar(query);
   if (Datos().Numero == 0)
     Datos().Numero =
         NumerarDocumento(GetSerie(), *d.Numeracion(), d.LugarNumero(*this, Variante()), query, sql, bloqueada);
@@ -102,11 +105,6 @@ int TDocumento::GuardarLineas(TIBSQL& sql) {
 }
 
 int TDocumento::Insertar(TIBSQL& sql) {
-  // The lock's mark serves this insert only, whatever its end.
-  struct TFinMarca {
-    std::optional<std::int32_t>& marca;
-    ~TFinMarca() { marca.reset(); }
-  } finMarca{FSerieBloqueada};
   Declarada("Insertar");
   ExigirTransaccionActiva(sql);
   std::unique_ptr<TIBQuery> propia;

@@ -159,9 +159,10 @@ TEST_F(MetodosFabricacionTest, AValidatedSaveRunsItsPinnedStatementsAndStoresIts
   // 72 and 562 while the validation wrote the whole report again; 56 and 448
   // while a new report's steps were deleted before they were inserted; 52 and
   // 444 while the company settings were read one row a statement; 39 and 431
-  // while the seller's two units were read one by one.
-  EXPECT_EQ(guardar(180, 1), 38u);
-  EXPECT_EQ(guardar(181, 50), 430u);
+  // while the seller's two units were read one by one; 38 and 430 while the
+  // checks read the series again.
+  EXPECT_EQ(guardar(180, 1), 36u);
+  EXPECT_EQ(guardar(181, 50), 428u);
   ComprobarFijado("parte_fabricacion_validado.txt",
                   FilasGuardadas(*entorno_, "FAB",
                                  {"PARTEALMACEN", "PARTE_PROCESO", "PARTE_PROCESO_MO", "PARTE_PROCESO_MA",

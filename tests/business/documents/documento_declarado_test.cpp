@@ -15,6 +15,7 @@
 
 #include "business/core/avisos.h"
 #include "business/core/ficheros.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/documento_gemelo.h"
 #include "business/documents/serie.h"
 #include "platform/rtl/datetime.h"
@@ -647,33 +648,50 @@ TEST_F(DocumentoDeclaradoTest, TwoSavesNumberingOneSeriesGetTwoNumbersOrOneClean
   db_->Transaction().StartTransaction();
 }
 
-// A save that locked its series first (BloquearSerie) numbers from the counter
-// as the lock found it, a number another save committed meanwhile included,
-// without reading or locking the series again; the mark serves that insert
-// only: the next one reads and locks the series as ever.
+// A save that locked its series through its memo (TLecturasGuardado::BloquearSerie)
+// numbers from the counter as the lock found it, a number another save committed
+// meanwhile included, without locking the series again, and reads the series
+// only when the memo had not read it before the lock. The mark lives with the
+// memo: without it the next insert reads and locks the series as ever.
 TEST_F(DocumentoDeclaradoTest, ASaveThatLockedItsSeriesNumbersFromTheCounterTheLockRead) {
   Deshacer();
   const TFilas contador = Filas("SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 77");
-  TDocumentoMuestra doc;
-  Nueva(doc, 0, {"A"});
-  ASSERT_EQ(doc.GetSerie().Consultar(Query()), 1);
-  {
-    TOtraConexion otra(*db_);
-    otra.sql.SQL().SetText("UPDATE SERIE SET SIGORDENREPARACION = 40 WHERE SERIE_ = 77");
-    otra.sql.ExecQuery();
-    otra.transaccion.Commit();
-  }
   const auto serie = [](const TSentenciasVistas& vistas, const char* que) {
     return std::count_if(vistas.textos.begin(), vistas.textos.end(),
                          [&](const std::string& t) { return t.find(que) != std::string::npos; });
   };
-  doc.BloquearSerie(Query());
-  const TSentenciasVistas bloqueada = SentenciasDe([&] { doc.Guardar(Sql()); });
-  EXPECT_EQ(doc.Datos().Numero, 40);
-  EXPECT_EQ(Filas("SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 77"), (TFilas{{"41"}}));
-  EXPECT_EQ(serie(bloqueada, "FROM SERIE"), 0) << ::testing::PrintToString(bloqueada);
+  const struct {
+    bool leidaAntes;
+    std::int32_t numero;
+    long lecturas;  // of the series inside the save
+  } casos[] = {{true, 40, 0}, {false, 41, 1}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.leidaAntes ? "read before the lock" : "not read before the lock");
+    TDocumentoMuestra doc;
+    Nueva(doc, 0, {"A"});
+    TLecturasGuardado lecturas(doc);
+    if (caso.leidaAntes) {
+      ASSERT_EQ(doc.ConsultarSerie(Query()), 1);
+    }
+    {
+      TOtraConexion otra(*db_);
+      otra.sql.SQL().SetText("UPDATE SERIE SET SIGORDENREPARACION = " + std::to_string(caso.numero) +
+                             " WHERE SERIE_ = 77");
+      otra.sql.ExecQuery();
+      otra.transaccion.Commit();
+    }
+    lecturas.BloquearSerie(doc.GetSerie(), Query());
+    const TSentenciasVistas bloqueada = SentenciasDe([&] { doc.Guardar(Sql()); });
+    EXPECT_EQ(doc.Datos().Numero, caso.numero);
+    EXPECT_EQ(Filas("SELECT SIGORDENREPARACION FROM SERIE WHERE SERIE_ = 77"),
+              (TFilas{{std::to_string(caso.numero + 1)}}));
+    EXPECT_EQ(serie(bloqueada, "FROM SERIE"), caso.lecturas) << ::testing::PrintToString(bloqueada);
+    EXPECT_EQ(serie(bloqueada, "WITH LOCK"), 0) << ::testing::PrintToString(bloqueada);
+    Deshacer();
+  }
 
-  doc.Datos().Numero = 0;
+  TDocumentoMuestra doc;
+  Nueva(doc, 0, {"A"});
   const TSentenciasVistas otra = SentenciasDe([&] { doc.Insertar(Sql()); });
   EXPECT_EQ(doc.Datos().Numero, 41);
   EXPECT_EQ(serie(otra, "FROM SERIE WHERE SERIE_ = ?"), 2) << ::testing::PrintToString(otra);
