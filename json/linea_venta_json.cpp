@@ -356,5 +356,5 @@ void JSONToLineaVenta(const Json& json, TLineaAlmacen& linea, TDocumentoAlmacen&
     }
   }
   // What the line's columns set in its article, shared with the lines that set the same.
-  if (articulos != nullptr) articulos->CompartirVariante(linea, codigo);
+  if (articulos != nullptr) articulos->CompartirVariante(linea, codigo, true);
 }

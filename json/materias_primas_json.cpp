@@ -316,7 +316,7 @@ void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery&
     Aplicar(j, clave.data(), [&, campo = campo](const std::string& t) { f.*campo = StrToInt(t); });
   SeleccionarDesglose(j, linea);
   // What the line's columns set in its article, shared with the lines that set the same.
-  if (nombrados != nullptr) nombrados->CompartirVariante(linea, codigo);
+  if (nombrados != nullptr) nombrados->CompartirVariante(linea, codigo, false);
 }
 
 void JSONToLineaMateriaPrima(const json& j, TLineaMateriaPrima& linea, TIBQuery& query) {

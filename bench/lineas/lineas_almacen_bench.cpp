@@ -305,8 +305,8 @@ std::unique_ptr<TLineaAlmacen> LineaCamisa(int i, bool conFACe) {
   dl.Cantidad = 1 + i % 7;
   dl.Precio = 12.5;
   if (conFACe) {
-    dl.FACe.RefExpediente = "EXP-" + std::to_string(i);
-    dl.FACe.IndicarNumAlb = true;
+    dl.FACe->RefExpediente = "EXP-" + std::to_string(i);
+    dl.FACe->IndicarNumAlb = true;
   }
   return l;
 }

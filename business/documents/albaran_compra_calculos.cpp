@@ -8,7 +8,9 @@
 // times 0.01 in extended precision, narrowed to double upward. The direction is
 // carried by the values; the thread's environment is never touched.
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "business/catalogue/almacen.h"
 #include "business/catalogue/articulo.h"
@@ -19,6 +21,7 @@
 #include "business/catalogue/stock.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/albaran_compra.h"
+#include "business/documents/almacenes_lineas.h"
 #include "business/documents/pedido_compra.h"
 #include "business/documents/propuesta_compra.h"
 #include "business/documents/renumeracion_almacen.h"
@@ -148,7 +151,10 @@ void TAlbaranCompra::DeshacerStock(TIBSQL& sql) {
 
 // Booking (signo 1) raises the stock of each line's warehouse by the received
 // units and creates the warehouse and breakdown rows it lacks; undoing (-1)
-// lowers it by the same amounts and creates nothing.
+// lowers it by the same amounts and creates nothing. A line books through its
+// shared article, but one whose selected breakdown gets its rows and stock here,
+// or whose article gets its warehouse row, which change (or bind) its own copy;
+// and through one warehouse object per code.
 void TAlbaranCompra::MoverStockNota(TIBSQL& sql, int signo) {
   ExigirEscritura(sql);
   TIBQuery aux(sql.Database(), sql.Transaction());
@@ -156,29 +162,34 @@ void TAlbaranCompra::MoverStockNota(TIBSQL& sql, int signo) {
   CalcularTotales(aux);
   const bool reservar = signo > 0;
   SinConflicto(GetDescripcion(), [&] {
+    TAlmacenesLineas almacenes(GetAlmacen());
     for (int i = 0; i < Lineas().GetCount(); ++i) {
       TLineaAlmacen& linea = Lineas().GetItem(i);
-      TArticulo& articulo = linea.GetArticulo();
-      if (!articulo.Datos().AfectaStock) continue;
+      const TArticulo& leido = std::as_const(linea).GetArticulo();
+      if (!leido.Datos().AfectaStock) continue;
       const double cantidad = linea.Datos().Cantidad;
-      TAlmacen& almacen = linea.GetAlmacen();
-      if (almacen.Datos().Almacen.empty()) almacen.Copiar(GetAlmacen());
-      almacen.SetArticulo(&articulo);
+      TAlmacen& almacen = almacenes.De(linea);
       almacen.Datos().Sincronizado = false;
-      if (reservar && !articulo.ExisteEnAlmacen(aux, almacen.Datos().Almacen)) almacen.InsertarArtAlmacen(sql);
-      TDesglose* desglose = articulo.GetDesgloses().GetSeleccionado();
+      const bool sinFila = reservar && !leido.ExisteEnAlmacen(aux, almacen.Datos().Almacen);
+      TArticulo* propio =
+          sinFila || leido.GetDesgloses().GetSeleccionado() != nullptr ? &linea.GetArticulo() : nullptr;
+      const TArticulo& articulo = propio != nullptr ? *propio : std::as_const(linea).GetArticulo();
+      if (sinFila) {
+        almacen.SetArticulo(propio);
+        almacen.InsertarArtAlmacen(sql);
+        almacen.SetArticulo(nullptr);
+      }
+      TDesglose* desglose = propio != nullptr ? propio->GetDesgloses().GetSeleccionado() : nullptr;
       if (desglose == nullptr)
-        almacen.DescontarStock(sql, -signo * (cantidad * articulo.Datos().FactorCompra));
+        almacen.DescontarStock(sql, articulo, -signo * (cantidad * articulo.Datos().FactorCompra));
       else if (desglose->TieneValoresFijos())
-        almacen.DescontarStock(sql, -signo * (cantidad * desglose->Datos().FactorCompra));
-      if (auto* pack = dynamic_cast<TPack*>(linea.GetKit())) {
+        almacen.DescontarStock(sql, articulo, -signo * (cantidad * desglose->Datos().FactorCompra));
+      if (const auto* pack = dynamic_cast<const TPack*>(linea.GetKit())) {
         for (int c = 0; c < pack->GetCountComponentes(); ++c) {
-          TArticulo& componente = pack->GetComponente(c);
-          almacen.SetArticulo(&componente);
-          almacen.DescontarStock(sql, -signo * (componente.Datos().Factor * cantidad));
+          const TArticulo& componente = pack->GetComponente(c);
+          almacen.DescontarStock(sql, componente, -signo * (componente.Datos().Factor * cantidad));
         }
       }
-      almacen.SetArticulo(nullptr);
       if (desglose == nullptr) continue;
       if (reservar) {
         if (!desglose->Existe(aux)) desglose->Insertar(sql);

@@ -23,6 +23,7 @@
 #include "business/catalogue/familia.h"
 #include "business/core/bloqueo.h"
 #include "business/documents/albaran_venta.h"
+#include "business/documents/almacenes_lineas.h"
 #include "business/documents/reglas_venta.h"
 #include "business/parties/cliente.h"
 #include "platform/rtl/directed_rounding.h"
@@ -145,36 +146,13 @@ void TAlbaranVenta::MoverStockLineas(TIBSQL& sql, int signo) {
 
 void TAlbaranVenta::MoverLineas(TIBSQL& sql, int signo) {
   // The lines read their articles and warehouses: a shared article stays
-  // shared, and a line that names a warehouse by its code alone books through
-  // one object per code (the note's copied for a line that names none).
-  std::map<std::string, std::unique_ptr<TAlmacen>> porCodigo;
-  std::unique_ptr<TAlmacen> delDocumento;
-  const auto almacenDe = [&](TLineaAlmacen& linea) -> TAlmacen& {
-    if (linea.AlmacenConstruido()) {
-      TAlmacen& propio = linea.GetAlmacen();
-      if (propio.Datos().Almacen.empty()) propio.Copiar(GetAlmacen());
-      return propio;
-    }
-    if (linea.CodigoAlmacen().empty()) {
-      linea.CodigoAlmacen() = GetAlmacen().Datos().Almacen;
-      if (!delDocumento) {
-        delDocumento = std::make_unique<TAlmacen>();
-        delDocumento->Copiar(GetAlmacen());
-      }
-      return *delDocumento;
-    }
-    std::unique_ptr<TAlmacen>& almacen = porCodigo[linea.CodigoAlmacen()];
-    if (!almacen) {
-      almacen = std::make_unique<TAlmacen>();
-      almacen->Datos().Almacen = linea.CodigoAlmacen();
-    }
-    return *almacen;
-  };
+  // shared, and the warehouses are one object per code.
+  TAlmacenesLineas almacenes(GetAlmacen());
   for (int i = 0; i < Lineas().GetCount(); ++i) {
     TLineaAlmacen& linea = Lineas().GetItem(i);
     const TArticulo& articulo = std::as_const(linea).GetArticulo();
     if (!articulo.Datos().AfectaStock) continue;
-    TAlmacen& almacen = almacenDe(linea);
+    TAlmacen& almacen = almacenes.De(linea);
     const double cantidad = linea.Datos().Cantidad;
     almacen.Datos().Sincronizado = false;
     TDesglose* desglose = Seleccionado(linea);

@@ -46,6 +46,19 @@ std::vector<std::string> CodigosPack(const std::vector<std::string>& articulos) 
   return codigos;
 }
 
+std::string Bits(double v) { return std::to_string(std::bit_cast<std::uint64_t>(v)); }
+
+// What a line's columns and factor may set in its article, but its VAT type and
+// rates.
+std::string ClaveSinIva(const std::string& codigo, const TArticulo& articulo) {
+  std::string clave = codigo + '\x1f' + articulo.Datos().Articulo + '\x1f' + Bits(articulo.Datos().Factor);
+  if (const TMagnitud* m = articulo.GetMagnitud()) clave += '\x1f' + m->Datos().Magnitud;
+  if (const TSubFamilia* s = articulo.GetSubFamilia()) clave += '\x1f' + s->Datos().SubFamilia;
+  if (const TFamilia* f = articulo.GetFamilia()) clave += '\x1f' + f->Datos().Familia;
+  clave += '\x1f' + articulo.CodigoProveedor();
+  return clave;
+}
+
 }  // namespace
 
 struct TLecturasGuardado::TComision {
@@ -172,7 +185,7 @@ std::shared_ptr<const TArticuloLinea> TLecturasGuardado::ArticuloCompartido(cons
   return leido->second;
 }
 
-void TLecturasGuardado::CompartirVariante(TLineaVenta& linea, const std::string& codigo) {
+void TLecturasGuardado::CompartirVariante(TLineaVenta& linea, const std::string& codigo, bool ivaDeLaLinea) {
   if (linea.ArticuloCompartido()) return;
   const auto base = FCompartidos.find(codigo);
   if (base == FCompartidos.end() || base->second == nullptr) return;
@@ -181,15 +194,18 @@ void TLecturasGuardado::CompartirVariante(TLineaVenta& linea, const std::string&
   // object: a breakdown selected (or registered, which selects it) keeps the
   // copy the line's.
   if (articulo.GetDesgloses().GetSeleccionado() != nullptr) return;
-  const auto bits = [](double v) { return std::to_string(std::bit_cast<std::uint64_t>(v)); };
-  std::string clave = codigo + '\x1f' + articulo.Datos().Articulo + '\x1f' + bits(articulo.Datos().Factor);
-  if (const TMagnitud* m = articulo.GetMagnitud()) clave += '\x1f' + m->Datos().Magnitud;
-  if (const TSubFamilia* s = articulo.GetSubFamilia()) clave += '\x1f' + s->Datos().SubFamilia;
-  if (const TFamilia* f = articulo.GetFamilia()) clave += '\x1f' + f->Datos().Familia;
-  clave += '\x1f' + articulo.CodigoProveedor();
+  std::string clave = ClaveSinIva(codigo, articulo);
+  // No line holds the save's object yet and this line changed in its copy no
+  // more than the VAT every line sets from its own columns: the copy becomes the
+  // save's object of the code, so that the article is held once. The copy was
+  // made by the line's holder, not as const.
+  if (ivaDeLaLinea && base->second.use_count() == 1 && clave == ClaveSinIva(codigo, base->second->Articulo())) {
+    base->second = std::const_pointer_cast<TArticuloLinea>(linea.PublicarArticulo());
+    return;
+  }
   if (const TIva* iva = articulo.GetIva())
-    clave += '\x1f' + std::to_string(iva->Datos().Iva) + '\x1f' + bits(iva->Datos().PorIva) + '\x1f' +
-             bits(iva->Datos().PorRec);
+    clave += '\x1f' + std::to_string(iva->Datos().Iva) + '\x1f' + Bits(iva->Datos().PorIva) + '\x1f' +
+             Bits(iva->Datos().PorRec);
   std::shared_ptr<TArticuloLinea>& variante = FVariantes[clave];
   if (!variante) {
     variante = std::make_shared<TArticuloLinea>();

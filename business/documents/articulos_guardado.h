@@ -84,7 +84,11 @@ class TLecturasGuardado : public TPaginaObjetos {
   // columns keep in it (the unit, the VAT type and its rates: TLineaAlmacen's
   // article columns) or its factor, with no breakdown selected, shares instead
   // the save's one copy with those values, made once per code and values.
-  void CompartirVariante(TLineaVenta& linea, const std::string& codigo);
+  // `ivaDeLaLinea`: every line that takes an article from this memo sets its
+  // VAT type and rates from its own columns; a copy that changed only those,
+  // made while no line held the save's object of the code, then becomes that
+  // object (the article held once, not twice).
+  void CompartirVariante(TLineaVenta& linea, const std::string& codigo, bool ivaDeLaLinea);
   // The placement profile the articles were read for.
   const std::string& Perfil() const { return FPerfil; }
   // The attached files of `articulos`, loaded, one statement per slice.

@@ -65,6 +65,27 @@ bool TDatosFACeLinea::TieneDatos() const {
          DesdePrimerDia(PeriodFin);
 }
 
+const TDatosFACeLinea& TFACeDeLinea::Vacio() {
+  static const TDatosFACeLinea vacio;
+  return vacio;
+}
+
+TFACeDeLinea& TFACeDeLinea::operator=(const TDatosFACeLinea& datos) {
+  if (&datos == FDatos.get()) return *this;
+  if (datos == Vacio())
+    FDatos.reset();
+  else if (FDatos)
+    *FDatos = datos;
+  else
+    FDatos = std::make_unique<TDatosFACeLinea>(datos);
+  return *this;
+}
+
+TDatosFACeLinea* TFACeDeLinea::operator->() {
+  if (!FDatos) FDatos = std::make_unique<TDatosFACeLinea>();
+  return FDatos.get();
+}
+
 const TRegistro<TFACeLinea>& TFACeLinea::Declaracion() {
   using R = TRegistro<TFACeLinea>;
   const auto texto = [](R& r, const char* col, std::string TFACe::*m) -> R& {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "business/core/declaracion.h"
@@ -91,6 +92,31 @@ struct TDatosFACeLinea {
   // Some text, a date with a day, the order line, a flag, or a period day of 1
   // or later: the line has a row to store.
   bool TieneDatos() const;
+  bool operator==(const TDatosFACeLinea&) const = default;
+};
+
+// A line's e-invoice data, held apart and made on its first write: few lines
+// have any, and a line without it holds one pointer. Read, a holder never
+// written holds the empty data; data equal to the empty is not held.
+class TFACeDeLinea {
+ public:
+  TFACeDeLinea() = default;
+  TFACeDeLinea(const TFACeDeLinea& otro) { *this = otro; }
+  TFACeDeLinea& operator=(const TFACeDeLinea& otro) { return *this = *otro; }
+  TFACeDeLinea(TFACeDeLinea&&) noexcept = default;
+  TFACeDeLinea& operator=(TFACeDeLinea&&) noexcept = default;
+  TFACeDeLinea& operator=(const TDatosFACeLinea& datos);
+
+  const TDatosFACeLinea& operator*() const { return FDatos ? *FDatos : Vacio(); }
+  operator const TDatosFACeLinea&() const { return **this; }
+  const TDatosFACeLinea* operator->() const { return &**this; }
+  // To write: made when not yet.
+  TDatosFACeLinea* operator->();
+  bool TieneDatos() const { return FDatos != nullptr && FDatos->TieneDatos(); }
+
+ private:
+  static const TDatosFACeLinea& Vacio();
+  std::unique_ptr<TDatosFACeLinea> FDatos;
 };
 
 // Stored: texts NULL when empty, dates without their time and NULL without a day

@@ -75,7 +75,7 @@ struct TDatosLineaAlmacen : TDatosLineaVenta {
   std::int32_t Pedido = 0;   // 0 nothing ordered, 1 all, 2 part
   std::int32_t Comprado = 0;
   std::string CodBarrasAlmacen;  // CODBARRAS of the stock tables, apart from the sale line's bar code
-  TDatosFACeLinea FACe;
+  TFACeDeLinea FACe;
 };
 
 class TLineaAlmacen : public TLineaVenta {

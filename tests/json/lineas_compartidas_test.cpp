@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/iva.h"
+#include "business/documents/articulos_guardado.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/parte_inventario.h"
 #include "business/documents/pedido_cliente.h"
@@ -162,6 +167,61 @@ TEST_F(LineasCompartidasTest, AStockCountsLinesShareOneArticlePerCodeReadAndStor
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), COUNT(DISTINCT ARTICULO_), SUM(CANTIDAD) FROM LINEAENTRADA" + clave),
             std::to_string(kLineas) + "/" + std::to_string(kArticulos) + "/" + SumaCantidades());
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), SUM(CANTIDAD) FROM LINEASALIDA" + clave), std::to_string(kLineas) + "/40000");
+}
+
+// Lines set their article's VAT type and rates from their own columns: the
+// first line's copy that changed only those becomes the save's one object of its
+// code while no line holds the object read (the article is held once), later
+// lines with its values share it, and each row stores the VAT type and rate its line sent.
+TEST_F(LineasCompartidasTest, ALinesCopyWithItsVATBecomesTheSavesObjectOfItsCode) {
+  struct Linea {
+    const char* articulo;
+    const char* iva;
+    const char* porIva;
+    const char* porRec;
+  };
+  const std::vector<Linea> lineas = {
+      {"A00001", "21", "21", "0"},    // its copy becomes the code's object
+      {"A00001", "21", "21", "0"},    // shares it
+      {"A00001", "10", "10", "1.4"},  // the stored VAT: a copy of its own
+      {"A00001", "21", "21", "0"},    // shares the code's object
+      {"A00002", "4", "4", "0.5"},    // the stored VAT: shares the object read
+      {"A00002", "21", "21", "0"},    // the object read is held: a copy
+  };
+  json enviado = Pedido();
+  enviado["lineas_documento"] = json::array();
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const Linea& l = lineas[i];
+    enviado["lineas_documento"].push_back(
+        {{"articulo_", l.articulo}, {"concepto", "L" + std::to_string(i)}, {"cantidad", "1"}, {"precio", "1"},
+         {"iva_", l.iva}, {"por_iva", l.porIva}, {"por_rec", l.porRec}, {"imp_iva", "0"}, {"por_dto", "0"},
+         {"imp_dto", "0"}, {"imp_rec", "0"}, {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"},
+         {"observaciones", ""}, {"tipo_", "0"}});
+  }
+  TPedidoCliente pedido;
+  TLecturasGuardado memo(pedido);
+  JSONToPedido(enviado, pedido, db_->Query(), *registro_);
+  ASSERT_EQ(pedido.Lineas().GetCount(), static_cast<int>(lineas.size()));
+  const auto de = [&](int i) { return &std::as_const(pedido.Lineas().GetItem(i)).GetArticulo(); };
+  const TArticulo* primero = &memo.ArticuloCompartido("A00001", db_->Query())->Articulo();
+  const TArticulo* segundo = &memo.ArticuloCompartido("A00002", db_->Query())->Articulo();
+  EXPECT_EQ(de(0), primero);
+  EXPECT_EQ(de(1), primero);
+  EXPECT_NE(de(2), primero);
+  EXPECT_EQ(de(3), primero);
+  EXPECT_EQ(de(4), segundo);
+  EXPECT_NE(de(5), segundo);
+  ASSERT_NE(segundo->GetIva(), nullptr);
+  EXPECT_EQ(segundo->GetIva()->Datos().PorIva, 4) << "the object read keeps the stored VAT";
+  pedido.Insertar(db_->Sql());
+  const std::string clave = " WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(pedido.Datos().Numero);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const Linea& l = lineas[i];
+    EXPECT_EQ(db_->Fila("SELECT TRIM(ARTICULO_), IVA_, CAST(IVA * 10 AS INTEGER) FROM LINEASALIDA" + clave +
+                        " AND NUM_LIN = " + std::to_string(i)),
+              std::string(l.articulo) + "/" + l.iva + "/" + std::to_string(std::lround(std::stod(l.porIva) * 10)))
+        << "line " << i;
+  }
 }
 
 // A save that may consume the client's object frees each line's object as it

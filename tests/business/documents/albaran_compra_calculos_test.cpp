@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -305,6 +306,44 @@ TEST_F(AlbaranCompraStockTest, MissingWarehouseAndBreakdownRowsAreCreatedAndUndo
   n->DeshacerStock(Sql());
   EXPECT_EQ(Contar("FROM ARTALMACEN WHERE ARTICULO_='CAMISA'"), 0);
   EXPECT_EQ(Contar("FROM DESG_ALMACEN WHERE ARTICULO_='CAMISA'"), 0);
+}
+
+// Lines that share one article object and name their warehouse by its code book
+// through them: the article stays shared, booking builds no warehouse object, and
+// undoing restores the row.
+TEST_F(AlbaranCompraStockTest, LinesBookThroughTheirSharedArticleAndTheirWarehouseByCode) {
+  auto n = Nota(14);
+  auto articulo = std::make_shared<TArticuloLinea>();
+  Articulo(articulo->Articulo(), "SIMPLE");
+  articulo->Articulo().Datos().FactorCompra = 2;
+  for (const char* almacen : {"01", "", "01"}) {
+    auto l = std::make_unique<TLineaAlmacen>();
+    l->SetEntradaAlmacen(n.get());
+    l->CompartirArticulo(articulo);
+    l->CodigoAlmacen() = almacen;
+    l->Datos().NumLin = n->Lineas().GetCount();
+    l->Datos().Concepto = "L";
+    l->Datos().Cantidad = 1 + n->Lineas().GetCount();
+    l->Datos().Precio = 10;
+    n->Lineas().Agregar(std::move(l));
+  }
+  n->Guardar(Sql());
+  const auto construidos = [&] {
+    int c = 0;
+    for (int i = 0; i < n->Lineas().GetCount(); ++i) c += n->Lineas().GetItem(i).AlmacenConstruido();
+    return c;
+  };
+  const int antes = construidos();
+  n->ActualizarStock(Sql());
+  EXPECT_EQ(Stock("SIMPLE"), 112) << "6 units at factor 2";
+  for (int i = 0; i < n->Lineas().GetCount(); ++i) {
+    const TLineaAlmacen& l = n->Lineas().GetItem(i);
+    EXPECT_EQ(&l.GetArticulo(), &articulo->Articulo()) << "line " << i;
+    EXPECT_EQ(l.CodigoAlmacen(), "01") << "line " << i;
+  }
+  EXPECT_EQ(construidos(), antes);
+  n->DeshacerStock(Sql());
+  EXPECT_EQ(Stock("SIMPLE"), 100);
 }
 
 TEST_F(AlbaranCompraStockTest, TwoNotesBookingOneArticleAtOnceStoreBothOrOneCleanError) {

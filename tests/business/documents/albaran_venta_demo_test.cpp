@@ -93,7 +93,7 @@ TEST_F(AlbaranVentaDemoTest, TheDemoNotesLoadWithWhatTheyHold) {
   ASSERT_EQ(pendiente->Lineas().GetCount(), 1);
   ASSERT_NE(pendiente->Lineas().GetItem(0).GetKit(), nullptr);
   EXPECT_EQ(pendiente->Lineas().GetItem(0).GetKit()->GetCountComponentes(), 2);
-  EXPECT_EQ(pendiente->Lineas().GetItem(0).Datos().FACe.RefOpeEmi, "OP-2026-17");
+  EXPECT_EQ(pendiente->Lineas().GetItem(0).Datos().FACe->RefOpeEmi, "OP-2026-17");
 
   auto facturada = Nota(803);
   EXPECT_TRUE(facturada->Datos().Facturado);

@@ -511,7 +511,7 @@ TEST_F(AlbaranVentaTest, ALineReadsItsOfferPackEInvoiceBarCodeAndLabourData) {
   EXPECT_EQ(kit->GetCountComponentes(), 2);
   EXPECT_EQ(a->Lineas().GetItem(0).GetKit(), nullptr);
   const TLineaAlmacen& l2 = a->Lineas().GetItem(2);
-  EXPECT_EQ(l2.Datos().FACe.RefOpeEmi, "OP-1");
-  EXPECT_TRUE(l2.Datos().FACe.IndicarNumAlb);
-  EXPECT_FALSE(l2.Datos().FACe.IndicarRefAlb);
+  EXPECT_EQ(l2.Datos().FACe->RefOpeEmi, "OP-1");
+  EXPECT_TRUE(l2.Datos().FACe->IndicarNumAlb);
+  EXPECT_FALSE(l2.Datos().FACe->IndicarRefAlb);
 }

@@ -2,6 +2,8 @@
 // is destroyed before its copy).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "business/catalogue/almacen.h"
 #include "business/pricing/tasa.h"
 #include "tests/business/lines/lineas_almacen_test.h"
@@ -62,13 +64,13 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   d.Desglosada = 1;
   d.Tarifa = "T2";
   d.RetoTipoper = "02";
-  d.FACe.InfoAdicional = "Expediente 7";
-  d.FACe.RefExpediente = "EXP-7";
-  d.FACe.FechaExpediente = 45000;
-  d.FACe.NumLinPedido = 3;
-  d.FACe.IndicarNumAlb = true;
-  d.FACe.PeriodIni = 45001;
-  d.FACe.PeriodFin = 45031;
+  d.FACe->InfoAdicional = "Expediente 7";
+  d.FACe->RefExpediente = "EXP-7";
+  d.FACe->FechaExpediente = 45000;
+  d.FACe->NumLinPedido = 3;
+  d.FACe->IndicarNumAlb = true;
+  d.FACe->PeriodIni = 45001;
+  d.FACe->PeriodFin = 45031;
   // What stays the copy's own.
   d.CantServida = 1, d.CantPedida = 2, d.CantComprada = 3, d.PorMargen = 9, d.ImpMargen = 8;
   d.EsManoObra = true;
@@ -108,10 +110,10 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   EXPECT_EQ(c.Desglosada, 1);
   EXPECT_EQ(c.Tarifa, "T2");
   EXPECT_EQ(c.RetoTipoper, "02");
-  EXPECT_EQ(c.FACe.InfoAdicional, "Expediente 7");
-  EXPECT_EQ(c.FACe.FechaExpediente, 45000);
-  EXPECT_TRUE(c.FACe.IndicarNumAlb);
-  EXPECT_EQ(c.FACe.PeriodFin, 45031);
+  EXPECT_EQ(c.FACe->InfoAdicional, "Expediente 7");
+  EXPECT_EQ(c.FACe->FechaExpediente, 45000);
+  EXPECT_TRUE(c.FACe->IndicarNumAlb);
+  EXPECT_EQ(c.FACe->PeriodFin, 45031);
   EXPECT_EQ(copia.GetAlmacen().Datos().Almacen, "02");
   EXPECT_EQ(copia.GetArticulo().Datos().Articulo, "ART1");
   EXPECT_EQ(copia.GetSalidaAlmacen(), doc.get());
@@ -132,6 +134,24 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   EXPECT_FALSE(c.EsManoObra);
   EXPECT_TRUE(c.VendedorManoObra.empty());
   EXPECT_EQ(copia.GetLineaEnlazada(), &enlazada);
+}
+
+// The e-invoice data is held apart from the line: a copy holds its own, and a
+// line copied from one without any has none left of what it held.
+TEST(LineaAlmacenCopia, TheEInvoiceDataIsTheCopysOwn) {
+  auto doc = Venta(10, 2, 77);
+  TLineaAlmacen origen, sinDatos, copia;
+  for (TLineaAlmacen* l : {&origen, &sinDatos, &copia}) l->SetSalidaAlmacen(doc.get());
+  origen.Datos().FACe->RefOpeEmi = "OP-1";
+  copia.Datos().FACe->InfoAdicional = "previo";
+  copia.Copiar(origen);
+  copia.Datos().FACe->RefOpeEmi = "OP-2";
+  EXPECT_EQ(origen.Datos().FACe->RefOpeEmi, "OP-1");
+  EXPECT_EQ(std::as_const(copia).Datos().FACe->RefOpeEmi, "OP-2");
+  EXPECT_TRUE(std::as_const(copia).Datos().FACe->InfoAdicional.empty());
+  copia.Copiar(sinDatos);
+  EXPECT_FALSE(copia.Datos().FACe.TieneDatos());
+  EXPECT_TRUE(*std::as_const(copia).Datos().FACe == TDatosFACeLinea{});
 }
 
 TEST(LineaAlmacenCopia, ReferencesOfTheLinesSideWithNewDocuments) {

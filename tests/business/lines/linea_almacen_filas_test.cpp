@@ -213,7 +213,7 @@ TEST_F(LineaAlmacenFilasTest, InsertCases) {
     auto l = Linea(c.lado, n);
     if (c.preparar) c.preparar(*l);
     // Values, intrastat and e-invoice rows besides: the answer is the line's row alone.
-    l->Datos().FACe.InfoAdicional = "x";
+    l->Datos().FACe->InfoAdicional = "x";
     EXPECT_EQ(l->Insertar(Sql()), 1);
     c.comprobar(n, *l);
     ++n;
@@ -238,7 +238,7 @@ TEST_F(LineaAlmacenFilasTest, LoadCases) {
   l->SetSalidaAlmacen(venta_.get());
   l->Datos().NumLin = 0;
   l->SetCodBarras("antes");
-  l->Datos().FACe.IndicarNumAlb = true;
+  l->Datos().FACe->IndicarNumAlb = true;
   l->Datos().BultosLin = 1;
   EXPECT_EQ(l->Consultar(Query(), false), 1);
   const TDatosLineaAlmacen& d = l->Datos();
@@ -278,11 +278,11 @@ TEST_F(LineaAlmacenFilasTest, LoadCases) {
   EXPECT_EQ(d.CodBarrasAlmacen, "antes");  // NULL keeps the line's
   EXPECT_EQ(d.BultosLin, 1);               // not read
   EXPECT_EQ(d.CantComprada, 0);            // not read
-  EXPECT_EQ(d.FACe.RefExpediente, "EXP");
-  EXPECT_EQ(d.FACe.FechaExpediente, EncodeDate(2026, 2, 1));
-  EXPECT_EQ(d.FACe.NumLinPedido, 3);
-  EXPECT_TRUE(d.FACe.IndicarSernumAlb);  // 'N' is a flag set
-  EXPECT_FALSE(d.FACe.IndicarNumAlb);
+  EXPECT_EQ(d.FACe->RefExpediente, "EXP");
+  EXPECT_EQ(d.FACe->FechaExpediente, EncodeDate(2026, 2, 1));
+  EXPECT_EQ(d.FACe->NumLinPedido, 3);
+  EXPECT_TRUE(d.FACe->IndicarSernumAlb);  // 'N' is a flag set
+  EXPECT_FALSE(d.FACe->IndicarNumAlb);
   EXPECT_EQ(l->GetArticulo().GetDesgloses().GetCount(), 0);  // no properties
 
   // A purchase line reads IVA_ and its rates into the sale VAT type; a labour 'S'.
@@ -446,7 +446,7 @@ TEST_F(LineaAlmacenFilasTest, ConsultarDescuentosAndCargarImagen) {
 TEST_F(LineaAlmacenFilasTest, AFailedUpdateRaisesAndLeavesNothingOnceRolledBack) {
   auto l = Linea(TLado::Venta, 0, "CAMISA");
   DesgloseCamisa(*l, 1, "ROJO", "S");
-  l->Datos().FACe.RefExpediente = "EXP-1";
+  l->Datos().FACe->RefExpediente = "EXP-1";
   l->Insertar(Sql());
   const TFilas antes = Filas("SELECT CONCEPTO, CANTIDAD" + DeLinea(TLado::Venta, 0));
   const TFilas valores = Filas("SELECT PROPIEDAD_, VALOR_" + DeLaLinea("VAL_PROP_LIN_SAL", 0, " ORDER BY 1"));
@@ -472,7 +472,7 @@ TEST_F(LineaAlmacenFilasTest, UpdatingALineThatIsNotStoredWritesNothing) {
     DesgloseCamisa(*l, 1, "ROJO", "S");
     l->GetArticulo().Datos().IntstCn8 = 1;
     venta_->GetCliente().Datos().Cee = compra_->GetProveedor().Datos().Cee = 'S';
-    l->Datos().FACe.InfoAdicional = "datos";
+    l->Datos().FACe->InfoAdicional = "datos";
     EXPECT_EQ(l->Modificar(Sql()), 0);
     EXPECT_EQ(Contar(DeLaLinea(Valores(lado), 3)), 0);
     EXPECT_EQ(Contar(DeLaLinea("INTST_DECLARACION", 3)), 0);
@@ -615,7 +615,7 @@ TEST_F(LineaAlmacenFilasTest, TheLinesAsADocumentsDetail) {
     l->GetArticulo().Datos().Articulo = "CAMISA";
     l->GetArticulo().Datos().IntstCn8 = 100 + n;
     DesgloseCamisa(*l, 1, "ROJO", "S");
-    l->Datos().FACe.InfoAdicional = "linea " + std::to_string(n);
+    l->Datos().FACe->InfoAdicional = "linea " + std::to_string(n);
     lista.Agregar(std::move(l));
   }
   EXPECT_EQ(lista.Guardar(Sql(), lineas, clave, venta), 2);

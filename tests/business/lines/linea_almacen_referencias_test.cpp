@@ -276,19 +276,19 @@ TEST_F(LineaAlmacenReferenciasTest, TheEInvoiceRowOfALine) {
       "REF_OPE_REC, FECHA_OPE_REC, REF_EXPEDIENTE, FECHA_EXPEDIENTE, INFO_ADICIONAL, NUM_LIN_PEDIDO, "
       "INDICAR_SERNUM_ALB, INDICAR_NUM_ALB, INDICAR_REF_ALB, PERIOD_INI, PERIOD_FIN FROM FACE_AMP_LIN_FAC "
       "WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=7 AND NUM_LIN=0";
-  TDatosFACeLinea& f = l->Datos().FACe;
-  f.IndicarNumAlb = true;
+  TFACeDeLinea& f = l->Datos().FACe;
+  f->IndicarNumAlb = true;
   EXPECT_EQ(l->GuardarDatosFACe(Sql()), 1);
   TFilas esperada = {std::vector<std::string>(17, "NULL")};
   esperada[0][13] = "S";
   EXPECT_EQ(Filas(fila), esperada);
 
   // A period start of 0.5 has no day: NULL; dates lose their time.
-  f = {};
-  f.InfoAdicional = "Pedido 7";
-  f.PeriodIni = 0.5;
-  f.PeriodFin = EncodeDate(2026, 3, 31) + 0.75;
-  f.FechaOpeRec = EncodeDate(2026, 3, 1) + 0.25;
+  f = TDatosFACeLinea{};
+  f->InfoAdicional = "Pedido 7";
+  f->PeriodIni = 0.5;
+  f->PeriodFin = EncodeDate(2026, 3, 31) + 0.75;
+  f->FechaOpeRec = EncodeDate(2026, 3, 1) + 0.25;
   l->GuardarDatosFACe(Sql());
   Abrir(fila);
   EXPECT_EQ(Query().FieldByName("INFO_ADICIONAL").AsString(), "Pedido 7");
@@ -298,29 +298,29 @@ TEST_F(LineaAlmacenReferenciasTest, TheEInvoiceRowOfALine) {
   Query().Close();
 
   // No datum: the row goes.
-  f = {};
-  f.PeriodIni = 0.5;
+  f = TDatosFACeLinea{};
+  f->PeriodIni = 0.5;
   EXPECT_EQ(l->GuardarDatosFACe(Sql()), 0);
   EXPECT_EQ(Filas(fila), TFilas{});
 }
 
 TEST_F(LineaAlmacenReferenciasTest, HostileEInvoiceTextIsStoredLiterally) {
   auto l = Guardada(*albaran_, 0);
-  TDatosFACeLinea& f = l->Datos().FACe;
+  TFACeDeLinea& f = l->Datos().FACe;
   const std::string textos[] = {"D'Alembert", "x') OR 1=1 --", "linea\notra"};
   for (const std::string& t : textos) {
-    f.RefContratoEmi = f.RefOpeRec = f.RefExpediente = f.InfoAdicional = t;
+    f->RefContratoEmi = f->RefOpeRec = f->RefExpediente = f->InfoAdicional = t;
     EXPECT_EQ(l->GuardarDatosFACe(Sql()), 1);
     auto c = LineaDe(*albaran_, 0);
     c->Consultar(Query(), false);
-    EXPECT_EQ(c->Datos().FACe.RefContratoEmi, t);
-    EXPECT_EQ(c->Datos().FACe.RefOpeRec, t);
-    EXPECT_EQ(c->Datos().FACe.RefExpediente, t);
-    EXPECT_EQ(c->Datos().FACe.InfoAdicional, t);
+    EXPECT_EQ(c->Datos().FACe->RefContratoEmi, t);
+    EXPECT_EQ(c->Datos().FACe->RefOpeRec, t);
+    EXPECT_EQ(c->Datos().FACe->RefExpediente, t);
+    EXPECT_EQ(c->Datos().FACe->InfoAdicional, t);
   }
   // A reference longer than its column: a clean error, and after the rollback
   // the row is the one stored before.
-  f.RefExpediente = std::string(71, 'r');
+  f->RefExpediente = std::string(71, 'r');
   try {
     TAmbitoPuntoGuardado punto(db_->Transaction());
     l->GuardarDatosFACe(Sql());
