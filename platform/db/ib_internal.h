@@ -254,7 +254,8 @@ class StatementImpl {
     std::string prefix;
     std::vector<TField*> fields;
   };
-  std::vector<FieldTable> fieldTables;  // dropped with the results and with `fields`
+  // A deque: a reader keeps its table's address while others add theirs.
+  std::deque<FieldTable> fieldTables;  // dropped with the results and with `fields`
 
   bool open = false;  // results present
   Firebird::IResultSet* cursor = nullptr;

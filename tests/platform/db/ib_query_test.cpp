@@ -272,6 +272,30 @@ TEST_F(QueryTest, FieldsByNameFollowTheNameTheStatementAndItsColumns) {
   EXPECT_EQ(t.FindField("A"), nullptr);
 }
 
+// A reader holds its table of fields across the rows while other readers of the
+// same results add theirs: the table stays where it was, with what it holds,
+// until the results close.
+TEST_F(QueryTest, AReadersFieldTableStaysPutWhileOthersAreAdded) {
+  TIBSQL s(&Db(), tr_.get());
+  s.SetSQL("SELECT N, PAR FROM NUMEROS WHERE N <= 2 ORDER BY N");
+  s.ExecQuery();
+  const int duenos[40] = {};
+  bool nueva = false;
+  std::vector<TField*>& primera = s.FieldTable(&duenos[0], 0, {}, nueva);
+  ASSERT_TRUE(nueva);
+  primera.push_back(s.FindField("PAR"));
+  for (const int& dueno : duenos) s.FieldTable(&dueno, 0, "L.", nueva);  // other readers' tables
+  s.Next();
+  EXPECT_EQ(&s.FieldTable(&duenos[0], 0, {}, nueva), &primera);
+  EXPECT_FALSE(nueva);
+  ASSERT_EQ(primera.size(), 1u);
+  EXPECT_EQ(primera[0]->AsString(), "S");
+  s.Close();
+  s.ExecQuery();
+  EXPECT_TRUE(s.FieldTable(&duenos[0], 0, {}, nueva).empty());
+  EXPECT_TRUE(nueva);
+}
+
 // Rows are kept in blocks of several rows each; every row reads back its own
 // values wherever it falls, whatever the width of the row.
 TEST_F(QueryTest, RowsOfEveryWidthReadBackAcrossTheirBlocks) {
