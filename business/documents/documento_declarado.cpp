@@ -577,6 +577,12 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
       hallados.push_back(documentos[i]);
       claves.push_back(todas.valores[i]);
     }
+  // What the kind loads beside its declared parts (.Extras), for the documents
+  // whose own values read whole, as their single load reads it.
+  std::vector<TPortadorDatos*> conExtras;
+  for (TDocumento* documento : hallados)
+    if (documento->GetErrorLectura().empty()) conExtras.push_back(documento);
+  d.CargarExtras(query, conExtras);
   const TPaginaCargada pagina{hallados, claves, memo};
   if (carga.trasCabeceras) carga.trasCabeceras(query, pagina);
 
