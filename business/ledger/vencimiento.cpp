@@ -221,6 +221,8 @@ void TVencimiento::RecorrerMovimientos(TIBQuery& query, TRecorridoTramos& recorr
       porDocumento[{static_cast<int>(i), v->Datos().Vencimiento}].push_back(v);
       ultimo.emplace(v, -1);
     }
+  // A slice without due dates leaves the statement to the first that has some.
+  if (ultimo.empty()) return;
   const std::vector<std::string> campos{"PAG_TIPO", "PAG_SERIE", "PAG_NUMERO"};
   recorrido.Filas(
       query, columnas, campos,
