@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 #include "business/core/recorrido_tramos.h"
 #include "platform/db/ibx.h"
@@ -17,11 +19,51 @@ std::string TextoValor(const TValorCampo& v, TTipoColumna tipo) {
 }
 
 thread_local int tLecturasUnicas = 0;
+thread_local const TPaginaClaves::TCabeceras* tCabeceras = nullptr;
+
+// The SQL types of a text column (the low bit tells a nullable one).
+constexpr unsigned kSqlVarying = 448;
+constexpr unsigned kSqlText = 452;
 
 }  // namespace
 
-TPaginaClaves::TLecturaUnica::TLecturaUnica() { ++tLecturasUnicas; }
-TPaginaClaves::TLecturaUnica::~TLecturaUnica() { --tLecturasUnicas; }
+TPaginaClaves::TLecturaUnica::TLecturaUnica(const TCabeceras* cabeceras) : FAnteriores(tCabeceras) {
+  ++tLecturasUnicas;
+  if (cabeceras != nullptr) tCabeceras = cabeceras;
+}
+TPaginaClaves::TLecturaUnica::~TLecturaUnica() {
+  --tLecturasUnicas;
+  tCabeceras = FAnteriores;
+}
+
+TPaginaClaves::TCabeceras::TCabeceras(std::string tabla, std::string alias, const TRecorridoTramos& recorrido,
+                                      std::vector<std::string> columnas)
+    : FTabla(std::move(tabla)), FAlias(std::move(alias)), FRecorrido(recorrido), FColumnas(std::move(columnas)) {}
+
+void TPaginaClaves::TCabeceras::Leer(TIBCustomStatement& fila) {
+  for (int i = 0; i < fila.FieldCount(); ++i) {
+    const TField& campo = fila.Fields(i);
+    const unsigned tipo = campo.SQLType() & ~1u;
+    if ((tipo != kSqlVarying && tipo != kSqlText) || campo.IsNull()) continue;
+    FTextos[campo.FieldName()].insert(WithoutTrailingSpaces(campo.AsString()));
+  }
+}
+
+std::optional<TConsulta> TPaginaClaves::TCabeceras::Consulta(const std::string& columna, const std::string& campo,
+                                                            const std::vector<std::vector<TValorSQL>>& claves,
+                                                            std::string_view cabeza, std::string_view conector,
+                                                            std::string_view cola) const {
+  const auto textos = FTextos.find(campo);
+  if (textos == FTextos.end()) return std::nullopt;
+  for (const std::vector<TValorSQL>& clave : claves) {
+    const std::string* texto = std::get_if<std::string>(&clave.front().valor);
+    if (texto == nullptr || !textos->second.contains(WithoutTrailingSpaces(*texto))) return std::nullopt;
+  }
+  return FRecorrido.Consulta(FColumnas,
+                             std::string(cabeza) + "\n" + std::string(conector) + " " + columna + " IN (SELECT " +
+                                 FAlias + "." + campo + " FROM " + FTabla + " " + FAlias,
+                             "WHERE", ")" + (cola.empty() ? std::string() : "\n" + std::string(cola)));
+}
 
 TPaginaClaves::TPaginaClaves(std::vector<std::string> columnas, std::vector<std::vector<TValorSQL>> claves,
                              std::vector<std::string> campos)
@@ -61,6 +103,11 @@ std::vector<TConsulta> TPaginaClaves::Consultas(std::string_view cabeza, std::st
       consultas.push_back(rangos->Consulta({FColumnas.front()}, cabeza, conector, cola));
       return consultas;
     }
+    if (FColumnas.size() == 1 && tCabeceras != nullptr)
+      if (auto consulta = tCabeceras->Consulta(FColumnas.front(), FCampos.front(), FClaves, cabeza, conector, cola)) {
+        consultas.push_back(std::move(*consulta));
+        return consultas;
+      }
   }
   if (FColumnas.size() == 1) {
     // One column: IN lists of a few lengths, each text prepared once.

@@ -17,14 +17,17 @@
 //   }
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "business/core/consulta.h"
 
 class TIBCustomStatement;
+class TRecorridoTramos;
 
 class TPaginaClaves {
  public:
@@ -40,12 +43,41 @@ class TPaginaClaves {
   // (TRecorridoTramos), the rows of its keys the page does not hold passed by
   // (Dueno -1): the masters a whole day's documents name, read once for the
   // day in as many statements as a page of a few.
+  //
+  // The header rows of such a read, when one table gives them (TCabeceras), let
+  // a page of more text keys of one column than one slice be one statement
+  // too: where every key is a value of the headers' column of the key's name,
+  // "<column> IN (SELECT <alias>.<name> FROM <table> <alias> WHERE <the read's
+  // ranges>)".
+  class TCabeceras {
+   public:
+    // `tabla` `alias` walked by `recorrido` on its key `columnas` (as the alias
+    // names them).
+    TCabeceras(std::string tabla, std::string alias, const TRecorridoTramos& recorrido,
+               std::vector<std::string> columnas);
+    // Keeps the text values of a header row.
+    void Leer(TIBCustomStatement& fila);
+    // The sub-select's statement for `claves` of the one column `columna`
+    // (named `campo` in the rows), or none where a key is no header's value.
+    std::optional<TConsulta> Consulta(const std::string& columna, const std::string& campo,
+                                      const std::vector<std::vector<TValorSQL>>& claves, std::string_view cabeza,
+                                      std::string_view conector, std::string_view cola) const;
+
+   private:
+    std::string FTabla, FAlias;
+    const TRecorridoTramos& FRecorrido;
+    std::vector<std::string> FColumnas;
+    std::unordered_map<std::string, std::unordered_set<std::string>> FTextos;  // by column
+  };
   class TLecturaUnica {
    public:
-    TLecturaUnica();
+    explicit TLecturaUnica(const TCabeceras* cabeceras = nullptr);
     ~TLecturaUnica();
     TLecturaUnica(const TLecturaUnica&) = delete;
     TLecturaUnica& operator=(const TLecturaUnica&) = delete;
+
+   private:
+    const TCabeceras* FAnteriores;
   };
   // One statement per slice of keys (one in all in a TLecturaUnica); none
   // without owners.

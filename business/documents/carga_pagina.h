@@ -10,8 +10,10 @@
 //      to the page's memo (`pedirObjetos`; by default its .Nombra objects), read
 //      together one kind at a time, then each header's taken (`leerObjetos`,
 //      given its row again where the headers were read by key);
-//   2. `trasCabeceras`, once, with the documents found (what a kind reads beside
-//      its header: advances, linked documents, the articles its lines will read);
+//   2. the kind's declared extras (.Extras) for the documents found whose own
+//      values read whole, as the single load reads them; then `trasCabeceras`,
+//      once, with the documents found (what else a kind reads beside its
+//      header: linked documents, the articles its lines will read);
 //   3. each declared detail with its child rows (the page's version of it from
 //      `detalle`, where the kind reads it otherwise), one statement per table
 //      and slice; then the stock of the breakdowns the lines selected and the

@@ -3,6 +3,7 @@
 #include "business/documents/documento_declarado.h"
 
 #include <optional>
+#include <string_view>
 
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
@@ -500,7 +501,19 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
   memo.Recorrido()
       ->Consulta(columnas, carga.cabeceras, "WHERE", TRecorridoTramos::Orden(columnas))
       .Ejecutar(filas);
+  // Headers of one table ("SELECT * FROM <table> <alias>") let the text-keyed
+  // objects they name be read by a sub-select of their rows.
+  std::optional<TPaginaClaves::TCabeceras> cabeceras;
+  constexpr std::string_view kUnaTabla = "SELECT * FROM ";
+  if (std::string_view texto = carga.cabeceras; texto.starts_with(kUnaTabla)) {
+    texto.remove_prefix(kUnaTabla.size());
+    const std::size_t espacio = texto.find(' ');
+    if (espacio != std::string_view::npos && texto.substr(espacio + 1) == carga.alias &&
+        texto.substr(0, espacio).find_first_of(" ,()") == std::string_view::npos)
+      cabeceras.emplace(std::string(texto.substr(0, espacio)), carga.alias, *memo.Recorrido(), columnas);
+  }
   for (; !filas.Eof(); filas.Next()) {
+    if (cabeceras) cabeceras->Leer(filas);
     if (!(carga.leerDatos ? carga.leerDatos(sonda, filas) : (sonda.LeerCabecera(filas), true))) continue;
     if (carga.pedirObjetos)
       carga.pedirObjetos(sonda, memo);
@@ -508,7 +521,7 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
       PedirNombrados(memo, *sonda.DeclaracionDocumento(), sonda);
   }
   filas.Close();
-  const TPaginaClaves::TLecturaUnica unica;
+  const TPaginaClaves::TLecturaUnica unica(cabeceras ? &*cabeceras : nullptr);
   memo.LeerPedidos(privada);
 }
 
@@ -575,6 +588,12 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
       hallados.push_back(documentos[i]);
       claves.push_back(todas.valores[i]);
     }
+  // What the kind loads beside its declared parts (.Extras), for the documents
+  // whose own values read whole, as their single load reads it.
+  std::vector<TPortadorDatos*> conExtras;
+  for (TDocumento* documento : hallados)
+    if (documento->GetErrorLectura().empty()) conExtras.push_back(documento);
+  d.CargarExtras(query, conExtras);
   const TPaginaCargada pagina{hallados, claves, memo};
   if (carga.trasCabeceras) carga.trasCabeceras(query, pagina);
 

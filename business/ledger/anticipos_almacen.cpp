@@ -134,31 +134,22 @@ int TDocumentoAlmacenDe<L>::CargarAnticiposPagina(TIBQuery& query, std::span<TDo
          vencimientos.push_back(&uso);
        });
   if (recorrido != nullptr) {
-    // The advances' movements, walked with the read's documents: the slice's
-    // rows given to the advances of their document and due date.
-    std::map<std::pair<int, std::int32_t>, std::vector<TVencimiento*>> porDocumento;
-    for (std::size_t i = 0; i < documentos.size(); ++i)
-      for (int a = 0; a < documentos[i]->FAnticipos.GetCount(); ++a) {
-        TVencimiento& v = documentos[i]->FAnticipos.GetItem(a);
-        porDocumento[{static_cast<int>(i), v.Datos().Vencimiento}].push_back(&v);
-      }
+    // The movements of the advances and of the uses, walked with the read's
+    // documents.
+    std::vector<std::vector<TVencimiento*>> propios(documentos.size()), usados(documentos.size());
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+      for (int a = 0; a < documentos[i]->FAnticipos.GetCount(); ++a)
+        propios[i].push_back(&documentos[i]->FAnticipos.GetItem(a));
+      for (int u = 0; u < documentos[i]->FReferenciasVto.GetCount(); ++u)
+        usados[i].push_back(&documentos[i]->FReferenciasVto.GetItem(u));
+    }
     const std::vector<std::string> columnas{"VA.TIPO_", "VA.SERIE_", "VA." + numero};
-    const TPaginaClaves pagina(columnas, claves, campos);
-    recorrido->Filas(
-        query, columnas, campos,
-        TVencimiento::SelectMovimientos(
-            "VA.TIPO_ AS PAG_TIPO, VA.SERIE_ AS PAG_SERIE, VA." + numero + " AS PAG_NUMERO",
-            std::string("JOIN ") + lado.vinculo + " VA ON VA.VENCIMIENTO_=M.VENCIMIENTO_"),
-        "WHERE", TRecorridoTramos::Orden(columnas) + ", M.VENCIMIENTO_, M.NUMERO ASC", [&](TIBCustomStatement& f) {
-          const std::int32_t vencimiento = f.FieldByName("VENCIMIENTO_").AsInteger();
-          for (const int i : pagina.Duenos(f)) {
-            const auto it = porDocumento.find({i, vencimiento});
-            if (it == porDocumento.end()) continue;
-            for (TVencimiento* v : it->second) v->AgregarMovimientoDeFila(f);
-          }
-        });
-    for (const auto& [clave, leidos] : porDocumento)
-      for (TVencimiento* v : leidos) v->MovimientosLeidos();
+    TVencimiento::RecorrerMovimientos(query, *recorrido, columnas,
+                                      std::string("JOIN ") + lado.vinculo + " VA ON VA.VENCIMIENTO_=M.VENCIMIENTO_",
+                                      "", TPaginaClaves(columnas, claves, campos), propios);
+    TVencimiento::RecorrerMovimientos(query, *recorrido, columnasUso,
+                                      "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=M.VENCIMIENTO_",
+                                      std::string("AND R.ES='") + lado.letra + "'\n", usos, usados);
   }
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
   return static_cast<int>(vencimientos.size());

@@ -14,6 +14,7 @@
 
 #include "business/core/consulta.h"
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/ledger/anticipos.h"
 #include "business/ledger/movimiento_cartera.h"
 #include "business/ledger/vencimiento.h"
@@ -54,36 +55,58 @@ int TOrdenReparacion::CargarAnticipos(TIBQuery& query) {
 }
 
 void TOrdenReparacion::CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                             const std::vector<std::vector<TValorSQL>>& claves) {
+                                             const std::vector<std::vector<TValorSQL>>& claves,
+                                             TRecorridoTramos* recorrido) {
   std::vector<TLecturaAnticipos> lecturas(ordenes.size());
-  const TPaginaClaves anticipos({"C.TIPO_", "C.SERIE_", "C.NUMEROSALIDA_"}, claves);
-  for (const TConsulta& consulta :
-       anticipos.Consultas(kSelectAnticipos, "WHERE",
-                           "ORDER BY C.TIPO_, C.SERIE_, C.NUMEROSALIDA_, C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO")) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next()) {
-      const int i = anticipos.Dueno(query);
-      if (i < 0) continue;
-      TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
-      // As in the order's own load, a row that fails marks the order read in part.
-      try {
-        if (orden.GetErrorLectura().empty()) orden.LeerFilaAnticipo(query, lecturas[static_cast<std::size_t>(i)]);
-      } catch (const std::exception& e) {
-        orden.MarcarErrorLectura(orden.GetDescripcion() + ": " + e.what());
-      }
+  const std::vector<std::string> columnas{"C.TIPO_", "C.SERIE_", "C.NUMEROSALIDA_"};
+  const TPaginaClaves anticipos(columnas, claves);
+  const auto porFila = [&](TIBCustomStatement& fila) {
+    const int i = anticipos.Dueno(fila);
+    if (i < 0) return;
+    TOrdenReparacion& orden = *ordenes[static_cast<std::size_t>(i)];
+    // As in the order's own load, a row that fails marks the order read in part.
+    try {
+      if (orden.GetErrorLectura().empty()) orden.LeerFilaAnticipo(fila, lecturas[static_cast<std::size_t>(i)]);
+    } catch (const std::exception& e) {
+      orden.MarcarErrorLectura(orden.GetDescripcion() + ": " + e.what());
     }
+  };
+  const std::string orden = "C.NUMERO, V.VENCIMIENTO_, R.RDB$DB_KEY, M.NUMERO";
+  if (recorrido != nullptr) {
+    recorrido->Filas(query, columnas, {"TIPO_", "SERIE_", "NUMEROSALIDA_"}, kSelectAnticipos, "WHERE",
+                     TRecorridoTramos::Orden(columnas) + ", " + orden, porFila);
+    return;
+  }
+  for (const TConsulta& consulta :
+       anticipos.Consultas(kSelectAnticipos, "WHERE", TRecorridoTramos::Orden(columnas) + ", " + orden)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) porFila(query);
     query.Close();
   }
 }
 
-void TOrdenReparacion::CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes) {
+void TOrdenReparacion::CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                                        const std::vector<std::vector<TValorSQL>>& claves,
+                                                        TRecorridoTramos* recorrido) {
+  std::vector<std::vector<TVencimiento*>> deOrden(ordenes.size());
   std::vector<TVencimiento*> vencimientos;
-  for (TOrdenReparacion* orden : ordenes)
-    for (int i = 0; i < orden->Anticipos().GetCount(); ++i) vencimientos.push_back(&orden->Anticipos().GetItem(i));
+  for (std::size_t i = 0; i < ordenes.size(); ++i)
+    for (int a = 0; a < ordenes[i]->Anticipos().GetCount(); ++a) {
+      deOrden[i].push_back(&ordenes[i]->Anticipos().GetItem(a));
+      vencimientos.push_back(deOrden[i].back());
+    }
+  if (recorrido != nullptr) {
+    const std::vector<std::string> columnas{"VA.TIPO_", "VA.SERIE_", "VA.NUMEROSALIDA_"};
+    TVencimiento::RecorrerMovimientos(query, *recorrido, columnas,
+                                      "JOIN VTOANTICOBRO VA ON VA.VENCIMIENTO_=M.VENCIMIENTO_", "",
+                                      TPaginaClaves(columnas, claves, {"PAG_TIPO", "PAG_SERIE", "PAG_NUMERO"}),
+                                      deOrden);
+    return;
+  }
   TVencimiento::CargarMovimientosPagina(query, vencimientos);
 }
 
-void TOrdenReparacion::LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura) {
+void TOrdenReparacion::LeerFilaAnticipo(TIBCustomStatement& fila, TLecturaAnticipos& lectura) {
   // One row per application and per later movement of a due date: the advance
   // starts at its first row, which gives its application, and takes the concept
   // of its first later movement that has one.

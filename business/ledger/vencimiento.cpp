@@ -1,8 +1,11 @@
 #include "business/ledger/vencimiento.h"
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/ledger/numero_libre.h"
 #include "platform/rtl/rounding.h"
 
@@ -203,6 +206,45 @@ std::string TVencimiento::SelectMovimientos(std::string_view columnas, std::stri
   std::string texto = kMovimientos;
   texto.replace(texto.find('*'), 1, "M.*, C.*, " + std::string(columnas));
   return texto + std::string(unidos) + "\n";
+}
+
+void TVencimiento::RecorrerMovimientos(TIBQuery& query, TRecorridoTramos& recorrido,
+                                       const std::vector<std::string>& columnas, std::string_view unidos,
+                                       std::string_view condicion, const TPaginaClaves& pagina,
+                                       const std::vector<std::vector<TVencimiento*>>& deDocumento) {
+  // By document and due date; the last movement number each took.
+  std::map<std::pair<int, std::int32_t>, std::vector<TVencimiento*>> porDocumento;
+  std::map<TVencimiento*, std::int64_t> ultimo;
+  for (std::size_t i = 0; i < deDocumento.size(); ++i)
+    for (TVencimiento* v : deDocumento[i]) {
+      v->LimpiarMovimientos();
+      porDocumento[{static_cast<int>(i), v->Datos().Vencimiento}].push_back(v);
+      ultimo.emplace(v, -1);
+    }
+  // A slice without due dates leaves the statement to the first that has some.
+  if (ultimo.empty()) return;
+  const std::vector<std::string> campos{"PAG_TIPO", "PAG_SERIE", "PAG_NUMERO"};
+  recorrido.Filas(
+      query, columnas, campos,
+      SelectMovimientos("M.NUMERO AS MOV_NUMERO, " + columnas[0] + " AS PAG_TIPO, " + columnas[1] + " AS PAG_SERIE, " +
+                            columnas[2] + " AS PAG_NUMERO",
+                        unidos),
+      "WHERE", std::string(condicion) + TRecorridoTramos::Orden(columnas) + ", M.VENCIMIENTO_, M.NUMERO ASC",
+      [&](TIBCustomStatement& f) {
+        const std::int32_t vencimiento = f.FieldByName("VENCIMIENTO_").AsInteger();
+        const std::int64_t numero = f.FieldByName("MOV_NUMERO").AsInt64();
+        for (const int i : pagina.Duenos(f)) {
+          const auto it = porDocumento.find({i, vencimiento});
+          if (it == porDocumento.end()) continue;
+          for (TVencimiento* v : it->second) {
+            std::int64_t& visto = ultimo.at(v);
+            if (visto == numero) continue;
+            visto = numero;
+            v->AgregarMovimientoDeFila(f);
+          }
+        }
+      });
+  for (const auto& [v, numero] : ultimo) v->MovimientosLeidos();
 }
 
 void TVencimiento::AgregarMovimientoDeFila(TIBCustomStatement& fila) {

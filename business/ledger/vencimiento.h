@@ -18,11 +18,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 #include "business/ledger/movimiento_cartera.h"
 #include "platform/rtl/datetime.h"
+
+class TPaginaClaves;
+class TRecorridoTramos;
 
 struct TDatosVencimiento {
   std::int32_t Vencimiento = 0;  // 0: not yet numbered
@@ -91,6 +95,17 @@ class TVencimiento : public TObjetoDeclarado<TVencimiento, TDatosVencimiento> {
   // names the due dates, joined on M.VENCIMIENTO_): a read of the movements of
   // many documents' due dates, walked by the documents' keys.
   static std::string SelectMovimientos(std::string_view columnas, std::string_view unidos);
+  // The movements of many documents' due dates, walked with the documents of a
+  // read (TRecorridoTramos): `unidos` joins to M the table whose `columnas`
+  // hold a document's key (type, series, number), `condicion` narrows its rows
+  // after the keys' condition; `pagina` (keyed by PAG_TIPO, PAG_SERIE,
+  // PAG_NUMERO) tells a row's documents and `deDocumento[i]` document i's due
+  // dates. A due date named by two rows of its document takes each movement
+  // once; each ends read (MovimientosLeidos).
+  static void RecorrerMovimientos(TIBQuery& query, TRecorridoTramos& recorrido,
+                                  const std::vector<std::string>& columnas, std::string_view unidos,
+                                  std::string_view condicion, const TPaginaClaves& pagina,
+                                  const std::vector<std::vector<TVencimiento*>>& deDocumento);
   // The movement of `fila`, a row of that statement, added after those read so
   // far (rows in NUMERO order); MovimientosLeidos then marks them as stored.
   void AgregarMovimientoDeFila(TIBCustomStatement& fila);

@@ -10,6 +10,7 @@
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
 #include "business/documents/articulos_guardado.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/serie.h"
 #include "business/parties/automovil.h"
@@ -213,8 +214,10 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
         claves.push_back({TValorSQL::Entero(o->ClaveTipo()), TValorSQL::Entero(o->ClaveSerie()),
                           TValorSQL::Entero(o->ClaveNumero())});
       }
+      // A page's orders read them walked with its read's orders, when it has a walk.
+      TRecorridoTramos* recorrido = todas.front()->FPagina != nullptr ? todas.front()->FPagina->Recorrido() : nullptr;
       try {
-        CargarAnticiposPagina(query, todas, claves);
+        CargarAnticiposPagina(query, todas, claves, recorrido);
       } catch (const std::exception& e) {
         for (O* o : todas) o->MarcarErrorLectura(o->GetDescripcion() + ": " + e.what());
       }

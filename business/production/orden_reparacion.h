@@ -53,6 +53,7 @@ class TEstadoOrdenRep;
 class TFormaPago;
 class TPaginaObjetos;
 class TPaginaDocumentos;
+class TRecorridoTramos;
 class TSubcuenta;
 class TVendedor;
 class TVtoAnticipoCobro;
@@ -267,21 +268,29 @@ class TOrdenReparacion : public TDocumentoDeclarado<TOrdenReparacion, TDatosOrde
   int EliminarValoresTrabajos(TIBSQL& sql);
   // The tables of the rows hanging on the jobs, children first, then the jobs'.
   static std::vector<std::string> TablasDeTrabajos();
-  // The advances of `ordenes` in one statement per slice of `claves`; a row that
-  // fails marks its order read in part.
+  // The advances of `ordenes` in one statement per slice of `claves` (their
+  // keys), or walked with a read's documents (`recorrido`); a row that fails
+  // marks its order read in part.
   static void CargarAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
-                                    const std::vector<std::vector<TValorSQL>>& claves);
-  // The movements of the advances of `ordenes`, read together for the page.
-  static void CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes);
+                                    const std::vector<std::vector<TValorSQL>>& claves,
+                                    TRecorridoTramos* recorrido = nullptr);
+  // The movements of the advances of `ordenes`, read together for the page, or
+  // walked with a read's documents.
+  static void CargarMovimientosAnticiposPagina(TIBQuery& query, const std::vector<TOrdenReparacion*>& ordenes,
+                                               const std::vector<std::vector<TValorSQL>>& claves,
+                                               TRecorridoTramos* recorrido);
   // The linked notes' dates of `ordenes` in one statement per slice of links
-  // (none when no order has one), each kept with the link it was read for.
-  static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes);
+  // (none when no order has one), or walked with a read's documents (the
+  // orders' own rows joined to their notes); each kept with the link it was
+  // read for.
+  static void CargarFechasAlbaran(TIBQuery& query, std::span<TOrdenReparacion* const> ordenes,
+                                  TRecorridoTramos* recorrido = nullptr);
   // Reading the advances' rows in order: the advance of the current due date.
   struct TLecturaAnticipos {
     TVtoAnticipoCobro* actual = nullptr;
     bool conConcepto = false;
   };
-  void LeerFilaAnticipo(TIBQuery& fila, TLecturaAnticipos& lectura);
+  void LeerFilaAnticipo(TIBCustomStatement& fila, TLecturaAnticipos& lectura);
   // Each job's article (read once for `pagina` when there is one) and totals
   // (its lines already read).
   void CompletarTrabajos(TIBQuery& query, TPaginaDocumentos* pagina = nullptr);

@@ -1,11 +1,12 @@
 // What TOrdenReparacion declares of its page load (carga_pagina.h): the
-// headers read by key, then the advances with their movements and the linked
-// delivery notes' dates; the jobs with their four kinds of lines load as
+// headers read by key, then (after the declared extras, the advances) their
+// movements and the linked delivery notes' dates; the jobs with their four kinds of lines load as
 // declared, what they name read once for the page, then each job's article and
 // totals.
 #include <vector>
 
 #include "business/documents/documento_declarado.h"
+#include "business/core/recorrido_tramos.h"
 #include "business/documents/pagina_documentos.h"
 #include "business/production/orden_reparacion.h"
 #include "platform/db/ibx.h"
@@ -32,11 +33,13 @@ const TCargaPagina& TOrdenReparacion::CargaPagina() {
           },
       .trasCabeceras =
           [](TIBQuery& query, const TPaginaCargada& pagina) {
+            // The advances (the declared extras) are read; their movements,
+            // which the order's mapper reads (and then finds read), and the
+            // linked notes' dates are read for the page, or walked with the
+            // read's orders.
             const std::vector<TOrdenReparacion*> ordenes = pagina.Como<TOrdenReparacion>();
-            CargarAnticiposPagina(query, ordenes, pagina.claves);
-            // The advances' movements, which the order's mapper reads (and then finds read).
-            CargarMovimientosAnticiposPagina(query, ordenes);
-            CargarFechasAlbaran(query, ordenes);
+            CargarMovimientosAnticiposPagina(query, ordenes, pagina.claves, pagina.memo.Recorrido());
+            CargarFechasAlbaran(query, ordenes, pagina.memo.Recorrido());
           },
       .detalle = {},
       .trasDetalles =

@@ -197,6 +197,7 @@ class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
         const int numero = (dia[1] == '1' ? 9101 : 9201) + i;
         for (const std::string& fila : Orden(numero, dia, kClientes[i], ++vencimiento)) ejecutar(fila);
       }
+    for (const TTamano& tamano : kTamanos) ejecutar(Tamano(tamano));
     sql.Close();
     t.Commit();
     bd.Close();
@@ -215,6 +216,53 @@ class OrdenesReparacionDiaPaginaTest : public ::testing::Test {
     const TSentenciasVistas sentencias = vigia.Vistas();
     EXPECT_EQ(r.error, "") << fecha;
     return {r.lista, sentencias};
+  }
+
+  // Days of 2, 64, 65 and 1,000 orders, numbered from `primero`.
+  struct TTamano {
+    const char* fecha;
+    int ordenes;
+    int primero;
+  };
+  static constexpr TTamano kTamanos[] = {{"2031-07-01", 2, 20000},
+                                         {"2031-07-02", 64, 20100},
+                                         {"2031-07-04", 65, 20200},
+                                         {"2031-07-03", 1000, 21000}};
+  // The orders of a size's day: order 2/N of customer N, received by a seller
+  // of its own (N - 17000), linked to its own delivery note 2/N (of that day,
+  // 12:00), with an advance of two movements (due date N + 700000) and a job
+  // with a filter and a labour line of that seller.
+  static std::string Tamano(const TTamano& t) {
+    const std::string fecha = std::string("'") + t.fecha;
+    return "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; DECLARE V VARCHAR(4); BEGIN WHILE (I < " +
+           std::to_string(t.ordenes) + ") DO BEGIN N = " + std::to_string(t.primero) +
+           " + :I; V = CAST(:N - 17000 AS VARCHAR(4)); "
+           "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:N, 'Taller ' || :N); "
+           "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES (:V, 'Recepcion ' || :N); "
+           "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA) VALUES (10, 2, :N, " + fecha +
+           " 12:00:00'); "
+           "INSERT INTO ORDEN_REPARACION (TIPO_, SERIE_, NUMERO_, CLIENTE_, FECHA, ALMACENDESTINO_, NUMLINEAS, "
+           "VENDEDOR_, FINALIZADA, ANTICIPO, ANTICIPOTOTAL, FACTURADA, TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_) VALUES "
+           "(24, 2, :N, :N, " + fecha + " 10:00:00', '01', 1, :V, 'S', 30, 30, 'S', 10, 2, :N); "
+           "INSERT INTO ORDEN_TRABAJO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, COSTETOTAL, VENTATOTAL, "
+           "OBSERVACIONES) VALUES (24, 2, :N, 1, 1, 60, 150, 'Trabajo ' || :N); "
+           "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, CONCEPTO, "
+           "CANTIDAD, PRECIO, PRECIOCOSTE, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, TRABAJO_, FECHA_CONSUMO, "
+           "PRECIOVENTA, TOTALVENTA, FACTURABLE) VALUES (24, 2, :N, 1001, 'TLR-FILTRO', 'UD', 31, '01', 'Pieza', 1, "
+           "10, 10, 20, 21, 4.2, 10, 1, " + fecha + " 10:00:00', 20, 24.2, 'S'); "
+           "INSERT INTO ORDEN_TRABAJO_MO (TIPO_, SERIE_, NUMERO_, TRABAJO_, NUMLIN, VENDEDOR_, CANTIDAD, COSTEUD, "
+           "COSTETOTAL, MAG_OPERARIO, FECHA_CONSUMO, VENTAUD, VENTATOTAL, FACTURABLE, BASE, IVA_, IVA, IMPORTEIVA) "
+           "VALUES (24, 2, :N, 1, 1001, :V, 1.5, 18.5, 27.75, 1, " + fecha +
+           " 10:00:00', 40, 72.6, 'S', 60, 31, 21, 12.6); "
+           "INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, VENDEDOR_) VALUES "
+           "(:N + 700000, 'A', " + fecha + "', 'Anticipo', 30, 'CH', :V); "
+           "INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES "
+           "(:N + 700000, :N, 2, :N, 24, 1); "
+           "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO) "
+           "VALUES (:N + 700000, 1, " + fecha + "', 'C', 'Anticipo', 30, 0, 'A'); "
+           "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO) "
+           "VALUES (:N + 700000, 2, " + fecha + "', 'C', 'Anticipo', 0, 30, 'A'); "
+           "I = I + 1; END END";
   }
 
   static TEntornoServicio* entorno_;
@@ -261,6 +309,42 @@ TEST_F(OrdenesReparacionDiaPaginaTest, ADayAnswersAsEachOrderLoadedAloneInStatem
           EXPECT_EQ(trabajo.at(clave).size(), 1u) << clave;
       }
     }
+}
+
+// A day's statements do not grow with its orders, nor with the customers,
+// sellers, advances, linked notes and jobs they name: a day of one slice (2 or
+// 64 orders) runs as many as any other of one slice, and a day of many slices
+// (65 or 1,000) as many as any other of many. The first, second and last
+// orders of each answer as they answer alone.
+TEST_F(OrdenesReparacionDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsOrders) {
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa(kEmpresa));
+  TIBTransaction t(&bd);
+  TIBQuery query(&bd, &t), aux(&bd, &t);
+  std::vector<TSentenciasVistas> vistas;
+  for (const TTamano& tamano : kTamanos) {
+    SCOPED_TRACE(tamano.ordenes);
+    const auto [dia, sentencias] = Dia((std::string(tamano.fecha) + " 00:00:00.000").c_str());
+    ASSERT_EQ(dia.size(), static_cast<std::size_t>(tamano.ordenes));
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, dia.size() - 1}) {
+      const int numero = std::stoi(dia[i].at("documento_").get<std::string>());
+      SCOPED_TRACE(numero);
+      EXPECT_EQ(numero, tamano.primero + static_cast<int>(i));
+      TOrdenReparacion orden;
+      orden.GetSerie().Datos().Serie = 2;
+      orden.Datos().Numero = numero;
+      ASSERT_EQ(orden.Consultar(query), 1);
+      EXPECT_EQ(dia[i], OrdenReparacionToJSON(orden, aux));
+      EXPECT_EQ(dia[i].at("anticipos").size(), 1u);
+      EXPECT_EQ(dia[i].at("documento_fac"), numero);
+      EXPECT_NE(dia[i].at("fecha_fac"), "30/12/1899 00:00:00");
+      ASSERT_EQ(dia[i].at("ordenes_trabajo").size(), 1u);
+      EXPECT_EQ(dia[i].at("ordenes_trabajo")[0].at("lineas_mano_obra").size(), 1u);
+    }
+    vistas.push_back(sentencias);
+  }
+  EXPECT_EQ(vistas[1], vistas[0]);  // 64 orders as 2
+  EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 orders as 65
 }
 
 // Both days' answers pinned byte for byte: orders with and without a signature
