@@ -1,6 +1,7 @@
 // The purchase delivery note: its declaration and its loads.
 #include "business/documents/albaran_compra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -14,6 +15,7 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/factura_del_albaran.h"
 #include "business/parties/forma_envio.h"
 #include "business/parties/posible_proveedor.h"
@@ -99,9 +101,10 @@ TFactoresLinea FactoresLinea(TIBCustomStatement& fila) {
 }
 
 // The line's article as the row holds it, the quantity of the document's kind,
-// the document's seller and warehouse, its pack and its article's properties.
+// the document's seller and warehouse; its pack and its article's properties
+// are read once the lines are (TerminarLineas).
 void LeerLineaArticulo(const TAlbaranCompra& documento, TLineaAlmacen& linea, TIBCustomStatement& fila,
-                       TIBQuery& aux, TIvasCargados& ivas) {
+                       TIvasCargados& ivas) {
   TArticulo& articulo = linea.GetArticulo();
   TDatosLineaAlmacen& d = linea.Datos();
   const TField* propio = fila.FindField("ARTIVAVENTA_");
@@ -132,22 +135,25 @@ void LeerLineaArticulo(const TAlbaranCompra& documento, TLineaAlmacen& linea, TI
     d.Cantidad = d.CantPedida;
   else if (documento.Datos().Tipo == TDocumento::kTipoAlbaran && d.CantServida > 0)
     d.Cantidad = d.CantServida;
+}
 
-  auto pack = std::make_unique<TPack>();
-  pack->DatosKit().Codigo = articulo.Datos().Articulo;
-  if (pack->Existe(aux) && pack->Consultar(aux) > 0) linea.SetKit(std::move(pack));
-  articulo.CargarPropiedades(aux);
+// Whether the line's loaded property values describe a breakdown of its article.
+bool ConDesglose(TLineaAlmacen& linea) {
+  const auto& valores = linea.Valores();
+  if (linea.GetArticulo().GetPropiedades().GetCount() == 0 || valores.GetCount() == 0) return false;
+  const TDatosValorLinea& primero = valores.GetItem(0).Datos();
+  return primero.Desglose > 0 || !Trim(primero.Propiedad).empty();
 }
 
 // The breakdown the line's loaded property values describe, selected on its
 // article (one of the article's own when their values match).
-void DesgloseDeValores(TLineaAlmacen& linea, const TFactoresLinea& fila, TIBQuery& aux) {
+void DesgloseDeValores(TLineaAlmacen& linea, const TFactoresLinea& fila, TArticulosPagina& articulos,
+                       TIBQuery& aux) {
+  if (!ConDesglose(linea)) return;
   TArticulo& articulo = linea.GetArticulo();
   auto& valores = linea.Valores();
-  if (articulo.GetPropiedades().GetCount() == 0 || valores.GetCount() == 0) return;
   const TDatosValorLinea& primero = valores.GetItem(0).Datos();
-  if (primero.Desglose <= 0 && Trim(primero.Propiedad).empty()) return;
-  articulo.GetDesgloses().Cargar(aux, true);
+  articulos.CargarDesgloses(articulo, aux);
   auto desglose = std::make_unique<TDesglose>();
   TDatosDesglose& d = desglose->Datos();
   d.Desglose = primero.Desglose;
@@ -284,21 +290,38 @@ struct TAlbaranCompra::TLecturaLineas {
   TIBQuery aux;
   TIvasCargados ivas;
   std::vector<TFactoresLinea> factores;
+  TArticulosPagina articulos;  // the properties, packs and breakdowns, once per article
 };
 
 void TAlbaranCompra::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila) {
   // A load's first line starts afresh (a load that failed half-way leaves nothing behind).
   if (Lineas().GetCount() == 0 || !FLectura) FLectura = std::make_shared<TLecturaLineas>(fila.Database(), fila.Transaction());
   TLineaAlmacen::Declaracion().Leer(linea, fila, {}, Variante());
-  LeerLineaArticulo(*this, linea, fila, FLectura->aux, FLectura->ivas);
+  LeerLineaArticulo(*this, linea, fila, FLectura->ivas);
   FLectura->factores.push_back(FactoresLinea(fila));
 }
 
 bool TAlbaranCompra::TerminarLineas() {
-  // Each line's breakdown once its property values are read.
-  if (FLectura)
-    for (int i = 0; i < Lineas().GetCount() && i < static_cast<int>(FLectura->factores.size()); ++i)
-      DesgloseDeValores(Lineas().GetItem(i), FLectura->factores[static_cast<std::size_t>(i)], FLectura->aux);
+  if (FLectura) {
+    TLecturaLineas& l = *FLectura;
+    const int lineas = std::min(Lineas().GetCount(), static_cast<int>(l.factores.size()));
+    // The articles' properties and packs, then the breakdowns of those the
+    // lines' property values name, each read once for all the lines.
+    std::vector<std::string> codigos;
+    for (int i = 0; i < lineas; ++i) codigos.push_back(Lineas().GetItem(i).GetArticulo().Datos().Articulo);
+    l.articulos.Precargar(l.aux, codigos);
+    codigos.clear();
+    for (int i = 0; i < lineas; ++i) {
+      TLineaAlmacen& linea = Lineas().GetItem(i);
+      TArticulo& articulo = linea.GetArticulo();
+      if (auto pack = l.articulos.Pack(articulo.Datos().Articulo, l.aux, false)) linea.SetKit(std::move(pack));
+      l.articulos.CargarPropiedades(articulo, l.aux);
+      if (ConDesglose(linea)) codigos.push_back(articulo.Datos().Articulo);
+    }
+    l.articulos.PrecargarDesgloses(l.aux, codigos);
+    for (int i = 0; i < lineas; ++i)
+      DesgloseDeValores(Lineas().GetItem(i), l.factores[static_cast<std::size_t>(i)], l.articulos, l.aux);
+  }
   FLectura.reset();
   Datos().Servido = CalcularServido();
   if (Datos().Tipo == kTipoPresupuesto) Datos().Pedido = CalcularPedido();

@@ -108,7 +108,7 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
       for (const int i : pagina.Duenos(*tramo)) {
         const std::string& codigo = codigos[static_cast<std::size_t>(i)];
         if (FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo()).second) ++FPorLeer.back();
-        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.try_emplace(articulo);
+        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.insert(articulo);
       }
       FArticulos.insert(articulo);
       FSubfamilias.insert(WithoutTrailingSpaces(tramo->FieldByName("SUBFAMILIA_").AsString()));
@@ -120,41 +120,12 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
 }
 
 void TLecturasGuardado::LeerDesgloses(TIBQuery& query) {
-  std::vector<std::string> articulos;
-  for (const auto& [articulo, filas] : FDesgloses) articulos.push_back(articulo);
-  if (articulos.empty()) return;
-  for (const TConsulta& c : TConjuntoDesgloses::ConsultasPagina(articulos)) {
-    auto& tramo = FTramosDesgloses.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
-    FDesglosesPorLeer.push_back(0);
-    c.Abrir(*tramo);
-    for (; !tramo->Eof(); tramo->Next())
-      if (const auto d = FDesgloses.find(WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString()));
-          d != FDesgloses.end() && !d->second) {
-        d->second.emplace(FTramosDesgloses.size() - 1, tramo->RecNo());
-        ++FDesglosesPorLeer.back();
-      }
-  }
+  FPacks->PrecargarDesgloses(query, std::vector<std::string>(FDesgloses.begin(), FDesgloses.end()));
 }
 
 void TLecturasGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
-  const auto d = FDesgloses.find(WithoutTrailingSpaces(articulo.Datos().Articulo));
-  // An article whose breakdowns the page did not read reads its own.
-  if (d == FDesgloses.end()) {
-    articulo.GetDesgloses().Cargar(query, true);
-    return;
-  }
-  if (!d->second) {
-    articulo.GetDesgloses().CargarDeFilas(nullptr);
-    return;
-  }
-  const auto [numero, fila] = *d->second;
-  TIBQuery& tramo = *FTramosDesgloses[numero];
-  tramo.First();
-  while (tramo.RecNo() < fila) tramo.Next();
-  articulo.GetDesgloses().CargarDeFilas(&tramo);
-  // Read: another object of the article reads its own.
-  FDesgloses.erase(d);
-  if (--FDesglosesPorLeer[numero] == 0) FTramosDesgloses[numero].reset();
+  // Read once: another object of the article reads its own.
+  FPacks->CargarDesgloses(articulo, query, true);
 }
 
 int TLecturasGuardado::ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {

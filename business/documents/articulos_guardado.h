@@ -139,12 +139,9 @@ class TLecturasGuardado : public TPaginaObjetos {
   std::vector<std::unique_ptr<TIBQuery>> FTramos;
   std::vector<int> FPorLeer;
   std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number, until read
-  // The breakdowns' rows, one buffered query per slice (freed as FTramos are),
-  // and where each article's start until read, by its stored code without
-  // trailing blanks; an article read there without rows has none.
-  std::vector<std::unique_ptr<TIBQuery>> FTramosDesgloses;
-  std::vector<int> FDesglosesPorLeer;
-  std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
+  // The articles whose breakdowns are read (by their stored code without
+  // trailing blanks): their rows are FPacks', each let go once read.
+  std::set<std::string> FDesgloses;
   std::optional<std::vector<TComision>> FComisiones;
   std::unique_ptr<TArticulosPagina> FPacks;
   // The lines' shared articles by code as sent; null for a code not stored.

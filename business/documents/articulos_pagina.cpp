@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/conjunto_desgloses.h"
 #include "business/core/pagina_claves.h"
 #include "business/core/recorrido_tramos.h"
 #include "business/documents/propiedades_pagina.h"
@@ -193,13 +194,16 @@ void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::st
     (esPack[i] ? FConPack : FSinPack).insert(TextoDeValor(claves[i][0].valor));
 }
 
-std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query) {
+std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query, bool conArticulo) {
   const std::string clave = Clave(articulo);
   if (FSinPack.contains(clave)) return nullptr;
   auto [it, nuevo] = FPacks.try_emplace(clave);
   if (nuevo) {
     auto pack = std::make_unique<TPack>();
-    pack->SetArticulo(articulo);
+    if (conArticulo)
+      pack->SetArticulo(articulo);
+    else
+      pack->DatosKit().Codigo = articulo;
     if (!FConPack.contains(clave) && !pack->Existe(query)) {
       FPacks.erase(it);
       FSinPack.insert(clave);
@@ -211,4 +215,42 @@ std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQu
   auto copia = std::make_unique<TPack>();
   copia->Copiar(*it->second);
   return copia;
+}
+
+void TArticulosPagina::PrecargarDesgloses(TIBQuery& query, const std::vector<std::string>& articulos) {
+  std::vector<std::string> codigos;
+  for (const std::string& codigo : articulos)
+    if (const std::string a = Clave(codigo); FDesgloses.try_emplace(a).second) codigos.push_back(a);
+  if (codigos.empty()) return;
+  for (const TConsulta& c : TConjuntoDesgloses::ConsultasPagina(codigos)) {
+    auto& tramo = FTramosDesgloses.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
+    FDesglosesPorLeer.push_back(0);
+    c.Abrir(*tramo);
+    for (; !tramo->Eof(); tramo->Next())
+      if (const auto d = FDesgloses.find(Clave(tramo->FieldByName("ARTICULO_").AsString()));
+          d != FDesgloses.end() && !d->second) {
+        d->second.emplace(FTramosDesgloses.size() - 1, tramo->RecNo());
+        ++FDesglosesPorLeer.back();
+      }
+  }
+}
+
+void TArticulosPagina::CargarDesgloses(TArticulo& articulo, TIBQuery& query, bool soltar) {
+  const auto d = FDesgloses.find(Clave(articulo.Datos().Articulo));
+  if (d == FDesgloses.end()) {
+    articulo.GetDesgloses().Cargar(query, true);
+    return;
+  }
+  if (!d->second) {
+    articulo.GetDesgloses().CargarDeFilas(nullptr);
+    return;
+  }
+  const auto [numero, fila] = *d->second;
+  TIBQuery& tramo = *FTramosDesgloses[numero];
+  tramo.First();
+  while (tramo.RecNo() < fila) tramo.Next();
+  articulo.GetDesgloses().CargarDeFilas(&tramo);
+  if (!soltar) return;
+  FDesgloses.erase(d);
+  if (--FDesglosesPorLeer[numero] == 0) FTramosDesgloses[numero].reset();
 }

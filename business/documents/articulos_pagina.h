@@ -9,8 +9,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "business/catalogue/articulo.h"
@@ -78,8 +80,19 @@ class TArticulosPagina {
   // The article's properties, as TArticulo::CargarPropiedades gives them.
   void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
   // The article's pack when it has one, a copy of its own for each call of the
-  // pack loaded once per page; null otherwise, asked once per article.
-  std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query);
+  // pack loaded once per page; null otherwise, asked once per article. Without
+  // `conArticulo`, the pack is loaded by its code alone, its own article left
+  // unread (a purchase line's).
+  std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query, bool conArticulo = true);
+  // The stored breakdowns of `articulos` (those not read yet), one statement
+  // per slice of codes; their rows are kept for the page.
+  void PrecargarDesgloses(TIBQuery& query, const std::vector<std::string>& articulos);
+  // TConjuntoDesgloses::Cargar(query, true) of `articulo` (its properties
+  // loaded), from the rows PrecargarDesgloses read; an article they did not
+  // read reads its own. With `soltar`, an article's rows are let go once read
+  // (a later object of it reads its own), and each slice once all its
+  // articles' are.
+  void CargarDesgloses(TArticulo& articulo, TIBQuery& query, bool soltar = false);
 
  private:
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
@@ -88,6 +101,11 @@ class TArticulosPagina {
   std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
   std::map<std::string, std::unique_ptr<TLeido>> FLeidos;  // by code; "\x1f" for a line without article
   std::map<std::string, std::shared_ptr<const TArticuloLinea>> FDeLineas;
+  // The breakdowns' rows (PrecargarDesgloses), one statement per slice, and
+  // where each article's start; an article read there without rows has none.
+  std::vector<std::unique_ptr<TIBQuery>> FTramosDesgloses;
+  std::vector<int> FDesglosesPorLeer;  // per slice, the articles whose rows are still to read
+  std::map<std::string, std::optional<std::pair<std::size_t, int>>> FDesgloses;
   // The articles' rows (LeerFilas): each statement, and where each article's
   // row is (its statement and row number); a line without article has its own.
   struct TFilaArticulo {

@@ -18,6 +18,7 @@
 #include "business/treasury/forma_pago.h"
 #include "tests/business/documents/albaran_compra_test.h"
 #include "tests/business/documents/otra_conexion.h"
+#include "tests/support/sentencias_vistas.h"
 
 using namespace albaran_compra_test;
 
@@ -69,6 +70,58 @@ TEST_F(AlbaranCompraTest, ALoadGroupsTheValueRowsOfALineAndMatchesOrAddsItsBreak
   EXPECT_EQ(nueva.Datos().Cantidad, 2.5) << "served: the served quantity";
   for (int i = 0; i < 4; ++i) EXPECT_EQ(n.Lineas().GetItem(i).GetAlmacen().Datos().Almacen, "01") << i;
   EXPECT_EQ(n.Datos().Servido, 2) << "served in part";
+}
+
+// Lines that share their articles: each line holds its own properties, pack and
+// breakdowns, while the articles' rows are read once for the note.
+TEST_F(AlbaranCompraTest, LinesSharingArticlesEachGetTheirOwnBreakdownFromOneReadPerArticle) {
+  Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_) VALUES ('LOTE3', 'Lote de tres', 'UD')");
+  Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('LOTE3', 'Lote de tres')");
+  Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_) "
+       "VALUES (10, 1, 51, 'P001', '01')");
+  LineaGuardada(51, 0, "CAMISA", "01", 1, 0, 0, {{"COLOR", "ROJO", 1}, {"TALLA", "S", 1}});
+  LineaGuardada(51, 1, "CAMISA", "01", 1, 0, 0, {{"COLOR", "AZUL", 2}, {"TALLA", "M", 2}});
+  LineaGuardada(51, 2, "CAMISA", "01", 1, 0, 0, {{"COLOR", "VERDE", 0}, {"TALLA", "L", 0}});
+  LineaGuardada(51, 3, "CAMISA", "01", 1, 0, 0);
+  LineaGuardada(51, 4, "LOTE3", "01", 1, 0, 0);
+  LineaGuardada(51, 5, "SIMPLE", "01", 1, 0, 0);
+  LineaGuardada(51, 6, "LOTE3", "01", 1, 0, 0);
+  LineaGuardada(51, 7, "POLO", "01", 1, 0, 0, {{"COLOR", "ROJO", 0}, {"TALLA", "S", 0}, {"MANGA", "CORTA", 0}});
+
+  TAlbaranCompra n;
+  n.GetSerie().Datos().Serie = 1;
+  n.Datos().Numero = 51;
+  int encontrados = 0;
+  const TSentenciasVistas vistas = SentenciasDe([&] { encontrados = n.Consultar(Query()); });
+  ASSERT_EQ(encontrados, 1);
+  EXPECT_EQ(n.GetErrorLectura(), "");
+  EXPECT_EQ(vistas, 24u);
+
+  struct Caso {
+    int propiedades;
+    int desgloses;
+    int seleccionado;  // its number; -1 none
+    const char* valores;
+    bool pack;
+  };
+  const Caso casos[] = {
+      {2, 2, 1, "ROJO", false},  {2, 2, 2, "AZUL", false}, {2, 3, 0, "VERDE", false}, {2, 0, -1, "", false},
+      {0, 0, -1, "", true},      {0, 0, -1, "", false},    {0, 0, -1, "", true},      {3, 1, 0, "ROJO", false},
+  };
+  ASSERT_EQ(n.Lineas().GetCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    const Caso& c = casos[i];
+    const TLineaAlmacen& l = n.Lineas().GetItem(i);
+    const TArticulo& a = l.GetArticulo();
+    EXPECT_EQ(a.GetPropiedades().GetCount(), c.propiedades) << i;
+    EXPECT_EQ(a.GetDesgloses().GetCount(), c.desgloses) << i;
+    EXPECT_EQ(l.GetKit() != nullptr, c.pack) << i;
+    const TDesglose* s = a.GetDesgloses().GetSeleccionado();
+    ASSERT_EQ(s != nullptr, c.seleccionado >= 0) << i;
+    if (s == nullptr) continue;
+    EXPECT_EQ(s->Datos().Desglose, c.seleccionado) << i;
+    EXPECT_EQ(s->GetValorPropiedad(0).Datos().Valor, c.valores) << i;
+  }
 }
 
 TEST_F(AlbaranCompraTest, TheServedStateAndTheOrderQuantityFollowTheLines) {

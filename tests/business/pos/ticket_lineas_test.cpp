@@ -1,9 +1,12 @@
 // A ticket's lines loaded back from stored rows, by the closed and the parked
 // loader alike: set menus with their courses, dishes and extras, kits, breakdowns
-// from property values, offers, cancelled lines and the rows counted.
+// from property values, offers, cancelled lines, the rows counted and the
+// statements each load runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "business/catalogue/propiedad.h"
 #include "business/pricing/oferta.h"
 #include "tests/business/pos/tickets_test.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ struct TCaso {
   std::vector<TFila> filas;
   std::vector<TValor> valores;
   int filasLeidas;
+  std::array<std::uint64_t, 2> sentencias;  // the statements of the closed and of the parked load
   std::function<void(const TTicket&, TLugarTicket)> comprobar;
 };
 
@@ -55,12 +60,14 @@ std::int32_t TipoOferta(const TLineaVenta& l) {
 
 const std::vector<TCaso>& Casos() {
   static const std::vector<TCaso> casos = {
-      {"a ticket without lines", {}, {}, 0, [](const TTicket& t, TLugarTicket) { EXPECT_EQ(t.GetCount(), 0); }},
+      {"a ticket without lines", {}, {}, 0, {1, 1},
+       [](const TTicket& t, TLugarTicket) { EXPECT_EQ(t.GetCount(), 0); }},
       {"two property values of a stored breakdown, then a plain line",
        {{0, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, FACTORV", "'CAMISETA', 'Camiseta', 1, 12, 1"},
         {1, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'CAFE', 'Café', 2, 1.3"}},
        {{0, "TALLA", "M"}, {0, "COLOR", "ROJO"}},
        3,
+       {12, 12},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 2);
          const TArticulo& camiseta = t.GetLinea(0).GetArticulo();
@@ -84,6 +91,7 @@ const std::vector<TCaso>& Casos() {
         {6, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'CAFE', 'Café', 1, 1.3"}},
        {},
        7,
+       {12, 16},
        [](const TTicket& t, TLugarTicket lugar) {
          ASSERT_EQ(t.GetCount(), 2);
          const TLineaVenta& linea = t.GetLinea(0);
@@ -117,6 +125,7 @@ const std::vector<TCaso>& Casos() {
         {2, "ARTICULO_, CODIGOMENU, GRUPO", "'SOPA', 'MENU1', 'Primeros'"}},
        {},
        3,
+       {4, 5},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 1);
          const TGrupo& primeros = t.GetLinea(0).GetMenu()->GetGrupo(0);
@@ -130,6 +139,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_, COMBINADO_", "'CAFE', 'NOEXISTE'"}},
        {},
        4,
+       {33, 33},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 4);
          for (int i = 0; i < 4; ++i) EXPECT_EQ(t.GetLinea(i).GetMenu(), nullptr) << i;
@@ -145,6 +155,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_", "'HAMBURG'"}},
        {},
        4,
+       {12, 12},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 2);
          const TArticulo& a = t.GetLinea(0).GetArticulo();
@@ -162,6 +173,7 @@ const std::vector<TCaso>& Casos() {
         {2, "ARTICULO_, BASE, RECARGO", "'CAFE', 0, 3"}},
        {},
        3,
+       {16, 16},
        [](const TTicket& t, TLugarTicket lugar) {
          ASSERT_EQ(t.GetCount(), 3);
          const double nuevo = TLineaVenta().Datos().Recargo;
@@ -184,6 +196,7 @@ const std::vector<TCaso>& Casos() {
         {4, "ARTICULO_, OFERTA_", "'CAFE', 55"}},
        {},
        5,
+       {32, 32},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 5);
          for (int tipo : {1, 2, 3}) {
@@ -200,6 +213,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_, LIN_ANULADA, NUM_LIN_ANULADA", "'CAFE', 1, -1"}},
        {},
        4,
+       {21, 21},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 4);
          EXPECT_EQ(t.GetLinea(1).GetLineaAnulada(), &t.GetLinea(0));
@@ -221,8 +235,11 @@ TEST_F(TicketLineasTest, TheClosedAndTheParkedLoaderBuildTheSameLinesFromTheirRo
       SCOPED_TRACE(std::string(cerrado ? "closed: " : "parked: ") + caso.nombre);
       GuardarFilas(lugar, ++ticket, caso.filas, caso.valores);
       auto t = Nuevo(ticket);
-      const int filas = cerrado ? t->CargarLineasCerrado(Query()) : t->CargarLineasAparcado(Query());
+      int filas = 0;
+      const TSentenciasVistas vistas =
+          SentenciasDe([&] { filas = cerrado ? t->CargarLineasCerrado(Query()) : t->CargarLineasAparcado(Query()); });
       EXPECT_EQ(filas, caso.filasLeidas);
+      EXPECT_EQ(vistas, caso.sentencias[cerrado ? 0 : 1]);
       EXPECT_FALSE(Query().Active()) << "the caller's query is left closed";
       for (int i = 0; i < t->GetCount(); ++i) {
         EXPECT_EQ(t->GetLinea(i).Datos().NumLin, i);
