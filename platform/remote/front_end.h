@@ -116,7 +116,12 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   void Accept();
   // One new connection; false when there was none to take.
   bool AcceptOne();
+  // Checks the connections' deadlines and rates: a pass every scan interval,
+  // which closes a few connections a turn and goes on at the next.
   void Scan();
+  bool Scanning() const;
+  // Accepts what waits on the listener, whether or not epoll reported it.
+  void AcceptWaiting();
   void Wake();
   // Runs the posted tasks; false when the loop is to finish.
   bool RunTasks();
@@ -146,6 +151,8 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
   std::unique_ptr<char[]> buffer_;
   bool accepting_ = true;
   TClock::SteadyPoint next_scan_{};
+  std::vector<std::uint64_t> scan_;  // the connections of the pass under way
+  std::size_t scanned_ = 0;          // how many of them it has checked
 };
 
 }  // namespace remote_detail

@@ -3,6 +3,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ constexpr std::size_t kBodiesPerTurn = 64;
 // Reads per readiness event, so one busy connection does not starve the others.
 constexpr int kReadsPerEvent = 4;
 constexpr auto kScanInterval = std::chrono::milliseconds(250);
+// Connections a scan closes per turn of the loop: thousands of slow bodies cut
+// at once are closed over many turns, with new connections taken in between.
+constexpr std::size_t kClosesPerTurn = 32;
 constexpr auto kRateWindow = std::chrono::seconds(5);
 // After an error answer, what the client still sends is read and dropped for a
 // while, so that closing does not reset the connection before it read the answer.
@@ -173,7 +177,13 @@ class Connection {
     const std::size_t rate = front_.Settings().min_receive_rate;
     if (phase_ == Phase::Reading && rate > 0 && now - window_start_ >= kRateWindow) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - window_start_).count();
-      if (window_bytes_ < rate * static_cast<std::size_t>(seconds)) {
+      // What arrived counts, read or not: a loop behind with its reading cuts
+      // no client that sends in time. Bytes counted unread in the last window
+      // are not counted again as they are read.
+      const std::size_t unread = Unread();
+      const std::size_t arrived = window_bytes_ + unread - std::min(counted_unread_, window_bytes_ + unread);
+      counted_unread_ = unread;
+      if (arrived < rate * static_cast<std::size_t>(seconds)) {
         front_.Notice("Connection from " + Peer() + " closed: the request arrives slower than " +
                       std::to_string(rate) + " bytes a second");
         Close();
@@ -212,6 +222,13 @@ class Connection {
       close_after_write_ = true;
     else
       Close();
+  }
+
+  // Bytes waiting in the socket and in TLS that were not read yet.
+  std::size_t Unread() const {
+    int bytes = 0;
+    if (::ioctl(fd_, FIONREAD, &bytes) != 0 || bytes < 0) bytes = 0;
+    return static_cast<std::size_t>(bytes) + (ssl_ ? static_cast<std::size_t>(SSL_pending(ssl_)) : 0);
   }
 
   // Whether bytes wait in the socket (or in TLS) that were not read yet.
@@ -432,6 +449,7 @@ class Connection {
     // A first request's head counts from the connection (set at accept).
     if (served_ > 0) deadline_ = request_start_ + front_.Settings().header_timeout;
     window_bytes_ = 0;
+    counted_unread_ = 0;
     head_done_ = false;
     parser_ = std::make_unique<HttpRequestParser>(HttpLimits{
         front_.Settings().max_request_line, front_.Settings().max_header_bytes, front_.Settings().max_body_bytes});
@@ -657,6 +675,7 @@ class Connection {
   TClock::SteadyPoint request_start_{};
   TClock::SteadyPoint window_start_{};
   std::size_t window_bytes_ = 0;
+  std::size_t counted_unread_ = 0;  // unread at the last window's end, counted in it
   bool head_done_ = false;
   std::unique_ptr<HttpRequestParser> parser_;
   std::string in_;
@@ -819,10 +838,26 @@ bool IoLoop::AcceptOne() {
   return true;
 }
 
+bool IoLoop::Scanning() const { return scanned_ < scan_.size(); }
+
 void IoLoop::Scan() {
   const TClock::SteadyPoint now = front_->Clock().Steady();
-  for (auto& [id, connection] : connections_) connection->Check(now);
-  next_scan_ = now + kScanInterval;
+  if (!Scanning()) {
+    scan_.clear();
+    scanned_ = 0;
+    for (const auto& entry : connections_) scan_.push_back(entry.first);
+    next_scan_ = now + kScanInterval;
+  }
+  const std::size_t closed = closed_.size();
+  while (Scanning() && closed_.size() - closed < kClosesPerTurn) {
+    const auto found = connections_.find(scan_[scanned_++]);
+    if (found != connections_.end()) found->second->Check(now);
+  }
+}
+
+void IoLoop::AcceptWaiting() {
+  pollfd listener{listener_, POLLIN, 0};
+  if (accepting_ && ::poll(&listener, 1, 0) == 1 && (listener.revents & POLLIN)) Accept();
 }
 
 void IoLoop::Run() {
@@ -830,7 +865,9 @@ void IoLoop::Run() {
   next_scan_ = front_->Clock().Steady() + kScanInterval;
   for (;;) {
     int timeout = -1;
-    if (const auto real = front_->Clock().RealDeadline(next_scan_)) {
+    if (Scanning()) {
+      timeout = 0;  // the rest of a scan goes on at once
+    } else if (const auto real = front_->Clock().RealDeadline(next_scan_)) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*real - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
@@ -838,6 +875,7 @@ void IoLoop::Run() {
     // Whatever woke the loop, what was posted runs first: a task posted quietly
     // comes before its connection's next event.
     if (!RunTasks()) return;
+    bool listener_seen = false;
     for (int i = 0; i < count; ++i) {
       const std::uint64_t id = events[i].data.u64;
       if (id == kWakeId) {
@@ -846,6 +884,7 @@ void IoLoop::Run() {
         // Posted while this turn ran.
         if (!RunTasks()) return;
       } else if (id == kListenerId) {
+        listener_seen = true;
         Accept();
       } else {
         const auto found = connections_.find(id);
@@ -859,6 +898,9 @@ void IoLoop::Run() {
           connection.Drive();
       }
     }
+    // Behind hundreds of ready connections the listener may be left out of
+    // what epoll reports at this turn: new connections are taken at every one.
+    if (!listener_seen) AcceptWaiting();
     // Bodies after new connections, heads, answers and calls done: a few at a
     // turn, so that many slow bodies never hold what a new client sends.
     for (std::size_t i = 0; i < bodies_.size() && i < kBodiesPerTurn; ++i) {
@@ -866,7 +908,7 @@ void IoLoop::Run() {
       if (found != connections_.end()) found->second->Drive();
     }
     bodies_.clear();
-    if (front_->Clock().Steady() >= next_scan_) Scan();
+    if (Scanning() || front_->Clock().Steady() >= next_scan_) Scan();
     Purge();
   }
 }

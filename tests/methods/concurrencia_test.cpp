@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -43,18 +44,27 @@ TEST(Concurrencia, ALongListOfOneCompanyHoldsNoLoginOfAnotherUp) {
   entorno.Ejecutar("GRANDE", {"EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < 10000) DO BEGIN "
                               "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES "
                               "(:I, 'Vendedor ' || :I, 'v' || :I, 'p', 'VENTAS'); I = I + 1; END END"});
+  // GRANDE's database is reached through a relay: stalled, it holds the list on
+  // its way for as long as the other company's login takes.
+  TTcpRelay relay(entorno.Servidor().host, static_cast<std::uint16_t>(entorno.Servidor().port));
+  entorno.EjecutarSistema({"UPDATE CONEXIONBD SET IP = '127.0.0.1/" + std::to_string(relay.Port()) +
+                           "' WHERE DESCRIPCION = 'GRANDE'"});
   TClienteMetodos cliente(entorno.Datos());
   const std::string sesion = cliente.Post("LoginBDJSON", Login("GRANDE")).sesion;
-  std::atomic<bool> listaTerminada{false};
-  std::thread lista([&] {
-    const TRespuestaMetodo r = cliente.Post("GetVendedoresJSON", {{"_parameters", {json::object(), ""}}}, sesion);
-    EXPECT_EQ(r.Resultado(1).size(), 9003u);
-    listaTerminada = true;
+  ASSERT_FALSE(sesion.empty());
+  relay.SetMode(TTcpRelay::Mode::Stall);
+  auto lista = std::async(std::launch::async, [&] {
+    return cliente.Post("GetVendedoresJSON", {{"_parameters", {json::object(), ""}}}, sesion);
   });
-  // The list is on its way: it logs its line only at its end.
+  // The list has reached its database (a liveness bound, not a speed figure).
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!relay.Holds() && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(relay.Holds()) << "the list never asked its database";
   const TRespuestaMetodo login = cliente.Post("LoginBDJSON", Login("PEQUENA"));
-  const bool antes = !listaTerminada;
-  lista.join();
+  const bool antes = lista.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  relay.SetMode(TTcpRelay::Mode::Pass);
+  EXPECT_EQ(lista.get().Resultado(1).size(), 9003u);
   EXPECT_EQ(login.cuerpo, json::parse(R"({"result":["",true]})"));
   EXPECT_TRUE(antes) << "the login waited for the other company's list";
 }

@@ -68,6 +68,7 @@ TTcpRelay::~TTcpRelay() {
 }
 
 void TTcpRelay::SetMode(Mode mode) {
+  holds_ = false;
   mode_ = mode;
   const char byte = 0;
   (void)!::write(wake_[1], &byte, 1);
@@ -86,11 +87,15 @@ void TTcpRelay::Run() {
     const Mode mode = mode_;
     if (mode == Mode::Cut) CloseAll();
     std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    // Stalled, the clients are watched (not read) until one has sent bytes.
+    const bool watch = mode == Mode::Stall && !holds_;
     if (mode == Mode::Pass)
       for (const Pair& pair : pairs_) {
         fds.push_back({pair.client, POLLIN, 0});
         fds.push_back({pair.server, POLLIN, 0});
       }
+    else if (watch)
+      for (const Pair& pair : pairs_) fds.push_back({pair.client, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) <= 0) continue;
     if (fds[0].revents) {
       char drain[64];
@@ -107,6 +112,11 @@ void TTcpRelay::Run() {
         else
           pairs_.push_back({client, server});
       }
+    }
+    if (watch) {
+      for (std::size_t i = 2; i < fds.size(); ++i)
+        if (fds[i].revents) holds_ = true;
+      continue;
     }
     for (std::size_t i = 2; i < fds.size(); i += 2) {
       Pair& pair = pairs_[(i - 2) / 2];

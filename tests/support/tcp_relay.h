@@ -27,6 +27,8 @@ class TTcpRelay {
   void SetMode(Mode mode);
   // Connections accepted so far.
   int Accepted() const { return accepted_; }
+  // Stalled: whether a client has sent bytes that wait to flow.
+  bool Holds() const { return holds_; }
 
  private:
   struct Pair {
@@ -44,6 +46,7 @@ class TTcpRelay {
   std::atomic<Mode> mode_{Mode::Pass};
   std::atomic<bool> stop_{false};
   std::atomic<int> accepted_{0};
+  std::atomic<bool> holds_{false};
   std::vector<Pair> pairs_;  // only the relay's thread touches it
   std::thread thread_;
 };

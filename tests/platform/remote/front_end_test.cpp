@@ -1,7 +1,10 @@
 // The server's front end against clients that are slow, many, greedy or
 // malformed, on a real loopback server. Deadlines follow a manual clock, so the
 // tests move time on instead of waiting for it.
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,52 @@ std::string Post(const std::string& target, const std::string& body, const std::
   return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
          "\r\n" + body;
 }
+
+// Counts the server's notices that contain a text and holds the event loop
+// inside the ones at the given counts until the test lets it go on (or the
+// liveness bound passes): what a busy loop has not seen yet is then known.
+class NoticeGate {
+ public:
+  NoticeGate(std::string text, std::set<int> stops) : state_(std::make_shared<State>()) {
+    state_->text = std::move(text);
+    state_->stops = std::move(stops);
+  }
+  RemoteLog Log() const {
+    return [state = state_](RemoteLogKind, const std::string& line) {
+      if (line.find(state->text) == std::string::npos) return;
+      std::unique_lock lock(state->mutex);
+      const int count = ++state->count;
+      state->changed.notify_all();
+      if (state->stops.count(count))
+        state->changed.wait_for(lock, kSoon, [&] { return state->opened.count(count) > 0; });
+    };
+  }
+  bool Reached(int count) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, kSoon, [&] { return state_->count >= count; });
+  }
+  int Count() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->count;
+  }
+  void Open(int stop) {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->opened.insert(stop);
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string text;
+    std::set<int> stops, opened;
+    int count = 0;
+  };
+  std::shared_ptr<State> state_;
+};
 
 class FrontEndTest : public ::testing::Test {
  protected:
@@ -97,6 +146,37 @@ TEST_F(FrontEndTest, SlowClientsHoldNoWorkerAndGoAtTheirDeadline) {
   EXPECT_NE(Call(Get(kPath + "Echo/ok/")).find("200 OK"), std::string::npos);
 }
 
+TEST_F(FrontEndTest, ANewClientIsServedWhileHundredsOfConnectionsAreClosedAtOnce) {
+  ASSERT_TRUE(EnoughDescriptors(800)) << "the test needs 800 open files";
+  // The loop is held at the first connection it closes until the new client
+  // has connected and sent its call, and at the 100th until the client has
+  // its answer.
+  NoticeGate closing(" closed: ", {1, 100});
+  RemoteServerSettings settings = Settings();
+  settings.log = closing.Log();
+  StartServer(settings);
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (int i = 0; i < 300; ++i) {
+    heads.push_back(std::make_unique<RawClient>(Port(), "127.0.0." + std::to_string(2 + i % 10)));
+    heads.back()->Send("G");
+  }
+  ASSERT_TRUE(OpenConnectionsReach(300));
+
+  // Every head's deadline passes at once.
+  clock_.Advance(10s);
+  ASSERT_TRUE(closing.Reached(1));
+  RawClient client(Port());
+  client.Send(Get(kPath + "Conectado/", "Connection: close\r\n"));
+  closing.Open(1);
+  const bool served = client.ReceivedWithin(R"({"result":[true]})", kSoon);
+  const int closed_by_then = closing.Count();
+  closing.Open(100);
+  EXPECT_TRUE(served) << "the new client waited behind the overdue connections' closing";
+  EXPECT_LT(closed_by_then, 300);
+  for (auto& head : heads) EXPECT_TRUE(head->ClosedWithin(kSoon));
+  EXPECT_TRUE(OpenConnectionsReach(0));
+}
+
 TEST_F(FrontEndTest, ImmediateCallsAnswerWhileEveryWorkerWaits) {
   RemoteServerSettings settings = Settings();
   settings.max_threads = 1;
@@ -146,6 +226,38 @@ TEST_F(FrontEndTest, ABodyThatTricklesInIsCut) {
   EXPECT_FALSE(steady.ClosedWithin(0ms));
   steady.Send(std::string(10010 - 9 - 5200 - 2, 'x') + "\"}");
   EXPECT_TRUE(steady.ReceivedWithin(R"({"result":["",true]})", kSoon));
+}
+
+TEST_F(FrontEndTest, ABodySentInTimeIsNotCutWhileTheLoopIsBehindWithItsReading) {
+  // The loop is held at the notice of a refused request until let go.
+  NoticeGate refused(" refused: ", {1});
+  RemoteServerSettings settings = Settings();
+  settings.log = refused.Log();
+  StartServer(settings);
+  const std::string head = "POST " + kPath + "%22SaveThingJSON%22/ HTTP/1.1\r\nContent-Length: 10010\r\n\r\n{\"CODE\":\"";
+  RawClient steady(Port());
+  RawClient stops(Port(), "127.0.0.2");
+  RawClient trickle(Port(), "127.0.0.3");
+  for (RawClient* client : {&steady, &stops, &trickle}) client->Send(head);
+  Sync();
+  RawClient bad(Port(), "127.0.0.4");
+  bad.Send("POST " + kPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n");
+  ASSERT_TRUE(refused.Reached(1));
+  // While the loop is held five seconds pass, in which two clients send at the
+  // minimum rate and one a few bytes: none of it read yet when the loop looks.
+  steady.Send(std::string(5200, 'x'));
+  stops.Send(std::string(5200, 'x'));
+  trickle.Send("xx");
+  clock_.Advance(5s);
+  refused.Open(1);
+  EXPECT_TRUE(trickle.ClosedWithin(kSoon));
+  steady.Send(std::string(10010 - 9 - 5200 - 2, 'x') + "\"}");
+  EXPECT_TRUE(steady.ReceivedWithin(R"({"result":["",true]})", kSoon)) << "cut for bytes the loop had not read yet";
+  // What was counted unread is not counted again once read: the next five
+  // seconds need bytes of their own.
+  clock_.Advance(5s);
+  EXPECT_TRUE(stops.ClosedWithin(kSoon));
+  EXPECT_EQ(stops.Received(), "");
 }
 
 TEST_F(FrontEndTest, ConnectionCapsPerAddressAndOverall) {
