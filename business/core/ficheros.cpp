@@ -45,6 +45,14 @@ int TConjuntoFicherosAdjuntos::Limpiar() {
   return n;
 }
 
+void TConjuntoFicherosAdjuntos::CopiarDe(const TConjuntoFicherosAdjuntos& origen) {
+  if (&origen == this) return;
+  FFicheros.clear();
+  for (const auto& fichero : origen.FFicheros) FFicheros.push_back(std::make_unique<TFicheroAdjunto>(*fichero));
+  FCargado = origen.FCargado;
+  FCambiado = origen.FCambiado;
+}
+
 std::string TConjuntoFicherosAdjuntos::WhereClave(const std::string& alias) const {
   std::string where;
   for (const ColumnaClave& c : ColumnasClave()) {

@@ -86,6 +86,9 @@ class TConjuntoFicherosAdjuntos {
   int GetCount() const { return static_cast<int>(FFicheros.size()); }
   // Deletes every file; returns how many there were.
   int Limpiar();
+  // Replaces the list by copies of `origen`'s files, taking its loaded and
+  // changed marks (a copy of an owner as its load left it).
+  void CopiarDe(const TConjuntoFicherosAdjuntos& origen);
 
   // Loaded or saved at least once (Cargar, Guardar).
   bool GetCargado() const { return FCargado; }

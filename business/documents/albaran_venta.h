@@ -112,9 +112,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // attachments; the objects the headers name (series, customers, warehouses,
   // sellers, VAT types, sub-accounts, prospects) and the lines' offers read
   // together per kind, the articles the lines read once per page
-  // (TPaginaDocumentos). Each document then holds what its Consultar gives, but
-  // for its customer's notes and attached files, which a copy of a customer
-  // leaves out (TCliente::Copiar).
+  // (TPaginaDocumentos). Each document then holds what its Consultar gives
+  // (its customer copied as its load left it, TCliente::CopiarLeido).
   void LeerFilaPagina(TIBCustomStatement& fila) override;
   static const TCargaPagina& CargaPagina();
 

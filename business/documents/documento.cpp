@@ -113,4 +113,28 @@ int TDocumento::CargarTicketBai(TIBQuery& query) {
   return encontrados;
 }
 
+int TDocumento::CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
+  std::vector<TDocumento*> con;
+  std::vector<std::unique_ptr<TTicketBai>> registros;
+  std::vector<TTicketBai*> claves;
+  for (TDocumento* documento : documentos) {
+    documento->FTicketBai.reset();
+    if (documento->Datos().TicketBaiId < 1) continue;
+    con.push_back(documento);
+    claves.push_back(registros.emplace_back(std::make_unique<TTicketBai>()).get());
+    claves.back()->Datos().TicketBaiId = documento->Datos().TicketBaiId;
+  }
+  if (con.empty()) return 0;
+  int encontrados = 0;
+  try {
+    encontrados = TTicketBai::CargarPagina(query, claves);
+  } catch (const EIBError& e) {
+    if (!e.HasGdsCode(kGdsTablaDesconocida)) throw;
+    return 0;
+  }
+  // Held only once loaded, found or not, as CargarTicketBai holds them.
+  for (std::size_t i = 0; i < con.size(); ++i) con[i]->FTicketBai = std::move(registros[i]);
+  return encontrados;
+}
+
 std::vector<TLineaPuntos> TDocumento::LineasPuntos() const { return {}; }

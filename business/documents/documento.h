@@ -227,6 +227,9 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The same where the ERP may have no TicketBAI table: its absence loads none,
   // any other error reaches the caller.
   int CargarTicketBaiSiHay(TIBQuery& query);
+  // CargarTicketBaiSiHay for each of `documentos`, their records read in one
+  // statement per slice of keys.
+  static int CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
   // Null when the document loaded none.
   TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
   // The title of the document ("Albarán de Compra : 0001/0000012"); empty for a

@@ -135,6 +135,9 @@ class TDeclaracionDocumento : public TDeclaracion {
   TSinCabecera SinCabecera() const { return FSinCabecera; }
   // True when the kind declares its header's read (.Lectura).
   bool LecturaPropia() const { return !FLectura.empty(); }
+  // That read up to its WHERE, and the alias of the header's table in it.
+  const std::string& SelectLectura() const { return FLectura; }
+  const std::string& AliasLectura() const { return FAliasLectura; }
   // The load of one header by its key: the declared read (.Lectura) with the
   // key condition on its alias, else SqlConsultar.
   std::string SqlConsultarDocumento(int variante = kVariantePrincipal) const {

@@ -1,8 +1,12 @@
 #include "business/documents/ticket_bai.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "business/core/pagina_claves.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
@@ -157,7 +161,7 @@ int TTicketBai::Insertar(TIBSQL& sql) {
   return 1;  // an INSERT … VALUES that did not raise wrote its row
 }
 
-int TTicketBai::Cargar(TIBQuery& query, const std::string& donde) {
+std::string TTicketBai::SqlFila(TIBQuery& query) {
   std::string columnas;
   for (const TColumna& c : Declaracion().Columnas()) {
     std::string expresion = c.nombre;
@@ -165,10 +169,34 @@ int TTicketBai::Cargar(TIBQuery& query, const std::string& donde) {
       if (c.nombre == ancha) expresion = ExpresionAncha(query, c.nombre);
     columnas += (columnas.empty() ? "" : ", ") + expresion;
   }
+  return "SELECT " + columnas + " FROM TICKETBAI ";
+}
+
+int TTicketBai::Cargar(TIBQuery& query, const std::string& donde) {
+  const std::string select = SqlFila(query);
   query.Close();
-  query.SQL().SetText("SELECT " + columnas + " FROM TICKETBAI WHERE " + donde);
+  query.SQL().SetText(select + "WHERE " + donde);
   Declaracion().Enlazar(*this, query);
   return LeerPrimeraFila(query);
+}
+
+int TTicketBai::CargarPagina(TIBQuery& query, std::span<TTicketBai* const> tickets) {
+  if (tickets.empty()) return 0;
+  std::vector<std::vector<TValorSQL>> claves;
+  claves.reserve(tickets.size());
+  for (const TTicketBai* t : tickets) claves.push_back({TValorSQL::Entero(t->Datos().TicketBaiId)});
+  const TPaginaClaves pagina({"TICKETBAI_ID"}, std::move(claves));
+  int encontrados = 0;
+  for (const TConsulta& consulta : pagina.Consultas(SqlFila(query), "WHERE", "")) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next())
+      for (const int i : pagina.Duenos(query)) {
+        tickets[static_cast<std::size_t>(i)]->LeerDeDataSet(query);
+        ++encontrados;
+      }
+    query.Close();
+  }
+  return encontrados;
 }
 
 int TTicketBai::Consultar(TIBQuery& query) { return Cargar(query, "TICKETBAI_ID =:TICKETBAI_ID"); }

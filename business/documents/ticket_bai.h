@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "business/core/objeto_declarado.h"
@@ -57,6 +58,9 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
   int Consultar(TIBQuery& query) override;
   // By TIPO_DOC, SERIE_ and NUMERO_; 0 leaves the record as it was.
   int ConsultarPorDocumento(TIBQuery& query);
+  // Each of `tickets` by its key, in one statement per slice of keys; one not
+  // found is left as it was. Returns the records found.
+  static int CargarPagina(TIBQuery& query, std::span<TTicketBai* const> tickets);
   int Eliminar(TIBSQL&) override { return 0; }
   int Modificar(TIBSQL&) override { return 0; }
 
@@ -67,6 +71,9 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
  private:
   // Reads the row of `donde` (a WHERE over the record's own parameters).
   int Cargar(TIBQuery& query, const std::string& donde);
+  // "SELECT <every column> FROM TICKETBAI ", the wide ones as bytes where the
+  // database declares them UTF8.
+  static std::string SqlFila(TIBQuery& query);
 
   std::unique_ptr<TPicture> FQr;
 };

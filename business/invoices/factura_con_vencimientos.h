@@ -34,7 +34,8 @@ class TFacturaConVencimientos {
   static int CargarAnticiposPagina(TIBQuery& query, std::span<F* const> facturas);
   // What the invoice's load reads beside its header (its declared .Extras),
   // for each of `facturas`: its advances and TicketBAI record, then its
-  // delivery notes and its instalments, each in one statement per slice.
+  // delivery notes (a page load of them) and its instalments, each in a few
+  // statements per slice of invoices.
   static void CargarExtras(TIBQuery& query, std::span<F* const> facturas);
   // Replaces the list by the delivery notes (kind 10) that point at the
   // invoice, loaded; returns the rows pointing at it, every kind counted.

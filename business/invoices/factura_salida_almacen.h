@@ -287,16 +287,17 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
   // writes nothing and returns 0; none set raises std::logic_error first.
   int Insertar(TIBSQL& sql) override;
   int Modificar(TIBSQL& sql) override;
-  // The sales invoice's readers, then a corrected invoice of this invoice's own
-  // with the row's SERIEFRA_RECTIFICADA_ and NUMFRA_RECTIFICADA_.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // The header's read (declared) and a list row's (the sales invoice's) take
+  // a corrected invoice of this invoice's own with the row's
+  // NUMFRA_RECTIFICADA_ (made anew by it) and SERIEFRA_RECTIFICADA_.
   int LeerResumen(TIBCustomStatement& dataset) override;
+  void LeerNumeroRectificada(std::int32_t numero);
+  void LeerSerieRectificada(std::int32_t serie);
 
  private:
   // Refuses (false) a corrected invoice that is not stored exactly once.
   bool ComprobarRectificada(TIBSQL& sql, const char* operacion);
   int VincularRectificada(TIBSQL& sql);
-  void LeerRectificada(TIBCustomStatement& dataset);
 
   TEnlaceDocumento<TFacturaSalidaAlmacen> FRectificada;
 };

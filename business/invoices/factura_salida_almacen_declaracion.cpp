@@ -129,11 +129,23 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
         .Entero("TICKETBAI_ID", &D::TicketBaiId).Opcional().SoloInsertar()
         .Entero("FDIRECTA", &D::FDirecta).Opcional().SoloInsertar();
     // A corrective invoice's link to the invoice it corrects: written by its
-    // partial write alone (the kind reads it, TFacturaSalidaRectificativa).
-    r.Calculada("NUMFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, &D::Numero); })
-        .SoloLectura()
-        .Calculada("SERIEFRA_RECTIFICADA_", TC::Entero, [](const F& f) { return Rectificada(f, nullptr); })
-        .SoloLectura()
+    // partial write alone; read, where the row has it, into a corrected invoice
+    // of its own, which the number, read first, makes anew (NULL read as 0).
+    // Any other invoice reads nothing of it.
+    r.Propia("NUMFRA_RECTIFICADA_", TC::Entero,
+             [](F& f, const TValorCampo& v) {
+               if (auto* rectificativa = dynamic_cast<TFacturaSalidaRectificativa*>(&f))
+                 rectificativa->LeerNumeroRectificada(static_cast<std::int32_t>(EnteroDeValor(v)));
+             },
+             [](const F& f) { return Rectificada(f, &D::Numero); })
+        .SoloLectura().Opcional()
+        .Propia("SERIEFRA_RECTIFICADA_", TC::Entero,
+                [](F& f, const TValorCampo& v) {
+                  if (auto* rectificativa = dynamic_cast<TFacturaSalidaRectificativa*>(&f))
+                    rectificativa->LeerSerieRectificada(static_cast<std::int32_t>(EnteroDeValor(v)));
+                },
+                [](const F& f) { return Rectificada(f, nullptr); })
+        .SoloLectura().Opcional()
         .Parcial("rectificada", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"});
     // The load reads the row with its corrected and corrective marks, its
     // e-invoicing record and its collection account.

@@ -58,19 +58,18 @@ int TFacturaSalidaRectificativa::Modificar(TIBSQL& sql) {
   return VincularRectificada(sql);
 }
 
-void TFacturaSalidaRectificativa::LeerRectificada(TIBCustomStatement& fila) {
-  TFacturaSalidaAlmacen& rectificada = FRectificada.Nuevo();
-  rectificada.GetSerie().Datos().Serie = columnas_venta::EnteroONulo(fila, "SERIEFRA_RECTIFICADA_");
-  rectificada.Datos().Numero = columnas_venta::EnteroONulo(fila, "NUMFRA_RECTIFICADA_");
+void TFacturaSalidaRectificativa::LeerNumeroRectificada(std::int32_t numero) {
+  FRectificada.Nuevo().Datos().Numero = numero;
 }
 
-void TFacturaSalidaRectificativa::LeerCabecera(TIBCustomStatement& fila) {
-  TFacturaSalidaAlmacen::LeerCabecera(fila);
-  LeerRectificada(fila);
+void TFacturaSalidaRectificativa::LeerSerieRectificada(std::int32_t serie) {
+  TFacturaSalidaAlmacen* rectificada = FRectificada.Propio() ? FRectificada.Get() : &FRectificada.Nuevo();
+  rectificada->GetSerie().Datos().Serie = serie;
 }
 
 int TFacturaSalidaRectificativa::LeerResumen(TIBCustomStatement& fila) {
   TFacturaSalidaAlmacen::LeerResumen(fila);
-  LeerRectificada(fila);
+  LeerNumeroRectificada(columnas_venta::EnteroONulo(fila, "NUMFRA_RECTIFICADA_"));
+  LeerSerieRectificada(columnas_venta::EnteroONulo(fila, "SERIEFRA_RECTIFICADA_"));
   return 1;
 }

@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "business/core/objeto_gestion.h"
+#include "business/documents/carga_pagina.h"
+#include "business/documents/documento.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/invoices/factura_con_vencimientos.h"
 #include "business/invoices/vencimientos_factura_lado.h"
 #include "business/ledger/lectura_anticipo.h"
@@ -398,6 +401,34 @@ int CargarAnticiposFacturas(const TLadoVencimientos& lado, const std::vector<std
   return filas;
 }
 
+// The delivery notes of kind A (each holding its key) loaded as a page: its
+// own page load where the kind declares one, else its headers read by key
+// with its declared read; one page per slice of notes, the objects they name
+// read once for all of them. A lone note takes its own load, which reads what
+// the page reads set-based in no more statements.
+template <class A>
+void CargarPaginasAlbaranes(TIBQuery& query, std::span<TDocumento* const> notas) {
+  if (notas.size() == 1) {
+    notas.front()->Consultar(query);
+    return;
+  }
+  const TCargaPagina carga = [] {
+    if constexpr (requires { A::CargaPagina(); }) {
+      return A::CargaPagina();
+    } else {
+      const TDeclaracionDocumento& d = A::Declaracion();
+      TCargaPagina porClave;
+      porClave.cabeceras = d.SelectLectura() + " ";
+      porClave.alias = d.AliasLectura();
+      return porClave;
+    }
+  }();
+  TPaginaDocumentos memo;
+  for (std::size_t desde = 0; desde < notas.size(); desde += TConsulta::kClavesPorLista)
+    TDocumento::CargarPagina(query, notas.subspan(desde, std::min(TConsulta::kClavesPorLista, notas.size() - desde)),
+                             carga, &memo);
+}
+
 // TFacturaConVencimientos's members, over the functions above.
 template <class F, const TLadoVencimientos& L>
 int TFacturaConVencimientos<F, L>::GenerarVencimientos(TIBQuery& query, bool agrupar) {
@@ -434,7 +465,8 @@ int TFacturaConVencimientos<F, L>::CargarAnticiposPagina(TIBQuery& query, std::s
 template <class F, const TLadoVencimientos& L>
 void TFacturaConVencimientos<F, L>::CargarExtras(TIBQuery& query, std::span<F* const> facturas) {
   CargarAnticiposPagina(query, facturas);
-  for (F* f : facturas) f->CargarTicketBaiSiHay(query);
+  const std::vector<TDocumento*> documentos(facturas.begin(), facturas.end());
+  TDocumento::CargarTicketBaiPagina(query, documentos);
   CargarAlbaranesPagina(query, facturas);
   CargarVencimientosPagina(query, facturas);
 }
@@ -457,12 +489,10 @@ int TFacturaConVencimientos<F, L>::CargarAlbaranesPagina(TIBQuery& query, std::s
         if constexpr (std::is_same_v<A, TAlbaranVenta>) albaran->SetTipoAlbaran();
         f.AlbaranesPropios().Agregar(std::move(albaran));
       });
-  // Each note loads alone: the purchase note has no page load yet, and the
-  // sales note's reads its customer without all its Consultar reads (the CID,
-  // the bank branch).
+  std::vector<TDocumento*> notas;
   for (F* f : facturas)
-    for (const auto& albaran : f->Albaranes()) albaran->Consultar(query);
-  query.Close();
+    for (const auto& albaran : f->Albaranes()) notas.push_back(albaran.get());
+  CargarPaginasAlbaranes<A>(query, notas);
   return std::accumulate(filas.begin(), filas.end(), 0);
 }
 

@@ -288,9 +288,21 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   d.UltFelicitacion = leido.Datos().UltFelicitacion;
   d.IdSinqro = leido.Datos().IdSinqro;
   d.EsAgencia = leido.Datos().EsAgencia;
+  SetCID(leido.GetCID());
+  FFormaPago->CopiarLeido(*leido.FFormaPago);
+  FBanco->CopiarLeido(*leido.FBanco);
+  FBancoCobro->CopiarLeido(*leido.FBancoCobro);
   FContactos.Limpiar();
   for (int i = 0; i < leido.FContactos.GetCount(); ++i)
     FContactos.Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.FContactos.GetItem(i));
+  FObservaciones.Limpiar();
+  for (int i = 0; i < leido.FObservaciones.GetCount(); ++i) {
+    TObservacionSeguimiento& o = FObservaciones.Agregar(std::make_unique<TObservacionSeguimiento>());
+    o.Copiar(leido.FObservaciones.GetItem(i));
+    o.SetCliente(this);
+  }
+  FObservaciones.SetCargado(leido.FObservaciones.GetCargado());
+  GetFicheros()->CopiarDe(*leido.GetFicheros());
   return *this;
 }
 

@@ -178,8 +178,10 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // the two accounts are not copied.
   TCliente& Copiar(const TCliente& origen);
   // A customer as `leido`'s Consultar left it (a page's copy, pagina_objetos.h):
-  // Copiar, then its contacts and the ULT_FELICITACION, IDSINQRO and ES_AGENCIA
-  // that load read; its notes and attached files stay this record's.
+  // Copiar, then what Copiar keeps and that load reads: the ULT_FELICITACION,
+  // IDSINQRO and ES_AGENCIA, the external identifier, the banks of both
+  // accounts and the payment method's (each as its read left it), the
+  // contacts, the notes and the attached files (with their loaded mark).
   TCliente& CopiarLeido(const TCliente& leido);
 
   void LeerDeDataSet(TIBCustomStatement& dataset) override;

@@ -55,6 +55,14 @@ class TBanco : public TObjetoDeclarado<TBanco, TDatosBanco>, public TProvinciaPa
   TBanco();
   ~TBanco() override;
 
+  // A bank as `leido`'s read left it (a page's copy, pagina_objetos.h): Copiar,
+  // then the province and country codes its row gave.
+  TBanco& CopiarLeido(const TBanco& leido) {
+    Copiar(leido);
+    CopiarProvinciaPais(leido);
+    return *this;
+  }
+
   // Frees the accounts; returns how many there were.
   int LimpiarCuentas() { return FCuentas.Limpiar(); }
   // Replaces the list with the branch's accounts (only the company's own ones with

@@ -47,6 +47,14 @@ class TFormaPago : public TObjetoDeclarado<TFormaPago, TDatosFormaPago> {
 
   // Copies everything but TPV; each account copies its own fields, not its bank's.
   TFormaPago& Copiar(const TFormaPago& origen);
+  // A payment method as `leido`'s read left it (a page's copy,
+  // pagina_objetos.h): Copiar, then the banks of both accounts.
+  TFormaPago& CopiarLeido(const TFormaPago& leido) {
+    Copiar(leido);
+    FBancoCobro.CopiarLeido(leido.FBancoCobro);
+    FBancoPago.CopiarLeido(leido.FBancoPago);
+    return *this;
+  }
   // The same code: nothing else is compared.
   bool Igual(const TFormaPago& otra) const { return Datos().FormaPago == otra.Datos().FormaPago; }
 

@@ -7,7 +7,6 @@
 // each what its own load gives.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +37,7 @@
 #include "tests/erp/erp_scratch_folder.h"
 #include "tests/support/company_database.h"
 #include "tests/support/sentencias_vistas.h"
+#include "tests/support/valor_campo.h"
 
 namespace {
 
@@ -82,14 +82,7 @@ class CargaFacturasAlmacenTest : public ::testing::Test {
   inline static TIBQuery query_{&db_, &tr_};
 };
 
-std::string Valor(const TValorCampo& v) {
-  if (std::holds_alternative<std::monostate>(v)) return "NULL";
-  if (const auto* t = std::get_if<std::string>(&v)) return "'" + *t + "'";
-  if (const auto* e = std::get_if<std::int64_t>(&v)) return std::to_string(*e);
-  char texto[40];
-  std::snprintf(texto, sizeof texto, "%.17g", std::get<double>(v));
-  return texto;
-}
+std::string Valor(const TValorCampo& v) { return TextoValorCampo(v); }
 
 // Each declared column of `r` as its writes see it, then each item of its
 // details, indented. A line's HORA holds the moment the demo was made: only
@@ -267,6 +260,53 @@ TEST_F(CargaFacturasAlmacenTest, TheExtrasOfSeveralInvoicesReadTogetherGiveEachI
   {
     SCOPED_TRACE("sales");
     ExtrasJuntos<TFacturaSalidaAlmacen>(query_, {{1, 6401}, {2, 1001}, {1, 830}, {1, 5015}, {1, 831}});
+  }
+}
+
+// The TicketBAI records of several documents read together: each holds what
+// its own load gives it (the ticket's record with its QR image, the invoice's
+// without one, a key with no row held with its key alone, none for a document
+// without a key), in one statement for all of them.
+TEST_F(CargaFacturasAlmacenTest, TheTicketBaiRecordsOfSeveralDocumentsAreReadInOneStatement) {
+  std::int32_t ticket = 0, factura = 0;
+  {
+    TIBSQL s(&db_, &tr_);
+    s.SQL().SetText("SELECT MIN(TICKETBAI_ID), MAX(TICKETBAI_ID) FROM TICKETBAI");
+    s.ExecQuery();
+    ticket = s.Fields(0).AsInteger();
+    factura = s.Fields(1).AsInteger();
+  }
+  ASSERT_NE(ticket, factura);
+  const std::int32_t ids[] = {factura, 0, ticket, factura + 1000, ticket};
+  const auto volcado = [](const TFacturaSalidaAlmacen& f) {
+    std::ostringstream o;
+    o << "ticketbai=" << (f.GetTicketBai() != nullptr) << "\n";
+    if (const TTicketBai* t = f.GetTicketBai()) {
+      VolcarObjeto(o, "ticketbai", *t);
+      o << "qr=" << (t->GetQr() != nullptr ? t->GetQr()->Data().size() : 0) << "\n";
+    }
+    return o.str();
+  };
+  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> juntas;
+  std::vector<TDocumento*> documentos;
+  for (const std::int32_t id : ids) {
+    auto& f = *juntas.emplace_back(std::make_unique<TFacturaSalidaAlmacen>());
+    // Each holds a record from before: the read replaces it, or drops it.
+    f.Datos().TicketBaiId = ticket;
+    ASSERT_EQ(f.CargarTicketBai(query_), 1);
+    f.Datos().TicketBaiId = id;
+    documentos.push_back(&f);
+  }
+  int encontrados = 0;
+  const TSentenciasVistas vistas = SentenciasDe([&] { encontrados = TDocumento::CargarTicketBaiPagina(query_, documentos); });
+  EXPECT_EQ(vistas, 1u);
+  EXPECT_EQ(encontrados, 3);
+  for (std::size_t i = 0; i < juntas.size(); ++i) {
+    TFacturaSalidaAlmacen sola;
+    sola.Datos().TicketBaiId = ids[i];
+    sola.CargarTicketBai(query_);
+    EXPECT_EQ(ids[i] == 0, sola.GetTicketBai() == nullptr) << ids[i];
+    EXPECT_EQ(volcado(*juntas[i]), volcado(sola)) << ids[i];
   }
 }
 

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "business/core/ficheros.h"
+#include "business/core/pagina_objetos.h"
+#include "business/parties/contacto.h"
+#include "business/parties/direccion_envio.h"
+#include "business/parties/observacion_seguimiento.h"
+#include "business/parties/subcuenta.h"
 #include "business/parties/centros_administrativos.h"
 #include "business/parties/grupo_cliente.h"
 #include "business/parties/ruta.h"
@@ -23,6 +29,7 @@
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/empresa_test.h"
+#include "tests/support/valor_campo.h"
 
 namespace {
 
@@ -369,6 +376,89 @@ TEST_F(ClienteTest, TheLoadBringsTheRelatedRecordsAndListsButNotSubaccountsNorVe
   EXPECT_EQ(ninguno.Consultar(Query()), 0);
   EXPECT_EQ(ninguno.Datos().Nombre, "sin fila");
   EXPECT_TRUE(ninguno.GetNuevo());
+}
+
+// Everything a customer's load fills, one line per object or item: the
+// reading error, external identifier and every declared column of the
+// customer, of each object it owns and of each item of its lists, and its
+// attached files (the flags of the objects are their holders').
+std::string Volcado(const TCliente& c) {
+  std::ostringstream o;
+  const auto objeto = [&](const char* nombre, const TObjetoGestion& g) {
+    o << nombre << ": error='" << g.GetErrorLectura() << "' cid='" << g.GetCID() << "'";
+    for (const TColumna& col : g.Declaracion().Columnas())
+      if (col.escribir) {
+        // A seller not loaded holds the moment it was built.
+        const bool momento = &g == &c.GetVendedor() && col.nombre == "FECHAALTA";
+        o << " " << col.nombre << "=" << (momento ? "*" : TextoValorCampo(col.escribir(g)));
+      }
+    o << "\n";
+  };
+  const auto lista = [&](const char* nombre, const auto& items) {
+    o << nombre << "=" << items.GetCount() << "\n";
+    for (int i = 0; i < items.GetCount(); ++i) objeto(nombre, items.GetItem(i));
+  };
+  objeto("cliente", c);
+  o << "intstTipo=" << c.Datos().IntstTipo << " ultFelicitacion=" << c.Datos().UltFelicitacion
+    << " esAgencia=" << c.Datos().EsAgencia << "\n";
+  objeto("vendedor", c.GetVendedor());
+  objeto("formaPago", c.GetFormaPago());
+  objeto("ruta", c.GetRuta());
+  objeto("cuenta", c.GetCuentaBancaria());
+  objeto("banco", c.GetBanco());
+  objeto("cuentaCobro", c.GetCuentaCobro());
+  objeto("bancoCobro", c.GetBancoCobro());
+  objeto("grupo", c.GetGrupo());
+  objeto("tablaDescuentos", c.GetTablaDescuentos());
+  objeto("tarjeta", c.GetTarjeta());
+  objeto("centros", c.GetCentrosAdministrativos());
+  o << "organos=" << c.GetCentrosAdministrativos().OrganosProponentes().GetCount() << "\n";
+  for (const auto& organo : c.GetCentrosAdministrativos().OrganosProponentes()) objeto("organo", *organo);
+  objeto("provincia", c.GetProvincia());
+  objeto("pais", c.GetPais());
+  lista("direccion", c.DireccionesEnvio());
+  lista("contacto", c.Contactos());
+  lista("observacion", c.Observaciones());
+  for (int i = 0; i < c.Observaciones().GetCount(); ++i)
+    o << "  suya=" << (c.Observaciones().GetItem(i).GetCliente() == &c) << "\n";
+  lista("subcuenta", c.Subcuentas());
+  o << "subcuentasCargadas=" << c.Subcuentas().GetCargado() << " automoviles=" << c.Automoviles().GetCount()
+    << " cargados=" << c.GetAutomovilesCargados() << "\n";
+  const TConjuntoFicherosObjeto& ficheros = *c.GetFicheros();
+  o << "ficheros=" << ficheros.GetCount() << " cargado=" << ficheros.GetCargado() << " cambiado=" << ficheros.GetCambiado()
+    << "\n";
+  for (int i = 0; i < ficheros.GetCount(); ++i) {
+    const TFicheroAdjunto& f = ficheros.GetItem(i);
+    o << "  fichero: '" << f.GetPath() << "' '" << f.GetDescripcion() << "' " << f.GetFecha() << " "
+      << (f.TieneContenido() ? *f.GetContenido() : std::string("NULL")) << "\n";
+  }
+  return o.str();
+}
+
+// A customer a page reads (its row with the others', then copied into the
+// record that names it) holds what its own load gives, field by field: the
+// external identifier, both banks and the payment method's, the notes and
+// attached files included.
+TEST_F(ClienteTest, APageReadCustomerHoldsWhatItsOwnLoadGives) {
+  // 1: identifier, bank, notes, a file; 2: collection bank, centres.
+  for (const std::int32_t numero : {1, 2}) {
+    SCOPED_TRACE(numero);
+    TCliente solo;
+    solo.Datos().Cliente = numero;
+    ASSERT_EQ(solo.Consultar(Query()), 1);
+
+    TPaginaObjetos pagina;
+    TCliente pedido, otro;
+    pedido.Datos().Cliente = numero;
+    otro.Datos().Cliente = numero == 1 ? 2 : 1;
+    pagina.Pedir(pedido);
+    pagina.Pedir(otro);
+    pagina.LeerPedidos(Query());
+    TCliente dePagina;
+    dePagina.Datos().Cliente = numero;
+    pagina.Cargar(dePagina, Query());
+    EXPECT_EQ(Volcado(dePagina), Volcado(solo));
+  }
 }
 
 TEST_F(ClienteTest, ConstructionClearAndCopy) {
