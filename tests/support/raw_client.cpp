@@ -7,6 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
 int ConnectFrom(std::uint16_t port, const std::string& source) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in from{};
@@ -59,11 +63,15 @@ bool RawClient::Pump(std::chrono::milliseconds wait) {
 }
 
 bool RawClient::ClosedWithin(std::chrono::milliseconds wait) {
+  // What is there is read even when the wait is over (or was none): a close the
+  // server already made is seen.
   const auto end = std::chrono::steady_clock::now() + wait;
   while (!closed_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    const auto left = std::max(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()), 0ms);
+    const std::size_t before = received_.size();
     Pump(left);
+    if (!closed_ && received_.size() == before && left.count() == 0) return false;
   }
   return true;
 }

@@ -18,8 +18,9 @@ class RawClient {
 
   // False when the connection is gone.
   bool Send(const std::string& bytes);
-  // Waits up to `wait` for the server to close the connection; what it sent
-  // before closing goes to Received().
+  // Waits up to `wait` for the server to close the connection (with no wait,
+  // reads what is there and says whether it has closed); what it sent before
+  // closing goes to Received().
   bool ClosedWithin(std::chrono::milliseconds wait);
   // Waits up to `wait` for `text` to be among the bytes received `times` times.
   bool ReceivedWithin(const std::string& text, std::chrono::milliseconds wait, std::size_t times = 1);

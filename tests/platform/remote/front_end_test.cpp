@@ -316,7 +316,7 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   // the connection's allowance; its head is a few hundred bytes).
   constexpr std::size_t kArrivedPages = (2'000'009 + 4095) / 4096 * 4096;
   const auto end = std::chrono::steady_clock::now() + kSoon;
-  const auto warm = [] { return BodyChunks::Shared().Warm() * 4096; };
+  const auto warm = [] { return BodyChunks::Shared().WarmBytes(); };
   while ((BodyChunks::Shared().Resident() < kArrivedPages + warm() ||
           server_->RequestMemoryInUse() + (16 << 10) < kArrivedPages) &&
          std::chrono::steady_clock::now() < end)
@@ -341,7 +341,7 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   EXPECT_TRUE(first.ReceivedWithin("needs more memory than the server gives a request", kSoon)) << first.Received();
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().WarmBytes());
 }
 
 TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
@@ -349,15 +349,18 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   settings.request_memory = 8 << 20;
   settings.request_memory_share = 25;  // 2 MiB an address
   StartServer(settings);
-  // Seventeen clients declare 30 MB each and send 100 KB.
+  // Seventeen clients declare 300 KB each (what the request memory could hold
+  // now; a body that could not is refused at its head) and send 100 KB.
   std::vector<std::unique_ptr<RawClient>> slow;
   for (int i = 0; i < 17; ++i) {
     slow.push_back(std::make_unique<RawClient>(Port(), "127.0.5." + std::to_string(i + 1)));
-    slow.back()->Send(BodyHead(30'000'000) + "{\"CODE\":\"" + std::string(100'000, 'x'));
+    slow.back()->Send(BodyHead(300'000) + "{\"CODE\":\"" + std::string(100'000, 'x'));
   }
   Sync();
   const std::size_t held = server_->RequestMemoryInUse();
+  EXPECT_GT(held, 17u * (100'000 - (16 << 10)));
   EXPECT_LT(held, 17u * 100'000);
+  for (auto& client : slow) EXPECT_FALSE(client->ClosedWithin(0ms)) << client->Received();
   // A record with a picture of 200 KB gets through beside them.
   const std::string record = R"({"CODE":"1","FOTO":")" + std::string(200'000, 'Q') + R"("})";
   EXPECT_NE(Call(Post(kPath + "%22SaveThingJSON%22/", record)).find(R"({"result":["",true]})"), std::string::npos);
@@ -374,7 +377,7 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   // they are cut, giving back what they held.
   clock_.Advance(5s);
   Sync();
-  EXPECT_FALSE(slow[0]->ClosedWithin(0ms));
+  EXPECT_FALSE(slow[0]->ClosedWithin(0ms)) << slow[0]->Received();
   clock_.Advance(5s);
   for (auto& client : slow) EXPECT_TRUE(client->ClosedWithin(kSoon));
   greedy.clear();
@@ -382,7 +385,7 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   // Cut, refused or closed, their chunks went back with their pages.
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().WarmBytes());
 }
 
 TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
