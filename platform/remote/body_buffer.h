@@ -15,7 +15,7 @@
 #include <vector>
 
 // Chunks of kChunk bytes carved from slabs of address space mapped once and
-// kept; thread-safe. A chunk given back keeps up to its first kWarmPages pages
+// kept; thread-safe. A chunk given back keeps its first kWarmPages pages
 // resident, up to kWarmBytes in all, for the next body to write into: the many
 // short bodies of connections that come and go (cut, refused, small requests)
 // then cost no system call and no page fault each. The pages that do go back
@@ -27,8 +27,11 @@ class BodyChunks {
  public:
   static constexpr std::size_t kChunk = 64 << 10;
   static constexpr std::size_t kChunksPerSlab = 256;
-  // Three pages and a head stay within a connection's allowance (kConnectionAllowance).
-  static constexpr std::size_t kWarmPages = 3;
+  // Only the first page: a body writes it whatever its size, so that a chunk
+  // taken warm never holds pages its body did not write (with more, thousands
+  // of short bodies would each hold them within their connection's allowance,
+  // uncharged).
+  static constexpr std::size_t kWarmPages = 1;
   static constexpr std::size_t kWarmBytes = 4 << 20;
 
   // A chunk and how many of its first bytes may be resident (whole pages).
