@@ -17,12 +17,6 @@ std::size_t WholePages(std::size_t bytes) { return (bytes + heap::kPage - 1) / h
 }  // namespace
 
 BodyChunks::~BodyChunks() {
-  {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  changed_.notify_all();
-  if (releaser_.joinable()) releaser_.join();
   for (char* slab : slabs_) ::munmap(slab, kSlab);
 }
 
@@ -59,48 +53,26 @@ BodyChunks::Taken BodyChunks::Take() {
 
 void BodyChunks::Give(char* chunk, std::size_t resident) {
   const std::size_t pages = WholePages(std::min(resident, kChunk));
-  std::lock_guard lock(mutex_);
-  --in_use_;
-  const std::size_t kept =
-      std::min({pages, kWarmPages * heap::kPage, (kWarmBytes - warm_bytes_) / heap::kPage * heap::kPage});
-  warm_bytes_ += kept;
-  if (pages == kept) {
-    if (kept > 0)
-      warm_.push_back({chunk, kept});
-    else
+  std::size_t kept = 0;
+  {
+    std::lock_guard lock(mutex_);
+    --in_use_;
+    if (pages == 0) {
       free_.push_back(chunk);
-    return;
-  }
-  going_.push_back({chunk, kept, pages});
-  if (!releaser_.joinable()) releaser_ = std::thread([this] { Release(); });
-  changed_.notify_all();
-}
-
-void BodyChunks::Release() {
-  std::unique_lock lock(mutex_);
-  std::vector<Going> going;
-  for (;;) {
-    changed_.wait(lock, [&] { return ending_ || !going_.empty(); });
-    if (going_.empty()) return;
-    going.swap(going_);
-    releasing_ = true;
-    lock.unlock();
-    for (const Going& chunk : going) ::madvise(chunk.chunk + chunk.kept, chunk.pages - chunk.kept, MADV_DONTNEED);
-    lock.lock();
-    for (const Going& chunk : going) {
-      if (chunk.kept > 0)
-        warm_.push_back({chunk.chunk, chunk.kept});
-      else
-        free_.push_back(chunk.chunk);
+      return;
     }
-    going.clear();
-    releasing_ = false;
-    changed_.notify_all();
+    // Counted as warm from now: another thread giving back meanwhile keeps
+    // the bound.
+    kept = std::min({pages, kWarmPages * heap::kPage, (kWarmBytes - warm_bytes_) / heap::kPage * heap::kPage});
+    warm_bytes_ += kept;
   }
-}
-
-void BodyChunks::Settle(std::unique_lock<std::mutex>& lock) const {
-  changed_.wait(lock, [&] { return going_.empty() && !releasing_; });
+  // Before another body can take it.
+  if (pages > kept) ::madvise(chunk + kept, pages - kept, MADV_DONTNEED);
+  std::lock_guard lock(mutex_);
+  if (kept > 0)
+    warm_.push_back({chunk, kept});
+  else
+    free_.push_back(chunk);
 }
 
 std::size_t BodyChunks::InUse() const {
@@ -109,20 +81,17 @@ std::size_t BodyChunks::InUse() const {
 }
 
 std::size_t BodyChunks::Warm() const {
-  std::unique_lock lock(mutex_);
-  Settle(lock);
+  std::lock_guard lock(mutex_);
   return warm_.size();
 }
 
 std::size_t BodyChunks::WarmBytes() const {
-  std::unique_lock lock(mutex_);
-  Settle(lock);
+  std::lock_guard lock(mutex_);
   return warm_bytes_;
 }
 
 std::size_t BodyChunks::Resident() const {
-  std::unique_lock lock(mutex_);
-  Settle(lock);
+  std::lock_guard lock(mutex_);
   std::vector<unsigned char> pages(kSlab / heap::kPage);
   std::size_t resident = 0;
   for (char* slab : slabs_) {

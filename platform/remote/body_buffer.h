@@ -6,32 +6,23 @@
 // system at once. A complete body is copied into one block of its own size.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 // Chunks of kChunk bytes carved from slabs of address space mapped once and
-// kept; thread-safe. A chunk given back keeps its first kWarmPages pages
+// kept; thread-safe. A chunk given back keeps up to its first kWarmPages pages
 // resident, up to kWarmBytes in all, for the next body to write into: the many
 // short bodies of connections that come and go (cut, refused, small requests)
-// then cost no system call and no page fault each. The pages that do go back
-// are handed back by a thread of the pool's own (a page handed back makes every
-// CPU the process runs on drop its cached page addresses, and the caller waits
-// for them all: an event loop would wait with every connection it holds); the
-// chunk is taken again once they have gone.
+// then cost no system call (a page handed back makes every CPU the process runs
+// on drop its cached page addresses) and no page fault each.
 class BodyChunks {
  public:
   static constexpr std::size_t kChunk = 64 << 10;
   static constexpr std::size_t kChunksPerSlab = 256;
-  // Only the first page: a body writes it whatever its size, so that a chunk
-  // taken warm never holds pages its body did not write (with more, thousands
-  // of short bodies would each hold them within their connection's allowance,
-  // uncharged).
-  static constexpr std::size_t kWarmPages = 1;
+  static constexpr std::size_t kWarmPages = 4;
   static constexpr std::size_t kWarmBytes = 4 << 20;
 
   // A chunk and how many of its first bytes may be resident (whole pages).
@@ -60,31 +51,14 @@ class BodyChunks {
 
   // Chunks taken and not given back.
   std::size_t InUse() const;
-  // Chunks given back with pages resident, and those pages' bytes (once the
-  // pages given back before have gone).
+  // Chunks given back with pages resident, and those pages' bytes.
   std::size_t Warm() const;
   std::size_t WarmBytes() const;
-  // Bytes of the pool resident (as the system reports them) once the pages
-  // given back have gone.
+  // Bytes of the pool resident now (as the system reports them).
   std::size_t Resident() const;
 
  private:
-  struct Going {
-    char* chunk;
-    std::size_t kept;   // its first bytes that stay
-    std::size_t pages;  // the bytes of its pages that may be resident
-  };
-  // The releasing thread: hands back the pages of the chunks given back.
-  void Release();
-  // Waits until the pages given back have gone.
-  void Settle(std::unique_lock<std::mutex>& lock) const;
-
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<Going> going_;         // given back, their pages to go
-  bool releasing_ = false;           // the thread is handing back pages now
-  bool ending_ = false;
-  std::thread releaser_;             // started at the first pages to go
   std::vector<char*> slabs_;
   std::vector<char*> free_;          // none of their pages resident
   std::vector<Taken> warm_;          // their first pages resident

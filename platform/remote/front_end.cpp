@@ -75,12 +75,6 @@ int FrontEnd::Open() const {
   return open_;
 }
 
-int FrontEnd::OpenFrom(const std::string& address) const {
-  std::lock_guard lock(mutex_);
-  const auto found = per_address_.find(address);
-  return found == per_address_.end() ? 0 : found->second;
-}
-
 int FrontEnd::WaitClosed(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   closed_.wait_for(lock, timeout, [&] { return open_ == 0; });

@@ -48,8 +48,6 @@ class FrontEnd {
   Admission Admit(const std::string& address);
   void Release(const std::string& address);
   int Open() const;
-  // Connections open from `address`.
-  int OpenFrom(const std::string& address) const;
   // Waits until no connection is open or `timeout` passes; returns how many are.
   int WaitClosed(std::chrono::milliseconds timeout);
 
@@ -115,11 +113,9 @@ class IoLoop : public std::enable_shared_from_this<IoLoop> {
  private:
   friend class Connection;
   void Run();
-  // Takes what waits on the listener, then serves the new connections, those
-  // from addresses holding the fewest connections first.
   void Accept();
-  // One new connection, added to `fresh`; false when there was none to take.
-  bool AcceptOne(std::vector<std::uint64_t>& fresh);
+  // One new connection; false when there was none to take.
+  bool AcceptOne();
   // Checks the connections' deadlines and rates: a pass every scan interval,
   // which closes a few connections a turn and goes on at the next.
   void Scan();

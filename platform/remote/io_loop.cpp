@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -27,8 +26,8 @@ namespace {
 constexpr std::uint64_t kWakeId = 0;
 constexpr std::uint64_t kListenerId = 1;
 constexpr std::size_t kReadChunk = 64 << 10;
-// New connections taken from the listener at once: all that wait, up to this.
-constexpr int kAcceptsPerTurn = 1024;
+// New connections accepted per readiness event of the listener.
+constexpr int kAcceptsPerEvent = 64;
 // Connections reading a body served per turn of the loop, after everything else
 // that was ready: the others are reported again at the next turn.
 constexpr std::size_t kBodiesPerTurn = 64;
@@ -237,8 +236,6 @@ class Connection {
     int bytes = 0;
     return (ssl_ && SSL_has_pending(ssl_)) || (::ioctl(fd_, FIONREAD, &bytes) == 0 && bytes > 0);
   }
-
-  const std::string& Address() const { return address_; }
 
   // Whether it is past its head, reading a body: the work that waits its turn
   // behind new connections and heads.
@@ -803,27 +800,15 @@ bool IoLoop::MakeRoom() {
   return true;
 }
 
-// All that wait (up to kAcceptsPerTurn) are taken before any is served, so that
-// a client that connected behind a burst (clients cut off or refused coming
-// back) does not wait for the loop's next turns; then those from addresses that
-// hold the fewest connections go first: a burst from a few addresses does not
-// hold up a client from another.
+// Up to kAcceptsPerEvent connections a readiness event: a burst of new
+// connections (clients cut off and coming back) is taken in at once, and a
+// client that connected behind it waits for no more turns of the loop than it.
 void IoLoop::Accept() {
-  std::vector<std::uint64_t> fresh;
-  for (int i = 0; i < kAcceptsPerTurn && AcceptOne(fresh); ++i) {
+  for (int i = 0; i < kAcceptsPerEvent && AcceptOne(); ++i) {
   }
-  std::vector<std::pair<int, Connection*>> order;
-  order.reserve(fresh.size());
-  for (const std::uint64_t id : fresh) {
-    const auto found = connections_.find(id);
-    if (found != connections_.end()) order.emplace_back(front_->OpenFrom(found->second->Address()), found->second.get());
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  // The request (or the TLS hello) has often arrived with the connection.
-  for (const auto& [open, connection] : order) connection->Drive();
 }
 
-bool IoLoop::AcceptOne(std::vector<std::uint64_t>& fresh) {
+bool IoLoop::AcceptOne() {
   if (!accepting_) return false;
   sockaddr_storage address{};
   socklen_t length = sizeof address;
@@ -846,8 +831,10 @@ bool IoLoop::AcceptOne(std::vector<std::uint64_t>& fresh) {
     return true;
   }
   const std::uint64_t id = next_id_++;
-  connections_.emplace(id, std::make_unique<Connection>(*this, id, fd, std::move(ip), port));
-  fresh.push_back(id);
+  Connection& connection =
+      *connections_.emplace(id, std::make_unique<Connection>(*this, id, fd, std::move(ip), port)).first->second;
+  // The request (or the TLS hello) has often arrived with the connection.
+  connection.Drive();
   return true;
 }
 

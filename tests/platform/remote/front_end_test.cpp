@@ -177,34 +177,6 @@ TEST_F(FrontEndTest, ANewClientIsServedWhileHundredsOfConnectionsAreClosedAtOnce
   EXPECT_TRUE(OpenConnectionsReach(0));
 }
 
-TEST_F(FrontEndTest, ANewClientIsServedBeforeABurstOfConnectionsFromAFewAddresses) {
-  ASSERT_TRUE(EnoughDescriptors(600)) << "the test needs 600 open files";
-  // The loop is held at the first refusal until the burst and the new client
-  // wait in the listener's queue, and at the next until the client has its
-  // answer.
-  NoticeGate refused("Request from ", {1, 2});
-  RemoteServerSettings settings = Settings();
-  settings.log = refused.Log();
-  StartServer(settings);
-  const std::string bad = "POST " + kPath + " HTTP/1.1\r\nContent-Length: x\r\n\r\n";
-  RawClient first(Port(), "127.0.0.2");
-  first.Send(bad);
-  ASSERT_TRUE(refused.Reached(1));
-  // 300 connections from ten addresses (refused one by one), then the client.
-  std::vector<std::unique_ptr<RawClient>> burst;
-  for (int i = 0; i < 300; ++i) {
-    burst.push_back(std::make_unique<RawClient>(Port(), "127.0.0." + std::to_string(2 + i % 10)));
-    burst.back()->Send(bad);
-  }
-  RawClient client(Port());
-  client.Send(Get(kPath + "Conectado/", "Connection: close\r\n"));
-  refused.Open(1);
-  const bool served = client.ReceivedWithin(R"({"result":[true]})", kSoon);
-  refused.Open(2);
-  EXPECT_TRUE(served) << "the new client waited behind the burst";
-  for (auto& connection : burst) EXPECT_TRUE(connection->ReceivedWithin("HTTP/1.1 400", kSoon));
-}
-
 TEST_F(FrontEndTest, ImmediateCallsAnswerWhileEveryWorkerWaits) {
   RemoteServerSettings settings = Settings();
   settings.max_threads = 1;
