@@ -26,16 +26,10 @@ BodyChunks& BodyChunks::Shared() {
   return *shared;
 }
 
-BodyChunks::Taken BodyChunks::Take() {
+char* BodyChunks::Take() {
   std::lock_guard lock(mutex_);
-  if (!warm_.empty()) {
-    const Taken taken = warm_.back();
-    warm_.pop_back();
-    warm_bytes_ -= taken.resident;
-    ++in_use_;
-    return taken;
-  }
-  if (free_.empty()) {
+  std::vector<char*>& from = warm_.empty() ? free_ : warm_;
+  if (from.empty()) {
     free_.reserve(free_.size() + kChunksPerSlab);
     void* slab = ::mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (slab == MAP_FAILED) throw std::bad_alloc();
@@ -45,34 +39,26 @@ BodyChunks::Taken BodyChunks::Take() {
     // Taken from the back: the slab's chunks in address order.
     for (std::size_t i = kChunksPerSlab; i-- > 0;) free_.push_back(static_cast<char*>(slab) + i * kChunk);
   }
-  char* chunk = free_.back();
-  free_.pop_back();
+  char* chunk = from.back();
+  from.pop_back();
   ++in_use_;
-  return {chunk, 0};
+  return chunk;
 }
 
-void BodyChunks::Give(char* chunk, std::size_t resident) {
-  const std::size_t pages = WholePages(std::min(resident, kChunk));
-  std::size_t kept = 0;
+void BodyChunks::Give(char* chunk, std::size_t written) {
+  const std::size_t pages = WholePages(std::min(written, kChunk));
+  if (pages > heap::kPage) ::madvise(chunk + heap::kPage, pages - heap::kPage, MADV_DONTNEED);
   {
     std::lock_guard lock(mutex_);
     --in_use_;
-    if (pages == 0) {
-      free_.push_back(chunk);
+    if (pages == 0 || warm_.size() < kWarmChunks) {
+      (pages == 0 ? free_ : warm_).push_back(chunk);
       return;
     }
-    // Counted as warm from now: another thread giving back meanwhile keeps
-    // the bound.
-    kept = std::min({pages, kWarmPages * heap::kPage, (kWarmBytes - warm_bytes_) / heap::kPage * heap::kPage});
-    warm_bytes_ += kept;
   }
-  // Before another body can take it.
-  if (pages > kept) ::madvise(chunk + kept, pages - kept, MADV_DONTNEED);
+  ::madvise(chunk, heap::kPage, MADV_DONTNEED);
   std::lock_guard lock(mutex_);
-  if (kept > 0)
-    warm_.push_back({chunk, kept});
-  else
-    free_.push_back(chunk);
+  free_.push_back(chunk);
 }
 
 std::size_t BodyChunks::InUse() const {
@@ -83,11 +69,6 @@ std::size_t BodyChunks::InUse() const {
 std::size_t BodyChunks::Warm() const {
   std::lock_guard lock(mutex_);
   return warm_.size();
-}
-
-std::size_t BodyChunks::WarmBytes() const {
-  std::lock_guard lock(mutex_);
-  return warm_bytes_;
 }
 
 std::size_t BodyChunks::Resident() const {
@@ -122,22 +103,14 @@ void BodyBuffer::Append(std::string_view bytes) {
     if (size_ == chunks_.size() * BodyChunks::kChunk) chunks_.push_back(pool_->Take());
     const std::size_t at = size_ % BodyChunks::kChunk;
     const std::size_t take = std::min(bytes.size(), BodyChunks::kChunk - at);
-    std::copy_n(bytes.data(), take, chunks_.back().chunk + at);
+    std::copy_n(bytes.data(), take, chunks_.back() + at);
     bytes.remove_prefix(take);
     size_ += take;
   }
 }
 
 std::size_t BodyBuffer::Held() const {
-  std::size_t held = WholePages(size_);
-  // Pages a chunk kept from its last body beyond those this one wrote.
-  std::size_t left = size_;
-  for (const BodyChunks::Taken& taken : chunks_) {
-    const std::size_t written = WholePages(std::min(left, BodyChunks::kChunk));
-    if (taken.resident > written) held += taken.resident - written;
-    left -= std::min(left, BodyChunks::kChunk);
-  }
-  return held + (chunks_.capacity() > 0 ? heap::BlockBytes(chunks_.capacity() * sizeof(BodyChunks::Taken)) : 0);
+  return WholePages(size_) + (chunks_.capacity() > 0 ? heap::BlockBytes(chunks_.capacity() * sizeof(char*)) : 0);
 }
 
 void BodyBuffer::MoveTo(std::string& out) {
@@ -153,12 +126,12 @@ void BodyBuffer::Clear() { Drain(nullptr); }
 
 void BodyBuffer::Drain(std::string* out) {
   std::size_t left = size_;
-  for (const BodyChunks::Taken& taken : chunks_) {
+  for (char* chunk : chunks_) {
     const std::size_t take = std::min(left, BodyChunks::kChunk);
-    if (out) out->append(taken.chunk, take);
-    pool_->Give(taken.chunk, std::max(take, taken.resident));
+    if (out) out->append(chunk, take);
+    pool_->Give(chunk, take);
     left -= take;
   }
-  std::vector<BodyChunks::Taken>().swap(chunks_);
+  std::vector<char*>().swap(chunks_);
   size_ = 0;
 }

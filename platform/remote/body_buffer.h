@@ -13,23 +13,15 @@
 #include <vector>
 
 // Chunks of kChunk bytes carved from slabs of address space mapped once and
-// kept; thread-safe. A chunk given back keeps up to its first kWarmPages pages
-// resident, up to kWarmBytes in all, for the next body to write into: the many
-// short bodies of connections that come and go (cut, refused, small requests)
-// then cost no system call (a page handed back makes every CPU the process runs
-// on drop its cached page addresses) and no page fault each.
+// kept; thread-safe. A chunk given back keeps its first page resident, up to
+// kWarmChunks such chunks, for the next body to write into: the many short
+// bodies of connections that come and go (cut, refused, small requests) then
+// cost no system call and no page fault each.
 class BodyChunks {
  public:
   static constexpr std::size_t kChunk = 64 << 10;
   static constexpr std::size_t kChunksPerSlab = 256;
-  static constexpr std::size_t kWarmPages = 4;
-  static constexpr std::size_t kWarmBytes = 4 << 20;
-
-  // A chunk and how many of its first bytes may be resident (whole pages).
-  struct Taken {
-    char* chunk;
-    std::size_t resident;
-  };
+  static constexpr std::size_t kWarmChunks = 1024;
 
   BodyChunks() = default;
   // Unmaps the slabs: every chunk must have been given back.
@@ -40,29 +32,25 @@ class BodyChunks {
   // The process's pool, which the server's connections use.
   static BodyChunks& Shared();
 
-  // A chunk with at most its first kWarmPages pages resident (which a body
-  // writes before any other); throws std::bad_alloc when no address space can
-  // be mapped.
-  Taken Take();
-  // Gives `chunk` back, of which the first `resident` bytes may be resident: its
-  // pages go back to the system but the first few while the warm ones stay
-  // within kWarmBytes.
-  void Give(char* chunk, std::size_t resident);
+  // A chunk with at most its first page resident (which a body writes before
+  // any other); throws std::bad_alloc when no address space can be mapped.
+  char* Take();
+  // Gives `chunk` back; the pages of its first `written` bytes go back to the
+  // system, but the first one while fewer than kWarmChunks are kept so.
+  void Give(char* chunk, std::size_t written);
 
   // Chunks taken and not given back.
   std::size_t InUse() const;
-  // Chunks given back with pages resident, and those pages' bytes.
+  // Chunks given back with their first page resident.
   std::size_t Warm() const;
-  std::size_t WarmBytes() const;
   // Bytes of the pool resident now (as the system reports them).
   std::size_t Resident() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<char*> slabs_;
-  std::vector<char*> free_;          // none of their pages resident
-  std::vector<Taken> warm_;          // their first pages resident
-  std::size_t warm_bytes_ = 0;       // theirs, and those of chunks on their way there
+  std::vector<char*> free_;  // none of their pages resident
+  std::vector<char*> warm_;  // their first page resident
   std::size_t in_use_ = 0;
 };
 
@@ -78,9 +66,8 @@ class BodyBuffer {
 
   void Append(std::string_view bytes);
   std::size_t Size() const { return size_; }
-  // What the process holds for the bytes: the pages resident in its chunks
-  // (those written, and those a chunk kept from its last body), and the list
-  // of chunks.
+  // What the process holds for the bytes: the pages written, and the list of
+  // chunks.
   std::size_t Held() const;
   // Replaces `out` with the bytes, in a block of their size; each chunk is given
   // back once copied (at most one chunk beside the copy at a time). Leaves the
@@ -94,6 +81,6 @@ class BodyBuffer {
   void Drain(std::string* out);
 
   BodyChunks* pool_;
-  std::vector<BodyChunks::Taken> chunks_;
+  std::vector<char*> chunks_;
   std::size_t size_ = 0;
 };

@@ -1,6 +1,6 @@
 // A body's chunks, apart from the heaps: its bytes in order, what it holds
 // (resident as the system reports it), and every chunk given back at its end
-// with its pages (all but a bounded few first pages, kept for the next bodies).
+// with its pages (all but a bounded few first pages).
 #include "platform/remote/body_buffer.h"
 
 #include <gtest/gtest.h>
@@ -44,21 +44,18 @@ TEST(BodyBuffer, KeepsTheBytesInOrderAcrossChunksHoldingThePagesWritten) {
     EXPECT_EQ(buffer.Size(), c.size);
     const std::size_t chunks = (c.size + kChunk - 1) / kChunk;
     EXPECT_EQ(pool.InUse(), chunks);
-    // Only the pages written are resident (beside the first pages its chunks
-    // kept from bodies before, and those of chunks given back before), and they
-    // are what it says it holds (and the list of its chunks).
-    const std::size_t own = pool.Resident() - pool.WarmBytes();
-    EXPECT_GE(own, Pages(c.size));
-    EXPECT_LE(own, Pages(c.size) + chunks * BodyChunks::kWarmPages * kPage);
-    EXPECT_GE(buffer.Held(), own);
-    EXPECT_LE(buffer.Held(), own + 512);
+    // Only the pages written are resident (beside the first pages of chunks
+    // given back before), and they are what it says it holds.
+    EXPECT_EQ(pool.Resident(), Pages(c.size) + pool.Warm() * kPage);
+    EXPECT_GE(buffer.Held(), Pages(c.size));
+    EXPECT_LE(buffer.Held(), Pages(c.size) + 256);
     std::string body = "what was there";
     buffer.MoveTo(body);
     EXPECT_TRUE(body == bytes);
     EXPECT_EQ(buffer.Size(), 0u);
     EXPECT_EQ(pool.InUse(), 0u);
     EXPECT_GE(pool.Warm(), chunks);
-    EXPECT_EQ(pool.Resident(), pool.WarmBytes());
+    EXPECT_EQ(pool.Resident(), pool.Warm() * kPage);
   }
 }
 
@@ -78,37 +75,26 @@ TEST(BodyBuffer, ChunksGoBackWithTheirPagesWhenTheBufferEnds) {
     EXPECT_EQ(pool.Warm(), 1u);  // the replaced one's
     EXPECT_EQ(pool.Resident(), Pages(bytes.size()) + kPage);
   }
-  // Only their first pages stay (the replaced one's page, the first
-  // kWarmPages of each of the three), for the next bodies to write into.
-  constexpr std::size_t kKept = (1 + 3 * BodyChunks::kWarmPages) * kPage;
+  // Only their first pages stay, for the next bodies to write into.
   EXPECT_EQ(pool.InUse(), 0u);
   EXPECT_EQ(pool.Warm(), 4u);
-  EXPECT_EQ(pool.WarmBytes(), kKept);
-  EXPECT_EQ(pool.Resident(), kKept);
-  // A body writes into the pages a chunk kept, and holds them.
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
   BodyBuffer again(pool);
   again.Append("x");
-  EXPECT_EQ(pool.Resident(), kKept);
-  EXPECT_EQ(pool.Resident() - pool.WarmBytes(), BodyChunks::kWarmPages * kPage);
-  EXPECT_GE(again.Held(), BodyChunks::kWarmPages * kPage);
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
   again.Clear();
-  EXPECT_EQ(pool.Resident(), kKept);
-  EXPECT_EQ(pool.WarmBytes(), kKept);
-  // Beyond kWarmBytes kept, every page goes.
-  BodyChunks fresh;
-  constexpr std::size_t kBodies = BodyChunks::kWarmBytes / (3 * kPage) + 10;
+  EXPECT_EQ(pool.Resident(), 4 * kPage);
+  // Beyond kWarmChunks given back, every page goes.
   std::vector<BodyBuffer> many;
-  for (std::size_t i = 0; i < kBodies; ++i) {
-    many.emplace_back(fresh);
-    many.back().Append(std::string(2 * kPage + 1, 'x'));
+  for (std::size_t i = 0; i < BodyChunks::kWarmChunks + 10; ++i) {
+    many.emplace_back(pool);
+    many.back().Append(std::string(kPage + 1, 'x'));
   }
-  EXPECT_EQ(fresh.Resident(), kBodies * 3 * kPage);
+  EXPECT_EQ(pool.Resident(), (BodyChunks::kWarmChunks + 10) * 2 * kPage);
   many.clear();
-  EXPECT_EQ(fresh.InUse(), 0u);
-  EXPECT_LT(fresh.Warm(), kBodies);
-  EXPECT_LE(fresh.WarmBytes(), BodyChunks::kWarmBytes);
-  EXPECT_GT(fresh.WarmBytes(), BodyChunks::kWarmBytes - 3 * kPage);
-  EXPECT_EQ(fresh.Resident(), fresh.WarmBytes());
+  EXPECT_EQ(pool.InUse(), 0u);
+  EXPECT_EQ(pool.Warm(), BodyChunks::kWarmChunks);
+  EXPECT_EQ(pool.Resident(), BodyChunks::kWarmChunks * kPage);
 }
 
 // A parser's body is in the chunks until it is complete; whether it completes,
@@ -146,10 +132,7 @@ TEST(BodyBuffer, AParsersBodyGivesItsChunksBackWhateverItsEnd) {
         event = parser.Feed(std::string_view(c.bytes).substr(at, 1500), used);
         at += used;
         if (event == Event::NeedMore || event == Event::Head) {
-          // What arrived (and the pages its chunks kept from bodies before), and no more.
-          EXPECT_LE(pool.Resident(),
-                    Pages(at) + kPage + pool.InUse() * BodyChunks::kWarmPages * kPage + pool.WarmBytes())
-              << at;
+          EXPECT_LE(pool.Resident(), Pages(at) + kPage + pool.Warm() * kPage) << at;  // what arrived, and no more
         }
       }
       EXPECT_EQ(event, c.end);
@@ -161,7 +144,7 @@ TEST(BodyBuffer, AParsersBodyGivesItsChunksBackWhateverItsEnd) {
       }
     }
     EXPECT_EQ(pool.InUse(), 0u);
-    EXPECT_EQ(pool.Resident(), pool.WarmBytes());
+    EXPECT_EQ(pool.Resident(), pool.Warm() * kPage);
   }
 }
 

@@ -316,7 +316,7 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   // the connection's allowance; its head is a few hundred bytes).
   constexpr std::size_t kArrivedPages = (2'000'009 + 4095) / 4096 * 4096;
   const auto end = std::chrono::steady_clock::now() + kSoon;
-  const auto warm = [] { return BodyChunks::Shared().WarmBytes(); };
+  const auto warm = [] { return BodyChunks::Shared().Warm() * 4096; };
   while ((BodyChunks::Shared().Resident() < kArrivedPages + warm() ||
           server_->RequestMemoryInUse() + (16 << 10) < kArrivedPages) &&
          std::chrono::steady_clock::now() < end)
@@ -341,7 +341,7 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   EXPECT_TRUE(first.ReceivedWithin("needs more memory than the server gives a request", kSoon)) << first.Received();
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().WarmBytes());
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
@@ -385,7 +385,7 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   // Cut, refused or closed, their chunks went back with their pages.
   EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().WarmBytes());
+  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
 }
 
 TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
