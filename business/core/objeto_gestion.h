@@ -150,6 +150,10 @@ class TObjetoGestion : public TPortadorDatos {
     std::string orden = {};
   };
   virtual TFilaPagina FilaPagina() const;
+  // FilaPagina for a page read through `query`, for a class whose statement
+  // depends on the database (how it declares a column); FilaPagina() by default.
+  // May run statements on `query` before the page's.
+  virtual TFilaPagina FilaPagina(TIBQuery& query) const;
   // Reads the object from the current row of its page (LeerDeDataSet by
   // default); true when it moved past the row, having read the rows of its key
   // that follow (a country walks its provinces).

@@ -18,7 +18,7 @@ std::vector<bool> TObjetoGestion::ConsultarPagina(TIBQuery& query, std::span<TOb
     pedidos.push_back(i);
     claves.push_back(objetos[i]->ClavePagina());
   }
-  const TFilaPagina fila = modelo.FilaPagina();
+  const TFilaPagina fila = modelo.FilaPagina(query);
   const TPaginaClaves pagina(fila.columnas, std::move(claves), fila.campos);
   TIBSQL filas(query.Database(), query.Transaction());
   for (const TConsulta& consulta : pagina.Consultas(fila.select, "WHERE", fila.orden)) {
@@ -55,6 +55,8 @@ TObjetoGestion::TFilaPagina TObjetoGestion::FilaPagina() const {
   for (const TColumna* c : Declaracion().ColumnasClave()) fila.columnas.push_back(c->NombreEn(variante));
   return fila;
 }
+
+TObjetoGestion::TFilaPagina TObjetoGestion::FilaPagina(TIBQuery&) const { return FilaPagina(); }
 
 std::vector<TValorSQL> TObjetoGestion::ClavePagina() const { return Declaracion().ValoresClave(*this); }
 

@@ -69,9 +69,12 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // Fills the header from the current row of Consultar's query and loads the
   // objects it names (series, supplier, warehouse, seller, VAT types, a note's
   // advances); a failure marks the reading error and stops there. Kept: the
-  // invoice that holds the note names it over its columns, the supplier's and
-  // the forms' rows are those the joined read gives, and a column that fails
-  // marks the note instead of raising, which the declaration cannot state.
+  // invoice that holds the note names it over its columns, the forms' rows are
+  // those the joined read gives, and the objects, a note's advances and the
+  // kind's own step (LeerCabeceraPropia: a prospect) are read in that order
+  // under one guard that stops at the first failure, which the declaration
+  // cannot state (.Nombra reads after the extras, .Extras only for a header
+  // read whole, each failure apart).
   void LeerCabecera(TIBCustomStatement& fila) override;
 
   // --- Writing (albaran_compra_escritura.cpp) -----------------------------------

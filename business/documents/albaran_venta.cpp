@@ -167,6 +167,9 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     r.Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", "SA_FECHAFIRMA", "NUMEROCONT_", "SINCRONIZADO"})
         .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"})
         .Parcial(TEscrituraParcial::Stock, {"STOCK", "SINCRONIZADO"});
+    // The advances and their uses, kept by the note's key: read for a note
+    // read in part too.
+    r.Extras(&A::CargarExtras, TExtrasDe::Hallados);
     // The objects the header names by their codes alone, in the order a note
     // on its own reads them; the carriage VAT type only where it has one.
     r.Nombra([](A& a) -> TIva& { return a.GetIvaPortes(); }, [](const A& a) { return a.GetIvaPortes().Datos().Iva > 0; })
@@ -345,8 +348,6 @@ void TAlbaranVenta::LeerObjetosCabecera(TIBCustomStatement& fila, TIBQuery& priv
   d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
   GetFormaPago().LeerDeDataSet(fila);
   FFormaEnvio->LeerDeDataSet(fila);
-  // A page loads its advances together (CargarPagina).
-  if (LeeAnticipos() && FPagina == nullptr) CargarAnticipos(privada);
 
   // The sub-account: served past a failure, which marks the note. The customer
   // keeps its own intrastat terms: each line holds its row (PrepararHijas).

@@ -8,8 +8,9 @@
 // declaration for its insert, update and load. Loading (Consultar) reads the
 // header joined with its payment and shipping forms, sub-account (one row per
 // vehicle of it), and the intrastat row of line 0, then loads what the header
-// names (series, customer with contacts, warehouse, seller, carriage VAT type,
-// advances of a delivery note), the lines (CargarLineas: one joined query), the
+// names (series, customer with contacts, warehouse, seller, carriage VAT type),
+// its declared extras (the advances of a delivery note or order, read for a note
+// read in part too), the lines (CargarLineas: one joined query), the
 // sub-account and the attachments. The sub-account and intrastat step of the header read goes on past
 // its failures, but marks the note as read only in part: it is served, and
 // nothing that writes it (stock, update, delete) accepts it.
@@ -183,8 +184,8 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;
-  // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the advances (a
-  // delivery note's and an order's).
+  // Whether the header read takes ANTICIPO, ANTICIPOTOTAL and the load the
+  // advances (a delivery note's and an order's).
   virtual bool LeeAnticipos() const { return Datos().Tipo == kTipoAlbaran; }
   // The last step of the header read, for what a kind reads besides. Its
   // prospect (GetPosibleCliente) a page reads after all its headers.
@@ -245,9 +246,12 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // read: a walked read asks for it with the headers' objects.
   void LeerClaveSubcuenta(TIBCustomStatement& fila);
   TPosibleCliente* PosibleDePagina() const;
-  // The page's sub-accounts, prospects and advances, and the articles its lines
-  // will read (TCargaPagina::trasCabeceras).
+  // The page's sub-accounts and prospects, and the articles its lines will read
+  // (TCargaPagina::trasCabeceras).
   static void TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& pagina);
+  // The declared extras (.Extras): the advances of the notes that read them
+  // (LeeAnticipos), with a walked read's statements where a page loads.
+  static void CargarExtras(TIBQuery& query, std::span<TAlbaranVenta* const> notas);
   // The lines' declared reader: `linea` from a row of the lines' joined
   // statement (its first row, or a further value row of its breakdown).
   // What the load of one document's lines keeps between its rows.

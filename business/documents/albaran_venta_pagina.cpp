@@ -1,7 +1,7 @@
 // What TAlbaranVenta declares of its page load (carga_pagina.h): the day's row
 // gives only the key; the headers are read by key with Consultar's joins; the
-// sub-accounts, prospects and advances the headers name, and the articles the
-// lines read, once for the page.
+// sub-accounts and prospects the headers name, and the articles the lines read,
+// once for the page; its advances are its declared extras (CargarExtras).
 #include <exception>
 #include <memory>
 #include <string>
@@ -43,19 +43,25 @@ void TAlbaranVenta::PedirSubcuentaYPosible(TPaginaDocumentos& memo) {
   if (TPosibleCliente* p = PosibleDePagina()) memo.Pedir(*p);
 }
 
+void TAlbaranVenta::CargarExtras(TIBQuery& query, std::span<TAlbaranVenta* const> notas) {
+  std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
+  for (TAlbaranVenta* nota : notas)
+    if (nota->LeeAnticipos()) conAnticipos.push_back(nota);
+  // A walked read's advances are the rows of its own statements.
+  const TPaginaDocumentos* memo = notas.front()->FPagina;
+  CargarAnticiposPagina(query, conAnticipos, memo != nullptr ? memo->Recorrido() : nullptr);
+}
+
 void TAlbaranVenta::TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& pagina) {
   const std::vector<TAlbaranVenta*> documentos = pagina.Como<TAlbaranVenta>();
   TPaginaDocumentos& memo = pagina.memo;
   TIBQuery privada(query.Database(), query.Transaction());
   // The sub-accounts and prospects the headers name, read together.
-  std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
   for (TAlbaranVenta* documento : documentos) documento->PedirSubcuentaYPosible(memo);
   for (TAlbaranVenta* documento : documentos) {
     documento->CargarSubcuenta(privada);
     if (TPosibleCliente* p = documento->PosibleDePagina()) memo.Cargar(*p, privada);
-    if (documento->LeeAnticipos()) conAnticipos.push_back(documento);
   }
-  CargarAnticiposPagina(privada, conAnticipos, memo.Recorrido());
 
   // The articles the lines name, read for all of them before the lines (one
   // statement per slice of keys, or, where the read's rows are walked, one for

@@ -71,7 +71,9 @@
 //                               keeps by the document's key alone (a
 //                               point-of-sale document's payments).
 //   .Extras (declared)          Right after the header, where its own values
-//                               read whole: what the kind reads beside its
+//                               read whole (or for every header found, read in
+//                               part or not: TExtrasDe::Hallados, for what is
+//                               kept by the key alone): what the kind reads beside its
 //                               declared parts (advances, linked documents),
 //                               given its documents, in statements that do not
 //                               grow with them, so that a page can pass its page.

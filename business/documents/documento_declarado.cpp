@@ -315,11 +315,12 @@ int TDocumento::Consultar(TIBQuery& query) {
   d.CargarPorClave(query, *this);
   if (encontrados > 0) {
     // The extras before the objects, so that a failure of these leaves them read.
-    if (GetErrorLectura().empty()) {
+    const bool entera = GetErrorLectura().empty();
+    if (d.LeeExtras(*this)) {
       TPortadorDatos* const uno[] = {this};
       d.CargarExtras(query, uno);
-      LeerObjetosConsulta(query);
     }
+    if (entera) LeerObjetosConsulta(query);
     CargarLineas(query);
     TrasConsultar(query);
   } else if (d.SinCabecera() == TSinCabecera::Nada) {
@@ -589,10 +590,10 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
       claves.push_back(todas.valores[i]);
     }
   // What the kind loads beside its declared parts (.Extras), for the documents
-  // whose own values read whole, as their single load reads it.
+  // it declares them for, as their single load reads it.
   std::vector<TPortadorDatos*> conExtras;
   for (TDocumento* documento : hallados)
-    if (documento->GetErrorLectura().empty()) conExtras.push_back(documento);
+    if (d.LeeExtras(*documento)) conExtras.push_back(documento);
   d.CargarExtras(query, conExtras);
   const TPaginaCargada pagina{hallados, claves, memo};
   if (carga.trasCabeceras) carga.trasCabeceras(query, pagina);

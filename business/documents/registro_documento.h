@@ -65,6 +65,11 @@ enum class TEscrituraParcial : std::uint8_t { Firma, Anticipo, Stock };
 // stored and unchanged.
 enum class TSinCabecera : std::uint8_t { Nada, Ficheros, DetallesYFicheros };
 
+// The documents a kind's extras (.Extras) are read for: those whose header's
+// own values read whole, or every one found, read in part or not (extras kept
+// by the document's key alone).
+enum class TExtrasDe : std::uint8_t { Enteros, Hallados };
+
 // A partial write as its kind declares it (.Parcial): the columns it sets, in
 // order, the columns its condition adds to the key and the values it binds
 // instead of the columns' own.
@@ -126,6 +131,11 @@ class TDeclaracionDocumento : public TDeclaracion {
   void CargarExtras(TIBQuery& query, std::span<TPortadorDatos* const> documentos) const {
     if (FExtras && !documentos.empty()) FExtras(query, documentos);
   }
+  // Whether the extras are read for `documento` found: read whole, or the kind
+  // declares them for every document found (TExtrasDe::Hallados).
+  bool LeeExtras(const TPortadorDatos& documento) const {
+    return FExtrasDe == TExtrasDe::Hallados || documento.GetErrorLectura().empty();
+  }
   // What a single load reads by the document's key alone (.PorClave), whether
   // its header is stored or not; nothing where the kind declares none.
   void CargarPorClave(TIBQuery& query, TPortadorDatos& documento) const {
@@ -161,7 +171,10 @@ class TDeclaracionDocumento : public TDeclaracion {
   void IncluirDocumento(const TDeclaracionDocumento& fragmento) {
     const int antes = static_cast<int>(Detalles().size());
     IncluirFragmento(fragmento);
-    if (fragmento.FExtras) FExtras = fragmento.FExtras;
+    if (fragmento.FExtras) {
+      FExtras = fragmento.FExtras;
+      FExtrasDe = fragmento.FExtrasDe;
+    }
     if (fragmento.FPorClave) FPorClave = fragmento.FPorClave;
     if (fragmento.FSinCabecera != TSinCabecera::Nada) FSinCabecera = fragmento.FSinCabecera;
     if (!fragmento.FLectura.empty() && FLectura.empty()) {
@@ -193,6 +206,7 @@ class TDeclaracionDocumento : public TDeclaracion {
   std::string FAliasLectura;
   std::optional<TGemeloDeclarado> FGemelo;
   std::function<void(TIBQuery&, std::span<TPortadorDatos* const>)> FExtras;
+  TExtrasDe FExtrasDe = TExtrasDe::Enteros;
   TSinCabecera FSinCabecera = TSinCabecera::Nada;
   std::function<void(TIBQuery&, TPortadorDatos&)> FPorClave;
 };
@@ -307,9 +321,12 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     };
     return *this;
   }
-  // .Extras(cargar): what the kind loads beside its declared parts, for the
-  // documents given (CargarExtras).
-  TRegistroDocumento& Extras(std::function<void(TIBQuery&, std::span<T* const>)> extras) {
+  // .Extras(cargar, de): what the kind loads beside its declared parts, for the
+  // documents given (CargarExtras): those read whole, or, with
+  // TExtrasDe::Hallados, every one found.
+  TRegistroDocumento& Extras(std::function<void(TIBQuery&, std::span<T* const>)> extras,
+                             TExtrasDe de = TExtrasDe::Enteros) {
+    this->FExtrasDe = de;
     this->FExtras = [extras = std::move(extras)](TIBQuery& query, std::span<TPortadorDatos* const> documentos) {
       std::vector<T*> propios;
       propios.reserve(documentos.size());

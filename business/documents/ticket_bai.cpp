@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "business/core/pagina_claves.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/text_helpers.h"
@@ -180,21 +179,24 @@ int TTicketBai::Cargar(TIBQuery& query, const std::string& donde) {
   return LeerPrimeraFila(query);
 }
 
+TObjetoGestion::TFilaPagina TTicketBai::FilaPagina(TIBQuery& query) const { return {SqlFila(query), {"TICKETBAI_ID"}}; }
+
 int TTicketBai::CargarPagina(TIBQuery& query, std::span<TTicketBai* const> tickets) {
-  if (tickets.empty()) return 0;
-  std::vector<std::vector<TValorSQL>> claves;
-  claves.reserve(tickets.size());
-  for (const TTicketBai* t : tickets) claves.push_back({TValorSQL::Entero(t->Datos().TicketBaiId)});
-  const TPaginaClaves pagina({"TICKETBAI_ID"}, std::move(claves));
+  struct TBanderas {
+    bool nuevo, modificado, cargado;
+  };
+  std::vector<TBanderas> banderas;
+  banderas.reserve(tickets.size());
+  for (const TTicketBai* t : tickets) banderas.push_back({t->GetNuevo(), t->GetModificado(), t->GetCargado()});
+  const std::vector<TObjetoGestion*> objetos(tickets.begin(), tickets.end());
+  const std::vector<bool> hallados = ConsultarPagina(query, objetos);
   int encontrados = 0;
-  for (const TConsulta& consulta : pagina.Consultas(SqlFila(query), "WHERE", "")) {
-    consulta.Abrir(query);
-    for (; !query.Eof(); query.Next())
-      for (const int i : pagina.Duenos(query)) {
-        tickets[static_cast<std::size_t>(i)]->LeerDeDataSet(query);
-        ++encontrados;
-      }
-    query.Close();
+  for (std::size_t i = 0; i < tickets.size(); ++i) {
+    if (!hallados[i]) continue;
+    ++encontrados;
+    tickets[i]->SetNuevo(banderas[i].nuevo);
+    tickets[i]->SetModificado(banderas[i].modificado);
+    tickets[i]->SetCargado(banderas[i].cargado);
   }
   return encontrados;
 }

@@ -58,8 +58,9 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
   int Consultar(TIBQuery& query) override;
   // By TIPO_DOC, SERIE_ and NUMERO_; 0 leaves the record as it was.
   int ConsultarPorDocumento(TIBQuery& query);
-  // Each of `tickets` by its key, in one statement per slice of keys; one not
-  // found is left as it was. Returns the records found.
+  // Each of `tickets` by its key, in one statement per slice of keys
+  // (ConsultarPagina); one not found is left as it was, and, as Consultar, the
+  // load sets no flag. Returns the records found.
   static int CargarPagina(TIBQuery& query, std::span<TTicketBai* const> tickets);
   int Eliminar(TIBSQL&) override { return 0; }
   int Modificar(TIBSQL&) override { return 0; }
@@ -74,6 +75,10 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
   // "SELECT <every column> FROM TICKETBAI ", the wide ones as bytes where the
   // database declares them UTF8.
   static std::string SqlFila(TIBQuery& query);
+
+  using TObjetoGestion::FilaPagina;
+  // The page's statement: SqlFila's, by TICKETBAI_ID.
+  TFilaPagina FilaPagina(TIBQuery& query) const override;
 
   std::unique_ptr<TPicture> FQr;
 };

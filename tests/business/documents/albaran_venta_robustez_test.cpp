@@ -65,13 +65,19 @@ TEST_F(AlbaranVentaRobustezTest, HostileTextsAndPathsAreStoredAndReadBackLiteral
   EXPECT_FALSE(b->GetFicheros()->GetItem(1).TieneContenido());
 }
 
+// The company's SALIDAALMACEN.NUMBULTOS made a text, so that a header can hold a
+// count that does not read as a number.
+void NumeroDeBultosEnTexto(TCompanyTestDatabase& db) {
+  db.Exec("ALTER TABLE SALIDAALMACEN ALTER COLUMN NUMBULTOS TYPE VARCHAR(11)");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+}
+
 // A company whose header holds a count its column no longer reads as a number:
 // the note is served, marked read in part, and refuses to move stock.
 TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   TCompanyTestDatabase db("AlbaranVentaLecturaParcial");
-  db.Exec("ALTER TABLE SALIDAALMACEN ALTER COLUMN NUMBULTOS TYPE VARCHAR(11)");
-  db.Transaction().Commit();
-  db.Transaction().StartTransaction();
+  NumeroDeBultosEnTexto(db);
   db.Exec("UPDATE OR INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central') MATCHING (ALMACEN_)");
   db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
   db.Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (90, 'Pruebas')");
@@ -119,6 +125,40 @@ TEST(AlbaranVentaLecturaParcial, ANoteReadOnlyInPartIsServedButNotBooked) {
   }
   EXPECT_EQ(db.Valor("SELECT COALESCE(REFERENCIA, '') FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 1"), "");
   EXPECT_EQ(db.Valor("SELECT CANTIDAD FROM LINEASALIDA WHERE NUMERO_ = 1"), "4");
+  db.Transaction().Rollback();
+}
+
+// The advances are kept by the note's key alone: a note read in part carries
+// them, loaded alone or in a page.
+TEST(AlbaranVentaLecturaParcial, ANoteReadInPartCarriesItsAdvances) {
+  TCompanyTestDatabase db("AlbaranVentaParcialAnticipos");
+  NumeroDeBultosEnTexto(db);
+  db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (900, 'Cliente')");
+  for (const char* fila : {"(10, 90, 1, 900, 'x')", "(10, 90, 2, 900, '3')"})
+    db.Exec(std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, NUMBULTOS) VALUES ") + fila);
+  for (const int n : {1, 2}) {
+    const std::string vto = std::to_string(9100 + n);
+    db.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (" + vto +
+            ", 'C', '2026-03-01', 'Anticipo', " + std::to_string(10 * n) + ")");
+    db.Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (" + vto +
+            ", 900, 90, " + std::to_string(n) + ", 10, 1)");
+  }
+  if (!db.Transaction().InTransaction()) db.Transaction().StartTransaction();
+  TAlbaranVenta solo;
+  solo.GetSerie().Datos().Serie = 90;
+  solo.Datos().Numero = 1;
+  EXPECT_EQ(solo.Consultar(db.Query()), 1);
+  EXPECT_NE(solo.GetErrorLectura(), "");
+  const auto pagina = CargarDocumentos<TAlbaranVenta>(
+      db.Query(), TConsulta("SELECT * FROM SALIDAALMACEN WHERE TIPO_ = 10 AND SERIE_ = 90 ORDER BY NUMEROSALIDA_"));
+  ASSERT_EQ(pagina.size(), 2u);
+  EXPECT_NE(pagina[0]->GetErrorLectura(), "");
+  EXPECT_EQ(pagina[1]->GetErrorLectura(), "");
+  for (const TAlbaranVenta* nota : {&solo, pagina[0].get(), pagina[1].get()}) {
+    SCOPED_TRACE(nota->Datos().Numero);
+    ASSERT_EQ(nota->Anticipos().GetCount(), 1);
+    EXPECT_EQ(nota->Anticipos().GetItem(0).Datos().Importe, 10.0 * nota->Datos().Numero);
+  }
   db.Transaction().Rollback();
 }
 

@@ -151,6 +151,46 @@ TEST_F(TicketBaiTest, ResultsOutsideTheConnectionsCharacterSetLoad) {
   EXPECT_EQ(leido.Datos().EstadoEnvio, "OK");
 }
 
+// A page loads each record as its single load does, the wide results as bytes
+// where the database declares them UTF8; a key named twice fills both, a key
+// without a row leaves its record as it was, and no flag moves.
+TEST_F(TicketBaiTest, APageLoadsEachRecordAsItsSingleLoad) {
+  auto con = Registro(24), sin = Registro(25);
+  con->SetQr(PictureFromStream(kFirmaPng));
+  con->Insertar(Sql());
+  sin->Insertar(Sql());
+  Exec("UPDATE TICKETBAI SET RESULTADO_ENVIO = CAST(x'E29C9320E69DB1E4BAAC' AS VARCHAR(20) CHARACTER SET UTF8), "
+       "ESTADO_ENVIO = 'OK', RESULTADO_VALIDACION = 'Válido' WHERE TICKETBAI_ID = " +
+       std::to_string(con->Datos().TicketBaiId));
+  const std::int32_t ids[] = {con->Datos().TicketBaiId, sin->Datos().TicketBaiId, con->Datos().TicketBaiId,
+                              sin->Datos().TicketBaiId + 1000};
+  std::vector<std::unique_ptr<TTicketBai>> pagina;
+  std::vector<TTicketBai*> punteros;
+  for (const std::int32_t id : ids) {
+    punteros.push_back(pagina.emplace_back(std::make_unique<TTicketBai>()).get());
+    punteros.back()->Datos().TicketBaiId = id;
+    punteros.back()->Datos().IdTbai = "ANTES";
+  }
+  EXPECT_EQ(TTicketBai::CargarPagina(Query(), punteros), 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto solo = Leido(Query(), ids[i]);
+    const TTicketBai& p = *pagina[i];
+    EXPECT_EQ(p.Datos().Numero, solo->Datos().Numero);
+    EXPECT_EQ(p.Datos().IdTbai, solo->Datos().IdTbai);
+    EXPECT_EQ(p.Datos().FechaDoc, solo->Datos().FechaDoc);
+    EXPECT_EQ(p.Datos().ResultadoEnvio, solo->Datos().ResultadoEnvio);
+    EXPECT_EQ(p.Datos().EstadoEnvio, solo->Datos().EstadoEnvio);
+    EXPECT_EQ(p.Datos().ResultadoValidacion, solo->Datos().ResultadoValidacion);
+    EXPECT_EQ(p.GetQr() != nullptr ? p.GetQr()->Data() : "", solo->GetQr() != nullptr ? solo->GetQr()->Data() : "");
+    EXPECT_TRUE(p.GetNuevo() && !p.GetModificado() && !p.GetCargado()) << "a load sets no flag";
+  }
+  EXPECT_EQ(pagina[0]->Datos().ResultadoEnvio, "✓ 東京");
+  ASSERT_NE(pagina[0]->GetQr(), nullptr);
+  EXPECT_EQ(pagina[1]->GetQr(), nullptr);
+  EXPECT_EQ(pagina[3]->Datos().IdTbai, "ANTES");
+}
+
 TEST_F(TicketBaiTest, ADocumentLoadsAndOwnsItsRecord) {
   const auto registro = Registro();
   registro->Insertar(Sql());
