@@ -59,13 +59,23 @@ void EscribirFirmaFactura(const TAlbaranVenta& albaran, Json& j) {
 
 Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query) { return AlbaranToJSON(albaran, query, TFormaJSON::Arbol); }
 
-Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas) {
+namespace {
+
+documento_venta_json::TSalidaDocumento SalidaAlbaran(TAlbaranVenta& albaran, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
-  return documento_venta_json::Escribir(
-      Salida(), albaran, query,
-      {.texto = "albarán", .aux = TCantidadAux::Ninguna, .subtipo = "ANTICIPO_ALBARAN_ERP",
-       .propias = [&](std::string_view, Json& j) { EscribirFirmaFactura(albaran, j); },
-       .lineas = lineas});
+  return {.texto = "albarán", .aux = TCantidadAux::Ninguna, .subtipo = "ANTICIPO_ALBARAN_ERP",
+          .propias = [&albaran](std::string_view, Json& j) { EscribirFirmaFactura(albaran, j); },
+          .lineas = lineas};
+}
+
+}  // namespace
+
+Json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas) {
+  return documento_venta_json::Escribir(Salida(), albaran, query, SalidaAlbaran(albaran, lineas));
+}
+
+void EscribirAlbaran(TAlbaranVenta& albaran, TIBQuery& query, JsonObjectWriter& objeto) {
+  documento_venta_json::Escribir(Salida(), albaran, query, SalidaAlbaran(albaran, TFormaJSON::Escrita), objeto);
 }
 
 void JSONToAlbaran(const Json& json, TAlbaranVenta& albaran, TIBQuery& query, TIBSQL& registro, Json* liberar) {

@@ -18,6 +18,9 @@ class TIBSQL;
 nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query);
 // The same with the line objects written to their text (a day's answer).
 nlohmann::ordered_json AlbaranToJSON(TAlbaranVenta& albaran, TIBQuery& query, TFormaJSON lineas);
+// The same keys written into `objeto`, an object being written where its text
+// stays (a day's answer).
+void EscribirAlbaran(TAlbaranVenta& albaran, TIBQuery& query, JsonObjectWriter& objeto);
 
 // Fills the new `albaran` from the client's object: customer, seller and
 // delivery person loaded at once on `query`, the header, "cobrado" (settled only

@@ -67,14 +67,17 @@ std::string TieneFicheros(TDocumento& documento, TIBQuery& query, const char* te
   }
 }
 
-Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query, const TSalidaDocumento& salida) {
-  return formato.DeObjeto(documento, [&](std::string_view clave, Json& j) {
+namespace {
+
+// The document's keys no column holds but its lines, `salida.propias` writing
+// the kind's own.
+TFormatoJSON::TEscribirEnSitio ClavesAbiertas(TAlbaranVenta& documento, TIBQuery& query,
+                                              const TSalidaDocumento& salida) {
+  return [&documento, &query, &salida](std::string_view clave, Json& j) {
     if (clave == "formaenvio_") {
       j["formaenvio_"] = documento.GetFormaEnvio().Datos().FormaEnvio;
     } else if (clave == "tiene_ficheros") {
       j["tiene_ficheros"] = TieneFicheros(documento, query, salida.texto);
-    } else if (clave == "lineas_documento") {
-      j["lineas_documento"] = Lineas(documento, salida.aux, salida.lineas);
     } else if (clave == "anticipos") {
       Json anticipos = Anticipos(documento, salida.subtipo);
       if (!anticipos.empty()) j["anticipos"] = std::move(anticipos);
@@ -91,6 +94,46 @@ Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& q
     } else {
       throw std::logic_error("clave de documento sin valor: " + std::string(clave));
     }
+  };
+}
+
+// The line objects of a kind: "cantidad_aux" where the kind has it.
+TFormatoJSON::TEscribirEnSitio CantidadAux(const TLineaAlmacen& linea, TCantidadAux aux) {
+  return [&linea, aux](std::string_view, Json& j) {
+    const TDatosLineaAlmacen& d = linea.Datos();
+    j["cantidad_aux"] = TextoDecimal(aux == TCantidadAux::Servida ? d.CantServida : d.CantPedida);
+  };
+}
+
+const TFormatoJSON& FormatoLineas(TCantidadAux aux);
+
+}  // namespace
+
+Json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query, const TSalidaDocumento& salida) {
+  const TFormatoJSON::TEscribirEnSitio abiertas = ClavesAbiertas(documento, query, salida);
+  return formato.DeObjeto(documento, [&](std::string_view clave, Json& j) {
+    if (clave == "lineas_documento")
+      j["lineas_documento"] = Lineas(documento, salida.aux, salida.lineas);
+    else
+      abiertas(clave, j);
+  });
+}
+
+void Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query, const TSalidaDocumento& salida,
+              JsonObjectWriter& objeto) {
+  const TFormatoJSON::TEscribirEnSitio abiertas = ClavesAbiertas(documento, query, salida);
+  const TFormatoJSON::TEscribirEnTexto enTexto = TFormatoJSON::EnTexto(abiertas);
+  formato.Escribir(documento, objeto, [&](std::string_view clave, JsonObjectWriter& o) {
+    if (clave != "lineas_documento") {
+      enTexto(clave, o);
+      return;
+    }
+    const TFormatoJSON& lineas = FormatoLineas(salida.aux);
+    o.Objects(clave, static_cast<std::size_t>(documento.Lineas().GetCount()),
+              [&](JsonObjectWriter& item, std::size_t i) {
+                const TLineaAlmacen& linea = documento.Lineas().GetItem(static_cast<int>(i));
+                EscribirLineaVenta(lineas, linea, item, CantidadAux(linea, salida.aux));
+              });
   });
 }
 
@@ -165,13 +208,7 @@ Json Lineas(const TAlbaranVenta& documento, TCantidadAux aux, TFormaJSON forma) 
   const TFormatoJSON& formato = FormatoLineas(aux);
   for (int i = 0; i < documento.Lineas().GetCount(); ++i) {
     const TLineaAlmacen& linea = documento.Lineas().GetItem(i);
-    lineas.push_back(LineaVentaToJSON(
-        formato, linea,
-        [&](std::string_view, Json& j) {
-          const TDatosLineaAlmacen& d = linea.Datos();
-          j["cantidad_aux"] = TextoDecimal(aux == TCantidadAux::Servida ? d.CantServida : d.CantPedida);
-        },
-        forma));
+    lineas.push_back(LineaVentaToJSON(formato, linea, CantidadAux(linea, aux), forma));
   }
   return lineas;
 }

@@ -59,6 +59,11 @@ struct TSalidaDocumento {
 // (the signature's keys, see EscribirFirma); any other by `salida.propias`.
 nlohmann::ordered_json Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query,
                                 const TSalidaDocumento& salida);
+// The same keys written into `objeto`, an object being written where its text
+// stays (a day's answer), the line objects among them, byte for byte as the
+// tree with its lines in either form.
+void Escribir(const TFormatoJSON& formato, TAlbaranVenta& documento, TIBQuery& query, const TSalidaDocumento& salida,
+              JsonObjectWriter& objeto);
 
 // The header keys every sales document reads alike, in the order read: "cliente_",
 // "vendedor_", "serie_", "formapago_", "formaenvio_", "almacen_", "observaciones",

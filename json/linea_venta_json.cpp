@@ -250,10 +250,13 @@ const std::vector<std::string_view>& ClavesLineaVenta() {
   return claves;
 }
 
-Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
-                      const TFormatoJSON::TEscribirEnSitio& propias, TFormaJSON forma) {
-  const TArticulo& articulo = linea.GetArticulo();
-  return formato.DeObjeto(linea, [&](std::string_view clave, Json& j) {
+namespace {
+
+// The line's keys no column holds, `propias` writing the table's others.
+TFormatoJSON::TEscribirEnSitio ClavesAbiertas(const TLineaAlmacen& linea,
+                                              const TFormatoJSON::TEscribirEnSitio& propias) {
+  return [&linea, &propias](std::string_view clave, Json& j) {
+    const TArticulo& articulo = linea.GetArticulo();
     if (clave == "tasa_ud") {
       j["tasa_ud"] = TextoDecimal(articulo.Datos().ImpTasa);
     } else if (clave == "magnitud_cajas") {
@@ -273,7 +276,20 @@ Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
     } else {
       throw std::logic_error("clave de línea sin valor: " + std::string(clave));
     }
-  }, forma);
+  };
+}
+
+}  // namespace
+
+Json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
+                      const TFormatoJSON::TEscribirEnSitio& propias, TFormaJSON forma) {
+  return formato.DeObjeto(linea, ClavesAbiertas(linea, propias), forma);
+}
+
+void EscribirLineaVenta(const TFormatoJSON& formato, const TLineaAlmacen& linea, JsonObjectWriter& objeto,
+                        const TFormatoJSON::TEscribirEnSitio& propias) {
+  const TFormatoJSON::TEscribirEnSitio abiertas = ClavesAbiertas(linea, propias);
+  formato.Escribir(linea, objeto, TFormatoJSON::EnTexto(abiertas));
 }
 
 Json LineaVentaToJSON(const TLineaAlmacen& linea) {

@@ -40,6 +40,10 @@ const std::vector<std::string_view>& ClavesLineaVenta();
 nlohmann::ordered_json LineaVentaToJSON(const TFormatoJSON& formato, const TLineaAlmacen& linea,
                                         const TFormatoJSON::TEscribirEnSitio& propias = {},
                                         TFormaJSON forma = TFormaJSON::Arbol);
+// The same keys written into `objeto`, an object being written where its text
+// stays (a day's answer), byte for byte as the tree.
+void EscribirLineaVenta(const TFormatoJSON& formato, const TLineaAlmacen& linea, JsonObjectWriter& objeto,
+                        const TFormatoJSON::TEscribirEnSitio& propias = {});
 // The same through the table of ClavesLineaVenta's keys alone.
 nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 

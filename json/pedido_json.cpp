@@ -43,15 +43,25 @@ const TFormatoJSON& Entrada() {
 
 Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query) { return PedidoToJSON(pedido, query, TFormaJSON::Arbol); }
 
-Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas) {
+namespace {
+
+documento_venta_json::TSalidaDocumento SalidaPedido(TPedidoCliente& pedido, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
-  return documento_venta_json::Escribir(
-      Salida(), pedido, query,
-      {.texto = "pedido", .aux = TCantidadAux::Servida, .subtipo = "ANTICIPO_PEDIDO_ERP",
-       .propias = [&](std::string_view, Json& j) {
-         j["estado"] = "1" + std::to_string(pedido.CalcularServido()) + (pedido.Datos().Finalizado ? "1" : "0");
-       },
-       .lineas = lineas});
+  return {.texto = "pedido", .aux = TCantidadAux::Servida, .subtipo = "ANTICIPO_PEDIDO_ERP",
+          .propias = [&pedido](std::string_view, Json& j) {
+            j["estado"] = "1" + std::to_string(pedido.CalcularServido()) + (pedido.Datos().Finalizado ? "1" : "0");
+          },
+          .lineas = lineas};
+}
+
+}  // namespace
+
+Json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas) {
+  return documento_venta_json::Escribir(Salida(), pedido, query, SalidaPedido(pedido, lineas));
+}
+
+void EscribirPedido(TPedidoCliente& pedido, TIBQuery& query, JsonObjectWriter& objeto) {
+  documento_venta_json::Escribir(Salida(), pedido, query, SalidaPedido(pedido, TFormaJSON::Escrita), objeto);
 }
 
 void JSONToPedido(const Json& json, TPedidoCliente& pedido, TIBQuery& query, TIBSQL& registro, Json* liberar) {

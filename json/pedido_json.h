@@ -16,6 +16,9 @@ class TPedidoCliente;
 nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query);
 // The same with the line objects written to their text (a day's answer).
 nlohmann::ordered_json PedidoToJSON(TPedidoCliente& pedido, TIBQuery& query, TFormaJSON lineas);
+// The same keys written into `objeto`, an object being written where its text
+// stays (a day's answer).
+void EscribirPedido(TPedidoCliente& pedido, TIBQuery& query, JsonObjectWriter& objeto);
 
 // Fills the new `pedido` from the client's object: customer, seller and delivery
 // person loaded at once on `query`, the header, lines (JSONToLineaVenta, breakdowns

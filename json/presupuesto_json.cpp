@@ -46,14 +46,25 @@ const TFormatoJSON& Entrada() {
 
 Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query) { return PresupuestoToJSON(presupuesto, query, TFormaJSON::Arbol); }
 
-Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas) {
+namespace {
+
+documento_venta_json::TSalidaDocumento SalidaPresupuesto(TPresupuesto& presupuesto, TFormaJSON lineas) {
   using documento_venta_json::TCantidadAux;
-  return documento_venta_json::Escribir(
-      Salida(), presupuesto, query,
-      {.texto = "presupuesto", .aux = TCantidadAux::Pedida, .subcuentaTexto = true,
-       .propias = [&](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); },
-       .deFirma = "del presupuesto",
-       .lineas = lineas});
+  return {.texto = "presupuesto", .aux = TCantidadAux::Pedida, .subcuentaTexto = true,
+          .propias = [&presupuesto](std::string_view, Json& j) { j["estado"] = Estado(presupuesto); },
+          .deFirma = "del presupuesto",
+          .lineas = lineas};
+}
+
+}  // namespace
+
+Json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas) {
+  return documento_venta_json::Escribir(Salida(), presupuesto, query, SalidaPresupuesto(presupuesto, lineas));
+}
+
+void EscribirPresupuesto(TPresupuesto& presupuesto, TIBQuery& query, JsonObjectWriter& objeto) {
+  documento_venta_json::Escribir(Salida(), presupuesto, query, SalidaPresupuesto(presupuesto, TFormaJSON::Escrita),
+                                 objeto);
 }
 
 void JSONToPresupuesto(const Json& json, TPresupuesto& presupuesto, TIBQuery& query, TIBSQL& registro,

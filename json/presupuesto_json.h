@@ -16,6 +16,9 @@ class TPresupuesto;
 nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query);
 // The same with the line objects written to their text (a day's answer).
 nlohmann::ordered_json PresupuestoToJSON(TPresupuesto& presupuesto, TIBQuery& query, TFormaJSON lineas);
+// The same keys written into `objeto`, an object being written where its text
+// stays (a day's answer).
+void EscribirPresupuesto(TPresupuesto& presupuesto, TIBQuery& query, JsonObjectWriter& objeto);
 
 // Fills the new `presupuesto` from the client's object (never changed but as
 // `liberar` asks: documento_venta_json::LeerLineas frees its lines): customer

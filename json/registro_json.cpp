@@ -363,6 +363,14 @@ Json TFormatoJSON::DeObjetoEscrito(const TPortadorDatos& objeto, const TEscribir
   return std::move(salida).Take();
 }
 
+TFormatoJSON::TEscribirEnTexto TFormatoJSON::EnTexto(const TEscribirEnSitio& enSitio) {
+  return [&enSitio](std::string_view clave, JsonObjectWriter& objeto) {
+    Json pares = Json::object();
+    enSitio(clave, pares);
+    objeto.Pairs(pares);
+  };
+}
+
 void TFormatoJSON::Escribir(const TPortadorDatos& objeto, JsonObjectWriter& salida,
                             const TEscribirEnTexto& enSitio) const {
   TSalidaEscritor escritor(salida);

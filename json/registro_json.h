@@ -112,6 +112,9 @@ class TFormatoJSON {
   using TEscribirEnSitio = std::function<void(std::string_view clave, nlohmann::ordered_json& json)>;
   // The same into an object being written (Escribir).
   using TEscribirEnTexto = std::function<void(std::string_view clave, JsonObjectWriter& objeto)>;
+  // `enSitio` as a writer of the same pairs into an object being written, in
+  // the order it sets them; it holds `enSitio` by reference, for one writing.
+  static TEscribirEnTexto EnTexto(const TEscribirEnSitio& enSitio);
   // The value a column takes from the text a client sent for its key; raises
   // EConvertError for a text it does not take.
   using TConvertirValor = std::function<TValorCampo(const std::string& texto)>;

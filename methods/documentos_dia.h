@@ -102,9 +102,15 @@ namespace documentos_dia_detail {
 // doubling. Nothing is taken beyond the slice (the next may be short, or
 // none), so that once the first slice has its room the text's block grows at
 // most by the doubling a growth takes anyway (ReserveListText).
+// When the day's count is known (Dia), the day's first document takes the
+// block for the whole day at once, sized on it: the pages of its slice made
+// resident, the rest of the block left for the later slices to touch; a day
+// whose documents are no larger than its first is then never copied.
 class TEspacioTramos {
  public:
   explicit TEspacioTramos(TListaJSON& lista) : FLista(lista) {}
+  // The documents of the whole day.
+  void Dia(std::size_t documentos) { FDia = documentos; }
   // The bytes of the text before a document is written.
   std::size_t Antes() const { return FLista.BytesEnTexto(); }
   // After the document at `posicion` of a slice of `documentos`, whose text
@@ -112,6 +118,10 @@ class TEspacioTramos {
   void Escrito(std::size_t antes, std::size_t posicion, std::size_t documentos) {
     FBytes += FLista.BytesEnTexto() - std::min(antes, FLista.BytesEnTexto());
     ++FDocumentos;
+    if (FDocumentos == 1 && FDia > documentos) {
+      FLista.Reservar(FBytes * (documentos - 1), FBytes * (FDia - documentos));
+      return;
+    }
     if (posicion == 0 && documentos > 1) FLista.Reservar(FBytes / FDocumentos * (documentos - 1), 0);
   }
 
@@ -119,7 +129,30 @@ class TEspacioTramos {
   TListaJSON& FLista;
   std::size_t FBytes = 0;
   std::size_t FDocumentos = 0;
+  std::size_t FDia = 0;
 };
+}  // namespace documentos_dia_detail
+
+namespace documentos_dia_detail {
+// The documents of kind T that `consulta` selects, each written into `lista`
+// by escribir(documento or null) as its slice loads, then freed.
+template <class T, class Escribir>
+void EnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta, Escribir&& escribir,
+             const std::function<void(std::vector<std::unique_ptr<T>>&)>& antes, std::size_t porTramo) {
+  TEspacioTramos espacio(lista);
+  CargarDocumentosPorTramos<T>(
+      query, consulta,
+      [&](std::vector<std::unique_ptr<T>>& tramo) {
+        if (antes) antes(tramo);
+        for (std::size_t i = 0; i < tramo.size(); ++i) {
+          const std::size_t desde = espacio.Antes();
+          escribir(tramo[i].get());
+          tramo[i].reset();
+          espacio.Escrito(desde, i, tramo.size());
+        }
+      },
+      porTramo, [&](std::size_t documentos) { espacio.Dia(documentos); });
+}
 }  // namespace documentos_dia_detail
 
 // The documents of kind T that `consulta` selects, in `lista` as `elemento` makes
@@ -131,25 +164,18 @@ class TEspacioTramos {
 // the slice freed before the next loads. The call then holds the answer's text
 // and one slice of documents, never the whole day's objects or trees. The text
 // is the answer's own (TListaJSON::EscribirValor), its room taken slice by slice
-// (TEspacioTramos).
+// (TEspacioTramos), for the whole day after its first document.
 template <class T>
 void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                        const std::function<nlohmann::ordered_json(T&)>& elemento,
                        const std::function<void(std::vector<std::unique_ptr<T>>&)>& antes = {},
                        std::size_t porTramo = kDocumentosPorTramo) {
-  documentos_dia_detail::TEspacioTramos espacio(lista);
-  CargarDocumentosPorTramos<T>(
-      query, consulta,
-      [&](std::vector<std::unique_ptr<T>>& tramo) {
-        if (antes) antes(tramo);
-        for (std::size_t i = 0; i < tramo.size(); ++i) {
-          const std::size_t desde = espacio.Antes();
-          lista.EscribirValor(tramo[i] ? elemento(*tramo[i]) : nlohmann::ordered_json::object());
-          tramo[i].reset();
-          espacio.Escrito(desde, i, tramo.size());
-        }
+  documentos_dia_detail::EnLista<T>(
+      query, lista, consulta,
+      [&](T* documento) {
+        lista.EscribirValor(documento != nullptr ? elemento(*documento) : nlohmann::ordered_json::object());
       },
-      porTramo);
+      antes, porTramo);
 }
 
 // The same with each document's keys written by escribir(documento, objeto)
@@ -158,31 +184,26 @@ void DocumentosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& cons
 template <class T>
 void DocumentosEscritosEnLista(TIBQuery& query, TListaJSON& lista, const TConsulta& consulta,
                                const std::function<void(T&, JsonObjectWriter&)>& escribir,
-                               std::size_t porTramo = kDocumentosPorTramo) {
-  documentos_dia_detail::TEspacioTramos espacio(lista);
-  CargarDocumentosPorTramos<T>(
-      query, consulta,
-      [&](std::vector<std::unique_ptr<T>>& tramo) {
-        for (std::size_t i = 0; i < tramo.size(); ++i) {
-          const std::size_t desde = espacio.Antes();
-          lista.EscribirObjeto([&](JsonObjectWriter& objeto) {
-            if (tramo[i]) escribir(*tramo[i], objeto);
-          });
-          tramo[i].reset();
-          espacio.Escrito(desde, i, tramo.size());
-        }
+                               std::size_t porTramo = kDocumentosPorTramo,
+                               const std::function<void(std::vector<std::unique_ptr<T>>&)>& antes = {}) {
+  documentos_dia_detail::EnLista<T>(
+      query, lista, consulta,
+      [&](T* documento) {
+        lista.EscribirObjeto([&](JsonObjectWriter& objeto) {
+          if (documento != nullptr) escribir(*documento, objeto);
+        });
       },
-      porTramo);
+      antes, porTramo);
 }
 
 // The day method's answer: the documents of `consulta` (a Documentos statement)
-// by DocumentosEnLista; then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when
+// by DocumentosEscritosEnLista; then "Exportados <n> <nombre> del día <dd/mm/yyyy>" when
 // any ("Exportadas" for a feminine name).
 template <class T>
 void DocumentosDia(const TLlamada& c, TListaJSON& lista, const TConsulta& consulta, const char* nombre,
-                   const std::function<nlohmann::ordered_json(T&)>& elemento, TDateTime dia,
+                   const std::function<void(T&, JsonObjectWriter&)>& escribir, TDateTime dia,
                    const char* exportados = "Exportados") {
-  DocumentosEnLista<T>(QueryDia(c), lista, consulta, elemento);
+  DocumentosEscritosEnLista<T>(QueryDia(c), lista, consulta, escribir);
   ExportadosDia(c, lista, nombre, dia, exportados);
 }
 

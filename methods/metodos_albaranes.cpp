@@ -107,9 +107,10 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   const TConsulta consulta =
       ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
   std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;  // the slice's notes name them
-  DocumentosEnLista<TAlbaranVenta>(
+  DocumentosEscritosEnLista<TAlbaranVenta>(
       c.Consulta(), lista, consulta,
-      [&](TAlbaranVenta& albaran) { return AlbaranToJSON(albaran, c.ConsultaAux(), TFormaJSON::Escrita); },
+      [&](TAlbaranVenta& albaran, JsonObjectWriter& objeto) { EscribirAlbaran(albaran, c.ConsultaAux(), objeto); },
+      kDocumentosPorTramo,
       [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
         facturas.clear();
         facturas = CargarFacturas(c, albaranes);

@@ -38,7 +38,8 @@ void GetPedidosVentaDatosJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
                           std::move(almacenes)};
   DocumentosDia<TPedidoCliente>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPedido, datos.Condicion(), filtro), "pedidos",
-      [&](TPedidoCliente& pedido) { return PedidoToJSON(pedido, c.ConsultaAux(), TFormaJSON::Escrita); }, dia.valor);
+      [&](TPedidoCliente& pedido, JsonObjectWriter& objeto) { EscribirPedido(pedido, c.ConsultaAux(), objeto); },
+      dia.valor);
 }
 
 const TTextosGuardado kTextosPedido{"No se puede importar el pedido. ", "Pedido no guardado: ", "Pedido del cliente ",

@@ -36,7 +36,9 @@ void GetPresupuestosVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIn
                           std::move(almacenes)};
   DocumentosDia<TPresupuesto>(
       c, lista, ConsultaDia(c, TLecturaDia::Documentos, kTipoPresupuesto, kAbiertos, filtro), "presupuestos",
-      [&](TPresupuesto& presupuesto) { return PresupuestoToJSON(presupuesto, c.ConsultaAux(), TFormaJSON::Escrita); },
+      [&](TPresupuesto& presupuesto, JsonObjectWriter& objeto) {
+        EscribirPresupuesto(presupuesto, c.ConsultaAux(), objeto);
+      },
       dia.valor);
 }
 

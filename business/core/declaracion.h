@@ -752,6 +752,11 @@ class TRegistroBase : public Decl {
   Self& MayusculasAlInsertar() { return Cada([](TColumna& c) { c.mayusculas = true; }); }
   Self& SoloEscritura() { return Cada([](TColumna& c) { c.soloEscritura = true; }); }
   Self& NuloSiAusente() { return Cada([](TColumna& c) { c.nuloSiAusente = true; }); }
+  // The last column read by envolver(leer), `leer` being its own reading.
+  template <class F>
+  Self& EnvolverLectura(F envolver) {
+    return Cada([&](TColumna& c) { c.leer = envolver(std::move(c.leer)); });
+  }
   // Makes the last column part of the key (a key held by another object: a
   // Propia column).
   Self& EsClave() { this->MarcarClave(); return Yo(); }

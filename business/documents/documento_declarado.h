@@ -73,6 +73,8 @@ void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 // `tramo` returns (what it moves out stays), so a long page is never held whole;
 // the objects the documents name are read once for every slice, and the
 // details of each table by one statement for all of them (MemoLectura).
+// `documentos`, when given, is told how many rows the list holds before the
+// first slice loads.
 // The list's rows are read on a cursor of their own as each slice begins, so no
 // document exists before its slice.
 // The memo the slices of one read share: the objects their documents name
@@ -89,7 +91,8 @@ std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sond
 template <class T>
 void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
                                const std::function<void(std::vector<std::unique_ptr<T>>&)>& tramo,
-                               std::size_t porTramo = TConsulta::kClavesPorLista) {
+                               std::size_t porTramo = TConsulta::kClavesPorLista,
+                               const std::function<void(std::size_t)>& documentos = {}) {
   porTramo = std::clamp<std::size_t>(porTramo, 1, TConsulta::kClavesPorLista);
   TIBQuery lista(query.Database(), query.Transaction());
   cabeceras.Abrir(lista);
@@ -97,6 +100,7 @@ void CargarDocumentosPorTramos(TIBQuery& query, const TConsulta& cabeceras,
     T sonda;
     return MemoLectura(lista, sonda, porTramo, CargaPaginaDe<T>());
   }();
+  if (documentos) documentos(static_cast<std::size_t>(lista.RecordCount()));
   while (!lista.Eof()) {
     std::vector<std::unique_ptr<T>> parte;
     std::vector<TDocumento*> pagina;

@@ -1,6 +1,7 @@
 #include "business/parties/cliente.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "business/core/ficheros.h"
@@ -42,6 +43,33 @@ auto DeTarjeta(F valor) {
 }
 
 void SinLectura(TCliente&, const TValorCampo&) {}
+
+// The reading of a column of the unmade `miembro` (cliente_miembro.h): a value
+// that sets `campo` to what it holds unmade leaves it unmade.
+template <class M, class Campo>
+auto SinHacerSiIgual(M TCliente::*miembro, Campo campo, TTipoColumna tipo) {
+  return [miembro, campo, tipo](std::function<void(TPortadorDatos&, const TValorCampo&)> leer) {
+    return [miembro, campo, tipo, leer = std::move(leer)](TPortadorDatos& o, const TValorCampo& v) {
+      const M& m = static_cast<TCliente&>(o).*miembro;
+      if (!m.Hecho()) {
+        auto valor = campo(m.SinHacer());
+        declaracion_detail::DeValor(valor, v, tipo);
+        if (valor == campo(m.SinHacer())) return;
+      }
+      leer(o, v);
+    };
+  };
+}
+
+constexpr auto kLimpiar = [](auto& o) { o.Limpiar(); };
+
+void LimpiarCarteraCliente(TCarteraCobros& cartera) {
+  try {
+    LimpiarCartera(cartera);
+  } catch (const std::exception&) {
+    // A ledger that cannot clear does not stop the customer's clearing.
+  }
+}
 
 }  // namespace
 
@@ -119,8 +147,13 @@ const TRegistro<TCliente>& TCliente::Declaracion() {
         .Doble("RECFINANCIERO", &D::RecFinanciero).Opcional();
     columnas_tercero::Vendedor(r, "VENDEDOR_CLI", [](auto& c) -> auto& { return c.GetVendedor(); })
         .Opcional()
+        .EnvolverLectura(SinHacerSiIgual(
+            &C::FVendedor, [](const TVendedor& v) { return v.DatosUsuario().Vendedor; }, TTipoColumna::Codigo))
         .Texto("OBS_ESTADO", &D::ObsEstado).Opcional()
         .CodigoEntero("TABLA_DTOS", [](auto& c) -> auto& { return c.GetTablaDescuentos().Datos().Tarifa; }).Opcional()
+        .EnvolverLectura(SinHacerSiIgual(
+            &C::FTablaDescuentos, [](const TTablaDescuentos& t) { return t.Datos().Tarifa; },
+            TTipoColumna::CodigoEntero))
         .Entero("NCOPIASDOCS", &D::NCopiasDocs).Opcional()
         .Doble("PORRETENCION", &D::PorRetencion).Opcional()
         .FlagSN("CLIVALIDADO", &D::CliValidado).Opcional()
@@ -168,8 +201,17 @@ const TRegistro<TCliente>& TCliente::Declaracion() {
     const char* unidades[] = {"OC_CODIGO", "OG_CODIGO", "UT_CODIGO"};
     for (int i = 0; i < 3; ++i)
       r.Codigo(unidades[i], [i](auto& c) -> auto& { return c.GetCentrosAdministrativos().Unidad(i).Codigo; }).Opcional();
-    columnas_tercero::CuentaSeparada(r, "_COBRO", [](auto& c) -> auto& { return c.GetBancoCobro(); },
-                                     [](auto& c) -> auto& { return c.GetCuentaCobro(); })
+    // The collection account (as columnas_tercero::CuentaSeparada), read
+    // without making it or its bank for a customer that has none.
+    r.CodigoEntero("ENTIDAD_COBRO", [](auto& c) -> auto& { return c.GetBancoCobro().Datos().Entidad; }).Opcional()
+        .EnvolverLectura(SinHacerSiIgual(
+            &C::FBancoCobro, [](const TBanco& b) { return b.Datos().Entidad; }, TTipoColumna::CodigoEntero))
+        .CodigoEntero("SUCURSAL_COBRO", [](auto& c) -> auto& { return c.GetBancoCobro().Datos().Sucursal; }).Opcional()
+        .EnvolverLectura(SinHacerSiIgual(
+            &C::FBancoCobro, [](const TBanco& b) { return b.Datos().Sucursal; }, TTipoColumna::CodigoEntero))
+        .CodigoEntero("CUENTA_COBRO", [](auto& c) -> auto& { return c.GetCuentaCobro().Datos().Cuenta; }).Opcional()
+        .EnvolverLectura(SinHacerSiIgual(
+            &C::FCuentaCobro, [](const TCuentaBancaria& b) { return b.Datos().Cuenta; }, TTipoColumna::CodigoEntero))
         .FlagSN("ENVIO_DOCS_EMAIL", &D::EnvioDocsEmail).Opcional()
         // The loyalty card reads its own columns.
         .Propia("TFIDE_NUMERO_", TTipoColumna::Texto, SinLectura,
@@ -218,18 +260,13 @@ const TRegistro<TCliente>& TCliente::Declaracion() {
 }
 
 TCliente::TCliente()
-    : FVendedor(std::make_unique<TVendedor>()),
-      FFormaPago(std::make_unique<TFormaPago>()),
+    : FFormaPago(std::make_unique<TFormaPago>()),
       FRuta(std::make_unique<TRuta>()),
       FBanco(std::make_unique<TBanco>()),
       FCuentaBancaria(std::make_unique<TCuentaBancaria>(FBanco.get())),
-      FBancoCobro(std::make_unique<TBanco>()),
-      FCuentaCobro(std::make_unique<TCuentaBancaria>(FBancoCobro.get())),
       FGrupo(std::make_unique<TGrupoCliente>()),
-      FTablaDescuentos(std::make_unique<TTablaDescuentos>()),
       FTarjeta(std::make_unique<TTarjetaFidelizacion>()),
-      FCentros(std::make_unique<TCentrosAdministrativos>()),
-      FCartera(NuevaCartera(*this)) {
+      FCentros(std::make_unique<TCentrosAdministrativos>()) {
   Datos().TipoOper.clear();
   FTarjeta->SetTitular(this);
   CrearFicheros("FICHERO_CLIENTE");
@@ -242,6 +279,26 @@ TCliente::TCliente()
 
 TCliente::~TCliente() = default;
 
+TVendedor& TCliente::GetVendedor() const {
+  return FVendedor.Get([] { return std::make_unique<TVendedor>(); }, kLimpiar);
+}
+
+TBanco& TCliente::GetBancoCobro() const {
+  return FBancoCobro.Get([] { return std::make_unique<TBanco>(); }, kLimpiar);
+}
+
+TCuentaBancaria& TCliente::GetCuentaCobro() const {
+  return FCuentaCobro.Get([this] { return std::make_unique<TCuentaBancaria>(&GetBancoCobro()); }, kLimpiar);
+}
+
+TTablaDescuentos& TCliente::GetTablaDescuentos() const {
+  return FTablaDescuentos.Get([] { return std::make_unique<TTablaDescuentos>(); }, kLimpiar);
+}
+
+TCarteraCobros& TCliente::GetCartera() const {
+  return FCartera.Get([this] { return NuevaCartera(const_cast<TCliente&>(*this)); }, LimpiarCarteraCliente);
+}
+
 void TCliente::Limpiar() {
   const char intstTipo = Datos().IntstTipo;
   const std::int32_t idSinqro = Datos().IdSinqro;
@@ -253,16 +310,16 @@ void TCliente::Limpiar() {
 void TCliente::TrasLimpiar() {
   Datos().FechaAlta = Datos().TimeUpdate = RelojActual().Now();
   LimpiarProvinciaPais();
-  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{
-           FGrupo.get(), FVendedor.get(), FRuta.get(), FCuentaBancaria.get(), FBanco.get(), FTablaDescuentos.get(),
-           FCentros.get(), FCuentaCobro.get(), FBancoCobro.get(), FTarjeta.get(), FFormaPago.get()})
+  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FGrupo.get(), FRuta.get(), FCuentaBancaria.get(),
+                                                                  FBanco.get(), FCentros.get(), FTarjeta.get(),
+                                                                  FFormaPago.get()})
     o->Limpiar();
+  FVendedor.Limpiar(kLimpiar);
+  FTablaDescuentos.Limpiar(kLimpiar);
+  FCuentaCobro.Limpiar(kLimpiar);
+  FBancoCobro.Limpiar(kLimpiar);
   FFormaPago->Datos().FormaPago = 0;
-  try {
-    LimpiarCartera(*FCartera);
-  } catch (const std::exception&) {
-    // A ledger that cannot clear does not stop the customer's clearing.
-  }
+  FCartera.Limpiar(LimpiarCarteraCliente);
   FObservaciones.Limpiar();
   FDireccionesEnvio.Limpiar();
   FContactos.Limpiar();
@@ -291,7 +348,7 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   SetCID(leido.GetCID());
   FFormaPago->CopiarLeido(*leido.FFormaPago);
   FBanco->CopiarLeido(*leido.FBanco);
-  FBancoCobro->CopiarLeido(*leido.FBancoCobro);
+  if (!FBancoCobro.IgualSinHacer(leido.FBancoCobro)) GetBancoCobro().CopiarLeido(leido.GetBancoCobro());
   FContactos.Limpiar();
   for (int i = 0; i < leido.FContactos.GetCount(); ++i)
     FContactos.Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.FContactos.GetItem(i));
@@ -307,14 +364,15 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
 }
 
 void TCliente::CopiarObjetos(const TCliente& origen) {
-  FVendedor->Copiar(*origen.FVendedor);
+  if (!FVendedor.IgualSinHacer(origen.FVendedor)) GetVendedor().Copiar(origen.GetVendedor());
   FFormaPago->Copiar(*origen.FFormaPago);
   FRuta->Copiar(*origen.FRuta);
   FCuentaBancaria->Copiar(*origen.FCuentaBancaria);
-  FTablaDescuentos->Copiar(*origen.FTablaDescuentos);
+  if (!FTablaDescuentos.IgualSinHacer(origen.FTablaDescuentos))
+    GetTablaDescuentos().Copiar(origen.GetTablaDescuentos());
   CopiarProvinciaPais(origen);
   FCentros->Copiar(*origen.FCentros);
-  FCuentaCobro->Copiar(*origen.FCuentaCobro);
+  if (!FCuentaCobro.IgualSinHacer(origen.FCuentaCobro)) GetCuentaCobro().Copiar(origen.GetCuentaCobro());
   FTarjeta->Copiar(*origen.FTarjeta);
   FGrupo->Copiar(*origen.FGrupo);
 

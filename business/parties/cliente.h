@@ -40,6 +40,7 @@
 #include "business/core/lista_propia.h"
 #include "business/core/objeto_declarado.h"
 #include "business/parties/cartera_tercero.h"
+#include "business/parties/cliente_miembro.h"
 #include "business/parties/contacto.h"
 #include "business/parties/direccion_envio.h"
 #include "business/places/municipio.h"
@@ -237,18 +238,20 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // changes, the key included.
   TCliente& AsignarDePosibleCliente(const TPosibleCliente& posible);
 
-  TVendedor& GetVendedor() const { return *FVendedor; }
+  // The seller, the discount table, the collection account and its bank and
+  // the ledger are made when first asked for (cliente_miembro.h).
+  TVendedor& GetVendedor() const;
   TFormaPago& GetFormaPago() const { return *FFormaPago; }
   TRuta& GetRuta() const { return *FRuta; }
   TCuentaBancaria& GetCuentaBancaria() const { return *FCuentaBancaria; }
   TBanco& GetBanco() const { return *FBanco; }
-  TCuentaBancaria& GetCuentaCobro() const { return *FCuentaCobro; }
-  TBanco& GetBancoCobro() const { return *FBancoCobro; }
+  TCuentaBancaria& GetCuentaCobro() const;
+  TBanco& GetBancoCobro() const;
   TGrupoCliente& GetGrupo() const { return *FGrupo; }
-  TTablaDescuentos& GetTablaDescuentos() const { return *FTablaDescuentos; }
+  TTablaDescuentos& GetTablaDescuentos() const;
   TTarjetaFidelizacion& GetTarjeta() const { return *FTarjeta; }
   TCentrosAdministrativos& GetCentrosAdministrativos() const { return *FCentros; }
-  TCarteraCobros& GetCartera() const { return *FCartera; }
+  TCarteraCobros& GetCartera() const;
 
   TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() { return FObservaciones; }
   TConjuntoDetalle<TDireccionEnvio>& DireccionesEnvio() { return FDireccionesEnvio; }
@@ -278,19 +281,19 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   enum class TLectura { Completa, ParaDocumento, FilaYContactos };
   int ConsultarCon(TIBQuery& query, TLectura lectura);
 
-  std::unique_ptr<TVendedor> FVendedor;
+  TMiembroCliente<TVendedor> FVendedor;
   std::unique_ptr<TFormaPago> FFormaPago;
   std::unique_ptr<TRuta> FRuta;
   // The banks belong to the customer, not to the accounts.
   std::unique_ptr<TBanco> FBanco;
   std::unique_ptr<TCuentaBancaria> FCuentaBancaria;
-  std::unique_ptr<TBanco> FBancoCobro;
-  std::unique_ptr<TCuentaBancaria> FCuentaCobro;
+  TMiembroCliente<TBanco> FBancoCobro;
+  TMiembroCliente<TCuentaBancaria> FCuentaCobro;
   std::unique_ptr<TGrupoCliente> FGrupo;
-  std::unique_ptr<TTablaDescuentos> FTablaDescuentos;
+  TMiembroCliente<TTablaDescuentos> FTablaDescuentos;
   std::unique_ptr<TTarjetaFidelizacion> FTarjeta;
   std::unique_ptr<TCentrosAdministrativos> FCentros;
-  std::unique_ptr<TCarteraCobros, TLiberarCartera> FCartera;
+  TMiembroCliente<TCarteraCobros, TLiberarCartera> FCartera;
 
   TConjuntoDetalle<TObservacionSeguimiento> FObservaciones;
   TConjuntoDetalle<TDireccionEnvio> FDireccionesEnvio;

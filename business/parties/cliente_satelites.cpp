@@ -87,7 +87,7 @@ TCliente& TCliente::AsignarDePosibleCliente(const TPosibleCliente& posible) {
   d.Fax = p.Fax;
   d.Observaciones = p.Observaciones;
   d.TipoDocumento = p.TipoDocumento;
-  FVendedor->Copiar(posible.GetVendedor());
+  GetVendedor().Copiar(posible.GetVendedor());
   CopiarProvinciaPais(posible);
   d.FechaAlta = DateOf(RelojActual().Now());
   return *this;

@@ -334,6 +334,19 @@ void JsonObjectWriter::Value(std::string_view key, const nlohmann::ordered_json&
   Write(out_, value);
 }
 
+void JsonObjectWriter::Pairs(const nlohmann::ordered_json& pairs) {
+  for (const auto& [key, value] : pairs.items()) {
+    if (!IsPairInPlace(value)) {
+      Value(key, value);
+      continue;
+    }
+    if (!first_) out_ += ',';
+    first_ = false;
+    const auto& bytes = value.get_binary();
+    out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+}
+
 nlohmann::ordered_json ListTextMarker(std::size_t elements) {
   return nlohmann::ordered_json::binary({}, kListText | elements);
 }

@@ -75,6 +75,9 @@ class JsonObjectWriter {
   explicit JsonObjectWriter(std::string& out);
   void Text(std::string_view key, std::string_view value);
   void Value(std::string_view key, const nlohmann::ordered_json& value);
+  // The pairs of the object `pairs` in its order, as its tree writes them (a
+  // pair in place, PairInPlace, with its own key).
+  void Pairs(const nlohmann::ordered_json& pairs);
   // An array of `count` objects under `key`, object i written by write(object, i).
   template <class F>
   void Objects(std::string_view key, std::size_t count, F&& write) {

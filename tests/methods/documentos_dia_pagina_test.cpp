@@ -496,6 +496,41 @@ TEST_F(DocumentosDiaPaginaTest, APagesLinesShareTheirArticleAndAChangeStaysOnIts
   EXPECT_EQ(std::as_const(*lineas[0]).GetArticulo().Datos().Nombre, nombre);
 }
 
+// A day of `documentos` documents of `resto` bytes (the first of `primero`)
+// written into a list in slices of `porTramo`, its room taken by TEspacioTramos
+// (told the day's count when `dia`): whether the text holds every byte in
+// order, the elements counted, the slices, how many times the text moved to a
+// new block after the first document, and the text's size and capacity.
+struct TDiaEscrito {
+  bool bytes;
+  std::size_t elementos, tramos, crecidos, tamano, capacidad;
+};
+TDiaEscrito EscribirDia(std::size_t primero, std::size_t resto, std::size_t documentos, std::size_t porTramo,
+                        bool dia) {
+  heap::FreeTextsAside();  // a block set aside by another answer would hide the growth
+  std::string texto;
+  std::string esperado = std::string(16, ' ') + '[';
+  TListaJSON lista;
+  lista.Enlazar(texto, 16);
+  documentos_dia_detail::TEspacioTramos espacio(lista);
+  if (dia) espacio.Dia(documentos);
+  std::size_t tramos = 0, crecidos = 0;
+  const char* bloque = nullptr;
+  for (std::size_t d = 0; d < documentos; ++tramos) {
+    const std::size_t n = std::min(porTramo, documentos - d);
+    for (std::size_t i = 0; i < n; ++i, ++d) {
+      const std::string relleno(d == 0 ? primero : resto, static_cast<char>('a' + d % 26));
+      const std::size_t antes = espacio.Antes();
+      lista.EscribirObjeto([&](JsonObjectWriter& objeto) { objeto.Text("d", relleno); });
+      espacio.Escrito(antes, i, n);
+      esperado += (d == 0 ? "{\"d\":\"" : ",{\"d\":\"") + relleno + "\"}";
+      if (d > 0 && texto.data() != bloque) ++crecidos;
+      bloque = texto.data();
+    }
+  }
+  return {texto == esperado, lista.size(), tramos, crecidos, texto.size(), texto.capacity()};
+}
+
 // A day's answer text taken slice by slice as its documents are written: every
 // byte in order and each document counted; once the first slice has its room,
 // the text's block grows at most once a slice and ends no larger than twice
@@ -513,30 +548,34 @@ TEST(EspacioTramos, ADaysTextHoldsItsBytesInNoMoreThanDoublingWouldTake) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    heap::FreeTextsAside();  // a block set aside by another answer would hide the growth
-    std::string texto;
-    std::string esperado = std::string(16, ' ') + '[';
-    TListaJSON lista;
-    lista.Enlazar(texto, 16);
-    documentos_dia_detail::TEspacioTramos espacio(lista);
-    std::size_t tramos = 0, crecidos = 0;
-    const char* bloque = nullptr;
-    for (std::size_t d = 0; d < c.documentos; ++tramos) {
-      const std::size_t n = std::min(c.porTramo, c.documentos - d);
-      for (std::size_t i = 0; i < n; ++i, ++d) {
-        const std::string relleno(d == 0 ? c.primero : c.resto, static_cast<char>('a' + d % 26));
-        const std::size_t antes = espacio.Antes();
-        lista.EscribirObjeto([&](JsonObjectWriter& objeto) { objeto.Text("d", relleno); });
-        espacio.Escrito(antes, i, n);
-        esperado += (d == 0 ? "{\"d\":\"" : ",{\"d\":\"") + relleno + "\"}";
-        if (d > 0 && texto.data() != bloque) ++crecidos;
-        bloque = texto.data();
-      }
-    }
-    EXPECT_EQ(lista.size(), c.documentos);
-    EXPECT_TRUE(texto == esperado) << texto.size() << " bytes against " << esperado.size();
-    EXPECT_LE(crecidos, tramos);
-    EXPECT_LE(texto.capacity(), 2 * texto.size());
+    const TDiaEscrito e = EscribirDia(c.primero, c.resto, c.documentos, c.porTramo, false);
+    EXPECT_EQ(e.elementos, c.documentos);
+    EXPECT_TRUE(e.bytes) << e.tamano << " bytes";
+    EXPECT_LE(e.crecidos, e.tramos);
+    EXPECT_LE(e.capacidad, 2 * e.tamano);
+  }
+}
+
+// Told the day's count, its text takes its block once, after the first
+// document: every byte in order, and no copy of the text at all while no later
+// document outgrows the first; one that does grows it as an untold day would.
+TEST(EspacioTramos, ADayOfKnownCountTakesItsBlockOnceAfterItsFirstDocument) {
+  const struct {
+    const char* nombre;
+    std::size_t primero, resto, documentos, porTramo, crecidosMaximo;
+  } casos[] = {
+      {"the first document as large as the rest", 30000, 30000, 200, 64, 0},
+      {"the first document twice the rest", 60000, 30000, 200, 24, 0},
+      {"one slice", 2000, 1500, 40, 64, 0},
+      {"later documents larger than the first", 20000, 30000, 200, 24, 8},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const TDiaEscrito e = EscribirDia(c.primero, c.resto, c.documentos, c.porTramo, true);
+    EXPECT_EQ(e.elementos, c.documentos);
+    EXPECT_TRUE(e.bytes) << e.tamano << " bytes";
+    EXPECT_LE(e.crecidos, c.crecidosMaximo);
+    EXPECT_LE(e.capacidad, 2 * e.tamano);
   }
 }
 

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
@@ -39,6 +41,18 @@ class ClienteTest : public TEmpresaTest {
  protected:
   static TFilas Fila(const std::string& columnas) {
     return Filas("SELECT " + columnas + " FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(kNuevo));
+  }
+  // `destino` as a page that reads customer `numero` with another copies it.
+  static void DeUnaPagina(TCliente& destino, std::int32_t numero) {
+    TPaginaObjetos pagina;
+    TCliente pedido, otro;
+    pedido.Datos().Cliente = numero;
+    otro.Datos().Cliente = numero == 1 ? 2 : 1;
+    pagina.Pedir(pedido);
+    pagina.Pedir(otro);
+    pagina.LeerPedidos(Query());
+    destino.Datos().Cliente = numero;
+    pagina.Cargar(destino, Query());
   }
 };
 
@@ -447,17 +461,73 @@ TEST_F(ClienteTest, APageReadCustomerHoldsWhatItsOwnLoadGives) {
     solo.Datos().Cliente = numero;
     ASSERT_EQ(solo.Consultar(Query()), 1);
 
-    TPaginaObjetos pagina;
-    TCliente pedido, otro;
-    pedido.Datos().Cliente = numero;
-    otro.Datos().Cliente = numero == 1 ? 2 : 1;
-    pagina.Pedir(pedido);
-    pagina.Pedir(otro);
-    pagina.LeerPedidos(Query());
     TCliente dePagina;
-    dePagina.Datos().Cliente = numero;
-    pagina.Cargar(dePagina, Query());
+    DeUnaPagina(dePagina, numero);
     EXPECT_EQ(Volcado(dePagina), Volcado(solo));
+  }
+}
+
+// The seller, discount table, collection account and bank a customer makes
+// only when asked for hold, after any run of reads, clears and copies, what
+// they hold when made before the first step: every column, reading error and
+// flag, for a customer with them (1), one with a collection account (2), and
+// whatever the row or the source held.
+TEST_F(ClienteTest, ObjectsMadeWhenAskedForHoldWhatTheyHoldMadeFromTheStart) {
+  using TPaso = std::function<void(TCliente&)>;
+  const auto leido = [&](std::int32_t numero) {
+    auto c = std::make_shared<TCliente>();
+    c->Datos().Cliente = numero;
+    EXPECT_EQ(c->Consultar(Query()), 1);
+    return c;
+  };
+  const auto leer = [&](std::int32_t numero) -> TPaso {
+    return [&, numero](TCliente& c) {
+      c.Datos().Cliente = numero;
+      ASSERT_EQ(c.Consultar(Query()), 1);
+    };
+  };
+  const TPaso limpiar = [](TCliente& c) { c.Limpiar(); };
+  const auto copiar = [](std::shared_ptr<const TCliente> origen) -> TPaso {
+    return [origen](TCliente& c) { c.Copiar(*origen); };
+  };
+  const auto deUnaPagina = [](std::int32_t numero) -> TPaso {
+    return [numero](TCliente& c) { DeUnaPagina(c, numero); };
+  };
+  auto limpio = std::make_shared<TCliente>();
+  limpio->Limpiar();
+  const struct {
+    const char* caso;
+    std::vector<TPaso> pasos;
+  } casos[] = {
+      {"read, with a seller", {leer(1)}},
+      {"read, with a collection account", {leer(2)}},
+      {"cleared, then read", {limpiar, leer(1)}},
+      {"read, then cleared", {leer(2), limpiar}},
+      {"cleared twice", {limpiar, limpiar}},
+      {"a copy of a read one", {copiar(leido(2))}},
+      {"read, then a copy of a new one", {leer(1), copiar(std::make_shared<TCliente>())}},
+      {"a copy of a cleared one", {copiar(limpio)}},
+      {"cleared, then a copy of a new one", {limpiar, copiar(std::make_shared<TCliente>())}},
+      {"read from a page", {deUnaPagina(2)}},
+      {"read, then from a page", {leer(2), deUnaPagina(1)}},
+  };
+  const auto volcado = [](const TCliente& c) {
+    std::ostringstream o;
+    for (const TObjetoGestion* g : std::initializer_list<const TObjetoGestion*>{
+             &c.GetVendedor(), &c.GetTablaDescuentos(), &c.GetCuentaCobro(), &c.GetBancoCobro()})
+      o << g->GetNuevo() << g->GetModificado() << g->GetCargado() << " ";
+    o << (c.GetCuentaCobro().GetBanco() == &c.GetBancoCobro()) << (c.GetCartera().GetCliente() == &c) << "\n";
+    return o.str() + Volcado(c);
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    TCliente alUsar, deInicio;
+    volcado(deInicio);  // every object made now
+    for (const TPaso& paso : caso.pasos) {
+      paso(alUsar);
+      paso(deInicio);
+    }
+    EXPECT_EQ(volcado(alUsar), volcado(deInicio));
   }
 }
 

@@ -92,6 +92,35 @@ TEST(WriteJson, PairsInPlaceRepeatAKeyInOrder) {
   EXPECT_EQ(WriteJson(Json::array({object})), "[" + WriteJson(object) + "]");
 }
 
+// An object's pairs written into an object being written read as the tree
+// holding the same pairs after the keys written before them: a pair in place
+// with its own key, first or later, and nothing at all for an empty object.
+TEST(JsonObjectWriter, PairsOfATreeReadAsThatTree) {
+  const struct {
+    const char* caso;
+    Json antes;
+    Json pares;
+  } casos[] = {
+      {"plain pairs after a key", {{"a", 1}}, {{"b", "c/d"}, {"e", Json::array({1})}}},
+      {"a pair in place among others",
+       {{"tipo_firma", 1}},
+       {{"firma_fac", "x"}, {"tipo_firma_fac", PairInPlace("tipo_firma", 1)}, {"id", ""}}},
+      {"a pair in place first", Json::object(), {{"k", PairInPlace("\u00f1/", 2)}, {"z", 0}}},
+      {"no pairs", {{"a", 1}}, Json::object()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    Json arbol = c.antes;
+    for (const auto& [k, v] : c.pares.items()) arbol[k] = v;
+    std::string texto;
+    JsonObjectWriter objeto(texto);
+    for (const auto& [k, v] : c.antes.items()) objeto.Value(k, v);
+    objeto.Pairs(c.pares);
+    objeto.Close();
+    EXPECT_EQ(texto, WriteJson(arbol));
+  }
+}
+
 // A list written element by element into runs reads, element for element, as
 // the list of their trees: with plain elements before and between, across the
 // runs' bound, counted one by one; an answer written from it consuming it has
