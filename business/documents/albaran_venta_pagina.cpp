@@ -1,8 +1,7 @@
 // What TAlbaranVenta declares of its page load (carga_pagina.h): the day's row
-// gives only the key; the headers are read by key with Consultar's joins; the
-// sub-accounts, prospects and advances the headers name, and the articles the
-// lines read, once for the page.
-#include <exception>
+// gives only the key; the headers are read by key with Consultar's joins (the
+// sub-account's row among them); the prospects and advances the headers name,
+// and the articles the lines read, once for the page.
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,17 +28,7 @@ TPosibleCliente* TAlbaranVenta::PosibleDePagina() const {
   return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
 }
 
-void TAlbaranVenta::LeerClaveSubcuenta(TIBCustomStatement& fila) {
-  // A failure is the objects' read's to mark, as it reads the row again.
-  try {
-    FSubcuenta->LeerDeDataSet(fila);
-  } catch (const std::exception&) {
-  }
-}
-
-void TAlbaranVenta::PedirSubcuentaYPosible(TPaginaDocumentos& memo) {
-  FSubcuenta->NumeroCliente() = std::as_const(*this).NumeroCliente();
-  memo.Pedir(*FSubcuenta);
+void TAlbaranVenta::PedirPosible(TPaginaDocumentos& memo) {
   if (TPosibleCliente* p = PosibleDePagina()) memo.Pedir(*p);
 }
 
@@ -47,11 +36,13 @@ void TAlbaranVenta::TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& p
   const std::vector<TAlbaranVenta*> documentos = pagina.Como<TAlbaranVenta>();
   TPaginaDocumentos& memo = pagina.memo;
   TIBQuery privada(query.Database(), query.Transaction());
-  // The sub-accounts and prospects the headers name, read together.
+  // The prospects the headers name, read together. A page's sub-account is its
+  // header row's (LeerObjetosDeFila): what its answers print of it; its
+  // customer and the rest of its lone read are not read.
   std::vector<TDocumentoAlmacenDe<TLadoVenta>*> conAnticipos;
-  for (TAlbaranVenta* documento : documentos) documento->PedirSubcuentaYPosible(memo);
+  for (TAlbaranVenta* documento : documentos) documento->PedirPosible(memo);
   for (TAlbaranVenta* documento : documentos) {
-    documento->CargarSubcuenta(privada);
+    documento->FSubcuenta->NumeroCliente() = std::as_const(*documento).NumeroCliente();
     if (TPosibleCliente* p = documento->PosibleDePagina()) memo.Cargar(*p, privada);
     if (documento->LeeAnticipos()) conAnticipos.push_back(documento);
   }
@@ -88,19 +79,16 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
       .alias = "S",
       .leerDatos =
           [](TDocumento& d, TIBCustomStatement& fila) {
-            auto& documento = static_cast<TAlbaranVenta&>(d);
-            documento.LeerDatosConsultar(fila);
-            if (documento.FPagina != nullptr && documento.FPagina->Recorrido() != nullptr)
-              documento.LeerClaveSubcuenta(fila);
+            static_cast<TAlbaranVenta&>(d).LeerDatosConsultar(fila);
             return true;
           },
-      // A walked read asks for the sub-accounts and prospects of its whole
-      // read with the headers' objects; a page, after its headers.
+      // A walked read asks for the prospects of its whole read with the
+      // headers' objects; a page, after its headers.
       .pedirObjetos =
           [](TDocumento& d, TPaginaDocumentos& memo) {
             auto& documento = static_cast<TAlbaranVenta&>(d);
             documento.PedirObjetosCabecera(memo);
-            if (memo.Recorrido() != nullptr) documento.PedirSubcuentaYPosible(memo);
+            if (memo.Recorrido() != nullptr) documento.PedirPosible(memo);
           },
       .leerObjetos = [](TDocumento& d, TIBCustomStatement* fila, TIBQuery&,
                         TPaginaDocumentos&) { static_cast<TAlbaranVenta&>(d).LeerObjetosDeFila(*fila); },
