@@ -410,7 +410,7 @@ namespace {
 
 // The page's headers read by their keys (TCargaPagina::cabeceras), each's
 // objects asked for, read together, then taken; answers which were found. With
-// `recorrido`, the slice's rows of the read's header statement, walked twice.
+// `recorrido`, the slice's rows of the read's header statement, walked once.
 std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
                                       const TCargaPagina& carga, const TClavesPagina& claves,
                                       TPaginaDocumentos& memo, TRecorridoTramos* recorrido) {

@@ -398,12 +398,12 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
 }
 
 // A day's statements do not grow with its orders, nor with the customers,
-// advances and offers they name: a day of one slice (2 or 64 orders) runs as
-// many as any other of one slice, and a day of many slices (65 or 1,000) as
-// many as any other of many, each table read once for the whole day (the
-// headers twice: their objects are read between two walks of their rows).
-// Each order is of a customer of its own; its first, second and last orders
-// answer as they answer alone.
+// sellers, advances and offers they name: a day of one slice (2 or 64 orders)
+// runs as many as any other of one slice, and a day of many slices (65 or
+// 1,000) as many as any other of many, each table read once for the whole day
+// (the headers twice: once for the objects they name, then walked). Each
+// order is of a customer and a seller of its own; its first, second and last
+// orders answer as they answer alone.
 TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   TIBDatabase bd;
   AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
