@@ -24,6 +24,12 @@ std::string Cabeza(TLecturaDia lectura, const TPagina* pagina, const TTablaDia& 
     case TLecturaDia::Documentos:
       return (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) + a + ".TIPO_, " + a +
              ".SERIE_, " + a + "." + t.numero + desde;
+    case TLecturaDia::Facturas:
+      return "SELECT D.SERIE_ AS NOTA_SERIE, D.NUMERO_ AS NOTA_NUMERO, F.SERIE_, F.FACTURA_, F.FV_FIRMA, "
+             "F.FV_FECHAFIRMA FROM (" +
+             (pagina != nullptr ? pagina->Select() + " " : std::string("SELECT ")) + a + ".TIPO_, " + a +
+             ".SERIE_, " + a + "." + t.numero + " AS NUMERO_, " + a + ".SERIEFAC_, " + a + ".NUMEROFAC_, " + a +
+             ".FACTURADO" + desde;
     case TLecturaDia::Propiedades:
       break;
   }
@@ -66,8 +72,11 @@ TConsulta ConsultaDia(const TLlamada& c, TLecturaDia lectura, std::int32_t tipo,
       .CodigosEn(a + ".VENDEDOR_", VendedoresFiltro(c, filtro.vendedores.texto), "AND");
   LineaFecha(consulta, lectura == TLecturaDia::Fechas, fecha, filtro.fecha, a);
   // The documents in the order of their key, which their loads walk.
-  if (lectura == TLecturaDia::Documentos)
+  if (lectura == TLecturaDia::Documentos || lectura == TLecturaDia::Facturas)
     consulta.Linea("ORDER BY " + a + ".TIPO_, " + a + ".SERIE_, " + a + "." + tabla.numero);
+  if (lectura == TLecturaDia::Facturas)
+    consulta.Linea(") D JOIN FACTURA F ON F.SERIE_=D.SERIEFAC_ AND F.FACTURA_=D.NUMEROFAC_ "
+                   "WHERE D.FACTURADO='S' ORDER BY D.TIPO_, D.SERIE_, D.NUMERO_");
   return consulta;
 }
 

@@ -51,6 +51,10 @@ enum class TLecturaDia {
   Fechas,       // the distinct days from `fecha` on, as FECHA
   Documentos,   // the keys (TIPO_, SERIE_, NUMEROSALIDA_) of the documents of the day `fecha`
   Propiedades,  // the property values (VPLS) of the lines of the documents of the day
+  // Of the day's invoiced delivery notes (the Documentos rows, `pagina` too),
+  // each note's key (NOTA_SERIE, NOTA_NUMERO) with its invoice's SERIE_,
+  // FACTURA_, FV_FIRMA and FV_FECHAFIRMA, in the notes' order.
+  Facturas,
 };
 
 // How the date of a document counts: its own (FECHA); or, for an invoiced

@@ -1,10 +1,12 @@
 // Sales delivery notes on the handheld clients: the days with notes, the notes of
 // a day page by page (an invoiced one with its invoice's signature), the save of
 // a note made on the device, and the notes behind the invoices a client collects.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,54 +47,83 @@ void GetFechasAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cl
   FechasDia(c, lista, ConsultaDia(c, TLecturaDia::Fechas, kTipoAlbaran, "", filtro, TFechaDia::OFactura));
 }
 
-// The invoice key holders of the page's invoiced notes, each with the signature
-// and date its invoice holds, from one query per slice of keys; each note refers
-// to its own. A signature that cannot be read leaves that invoice's notes
-// without one, with a level-0 line.
-std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> CargarFacturas(
-    TLlamada& c, const std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
-  std::set<TReferenciaFactura> claves;
-  for (const auto& a : albaranes)
-    if (a && a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
-  std::map<TReferenciaFactura, TFacturaSalidaAlmacen*> porClave;
-  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;
-  const auto fallo = [&](const TReferenciaFactura& k, const std::string& mensaje) {
-    c.Log(TNivelLog::Error, "Error cargando firma de factura " + std::to_string(k.first) + "/" +
-                                std::to_string(k.second) + ": " + mensaje);
-  };
-  TIBQuery& query = c.ConsultaAux();
-  for (const std::vector<TReferenciaFactura>& tramo : TramosDeClaves(claves)) {
-    try {
-      ConsultaPorClaves("SELECT SERIE_, FACTURA_, FV_FIRMA, FV_FECHAFIRMA FROM FACTURA ", "WHERE",
-                        {"SERIE_", "FACTURA_"}, tramo)
-          .Abrir(query);
-    } catch (const std::exception& e) {
-      for (const TReferenciaFactura& k : tramo) fallo(k, e.what());
-      continue;
+// The invoices of a day's invoiced notes, each with the signature and date it
+// holds, from one statement for the whole call (the day's notes joined to their
+// invoices, in the notes' order: TLecturaDia::Facturas), opened when a slice
+// first holds an invoiced note and walked slice by slice, so that the call
+// holds one slice's invoices. Each note refers to its own. A signature that
+// cannot be read leaves that invoice's notes without one, with a level-0 line;
+// a statement that fails leaves every invoiced note without one, a line per
+// invoice and slice.
+class TFacturasDia {
+ public:
+  TFacturasDia(TLlamada& c, std::function<TConsulta()> consulta) : c(c), FConsulta(std::move(consulta)) {}
+
+  // The invoices of `albaranes`, a slice of the day's notes in their order; the
+  // previous slice's are freed.
+  void Tramo(const std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
+    FFacturas.clear();
+    std::set<TReferenciaFactura> claves;
+    TReferenciaFactura ultima{0, 0};
+    for (const auto& a : albaranes)
+      if (a) {
+        ultima = {a->GetSerie().Datos().Serie, a->Datos().Numero};
+        if (a->Datos().Facturado) claves.emplace(a->Datos().SerieFac, a->Datos().NumeroFac);
+      }
+    if (claves.empty()) return;
+    if (!FFilas && !FFallo) {
+      try {
+        FFilas = std::make_unique<TIBSQL>(c.ConsultaAux().Database(), c.ConsultaAux().Transaction());
+        FConsulta().Ejecutar(*FFilas);
+      } catch (const std::exception& e) {
+        FFilas.reset();
+        FFallo = e.what();
+      }
     }
-    for (; !query.Eof(); query.Next()) {
-      const TReferenciaFactura k{query.FieldByName("SERIE_").AsInteger(), query.FieldByName("FACTURA_").AsInteger()};
+    if (FFallo) {
+      for (const TReferenciaFactura& k : claves) Fallo(k, *FFallo);
+      return;
+    }
+    std::map<TReferenciaFactura, TFacturaSalidaAlmacen*> porClave;
+    std::set<TReferenciaFactura> fallidas;
+    for (; !FFilas->Eof(); FFilas->Next()) {
+      const TReferenciaFactura nota{FFilas->FieldByName("NOTA_SERIE").AsInteger(),
+                                    FFilas->FieldByName("NOTA_NUMERO").AsInteger()};
+      if (ultima < nota) break;
+      const TReferenciaFactura k{FFilas->FieldByName("SERIE_").AsInteger(), FFilas->FieldByName("FACTURA_").AsInteger()};
+      if (porClave.contains(k) || fallidas.contains(k)) continue;
       auto factura = std::make_unique<TFacturaSalidaAlmacen>();
       factura->GetSerie().Datos().Serie = k.first;
       factura->Datos().Numero = k.second;
       try {
-        factura->LeerFirma(query, "FV_FIRMA", "FV_FECHAFIRMA");
+        factura->LeerFirma(*FFilas, "FV_FIRMA", "FV_FECHAFIRMA");
       } catch (const std::exception& e) {
-        fallo(k, e.what());
+        Fallo(k, e.what());
+        fallidas.insert(k);
         continue;
       }
       porClave[k] = factura.get();
-      facturas.push_back(std::move(factura));
+      FFacturas.push_back(std::move(factura));
     }
-    query.Close();
+    for (const auto& a : albaranes) {
+      if (!a || !a->Datos().Facturado) continue;
+      const auto it = porClave.find({a->Datos().SerieFac, a->Datos().NumeroFac});
+      if (it != porClave.end()) a->SetFactura(it->second);
+    }
   }
-  for (const auto& a : albaranes) {
-    if (!a || !a->Datos().Facturado) continue;
-    const auto it = porClave.find({a->Datos().SerieFac, a->Datos().NumeroFac});
-    if (it != porClave.end()) a->SetFactura(it->second);
+
+ private:
+  void Fallo(const TReferenciaFactura& k, const std::string& mensaje) const {
+    c.Log(TNivelLog::Error, "Error cargando firma de factura " + std::to_string(k.first) + "/" +
+                                std::to_string(k.second) + ": " + mensaje);
   }
-  return facturas;
-}
+
+  TLlamada& c;
+  std::function<TConsulta()> FConsulta;
+  std::unique_ptr<TIBSQL> FFilas;
+  std::optional<std::string> FFallo;
+  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> FFacturas;  // the slice's notes name them
+};
 
 void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, std::int32_t cliFin,
                            TTextoPlano rutas, TTextoPlano vendedores, TFechaHoraEntrada dia, TTextoPlano series,
@@ -106,15 +137,14 @@ void GetAlbaranesVentaJSON(TLlamada& c, TListaJSON& lista, std::int32_t cliIni, 
   // In the key's order (ConsultaDia): by series and number.
   const TConsulta consulta =
       ConsultaDia(c, TLecturaDia::Documentos, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
-  std::vector<std::unique_ptr<TFacturaSalidaAlmacen>> facturas;  // the slice's notes name them
+  TFacturasDia facturas(c, [&] {
+    return ConsultaDia(c, TLecturaDia::Facturas, kTipoAlbaran, "", filtro, TFechaDia::Propia, &pagina);
+  });
   DocumentosEscritosEnLista<TAlbaranVenta>(
       c.Consulta(), lista, consulta,
       [&](TAlbaranVenta& albaran, JsonObjectWriter& objeto) { EscribirAlbaran(albaran, c.ConsultaAux(), objeto); },
       kDocumentosPorTramo,
-      [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) {
-        facturas.clear();
-        facturas = CargarFacturas(c, albaranes);
-      });
+      [&](std::vector<std::unique_ptr<TAlbaranVenta>>& albaranes) { facturas.Tramo(albaranes); });
   if (!lista.empty())
     c.Log(TNivelLog::Correcto,
           "Exportados albaranes " + pagina.Rango(lista.size()) + " del día " + DateToStr(dia.valor));

@@ -41,11 +41,22 @@ TPaginaClaves::TCabeceras::TCabeceras(std::string tabla, std::string alias, cons
     : FTabla(std::move(tabla)), FAlias(std::move(alias)), FRecorrido(recorrido), FColumnas(std::move(columnas)) {}
 
 void TPaginaClaves::TCabeceras::Leer(TIBCustomStatement& fila) {
-  for (int i = 0; i < fila.FieldCount(); ++i) {
+  // Of a name the row holds more than once (a joined table's column), the
+  // first is the header table's: its columns come first.
+  if (FCamposTexto.empty()) {
+    std::unordered_set<std::string> vistos;
+    for (int i = 0; i < fila.FieldCount(); ++i) {
+      const TField& campo = fila.Fields(i);
+      const unsigned tipo = campo.SQLType() & ~1u;
+      if (vistos.insert(campo.FieldName()).second && (tipo == kSqlVarying || tipo == kSqlText))
+        FCamposTexto.push_back(i);
+    }
+    if (FCamposTexto.empty()) FCamposTexto.push_back(-1);
+  }
+  for (const int i : FCamposTexto) {
+    if (i < 0) continue;
     const TField& campo = fila.Fields(i);
-    const unsigned tipo = campo.SQLType() & ~1u;
-    if ((tipo != kSqlVarying && tipo != kSqlText) || campo.IsNull()) continue;
-    FTextos[campo.FieldName()].insert(WithoutTrailingSpaces(campo.AsString()));
+    if (!campo.IsNull()) FTextos[campo.FieldName()].insert(WithoutTrailingSpaces(campo.AsString()));
   }
 }
 

@@ -68,6 +68,7 @@ class TPaginaClaves {
     const TRecorridoTramos& FRecorrido;
     std::vector<std::string> FColumnas;
     std::unordered_map<std::string, std::unordered_set<std::string>> FTextos;  // by column
+    std::vector<int> FCamposTexto;  // the rows' text fields kept, by position (-1: none)
   };
   class TLecturaUnica {
    public:

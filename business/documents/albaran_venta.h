@@ -239,14 +239,11 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   void LeerDatosConsultar(TIBCustomStatement& fila);
   // The sub-account the header names.
   void CargarSubcuenta(TIBQuery& query);
-  // The sub-account and the prospect (where it names one) the header names,
-  // asked for to `memo`; the prospect a page reads, or null.
-  void PedirSubcuentaYPosible(TPaginaDocumentos& memo);
-  // The sub-account as the header's row names it, before its objects are
-  // read: a walked read asks for it with the headers' objects.
-  void LeerClaveSubcuenta(TIBCustomStatement& fila);
+  // The prospect the header names, asked for to `memo`; the prospect a page
+  // reads, or null.
+  void PedirPosible(TPaginaDocumentos& memo);
   TPosibleCliente* PosibleDePagina() const;
-  // The page's sub-accounts and prospects, and the articles its lines will read
+  // The page's prospects, and the articles its lines will read
   // (TCargaPagina::trasCabeceras).
   static void TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& pagina);
   // The declared extras (.Extras): the advances of the notes that read them

@@ -1,7 +1,8 @@
 // What TAlbaranVenta declares of its page load (carga_pagina.h): the day's row
-// gives only the key; the headers are read by key with Consultar's joins; the
-// sub-accounts and prospects the headers name, and the articles the lines read,
-// once for the page; its advances are its declared extras (CargarExtras).
+// gives only the key; the headers are read by key with Consultar's joins (the
+// sub-account's row among them); the prospects the headers name, and the
+// articles the lines read, once for the page; its advances are its declared
+// extras (CargarExtras).
 #include <exception>
 #include <memory>
 #include <string>
@@ -29,17 +30,7 @@ TPosibleCliente* TAlbaranVenta::PosibleDePagina() const {
   return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
 }
 
-void TAlbaranVenta::LeerClaveSubcuenta(TIBCustomStatement& fila) {
-  // A failure is the objects' read's to mark, as it reads the row again.
-  try {
-    FSubcuenta->LeerDeDataSet(fila);
-  } catch (const std::exception&) {
-  }
-}
-
-void TAlbaranVenta::PedirSubcuentaYPosible(TPaginaDocumentos& memo) {
-  FSubcuenta->NumeroCliente() = std::as_const(*this).NumeroCliente();
-  memo.Pedir(*FSubcuenta);
+void TAlbaranVenta::PedirPosible(TPaginaDocumentos& memo) {
   if (TPosibleCliente* p = PosibleDePagina()) memo.Pedir(*p);
 }
 
@@ -56,10 +47,12 @@ void TAlbaranVenta::TrasCabecerasPagina(TIBQuery& query, const TPaginaCargada& p
   const std::vector<TAlbaranVenta*> documentos = pagina.Como<TAlbaranVenta>();
   TPaginaDocumentos& memo = pagina.memo;
   TIBQuery privada(query.Database(), query.Transaction());
-  // The sub-accounts and prospects the headers name, read together.
-  for (TAlbaranVenta* documento : documentos) documento->PedirSubcuentaYPosible(memo);
+  // The prospects the headers name, read together. A page's sub-account is its
+  // header row's (LeerObjetosDeFila): what its answers print of it; its
+  // customer and the rest of its lone read are not read.
+  for (TAlbaranVenta* documento : documentos) documento->PedirPosible(memo);
   for (TAlbaranVenta* documento : documentos) {
-    documento->CargarSubcuenta(privada);
+    documento->FSubcuenta->NumeroCliente() = std::as_const(*documento).NumeroCliente();
     if (TPosibleCliente* p = documento->PosibleDePagina()) memo.Cargar(*p, privada);
   }
 
@@ -94,19 +87,16 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
       .alias = "S",
       .leerDatos =
           [](TDocumento& d, TIBCustomStatement& fila) {
-            auto& documento = static_cast<TAlbaranVenta&>(d);
-            documento.LeerDatosConsultar(fila);
-            if (documento.FPagina != nullptr && documento.FPagina->Recorrido() != nullptr)
-              documento.LeerClaveSubcuenta(fila);
+            static_cast<TAlbaranVenta&>(d).LeerDatosConsultar(fila);
             return true;
           },
-      // A walked read asks for the sub-accounts and prospects of its whole
-      // read with the headers' objects; a page, after its headers.
+      // A walked read asks for the prospects of its whole read with the
+      // headers' objects; a page, after its headers.
       .pedirObjetos =
           [](TDocumento& d, TPaginaDocumentos& memo) {
             auto& documento = static_cast<TAlbaranVenta&>(d);
             documento.PedirObjetosCabecera(memo);
-            if (memo.Recorrido() != nullptr) documento.PedirSubcuentaYPosible(memo);
+            if (memo.Recorrido() != nullptr) documento.PedirPosible(memo);
           },
       .leerObjetos = [](TDocumento& d, TIBCustomStatement* fila, TIBQuery&,
                         TPaginaDocumentos&) { static_cast<TAlbaranVenta&>(d).LeerObjetosDeFila(*fila); },

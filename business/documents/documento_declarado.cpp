@@ -411,7 +411,7 @@ namespace {
 
 // The page's headers read by their keys (TCargaPagina::cabeceras), each's
 // objects asked for, read together, then taken; answers which were found. With
-// `recorrido`, the slice's rows of the read's header statement, walked twice.
+// `recorrido`, the slice's rows of the read's header statement, walked once.
 std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
                                       const TCargaPagina& carga, const TClavesPagina& claves,
                                       TPaginaDocumentos& memo, TRecorridoTramos* recorrido) {
@@ -448,11 +448,16 @@ std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* con
       CargarNombrados(&memo, *documento.DeclaracionDocumento(), documento, privada);
   };
   if (recorrido != nullptr) {
+    // The objects of the whole read were read before its first slice: each
+    // row's are taken as it is read, in one walk (one the read did not ask
+    // for is read as it is taken).
     const std::vector<std::string> columnas = claves.Columnas(carga.alias);
     const std::string orden = TRecorridoTramos::Orden(columnas);
-    recorrido->Filas(query, columnas, claves.columnas, carga.cabeceras, "WHERE", orden, primera, 0);
-    memo.LeerPedidos(privada);
-    recorrido->Filas(query, columnas, claves.columnas, carga.cabeceras, "WHERE", orden, objetos, 1);
+    recorrido->Filas(query, columnas, claves.columnas, carga.cabeceras, "WHERE", orden,
+                     [&](TIBCustomStatement& fila) {
+                       primera(fila);
+                       objetos(fila);
+                     });
     return encontrados;
   }
   for (const TConsulta& consulta : cabeceras.Consultas(carga.cabeceras, "WHERE", "")) {
@@ -502,16 +507,21 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
   memo.Recorrido()
       ->Consulta(columnas, carga.cabeceras, "WHERE", TRecorridoTramos::Orden(columnas))
       .Ejecutar(filas);
-  // Headers of one table ("SELECT * FROM <table> <alias>") let the text-keyed
-  // objects they name be read by a sub-select of their rows.
+  // Headers read from their table first ("SELECT * FROM <table> <alias>", with
+  // or without joined tables after it) let the text-keyed objects they name be
+  // read by a sub-select of their rows.
   std::optional<TPaginaClaves::TCabeceras> cabeceras;
   constexpr std::string_view kUnaTabla = "SELECT * FROM ";
   if (std::string_view texto = carga.cabeceras; texto.starts_with(kUnaTabla)) {
     texto.remove_prefix(kUnaTabla.size());
     const std::size_t espacio = texto.find(' ');
-    if (espacio != std::string_view::npos && texto.substr(espacio + 1) == carga.alias &&
-        texto.substr(0, espacio).find_first_of(" ,()") == std::string_view::npos)
-      cabeceras.emplace(std::string(texto.substr(0, espacio)), carga.alias, *memo.Recorrido(), columnas);
+    const std::string_view tabla = texto.substr(0, espacio);
+    const std::string_view resto = espacio == std::string_view::npos ? "" : texto.substr(espacio + 1);
+    const std::string_view alias = resto.substr(0, resto.find(' '));
+    const std::string_view tras = resto.substr(alias.size());
+    if (alias == carga.alias && tabla.find_first_of(" ,()") == std::string_view::npos &&
+        (tras.empty() || tras.starts_with(" LEFT ") || tras.starts_with(" JOIN ") || tras.starts_with(" INNER ")))
+      cabeceras.emplace(std::string(tabla), carga.alias, *memo.Recorrido(), columnas);
   }
   for (; !filas.Eof(); filas.Next()) {
     if (cabeceras) cabeceras->Leer(filas);

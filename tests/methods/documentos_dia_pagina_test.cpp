@@ -222,10 +222,14 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
     for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
     // Days of 2, 64, 65 and 1,000 orders (kTamanos), each of a customer of its
-    // own numbered as the order (every second with a contact, a shipping address
-    // and a sub-account it names), with a line of PGA (with the offers 771 to
+    // own numbered as the order and of a seller of its own (the number less
+    // 28,000; every second customer with a contact, a shipping address and a
+    // sub-account the order names), with a line of PGA (with the offers 771 to
     // 773 in turn, of two kinds, but every fourth) and one of PGB in size M;
-    // every third order with an advance of two movements.
+    // every third order with an advance of two movements. Beside each order,
+    // a delivery note of the same number, customer and seller, every second
+    // one invoiced to an invoice of its own (series 1, the same number) with a
+    // signature.
     std::vector<std::string> tamanos;
     for (const TTamano& t : kTamanos)
       tamanos.push_back(
@@ -233,19 +237,25 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
           std::to_string(t.documentos) + ") DO BEGIN N = " + std::to_string(t.primero) +
           " + :I; P = MOD(:I, 2); "
           "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:N, 'Cliente ' || :N); "
+          "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES (:N - 28000, 'Vendedor ' || :N); "
           "IF (P = 0) THEN BEGIN "
           "INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES (:N, 1, 'Contacto ' || :N); "
           "INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (:N, 1, 'Calle ' || :N); "
           "INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION) VALUES (:N, 1, 'Obra ' || :N); END "
           "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
           "SERVIDO, SUBCUENTA, NUMEROCONT_, ANTICIPO, ANTICIPOTOTAL) VALUES (9, 1, :N, :N, '" + t.fecha +
-          " 10:00:00', 'G1', 'V1', 0, IIF(:P = 0, 1, NULL), IIF(:P = 0, 1, NULL), 5, 5); "
+          " 10:00:00', 'G1', :N - 28000, 0, IIF(:P = 0, 1, NULL), IIF(:P = 0, 1, NULL), 5, 5); "
           "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_, "
           "OFERTA_) VALUES (9, 1, :N, 0, 'PGA', 1, 1, 'G1', IIF(MOD(:I, 4) = 3, NULL, 771 + MOD(:I, 3))); "
           "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, ALMACEN_) "
           "VALUES (9, 1, :N, 1, 'PGB', 2, 2, 'G1'); "
           "INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_) "
           "VALUES (9, 1, :N, 1, 'TALLAG', 3, 'PGB', 'M'); "
+          "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, "
+          "FACTURADO, SERIEFAC_, NUMEROFAC_) VALUES (10, 1, :N, :N, '" + t.fecha + " 10:00:00', 'G1', :N - 28000, "
+          "IIF(:P = 0, 'S', 'N'), IIF(:P = 0, 1, NULL), IIF(:P = 0, :N, NULL)); "
+          "IF (P = 0) THEN INSERT INTO FACTURA (SERIE_, FACTURA_, FV_FIRMA, FV_FECHAFIRMA) VALUES (1, :N, "
+          "x'" + std::string(kFirma) + "', '" + t.fecha + " 17:05:00'); "
           "IF (MOD(:I, 3) = 0) THEN BEGIN "
           "INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, TIPOPAGO, VENDEDOR_) "
           "VALUES (:N, 'A', '" + t.fecha + "', 'Anticipo', 5, 'N', 'EF', 'V1'); "
@@ -281,6 +291,10 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
   }
 
   static constexpr int kMuchos = 150;
+  // A 2×2 picture: a signature the notes' invoices hold.
+  static constexpr const char* kFirma =
+      "89504E470D0A1A0A0000000D494844520000000200000002080000000057DD52F80000000E49444154789C63606060F8FF1F0003"
+      "0301FF3287036A0000000049454E44AE426082";
   static constexpr int kUltimoCliente = 39999;
   struct TTamano {
     const char* fecha;
@@ -384,12 +398,12 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
 }
 
 // A day's statements do not grow with its orders, nor with the customers,
-// advances and offers they name: a day of one slice (2 or 64 orders) runs as
-// many as any other of one slice, and a day of many slices (65 or 1,000) as
-// many as any other of many, each table read once for the whole day (the
-// headers twice: their objects are read between two walks of their rows).
-// Each order is of a customer of its own; its first, second and last orders
-// answer as they answer alone.
+// sellers, advances and offers they name: a day of one slice (2 or 64 orders)
+// runs as many as any other of one slice, and a day of many slices (65 or
+// 1,000) as many as any other of many, each table read once for the whole day
+// (the headers twice: once for the objects they name, then walked). Each
+// order is of a customer and a seller of its own; its first, second and last
+// orders answer as they answer alone.
 TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   TIBDatabase bd;
   AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
@@ -412,6 +426,38 @@ TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   }
   EXPECT_EQ(vistas[1], vistas[0]);  // 64 orders as 2
   EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 orders as 65
+}
+
+// The same for the delivery notes of those days, all in one call: the
+// invoices their invoiced notes name are read once for the call, whatever its
+// slices, each note answering with its own invoice's signature.
+TEST_F(DocumentosDiaPaginaTest, ANotesDaysStatementsAreAsManyWhateverItsNotesAndInvoices) {
+  const TClase& albaranes = Clases().back();
+  cliente_->TamanoPagina("NumDocs", 2000);
+  std::vector<TSentenciasVistas> vistas;
+  for (const TTamano& tamano : kTamanos) {
+    SCOPED_TRACE(tamano.documentos);
+    const auto [dia, sentencias] =
+        Dia(albaranes, (std::string(tamano.fecha) + " 00:00:00.000").c_str(), nullptr, kUltimoCliente);
+    ASSERT_EQ(dia.size(), static_cast<std::size_t>(tamano.documentos));
+    for (std::size_t i = 0; i < dia.size(); ++i) {
+      const int numero = tamano.primero + static_cast<int>(i);
+      ASSERT_EQ(dia[i].at("documento_"), std::to_string(numero));
+      const bool facturada = i % 2 == 0;
+      EXPECT_EQ(dia[i].at("facturado"), facturada ? "S" : "N") << numero;
+      ASSERT_EQ(dia[i].contains("firma_fac"), facturada) << numero;
+      if (facturada) {
+        EXPECT_EQ(dia[i].at("documento_fac"), std::to_string(numero));
+        EXPECT_EQ(dia[i].at("fecha_firma_fac"), std::string(tamano.fecha).substr(8, 2) + "/" +
+                                                     std::string(tamano.fecha).substr(5, 2) + "/" +
+                                                     std::string(tamano.fecha).substr(0, 4) + " 17:05:00");
+      }
+    }
+    vistas.push_back(sentencias);
+  }
+  cliente_->TamanoPagina("NumDocs", 50);
+  EXPECT_EQ(vistas[1], vistas[0]);  // 64 notes as 2
+  EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 notes as 65
 }
 
 // A page's document builds its customer only when asked for, and then holds
