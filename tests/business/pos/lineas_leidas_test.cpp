@@ -4,6 +4,7 @@
 // breakdowns, offers and cancelled lines, and the statements of each load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "business/catalogue/grupo_extra_articulo.h"
 #include "business/catalogue/menu_tpv.h"
 #include "business/catalogue/propiedad.h"
+#include "business/documents/documento_declarado.h"
+#include "business/documents/ticket_bai.h"
 #include "business/invoices/factura_tpv.h"
 #include "business/pricing/oferta.h"
 #include "tests/business/pos/tickets_test.h"
@@ -67,11 +70,15 @@ void Articulo(std::vector<std::string>& r, const std::string& sangria, const TAr
     std::string s = sangria + "  breakdown " + std::to_string(g.Datos().Desglose) + " factor " +
                     std::to_string(g.Datos().Factor) + (g.Datos().Seleccionado ? " selected" : "") + " stocks " +
                     std::to_string(g.Stocks().GetCount()) + ":";
+    // The rows of a line's values come in no set order.
+    std::vector<std::string> valores;
     for (int v = 0; v < g.Valores().GetCount(); ++v) {
       const TValorPropiedad& valor = g.GetValorPropiedad(v);
-      s += " " + (valor.GetPropiedad() ? valor.GetPropiedad()->Datos().Propiedad : std::string("?")) + "=" +
-           valor.Datos().Valor + "/" + valor.Datos().Descripcion;
+      valores.push_back((valor.GetPropiedad() ? valor.GetPropiedad()->Datos().Propiedad : std::string("?")) + "=" +
+                        valor.Datos().Valor + "/" + valor.Datos().Descripcion);
     }
+    std::sort(valores.begin(), valores.end());
+    for (const std::string& v : valores) s += " " + v;
     r.push_back(s);
   }
 }
@@ -255,6 +262,78 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
       std::ofstream(distintas / fichero.filename(), std::ios::binary) << leido;
       ADD_FAILURE() << "the lines differ from " << fichero << ": see " << distintas / fichero.filename();
     }
+    Deshacer();
+  }
+}
+
+// A page of closed tickets and one of point-of-sale invoices read together:
+// each document's lines as its single load reads them, its TicketBAI record,
+// the lines and the records each in one statement for the page.
+TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsTogether) {
+  struct TCaso {
+    const char* nombre;
+    TTablaTPV tabla;
+    std::function<std::unique_ptr<TDocumentoTPV>()> nuevo;
+    const char* cabeceras;  // the page's header rows
+    std::function<std::vector<std::unique_ptr<TDocumentoTPV>>(const TConsulta&)> pagina;
+  };
+  const TCaso casos[] = {
+      {"closed tickets", TTablaTPV::Venta, [] { return std::unique_ptr<TDocumentoTPV>(std::make_unique<TTicket>()); },
+       "SELECT * FROM TICKET WHERE SERIE_ = 1 AND TICKET_ BETWEEN 91 AND 93 ORDER BY TICKET_",
+       [](const TConsulta& c) {
+         std::vector<std::unique_ptr<TDocumentoTPV>> r;
+         for (auto& t : CargarDocumentos<TTicket>(Query(), c)) r.push_back(std::move(t));
+         return r;
+       }},
+      {"point-of-sale invoices", TTablaTPV::Factura,
+       [] { return std::unique_ptr<TDocumentoTPV>(std::make_unique<TFacturaTPV>()); },
+       "SELECT * FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ BETWEEN 91 AND 93 ORDER BY FACTURA_",
+       [](const TConsulta& c) {
+         std::vector<std::unique_ptr<TDocumentoTPV>> r;
+         for (auto& f : CargarDocumentos<TFacturaTPV>(Query(), c)) r.push_back(std::move(f));
+         return r;
+       }},
+  };
+  const std::string tabla[] = {"LINEAVENTA", "LINEAFACTURA"};
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    // Three documents: every kind of line with a TicketBAI record, one plain
+    // line, and no line at all.
+    for (int n : {91, 92, 93}) {
+      auto d = caso.nuevo();
+      EnCaja(*d, n, kCaja, kCliente);
+      if (n == 91) {
+        Llenar(*d);
+        Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (7091, 'TI', 1, 91)");
+        d->Datos().TicketBaiId = 7091;
+      }
+      if (n == 92) Linea(*d, "CAFE", 1, 1.3);
+      ASSERT_EQ(d->Insertar(Sql()), 1);
+    }
+    std::vector<std::vector<std::string>> solas;
+    for (int n : {91, 92, 93}) {
+      auto d = caso.nuevo();
+      EnCaja(*d, n, kCaja, kCliente);
+      ASSERT_EQ(d->Consultar(Query()), 1);
+      solas.push_back(Lineas(*d, caso.tabla));
+    }
+    std::vector<std::unique_ptr<TDocumentoTPV>> pagina;
+    const TSentenciasVistas vistas = SentenciasDe([&] { pagina = caso.pagina(TConsulta(caso.cabeceras)); });
+    ASSERT_EQ(pagina.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(91 + i);
+      EXPECT_TRUE(pagina[i]->GetErrorLectura().empty()) << pagina[i]->GetErrorLectura();
+      EXPECT_EQ(Lineas(*pagina[i], caso.tabla), solas[i]);
+      EXPECT_EQ(pagina[i]->GetTicketBai() != nullptr, i == 0);
+    }
+    ASSERT_NE(pagina[0]->GetTicketBai(), nullptr);
+    EXPECT_EQ(pagina[0]->GetTicketBai()->Datos().TicketBaiId, 7091);
+    const auto veces = [&](const std::string& parte) {
+      return std::count_if(vistas.textos.begin(), vistas.textos.end(),
+                           [&](const std::string& t) { return t.find(parte) != std::string::npos; });
+    };
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 1) << ::testing::PrintToString(vistas);
+    EXPECT_EQ(veces("FROM TICKETBAI"), 1) << ::testing::PrintToString(vistas);
     Deshacer();
   }
 }
