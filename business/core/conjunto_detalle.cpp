@@ -293,16 +293,19 @@ int TConjuntoDetalleBase::Limpiar() {
 // Writing ---------------------------------------------------------------------------------
 
 int TConjuntoDetalleBase::Guardar(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante) {
+  if (d.guardado == TGuardadoDetalle::Aparte) return 0;
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
   switch (d.guardado) {
     case TGuardadoDetalle::PorPosicion: return GuardarPorPosicion(e);
     case TGuardadoDetalle::BorrarEInsertar: return BorrarEInsertar(e);
     case TGuardadoDetalle::EnSitio: return GuardarEnSitio(e);
+    case TGuardadoDetalle::Aparte: break;
   }
   return 0;
 }
 
 int TConjuntoDetalleBase::InsertarTodos(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante) {
+  if (d.guardado == TGuardadoDetalle::Aparte) return 0;
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
   const int desde = d.primera.value_or(d.guardado == TGuardadoDetalle::PorPosicion ? 0 : 1);
   for (int i = 0; i < GetCount(); ++i) InsertarItem(e, i, i + desde);
@@ -546,6 +549,7 @@ int TConjuntoDetalleBase::GuardarEnSitio(TEscritura& e) {
 
 int TConjuntoDetalleBase::Eliminar(TIBSQL& sql, const TDetalle& d, const TClaveDetalle& clave, int variante,
                                    bool vinculadas) {
+  if (d.guardado == TGuardadoDetalle::Aparte) return 0;
   TEscritura e{sql, d, clave, variante, Sentencias(d, d.propietario, variante)};
   AntesDeEliminarGuardados(e, nullptr);
   EliminarHijas(sql, d, e.s, clave, variante);
@@ -643,8 +647,13 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
           continue;
         }
       }
-      if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
-          c.lista->FItems.back().guardado == numero) {
+      if (propia != nullptr && propia->continua) {
+        if (!c.lista->FItems.empty() && propia->continua(c.dueno, *c.lista->FItems.back().item, fila)) {
+          propia->leer({c.dueno, *c.lista->FItems.back().item, fila, variante, false});
+          continue;
+        }
+      } else if (propia != nullptr && !s.posicion.empty() && !c.lista->FItems.empty() &&
+                 c.lista->FItems.back().guardado == numero) {
         propia->leer({c.dueno, *c.lista->FItems.back().item, fila, variante, false});
         continue;
       }

@@ -171,6 +171,10 @@ enum class TGuardadoDetalle : std::uint8_t {
   BorrarEInsertar,
   // Rows kept by the item's own key: the others deleted, each updated or inserted.
   EnSitio,
+  // Written by the owner's own hooks, which key the rows otherwise (a ticket's
+  // lines over its three places): read as declared; the generic save, insert
+  // and delete pass it by.
+  Aparte,
 };
 
 // One row of a detail's own load (TLecturaDetalle::leer).
@@ -207,6 +211,10 @@ struct TLecturaDetalle {
   // The item's child rows are read by statements of their own, as a load of
   // the item's table reads them, not joined by `select` (HijasAparte).
   bool hijasAparte = false;
+  // Whether a row continues the owner's last item, fed to it as a further row,
+  // rather than starting one (Continua): with it, rows of one position are no
+  // longer joined by their position alone.
+  std::function<bool(TPortadorDatos* dueno, TPortadorDatos& ultimo, TIBCustomStatement& fila)> continua;
 
   // The select of the owner's variant `variante` (its items' tables).
   const std::string& Select(int variante) const {
@@ -715,6 +723,23 @@ class TRegistroBase : public Decl {
     if (!d.lectura) throw std::logic_error("TDeclaracion: HijasAparte before LecturaDetalle");
     auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
     l->hijasAparte = true;
+    d.lectura = std::move(l);
+    return Yo();
+  }
+  // The load LecturaDetalle<L> declared feeds a row to the owner's last item
+  // while `continua(dueno, ultimo, fila)` holds, and starts an item with any
+  // other row, whatever its position: items spanning rows of several numbers
+  // (a ticket line, its set menu's dish rows and the extras rows that point
+  // back to it by NUM_LIN_REF).
+  template <class L>
+  Self& Continua(std::function<bool(T*, L&, TIBCustomStatement&)> continua) {
+    TDetalle& d = this->DetalleDeItem(L::Declaracion());
+    if (!d.lectura) throw std::logic_error("TDeclaracion: Continua before LecturaDetalle");
+    auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
+    l->continua = [continua = std::move(continua)](TPortadorDatos* dueno, TPortadorDatos& ultimo,
+                                                   TIBCustomStatement& fila) {
+      return continua(static_cast<T*>(dueno), static_cast<L&>(ultimo), fila);
+    };
     d.lectura = std::move(l);
     return Yo();
   }

@@ -14,8 +14,13 @@
 
 namespace {
 
+// The key columns of the document's variant (a reserved ticket's number alone).
 TClaveDetalle ClaveDe(const TDeclaracionDocumento& d, const TDocumento& documento) {
-  return d.ValoresClave(documento);
+  const int variante = d.Variante(documento.Variante());
+  TClaveDetalle clave;
+  for (const TColumna* c : d.ColumnasClave())
+    if (c->EstaEn(variante)) clave.push_back({c->escribir(documento), c->tipo});
+  return clave;
 }
 
 }  // namespace
@@ -280,7 +285,8 @@ int TDocumento::CargarLineas(TIBQuery& query) {
   const TClaveDetalle clave = ClaveDe(d, *this);
   int lineas = 0;
   for (const TDetalle& detalle : d.Detalles())
-    lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, detalle.VarianteItems(Variante()));
+    if (detalle.presencia.EstaEn(d.Variante(Variante())))
+      lineas += detalle.lista(*this).Cargar(query, detalle, this, clave, detalle.VarianteItems(Variante()));
   return lineas;
 }
 
@@ -613,6 +619,7 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
   for (std::size_t i = 0; i < hallados.size(); ++i) duenos.push_back({hallados[i], claves[i]});
   if (!duenos.empty())
     for (const TDetalle& declarado : d.Detalles()) {
+      if (!declarado.presencia.EstaEn(d.Variante(variante))) continue;
       std::optional<TDetalle> propio;
       if (carga.detalle) propio = carga.detalle(declarado);
       const TDetalle& detalle = propio ? *propio : declarado;

@@ -7,14 +7,15 @@
 // What both keep alike lives here once: the line list, the payments (the kind's
 // _FP table), the one point-of-sale due date (VENCIMIENTOTPV under the kind's
 // number column) with the customer's account kept in step, the hooks of the
-// save sequence, the one-pass load of the stored lines and the stock walk with
+// save sequence, the declared read of the stored lines and the stock walk with
 // the customer's rebates (business/pos/lineas_tpv.cpp, stock_tpv.cpp).
 //
 // The load is the document's one load (documento.h): each kind declares its
 // payments as read by the key alone (.PorClave), so that a key without a header
 // still reads them; a header row that cannot be read whole marks the document
-// read in part with what was read; past a header read whole, the lines, the
-// due date and the TicketBAI record (TrasConsultar), a failure marking it so.
+// read in part with what was read; past a header read whole, the declared
+// lines (CargarLineas), then the due date and the TicketBAI record
+// (TrasConsultar), a failure marking it so.
 //
 // The save is the document's one sequence (documento.h): an insert writes the
 // header, the lines, the due date held (charged to the customer) and the
@@ -36,8 +37,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "business/documents/caja.h"
+#include "business/documents/carga_pagina.h"
 #include "business/documents/documento_venta.h"
 #include "business/documents/turno.h"
 #include "business/lines/documento_linea.h"
@@ -53,6 +56,12 @@ struct TLiberarVencimientoTPV {
   // What std::make_unique gives takes this deleter.
   TLiberarVencimientoTPV(std::default_delete<TVencimientoTPV>) {}
   void operator()(TVencimientoTPV* vencimiento) const;
+};
+
+// The state of a read of a document's lines (business/pos/lineas_tpv.cpp).
+struct TLecturaLineasTPV;
+struct TLiberarLecturaLineas {
+  void operator()(TLecturaLineasTPV* lectura) const;
 };
 
 // What the customer rebate `rapel` has generated so far (its accumulation, the
@@ -86,6 +95,47 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   TLineaVenta& GetLinea(int index) const { return GetLineas()->GetItem(index); }
   // Appends a new line owned by the document and returns it.
   TLineaVenta& NuevaLinea();
+  // The line list, as the kinds' declarations name it.
+  TLineas& Lineas() { return *GetLineas(); }
+
+  // The declared read of the lines stored in `tabla` (each kind's .Detalle of
+  // Lineas with .LecturaDetalle and .Continua): the statement up to its WHERE;
+  // a line from its own row (`primera`), taking the rows that continue it
+  // (ContinuaLinea: its property values, its set menu's courses and dishes
+  // with theirs and their extras, then the extras that follow it); once the
+  // rows end, what the last row tells of the last line (TerminarLineas).
+  static const char* SelectLineas(TTablaTPV tabla);
+  static void LeerFilaLinea(TDocumentoTPV* documento, TLineaVenta& linea, TIBCustomStatement& fila, bool primera,
+                            TTablaTPV tabla);
+  static bool ContinuaLinea(TDocumentoTPV* documento, TIBCustomStatement& fila);
+  static bool TerminarLineas(TDocumentoTPV& documento);
+  // Declares on `r` (kind T's declaration) the lines stored in `tabla`, owned
+  // by its `propietario` columns and read in `orden` after the owner's key
+  // (empty: NUM_LIN). Their writes are the kind's own (TGuardadoDetalle::Aparte):
+  // each line writes its dish and extras rows and its property values beside
+  // its own row, numbered on by the document's counter, which no declared list
+  // numbering states. Options of the detail (.Solo) may follow.
+  template <class T, class R>
+  static R& DeclararLineas(R& r, TTablaTPV tabla, std::vector<std::string> propietario, std::string orden = {}) {
+    r.Detalle(&T::Lineas, std::move(propietario), "NUM_LIN", TGuardadoDetalle::Aparte)
+        .EnVariante(tabla)
+        .template LecturaDetalle<TLineaVenta>(
+            SelectLineas(tabla), "L", std::move(orden),
+            [tabla](T* t, TLineaVenta& linea, TIBCustomStatement& fila, bool primera) {
+              LeerFilaLinea(t, linea, fila, primera, tabla);
+            },
+            [](T& t) { return TerminarLineas(t); })
+        .template Continua<TLineaVenta>(
+            [](T* t, TLineaVenta&, TIBCustomStatement& fila) { return ContinuaLinea(t, fila); });
+    return r;
+  }
+  // The page load of both kinds (carga_pagina.h): past the lines, the
+  // TicketBAI records of the page's documents read whole, in one statement per
+  // slice of keys (none where the ERP has no TicketBAI table).
+  static const TCargaPagina& CargaPagina();
+  // The declared lines of a header read whole; a header read in part reads
+  // none, and a failure marks the document read in part.
+  int CargarLineas(TIBQuery& query) override;
 
   // The point-of-sale due date (its reads and writes are the ledger's:
   // ledger/cartera_tpv.cpp) -------------------------------------------------------
@@ -134,12 +184,10 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // A header row an older table cannot carry whole is served read in part: the
   // reading error names the document (TextoLectura) and what failed.
   void LeerFilaConsulta(TIBCustomStatement& fila) override;
-  // Past a header read whole: the lines of TablaLineas(), the due date and the
-  // TicketBAI record (where TicketBaiSiHay, none when the ERP has no TicketBAI
-  // table); a failure marks the document read in part and ends the load.
+  // Past a header and lines read whole: the due date and the TicketBAI record
+  // (where TicketBaiSiHay, none when the ERP has no TicketBAI table); a
+  // failure marks the document read in part and ends the load.
   void TrasConsultar(TIBQuery& query) override;
-  // The table of the kind's stored lines.
-  virtual TTablaTPV TablaLineas() const = 0;
   // "Ticket 25: ", how a reading error names the document.
   virtual std::string TextoLectura() const = 0;
   virtual bool TicketBaiSiHay() const { return false; }
@@ -156,9 +204,6 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // series), each where the statement has it.
   void EnlazarClaves(TIBCustomStatement& sentencia) const;
 
-  // Appends the lines `query` reads (the rows of `tabla` for this document, one
-  // per line, dish, extra and property value, in line order); returns the rows.
-  int CargarLineasTPV(TIBQuery& query, TTablaTPV tabla);
   // Takes (signo 1) or gives back (-1) the lines' stock in the register's
   // warehouse, then recomputes each line's customer rebate valid at `fechaRapel`
   // and writes it on the ticket line it names (`clavesPropias`: the document is
@@ -171,4 +216,5 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   void MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, bool clavesPropias);
 
   std::unique_ptr<TVencimientoTPV, TLiberarVencimientoTPV> FVencimientoTPV;
+  std::unique_ptr<TLecturaLineasTPV, TLiberarLecturaLineas> FLecturaLineas;
 };

@@ -119,7 +119,6 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   void EliminarSatelites(TIBSQL& sql) override;
   int EliminarCabecera(TIBSQL& sql) override;
   void TrasConsultar(TIBQuery& query) override;
-  TTablaTPV TablaLineas() const override { return TTablaTPV::Factura; }
   std::string TextoLectura() const override;
   // An ERP without TicketBAI has no table for it.
   bool TicketBaiSiHay() const override { return true; }

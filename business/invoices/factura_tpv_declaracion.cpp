@@ -87,6 +87,7 @@ const TRegistroDocumento<TFacturaTPV>& TFacturaTPV::Declaracion() {
         .Parcial("contado", {"CONTADO"})
         .Parcial("cambio", {"CAMBIO", "OBSERVACIONES"})
         .Parcial("enviado_email", {"ENVIADO_EMAIL"});
+    TDocumentoTPV::DeclararLineas<F>(r, TTablaTPV::Factura, {"FACTURA_", "SERIE_"});
     return r;
   }();
   return d;

@@ -56,8 +56,6 @@ void TDocumentoTPV::LeerFilaConsulta(TIBCustomStatement& fila) {
 void TDocumentoTPV::TrasConsultar(TIBQuery& query) {
   if (!GetErrorLectura().empty()) return;
   try {
-    LimpiarLineas();
-    CargarLineasTPV(query, TablaLineas());
     ConsultarVencimientoTPV(query);
     if (TicketBaiSiHay())
       CargarTicketBaiSiHay(query);
@@ -66,6 +64,20 @@ void TDocumentoTPV::TrasConsultar(TIBQuery& query) {
   } catch (const std::exception& e) {
     MarcarErrorLectura(TextoLectura() + e.what());
   }
+}
+
+const TCargaPagina& TDocumentoTPV::CargaPagina() {
+  static const TCargaPagina carga = [] {
+    TCargaPagina c;
+    c.trasDetalles = [](TIBQuery& query, const TPaginaCargada& pagina) {
+      std::vector<TDocumento*> enteros;
+      for (TDocumento* documento : pagina.documentos)
+        if (documento->GetErrorLectura().empty()) enteros.push_back(documento);
+      CargarTicketBaiPagina(query, enteros);
+    };
+    return c;
+  }();
+  return carga;
 }
 
 void TDocumentoTPV::Comprobar(TIBQuery& query, TModoGuardado modo) {

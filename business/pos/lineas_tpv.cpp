@@ -1,9 +1,11 @@
-// Loading a point-of-sale document's lines from the rows of one of its line
-// tables (a ticket's three, the point-of-sale invoice's): a row per
-// line, per dish of a set menu and per extra, and per property value of each
-// (joined). One walk forwards over the rows, with one step back after each
-// breakdown; every lookup (VAT, offer, kit, properties, breakdown stock, groups of
-// extras) reuses one auxiliary query.
+// The declared read of a point-of-sale document's lines (a ticket's three
+// tables, the point-of-sale invoice's): a row per line, per dish of a set menu
+// and per extra, and per property value of each (joined). A line spans its own
+// rows, its dishes' and the extras' that follow it: each row either continues
+// the line read last (ContinuaLinea) or starts the next (LeerFilaLinea), as one
+// walk forwards over the rows would take it; every lookup (VAT, offer, kit,
+// properties, breakdown stock, groups of extras) reuses one auxiliary query per
+// load.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,7 +28,7 @@ namespace {
 
 using L = TTablaTPV;
 
-// The statement of each table, in TTablaTPV's order.
+// The statement of each table up to its WHERE, in TTablaTPV's order.
 constexpr const char* kSelect[] = {
     "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
     "TIPO_OFERTA\n"
@@ -37,9 +39,7 @@ constexpr const char* kSelect[] = {
     "LEFT OUTER JOIN VAL_PROP_LINEAVENTA V ON (L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND "
     "L.NUM_LIN=V.NUM_LIN)\n"
     "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_\n"
-    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
-    "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_\n"
-    "ORDER BY L.NUM_LIN ASC",
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n",
     "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
     "TIPO_OFERTA\n"
     "FROM LINEAFACTURA L \n"
@@ -48,9 +48,7 @@ constexpr const char* kSelect[] = {
     "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ \n"
     "LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN)\n"
     "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_\n"
-    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
-    "WHERE L.FACTURA_ = :FACTURA_ AND L.SERIE_ = :SERIE_\n"
-    "ORDER BY L.NUM_LIN ASC",
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n",
     nullptr,  // Temporal: not loaded
     "SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDORLIN, O.TIPO_ AS "
     "TIPO_OFERTA, M.FIJO AS MENUFIJO\n"
@@ -60,275 +58,188 @@ constexpr const char* kSelect[] = {
     "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_\n"
     "LEFT OUTER JOIN VAL_PROP_LINEAVENTA_APARCADO V ON (L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND "
     "L.NUM_LIN=V.NUM_LIN)\n"
-    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n"
-    "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_\n"
-    "ORDER BY L.NUM_LIN_ART ASC, L.NUM_LIN_COMANDA ASC, L.NUM_LIN ASC",
+    "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_\n",
     "SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS\n"
     "FROM LINEAVENTA_RESERVADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN "
     "ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN VAL_PROP_LINEAVENTA_RESERVADO V ON "
-    "(L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)\n"
-    "WHERE L.TICKET_ = :TICKET_\n"
-    "ORDER BY L.NUM_LIN ASC",
+    "(L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)\n",
 };
 
-std::string Texto(TIBQuery& q, const char* columna) { return q.FieldByName(columna).AsString(); }
-double Doble(TIBQuery& q, const char* columna) { return q.FieldByName(columna).AsDouble(); }
-std::int32_t Entero(TIBQuery& q, const char* columna) { return q.FieldByName(columna).AsInteger(); }
-bool Nulo(TIBQuery& q, const char* columna) { return q.FieldByName(columna).IsNull(); }
-bool EsS(TIBQuery& q, const char* columna) { return Texto(q, columna) == "S"; }
+std::string Texto(TIBCustomStatement& f, const char* columna) { return f.FieldByName(columna).AsString(); }
+double Doble(TIBCustomStatement& f, const char* columna) { return f.FieldByName(columna).AsDouble(); }
+std::int32_t Entero(TIBCustomStatement& f, const char* columna) { return f.FieldByName(columna).AsInteger(); }
+bool Nulo(TIBCustomStatement& f, const char* columna) { return f.FieldByName(columna).IsNull(); }
+bool EsS(TIBCustomStatement& f, const char* columna) { return Texto(f, columna) == "S"; }
 
-// One load: the rows, the place they come from and the lookups' query.
-class TCargaLineas {
- public:
-  TCargaLineas(TDocumentoTPV& documento, TIBQuery& query, L tabla)
-      : FTicket(documento), FQ(query), FLugar(tabla), FAux(query.Database(), query.Transaction()) {}
-
-  void Ejecutar() {
-    while (!FQ.Eof()) Linea();
-  }
-
- private:
-  // A closed ticket's or an invoice's lines.
-  bool Cerrado() const { return FLugar == L::Venta || FLugar == L::Factura; }
-  bool Aparcado() const { return FLugar == L::Aparcado; }
-  bool Reservado() const { return FLugar == L::Reservado; }
-
-  void Linea();
-  void Columnas(TLineaVenta& linea);
-  void Oferta(TLineaVenta& linea);
-  void CargaAutomatica(TLineaVenta& linea);
-  void Menu(TLineaVenta& linea);
-  void Platos(TLineaVenta& linea, TGrupo& grupo);
-  void Plato(TGrupo& grupo, TArticulo& plato);
-  void Kit(TLineaVenta& linea);
-  // The extras rows of the current row's NUM_LIN_REF into `articulo` (none: the
-  // rows are passed over); a row without NUM_LIN_REF is passed over alone.
-  void Extras(TLineaVenta& linea, TArticulo* articulo);
-  // The breakdown of `articulo` from the rows from the current one on that share
-  // its NUM_LIN (and, for a dish, its article); the cursor stays on the last.
-  void Desglose(TArticulo& articulo, bool esPlato);
-
-  TDocumentoTPV& FTicket;
-  TIBQuery& FQ;
-  L FLugar;
-  TIBQuery FAux;
+// Where the read of the line read last stands: the rows it expects next.
+enum class TFase : std::uint8_t {
+  Propias,       // its own row's property values (same NUM_LIN)
+  Menu,          // its set menu, between courses
+  Curso,         // a course: dishes, and extras of the last dish
+  ValoresPlato,  // the last dish's property values (same NUM_LIN and article)
+  ExtrasPlato,   // the last dish's extras (same NUM_LIN_REF)
+  Tras,          // past its rows: the next row tells its groups of extras and may start its extras
+  Extras,        // its extras (same NUM_LIN_REF)
+  Hecha,         // complete: the next row starts a line
 };
 
-void TCargaLineas::Linea() {
-  TLineaVenta& linea = FTicket.NuevaLinea();
-  linea.Datos().NumLin = FTicket.GetCount() - 1;
-  TArticulo& articulo = linea.GetArticulo();
-  articulo.LeerDeDataSet(FQ);
-  Columnas(linea);
-  if (!Reservado()) Oferta(linea);
-  if (Cerrado()) CargaAutomatica(linea);
-  const std::string menu = Texto(FQ, "CODIGOMENU");
-  if (!menu.empty() && menu != "0") {
-    Menu(linea);
-  } else {
-    Kit(linea);
-  }
-  if (articulo.CargarPropiedades(FAux) > 0) Desglose(articulo, false);
-  if (!linea.GetMenu()) FQ.Next();
-  // The row the cursor stands on now: the first after the line's rows, or the
-  // last one when the data has ended.
-  if (!Nulo(FQ, "TIENEEXTRAS")) articulo.CargarGruposExtra(FAux);
-  if (FQ.Eof()) return;
-  if (Entero(FQ, "ESEXTRA") != 0) {
-    // An extra row without the row it belongs to starts a line of its own.
-    if (!Nulo(FQ, "NUM_LIN_REF")) Extras(linea, &articulo);
-    articulo.Datos().ImporteExtras = articulo.SumaIncrementosExtras();
-  }
+}  // namespace
+
+// One load's state, kept by the document while its rows are read.
+struct TLecturaLineasTPV {
+  TLecturaLineasTPV(TIBCustomStatement& fila, TTablaTPV lugar)
+      : aux(fila.Database(), fila.Transaction()), tabla(lugar) {}
+
+  bool Cerrado() const { return tabla == L::Venta || tabla == L::Factura; }
+  bool Aparcado() const { return tabla == L::Aparcado; }
+  bool Reservado() const { return tabla == L::Reservado; }
+
+  TIBQuery aux;
+  TTablaTPV tabla;
+  TLineaVenta* linea = nullptr;
+  TFase fase = TFase::Hecha;
+  bool tras = false;          // the row after the line's rows was seen
+  bool tieneExtras = false;   // TIENEEXTRAS of the last row read
+  std::int32_t numLin = 0;    // NUM_LIN of the rows whose property values are read
+  std::string articulo;       // and their dish's article
+  std::unique_ptr<TDesglose> desglose;
+  TArticulo* desgloseDe = nullptr;
+  bool desglosePlato = false;
+  std::string menu;           // CODIGOMENU of the line's set menu
+  TGrupo* curso = nullptr;
+  std::int32_t orden = 0;     // the next course's position
+  TArticulo* plato = nullptr; // the course's last dish
+  std::int32_t referencia = 0;  // NUM_LIN_REF of the extras read
+};
+
+void TLiberarLecturaLineas::operator()(TLecturaLineasTPV* lectura) const { delete lectura; }
+
+namespace {
+
+using E = TLecturaLineasTPV;
+
+void CargaAutomatica(TLineaVenta& linea, TIBCustomStatement& f) {
+  if (Entero(f, "ARTCARGAUTO") > 0) linea.Datos().ArtCargAuto = true;
+  linea.Datos().CodTarifa = Texto(f, "CODTARIFA");
 }
 
-void TCargaLineas::Columnas(TLineaVenta& linea) {
+void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomStatement& f) {
   TDatosLineaVenta& d = linea.Datos();
   TArticulo& a = linea.GetArticulo();
-  if (const TField* terminal = FQ.FindField("ID_TERMINAL_LIN")) d.IdTerminalLin = terminal->AsString();
-  d.Concepto = Texto(FQ, "concepto");
-  a.Datos().Factor = Doble(FQ, "FACTORV");
-  a.GetIva()->Datos().Iva = Entero(FQ, "iva_");
-  a.GetIva()->Consultar(FAux);
-  linea.GetVendedor().DatosUsuario().Vendedor = Texto(FQ, "vendedor_");
-  if (!Reservado()) linea.GetVendedor().Datos().Nombre = Texto(FQ, Cerrado() ? "NOMVENDEDOR" : "NOMVENDEDORLIN");
-  d.Comentario = Texto(FQ, "comentario");
-  d.Dto = Doble(FQ, "dto");
-  d.ImporteDto = Doble(FQ, "cuantiadto");
-  if (Aparcado()) {
-    const double cantidad = Doble(FQ, "cantidad");
+  if (const TField* terminal = f.FindField("ID_TERMINAL_LIN")) d.IdTerminalLin = terminal->AsString();
+  d.Concepto = Texto(f, "concepto");
+  a.Datos().Factor = Doble(f, "FACTORV");
+  a.GetIva()->Datos().Iva = Entero(f, "iva_");
+  a.GetIva()->Consultar(e.aux);
+  linea.GetVendedor().DatosUsuario().Vendedor = Texto(f, "vendedor_");
+  if (!e.Reservado()) linea.GetVendedor().Datos().Nombre = Texto(f, e.Cerrado() ? "NOMVENDEDOR" : "NOMVENDEDORLIN");
+  d.Comentario = Texto(f, "comentario");
+  d.Dto = Doble(f, "dto");
+  d.ImporteDto = Doble(f, "cuantiadto");
+  if (e.Aparcado()) {
+    const double cantidad = Doble(f, "cantidad");
     d.ImpDto = cantidad != 0 ? d.ImporteDto / cantidad : 0;
   }
-  d.Cantidad = Doble(FQ, "cantidad");
-  d.Invitacion = EsS(FQ, "invitacion");
-  d.Precio = Doble(FQ, "precio");
-  if (Aparcado()) d.PrecioTar = Doble(FQ, "PRECIO_TAR");
-  d.EnOferta = EsS(FQ, "enoferta");
-  a.Datos().PrecioCoste = Doble(FQ, "preciocoste");
-  d.Base = Doble(FQ, "base");
-  d.Iva = Doble(FQ, "iva");
-  d.ImporteIva = Doble(FQ, "cuantiaiva");
-  d.Hora = FQ.FieldByName("hora").AsDateTime();
-  d.ImporteRecargo = Doble(FQ, "recargo");
-  if (Cerrado() && d.Base != 0) d.Recargo = std::fabs(d.ImporteRecargo / d.Base) * 100;
-  if (Aparcado()) d.ComandaImpresa = EsS(FQ, "ComandaImpresa");
-  d.PorComision = Doble(FQ, "PORCOMISION");
-  if (Cerrado()) {
+  d.Cantidad = Doble(f, "cantidad");
+  d.Invitacion = EsS(f, "invitacion");
+  d.Precio = Doble(f, "precio");
+  if (e.Aparcado()) d.PrecioTar = Doble(f, "PRECIO_TAR");
+  d.EnOferta = EsS(f, "enoferta");
+  a.Datos().PrecioCoste = Doble(f, "preciocoste");
+  d.Base = Doble(f, "base");
+  d.Iva = Doble(f, "iva");
+  d.ImporteIva = Doble(f, "cuantiaiva");
+  d.Hora = f.FieldByName("hora").AsDateTime();
+  d.ImporteRecargo = Doble(f, "recargo");
+  if (e.Cerrado() && d.Base != 0) d.Recargo = std::fabs(d.ImporteRecargo / d.Base) * 100;
+  if (e.Aparcado()) d.ComandaImpresa = EsS(f, "ComandaImpresa");
+  d.PorComision = Doble(f, "PORCOMISION");
+  if (e.Cerrado()) {
     d.ImporteTotal = d.Cantidad * d.Precio - d.ImporteDto;
-    if (!Nulo(FQ, "CODBARRAS")) d.CodBarras = Texto(FQ, "CODBARRAS");
+    if (!Nulo(f, "CODBARRAS")) d.CodBarras = Texto(f, "CODBARRAS");
   }
-  if (!Reservado()) d.Cajas = Doble(FQ, "CAJAS");
-  a.Datos().OrdArt = static_cast<std::int16_t>(Entero(FQ, "LORDART"));
-  if (!Reservado()) {
-    a.Datos().PosComensal = Entero(FQ, "POSCOMENSAL");
-    d.EstadoArt = Entero(FQ, "ESTADO_ART");
+  if (!e.Reservado()) d.Cajas = Doble(f, "CAJAS");
+  a.Datos().OrdArt = static_cast<std::int16_t>(Entero(f, "LORDART"));
+  if (!e.Reservado()) {
+    a.Datos().PosComensal = Entero(f, "POSCOMENSAL");
+    d.EstadoArt = Entero(f, "ESTADO_ART");
   }
-  if (Cerrado()) {
-    d.RapelGenerado = Doble(FQ, "RAPEL_GENERADO");
-    d.RapelCodigo = Entero(FQ, "RAPEL_CODIGO");
+  if (e.Cerrado()) {
+    d.RapelGenerado = Doble(f, "RAPEL_GENERADO");
+    d.RapelCodigo = Entero(f, "RAPEL_CODIGO");
   }
-  if (Aparcado() && Entero(FQ, "ORDENVIADO") != 0) d.OrdEnviado = true;
-  if (Entero(FQ, "LIN_ANULADA") != 0) d.LinAnulada = true;
-  // Only a line already built can be the one cancelled.
-  if (!Nulo(FQ, "NUM_LIN_ANULADA")) {
-    const std::int32_t anulada = Entero(FQ, "NUM_LIN_ANULADA");
-    if (anulada >= 0 && anulada < FTicket.GetCount()) linea.SetLineaAnulada(&FTicket.GetLinea(anulada));
+  if (e.Aparcado() && Entero(f, "ORDENVIADO") != 0) d.OrdEnviado = true;
+  if (Entero(f, "LIN_ANULADA") != 0) d.LinAnulada = true;
+  // Only a line already built, this one included, can be the one cancelled.
+  if (!Nulo(f, "NUM_LIN_ANULADA")) {
+    const std::int32_t anulada = Entero(f, "NUM_LIN_ANULADA");
+    if (anulada >= 0 && anulada < d.NumLin) linea.SetLineaAnulada(&documento.GetLinea(anulada));
+    if (anulada == d.NumLin) linea.SetLineaAnulada(&linea);
   }
-  if (Reservado()) CargaAutomatica(linea);
-  if (!Reservado()) d.UdsComanda = Doble(FQ, "UDS_COMANDA");
-  if (Cerrado()) d.TfidePuntosCanjeados = Entero(FQ, "tfide_puntos_canjeados");
+  if (e.Reservado()) CargaAutomatica(linea, f);
+  if (!e.Reservado()) d.UdsComanda = Doble(f, "UDS_COMANDA");
+  if (e.Cerrado()) d.TfidePuntosCanjeados = Entero(f, "tfide_puntos_canjeados");
   // An invoice's line names the ticket line it came from.
-  if (FLugar == L::Factura) {
-    const bool deTicket = !Nulo(FQ, "SERIE_TICKET") && !Nulo(FQ, "NUM_TICKET");
-    d.SerieTicket = deTicket ? Entero(FQ, "SERIE_TICKET") : 0;
-    d.NumTicket = deTicket ? Entero(FQ, "NUM_TICKET") : 0;
+  if (e.tabla == L::Factura) {
+    const bool deTicket = !Nulo(f, "SERIE_TICKET") && !Nulo(f, "NUM_TICKET");
+    d.SerieTicket = deTicket ? Entero(f, "SERIE_TICKET") : 0;
+    d.NumTicket = deTicket ? Entero(f, "NUM_TICKET") : 0;
     d.RefTicket = deTicket;
   }
-  if (Aparcado()) {
-    CargaAutomatica(linea);
-    if (Entero(FQ, "ACTCOM") != 0) d.ActCom = true;
+  if (e.Aparcado()) {
+    CargaAutomatica(linea, f);
+    if (Entero(f, "ACTCOM") != 0) d.ActCom = true;
   }
 }
 
-void TCargaLineas::CargaAutomatica(TLineaVenta& linea) {
-  if (Entero(FQ, "ARTCARGAUTO") > 0) linea.Datos().ArtCargAuto = true;
-  linea.Datos().CodTarifa = Texto(FQ, "CODTARIFA");
-}
-
-void TCargaLineas::Oferta(TLineaVenta& linea) {
+void Oferta(E& e, TLineaVenta& linea, TIBCustomStatement& f) {
   linea.SetOferta(nullptr);
-  if (Nulo(FQ, "oferta_") || Nulo(FQ, "TIPO_OFERTA")) return;
+  if (Nulo(f, "oferta_") || Nulo(f, "TIPO_OFERTA")) return;
   // A kind other than 1, 2 or 3 gives the line no offer.
-  linea.SetOferta(CargarOfertaLinea(Entero(FQ, "TIPO_OFERTA"), Entero(FQ, "oferta_"), FAux));
+  linea.SetOferta(CargarOfertaLinea(Entero(f, "TIPO_OFERTA"), Entero(f, "oferta_"), e.aux));
 }
 
-void TCargaLineas::Menu(TLineaVenta& linea) {
-  auto nuevo = std::make_unique<TMenuTPV>();
-  TMenuTPV& menu = *nuevo;
-  linea.SetMenu(std::move(nuevo));
-  const std::string codigo = Texto(FQ, "CODIGOMENU");
-  menu.SetArticulo(codigo);
-  menu.SetNombre(Texto(FQ, "CONCEPTO"));
-  menu.SetPrecio(Doble(FQ, "PRECIO"));
-  if (Aparcado()) menu.Datos().Fijo = Entero(FQ, "MENUFIJO") != 0;
-  FQ.Next();
-  for (std::int32_t orden = 0; !FQ.Eof() && Texto(FQ, "CODIGOMENU") == codigo && !Nulo(FQ, "GRUPO"); ++orden) {
-    TGrupo& grupo = menu.NuevoGrupo();
-    grupo.Datos().OrdGrupo = orden;
-    grupo.Datos().Grupo = Texto(FQ, "GRUPO");
-    Platos(linea, grupo);
-  }
-}
-
-void TCargaLineas::Platos(TLineaVenta& linea, TGrupo& grupo) {
-  TArticulo* ultimo = nullptr;
-  while (!FQ.Eof() && Texto(FQ, "GRUPO") == grupo.Datos().Grupo) {
-    if (Entero(FQ, "ESEXTRA") == 0) {
-      ultimo = &grupo.NuevoArticulo();
-      Plato(grupo, *ultimo);
-      FQ.Next();
-    } else {
-      // An extra before any dish of the menu has no dish to go with.
-      Extras(linea, ultimo);
-    }
-  }
-}
-
-void TCargaLineas::Plato(TGrupo& grupo, TArticulo& plato) {
-  TDatosArticulo& p = plato.Datos();
-  plato.SetGrupoMenu(Reservado() ? nullptr : &grupo);
-  p.Articulo = Texto(FQ, "ARTICULO_");
-  p.Nombre = Texto(FQ, "CONCEPTO");
-  plato.GetMagnitud()->Datos().Magnitud = Texto(FQ, "magnitud_");
-  // The dish row keeps the VAT percentage in IVA; iva_ holds the type, 0 when none.
-  plato.GetIva()->Datos().Iva = Entero(FQ, "iva_");
-  plato.GetIva()->Datos().PorIva = Doble(FQ, "IVA");
-  plato.GetSubFamilia()->Datos().SubFamilia = Texto(FQ, "subfamilia_");
-  plato.GetFamilia()->Datos().Familia = Texto(FQ, "familia_");
-  plato.GetProveedor()->Datos().Proveedor = Texto(FQ, "proveedor_");
-  p.PrecioCoste = Doble(FQ, "preciocoste");
-  p.Comentario = Texto(FQ, "comentario");
-  if (!Reservado()) {
-    p.OrdArt = static_cast<std::int16_t>(Entero(FQ, "lordart"));
-    p.PosComensal = Entero(FQ, "POSCOMENSAL");
-  }
-  p.IncPrecio = Doble(FQ, "INCEXTRA");
-  p.Factor = Doble(FQ, "FACTORV");
-  p.AfectaStock = EsS(FQ, "AFECTA_STOCK");
-  const double cantidad = Doble(FQ, "cantidad");
-  p.Cantidad = cantidad == 0 ? 1 : (Aparcado() ? std::fabs(cantidad) : cantidad);
-  if (Aparcado()) {
-    if (Entero(FQ, "ORDENVIADO") != 0) p.OrdenEnviado = true;
-    p.ComandaImpresa = EsS(FQ, "ComandaImpresa");
-    if (Entero(FQ, "ACTCOM") != 0) p.ActCom = true;
-    const std::int32_t numLin = Entero(FQ, "NUM_LIN_COMANDA");
-    p.NumLinComanda = numLin == 0 ? -1 : numLin;
-    plato.CargarGruposExtra(FAux);
-  }
-  if (plato.CargarPropiedades(FAux) > 0) Desglose(plato, true);
-}
-
-void TCargaLineas::Extras(TLineaVenta& linea, TArticulo* articulo) {
-  if (Nulo(FQ, "NUM_LIN_REF")) {
-    FQ.Next();
-    return;
-  }
-  const std::int32_t referencia = Entero(FQ, "NUM_LIN_REF");
-  while (!FQ.Eof() && !Nulo(FQ, "NUM_LIN_REF") && Entero(FQ, "NUM_LIN_REF") == referencia) {
-    if (articulo != nullptr) linea.LeerExtra(FQ, *articulo);
-    FQ.Next();
-  }
-}
-
-void TCargaLineas::Kit(TLineaVenta& linea) {
+void Kit(E& e, TLineaVenta& linea, TIBCustomStatement& f) {
   const auto probar = [&](std::unique_ptr<TKit> kit, const std::string& codigo) {
     kit->SetArticulo(codigo);
-    if (!kit->Existe(FAux)) return false;
-    kit->Consultar(FAux);
+    if (!kit->Existe(e.aux)) return false;
+    kit->Consultar(e.aux);
     linea.SetKit(std::move(kit));
     return true;
   };
-  const std::string articulo = Texto(FQ, "ARTICULO_");
-  if (probar(std::make_unique<TCombinado>(), Texto(FQ, "COMBINADO_"))) return;
+  const std::string articulo = Texto(f, "ARTICULO_");
+  if (probar(std::make_unique<TCombinado>(), Texto(f, "COMBINADO_"))) return;
   if (probar(std::make_unique<TPack>(), articulo)) return;
-  if (!Reservado()) probar(std::make_unique<TBono>(), articulo);
+  if (!e.Reservado()) probar(std::make_unique<TBono>(), articulo);
 }
 
-void TCargaLineas::Desglose(TArticulo& articulo, bool esPlato) {
-  auto nuevo = std::make_unique<TDesglose>();
-  nuevo->Datos().Desglose = Entero(FQ, "DESGLOSE_");
-  if (!esPlato) nuevo->Datos().Factor = Doble(FQ, "FACTORV");
-  const std::int32_t numLin = Entero(FQ, "NUM_LIN");
-  const std::string codigo = Texto(FQ, "ARTICULO_");
-  while (!FQ.Eof() && Entero(FQ, "NUM_LIN") == numLin && (!esPlato || Texto(FQ, "ARTICULO_") == codigo)) {
-    nuevo->AgregarValor(articulo.GetPropiedades().NuevoValor(Texto(FQ, "PROPIEDAD_"), Texto(FQ, "VALOR_"),
-                                                             Texto(FQ, "VALOR_LIN")));
-    FQ.Next();
-  }
-  TConjuntoDesgloses& desgloses = articulo.GetDesgloses();
-  const bool conGuardados = Reservado() && !esPlato;
-  if (conGuardados) desgloses.Cargar(FAux, false);
-  // A stored breakdown with the same value codes, position by position over the
-  // new one's values; a position it lacks counts as an empty code.
+void ValorDesglose(E& e, TIBCustomStatement& f) {
+  e.desglose->AgregarValor(
+      e.desgloseDe->GetPropiedades().NuevoValor(Texto(f, "PROPIEDAD_"), Texto(f, "VALOR_"), Texto(f, "VALOR_LIN")));
+}
+
+// The breakdown of `articulo` from the property values of this row and of the
+// rows that share its NUM_LIN (and, for a dish, its article).
+void EmpezarDesglose(E& e, TArticulo& articulo, TIBCustomStatement& f, bool esPlato) {
+  e.desglose = std::make_unique<TDesglose>();
+  e.desglose->Datos().Desglose = Entero(f, "DESGLOSE_");
+  if (!esPlato) e.desglose->Datos().Factor = Doble(f, "FACTORV");
+  e.desgloseDe = &articulo;
+  e.desglosePlato = esPlato;
+  e.numLin = Entero(f, "NUM_LIN");
+  e.articulo = Texto(f, "ARTICULO_");
+  ValorDesglose(e, f);
+}
+
+// The breakdown read selects the stored one of the same value codes (position
+// by position over its values; a position a stored one lacks counts as an
+// empty code), else joins the article's as selected.
+void TerminarDesglose(E& e) {
+  if (!e.desglose) return;
+  std::unique_ptr<TDesglose> nuevo = std::move(e.desglose);
+  TConjuntoDesgloses& desgloses = e.desgloseDe->GetDesgloses();
+  const bool conGuardados = e.Reservado() && !e.desglosePlato;
+  if (conGuardados) desgloses.Cargar(e.aux, false);
   const auto iguales = [&](const TDesglose& otro) {
     for (int i = 0; i < nuevo->Valores().GetCount(); ++i) {
       const std::string_view suyo = i < otro.Valores().GetCount() ? Trim(otro.GetValorPropiedad(i).Datos().Valor) : "";
@@ -349,23 +260,262 @@ void TCargaLineas::Desglose(TArticulo& articulo, bool esPlato) {
       nuevo->SetCargado(true);
     }
     TDesglose& d = desgloses.Agregar(std::move(nuevo));
-    if (!conGuardados) d.CargarStock(FAux);
+    if (!conGuardados) d.CargarStock(e.aux);
   }
-  if (!FQ.Eof()) FQ.Prior();
+}
+
+void Menu(E& e, TLineaVenta& linea, TIBCustomStatement& f) {
+  auto nuevo = std::make_unique<TMenuTPV>();
+  TMenuTPV& menu = *nuevo;
+  linea.SetMenu(std::move(nuevo));
+  e.menu = Texto(f, "CODIGOMENU");
+  menu.SetArticulo(e.menu);
+  menu.SetNombre(Texto(f, "CONCEPTO"));
+  menu.SetPrecio(Doble(f, "PRECIO"));
+  if (e.Aparcado()) menu.Datos().Fijo = Entero(f, "MENUFIJO") != 0;
+  e.curso = nullptr;
+  e.orden = 0;
+  e.fase = TFase::Menu;
+}
+
+void Curso(E& e, const std::string& nombre) {
+  e.curso = &e.linea->GetMenu()->NuevoGrupo();
+  e.curso->Datos().OrdGrupo = e.orden++;
+  e.curso->Datos().Grupo = nombre;
+  e.plato = nullptr;
+  e.fase = TFase::Curso;
+}
+
+void Plato(E& e, TIBCustomStatement& f) {
+  TArticulo& plato = e.curso->NuevoArticulo();
+  e.plato = &plato;
+  e.fase = TFase::Curso;
+  TDatosArticulo& p = plato.Datos();
+  plato.SetGrupoMenu(e.Reservado() ? nullptr : e.curso);
+  p.Articulo = Texto(f, "ARTICULO_");
+  p.Nombre = Texto(f, "CONCEPTO");
+  plato.GetMagnitud()->Datos().Magnitud = Texto(f, "magnitud_");
+  // The dish row keeps the VAT percentage in IVA; iva_ holds the type, 0 when none.
+  plato.GetIva()->Datos().Iva = Entero(f, "iva_");
+  plato.GetIva()->Datos().PorIva = Doble(f, "IVA");
+  plato.GetSubFamilia()->Datos().SubFamilia = Texto(f, "subfamilia_");
+  plato.GetFamilia()->Datos().Familia = Texto(f, "familia_");
+  plato.GetProveedor()->Datos().Proveedor = Texto(f, "proveedor_");
+  p.PrecioCoste = Doble(f, "preciocoste");
+  p.Comentario = Texto(f, "comentario");
+  if (!e.Reservado()) {
+    p.OrdArt = static_cast<std::int16_t>(Entero(f, "lordart"));
+    p.PosComensal = Entero(f, "POSCOMENSAL");
+  }
+  p.IncPrecio = Doble(f, "INCEXTRA");
+  p.Factor = Doble(f, "FACTORV");
+  p.AfectaStock = EsS(f, "AFECTA_STOCK");
+  const double cantidad = Doble(f, "cantidad");
+  p.Cantidad = cantidad == 0 ? 1 : (e.Aparcado() ? std::fabs(cantidad) : cantidad);
+  if (e.Aparcado()) {
+    if (Entero(f, "ORDENVIADO") != 0) p.OrdenEnviado = true;
+    p.ComandaImpresa = EsS(f, "ComandaImpresa");
+    if (Entero(f, "ACTCOM") != 0) p.ActCom = true;
+    const std::int32_t numLin = Entero(f, "NUM_LIN_COMANDA");
+    p.NumLinComanda = numLin == 0 ? -1 : numLin;
+    plato.CargarGruposExtra(e.aux);
+  }
+  if (plato.CargarPropiedades(e.aux) > 0) {
+    EmpezarDesglose(e, plato, f, true);
+    e.fase = TFase::ValoresPlato;
+  }
+}
+
+// NUM_LIN_REF of an extras row that continues the extras read.
+bool DeLaReferencia(E& e, TIBCustomStatement& f) {
+  return !Nulo(f, "NUM_LIN_REF") && Entero(f, "NUM_LIN_REF") == e.referencia;
+}
+
+void Extra(E& e, TIBCustomStatement& f, TArticulo* articulo) {
+  if (articulo != nullptr) e.linea->LeerExtra(f, *articulo);
+}
+
+void ImporteExtras(E& e) {
+  TArticulo& a = e.linea->GetArticulo();
+  a.Datos().ImporteExtras = a.SumaIncrementosExtras();
+}
+
+// Takes row `f` from where the read of the last line stands, as far as the
+// line's rows go: true when the row is the line's. With `aplicar`, does what
+// the row does to the line (a row that starts the next line still completes
+// this one: its pending breakdown, its groups of extras); without it, only
+// tells.
+bool Paso(E& e, TIBCustomStatement& f, bool aplicar) {
+  TFase fase = e.fase;
+  std::string curso = e.curso != nullptr ? e.curso->Datos().Grupo : std::string();
+  for (;;) {
+    switch (fase) {
+      case TFase::Propias:
+        if (Entero(f, "NUM_LIN") == e.numLin) {
+          if (aplicar) ValorDesglose(e, f);
+          return true;
+        }
+        if (aplicar) TerminarDesglose(e);
+        fase = TFase::Tras;
+        break;
+      case TFase::ValoresPlato:
+        if (Entero(f, "NUM_LIN") == e.numLin && Texto(f, "ARTICULO_") == e.articulo) {
+          if (aplicar) ValorDesglose(e, f);
+          return true;
+        }
+        if (aplicar) TerminarDesglose(e);
+        fase = TFase::Curso;
+        break;
+      case TFase::ExtrasPlato:
+        if (DeLaReferencia(e, f)) {
+          if (aplicar) Extra(e, f, e.plato);
+          return true;
+        }
+        fase = TFase::Curso;
+        break;
+      case TFase::Curso:
+        if (Texto(f, "GRUPO") == curso) {
+          if (!aplicar) return true;
+          if (Entero(f, "ESEXTRA") == 0) {
+            Plato(e, f);
+          } else if (Nulo(f, "NUM_LIN_REF")) {
+            e.fase = TFase::Curso;  // an extra of no dish: passed over
+          } else {
+            // An extra before any dish of the course has no dish to go with.
+            e.fase = TFase::ExtrasPlato;
+            e.referencia = Entero(f, "NUM_LIN_REF");
+            Extra(e, f, e.plato);
+          }
+          return true;
+        }
+        fase = TFase::Menu;
+        break;
+      case TFase::Menu:
+        if (Texto(f, "CODIGOMENU") == e.menu && !Nulo(f, "GRUPO")) {
+          curso = Texto(f, "GRUPO");
+          if (aplicar) Curso(e, curso);
+          fase = TFase::Curso;
+          break;
+        }
+        fase = TFase::Tras;
+        break;
+      case TFase::Tras:
+        // The first row after the line's rows tells whether its article offers
+        // groups of extras; an extras row there starts the line's extras.
+        if (aplicar) {
+          e.tras = true;
+          if (!Nulo(f, "TIENEEXTRAS")) e.linea->GetArticulo().CargarGruposExtra(e.aux);
+        }
+        if (Entero(f, "ESEXTRA") != 0) {
+          if (!Nulo(f, "NUM_LIN_REF")) {
+            if (aplicar) {
+              e.fase = TFase::Extras;
+              e.referencia = Entero(f, "NUM_LIN_REF");
+              Extra(e, f, &e.linea->GetArticulo());
+              ImporteExtras(e);
+            }
+            return true;
+          }
+          // An extra without the row it belongs to starts a line of its own.
+          if (aplicar) ImporteExtras(e);
+        }
+        if (aplicar) e.fase = TFase::Hecha;
+        return false;
+      case TFase::Extras:
+        if (DeLaReferencia(e, f)) {
+          if (aplicar) {
+            Extra(e, f, &e.linea->GetArticulo());
+            ImporteExtras(e);
+          }
+          return true;
+        }
+        if (aplicar) e.fase = TFase::Hecha;
+        return false;
+      case TFase::Hecha:
+        return false;
+    }
+  }
+}
+
+// The line of its own row `f`.
+void Empezar(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomStatement& f) {
+  linea.SetDocumento(&documento);
+  linea.Datos().NumLin = documento.GetCount();
+  e.linea = &linea;
+  e.tras = false;
+  e.desglose.reset();
+  e.curso = nullptr;
+  e.plato = nullptr;
+  TArticulo& articulo = linea.GetArticulo();
+  articulo.LeerDeDataSet(f);
+  Columnas(e, documento, linea, f);
+  if (!e.Reservado()) Oferta(e, linea, f);
+  if (e.Cerrado()) CargaAutomatica(linea, f);
+  const std::string menu = Texto(f, "CODIGOMENU");
+  const bool conMenu = !menu.empty() && menu != "0";
+  if (conMenu)
+    Menu(e, linea, f);
+  else
+    Kit(e, linea, f);
+  e.fase = conMenu ? TFase::Menu : TFase::Tras;
+  if (articulo.CargarPropiedades(e.aux) == 0) return;
+  EmpezarDesglose(e, articulo, f, false);
+  // A set menu's rows are its dishes': its breakdown is its own row's.
+  if (conMenu)
+    TerminarDesglose(e);
+  else
+    e.fase = TFase::Propias;
 }
 
 }  // namespace
 
-int TDocumentoTPV::CargarLineasTPV(TIBQuery& query, TTablaTPV tabla) {
-  query.Close();
-  query.SQL().SetText(kSelect[static_cast<std::size_t>(tabla)]);
-  EnlazarClaves(query);
-  query.Open();
-  int filas = 0;
-  if (!query.Eof()) {
-    TCargaLineas(*this, query, tabla).Ejecutar();
-    filas = query.RecordCount();
+const char* TDocumentoTPV::SelectLineas(TTablaTPV tabla) {
+  const char* select = kSelect[static_cast<std::size_t>(tabla)];
+  if (select == nullptr) throw std::logic_error("TDocumentoTPV: no read of the lines of that table");
+  return select;
+}
+
+void TDocumentoTPV::LeerFilaLinea(TDocumentoTPV* documento, TLineaVenta& linea, TIBCustomStatement& fila,
+                                  bool primera, TTablaTPV tabla) {
+  if (documento == nullptr) throw std::logic_error("TDocumentoTPV: lines read without their document");
+  auto& e = documento->FLecturaLineas;
+  if (primera) {
+    // The first line of a read starts its state; a later one completes the line before.
+    if (!e || documento->GetCount() == 0)
+      e.reset(new TLecturaLineasTPV(fila, tabla));
+    else
+      Paso(*e, fila, true);
+    Empezar(*e, *documento, linea, fila);
+  } else {
+    Paso(*e, fila, true);
   }
-  query.Close();
-  return filas;
+  e->tieneExtras = !Nulo(fila, "TIENEEXTRAS");
+}
+
+bool TDocumentoTPV::ContinuaLinea(TDocumentoTPV* documento, TIBCustomStatement& fila) {
+  return documento != nullptr && documento->FLecturaLineas && Paso(*documento->FLecturaLineas, fila, false);
+}
+
+bool TDocumentoTPV::TerminarLineas(TDocumentoTPV& documento) {
+  auto& e = documento.FLecturaLineas;
+  if (!e) return false;
+  // The rows ended: the pending breakdown, and the groups of extras the last
+  // row tells of when no row came after the line's.
+  TerminarDesglose(*e);
+  if (!e->tras && e->linea != nullptr && e->tieneExtras) e->linea->GetArticulo().CargarGruposExtra(e->aux);
+  e.reset();
+  return false;
+}
+
+int TDocumentoTPV::CargarLineas(TIBQuery& query) {
+  // A header read in part reads no lines; a line that fails marks the document
+  // read in part, what was read staying.
+  if (!GetErrorLectura().empty()) return 0;
+  try {
+    return TDocumentoVenta::CargarLineas(query);
+  } catch (const std::exception& e) {
+    FLecturaLineas.reset();
+    MarcarErrorLectura(TextoLectura() + e.what());
+    return 0;
+  }
 }

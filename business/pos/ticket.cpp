@@ -158,6 +158,13 @@ const TRegistroDocumento<TTicket>& TTicket::Declaracion() {
         .Parcial("contado", {"CONTADO"})
         .Parcial("cambio", {"CAMBIO", "OBSERVACIONES"})
         .Parcial("enviado_email", {"ENVIADO_EMAIL"});
+    // The lines of each place, by its own key: a reserved ticket's by its
+    // number alone, a parked one's in the order of its kitchen lines.
+    TDocumentoTPV::DeclararLineas<T>(r, TTablaTPV::Venta, {"TICKET_", "SERIE_"}).Solo(E::Cerrado);
+    TDocumentoTPV::DeclararLineas<T>(r, TTablaTPV::Aparcado, {"TICKET_", "SERIE_"},
+                                     "L.NUM_LIN_ART, L.NUM_LIN_COMANDA, L.NUM_LIN")
+        .Solo(E::Aparcado);
+    TDocumentoTPV::DeclararLineas<T>(r, TTablaTPV::Reservado, {"TICKET_"}).Solo(E::Reservado);
     return r;
   }();
   return d;
@@ -291,8 +298,7 @@ void TTicket::LeerCabecera(TIBCustomStatement& dataset) {
 int TTicket::CargarLineasCerrado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }
 
 int TTicket::CargarLineasDe(TIBQuery& query, TLugarTicket lugar) {
-  static constexpr TTablaTPV kTablas[] = {TTablaTPV::Venta, TTablaTPV::Aparcado, TTablaTPV::Reservado};
-  return CargarLineasTPV(query, kTablas[static_cast<std::size_t>(lugar)]);
+  return EnLugar(lugar, [&] { return TDocumento::CargarLineas(query); });
 }
 
 void TTicket::ActualizarStock(TIBSQL& sql) { MoverStockTPV(sql, 1, Datos().FechaApertura, true); }

@@ -112,7 +112,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int InsertarLineas(TIBSQL& sql) override;
   // Deletes the stored lines and their property values; returns the lines deleted.
   int EliminarLineas(TIBSQL& sql) override;
-  // Appends the stored lines of the closed ticket to the list; returns the rows read.
+  // Replaces the list by the stored lines of the closed ticket; returns the rows read.
   int CargarLineasCerrado(TIBQuery& query);
   // Single-column updates of the closed row; each returns the rows updated.
   int ActualizarImpreso(TIBSQL& sql);
@@ -252,7 +252,6 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   bool TerminaEdicion(TEscrituraDocumento escritura) const override {
     return escritura == TEscrituraDocumento::Insertar || escritura == TEscrituraDocumento::Cargar;
   }
-  TTablaTPV TablaLineas() const override { return TTablaTPV::Venta; }
   std::string TextoLectura() const override { return "Ticket " + std::to_string(Datos().Numero) + ": "; }
 
  private:
@@ -271,7 +270,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   // register's series where the table has one), through the core's walk, stored
   // as the number.
   std::int32_t NumeroLibre(TIBQuery& query, TLugarTicket lugar);
-  // The lines of one of the three line tables, with the statement's parameters bound.
+  // The declared lines of `lugar`'s table, whatever the header read left.
   int CargarLineasDe(TIBQuery& query, TLugarTicket lugar);
   const char* ColumnaNumero() const override { return "TICKET_"; }
   const char* TablaFormasPago() const override { return "TICKET_FP"; }

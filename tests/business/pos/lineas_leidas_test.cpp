@@ -1,0 +1,341 @@
+// The lines of a closed, a parked and a reserved ticket and of a point-of-sale
+// invoice, written by their own saves and read back by each place's load: every
+// column of each line, article, dish and extra, the set menus, extras, kits,
+// breakdowns, offers and cancelled lines, and the statements of each load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/catalogue/combinado.h"
+#include "business/catalogue/desglose.h"
+#include "business/catalogue/extra_articulo.h"
+#include "business/catalogue/grupo.h"
+#include "business/catalogue/grupo_extra_articulo.h"
+#include "business/catalogue/menu_tpv.h"
+#include "business/catalogue/propiedad.h"
+#include "business/documents/documento_declarado.h"
+#include "business/documents/ticket_bai.h"
+#include "business/invoices/factura_tpv.h"
+#include "business/pricing/oferta.h"
+#include "tests/business/pos/tickets_test.h"
+#include "tests/support/sentencias_vistas.h"
+
+namespace {
+
+using namespace tickets_test;
+
+// The declared columns of `o` in `variante`, " NAME=value" each, but the day
+// an article made in memory takes from the clock.
+std::string Columnas(const TDeclaracion& d, const TPortadorDatos& o, int variante) {
+  std::string r;
+  for (const TColumna& c : d.Columnas())
+    if (c.EstaEn(variante) && c.escribir && c.nombre != "FECHAALTA")
+      r += " " + c.nombre + "=" + TextoDeValor(c.escribir(o));
+  return r;
+}
+
+std::string Leer(const std::filesystem::path& fichero) {
+  std::ifstream entrada(fichero, std::ios::binary);
+  return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
+}
+
+void Articulo(std::vector<std::string>& r, const std::string& sangria, const TArticulo& a) {
+  const TDatosArticulo& d = a.Datos();
+  r.push_back(sangria + "article" + Columnas(TArticulo::Declaracion(), a, kVariantePrincipal));
+  r.push_back(sangria + "  own inc " + std::to_string(d.IncPrecio) + " extras " + std::to_string(d.ImporteExtras) +
+              " sent " + std::to_string(d.OrdenEnviado) + " printed " + std::to_string(d.ComandaImpresa) + " act " +
+              std::to_string(d.ActCom) + " order line " + std::to_string(d.NumLinComanda) + " course " +
+              (a.GetGrupoMenu() ? a.GetGrupoMenu()->Datos().Grupo : std::string("-")) + " vat " +
+              std::to_string(a.GetIva()->Datos().Iva) + "/" + std::to_string(a.GetIva()->Datos().PorIva) + " groups " +
+              std::to_string(a.GruposExtra().GetCount()));
+  for (int e = 0; e < a.Extras().GetCount(); ++e) {
+    const TExtraArticulo& x = a.GetExtra(e);
+    r.push_back(sangria + "  extra " + (x.GetArticulo() ? x.GetArticulo()->Datos().Articulo + " " +
+                                                              x.GetArticulo()->Datos().Nombre
+                                                        : std::string("-")) +
+                " factor " + std::to_string(x.Datos().Factor) + " inc " + std::to_string(x.Datos().IncExtra) +
+                " n " + std::to_string(x.Datos().Numero) + " group " + x.Datos().GrupoExtra);
+  }
+  const TConjuntoDesgloses& desgloses = a.GetDesgloses();
+  for (int i = 0; i < desgloses.GetCount(); ++i) {
+    const TDesglose& g = desgloses.GetItem(i);
+    std::string s = sangria + "  breakdown " + std::to_string(g.Datos().Desglose) + " factor " +
+                    std::to_string(g.Datos().Factor) + (g.Datos().Seleccionado ? " selected" : "") + " stocks " +
+                    std::to_string(g.Stocks().GetCount()) + ":";
+    // The rows of a line's values come in no set order.
+    std::vector<std::string> valores;
+    for (int v = 0; v < g.Valores().GetCount(); ++v) {
+      const TValorPropiedad& valor = g.GetValorPropiedad(v);
+      valores.push_back((valor.GetPropiedad() ? valor.GetPropiedad()->Datos().Propiedad : std::string("?")) + "=" +
+                        valor.Datos().Valor + "/" + valor.Datos().Descripcion);
+    }
+    std::sort(valores.begin(), valores.end());
+    for (const std::string& v : valores) s += " " + v;
+    r.push_back(s);
+  }
+}
+
+// What the load left of the lines, one fact a line.
+std::vector<std::string> Lineas(const TDocumentoTPV& d, TTablaTPV tabla) {
+  std::vector<std::string> r;
+  for (int i = 0; i < d.GetCount(); ++i) {
+    const TLineaVenta& l = d.GetLinea(i);
+    r.push_back("line" + Columnas(TLineaVenta::Declaracion(), l, static_cast<int>(tabla)));
+    r.push_back("  seller " + l.GetVendedor().DatosUsuario().Vendedor + "/" + l.GetVendedor().Datos().Nombre +
+                " owner " + std::to_string(l.GetDocumento() == &d) + " offer " +
+                (l.GetOferta() ? std::to_string(l.GetOferta()->NumeroOferta()) : std::string("-")) + " cancels " +
+                (l.GetLineaAnulada() ? std::to_string(l.GetLineaAnulada()->Datos().NumLin) : std::string("-")));
+    Articulo(r, "  ", l.GetArticulo());
+    if (const TMenuTPV* m = l.GetMenu()) {
+      r.push_back("  menu " + m->DatosKit().Nombre + " " + std::to_string(m->GetPrecio()) +
+                  " fixed " + std::to_string(m->Datos().Fijo));
+      for (int g = 0; g < m->GetCountGrupos(); ++g) {
+        const TGrupo& grupo = m->GetGrupo(g);
+        r.push_back("    course " + grupo.Datos().Grupo + " " + std::to_string(grupo.Datos().OrdGrupo));
+        for (int p = 0; p < grupo.GetCount(); ++p) Articulo(r, "      ", grupo.GetArticulo(p));
+      }
+    } else if (const TKit* k = l.GetKit()) {
+      r.push_back("  kit " + std::to_string(k->GetCountComponentes()));
+    }
+  }
+  return r;
+}
+
+class LineasLeidasTest : public TTicketsTest {
+ protected:
+// A ticket or an invoice of every kind of line: an offer, a breakdown, a set
+// menu whose dishes carry extras, a line with two extras, a combination, a
+// cancelled line and a last line whose article offers groups of extras.
+static void Llenar(TDocumentoTPV& d) {
+  TLineaVenta& cafe = TTicketsTest::Linea(d, "CAFE", 2, 1.3);
+  cafe.SetOferta(CargarOfertaLinea(1, 1, TTicketsTest::Query()));
+  TTicketsTest::LineaDesglose(d);
+  {
+    TLineaVenta& l = TTicketsTest::Linea(d, "MENU1", 1, 12);
+    auto menu = std::make_unique<TMenuTPV>();
+    menu->SetArticulo("MENU1");
+    menu->SetNombre("Menú del día");
+    menu->SetPrecio(12);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> grupos = {{"Primeros", {"SOPA", "ENSALADA"}},
+                                                                                  {"Segundos", {"FILETE", "MERLUZA"}}};
+    for (const auto& [nombre, platos] : grupos) {
+      TGrupo& grupo = menu->NuevoGrupo();
+      grupo.Datos().Grupo = nombre;
+      for (const std::string& codigo : platos) {
+        TArticulo& plato = grupo.NuevoArticulo();
+        plato.Datos().Articulo = codigo;
+        plato.Datos().Nombre = codigo;
+        plato.Datos().Cantidad = 1;
+        plato.Datos().Factor = 1;
+      }
+    }
+    for (const auto& [g, p, codigo] : {std::tuple{0, 1, "QUESO"}, std::tuple{1, 0, "QUESO"}, std::tuple{1, 0, "BACON"}}) {
+      TExtraArticulo& extra = menu->GetGrupo(g).GetArticulo(p).NuevoExtra();
+      extra.GetArticulo()->Datos().Articulo = codigo;
+      extra.GetArticulo()->Datos().Nombre = std::string("Extra ") + codigo;
+      extra.Datos().Factor = 1;
+      extra.Datos().IncExtra = 0.5;
+      extra.Datos().GrupoExtra = "SALSAS";
+    }
+    l.SetMenu(std::move(menu));
+  }
+  {
+    TLineaVenta& l = TTicketsTest::Linea(d, "HAMBURG", 1, 8);
+    for (const char* codigo : {"BACON", "QUESO"}) {
+      TExtraArticulo& extra = l.GetArticulo().NuevoExtra();
+      extra.GetArticulo()->Datos().Articulo = codigo;
+      extra.GetArticulo()->Datos().Nombre = std::string("Extra ") + codigo;
+      extra.Datos().Factor = 1;
+      extra.Datos().IncExtra = 1.5;
+      extra.Datos().GrupoExtra = "SALSAS";
+    }
+  }
+  {
+    TLineaVenta& l = TTicketsTest::Linea(d, "COMBI", 1, 1.6);
+    auto kit = std::make_unique<TCombinado>();
+    kit->SetArticulo("COMBI");
+    kit->Consultar(TTicketsTest::Query());
+    l.SetKit(std::move(kit));
+  }
+  {
+    TLineaVenta& l = TTicketsTest::Linea(d, "CAFE", -2, 1.3);
+    l.Datos().LinAnulada = true;
+    l.SetLineaAnulada(&d.GetLinea(0));
+  }
+  TTicketsTest::Linea(d, "HAMBURG", 2, 8);
+}
+};
+
+struct TLugar {
+  const char* nombre;
+  const char* fichero;  // its pinned lines
+  TTablaTPV tabla;
+  // Stores number `numero` with the lines Llenar gives.
+  std::function<void(int numero)> guardar;
+  // Loads number `numero` into a new document, which it answers.
+  std::function<std::unique_ptr<TDocumentoTPV>(int numero)> cargar;
+  std::uint64_t sentencias;
+};
+
+TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
+  const std::vector<TLugar> lugares = {
+      {"closed ticket", "cerrado", TTablaTPV::Venta,
+       [](int n) {
+         auto t = Nuevo(n);
+         Llenar(*t);
+         ASSERT_EQ(t->Insertar(Sql()), 1);
+       },
+       [](int n) -> std::unique_ptr<TDocumentoTPV> {
+         auto t = Nuevo(n);
+         t->Consultar(Query());
+         return t;
+       },
+       57},
+      {"parked ticket", "aparcado", TTablaTPV::Aparcado,
+       [](int n) {
+         Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, CLIENTE_) VALUES (" + std::to_string(n) + ", 1, 2, " +
+              std::to_string(kCliente) + ")");
+         auto t = Nuevo(n);
+         t->SetClaveAparcado({n, kSerie, kCaja});
+         Llenar(*t);
+         t->InsertarLineasAparcado(Sql());
+       },
+       [](int n) -> std::unique_ptr<TDocumentoTPV> {
+         auto t = Nuevo(n);
+         t->ConsultarAparcado(Query());
+         return t;
+       },
+       51},
+      {"reserved ticket", "reservado", TTablaTPV::Reservado,
+       [](int n) {
+         Exec("INSERT INTO TICKET_RESERVADO (TICKET_) VALUES (" + std::to_string(n) + ")");
+         auto t = Nuevo(n);
+         Llenar(*t);
+         t->InsertarLineasReservado(Sql());
+       },
+       [](int n) -> std::unique_ptr<TDocumentoTPV> {
+         auto t = Nuevo(n);
+         t->ConsultarReservado(Query());
+         return t;
+       },
+       45},
+      {"point-of-sale invoice", "factura", TTablaTPV::Factura,
+       [](int n) {
+         TFacturaTPV f;
+         EnCaja(f, n, kCaja, kCliente);
+         Llenar(f);
+         ASSERT_EQ(f.Insertar(Sql()), 1);
+       },
+       [](int n) -> std::unique_ptr<TDocumentoTPV> {
+         auto f = std::make_unique<TFacturaTPV>();
+         EnCaja(*f, n, kCaja, kCliente);
+         f->Consultar(Query());
+         return f;
+       },
+       57},
+  };
+  // Where a load differs from its pinned lines, what it read is left in the
+  // working folder to compare with.
+  const std::filesystem::path fijadas = TAVENOR_LINEAS_LEIDAS;
+  const std::filesystem::path distintas = std::filesystem::current_path() / "lineas_leidas";
+  for (const TLugar& lugar : lugares) {
+    SCOPED_TRACE(lugar.nombre);
+    lugar.guardar(90);
+    lugar.cargar(90);  // what a process reads once
+    std::unique_ptr<TDocumentoTPV> d;
+    const TSentenciasVistas vistas = SentenciasDe([&] { d = lugar.cargar(90); });
+    EXPECT_TRUE(d->GetErrorLectura().empty()) << d->GetErrorLectura();
+    EXPECT_EQ(vistas, lugar.sentencias);
+    std::string leido;
+    for (const std::string& s : Lineas(*d, lugar.tabla)) leido += s + "\n";
+    const std::filesystem::path fichero = fijadas / (std::string(lugar.fichero) + ".txt");
+    if (leido != Leer(fichero)) {
+      std::filesystem::create_directories(distintas);
+      std::ofstream(distintas / fichero.filename(), std::ios::binary) << leido;
+      ADD_FAILURE() << "the lines differ from " << fichero << ": see " << distintas / fichero.filename();
+    }
+    Deshacer();
+  }
+}
+
+// A page of closed tickets and one of point-of-sale invoices read together:
+// each document's lines as its single load reads them, its TicketBAI record,
+// the lines and the records each in one statement for the page.
+TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsTogether) {
+  struct TCaso {
+    const char* nombre;
+    TTablaTPV tabla;
+    std::function<std::unique_ptr<TDocumentoTPV>()> nuevo;
+    const char* cabeceras;  // the page's header rows
+    std::function<std::vector<std::unique_ptr<TDocumentoTPV>>(const TConsulta&)> pagina;
+  };
+  const TCaso casos[] = {
+      {"closed tickets", TTablaTPV::Venta, [] { return std::unique_ptr<TDocumentoTPV>(std::make_unique<TTicket>()); },
+       "SELECT * FROM TICKET WHERE SERIE_ = 1 AND TICKET_ BETWEEN 91 AND 93 ORDER BY TICKET_",
+       [](const TConsulta& c) {
+         std::vector<std::unique_ptr<TDocumentoTPV>> r;
+         for (auto& t : CargarDocumentos<TTicket>(Query(), c)) r.push_back(std::move(t));
+         return r;
+       }},
+      {"point-of-sale invoices", TTablaTPV::Factura,
+       [] { return std::unique_ptr<TDocumentoTPV>(std::make_unique<TFacturaTPV>()); },
+       "SELECT * FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ BETWEEN 91 AND 93 ORDER BY FACTURA_",
+       [](const TConsulta& c) {
+         std::vector<std::unique_ptr<TDocumentoTPV>> r;
+         for (auto& f : CargarDocumentos<TFacturaTPV>(Query(), c)) r.push_back(std::move(f));
+         return r;
+       }},
+  };
+  const std::string tabla[] = {"LINEAVENTA", "LINEAFACTURA"};
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    // Three documents: every kind of line with a TicketBAI record, one plain
+    // line, and no line at all.
+    for (int n : {91, 92, 93}) {
+      auto d = caso.nuevo();
+      EnCaja(*d, n, kCaja, kCliente);
+      if (n == 91) {
+        Llenar(*d);
+        Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (7091, 'TI', 1, 91)");
+        d->Datos().TicketBaiId = 7091;
+      }
+      if (n == 92) Linea(*d, "CAFE", 1, 1.3);
+      ASSERT_EQ(d->Insertar(Sql()), 1);
+    }
+    std::vector<std::vector<std::string>> solas;
+    for (int n : {91, 92, 93}) {
+      auto d = caso.nuevo();
+      EnCaja(*d, n, kCaja, kCliente);
+      ASSERT_EQ(d->Consultar(Query()), 1);
+      solas.push_back(Lineas(*d, caso.tabla));
+    }
+    std::vector<std::unique_ptr<TDocumentoTPV>> pagina;
+    const TSentenciasVistas vistas = SentenciasDe([&] { pagina = caso.pagina(TConsulta(caso.cabeceras)); });
+    ASSERT_EQ(pagina.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(91 + i);
+      EXPECT_TRUE(pagina[i]->GetErrorLectura().empty()) << pagina[i]->GetErrorLectura();
+      EXPECT_EQ(Lineas(*pagina[i], caso.tabla), solas[i]);
+      EXPECT_EQ(pagina[i]->GetTicketBai() != nullptr, i == 0);
+    }
+    ASSERT_NE(pagina[0]->GetTicketBai(), nullptr);
+    EXPECT_EQ(pagina[0]->GetTicketBai()->Datos().TicketBaiId, 7091);
+    const auto veces = [&](const std::string& parte) {
+      return std::count_if(vistas.textos.begin(), vistas.textos.end(),
+                           [&](const std::string& t) { return t.find(parte) != std::string::npos; });
+    };
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 1) << ::testing::PrintToString(vistas);
+    EXPECT_EQ(veces("FROM TICKETBAI"), 1) << ::testing::PrintToString(vistas);
+    Deshacer();
+  }
+}
+
+}  // namespace
