@@ -273,16 +273,30 @@ void TConjuntoDesgloses::CargarDeFilas(TIBQuery* filas) {
   Ordenar();
 }
 
+void TConjuntoDesgloses::CargarLeidos(std::vector<std::unique_ptr<TDesglose>> leidos) {
+  if (FArticulo == nullptr) return;
+  Limpiar();
+  if (FArticulo->GetPropiedades().GetCount() == 0) return;
+  const bool dinamicos = FArticulo->TieneValoresDinamicos();
+  for (auto& desglose : leidos) AgregarLeido(std::move(desglose), dinamicos);
+  Ordenar();
+}
+
 void TConjuntoDesgloses::LeerFilas(TIBQuery& query) {
   const bool dinamicos = FArticulo->TieneValoresDinamicos();
   const std::string articulo = query.Eof() ? std::string() : query.FieldByName("ARTICULO_").AsString();
   while (!query.Eof() && query.FieldByName("ARTICULO_").AsString() == articulo) {
-    TDesglose& desglose = Agregar(std::make_unique<TDesglose>());
-    desglose.LeerFilas(query);
-    if (dinamicos) {
-      desglose.Datos().Factor = FArticulo->Datos().Factor;
-      desglose.Datos().FactorCompra = FArticulo->Datos().FactorCompra;
-    }
+    auto desglose = std::make_unique<TDesglose>();
+    desglose->LeerFilas(query);
+    AgregarLeido(std::move(desglose), dinamicos);
+  }
+}
+
+void TConjuntoDesgloses::AgregarLeido(std::unique_ptr<TDesglose> leido, bool dinamicos) {
+  TDesglose& desglose = Agregar(std::move(leido));
+  if (dinamicos) {
+    desglose.Datos().Factor = FArticulo->Datos().Factor;
+    desglose.Datos().FactorCompra = FArticulo->Datos().FactorCompra;
   }
 }
 

@@ -59,6 +59,9 @@ class TConjuntoDesgloses {
   // at the article's first row (null: it has none) and is left at the first row
   // of another article.
   void CargarDeFilas(TIBQuery* filas);
+  // The same from the breakdowns those rows made (TDesglose::LeerFilas, in row
+  // order), read apart from the article.
+  void CargarLeidos(std::vector<std::unique_ptr<TDesglose>> leidos);
   // Attaches to each breakdown the bar codes stored with its number; returns the
   // rows read.
   int CargarCodigosBarras(TIBQuery& query);
@@ -111,6 +114,9 @@ class TConjuntoDesgloses {
   // Adds the breakdowns of the rows from the current one on that belong to the
   // current row's article.
   void LeerFilas(TIBQuery& query);
+  // Adds `desglose` as read: a breakdown of an article of dynamic values
+  // (`dinamicos`) takes the article's factors.
+  void AgregarLeido(std::unique_ptr<TDesglose> desglose, bool dinamicos);
 
   TListaPropia<TDesglose> FDesgloses;
   TArticulo* FArticulo = nullptr;

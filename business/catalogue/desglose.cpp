@@ -83,7 +83,12 @@ void TDesglose::LeerDeDataSet(TIBCustomStatement& dataset) {
   LeerValorYStock(dataset, AlmacenDeFila(dataset), ultimoAlmacen);
 }
 
-void TDesglose::LeerFilas(TIBQuery& query) {
+void TDesglose::LeerFilas(TIBQuery& query) { LeerFilasDe(query); }
+
+void TDesglose::LeerFilas(TIBSQL& query) { LeerFilasDe(query); }
+
+template <class Q>
+void TDesglose::LeerFilasDe(Q& query) {
   TObjetoGestion::LeerDeDataSet(query);
   // The values come once, from the rows of the breakdown's first warehouse.
   const std::string grupoValores = AlmacenDeFila(query);
@@ -108,7 +113,7 @@ void TDesglose::LeerValorYStock(TIBCustomStatement& dataset, const std::string& 
   }
   if (!almacen.empty() && almacen != ultimoAlmacen) {
     auto stock = std::make_unique<TStock>();
-    stock->GetAlmacen().Datos().Almacen = almacen;
+    stock->CodigoAlmacen() = almacen;
     stock->Datos().Stock = dataset.FieldByName("STOCK").AsDouble();
     stock->Datos().ExMin = dataset.FieldByName("EXMIN").AsDouble();
     stock->Datos().ExMax = dataset.FieldByName("EXMAX").AsDouble();
@@ -193,7 +198,7 @@ void TDesglose::CargarStockPagina(TIBQuery& query, std::span<TDesglose* const> d
     for (; !query.Eof(); query.Next())
       for (const int i : pagina.Duenos(query)) {
         auto stock = std::make_unique<TStock>();
-        stock->GetAlmacen().Datos().Almacen = query.FieldByName("ALMACEN_").AsString();
+        stock->CodigoAlmacen() = query.FieldByName("ALMACEN_").AsString();
         stock->Datos().Stock = query.FieldByName("STOCK").AsDouble();
         stock->Datos().ExMin = query.FieldByName("EXMIN").AsDouble();
         stock->Datos().ExMax = query.FieldByName("EXMAX").AsDouble();

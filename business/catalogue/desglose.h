@@ -74,8 +74,10 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   // Reads this breakdown from the set's load, starting on its first row: the
   // fields, one value per property from the rows of the first warehouse and one
   // stock row per warehouse; leaves the query on the next breakdown's first row,
-  // of this article or the next one (or at its end).
+  // of this article or the next one (or at its end). A forward-only statement
+  // reads it alike, keeping no row.
   void LeerFilas(TIBQuery& query);
+  void LeerFilas(TIBSQL& query);
   // Inserts the row, its values (from the last to the first), stock rows and new
   // bar codes; a free breakdown writes nothing and returns 0. Returns the rows of
   // the breakdown's own insert.
@@ -184,6 +186,8 @@ class TDesglose : public TObjetoDeclarado<TDesglose, TDatosDesglose> {
   // What a load row adds: a value when its warehouse is the first warehouse of the
   // breakdown, a stock row when its warehouse is not the last one added.
   void LeerValorYStock(TIBCustomStatement& dataset, const std::string& grupoValores, std::string& ultimoAlmacen);
+  template <class Q>
+  void LeerFilasDe(Q& query);
   std::string SufijoCaducidad() const;
 
   TArticulo* FArticulo = nullptr;

@@ -1,13 +1,17 @@
 // TStock: the stock row of one breakdown in one warehouse (DESG_ALMACEN): stock,
-// minimum, maximum and the date of the row. It owns its warehouse object (whose
-// code is the row's warehouse) and points to its breakdown, which it does not own;
-// the row's article is the breakdown's.
+// minimum, maximum and the date of the row. It names its warehouse by code,
+// building the warehouse object (holding the code) only when asked for it, and
+// points to its breakdown, which it does not own; the row's article is the
+// breakdown's.
 //
 // The writes need the breakdown: without one they write nothing and return 0.
 // Database errors reach the caller.
 #pragma once
 
+#include <string>
+
 #include "business/catalogue/almacen.h"
+#include "business/core/referencia.h"
 #include "platform/db/ibx.h"
 #include "platform/rtl/datetime.h"
 
@@ -28,9 +32,11 @@ class TStock {
 
   TDatosStock& Datos() { return FDatos; }
   const TDatosStock& Datos() const { return FDatos; }
-  TAlmacen& GetAlmacen() { return FAlmacen; }
-  const TAlmacen& GetAlmacen() const { return FAlmacen; }
-  const std::string& GetCodigoAlmacen() const { return FAlmacen.Datos().Almacen; }
+  TAlmacen& GetAlmacen() { return FAlmacen.Get(); }
+  const TAlmacen& GetAlmacen() const { return FAlmacen.Get(); }
+  // The warehouse's code, set and read without building its object.
+  std::string& CodigoAlmacen() { return FAlmacen.GetCodigo(); }
+  const std::string& GetCodigoAlmacen() const { return FAlmacen.GetCodigo(); }
   TDesglose* GetDesglose() const { return FDesglose; }
   void SetDesglose(TDesglose* desglose) { FDesglose = desglose; }
 
@@ -49,7 +55,9 @@ class TStock {
   // Binds almacen_, desglose_ and articulo_ of the row.
   void EnlazarClave(TIBSQL& sql, const TDesglose& desglose) const;
 
+  static std::string& CodigoDe(TAlmacen& almacen) { return almacen.Datos().Almacen; }
+
   TDatosStock FDatos;
-  TAlmacen FAlmacen;
+  TReferencia<TAlmacen, &TStock::CodigoDe> FAlmacen;
   TDesglose* FDesglose = nullptr;
 };

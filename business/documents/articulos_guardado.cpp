@@ -9,6 +9,7 @@
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/articulo_completo.h"
 #include "business/catalogue/conjunto_desgloses.h"
+#include "business/catalogue/desglose.h"
 #include "business/catalogue/familia.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
@@ -120,12 +121,37 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
 }
 
 void TLecturasGuardado::LeerDesgloses(TIBQuery& query) {
-  FPacks->PrecargarDesgloses(query, std::vector<std::string>(FDesgloses.begin(), FDesgloses.end()));
+  if (FDesgloses.empty()) return;
+  // An article without rows has no breakdowns.
+  for (const std::string& a : FDesgloses) FDesglosesLeidos.try_emplace(a);
+  // Each row is read once, in order (by article): no row is kept.
+  TIBSQL filas(query.Database(), query.Transaction());
+  for (const TConsulta& c :
+       TConjuntoDesgloses::ConsultasPagina(std::vector<std::string>(FDesgloses.begin(), FDesgloses.end()))) {
+    c.Ejecutar(filas);
+    while (!filas.Eof()) {
+      const std::string articulo = filas.FieldByName("ARTICULO_").AsString();
+      const auto leidos = FDesglosesLeidos.find(WithoutTrailingSpaces(articulo));
+      if (leidos == FDesglosesLeidos.end() || !leidos->second.empty()) {
+        filas.Next();
+        continue;
+      }
+      while (!filas.Eof() && filas.FieldByName("ARTICULO_").AsString() == articulo)
+        leidos->second.emplace_back(std::make_unique<TDesglose>())->LeerFilas(filas);
+    }
+    filas.Close();
+  }
 }
 
 void TLecturasGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
+  const auto leidos = FDesglosesLeidos.find(WithoutTrailingSpaces(articulo.Datos().Articulo));
+  if (leidos == FDesglosesLeidos.end()) {
+    articulo.GetDesgloses().Cargar(query, true);
+    return;
+  }
   // Read once: another object of the article reads its own.
-  FPacks->CargarDesgloses(articulo, query, true);
+  articulo.GetDesgloses().CargarLeidos(std::move(leidos->second));
+  FDesglosesLeidos.erase(leidos);
 }
 
 int TLecturasGuardado::ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {

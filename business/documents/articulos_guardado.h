@@ -37,6 +37,7 @@ class TArticulo;
 class TArticuloLinea;
 class TArticulosPagina;
 class TCliente;
+class TDesglose;
 class TSerie;
 class TDocumento;
 class TDocumentoAlmacen;
@@ -112,9 +113,11 @@ class TLecturasGuardado : public TPaginaObjetos {
  private:
   struct TComision;
   void LeerComisiones(TDocumentoAlmacen& documento, TIBQuery& query);
-  // The breakdowns of the articles FDesgloses names, one statement per slice.
+  // The breakdowns of the articles FDesgloses names, one statement per slice,
+  // read forward: each article's made from its rows as they come.
   void LeerDesgloses(TIBQuery& query);
-  // TConjuntoDesgloses::Cargar(query, true) of `articulo`, from those rows.
+  // TConjuntoDesgloses::Cargar(query, true) of `articulo`: those breakdowns,
+  // given to the first object of the code; another one reads its own.
   void CargarDesgloses(TArticulo& articulo, TIBQuery& query);
 
   // The header's objects.
@@ -140,8 +143,9 @@ class TLecturasGuardado : public TPaginaObjetos {
   std::vector<int> FPorLeer;
   std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number, until read
   // The articles whose breakdowns are read (by their stored code without
-  // trailing blanks): their rows are FPacks', each let go once read.
+  // trailing blanks), and those breakdowns until their article takes them.
   std::set<std::string> FDesgloses;
+  std::map<std::string, std::vector<std::unique_ptr<TDesglose>>> FDesglosesLeidos;
   std::optional<std::vector<TComision>> FComisiones;
   std::unique_ptr<TArticulosPagina> FPacks;
   // The lines' shared articles by code as sent; null for a code not stored.

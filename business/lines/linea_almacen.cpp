@@ -254,6 +254,43 @@ TLineaAlmacen::TLineaAlmacen() : TLineaAlmacen(std::make_unique<TDatosLineaAlmac
 
 TLineaAlmacen::TLineaAlmacen(std::unique_ptr<TDatosLineaAlmacen> datos) : TLineaVenta(std::move(datos)) {}
 
+struct TLineaAlmacen::TAnexos {
+  std::string imagen;
+  std::vector<std::string> textoAmpliado;
+  TListaPropia<TLineaAlmacen> referencias;
+  TConjuntoDetalle<TValorLinea> valores;
+  TConjuntoDetalle<TIntrastatLinea> intrastat;
+  TConjuntoDetalle<TFACeLinea> filasFACe;
+};
+
+TLineaAlmacen::TAnexos& TLineaAlmacen::Anexos() {
+  if (!FAnexos) FAnexos = std::make_unique<TAnexos>();
+  return *FAnexos;
+}
+
+const std::string& TLineaAlmacen::GetImagenBytes() const {
+  static const std::string ninguna;
+  return FAnexos ? FAnexos->imagen : ninguna;
+}
+
+std::vector<std::string>& TLineaAlmacen::TextoAmpliado() { return Anexos().textoAmpliado; }
+
+const std::vector<std::string>& TLineaAlmacen::TextoAmpliado() const {
+  static const std::vector<std::string> ninguno;
+  return FAnexos ? FAnexos->textoAmpliado : ninguno;
+}
+
+TListaPropia<TLineaAlmacen>& TLineaAlmacen::Referencias() { return Anexos().referencias; }
+
+const TListaPropia<TLineaAlmacen>& TLineaAlmacen::Referencias() const {
+  static const TListaPropia<TLineaAlmacen> ninguna;
+  return FAnexos ? FAnexos->referencias : ninguna;
+}
+
+TConjuntoDetalle<TValorLinea>& TLineaAlmacen::Valores() { return Anexos().valores; }
+TConjuntoDetalle<TIntrastatLinea>& TLineaAlmacen::Intrastat() { return Anexos().intrastat; }
+TConjuntoDetalle<TFACeLinea>& TLineaAlmacen::FilasFACe() { return Anexos().filasFACe; }
+
 std::string& TLineaAlmacen::CodigoDe(TAlmacen& almacen) { return almacen.Datos().Almacen; }
 
 TAlmacen& TLineaAlmacen::GetAlmacen() const { return FAlmacen.Get(); }
@@ -274,11 +311,11 @@ TLado TLineaAlmacen::Lado() const {
 void TLineaAlmacen::SetTasa(std::unique_ptr<TTasaLinea> tasa) { FTasa = std::move(tasa); }
 
 void TLineaAlmacen::SetImagen(std::string bytes) {
-  FImagen = std::move(bytes);
+  Anexos().imagen = std::move(bytes);
   FImagenConocida = true;
 }
 
-TPicture TLineaAlmacen::GetImagen() const { return PictureFromStream(FImagen); }
+TPicture TLineaAlmacen::GetImagen() const { return PictureFromStream(GetImagenBytes()); }
 
 bool TLineaAlmacen::CrearDocumento(TLado lado, std::int32_t tipo, std::int32_t serie, std::int32_t numero) {
   FSalidaAlmacen = FEntradaAlmacen = nullptr;
@@ -294,7 +331,7 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   FSalidaAlmacen = origen.FSalidaAlmacen;
   FEntradaAlmacen = origen.FEntradaAlmacen;
   FDocumentoPropio.reset();
-  FTextoAmpliado = origen.FTextoAmpliado;
+  if (FAnexos || !origen.TextoAmpliado().empty()) TextoAmpliado() = origen.TextoAmpliado();
   LimpiarReferencias();
 
   // The warehouse values, but those the line keeps of its own; the sale line's
@@ -322,7 +359,7 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   // The related lines of this line's side, each with a new document of its kind.
   if (Documento() != nullptr) {
     const bool venta = EsVenta();
-    for (const auto& r : origen.FReferencias) {
+    for (const auto& r : origen.Referencias()) {
       const TLineaAlmacen& ref = *r;
       const TDocumentoAlmacenLinea* suyo = venta ? ref.FSalidaAlmacen : ref.FEntradaAlmacen;
       if (suyo == nullptr) continue;
@@ -331,10 +368,10 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
       nueva->CrearDocumento(venta ? TLado::Venta : TLado::Compra, suyo->ClaveTipo(), suyo->ClaveSerie(),
                             suyo->ClaveNumero());
       nueva->FLetraReferencia = ref.FLetraReferencia;
-      FReferencias.Agregar(std::move(nueva));
+      Referencias().Agregar(std::move(nueva));
     }
   }
-  FImagen = origen.FImagen;
+  if (FAnexos || !origen.GetImagenBytes().empty()) Anexos().imagen = origen.GetImagenBytes();
   FImagenConocida = origen.FImagenConocida;
   return *this;
 }

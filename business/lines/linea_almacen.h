@@ -142,18 +142,18 @@ class TLineaAlmacen : public TLineaVenta {
   // and whether they are what the line should store: loaded (CargarImagen, a
   // document's loader) or set since the line was built. Only a known picture is
   // written by an update; an unknown one leaves the stored picture alone.
-  const std::string& GetImagenBytes() const { return FImagen; }
+  const std::string& GetImagenBytes() const;
   bool GetImagenConocida() const { return FImagenConocida; }
   void SetImagen(std::string bytes);
   // The picture decoded (PictureFromStream: EInvalidGraphic for bytes of a known
   // format it cannot decode; the empty picture for another format).
   TPicture GetImagen() const;
-  std::vector<std::string>& TextoAmpliado() { return FTextoAmpliado; }
-  const std::vector<std::string>& TextoAmpliado() const { return FTextoAmpliado; }
+  std::vector<std::string>& TextoAmpliado();
+  const std::vector<std::string>& TextoAmpliado() const;
 
   // --- Related lines (linea_almacen_referencias.cpp) ---------------------------------
-  TListaPropia<TLineaAlmacen>& Referencias() { return FReferencias; }
-  const TListaPropia<TLineaAlmacen>& Referencias() const { return FReferencias; }
+  TListaPropia<TLineaAlmacen>& Referencias();
+  const TListaPropia<TLineaAlmacen>& Referencias() const;
   TLineaAlmacen* GetLineaEnlazada() const { return FLineaEnlazada; }
   void SetLineaEnlazada(TLineaAlmacen* linea) { FLineaEnlazada = linea; }
   // The side letter a listed line was read with ('S', 'E'; NUL for a line that
@@ -250,9 +250,9 @@ class TLineaAlmacen : public TLineaVenta {
 
   // --- The line as a document's detail --------------------------------------------
   // The child rows it holds, filled from the line before they are written.
-  TConjuntoDetalle<TValorLinea>& Valores() { return FValores; }
-  TConjuntoDetalle<TIntrastatLinea>& Intrastat() { return FIntrastat; }
-  TConjuntoDetalle<TFACeLinea>& FilasFACe() { return FFilasFACe; }
+  TConjuntoDetalle<TValorLinea>& Valores();
+  TConjuntoDetalle<TIntrastatLinea>& Intrastat();
+  TConjuntoDetalle<TFACeLinea>& FilasFACe();
   // What follows the line's own INSERT or UPDATE, before its child rows are
   // written: the new breakdown and its tariffs, the stored commission and served
   // state, a known picture (update), and the child lists filled (a line whose
@@ -302,13 +302,13 @@ class TLineaAlmacen : public TLineaVenta {
   static std::string& CodigoDe(TAlmacen& almacen);
   TReferencia<TAlmacen, &TLineaAlmacen::CodigoDe> FAlmacen;
   std::unique_ptr<TTasaLinea> FTasa;
-  std::string FImagen;
+  // What most lines never hold (the picture, the extended text, the related
+  // lines and the child-row lists): made when first asked for to change; read
+  // before, each is empty.
+  struct TAnexos;
+  TAnexos& Anexos();
+  std::unique_ptr<TAnexos> FAnexos;
   bool FImagenConocida = false;
-  std::vector<std::string> FTextoAmpliado;
-  TListaPropia<TLineaAlmacen> FReferencias;
-  TConjuntoDetalle<TValorLinea> FValores;
-  TConjuntoDetalle<TIntrastatLinea> FIntrastat;
-  TConjuntoDetalle<TFACeLinea> FFilasFACe;
   TDocumentoAlmacenLinea* FSalidaAlmacen = nullptr;
   TDocumentoAlmacenLinea* FEntradaAlmacen = nullptr;
   TLineaAlmacen* FLineaEnlazada = nullptr;

@@ -46,21 +46,21 @@ void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
   InsertarDesgloseSeleccionado(sql, GetArticulo());
 }
 
-void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(std::as_const(*this).GetArticulo(), FValores); }
+void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(std::as_const(*this).GetArticulo(), Valores()); }
 
 void TLineaAlmacen::PrepararHijas() {
   PrepararValores();
   // A stored line keeps the intrastat row it was read with (or its having none);
   // a new one takes its party's terms.
-  if (!FIntrastat.GetCargado()) PrepararIntrastat();
-  FFilasFACe.Limpiar();
+  if (!Intrastat().GetCargado()) PrepararIntrastat();
+  FilasFACe().Limpiar();
   if (Lado() == TLado::Venta && Datos().FACe.TieneDatos())
-    FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
+    FilasFACe().Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
 }
 
 void TLineaAlmacen::PrepararIntrastat() {
   const TLado lado = Lado();
-  FIntrastat.Limpiar();
+  Intrastat().Limpiar();
   char cee;
   TDatosIntrastatLinea intrastat;
   intrastat.Es = LetraLado(lado);
@@ -74,7 +74,7 @@ void TLineaAlmacen::PrepararIntrastat() {
     intrastat = {intrastat.Es, p.IntstCondiciones, p.IntstNaturaleza, p.IntstTransporte, p.IntstPuerto, p.IntstReg, 0};
   }
   intrastat.Cn8 = std::as_const(*this).GetArticulo().Datos().IntstCn8;
-  if (Comunitario(cee) && intrastat.Cn8 > 0) FIntrastat.Agregar(std::make_unique<TIntrastatLinea>()).Datos() = intrastat;
+  if (Comunitario(cee) && intrastat.Cn8 > 0) Intrastat().Agregar(std::make_unique<TIntrastatLinea>()).Datos() = intrastat;
 }
 
 void TLineaAlmacen::TrasInsertar(TIBSQL& sql) {
@@ -305,7 +305,7 @@ int TLineaAlmacen::CargarImagen(TIBQuery& query) {
   if (!query.Eof()) {
     filas = 1;
     const TField& imagen = query.FieldByName("LSIMG");
-    if (!imagen.IsNull()) FImagen = imagen.AsBytes();
+    if (!imagen.IsNull()) SetImagen(imagen.AsBytes());
     FImagenConocida = true;
   }
   query.Close();
@@ -356,9 +356,9 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
   const TDetalle& face = Hija(TFACeLinea::Declaracion(), lado);
   const TClaveDetalle clave = ClaveDocumento();
   TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), &face);
-  FFilasFACe.Limpiar();
+  FilasFACe().Limpiar();
   if (!Datos().FACe.TieneDatos()) return 0;
-  FFilasFACe.Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
+  FilasFACe().Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
   return TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this,
                                                  &face);
 }

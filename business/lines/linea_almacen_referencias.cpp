@@ -1,6 +1,7 @@
 // The lines of other documents a warehouse line is related to, and its served,
 // ordered and bought quantities.
 #include <string>
+#include <utility>
 
 #include "business/core/bloqueo.h"
 #include "business/lines/linea_almacen.h"
@@ -50,9 +51,10 @@ void Ejecutar(TIBSQL& sql) {
 }  // namespace
 
 int TLineaAlmacen::LimpiarReferencias() {
-  for (const auto& ref : FReferencias)
+  if (std::as_const(*this).Referencias().GetCount() == 0) return 0;
+  for (const auto& ref : Referencias())
     if (FLineaEnlazada == ref.get()) FLineaEnlazada = nullptr;
-  return FReferencias.Limpiar();
+  return Referencias().Limpiar();
 }
 
 int TLineaAlmacen::ConsultarReferencias(TIBQuery& query) {
@@ -85,7 +87,7 @@ int TLineaAlmacen::ConsultarReferencias(TIBQuery& query) {
       d.CantServida = query.FieldByName("CANT_SERVIDA").AsDouble();
     }
     linea->FLetraReferencia = es.empty() ? '\0' : es.front();
-    FLineaEnlazada = &FReferencias.Agregar(std::move(linea));
+    FLineaEnlazada = &Referencias().Agregar(std::move(linea));
   }
   return filas;
 }
@@ -121,15 +123,16 @@ void TLineaAlmacen::InsertarReferencia(TIBSQL& sql, TLineaAlmacen* l, TLineaAlma
 }
 
 void TLineaAlmacen::GuardarReferencias(TIBSQL& sql) {
-  if (FReferencias.GetCount() == 0) return;
+  if (std::as_const(*this).Referencias().GetCount() == 0) return;
+  TListaPropia<TLineaAlmacen>& referencias = Referencias();
   const TLado lado = Lado();
-  for (const auto& ref : FReferencias) ref->Lado();
+  for (const auto& ref : referencias) ref->Lado();
   sql.Close();
   sql.SQL().SetText(std::string(lado == TLado::Venta ? "DELETE FROM REFERENCIASSALIDA " : "DELETE FROM REFERENCIASENTRADA ") +
                     "\nWHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN");
   Declaracion().Enlazar(*this, sql);
   Ejecutar(sql);
-  for (const auto& r : FReferencias) {
+  for (const auto& r : referencias) {
     TLineaAlmacen& ref = *r;
     FLineaEnlazada = &ref;
     const char esRef = ref.FLetraReferencia != '\0' ? ref.FLetraReferencia : LetraLado(ref.Lado());

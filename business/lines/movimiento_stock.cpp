@@ -18,7 +18,7 @@ namespace {
 void AsegurarFilaDesglose(TDesglose& desglose, const TAlmacen& w, const TMovimientoStock& m) {
   if (desglose.BuscarStock(w) >= 0) return;
   auto fila = std::make_unique<TStock>();
-  fila->GetAlmacen().Datos().Almacen = w.Datos().Almacen;
+  fila->CodigoAlmacen() = w.Datos().Almacen;
   TStock& nueva = desglose.AgregarStock(std::move(fila));
   if (!desglose.ExisteEnAlmacen(m.query, w)) nueva.Insertar(m.sql);
 }

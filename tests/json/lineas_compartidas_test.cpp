@@ -16,7 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/articulo_completo.h"
+#include "business/catalogue/conjunto_desgloses.h"
+#include "business/catalogue/desglose.h"
 #include "business/catalogue/iva.h"
+#include "business/catalogue/propiedad.h"
 #include "business/documents/articulos_guardado.h"
 #include "business/documents/albaran_venta.h"
 #include "business/documents/parte_inventario.h"
@@ -262,5 +266,49 @@ TEST_F(LineasCompartidasTest, ASaveThatMayConsumeTheClientsObjectFreesEachLineOn
   }
 }
 
-}  // namespace
+// The save's memo reads the breakdowns of all its articles in one pass and
+// gives each article its own: every catalogue article read through it has the
+// breakdowns, values and stock rows it has read alone.
+TEST_F(LineasCompartidasTest, TheSavesMemoGivesEachArticleTheBreakdownsItReadsAlone) {
+  const auto desgloses = [](const TArticulo& articulo) {
+    std::string texto;
+    const TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
+    for (int i = 0; i < conjunto.GetCount(); ++i) {
+      const TDesglose& d = conjunto.GetItem(i);
+      const TDatosDesglose& x = d.Datos();
+      texto += std::to_string(x.Desglose) + ' ' + std::to_string(x.Factor) + ' ' + std::to_string(x.FactorCompra) +
+               ' ' + std::to_string(x.Tarifa1) + ' ' + std::to_string(x.PrecioCoste) + ' ' + x.Imagen + " [";
+      for (const auto& v : d.Valores())
+        texto += (v->GetPropiedad() != nullptr ? v->GetPropiedad()->Datos().Propiedad : "-") + '=' +
+                 v->Datos().Valor + '/' + v->Datos().Descripcion + ' ';
+      texto += "] {";
+      for (const auto& s : d.Stocks())
+        texto += s->GetCodigoAlmacen() + ':' + std::to_string(s->Datos().Stock) + '/' +
+                 std::to_string(s->Datos().ExMin) + '/' + std::to_string(s->Datos().ExMax) + ' ';
+      texto += "}\n";
+    }
+    return texto;
+  };
+  std::vector<std::string> codigos;
+  for (int a = 0; a < kDemoCatalogue.articles; ++a) {
+    char codigo[16];
+    std::snprintf(codigo, sizeof codigo, "A%05d", a + 1);
+    codigos.push_back(codigo);
+  }
+  TLecturasGuardado memo;
+  memo.LeerArticulos(db_->Query(), codigos, PerfilArticuloCompleto(TArticulo()));
+  int conDesgloses = 0;
+  for (const std::string& codigo : codigos) {
+    SCOPED_TRACE(codigo);
+    const auto compartido = memo.ArticuloCompartido(codigo, db_->Query());
+    ASSERT_NE(compartido, nullptr);
+    TArticulo solo;
+    solo.Datos().Articulo = codigo;
+    ASSERT_GT(solo.ConsultarCompleto(db_->Query(), true), 0);
+    EXPECT_EQ(desgloses(compartido->Articulo()), desgloses(solo));
+    if (solo.GetDesgloses().GetCount() > 0) ++conDesgloses;
+  }
+  EXPECT_GT(conDesgloses, 0) << "the catalogue has articles with breakdowns";
+}
 
+}  // namespace

@@ -266,13 +266,13 @@ TEST_F(ServicioAtacado, FramingThatReadsTwoWaysGets400) {
   CaminoPrincipal();
 }
 
-// An order of 40,000 lines (11 MB) from a logged-in client: what the save
+// An order of 50,000 lines (14 MB) from a logged-in client: what the save
 // builds from it is held to the client's share of the request memory, so it is
 // refused with its text before the service is at risk, nothing is written, and
 // the service (the same process) goes on serving.
 TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheServiceGoesOn) {
   const std::string sesion = Sesion();
-  const json pedido = Pedido(40000);
+  const json pedido = Pedido(50000);
   const std::string pedidos = "SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9";
   const std::string antes = s_->Consultar("EMPRESA1.FDB", pedidos);
   const pid_t pid = s_->PidPublicado().value_or(s_->Pid());
