@@ -109,7 +109,9 @@
 // ExisteDocumento, Bloquear. A kind that needs a joined list read declares it
 // (.LecturaDetalle); one that needs the named objects declares them (.Nombra).
 // The overrides that remain in the kinds are what their declarations cannot
-// state yet (business/README.md lists the stock count's).
+// state yet (business/README.md lists the stock count's; the point-of-sale
+// documents' CargarLineas reads no lines for a header read in part and marks
+// the document read in part when a line fails).
 //
 // ALWAYS
 //   - Client values reach SQL as bound parameters; no table or column name
