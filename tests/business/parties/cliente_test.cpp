@@ -402,8 +402,10 @@ std::string Volcado(const TCliente& c) {
     o << nombre << ": error='" << g.GetErrorLectura() << "' cid='" << g.GetCID() << "'";
     for (const TColumna& col : g.Declaracion().Columnas())
       if (col.escribir) {
-        // A seller not loaded holds the moment it was built.
-        const bool momento = &g == &c.GetVendedor() && col.nombre == "FECHAALTA";
+        // A seller not loaded, and a customer without a key, hold the moment
+        // they were built or cleared.
+        const bool momento =
+            col.nombre == "FECHAALTA" && (&g == &c.GetVendedor() || (&g == &c && c.Datos().Cliente == 0));
         o << " " << col.nombre << "=" << (momento ? "*" : TextoValorCampo(col.escribir(g)));
       }
     o << "\n";
