@@ -277,7 +277,7 @@ TCliente::TCliente()
   FSubcuentas.SetPropietario(numero);
 }
 
-TCliente::~TCliente() = default;
+TCliente::~TCliente() { DejarPendientes(); }
 
 TVendedor& TCliente::GetVendedor() const {
   return FVendedor.Get([] { return std::make_unique<TVendedor>(); }, kLimpiar);
@@ -300,6 +300,7 @@ TCarteraCobros& TCliente::GetCartera() const {
 }
 
 void TCliente::Limpiar() {
+  LeerPendientes();  // the attached files stay
   const char intstTipo = Datos().IntstTipo;
   const std::int32_t idSinqro = Datos().IdSinqro;
   TObjetoDeclarado::Limpiar();
@@ -352,6 +353,11 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   FContactos.Limpiar();
   for (int i = 0; i < leido.FContactos.GetCount(); ++i)
     FContactos.Agregar(std::make_unique<TContactoCliente>()).Copiar(leido.FContactos.GetItem(i));
+  if (leido.FPendientes) {
+    EsperarPendientes(leido.FPendientes);
+    return *this;
+  }
+  DejarPendientes();
   FObservaciones.Limpiar();
   for (int i = 0; i < leido.FObservaciones.GetCount(); ++i) {
     TObservacionSeguimiento& o = FObservaciones.Agregar(std::make_unique<TObservacionSeguimiento>());
@@ -439,6 +445,10 @@ int TCliente::ConsultarParaDocumento(TIBQuery& query) { return ConsultarCon(quer
 int TCliente::ConsultarFilaYContactos(TIBQuery& query) { return ConsultarCon(query, TLectura::FilaYContactos); }
 
 int TCliente::ConsultarCon(TIBQuery& query, TLectura lectura) {
+  if (lectura == TLectura::Completa)
+    DejarPendientes();
+  else
+    LeerPendientes();  // what this read leaves as it was
   query.Close();
   query.SQL().SetText(SqlFila() + "WHERE C.cliente_ = :cliente_");
   query.ParamByName("cliente_").SetAsInteger(Datos().Cliente);
@@ -476,12 +486,12 @@ int TCliente::Insertar(TIBSQL& sql) {
 }
 
 void TCliente::TrasInsertar(TIBSQL& sql) {
-  FObservaciones.Insertar(sql);
+  Observaciones().Insertar(sql);
   GetFicheros()->Guardar(sql);
 }
 
 void TCliente::TrasModificar(TIBSQL& sql) {
-  FObservaciones.Guardar(sql);
+  Observaciones().Guardar(sql);
   FDireccionesEnvio.Guardar(sql);
   FContactos.GuardarEnSitio(sql);
   if (FSubcuentas.GetCargado()) FSubcuentas.GuardarEnSitio(sql);

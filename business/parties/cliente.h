@@ -253,12 +253,25 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   TCentrosAdministrativos& GetCentrosAdministrativos() const { return *FCentros; }
   TCarteraCobros& GetCartera() const;
 
-  TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() { return FObservaciones; }
+  // The notes and the attached files of a customer a page read are read, for
+  // all the page's customers still waiting for them, the first time one of
+  // them (or a copy taken by CopiarLeido) asks for either.
+  TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() {
+    LeerPendientes();
+    return FObservaciones;
+  }
+  TConjuntoFicherosObjeto* GetFicheros() const {
+    LeerPendientes();
+    return TObjetoGestion::GetFicheros();
+  }
   TConjuntoDetalle<TDireccionEnvio>& DireccionesEnvio() { return FDireccionesEnvio; }
   TConjuntoDetalle<TContactoCliente>& Contactos() { return FContactos; }
   TConjuntoDetalle<TSubcuenta>& Subcuentas() { return FSubcuentas; }
   TListaPropia<TAutomovil>& Automoviles() { return FAutomoviles; }
-  const TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() const { return FObservaciones; }
+  const TConjuntoDetalle<TObservacionSeguimiento>& Observaciones() const {
+    LeerPendientes();
+    return FObservaciones;
+  }
   const TConjuntoDetalle<TDireccionEnvio>& DireccionesEnvio() const { return FDireccionesEnvio; }
   const TConjuntoDetalle<TContactoCliente>& Contactos() const { return FContactos; }
   const TConjuntoDetalle<TSubcuenta>& Subcuentas() const { return FSubcuentas; }
@@ -280,6 +293,17 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
  private:
   enum class TLectura { Completa, ParaDocumento, FilaYContactos };
   int ConsultarCon(TIBQuery& query, TLectura lectura);
+
+  // The notes and files of the page read this customer waits for (cliente_pagina.cpp).
+  class TPendientesPagina;
+  void LeerPendientes() const {
+    if (FPendientes) LeerPendientesPagina();
+  }
+  void LeerPendientesPagina() const;
+  // Waits no more: the notes and files stay as they are.
+  void DejarPendientes();
+  void EsperarPendientes(const std::shared_ptr<TPendientesPagina>& pendientes);
+  std::shared_ptr<TPendientesPagina> FPendientes;
 
   TMiembroCliente<TVendedor> FVendedor;
   std::unique_ptr<TFormaPago> FFormaPago;

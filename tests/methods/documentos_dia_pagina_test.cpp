@@ -428,6 +428,25 @@ TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 orders as 65
 }
 
+// The customers' notes and attached files, which no day answer writes, are
+// not read by a day of one slice of any kind, nor by one of many slices (the
+// orders' and notes' day of 1,000).
+TEST_F(DocumentosDiaPaginaTest, ADayReadsNeitherItsCustomersNotesNorTheirFiles) {
+  for (const TClase& k : Clases()) {
+    for (const auto& [fecha, hasta] : {std::pair{"2031-05-02 00:00:00.000", 7704},
+                                       std::pair{"2031-06-03 00:00:00.000", kUltimoCliente}}) {
+      if (k.tipo == 8 && hasta == kUltimoCliente) continue;  // no quotes on that day
+      SCOPED_TRACE(std::string(k.nombre) + " " + fecha);
+      const auto [dia, sentencias] = Dia(k, fecha, nullptr, hasta);
+      ASSERT_FALSE(dia.empty());
+      for (const std::string& texto : sentencias.textos) {
+        EXPECT_EQ(texto.find("FROM OBSERVACIONES"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("FROM FICHERO_CLIENTE"), std::string::npos) << texto;
+      }
+    }
+  }
+}
+
 // The same for the delivery notes of those days, all in one call: the
 // invoices their invoiced notes name are read once for the call, whatever its
 // slices, each note answering with its own invoice's signature.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/empresa_test.h"
+#include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
 namespace {
@@ -467,6 +469,48 @@ TEST_F(ClienteTest, APageReadCustomerHoldsWhatItsOwnLoadGives) {
     DeUnaPagina(dePagina, numero);
     EXPECT_EQ(Volcado(dePagina), Volcado(solo));
   }
+}
+
+// A page's customers read their notes and attached files when the first of
+// them, or of the copies taken from the page, asks for either: for all of them
+// at once, one statement each, the others' then answered without one.
+TEST_F(ClienteTest, APagesCustomersReadTheirNotesAndFilesTogetherWhenFirstAsked) {
+  const auto satelites = [](const TSentenciasVistas& vistas) {
+    int n = 0;
+    for (const std::string& texto : vistas.textos)
+      n += texto.find("FROM OBSERVACIONES") != std::string::npos ||
+           texto.find("FROM FICHERO_CLIENTE") != std::string::npos;
+    return n;
+  };
+  TCliente solo;
+  solo.Datos().Cliente = 1;
+  ASSERT_EQ(solo.Consultar(Query()), 1);
+  ASSERT_GT(solo.Observaciones().GetCount(), 0);
+
+  TPaginaObjetos pagina;
+  TCliente uno, dos;
+  uno.Datos().Cliente = 1;
+  dos.Datos().Cliente = 2;
+  const TSentenciasVistas leida = SentenciasDe([&] {
+    pagina.Pedir(uno);
+    pagina.Pedir(dos);
+    pagina.LeerPedidos(Query());
+    pagina.Cargar(uno, Query());
+    pagina.Cargar(dos, Query());
+  });
+  EXPECT_EQ(satelites(leida), 0) << ::testing::PrintToString(leida);
+  const TSentenciasVistas primera = SentenciasDe([&] { std::as_const(dos).Observaciones(); });
+  EXPECT_EQ(primera, 2u);
+  EXPECT_EQ(satelites(primera), 2) << ::testing::PrintToString(primera);
+  const TSentenciasVistas despues = SentenciasDe([&] {
+    EXPECT_EQ(uno.Observaciones().GetCount(), solo.Observaciones().GetCount());
+    EXPECT_EQ(uno.GetFicheros()->GetCount(), solo.GetFicheros()->GetCount());
+    EXPECT_TRUE(uno.GetFicheros()->GetCargado());
+    EXPECT_EQ(pagina.Compartido(uno, Query())->Observaciones().GetCount(),
+              solo.Observaciones().GetCount());
+  });
+  EXPECT_EQ(despues, 0u);
+  EXPECT_EQ(uno.Observaciones().GetItem(0).GetCliente(), &uno);
 }
 
 // The seller, discount table, collection account and bank a customer makes
