@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 #include "business/core/consultar_distintos.h"
@@ -18,12 +19,13 @@
 class TCliente::TPendientesPagina {
  public:
   explicit TPendientesPagina(TIBQuery& pagina) : FQuery(pagina.Database(), pagina.Transaction()) {}
-  void Agregar(TCliente& cliente) { FClientes.push_back(&cliente); }
-  void Quitar(const TCliente& cliente) { std::erase(FClientes, &cliente); }
+  void Agregar(TCliente& cliente) { FClientes.insert(&cliente); }
+  void Quitar(TCliente& cliente) { FClientes.erase(&cliente); }
   void Leer() {
     if (FQuery.Database() == nullptr || FQuery.Transaction() == nullptr)
       throw std::logic_error("the notes of a page's customer are read after its database or transaction ended");
-    const std::vector<TCliente*> clientes = FClientes;
+    std::vector<TCliente*> clientes(FClientes.begin(), FClientes.end());
+    std::ranges::sort(clientes, {}, [](const TCliente* c) { return c->Datos().Cliente; });
     std::vector<TConjuntoDetalle<TObservacionSeguimiento>*> observaciones;
     std::vector<TConjuntoFicherosAdjuntos*> ficheros;
     for (TCliente* c : clientes) {
@@ -41,7 +43,7 @@ class TCliente::TPendientesPagina {
 
  private:
   TIBQuery FQuery;
-  std::vector<TCliente*> FClientes;
+  std::unordered_set<TCliente*> FClientes;
 };
 
 void TCliente::LeerPendientesPagina() const {
