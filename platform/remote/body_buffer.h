@@ -3,7 +3,8 @@
 // leave the heaps as they were (nothing of theirs for a return of the heaps'
 // free memory to walk, no freed blocks of theirs kept resident), a chunk costs
 // only the pages written, and a chunk given back hands those pages to the
-// system at once. A complete body is copied into one block of its own size.
+// system (at once, or with others': see BodyChunks::Defer). A complete body is
+// copied into one block of its own size.
 #pragma once
 
 #include <atomic>
