@@ -135,11 +135,19 @@ void BodyChunks::Return(std::vector<Waiting>& ranges, const std::shared_ptr<Requ
 }
 
 void BodyChunks::Defer(std::shared_ptr<RequestBudget> budget, std::size_t bytes, std::chrono::milliseconds hold) {
-  ReturnDeferred();
-  std::lock_guard lock(mutex_);
-  budget_ = std::move(budget);
-  defer_bytes_ = budget_ ? bytes : 0;
-  defer_hold_ = hold;
+  // What waits goes back charged to the budget it was charged to.
+  std::vector<Waiting> ranges;
+  std::shared_ptr<RequestBudget> charged;
+  {
+    std::lock_guard lock(mutex_);
+    ranges = std::move(waiting_);
+    waiting_.clear();
+    oldest_.store(0, std::memory_order_relaxed);
+    charged = std::exchange(budget_, std::move(budget));
+    defer_bytes_ = budget_ ? bytes : 0;
+    defer_hold_ = hold;
+  }
+  Return(ranges, charged);
 }
 
 void BodyChunks::ReturnDeferred() {

@@ -225,7 +225,9 @@ void RemoteServer::Stop() {
   front.Workers().Stop(std::chrono::milliseconds(0));
   for (const auto& loop : impl_->loops) loop->Finish();
   impl_->loops.clear();
-  BodyChunks::Shared().ReturnDeferred();
+  // Nothing waits charged to a server that has stopped; a server that runs on
+  // returns its bodies' pages at once.
+  BodyChunks::Shared().Defer(nullptr, 0, std::chrono::milliseconds(0));
   impl_->front.reset();
   impl_->port = 0;
   if (still_open > 0 && impl_->settings->log)

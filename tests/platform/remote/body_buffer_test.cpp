@@ -147,17 +147,22 @@ TEST(BodyBuffer, PagesGivenBackWaitChargedAndGoTogether) {
     EXPECT_EQ(pool.Warm(), kBodies * 3 - 3);
     EXPECT_EQ(pool.Resident(), kBodies * 3 * kPage + kWaiting);
   }
-  // Undeferred, they go at once again.
+  // Undeferred, what waits goes back uncharged from its budget, and the next
+  // ones go at once again.
   BodyChunks pool;
   auto budget = std::make_shared<RequestBudget>(1 << 30);
   pool.Defer(budget, 64 << 20, 1h);
-  pool.Defer(nullptr, 0, 0ms);
-  {
-    BodyBuffer one(pool);
-    one.Append(Pattern(kBody));
+  for (const bool deferred : {true, false}) {
+    {
+      BodyBuffer one(pool);
+      one.Append(Pattern(kBody));
+    }
+    EXPECT_EQ(budget->InUse(), deferred ? kWaiting : 0u);
+    pool.Defer(nullptr, 0, 0ms);
+    EXPECT_EQ(budget->InUse(), 0u);
+    EXPECT_EQ(pool.Deferred(), 0u);
+    EXPECT_EQ(pool.Resident(), 3 * kPage);
   }
-  EXPECT_EQ(pool.Deferred(), 0u);
-  EXPECT_EQ(pool.Resident(), 3 * kPage);
 }
 
 // A parser's body is in the chunks until it is complete; whether it completes,
