@@ -1,12 +1,17 @@
 #include "platform/remote/body_buffer.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <utility>
 
 #include "platform/remote/heap.h"
+#include "platform/remote/request_budget.h"
 
 namespace {
 
@@ -14,9 +19,38 @@ constexpr std::size_t kSlab = BodyChunks::kChunk * BodyChunks::kChunksPerSlab;
 
 std::size_t WholePages(std::size_t bytes) { return (bytes + heap::kPage - 1) / heap::kPage * heap::kPage; }
 
+// The most ranges that wait to be returned together (what one call takes).
+constexpr std::size_t kMostWaiting = IOV_MAX;
+
+std::int64_t SteadyNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// This process as a pidfd, for advice on many ranges in one call (-1: none).
+int SelfPidfd() {
+  static const pid_t pid = ::getpid();
+  static const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return ::getpid() == pid ? pidfd : -1;
+}
+
+// Hands the pages of `ranges` back to the system: in one call where the system
+// takes advice on many ranges at once (one drop from the other CPUs for all),
+// else a call each.
+void ReturnPages(const std::vector<iovec>& ranges) {
+  for (std::size_t at = 0; at < ranges.size(); at += kMostWaiting) {
+    const std::size_t count = std::min(kMostWaiting, ranges.size() - at);
+    std::size_t bytes = 0;
+    for (std::size_t i = at; i < at + count; ++i) bytes += ranges[i].iov_len;
+    const int pidfd = SelfPidfd();
+    if (pidfd >= 0 && ::syscall(SYS_process_madvise, pidfd, ranges.data() + at, count, MADV_DONTNEED, 0) ==
+                          static_cast<long>(bytes))
+      continue;
+    for (std::size_t i = at; i < at + count; ++i) ::madvise(ranges[i].iov_base, ranges[i].iov_len, MADV_DONTNEED);
+  }
+}
+
 }  // namespace
 
 BodyChunks::~BodyChunks() {
+  ReturnDeferred();
   for (char* slab : slabs_) ::munmap(slab, kSlab);
 }
 
@@ -47,18 +81,96 @@ char* BodyChunks::Take() {
 
 void BodyChunks::Give(char* chunk, std::size_t written) {
   const std::size_t pages = WholePages(std::min(written, kChunk));
-  if (pages > heap::kPage) ::madvise(chunk + heap::kPage, pages - heap::kPage, MADV_DONTNEED);
+  std::unique_lock lock(mutex_);
+  --in_use_;
+  const bool warm = pages > 0 && warm_.size() + warm_coming_ < kWarmChunks;
+  const std::size_t from = warm ? heap::kPage : 0;
+  if (pages <= from) {
+    (pages == 0 ? free_ : warm_).push_back(chunk);
+    return;
+  }
+  if (warm) ++warm_coming_;
+  std::vector<Waiting> now{{chunk, from, pages}};
+  std::shared_ptr<RequestBudget> budget;
+  if (defer_bytes_ > 0) {
+    if (waiting_.empty()) oldest_.store(SteadyNow(), std::memory_order_relaxed);
+    waiting_.push_back(now.front());
+    budget_->Keep(pages - from);
+    const std::size_t deferred = deferred_.fetch_add(pages - from, std::memory_order_relaxed) + pages - from;
+    if (deferred < defer_bytes_ && waiting_.size() < kMostWaiting) return;
+    now = std::move(waiting_);
+    waiting_.clear();
+    budget = budget_;
+    oldest_.store(0, std::memory_order_relaxed);
+  }
+  lock.unlock();
+  Return(now, budget);
+}
+
+void BodyChunks::Return(std::vector<Waiting>& ranges, const std::shared_ptr<RequestBudget>& budget) {
+  if (ranges.empty()) return;
+  std::vector<iovec> pages;
+  pages.reserve(ranges.size());
+  std::size_t bytes = 0;
+  for (const Waiting& range : ranges) {
+    pages.push_back({range.chunk + range.from, range.to - range.from});
+    bytes += range.to - range.from;
+  }
+  ReturnPages(pages);
   {
     std::lock_guard lock(mutex_);
-    --in_use_;
-    if (pages == 0 || warm_.size() < kWarmChunks) {
-      (pages == 0 ? free_ : warm_).push_back(chunk);
-      return;
+    for (const Waiting& range : ranges) {
+      if (range.from > 0) {
+        warm_.push_back(range.chunk);
+        --warm_coming_;
+      } else {
+        free_.push_back(range.chunk);
+      }
     }
   }
-  ::madvise(chunk, heap::kPage, MADV_DONTNEED);
-  std::lock_guard lock(mutex_);
-  free_.push_back(chunk);
+  if (budget) {
+    deferred_.fetch_sub(bytes, std::memory_order_relaxed);
+    budget->Give(bytes);
+  }
+}
+
+void BodyChunks::Defer(std::shared_ptr<RequestBudget> budget, std::size_t bytes, std::chrono::milliseconds hold) {
+  // What waits goes back charged to the budget it was charged to.
+  std::vector<Waiting> ranges;
+  std::shared_ptr<RequestBudget> charged;
+  {
+    std::lock_guard lock(mutex_);
+    ranges = std::move(waiting_);
+    waiting_.clear();
+    oldest_.store(0, std::memory_order_relaxed);
+    charged = std::exchange(budget_, std::move(budget));
+    defer_bytes_ = budget_ ? bytes : 0;
+    defer_hold_ = hold;
+  }
+  Return(ranges, charged);
+}
+
+void BodyChunks::ReturnDeferred() {
+  if (!Deferring()) return;
+  std::vector<Waiting> ranges;
+  std::shared_ptr<RequestBudget> budget;
+  {
+    std::lock_guard lock(mutex_);
+    ranges.swap(waiting_);
+    budget = budget_;
+    oldest_.store(0, std::memory_order_relaxed);
+  }
+  Return(ranges, budget);
+}
+
+void BodyChunks::ReturnDue() {
+  const std::int64_t oldest = oldest_.load(std::memory_order_relaxed);
+  if (oldest == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (SteadyNow() - oldest < defer_hold_.count()) return;
+  }
+  ReturnDeferred();
 }
 
 std::size_t BodyChunks::InUse() const {

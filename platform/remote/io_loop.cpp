@@ -16,6 +16,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/remote/after_answer.h"
+#include "platform/remote/body_buffer.h"
 #include "platform/remote/front_end.h"
 #include "platform/remote/heap.h"
 
@@ -871,7 +872,15 @@ void IoLoop::Run() {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*real - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
-    const int count = ::epoll_wait(epoll_, events, 256, timeout);
+    // Pages of bodies waiting to be returned go back before the loop sleeps;
+    // while it is busy they wait for others to join them.
+    BodyChunks& chunks = BodyChunks::Shared();
+    int count = -1;
+    if (chunks.Deferring() && timeout != 0) {
+      count = ::epoll_wait(epoll_, events, 256, 0);
+      if (count == 0) chunks.ReturnDeferred();
+    }
+    if (count <= 0) count = ::epoll_wait(epoll_, events, 256, timeout);
     // Whatever woke the loop, what was posted runs first: a task posted quietly
     // comes before its connection's next event.
     if (!RunTasks()) return;
@@ -910,6 +919,7 @@ void IoLoop::Run() {
     bodies_.clear();
     if (Scanning() || front_->Clock().Steady() >= next_scan_) Scan();
     Purge();
+    chunks.ReturnDue();
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/remote/body_buffer.h"
 #include "platform/remote/front_end.h"
 #include "platform/remote/heap.h"
 
@@ -24,6 +25,11 @@ namespace {
 // Descriptors kept for what is not a client connection (database attachments,
 // log files, outgoing connections of the background jobs).
 constexpr int kReservedDescriptors = 256;
+
+// The pages of bodies given back wait at most this long, and this much, to be
+// returned together (charged to the request memory meanwhile).
+constexpr auto kBodyPagesHold = std::chrono::milliseconds(50);
+constexpr std::size_t kBodyPagesWaiting = 4 << 20;
 
 // The open-file limit, raised first (up to the hard limit) to hold `wanted`.
 int OpenFileLimit(int wanted) {
@@ -189,6 +195,7 @@ void RemoteServer::Start() {
                   OpenFileLimit(settings.max_connections + kReservedDescriptors) - kReservedDescriptors));
   impl_->front = std::make_shared<remote_detail::FrontEnd>(impl_->settings, impl_->dispatcher, impl_->budget,
                                                             std::move(tls), max_connections);
+  BodyChunks::Shared().Defer(impl_->budget, kBodyPagesWaiting, kBodyPagesHold);
   for (const int listener : impl_->listeners) {
     impl_->loops.push_back(std::make_shared<remote_detail::IoLoop>(impl_->front, listener));
     impl_->loops.back()->Start();
@@ -218,6 +225,9 @@ void RemoteServer::Stop() {
   front.Workers().Stop(std::chrono::milliseconds(0));
   for (const auto& loop : impl_->loops) loop->Finish();
   impl_->loops.clear();
+  // Nothing waits charged to a server that has stopped; a server that runs on
+  // returns its bodies' pages at once.
+  BodyChunks::Shared().Defer(nullptr, 0, std::chrono::milliseconds(0));
   impl_->front.reset();
   impl_->port = 0;
   if (still_open > 0 && impl_->settings->log)

@@ -187,6 +187,11 @@ void RequestBudget::Give(std::size_t bytes, std::string_view owner) {
   given_.notify_all();
 }
 
+void RequestBudget::Keep(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  used_ += bytes;
+}
+
 std::uint64_t RequestBudget::Enter() {
   std::lock_guard lock(mutex_);
   running_.insert(++next_ticket_);

@@ -56,6 +56,9 @@ class RequestBudget {
   // (nothing taken) otherwise.
   bool TryTake(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived);
   void Give(std::size_t bytes, std::string_view owner = {});
+  // Charges `bytes` the process holds already, without a check: memory whose
+  // holder changes (a body's pages waiting to be returned). Given back with Give.
+  void Keep(std::size_t bytes);
   // Whether `bytes` more would fit for `owner` now (nothing is taken).
   bool Fits(std::size_t bytes, std::string_view owner = {}, BudgetTaker taker = BudgetTaker::Arrived) const;
   // Whether `bytes` more for a request of `owner`, beside `own` bytes it holds

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/remote/http_request.h"
+#include "platform/remote/request_budget.h"
 
 namespace {
 
@@ -95,6 +96,73 @@ TEST(BodyBuffer, ChunksGoBackWithTheirPagesWhenTheBufferEnds) {
   EXPECT_EQ(pool.InUse(), 0u);
   EXPECT_EQ(pool.Warm(), BodyChunks::kWarmChunks);
   EXPECT_EQ(pool.Resident(), BodyChunks::kWarmChunks * kPage);
+}
+
+// A pool told to defer keeps the pages of chunks given back, charged to the
+// budget, until they are returned together: when asked, when the oldest has
+// waited its time, or at once when they pass the bound.
+TEST(BodyBuffer, PagesGivenBackWaitChargedAndGoTogether) {
+  using namespace std::chrono_literals;
+  constexpr std::size_t kBodies = 45;
+  constexpr std::size_t kBody = 2 * kChunk + 5 * kPage;
+  constexpr std::size_t kWaiting = kBody - 3 * kPage;  // each chunk keeps its first page
+  const struct {
+    std::string name;
+    std::size_t bound;
+    std::chrono::milliseconds hold;
+    bool ask;                // ReturnDeferred after the bodies end
+    std::size_t left;        // bodies whose pages still wait after the last ended
+  } cases[] = {
+      {"asked", 64 << 20, 1h, true, 0},
+      {"not yet due", 64 << 20, 1h, false, kBodies},
+      {"due", 64 << 20, 0ms, false, 0},
+      // Every 10th body passes the bound: the ten go, the last five wait.
+      {"past the bound", 10 * kWaiting, 1h, false, kBodies % 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BodyChunks pool;
+    auto budget = std::make_shared<RequestBudget>(1 << 30);
+    pool.Defer(budget, c.bound, c.hold);
+    {
+      std::vector<BodyBuffer> bodies;
+      for (std::size_t i = 0; i < kBodies; ++i) {
+        bodies.emplace_back(pool);
+        bodies.back().Append(Pattern(kBody));
+      }
+    }
+    if (c.ask) pool.ReturnDeferred();
+    pool.ReturnDue();
+    EXPECT_EQ(pool.InUse(), 0u);
+    EXPECT_EQ(pool.Deferred(), c.left * kWaiting);
+    EXPECT_EQ(budget->InUse(), c.left * kWaiting);
+    EXPECT_EQ(pool.Resident(), kBodies * 3 * kPage + c.left * kWaiting);
+    // Whatever waited goes when asked, and its chunks are taken again.
+    pool.ReturnDeferred();
+    EXPECT_EQ(budget->InUse(), 0u);
+    EXPECT_EQ(pool.Warm(), kBodies * 3);
+    EXPECT_EQ(pool.Resident(), kBodies * 3 * kPage);
+    BodyBuffer again(pool);
+    again.Append(Pattern(kBody));
+    EXPECT_EQ(pool.Warm(), kBodies * 3 - 3);
+    EXPECT_EQ(pool.Resident(), kBodies * 3 * kPage + kWaiting);
+  }
+  // Undeferred, what waits goes back uncharged from its budget, and the next
+  // ones go at once again.
+  BodyChunks pool;
+  auto budget = std::make_shared<RequestBudget>(1 << 30);
+  pool.Defer(budget, 64 << 20, 1h);
+  for (const bool deferred : {true, false}) {
+    {
+      BodyBuffer one(pool);
+      one.Append(Pattern(kBody));
+    }
+    EXPECT_EQ(budget->InUse(), deferred ? kWaiting : 0u);
+    pool.Defer(nullptr, 0, 0ms);
+    EXPECT_EQ(budget->InUse(), 0u);
+    EXPECT_EQ(pool.Deferred(), 0u);
+    EXPECT_EQ(pool.Resident(), 3 * kPage);
+  }
 }
 
 // A parser's body is in the chunks until it is complete; whether it completes,
