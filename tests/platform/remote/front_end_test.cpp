@@ -375,7 +375,10 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   EXPECT_TRUE(greedy[2]->ReceivedWithin("HTTP/1.1 503", kSoon));
   // Five seconds on, the slow ones sent enough; five more without a byte and
   // they are cut, giving back what they held.
+  // A call's answer may come before the loop's scan at the end of the turn
+  // that took it: the second call is taken at a later turn, after that scan.
   clock_.Advance(5s);
+  Sync();
   Sync();
   EXPECT_FALSE(slow[0]->ClosedWithin(0ms)) << slow[0]->Received();
   clock_.Advance(5s);
