@@ -97,15 +97,12 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
   for (const std::string& c : codigos)
     propiedades.push_back(FPropiedades.emplace(c, std::make_unique<TConjuntoPropiedades>()).first->second.get());
   LeerPropiedadesPagina(query, codigos, propiedades);
-  // The breakdowns of the articles with properties, before their rows, so that
-  // each article is made whole as its row comes.
-  for (const std::string& c : codigos)
-    if (FPropiedades.at(c)->GetCount() > 0) FDesgloses.insert(WithoutTrailingSpaces(c));
-  LeerDesgloses(query);
   // The rows read forward, no row kept: each code's article is made from its
-  // row, once, and shared by every line that names it.
+  // row, once, and shared by every line that names it; its breakdowns, read
+  // after the rows, are given to it then.
   const TPaginaClaves pagina({"A.ARTICULO_"}, claves);
   TIBSQL filas(query.Database(), query.Transaction());
+  std::vector<TArticulo*> sinDesgloses;
   for (const TConsulta& c : pagina.Consultas(kSqlArticuloCompleto, "WHERE", "")) {
     filas.Close();
     c.Preparar(filas);
@@ -121,16 +118,25 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
         const std::string& codigo = codigos[static_cast<std::size_t>(i)];
         const auto [leido, nuevo] = FCompartidos.try_emplace(codigo);
         if (!nuevo) continue;
+        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.insert(articulo);
         auto objeto = std::make_shared<TArticuloLinea>();
         objeto->Articulo().Datos().Articulo = codigo;
         CompletarArticulo(
             objeto->Articulo(), filas, query, true,
             [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); }, false,
-            [&](TArticulo& a) { CargarDesgloses(a, query); });
+            [&](TArticulo& a) { sinDesgloses.push_back(&a); });
         leido->second = std::move(objeto);
       }
     }
     filas.Close();
+  }
+  LeerDesgloses(query);
+  for (TArticulo* a : sinDesgloses) {
+    try {
+      CargarDesgloses(*a, query);
+    } catch (const std::exception& e) {
+      AvisarDesgloses(*a, e.what());
+    }
   }
   FPacks->PrecargarPacks(query, CodigosPack(codigos));
 }
