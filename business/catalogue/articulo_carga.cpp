@@ -146,14 +146,16 @@ const char* const kSqlArticuloCompleto =
 
 std::string PerfilArticuloCompleto(const TArticulo& articulo) { return LeftStr(articulo.Datos().Perfil, 10); }
 
+void AvisarDesgloses(const TArticulo& articulo, const std::string& error) {
+  Avisar(TNivelLog::Excepcion, "Error cargando los desgloses del artículo " + articulo.Datos().Articulo + ": " + error);
+}
+
 void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& query, bool sinGenerar,
                        const std::function<void(TArticulo&)>& propiedades, bool ficheros,
                        const std::function<void(TArticulo&)>& desgloses) {
   // Found: the article counts as loaded even when a later part fails. The
   // breakdowns' completion may leave it modified (combinations not stored yet).
-  const auto avisarDesgloses = [&articulo](const std::string& error) {
-    Avisar(TNivelLog::Excepcion, "Error cargando los desgloses del artículo " + articulo.Datos().Articulo + ": " + error);
-  };
+  const auto avisarDesgloses = [&articulo](const std::string& error) { AvisarDesgloses(articulo, error); };
   const auto marcarCargado = [&articulo] {
     articulo.SetNuevo(false);
     articulo.SetCargado(true);

@@ -25,3 +25,5 @@ std::string PerfilArticuloCompleto(const TArticulo& articulo);
 void CompletarArticulo(TArticulo& articulo, TIBCustomStatement& fila, TIBQuery& query, bool sinGenerar,
                        const std::function<void(TArticulo&)>& propiedades, bool ficheros,
                        const std::function<void(TArticulo&)>& desgloses = {});
+// The warning of a complete load whose breakdowns failed to load.
+void AvisarDesgloses(const TArticulo& articulo, const std::string& error);

@@ -97,26 +97,47 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
   for (const std::string& c : codigos)
     propiedades.push_back(FPropiedades.emplace(c, std::make_unique<TConjuntoPropiedades>()).first->second.get());
   LeerPropiedadesPagina(query, codigos, propiedades);
+  // The rows read forward, no row kept: each code's article is made from its
+  // row, once, and shared by every line that names it; its breakdowns, read
+  // after the rows, are given to it then.
   const TPaginaClaves pagina({"A.ARTICULO_"}, claves);
+  TIBSQL filas(query.Database(), query.Transaction());
+  std::vector<TArticulo*> sinDesgloses;
   for (const TConsulta& c : pagina.Consultas(kSqlArticuloCompleto, "WHERE", "")) {
-    auto& tramo = FTramos.emplace_back(std::make_unique<TIBQuery>(query.Database(), query.Transaction()));
-    FPorLeer.push_back(0);
-    c.Preparar(*tramo);
-    tramo->ParamByName("PERFIL_").SetAsString(perfil);
-    tramo->Open();
-    for (; !tramo->Eof(); tramo->Next()) {
-      const std::string articulo = WithoutTrailingSpaces(tramo->FieldByName("ARTICULO_").AsString());
-      for (const int i : pagina.Duenos(*tramo)) {
-        const std::string& codigo = codigos[static_cast<std::size_t>(i)];
-        if (FFilas.try_emplace(codigo, FTramos.size() - 1, tramo->RecNo()).second) ++FPorLeer.back();
-        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.insert(articulo);
-      }
+    filas.Close();
+    c.Preparar(filas);
+    filas.ParamByName("PERFIL_").SetAsString(perfil);
+    if (TIBTransaction* t = filas.Transaction(); t != nullptr && !t->InTransaction()) t->StartTransaction();
+    filas.ExecQuery();
+    for (; !filas.Eof(); filas.Next()) {
+      const std::string articulo = WithoutTrailingSpaces(filas.FieldByName("ARTICULO_").AsString());
       FArticulos.insert(articulo);
-      FSubfamilias.insert(WithoutTrailingSpaces(tramo->FieldByName("SUBFAMILIA_").AsString()));
-      FFamilias.insert(WithoutTrailingSpaces(tramo->FieldByName("FAMILIA_").AsString()));
+      FSubfamilias.insert(WithoutTrailingSpaces(filas.FieldByName("SUBFAMILIA_").AsString()));
+      FFamilias.insert(WithoutTrailingSpaces(filas.FieldByName("FAMILIA_").AsString()));
+      for (const int i : pagina.Duenos(filas)) {
+        const std::string& codigo = codigos[static_cast<std::size_t>(i)];
+        const auto [leido, nuevo] = FCompartidos.try_emplace(codigo);
+        if (!nuevo) continue;
+        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.insert(articulo);
+        auto objeto = std::make_shared<TArticuloLinea>();
+        objeto->Articulo().Datos().Articulo = codigo;
+        CompletarArticulo(
+            objeto->Articulo(), filas, query, true,
+            [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); }, false,
+            [&](TArticulo& a) { sinDesgloses.push_back(&a); });
+        leido->second = std::move(objeto);
+      }
     }
+    filas.Close();
   }
   LeerDesgloses(query);
+  for (TArticulo* a : sinDesgloses) {
+    try {
+      CargarDesgloses(*a, query);
+    } catch (const std::exception& e) {
+      AvisarDesgloses(*a, e.what());
+    }
+  }
   FPacks->PrecargarPacks(query, CodigosPack(codigos));
 }
 
@@ -154,30 +175,14 @@ void TLecturasGuardado::CargarDesgloses(TArticulo& articulo, TIBQuery& query) {
   FDesglosesLeidos.erase(leidos);
 }
 
-int TLecturasGuardado::ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query) {
-  const auto fila = FFilas.find(codigo);
-  // A code the rows do not name as sent is looked up alone.
-  if (fila == FFilas.end()) return articulo.ConsultarCompleto(query, true);
-  const auto [numero, numeroFila] = fila->second;
-  TIBQuery& tramo = *FTramos[numero];
-  tramo.First();
-  while (tramo.RecNo() < numeroFila) tramo.Next();
-  CompletarArticulo(
-      articulo, tramo, query, true, [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); },
-      false, [&](TArticulo& a) { CargarDesgloses(a, query); });
-  // Read: the code is looked up alone if asked again.
-  FFilas.erase(fila);
-  if (--FPorLeer[numero] == 0) FTramos[numero].reset();
-  return 1;
-}
-
 std::shared_ptr<const TArticuloLinea> TLecturasGuardado::ArticuloCompartido(const std::string& codigo,
                                                                           TIBQuery& query) {
   const auto [leido, nuevo] = FCompartidos.try_emplace(codigo);
+  // A code the rows did not name as sent is looked up alone.
   if (nuevo) {
     auto articulo = std::make_shared<TArticuloLinea>();
     articulo->Articulo().Datos().Articulo = codigo;
-    if (ConsultarArticulo(articulo->Articulo(), codigo, query) > 0) leido->second = std::move(articulo);
+    if (articulo->Articulo().ConsultarCompleto(query, true) > 0) leido->second = std::move(articulo);
   }
   return leido->second;
 }

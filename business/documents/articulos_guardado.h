@@ -8,7 +8,8 @@
 //   once) reads its counters again as it finds them; lent to a sales document
 //   for the save (TDocumento::Lecturas);
 // - the lines' articles (LeerArticulos): their rows as the complete load reads
-//   them, their properties and the breakdowns of those with properties (a few
+//   them (read forward, each article made as its row comes, no row kept),
+//   their properties and the breakdowns of those with properties (a few
 //   statements per slice of codes), the seller's commissions for them (one
 //   statement), which of them are packs (one statement per slice; each pack
 //   loaded once), and the attached files (one per slice). Each code is one
@@ -73,13 +74,10 @@ class TLecturasGuardado : public TPaginaObjetos {
   // save (a later call reads nothing).
   void LeerArticulos(TIBQuery& query, const std::vector<std::string>& articulos, const std::string& perfil);
   bool ArticulosLeidos() const { return FArticulosLeidos; }
-  // TArticulo::ConsultarCompleto(query, true) of `articulo` by `codigo`, the
-  // row and the properties those read; the attached files are left to
-  // CargarFicheros. 0 for a code not stored (the article keeps its data). A
-  // code's rows are read once: asked again, it is looked up alone.
-  int ConsultarArticulo(TArticulo& articulo, const std::string& codigo, TIBQuery& query);
-  // The article of `codigo` as ConsultarArticulo reads it, read once for the
-  // save and shared by every line that names it; null for a code not stored.
+  // The article of `codigo` as TArticulo::ConsultarCompleto(query, true) reads
+  // it but its attached files (left to CargarFicheros): made by LeerArticulos
+  // from its row as the rows came, shared by every line that names it; a code
+  // the rows did not name is looked up alone, once. Null for a code not stored.
   std::shared_ptr<const TArticuloLinea> ArticuloCompartido(const std::string& codigo, TIBQuery& query);
   // A line that took its own copy of the article of `codigo` to set what its
   // columns keep in it (the unit, the VAT type and its rates: TLineaAlmacen's
@@ -136,14 +134,8 @@ class TLecturasGuardado : public TPaginaObjetos {
   bool FArticulosLeidos = false;
   std::string FPerfil;
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;  // by code as sent
-  // The rows, one buffered query per slice, each freed once every code it
-  // holds was read from it (a code is read once: ArticuloCompartido), with
-  // the codes still to read there.
-  std::vector<std::unique_ptr<TIBQuery>> FTramos;
-  std::vector<int> FPorLeer;
-  std::map<std::string, std::pair<std::size_t, int>> FFilas;  // code → slice and row number, until read
-  // The articles whose breakdowns are read (by their stored code without
-  // trailing blanks), and those breakdowns until their article takes them.
+  // The articles whose breakdowns are read (by their code without trailing
+  // blanks), and those breakdowns until their article takes them.
   std::set<std::string> FDesgloses;
   std::map<std::string, std::vector<std::unique_ptr<TDesglose>>> FDesglosesLeidos;
   std::optional<std::vector<TComision>> FComisiones;

@@ -291,6 +291,10 @@ TConjuntoDetalle<TValorLinea>& TLineaAlmacen::Valores() { return Anexos().valore
 TConjuntoDetalle<TIntrastatLinea>& TLineaAlmacen::Intrastat() { return Anexos().intrastat; }
 TConjuntoDetalle<TFACeLinea>& TLineaAlmacen::FilasFACe() { return Anexos().filasFACe; }
 
+bool TLineaAlmacen::IntrastatCargado() const {
+  return FIntrastatSinFila || (FAnexos && FAnexos->intrastat.GetCargado());
+}
+
 std::string& TLineaAlmacen::CodigoDe(TAlmacen& almacen) { return almacen.Datos().Almacen; }
 
 TAlmacen& TLineaAlmacen::GetAlmacen() const { return FAlmacen.Get(); }

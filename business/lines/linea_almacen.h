@@ -292,6 +292,8 @@ class TLineaAlmacen : public TLineaVenta {
 
  private:
   void PrepararHijas();
+  // The intrastat row is known: read, written, or known to be none.
+  bool IntrastatCargado() const;
   // The intrastat row of a new line: its party's terms and its article's code,
   // for a party within the European Union and an article with a code.
   void PrepararIntrastat();
@@ -309,6 +311,7 @@ class TLineaAlmacen : public TLineaVenta {
   TAnexos& Anexos();
   std::unique_ptr<TAnexos> FAnexos;
   bool FImagenConocida = false;
+  bool FIntrastatSinFila = false;  // inserted without a list: it has no intrastat row
   TDocumentoAlmacenLinea* FSalidaAlmacen = nullptr;
   TDocumentoAlmacenLinea* FEntradaAlmacen = nullptr;
   TLineaAlmacen* FLineaEnlazada = nullptr;

@@ -46,21 +46,26 @@ void TLineaAlmacen::InsertarDesgloseNuevo(TIBSQL& sql) {
   InsertarDesgloseSeleccionado(sql, GetArticulo());
 }
 
-void TLineaAlmacen::PrepararValores() { ValoresDesgloseSeleccionado(std::as_const(*this).GetArticulo(), Valores()); }
+void TLineaAlmacen::PrepararValores() {
+  const TArticulo& articulo = std::as_const(*this).GetArticulo();
+  // Without a selected breakdown there are no values: a list never made stays so.
+  if (FAnexos || articulo.GetDesgloses().GetSeleccionado() != nullptr)
+    ValoresDesgloseSeleccionado(articulo, Valores());
+}
 
 void TLineaAlmacen::PrepararHijas() {
   PrepararValores();
   // A stored line keeps the intrastat row it was read with (or its having none);
   // a new one takes its party's terms.
-  if (!Intrastat().GetCargado()) PrepararIntrastat();
-  FilasFACe().Limpiar();
+  if (!IntrastatCargado()) PrepararIntrastat();
+  if (FAnexos) FilasFACe().Limpiar();
   if (Lado() == TLado::Venta && Datos().FACe.TieneDatos())
     FilasFACe().Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
 }
 
 void TLineaAlmacen::PrepararIntrastat() {
   const TLado lado = Lado();
-  Intrastat().Limpiar();
+  if (FAnexos) Intrastat().Limpiar();
   char cee;
   TDatosIntrastatLinea intrastat;
   intrastat.Es = LetraLado(lado);
@@ -122,11 +127,17 @@ int TLineaAlmacen::Insertar(TIBSQL& sql) {
   if (lado == TLado::Compra && Comunitario(FEntradaAlmacen->ProveedorAlmacen()->Datos().Cee))
     TConjuntoDetalleBase::EliminarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado),
                                             &Hija(TIntrastatLinea::Declaracion(), lado));
-  const TDeclaracion& valores = TValorLinea::Declaracion();
-  const TDeclaracion& intrastat = TIntrastatLinea::Declaracion();
-  for (const TDeclaracion* hija : {&valores, &intrastat})
-    TConjuntoDetalleBase::InsertarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado), *this,
-                                            &Hija(*hija, lado));
+  // Lists never made hold no rows: nothing to write, and the line then knows it
+  // has no intrastat row, as the writer marks a list it wrote.
+  if (FAnexos) {
+    const TDeclaracion& valores = TValorLinea::Declaracion();
+    const TDeclaracion& intrastat = TIntrastatLinea::Declaracion();
+    for (const TDeclaracion* hija : {&valores, &intrastat})
+      TConjuntoDetalleBase::InsertarHijasItem(sql, linea, clave, Datos().NumLin, Variante(lado), *this,
+                                              &Hija(*hija, lado));
+  } else {
+    FIntrastatSinFila = true;
+  }
   if (lado == TLado::Venta) GuardarDatosFACe(sql);
   return filas;
 }
@@ -151,7 +162,9 @@ int TLineaAlmacen::Modificar(TIBSQL& sql) {
   for (const TDetalle& hija : DetalleLinea().item->Detalles()) {
     if (!hija.presencia.EstaEn(Variante(lado)) || hija.item == &intrastat) continue;
     TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), &hija);
-    TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this, &hija);
+    if (FAnexos)
+      TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this,
+                                              &hija);
   }
   return filas;
 }
@@ -356,7 +369,7 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
   const TDetalle& face = Hija(TFACeLinea::Declaracion(), lado);
   const TClaveDetalle clave = ClaveDocumento();
   TConjuntoDetalleBase::EliminarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), &face);
-  FilasFACe().Limpiar();
+  if (FAnexos) FilasFACe().Limpiar();
   if (!Datos().FACe.TieneDatos()) return 0;
   FilasFACe().Agregar(std::make_unique<TFACeLinea>()).Datos() = Datos().FACe;
   return TConjuntoDetalleBase::InsertarHijasItem(sql, DetalleLinea(), clave, Datos().NumLin, Variante(lado), *this,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -95,6 +96,21 @@ class ServicioAtacado : public ::testing::Test {
                                             {"imp_iva", "0"}, {"por_dto", "0"}, {"imp_dto", "0"}, {"imp_rec", "0"},
                                             {"imp_tasas", "0"}, {"base", "0"}, {"total", "0"}, {"observaciones", ""},
                                             {"tipo_", "0"}});
+    }
+    return pedido;
+  }
+
+  // An order of `lineas` lines of the catalogue's articles with breakdowns, each
+  // line sending a factor of its own: every line then holds its own copy of its
+  // article with all its breakdowns, many times what its text takes.
+  static json PedidoDeCopias(int lineas) {
+    json pedido = Pedido(lineas);
+    int i = 0;
+    for (json& linea : pedido["lineas_documento"]) {
+      char articulo[16];
+      std::snprintf(articulo, sizeof articulo, "A%05d", 5 * (1 + i % 60));
+      linea["articulo_"] = articulo;
+      linea["articulo_factorventa"] = std::to_string(1 + ++i);
     }
     return pedido;
   }
@@ -286,6 +302,46 @@ TEST_F(ServicioAtacado, AnOrderTooLargeForTheRequestMemoryIsRefusedAndTheService
   EXPECT_TRUE(s_->EsperarLog("Error guardando pedido: El documento es demasiado grande", 5s)) << s_->Log();
   EXPECT_EQ(s_->Consultar("EMPRESA1.FDB", pedidos), antes);
   EXPECT_EQ(s_->PidPublicado().value_or(s_->Pid()), pid);
+  CaminoPrincipal();
+}
+
+// A document that is too large says so whichever bound it meets: a body whose
+// parsed form alone can never fit what one request may hold (refused at its
+// parse), and a small body that parses but whose save builds more than fits
+// (each line's own copy of its article: refused while the save is built).
+// Nothing is written and the service (the same process) goes on serving.
+TEST_F(ServicioAtacado, ADocumentTooLargeIsRefusedAtItsParseAndWhileItsSaveIsBuilt) {
+  const std::string sesion = Sesion();
+  const std::string pedidos = "SELECT COUNT(*) FROM SALIDAALMACEN WHERE TIPO_ = 9";
+  const std::string antes = s_->Consultar("EMPRESA1.FDB", pedidos);
+  const pid_t pid = s_->PidPublicado().value_or(s_->Pid());
+  const struct {
+    const char* caso;
+    json pedido;
+  } casos[] = {{"never read whole", Pedido(80000)}, {"read, its save cannot fit", PedidoDeCopias(8000)}};
+  const std::string error = "Error guardando pedido: El documento es demasiado grande";
+  const auto veces = [&] {
+    const std::string log = s_->Log();
+    std::size_t n = 0;
+    for (std::size_t p = log.find(error); p != std::string::npos; p = log.find(error, p + 1)) ++n;
+    return n;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::size_t antesLog = veces();
+    const std::string cuerpo = json{{"_parameters", {c.pedido, ""}}}.dump();
+    const TRespuestaHttp respuesta = s_->Post(std::string(kRuta) + "%22SavePedidoJSON%22/", cuerpo, sesion, 120s);
+    ASSERT_EQ(respuesta.estado, 200) << respuesta.cuerpo.substr(0, 300);
+    EXPECT_EQ(json::parse(respuesta.cuerpo),
+              json({{"result", {"El documento es demasiado grande: necesita más memoria de la que el servidor da a "
+                                "una petición.",
+                                -1}}}));
+    const auto hasta = std::chrono::steady_clock::now() + 5s;
+    while (veces() == antesLog && std::chrono::steady_clock::now() < hasta) std::this_thread::sleep_for(50ms);
+    EXPECT_GT(veces(), antesLog) << s_->Log();
+    EXPECT_EQ(s_->Consultar("EMPRESA1.FDB", pedidos), antes);
+    EXPECT_EQ(s_->PidPublicado().value_or(s_->Pid()), pid);
+  }
   CaminoPrincipal();
 }
 

@@ -221,14 +221,15 @@ TEST_F(AlbaranVentaDemoTest, TheDirectInvoicesLoadWithTheirNotes) {
   EXPECT_TRUE(rectificativa.Datos().Cobrado);
 }
 
-// A save's memo reads each article from the rows it read for all of them and
-// then lets those rows go: an article asked for again is read alone, and reads
-// the same, its breakdowns too (with and without).
-TEST_F(AlbaranVentaDemoTest, TheSavesMemoReadsAnArticleAgainAloneAlike) {
+// A save's memo makes each article from its row as it reads the rows of all of
+// them forward: the article reads as its own complete load does, its breakdowns
+// too (with and without), and a code it never read is looked up alone.
+TEST_F(AlbaranVentaDemoTest, TheSavesMemoMakesEachArticleAsItsOwnLoadReadsIt) {
   std::vector<std::string> codigos;
   for (const char* sql : {"SELECT FIRST 1 ARTICULO_ FROM DESGLOSE ORDER BY ARTICULO_",
                           "SELECT FIRST 1 ARTICULO_ FROM ARTICULO WHERE ARTICULO_ NOT IN "
-                          "(SELECT ARTICULO_ FROM DESGLOSE) ORDER BY ARTICULO_"}) {
+                          "(SELECT ARTICULO_ FROM DESGLOSE) ORDER BY ARTICULO_",
+                          "SELECT FIRST 1 ARTICULO_ FROM ARTICULO ORDER BY ARTICULO_ DESC"}) {
     query_.SQL().SetText(sql);
     query_.Open();
     ASSERT_FALSE(query_.Eof()) << sql;
@@ -236,25 +237,31 @@ TEST_F(AlbaranVentaDemoTest, TheSavesMemoReadsAnArticleAgainAloneAlike) {
     query_.Close();
   }
   TLecturasGuardado memo;
-  memo.LeerArticulos(query_, codigos, PerfilArticuloCompleto(TArticulo()));
+  // The last code is left out of the read: asked for, it is looked up alone.
+  memo.LeerArticulos(query_, {codigos[0], codigos[1]}, PerfilArticuloCompleto(TArticulo()));
   for (const std::string& codigo : codigos) {
     SCOPED_TRACE(codigo);
-    TArticulo primero, otraVez;
-    primero.Datos().Articulo = otraVez.Datos().Articulo = codigo;  // as the memo's caller names it
-    ASSERT_EQ(memo.ConsultarArticulo(primero, codigo, query_), 1);
-    ASSERT_GT(memo.ConsultarArticulo(otraVez, codigo, query_), 0);
-    EXPECT_EQ(otraVez.Datos().Articulo, primero.Datos().Articulo);
-    EXPECT_EQ(otraVez.Datos().Nombre, primero.Datos().Nombre);
-    EXPECT_EQ(otraVez.Datos().Tarifa1, primero.Datos().Tarifa1);
-    EXPECT_EQ(otraVez.Datos().Grupo, primero.Datos().Grupo);
-    const TConjuntoDesgloses& a = primero.GetDesgloses();
-    const TConjuntoDesgloses& b = otraVez.GetDesgloses();
+    TArticulo propio;
+    propio.Datos().Articulo = codigo;
+    ASSERT_EQ(propio.ConsultarCompleto(query_, true), 1);
+    const std::shared_ptr<const TArticuloLinea> compartido = memo.ArticuloCompartido(codigo, query_);
+    ASSERT_NE(compartido, nullptr);
+    EXPECT_EQ(memo.ArticuloCompartido(codigo, query_), compartido);  // one object per code
+    const TArticulo& leido = compartido->Articulo();
+    EXPECT_EQ(leido.Datos().Articulo, propio.Datos().Articulo);
+    EXPECT_EQ(leido.Datos().Nombre, propio.Datos().Nombre);
+    EXPECT_EQ(leido.Datos().Tarifa1, propio.Datos().Tarifa1);
+    EXPECT_EQ(leido.Datos().Grupo, propio.Datos().Grupo);
+    EXPECT_EQ(leido.GetPropiedades().GetCount(), propio.GetPropiedades().GetCount());
+    const TConjuntoDesgloses& a = propio.GetDesgloses();
+    const TConjuntoDesgloses& b = leido.GetDesgloses();
     ASSERT_EQ(b.GetCount(), a.GetCount());
     for (int i = 0; i < a.GetCount(); ++i) {
       EXPECT_EQ(b.GetItem(i).Datos().Desglose, a.GetItem(i).Datos().Desglose);
       EXPECT_EQ(b.GetItem(i).Datos().Tarifa1, a.GetItem(i).Datos().Tarifa1);
     }
   }
+  EXPECT_EQ(memo.ArticuloCompartido("NO-EXISTE-XYZ", query_), nullptr);
 }
 
 }  // namespace
