@@ -14,8 +14,10 @@
 // payments as read by the key alone (.PorClave), so that a key without a header
 // still reads them; a header row that cannot be read whole marks the document
 // read in part with what was read; past a header read whole, the declared
-// lines (CargarLineas), then the due date and the TicketBAI record
-// (TrasConsultar), a failure marking it so.
+// lines (CargarLineas), then the customer with what the row printed of it over
+// it, the due date and the TicketBAI record (TrasConsultar), a failure marking
+// it so. A page reads the same, each table once per slice of documents or once
+// for a read of many slices (CargaPagina).
 //
 // The save is the document's one sequence (documento.h): an insert writes the
 // header, the lines, the due date held (charged to the customer) and the
@@ -35,8 +37,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "business/documents/caja.h"
@@ -47,7 +52,11 @@
 #include "business/lines/linea_venta.h"
 
 class TIBQuery;
+class TPaginaDocumentos;
+class TPaginaObjetos;
+class TRecorridoTramos;
 class TVencimientoTPV;
+struct TDatosCliente;
 
 // Frees a point-of-sale due date: defined by the ledger (ledger/cartera_tpv.cpp),
 // which sits above the point of sale, as the due dates' own operations below.
@@ -129,10 +138,14 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
             [](T* t, TLineaVenta&, TIBCustomStatement& fila) { return ContinuaLinea(t, fila); });
     return r;
   }
-  // The page load of both kinds (carga_pagina.h): past the lines, the
-  // TicketBAI records of the page's documents read whole, in one statement per
-  // slice of keys (none where the ERP has no TicketBAI table).
+  // The page load of both kinds (carga_pagina.h): the payments; past the
+  // lines, the customers (asked for to the page's memo with the headers), the
+  // due dates and the TicketBAI records of the documents read whole so far,
+  // each in one statement per slice of keys (none where the ERP has no
+  // TicketBAI table) or per walked read.
   static const TCargaPagina& CargaPagina();
+  // A page's row, as the single load reads its own (LeerFilaConsulta).
+  void LeerFilaPagina(TIBCustomStatement& fila) override { LeerFilaConsulta(fila); }
   // The declared lines of a header read whole; a header read in part reads
   // none, and a failure marks the document read in part.
   int CargarLineas(TIBQuery& query) override;
@@ -146,6 +159,24 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // Replaces the due date held by the first stored one (none when none is
   // stored); returns the rows found.
   int ConsultarVencimientoTPV(TIBQuery& query);
+  // The same for every document of `documentos` (of one kind), as
+  // FilasPagina reads; a document whose due date fails is marked read in part
+  // (with `marcar`; else the failure reaches the caller). Returns the rows
+  // found.
+  static int CargarVencimientosTPVPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                                         TRecorridoTramos* recorrido, bool marcar = true);
+  // Each row of `cabeza` WHERE <the documents' number and series on `columnas`,
+  // named `campos` in the rows> `cola` (whose ORDER BY starts with `columnas`),
+  // handed with its document: one statement per slice, or the walk of a read
+  // of many slices.
+  static void FilasPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                          const std::vector<std::string>& columnas, const std::vector<std::string>& campos,
+                          std::string_view cabeza, std::string_view cola, TRecorridoTramos* recorrido,
+                          const std::function<void(TDocumentoTPV&, TIBCustomStatement&)>& fila);
+  // The customer CLIENTE_ names as its own load leaves it (from `memo`, where
+  // a page asked for it, else by its Consultar), with what the header row
+  // printed of it over it (ClienteImpreso).
+  void TomarCliente(TPaginaObjetos* memo, TIBQuery& query);
   // Stores the due date held and adds its amount to the customer's DEBE and SALDO
   // in one statement; returns what the due date's insert returned, 0 (writing
   // nothing) without one.
@@ -165,6 +196,9 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // The payments of the kind's table, NUMERO from 0 (tabla_importes_fp.h); each
   // returns the rows read, written or deleted.
   int CargarFormasPago(TIBQuery& query);
+  // Those of every document of `documentos`, as FilasPagina reads.
+  static void CargarFormasPagoPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                                     TRecorridoTramos* recorrido);
   int InsertarFormasPago(TIBSQL& sql);
   int EliminarFormasPago(TIBSQL& sql);
 
@@ -184,12 +218,17 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
   // A header row an older table cannot carry whole is served read in part: the
   // reading error names the document (TextoLectura) and what failed.
   void LeerFilaConsulta(TIBCustomStatement& fila) override;
-  // Past a header and lines read whole: the due date and the TicketBAI record
-  // (where TicketBaiSiHay, none when the ERP has no TicketBAI table); a
-  // failure marks the document read in part and ends the load.
+  // Past a header and lines read whole: the customer (TomarCliente), the due
+  // date and the TicketBAI record (where TicketBaiSiHay, none when the ERP has
+  // no TicketBAI table); a failure marks the document read in part and ends
+  // the load.
   void TrasConsultar(TIBQuery& query) override;
   // "Ticket 25: ", how a reading error names the document.
   virtual std::string TextoLectura() const = 0;
+  // What the header row printed of the customer, over the customer's load: a
+  // ticket's NOMCLI and PORDTO (read into the customer, as `leidos` holds
+  // them), an invoice's NOMCLI, NIF and PORDTO.
+  virtual void ClienteImpreso(const TDatosCliente& leidos) = 0;
   virtual bool TicketBaiSiHay() const { return false; }
 
   // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
@@ -217,4 +256,7 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
 
   std::unique_ptr<TVencimientoTPV, TLiberarVencimientoTPV> FVencimientoTPV;
   std::unique_ptr<TLecturaLineasTPV, TLiberarLecturaLineas> FLecturaLineas;
+  // The memo of the page loading the document (CargaPagina), which its lines'
+  // VAT types and breakdown stock are read through.
+  TPaginaDocumentos* FPagina = nullptr;
 };

@@ -21,14 +21,15 @@ std::string DondeDocumento(const TTablaImportesFP& t, const std::string& alias) 
 
 }  // namespace
 
+std::string SelectImportesFP(const std::string& tabla, const std::string& mas) {
+  return "SELECT TFP.FORMAPAGO_,TFP.DESCFORMAPAGO AS DESCRIPCION, TFP.IMPORTE, COALESCE(TFP.CTACONTABLEFP, "
+         "FP.CTACONTABLE) AS CTACONTABLE, FP.*" +
+         (mas.empty() ? "" : ", " + mas) + "\nFROM " + tabla + " TFP JOIN FORMAPAGO FP ON TFP.FORMAPAGO_=FP.FORMAPAGO_\n";
+}
+
 int CargarImportesFP(TConjuntoImportesFP& formas, TIBQuery& query, const TTablaImportesFP& tabla) {
   formas.Limpiar();
-  Preparar(query,
-           "SELECT TFP.FORMAPAGO_,TFP.DESCFORMAPAGO AS DESCRIPCION, TFP.IMPORTE, COALESCE(TFP.CTACONTABLEFP, "
-           "FP.CTACONTABLE) AS CTACONTABLE, FP.*\n"
-           "FROM " + tabla.tabla + " TFP JOIN FORMAPAGO FP ON TFP.FORMAPAGO_=FP.FORMAPAGO_\n" +
-               DondeDocumento(tabla, "TFP.") + "\nORDER BY TFP.NUMERO ASC",
-           tabla);
+  Preparar(query, SelectImportesFP(tabla.tabla) + DondeDocumento(tabla, "TFP.") + "\nORDER BY TFP.NUMERO ASC", tabla);
   query.Open();
   int filas = 0;
   for (; !query.Eof(); query.Next(), ++filas) formas.Anadir(query, query.FieldByName("IMPORTE").AsDouble());

@@ -17,6 +17,9 @@ struct TTablaImportesFP {
   std::int32_t numero = 0;
 };
 
+// "SELECT … FROM <tabla> TFP JOIN FORMAPAGO FP …\n": the payment rows as a load
+// reads them, with `mas` (further columns) after them.
+std::string SelectImportesFP(const std::string& tabla, const std::string& mas = {});
 // Empties the list (total 0), then adds the stored rows in order, each with its
 // stored description and account over the payment method's; returns the rows.
 int CargarImportesFP(TConjuntoImportesFP& formas, TIBQuery& query, const TTablaImportesFP& tabla);

@@ -41,20 +41,12 @@ std::string TFacturaTPV::TextoLectura() const {
   return "Factura TPV " + std::to_string(GetTurno().GetCaja().GetSerie().Datos().Serie) + "/" + std::to_string(Datos().Numero) + ": ";
 }
 
-void TFacturaTPV::TrasConsultar(TIBQuery& query) {
-  if (!GetErrorLectura().empty()) return;
-  try {
-    TCliente& cliente = GetCliente();
-    if (NumeroCliente() > 0) cliente.Consultar(query);
-    // The customer as invoiced, and the discount the totals apply.
-    cliente.Datos().Nombre = Datos().NomCli;
-    cliente.Datos().Nif = Datos().NifCli;
-    cliente.Datos().Dto = Datos().PorDto;
-  } catch (const std::exception& e) {
-    MarcarErrorLectura(TextoLectura() + e.what());
-    return;
-  }
-  TDocumentoTPV::TrasConsultar(query);
+void TFacturaTPV::ClienteImpreso(const TDatosCliente&) {
+  // The customer as invoiced, and the discount the totals apply.
+  TDatosCliente& cliente = GetCliente().Datos();
+  cliente.Nombre = Datos().NomCli;
+  cliente.Nif = Datos().NifCli;
+  cliente.Dto = Datos().PorDto;
 }
 
 int TFacturaTPV::InsertarLineas(TIBSQL& sql) {

@@ -118,7 +118,8 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
   void EnlazarVencimiento(TVencimientoTPV& vencimiento) override;
   void EliminarSatelites(TIBSQL& sql) override;
   int EliminarCabecera(TIBSQL& sql) override;
-  void TrasConsultar(TIBQuery& query) override;
+  // NOMCLI, NIF and PORDTO as the row keeps them.
+  void ClienteImpreso(const TDatosCliente& leidos) override;
   std::string TextoLectura() const override;
   // An ERP without TicketBAI has no table for it.
   bool TicketBaiSiHay() const override { return true; }

@@ -5,8 +5,12 @@
 // them, defines them where its classes are known. The point-of-sale invoice sits
 // above the ledger and links its own due date (invoices/vencimiento_tpv.cpp).
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "business/core/recorrido_tramos.h"
 #include "business/documents/caja.h"
 #include "business/documents/documento_tpv.h"
 #include "business/documents/turno.h"
@@ -41,27 +45,46 @@ void TDocumentoTPV::CrearVencimientoTPV(double importe) {
 }
 
 int TDocumentoTPV::ConsultarVencimientoTPV(TIBQuery& query) {
-  query.Close();
-  // The instalment's number is the link row's (qualified: no table's column may
-  // make it ambiguous).
-  query.SQL().SetText(std::string("SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_\n"
-                                  "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.") +
-                      ColumnaNumero() + "=:" + ColumnaNumero() + "\nORDER BY C.NUMERO ASC");
-  EnlazarClaves(query);
-  query.Open();
+  // A due date that fails reaches the caller.
+  TDocumentoTPV* const uno[] = {this};
+  return CargarVencimientosTPVPagina(query, uno, nullptr, false);
+}
+
+int TDocumentoTPV::CargarVencimientosTPVPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                                               TRecorridoTramos* recorrido, bool marcar) {
+  if (documentos.empty()) return 0;
   // A document without a stored due date holds none, whatever it held before.
-  std::unique_ptr<TVencimientoTPV> copia;
-  if (!query.IsEmpty()) {
-    TVencimientoTPV leido;
-    leido.LeerDeDataSet(query);
-    leido.SetCodigoTercero(query.FieldByName("CLIENTE_").AsInteger());
-    EnlazarVencimiento(leido);
-    copia = std::make_unique<TVencimientoTPV>();
-    copia->Copiar(leido);
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  FVencimientoTPV.reset(copia.release());
+  for (TDocumentoTPV* d : documentos) d->FVencimientoTPV.reset();
+  // Each document takes the first of its register's rows; the instalment's
+  // number is the link row's (qualified: no table's column may make it
+  // ambiguous).
+  const std::string numero = std::string("C.") + documentos.front()->ColumnaNumero();
+  const std::vector<std::string> columnas{numero, "C.SERIE_"};
+  int filas = 0;
+  std::set<const TDocumentoTPV*> fallidos;
+  FilasPagina(query, documentos, columnas, {"PAG_NUMERO", "PAG_SERIE"},
+              "SELECT V.*, C.*, " + numero +
+                  " AS PAG_NUMERO, C.SERIE_ AS PAG_SERIE\nFROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON "
+                  "V.VENCIMIENTO_=C.VENCIMIENTO_\n",
+              TRecorridoTramos::Orden(columnas) + ", C.NUMERO ASC", recorrido,
+              [&](TDocumentoTPV& d, TIBCustomStatement& fila) {
+                if (fila.FieldByName("CAJA_").AsInteger() != d.GetTurno().GetCaja().Datos().Caja) return;
+                ++filas;
+                if (d.FVencimientoTPV || fallidos.contains(&d)) return;
+                try {
+                  TVencimientoTPV leido;
+                  leido.LeerDeDataSet(fila);
+                  leido.SetCodigoTercero(fila.FieldByName("CLIENTE_").AsInteger());
+                  d.EnlazarVencimiento(leido);
+                  auto copia = std::make_unique<TVencimientoTPV>();
+                  copia->Copiar(leido);
+                  d.FVencimientoTPV.reset(copia.release());
+                } catch (const std::exception& e) {
+                  if (!marcar) throw;
+                  fallidos.insert(&d);
+                  d.MarcarErrorLectura(d.TextoLectura() + e.what());
+                }
+              });
   return filas;
 }
 

@@ -11,6 +11,9 @@
 
 #include "business/core/avisos.h"
 #include "business/core/bloqueo.h"
+#include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
+#include "business/documents/pagina_documentos.h"
 #include "business/documents/tabla_importes_fp.h"
 #include "business/pos/ticket.h"
 #include "business/parties/cliente.h"
@@ -53,9 +56,22 @@ void TDocumentoTPV::LeerFilaConsulta(TIBCustomStatement& fila) {
   }
 }
 
+void TDocumentoTPV::TomarCliente(TPaginaObjetos* memo, TIBQuery& query) {
+  TCliente& cliente = GetCliente();
+  const TDatosCliente leidos = cliente.Datos();
+  if (NumeroCliente() > 0) {
+    if (memo != nullptr)
+      memo->Cargar(cliente, query);
+    else
+      cliente.Consultar(query);
+  }
+  ClienteImpreso(leidos);
+}
+
 void TDocumentoTPV::TrasConsultar(TIBQuery& query) {
   if (!GetErrorLectura().empty()) return;
   try {
+    TomarCliente(nullptr, query);
     ConsultarVencimientoTPV(query);
     if (TicketBaiSiHay())
       CargarTicketBaiSiHay(query);
@@ -66,14 +82,80 @@ void TDocumentoTPV::TrasConsultar(TIBQuery& query) {
   }
 }
 
+void TDocumentoTPV::FilasPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                                const std::vector<std::string>& columnas, const std::vector<std::string>& campos,
+                                std::string_view cabeza, std::string_view cola, TRecorridoTramos* recorrido,
+                                const std::function<void(TDocumentoTPV&, TIBCustomStatement&)>& fila) {
+  if (documentos.empty()) return;
+  std::vector<std::vector<TValorSQL>> claves;
+  claves.reserve(documentos.size());
+  for (const TDocumentoTPV* d : documentos)
+    claves.push_back({TValorSQL::Entero(d->Datos().Numero),
+                      TValorSQL::Entero(d->GetTurno().GetCaja().GetSerie().Datos().Serie)});
+  const TPaginaClaves pagina(columnas, std::move(claves), campos);
+  const auto porFila = [&](TIBCustomStatement& f) {
+    for (const int i : pagina.Duenos(f)) fila(*documentos[static_cast<std::size_t>(i)], f);
+  };
+  if (recorrido != nullptr) {
+    recorrido->Filas(query, columnas, campos, cabeza, "WHERE", cola, porFila);
+    return;
+  }
+  for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", cola)) {
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) porFila(query);
+    query.Close();
+  }
+}
+
+void TDocumentoTPV::CargarFormasPagoPagina(TIBQuery& query, std::span<TDocumentoTPV* const> documentos,
+                                           TRecorridoTramos* recorrido) {
+  if (documentos.empty()) return;
+  for (TDocumentoTPV* d : documentos) d->GetFormasPago()->Limpiar();
+  const std::string numero = std::string("TFP.") + documentos.front()->ColumnaNumero();
+  const std::vector<std::string> columnas{numero, "TFP.SERIE_"};
+  FilasPagina(query, documentos, columnas, {"PAG_NUMERO", "PAG_SERIE"},
+              SelectImportesFP(documentos.front()->TablaFormasPago(), numero + " AS PAG_NUMERO, TFP.SERIE_ AS PAG_SERIE"),
+              TRecorridoTramos::Orden(columnas) + ", TFP.NUMERO ASC", recorrido,
+              [](TDocumentoTPV& d, TIBCustomStatement& fila) {
+                d.GetFormasPago()->Anadir(fila, fila.FieldByName("IMPORTE").AsDouble());
+              });
+}
+
 const TCargaPagina& TDocumentoTPV::CargaPagina() {
   static const TCargaPagina carga = [] {
     TCargaPagina c;
+    // The customers the headers name, read together, taken as the single
+    // load takes its own (TrasConsultar).
+    c.pedirObjetos = [](TDocumento& documento, TPaginaDocumentos& memo) {
+      auto& d = static_cast<TDocumentoTPV&>(documento);
+      if (d.NumeroCliente() > 0) memo.Pedir(d.GetCliente());
+    };
+    c.enPagina = [](TDocumento& documento, TPaginaDocumentos* memo) {
+      static_cast<TDocumentoTPV&>(documento).FPagina = memo;
+    };
+    // What the key alone keeps (.PorClave): the payments.
+    c.trasCabeceras = [](TIBQuery& query, const TPaginaCargada& pagina) {
+      CargarFormasPagoPagina(query, pagina.Como<TDocumentoTPV>(), pagina.memo.Recorrido());
+    };
+    // Past the lines, as TrasConsultar: the customer, the due date, then the
+    // TicketBAI record, each of the documents read whole so far.
     c.trasDetalles = [](TIBQuery& query, const TPaginaCargada& pagina) {
-      std::vector<TDocumento*> enteros;
-      for (TDocumento* documento : pagina.documentos)
-        if (documento->GetErrorLectura().empty()) enteros.push_back(documento);
-      CargarTicketBaiPagina(query, enteros);
+      const auto enteros = [&] {
+        std::vector<TDocumentoTPV*> r;
+        for (TDocumentoTPV* d : pagina.Como<TDocumentoTPV>())
+          if (d->GetErrorLectura().empty()) r.push_back(d);
+        return r;
+      };
+      for (TDocumentoTPV* d : enteros()) {
+        try {
+          d->TomarCliente(&pagina.memo, query);
+        } catch (const std::exception& e) {
+          d->MarcarErrorLectura(d->TextoLectura() + e.what());
+        }
+      }
+      CargarVencimientosTPVPagina(query, enteros(), pagina.memo.Recorrido());
+      const std::vector<TDocumentoTPV*> conTicketBai = enteros();
+      CargarTicketBaiPagina(query, std::vector<TDocumento*>(conTicketBai.begin(), conTicketBai.end()));
     };
     return c;
   }();

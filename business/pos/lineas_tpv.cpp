@@ -22,6 +22,7 @@
 #include "business/catalogue/subfamilia.h"
 #include "business/parties/proveedor.h"
 #include "business/documents/documento_tpv.h"
+#include "business/documents/pagina_documentos.h"
 #include "platform/rtl/text_helpers.h"
 
 namespace {
@@ -87,8 +88,8 @@ enum class TFase : std::uint8_t {
 
 // One load's state, kept by the document while its rows are read.
 struct TLecturaLineasTPV {
-  TLecturaLineasTPV(TIBCustomStatement& fila, TTablaTPV lugar)
-      : aux(fila.Database(), fila.Transaction()), tabla(lugar) {}
+  TLecturaLineasTPV(TIBCustomStatement& fila, TTablaTPV lugar, TPaginaDocumentos* pagina)
+      : aux(fila.Database(), fila.Transaction()), tabla(lugar), memo(pagina) {}
 
   bool Cerrado() const { return tabla == L::Venta || tabla == L::Factura; }
   bool Aparcado() const { return tabla == L::Aparcado; }
@@ -96,6 +97,7 @@ struct TLecturaLineasTPV {
 
   TIBQuery aux;
   TTablaTPV tabla;
+  TPaginaDocumentos* memo;    // the page's, while a page loads
   TLineaVenta* linea = nullptr;
   TFase fase = TFase::Hecha;
   bool tras = false;          // the row after the line's rows was seen
@@ -130,7 +132,10 @@ void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomState
   d.Concepto = Texto(f, "concepto");
   a.Datos().Factor = Doble(f, "FACTORV");
   a.GetIva()->Datos().Iva = Entero(f, "iva_");
-  a.GetIva()->Consultar(e.aux);
+  if (e.memo != nullptr)
+    e.memo->Consultar(*a.GetIva(), e.aux);
+  else
+    a.GetIva()->Consultar(e.aux);
   linea.GetVendedor().DatosUsuario().Vendedor = Texto(f, "vendedor_");
   if (!e.Reservado()) linea.GetVendedor().Datos().Nombre = Texto(f, e.Cerrado() ? "NOMVENDEDOR" : "NOMVENDEDORLIN");
   d.Comentario = Texto(f, "comentario");
@@ -260,7 +265,13 @@ void TerminarDesglose(E& e) {
       nuevo->SetCargado(true);
     }
     TDesglose& d = desgloses.Agregar(std::move(nuevo));
-    if (!conGuardados) d.CargarStock(e.aux);
+    // A page reads its lines' stock once they are all read.
+    if (!conGuardados) {
+      if (e.memo != nullptr)
+        e.memo->DesglosesConStock().push_back(&d);
+      else
+        d.CargarStock(e.aux);
+    }
   }
 }
 
@@ -482,7 +493,7 @@ void TDocumentoTPV::LeerFilaLinea(TDocumentoTPV* documento, TLineaVenta& linea, 
   if (primera) {
     // The first line of a read starts its state; a later one completes the line before.
     if (!e || documento->GetCount() == 0)
-      e.reset(new TLecturaLineasTPV(fila, tabla));
+      e.reset(new TLecturaLineasTPV(fila, tabla, documento->FPagina));
     else
       Paso(*e, fila, true);
     Empezar(*e, *documento, linea, fila);

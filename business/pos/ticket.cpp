@@ -181,10 +181,11 @@ std::optional<TClaveAparcado> TTicket::ClaveAparcado() const {
   return FClaveAparcado;
 }
 
-void TTicket::LeerCliente(const TValorCampo& valor) {
-  NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(valor));
-  // A closed ticket's read looks its customer up; the others keep the key.
-  if (FConsultaLectura != nullptr && NumeroCliente() > 0) GetCliente().Consultar(*FConsultaLectura);
+void TTicket::LeerCliente(const TValorCampo& valor) { NumeroCliente() = static_cast<std::int32_t>(EnteroDeValor(valor)); }
+
+void TTicket::ClienteImpreso(const TDatosCliente& leidos) {
+  GetCliente().Datos().Nombre = leidos.Nombre;
+  GetCliente().Datos().Dto = leidos.Dto;
 }
 
 int TTicket::EnLugar(TLugarTicket lugar, const std::function<int()>& escritura) {
@@ -285,14 +286,6 @@ bool TTicket::ExisteDocumento(TIBQuery& query) {
   const bool existe = query.RecordCount() == 1;
   query.Close();
   return existe;
-}
-
-void TTicket::LeerCabecera(TIBCustomStatement& dataset) {
-  LimpiarErrorLectura();
-  TIBQuery auxiliar(dataset.Database(), dataset.Transaction());
-  FConsultaLectura = &auxiliar;
-  LeerDeclarado(dataset, TLugarTicket::Cerrado);
-  FConsultaLectura = nullptr;
 }
 
 int TTicket::CargarLineasCerrado(TIBQuery& query) { return CargarLineasDe(query, TLugarTicket::Cerrado); }

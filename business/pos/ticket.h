@@ -93,13 +93,9 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   bool Existe(TIBQuery& query) { return ExisteDocumento(query); }
   // Consultar is the one load of the closed table (documento_tpv.h): the
   // payments and no lines whether or not the header is stored (.PorClave);
-  // with a header read whole, its lines, due date and TicketBAI record, and
-  // the ticket stored and unchanged; a key without a header leaves the rest,
-  // the flags too.
-  // The header from a TICKET row, the customer loaded as CLIENTE_ is read
-  // (with a query of its own on the row's transaction), before the row's NOMCLI
-  // and PORDTO are taken over it.
-  void LeerCabecera(TIBCustomStatement& dataset) override;
+  // with a header read whole, its lines, customer (the row's NOMCLI and PORDTO
+  // over it), due date and TicketBAI record, and the ticket stored and
+  // unchanged; a key without a header leaves the rest, the flags too.
   // Insertar, Modificar and Eliminar are the save sequence's on the closed
   // table (documento_tpv.h). An insert first removes the parked row the object
   // mirrors, and makes a due date for CUENTA when it holds none and CUENTA is
@@ -281,14 +277,15 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
   int InsertarLineasEn(TIBSQL& sql, TTablaTPV tabla);
   int EliminarFilasLineas(TIBSQL& sql, TLugarTicket lugar, std::int32_t ticket, std::int32_t serie);
   int ConsultarAparcadoCon(TIBQuery& query, const char* condicion);
-  // CLIENTE_ of a header row: the key, and in a closed read the customer's load.
+  // CLIENTE_ of a header row: the key (the load reads the customer after the
+  // lines, TomarCliente).
   void LeerCliente(const TValorCampo& valor);
+  // NOMCLI and PORDTO, which the row read into the customer.
+  void ClienteImpreso(const TDatosCliente& leidos) override;
 
   std::int32_t FNumeroTemporal = 0;
   bool FAparcado = false;
   bool FBorrarComandas = false;
   TClaveAparcado FClaveAparcado;
   TLugarTicket FLugar = TLugarTicket::Cerrado;
-  // The query of a closed header read (the customer's load from CLIENTE_).
-  TIBQuery* FConsultaLectura = nullptr;
 };

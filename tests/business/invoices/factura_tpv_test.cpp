@@ -267,32 +267,7 @@ TEST_F(FacturaTPVTest, EveryKindOfLineComesBackAsSavedAndAgainAfterARewrite) {
   auto f = Nueva(40);
   Linea(*f, "CAFE", 2, 1.3);
   LineaDesglose(*f);
-  {
-    TLineaVenta& l = Linea(*f, "MENU1", 1, 12);
-    auto menu = std::make_unique<TMenuTPV>();
-    menu->SetArticulo("MENU1");
-    menu->SetNombre("Menú del día");
-    menu->SetPrecio(12);
-    const std::vector<std::pair<std::string, std::vector<std::string>>> grupos = {{"Primeros", {"SOPA", "ENSALADA"}},
-                                                                                  {"Segundos", {"FILETE"}}};
-    for (const auto& [nombre, platos] : grupos) {
-      TGrupo& grupo = menu->NuevoGrupo();
-      grupo.Datos().Grupo = nombre;
-      for (const std::string& codigo : platos) {
-        TArticulo& plato = grupo.NuevoArticulo();
-        plato.Datos().Articulo = codigo;
-        plato.Datos().Nombre = codigo;
-        plato.Datos().Cantidad = 1;
-        plato.Datos().Factor = 1;
-      }
-    }
-    TExtraArticulo& extra = menu->GetGrupo(1).GetArticulo(0).NuevoExtra();
-    extra.GetArticulo()->Datos().Articulo = "QUESO";
-    extra.GetArticulo()->Datos().Nombre = "Extra de queso";
-    extra.Datos().Factor = 1;
-    extra.Datos().GrupoExtra = "SALSAS";
-    l.SetMenu(std::move(menu));
-  }
+  LineaMenu(*f, {{"Primeros", {"SOPA", "ENSALADA"}}, {"Segundos", {"FILETE"}}}, {{1, 0, "QUESO", "Extra de queso", 0}});
   {
     TLineaVenta& l = Linea(*f, "COMBI", 1, 1.6);
     auto kit = std::make_unique<TCombinado>();
@@ -302,11 +277,7 @@ TEST_F(FacturaTPVTest, EveryKindOfLineComesBackAsSavedAndAgainAfterARewrite) {
   }
   {
     TLineaVenta& l = Linea(*f, "HAMBURG", 1, 8);
-    TExtraArticulo& extra = l.GetArticulo().NuevoExtra();
-    extra.GetArticulo()->Datos().Articulo = "BACON";
-    extra.GetArticulo()->Datos().Nombre = "Extra de bacon";
-    extra.Datos().Factor = 1;
-    extra.Datos().GrupoExtra = "SALSAS";
+    Extra(l.GetArticulo(), "BACON", "Extra de bacon");
     l.SetOferta(CargarOfertaLinea(1, 1, Query()));
   }
   {

@@ -118,45 +118,13 @@ static void Llenar(TDocumentoTPV& d) {
   TLineaVenta& cafe = TTicketsTest::Linea(d, "CAFE", 2, 1.3);
   cafe.SetOferta(CargarOfertaLinea(1, 1, TTicketsTest::Query()));
   TTicketsTest::LineaDesglose(d);
-  {
-    TLineaVenta& l = TTicketsTest::Linea(d, "MENU1", 1, 12);
-    auto menu = std::make_unique<TMenuTPV>();
-    menu->SetArticulo("MENU1");
-    menu->SetNombre("Menú del día");
-    menu->SetPrecio(12);
-    const std::vector<std::pair<std::string, std::vector<std::string>>> grupos = {{"Primeros", {"SOPA", "ENSALADA"}},
-                                                                                  {"Segundos", {"FILETE", "MERLUZA"}}};
-    for (const auto& [nombre, platos] : grupos) {
-      TGrupo& grupo = menu->NuevoGrupo();
-      grupo.Datos().Grupo = nombre;
-      for (const std::string& codigo : platos) {
-        TArticulo& plato = grupo.NuevoArticulo();
-        plato.Datos().Articulo = codigo;
-        plato.Datos().Nombre = codigo;
-        plato.Datos().Cantidad = 1;
-        plato.Datos().Factor = 1;
-      }
-    }
-    for (const auto& [g, p, codigo] : {std::tuple{0, 1, "QUESO"}, std::tuple{1, 0, "QUESO"}, std::tuple{1, 0, "BACON"}}) {
-      TExtraArticulo& extra = menu->GetGrupo(g).GetArticulo(p).NuevoExtra();
-      extra.GetArticulo()->Datos().Articulo = codigo;
-      extra.GetArticulo()->Datos().Nombre = std::string("Extra ") + codigo;
-      extra.Datos().Factor = 1;
-      extra.Datos().IncExtra = 0.5;
-      extra.Datos().GrupoExtra = "SALSAS";
-    }
-    l.SetMenu(std::move(menu));
-  }
+  TTicketsTest::LineaMenu(d, {{"Primeros", {"SOPA", "ENSALADA"}}, {"Segundos", {"FILETE", "MERLUZA"}}},
+                          {{0, 1, "QUESO", "Extra QUESO", 0.5}, {1, 0, "QUESO", "Extra QUESO", 0.5},
+                           {1, 0, "BACON", "Extra BACON", 0.5}});
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "HAMBURG", 1, 8);
-    for (const char* codigo : {"BACON", "QUESO"}) {
-      TExtraArticulo& extra = l.GetArticulo().NuevoExtra();
-      extra.GetArticulo()->Datos().Articulo = codigo;
-      extra.GetArticulo()->Datos().Nombre = std::string("Extra ") + codigo;
-      extra.Datos().Factor = 1;
-      extra.Datos().IncExtra = 1.5;
-      extra.Datos().GrupoExtra = "SALSAS";
-    }
+    for (const char* codigo : {"BACON", "QUESO"})
+      TTicketsTest::Extra(l.GetArticulo(), codigo, std::string("Extra ") + codigo, 1.5);
   }
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "COMBI", 1, 1.6);

@@ -13,9 +13,12 @@
 
 #include "business/catalogue/bono.h"
 #include "business/catalogue/desglose.h"
+#include "business/catalogue/extra_articulo.h"
+#include "business/catalogue/grupo.h"
 #include "business/catalogue/propiedad.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
+#include "business/catalogue/menu_tpv.h"
 #include "business/documents/caja.h"
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
@@ -245,6 +248,49 @@ class TTicketsTest : public TEmpresaTest {
   }
 
   // A line of CAMISETA with its stored breakdown 1, TALLA M / COLOR ROJO, selected.
+  // An extra of one unit of `articulo` named `nombre` in group SALSAS on
+  // `articulo` `a` (a line's article or a set menu's dish), `incremento` dearer.
+  static TExtraArticulo& Extra(TArticulo& a, const std::string& articulo, const std::string& nombre,
+                               double incremento = 0) {
+    TExtraArticulo& extra = a.NuevoExtra();
+    extra.GetArticulo()->Datos().Articulo = articulo;
+    extra.GetArticulo()->Datos().Nombre = nombre;
+    extra.Datos().Factor = 1;
+    if (incremento != 0) extra.Datos().IncExtra = incremento;
+    extra.Datos().GrupoExtra = "SALSAS";
+    return extra;
+  }
+  // A line of one MENU1 ("Menú del día" at 12) of the courses `grupos` (name
+  // and dishes, one unit each), with `extras` on its dishes.
+  struct TExtraPlato {
+    int grupo, plato;
+    const char* articulo;
+    const char* nombre;
+    double incremento;
+  };
+  static TLineaVenta& LineaMenu(TDocumentoTPV& t,
+                                const std::vector<std::pair<std::string, std::vector<std::string>>>& grupos,
+                                const std::vector<TExtraPlato>& extras) {
+    TLineaVenta& l = Linea(t, "MENU1", 1, 12);
+    auto menu = std::make_unique<TMenuTPV>();
+    menu->SetArticulo("MENU1");
+    menu->SetNombre("Menú del día");
+    menu->SetPrecio(12);
+    for (const auto& [nombre, platos] : grupos) {
+      TGrupo& grupo = menu->NuevoGrupo();
+      grupo.Datos().Grupo = nombre;
+      for (const std::string& codigo : platos) {
+        TArticulo& plato = grupo.NuevoArticulo();
+        plato.Datos().Articulo = codigo;
+        plato.Datos().Nombre = codigo;
+        plato.Datos().Cantidad = 1;
+        plato.Datos().Factor = 1;
+      }
+    }
+    for (const TExtraPlato& e : extras) Extra(menu->GetGrupo(e.grupo).GetArticulo(e.plato), e.articulo, e.nombre, e.incremento);
+    l.SetMenu(std::move(menu));
+    return l;
+  }
   static TLineaVenta& LineaDesglose(TDocumentoTPV& t) {
     TLineaVenta& l = Linea(t, "CAMISETA", 2, 12);
     auto d = std::make_unique<TDesglose>();
@@ -270,8 +316,11 @@ class TTicketsTest : public TEmpresaTest {
     for (int i = 0; i < d.GetCount(); ++i) {
       TArticulo& a = d.GetLinea(i).GetArticulo();
       r += " | " + a.Datos().Articulo + " x" + std::to_string(static_cast<int>(d.GetLinea(i).Datos().Cantidad));
+      // A line's values come in no set order.
+      std::set<std::string> valores;
       if (const TDesglose* g = a.GetDesgloses().GetSeleccionado())
-        for (int v = 0; v < g->Valores().GetCount(); ++v) r += " " + g->GetValorPropiedad(v).Datos().Valor;
+        for (int v = 0; v < g->Valores().GetCount(); ++v) valores.insert(g->GetValorPropiedad(v).Datos().Valor);
+      for (const std::string& v : valores) r += " " + v;
     }
     r += "\npayments " + std::to_string(d.GetFormasPago()->GetCount()) + " = " +
          std::to_string(static_cast<int>(d.GetFormasPago()->GetTotal()));
@@ -288,11 +337,12 @@ class TTicketsTest : public TEmpresaTest {
     return r;
   }
 
-  // Number 180 of register 2 stored from `d` for customer 702 named `nombre`
-  // (NIF B0000001, 5 % off): a line of CAFE, a line with property values and a
-  // payment; with `ticketBai`, that stored TicketBAI record and a due date of 4.
-  static void GuardarParaCarga(TDocumentoTPV& d, const char* nombre, int ticketBai) {
-    EnCaja(d, 180, kCaja, kOtroCliente);
+  // Number 180 (or `numero`) of register 2 stored from `d` for customer 702
+  // (or `cliente`) named `nombre` (NIF B0000001, 5 % off): a line of CAFE, a
+  // line with property values and a payment; with `ticketBai`, that stored TicketBAI record and a due date of 4.
+  static void GuardarParaCarga(TDocumentoTPV& d, const char* nombre, int ticketBai, std::int32_t numero = 180,
+                               std::int32_t cliente = kOtroCliente) {
+    EnCaja(d, numero, kCaja, cliente);
     d.GetCliente().Datos().Nombre = nombre;
     d.GetCliente().Datos().Nif = "B0000001";
     d.Datos().PorDto = 5;
@@ -301,7 +351,7 @@ class TTicketsTest : public TEmpresaTest {
     Pago(d, 1, "Efectivo", "", 7);
     if (ticketBai > 0) {
       Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (" + std::to_string(ticketBai) +
-           ", 'TI', 1, 180)");
+           ", 'TI', 1, " + std::to_string(numero) + ")");
       d.Datos().TicketBaiId = ticketBai;
       d.Datos().Cuenta = 4;
       d.CrearVencimientoTPV(4);
