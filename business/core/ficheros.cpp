@@ -1,6 +1,9 @@
 #include "business/core/ficheros.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include "business/core/objeto_gestion.h"
 #include "business/core/pagina_claves.h"
@@ -122,8 +125,52 @@ int TConjuntoFicherosAdjuntos::Cargar(TIBQuery& query) {
   return GetCount();
 }
 
+namespace {
+
+// How a page of attachment sets keyed by `columnas` (aliased "F.") with the
+// values `claves` walks the read's statement whose key columns are `delRecorrido`:
+// the walk's columns in its order, their names in the rows, and the condition
+// on the sets' one column more ("WHERE F.TIPO_ = 26 AND"). Null where the sets'
+// key does not hold the walk's columns, or its other column has more than one
+// value or one of no integer.
+struct TRecorridoFicheros {
+  std::vector<std::string> columnas, campos;
+  std::string conector = "WHERE";
+};
+std::optional<TRecorridoFicheros> RecorridoFicheros(const std::vector<std::string>& columnas,
+                                                    const std::vector<std::vector<TValorSQL>>& claves,
+                                                    const std::vector<std::string>& delRecorrido) {
+  if (delRecorrido.empty() || delRecorrido.size() == columnas.size()) {
+    TRecorridoFicheros r{columnas, {}};
+    for (const std::string& c : columnas) r.campos.push_back(c.substr(2));
+    return r;
+  }
+  if (delRecorrido.size() + 1 != columnas.size()) return std::nullopt;
+  TRecorridoFicheros r;
+  std::vector<bool> tomada(columnas.size(), false);
+  for (const std::string& nombre : delRecorrido) {
+    const auto i = std::find(columnas.begin(), columnas.end(), "F." + nombre);
+    if (i == columnas.end()) return std::nullopt;
+    tomada[static_cast<std::size_t>(i - columnas.begin())] = true;
+    r.columnas.push_back(*i);
+    r.campos.push_back(nombre);
+  }
+  const std::size_t otra = static_cast<std::size_t>(std::find(tomada.begin(), tomada.end(), false) - tomada.begin());
+  const std::int64_t* valor = std::get_if<std::int64_t>(&claves.front()[otra].valor);
+  if (valor == nullptr) return std::nullopt;
+  for (const std::vector<TValorSQL>& clave : claves) {
+    const std::int64_t* v = std::get_if<std::int64_t>(&clave[otra].valor);
+    if (v == nullptr || *v != *valor) return std::nullopt;
+  }
+  r.conector = "WHERE " + columnas[otra] + " = " + std::to_string(*valor) + " AND";
+  return r;
+}
+
+}  // namespace
+
 void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos,
-                                             TRecorridoTramos* recorrido) {
+                                             TRecorridoTramos* recorrido,
+                                             const std::vector<std::string>& columnasRecorrido) {
   if (conjuntos.empty()) return;
   const TConjuntoFicherosAdjuntos& primero = *conjuntos.front();
   std::vector<std::string> columnas;
@@ -133,6 +180,8 @@ void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjunt
     c->Limpiar();
     claves.push_back(c->ValoresClave());
   }
+  const std::optional<TRecorridoFicheros> recorre =
+      recorrido != nullptr ? RecorridoFicheros(columnas, claves, columnasRecorrido) : std::nullopt;
   const TPaginaClaves pagina(columnas, std::move(claves));
   // Sets may share an owner: each takes the owner's files.
   const auto leer = [&](TIBCustomStatement& fila) {
@@ -144,10 +193,9 @@ void TConjuntoFicherosAdjuntos::CargarPagina(TIBQuery& query, std::span<TConjunt
   };
   const std::string cabeza =
       "SELECT " + Lista(columnas) + "PATH, DESCRIPCION, DOCUMENTO, FECHA FROM " + primero.FTabla + " F";
-  if (recorrido != nullptr) {
-    std::vector<std::string> campos;
-    for (const ColumnaClave& c : primero.ColumnasClave()) campos.push_back(c.columna);
-    recorrido->Filas(query, columnas, campos, cabeza, "WHERE", TRecorridoTramos::Orden(columnas), leer);
+  if (recorre) {
+    recorrido->Filas(query, recorre->columnas, recorre->campos, cabeza, recorre->conector,
+                     TRecorridoTramos::Orden(recorre->columnas), leer);
   } else {
     for (const TConsulta& consulta : pagina.Consultas(cabeza, "WHERE", "")) {
       consulta.Abrir(query);

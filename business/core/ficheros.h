@@ -75,9 +75,12 @@ class TConjuntoFicherosAdjuntos {
   int Cargar(TIBQuery& query);
   // Cargar for the sets of a page of owners of one table, in one query per
   // slice of their keys; with `recorrido`, the page's rows of the read's one
-  // (TRecorridoTramos).
+  // (TRecorridoTramos), whose key columns are `columnasRecorrido` where the
+  // sets' key holds a column more (a kind column of their own, of one integer
+  // value for the page: bound beside the walk's condition).
   static void CargarPagina(TIBQuery& query, std::span<TConjuntoFicherosAdjuntos* const> conjuntos,
-                           TRecorridoTramos* recorrido = nullptr);
+                           TRecorridoTramos* recorrido = nullptr,
+                           const std::vector<std::string>& columnasRecorrido = {});
 
   // The set takes ownership; returns the file added.
   TFicheroAdjunto& Agregar(std::unique_ptr<TFicheroAdjunto> fichero);

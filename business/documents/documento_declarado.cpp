@@ -633,7 +633,7 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
   std::vector<TConjuntoFicherosAdjuntos*> ficheros;
   for (TDocumento* documento : hallados)
     if (documento->GetFicheros() != nullptr) ficheros.push_back(documento->GetFicheros());
-  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros, recorrido);
+  TConjuntoFicherosAdjuntos::CargarPagina(query, ficheros, recorrido, todas.columnas);
 
   for (TDocumento* documento : hallados) {
     documento->SetNuevo(false);

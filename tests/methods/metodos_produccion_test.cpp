@@ -45,6 +45,9 @@ class MetodosProduccionTest : public ::testing::Test {
     // lack a column.
     entorno_->AnadirEmpresa("PROCVACIA");
     entorno_->AnadirEmpresa("PRODROTA");
+    // The demo again, for copies of its formulas (the lists of PROD stay as they are).
+    entorno_->AnadirEmpresa("PRODFORM");
+    FillDemoCompany(entorno_->Servidor(), entorno_->FicheroEmpresa("PRODFORM"));
     cliente_ = new TClienteExportaciones(*entorno_, "PROD");
   }
   static void TearDownTestSuite() {
@@ -613,6 +616,59 @@ TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce)
     EXPECT_EQ(elemento, ParteFabricacionToJSON(parte));
   }
   t.Commit();
+}
+
+// A formula list of several slices (copies of formula 3/1, numbered as they are
+// stored, so in the order of their key NUMERO_, SERIE_, which the list's
+// attachments are not keyed by): every formula once, as its own load makes it,
+// in statements that do not grow from two slices to three.
+TEST_F(MetodosProduccionTest, FormulasOfSeveralSlicesAsTheirOwnLoads) {
+  TClienteExportaciones cliente(*entorno_, "PRODFORM");
+  TIBDatabase bd;
+  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PRODFORM"));
+  TIBTransaction t(&bd);
+  TIBQuery q(&bd, &t);
+  TIBSQL sql(&bd, &t);
+  const auto copiar = [&](int cuantas) {
+    t.StartTransaction();
+    for (int n = 0; n < cuantas; ++n) {
+      TFormulaFabricacion formula;
+      formula.GetSerie().Datos().Serie = 3;
+      formula.Datos().Numero = 1;
+      ASSERT_EQ(formula.Consultar(q), 1);
+      formula.Datos().Fecha = EncodeDateTime({2024, 7, 1, 10, 0, 0, 0});
+      ASSERT_EQ(formula.Insertar(sql), 1);
+    }
+    t.Commit();
+  };
+  const auto lista = [&]() {
+    TVigiaSentencias vigia;
+    const TExportado r = cliente.Llamar("GetFormulasFabricacionJSON", json::array({{{"FIELD_FECHA", "30/06/2024"}}}));
+    EXPECT_EQ(r.error, "") << r.bruto;
+    return std::make_pair(vigia.Vistas(), r.lista);
+  };
+  const int porTramo = static_cast<int>(kDocumentosPorTramo);
+  copiar(porTramo + 6);
+  const auto dos = lista();
+  copiar(porTramo);
+  const auto tres = lista();
+  ASSERT_EQ(dos.second.size(), static_cast<std::size_t>(porTramo + 6));
+  ASSERT_EQ(tres.second.size(), static_cast<std::size_t>(2 * porTramo + 6));
+  EXPECT_EQ(tres.first, dos.first);
+
+  t.StartTransaction();
+  std::vector<int> numeros;
+  for (const json& elemento : tres.second) {
+    TFormulaFabricacion formula;
+    formula.GetSerie().Datos().Serie = 3;
+    formula.Datos().Numero = std::stoi(elemento["documento_"].get<std::string>());
+    numeros.push_back(formula.Datos().Numero);
+    ASSERT_EQ(formula.Consultar(q), 1) << elemento.dump();
+    EXPECT_EQ(elemento, FormulaFabricacionToJSON(formula));
+  }
+  t.Commit();
+  std::sort(numeros.begin(), numeros.end());
+  EXPECT_EQ(std::adjacent_find(numeros.begin(), numeros.end()), numeros.end()) << "each formula once";
 }
 
 // Each method's success over HTTP, as the clients call it.
