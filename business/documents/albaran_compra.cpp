@@ -15,6 +15,7 @@
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/pack.h"
 #include "business/core/ficheros.h"
+#include "business/core/pagina_objetos.h"
 #include "business/documents/articulos_pagina.h"
 #include "business/documents/factura_del_albaran.h"
 #include "business/parties/forma_envio.h"
@@ -240,7 +241,49 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
                                          [](A& a) { return a.TerminarLineas(); })
           .HijasAparte<TLineaAlmacen>()
           // A key without a header still loads its lines and attachments.
-          .SinCabecera(TSinCabecera::DetallesYFicheros);
+          .SinCabecera(TSinCabecera::DetallesYFicheros)
+          // A header column that cannot be read leaves the note served as far
+          // as it was read, and read only.
+          .EnParte([](const A& a) { return a.GetDescripcion(); })
+          // The invoice that holds the note names it, whatever the columns say;
+          // the forms' rows are those the joined read gives.
+          .DeLaFila([](A& a, TIBCustomStatement& fila) {
+            TDatosEntradaAlmacen& d = a.Datos();
+            if (d.Facturado && a.GetFactura() != nullptr) {
+              const TFacturaDelAlbaran f = FacturaDelAlbaran(*a.GetFactura());
+              d.SerieFac = f.serie;
+              d.Factura = f.numero;
+              d.FechaFac = f.fecha;
+            }
+            a.GetFormaPago().LeerDeDataSet(fila);
+            a.GetFormaEnvio().LeerDeDataSet(fila);
+          })
+          .Nombra([](A& a) -> TIva& { return a.GetIvaPortes(); }, [](const A& a) { return a.GetIvaPortes().Datos().Iva > 0; })
+          .Nombra([](A& a) -> TSerie& { return a.GetSerie(); })
+          // The supplier's own load reads its contacts and attachments too.
+          .NombraAparte([](A& a) -> TProveedor& { return a.GetProveedor(); })
+          .Nombra([](A& a) -> TAlmacen& { return a.GetAlmacen(); })
+          .Nombra([](A& a) -> TVendedor& { return a.GetVendedor(); })
+          .Nombra([](A& a) -> TIva& { return a.GetIvaImpEspecial(); },
+                  [](const A& a) { return a.GetIvaImpEspecial().Datos().Iva > 0; })
+          // An order's or a proposal's prospect supplier, while it has a code.
+          .Nombra([](A& a) -> TPosibleProveedor& { return *a.GetPosibleProveedor(); },
+                  [](const A& a) {
+                    return a.GetPosibleProveedor() != nullptr &&
+                           !a.GetPosibleProveedor()->Datos().PosibleProveedor.empty();
+                  })
+          // A note's and an order's advances, once its objects are read: the
+          // first of them that fails leaves what follows unread.
+          .Extras(
+              [](TIBQuery& query, std::span<A* const> documentos) {
+                for (const std::int32_t tipo : {kTipoAlbaran, kTipoPedido}) {
+                  std::vector<TDocumentoAlmacenDe<TLadoCompra>*> delTipo;
+                  for (A* a : documentos)
+                    if (a->Datos().Tipo == tipo) delTipo.push_back(a);
+                  A::CargarAnticiposPagina(query, delTipo);
+                }
+              },
+              TExtrasDe::TrasObjetos);
   return d;
 }
 
@@ -251,37 +294,6 @@ TAlbaranCompra::TAlbaranCompra() : FFormaEnvio(std::make_unique<TFormaEnvio>()) 
   SetCodigoEntidad("ALBC");
   CrearFicheros("FICHERO_ENTRADAALMACEN");
 }
-
-void TAlbaranCompra::LeerCabecera(TIBCustomStatement& fila) {
-  TDatosEntradaAlmacen& d = Datos();
-  TIBQuery aux(fila.Database(), fila.Transaction());
-  try {
-    TDocumento::LeerCabecera(fila);
-    // The invoice that holds the note names it, whatever the columns say.
-    if (d.Facturado && GetFactura() != nullptr) {
-      const TFacturaDelAlbaran f = FacturaDelAlbaran(*GetFactura());
-      d.SerieFac = f.serie;
-      d.Factura = f.numero;
-      d.FechaFac = f.fecha;
-    }
-    if (GetIvaPortes().Datos().Iva > 0) GetIvaPortes().Consultar(aux);
-    GetSerie().Consultar(aux);
-    GetProveedor().Consultar(aux);
-    GetAlmacen().Consultar(aux);
-    GetVendedor().Consultar(aux);
-    d.CodVendedor = GetVendedor().DatosUsuario().Vendedor;
-    GetFormaPago().LeerDeDataSet(fila);
-    if (GetIvaImpEspecial().Datos().Iva > 0) GetIvaImpEspecial().Consultar(aux);
-    if (d.Tipo == kTipoAlbaran) CargarAnticipos(aux);
-    // The supplier keeps its own intrastat terms: each line holds its row.
-    GetFormaEnvio().LeerDeDataSet(fila);
-    LeerCabeceraPropia(fila, aux);
-  } catch (const std::exception& e) {
-    MarcarErrorLectura(GetDescripcion() + ": " + e.what());
-  }
-}
-
-void TAlbaranCompra::LeerCabeceraPropia(TIBCustomStatement&, TIBQuery&) {}
 
 // While the lines load: the articles' reads and what each line's breakdown
 // takes from its row, in list order.

@@ -66,16 +66,13 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // exists keeps its codes), VAT types, unit, pack, properties and breakdown,
   // the quantity of the document's kind and the document's warehouse; then the
   // served state is recomputed.
-  // Fills the header from the current row of Consultar's query and loads the
-  // objects it names (series, supplier, warehouse, seller, VAT types, a note's
-  // advances); a failure marks the reading error and stops there. Kept: the
-  // invoice that holds the note names it over its columns, the forms' rows are
-  // those the joined read gives, and the objects, a note's advances and the
-  // kind's own step (LeerCabeceraPropia: a prospect) are read in that order
-  // under one guard that stops at the first failure, which the declaration
-  // cannot state (.Nombra reads after the extras, .Extras only for a header
-  // read whole, each failure apart).
-  void LeerCabecera(TIBCustomStatement& fila) override;
+  // The header reads as declared too: a column that cannot be read marks the
+  // reading error and stops there (.EnParte); the invoice that holds the note
+  // names it over its columns and the forms' rows are those the joined read
+  // gives (.DeLaFila); then the objects it names (series, supplier, warehouse,
+  // seller, VAT types, an order's or a proposal's prospect: .Nombra) and, once
+  // they read whole, a note's or an order's advances (.Extras after the
+  // objects): the first that fails marks the reading error and stops there.
 
   // --- Writing (albaran_compra_escritura.cpp) -----------------------------------
   // InsertarDocumento with the supplier check.
@@ -137,9 +134,6 @@ class TAlbaranCompra : public TDocumentoDeclarado<TAlbaranCompra, TDatosEntradaA
   // What every write stores whatever the record holds: the supplier's name as
   // NombreProveedorEscrito gives it and no retention percent; a kind adds its own.
   virtual void PrepararEscritura();
-  // The kind's own part of the header read, inside LeerCabecera's reading-error
-  // guard, with its auxiliary query; nothing for a note.
-  virtual void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux);
   void Comprobar(TIBQuery& query, TModoGuardado modo) override;
   void Numerar(TIBQuery& query, TIBSQL& sql) override;
 

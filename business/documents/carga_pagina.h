@@ -63,7 +63,8 @@ struct TCargaPagina {
   std::string cabeceras;
   std::string alias;
   // The row's own values; false when they failed (the document is found, marked
-  // read in part by the kind, and asks for no objects). Default: LeerCabecera.
+  // read in part by the kind, and asks for no objects). Default: LeerCabecera,
+  // false where it marks the document read in part.
   std::function<bool(TDocumento&, TIBCustomStatement& fila)> leerDatos;
   std::function<void(TDocumento&, TPaginaDocumentos&)> pedirObjetos;
   // `fila`: the header's row, null where the list rows were the headers.

@@ -14,7 +14,3 @@ const TRegistroDocumento<TCompraPosibleProveedor>& TCompraPosibleProveedor::Colu
 TCompraPosibleProveedor::TCompraPosibleProveedor() : FPosibleProveedor(std::make_unique<TPosibleProveedor>()) {}
 
 TCompraPosibleProveedor::~TCompraPosibleProveedor() = default;
-
-void TCompraPosibleProveedor::LeerCabeceraPropia(TIBCustomStatement&, TIBQuery& aux) {
-  if (!FPosibleProveedor->Datos().PosibleProveedor.empty()) FPosibleProveedor->Consultar(aux);
-}

@@ -2,7 +2,8 @@
 // prospect supplier instead of a supplier — the order (TPedidoCompra) and the
 // proposal (TPropuestaCompra). The prospect is owned, its code is stored in
 // POSIBLEPROVEEDOR_ (empty text without one) and, while it has a code, its name
-// is the NOMPROVEEDOR the document writes; the header read loads it.
+// is the NOMPROVEEDOR the document writes; the header read loads it (the
+// purchase note's declaration names it).
 #pragma once
 
 #include <memory>
@@ -20,8 +21,6 @@ class TCompraPosibleProveedor : public TAlbaranCompra {
 
  protected:
   TCompraPosibleProveedor();
-  // The prospect supplier, loaded when it has a code.
-  void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) override;
 
  private:
   std::unique_ptr<TPosibleProveedor> FPosibleProveedor;

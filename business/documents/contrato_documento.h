@@ -15,8 +15,10 @@
 //   - its numbering (.Numerada), its signature (.Firma), its single-change
 //     writes (.Parcial), a joined header read (.Lectura), a joined list read
 //     (.LecturaDetalle), what it loads beside its declared parts (.Extras),
-//     what it reads by its key alone, header or not (.PorClave), and what a
-//     key without a header loads (.SinCabecera);
+//     what it reads by its key alone, header or not (.PorClave), what a
+//     key without a header loads (.SinCabecera), what its header's row gives
+//     beyond its columns (.DeLaFila) and whether a column its read cannot
+//     read marks it read in part instead of failing the load (.EnParte);
 //   - where it looks for resends, what tells its twin (.Gemelo; the look-up
 //     is DocumentosGemelos, documento_gemelo.h).
 // A kind that declares all that writes no SQL, no load and no JSON mapping of
@@ -73,7 +75,10 @@
 //   .Extras (declared)          Right after the header, where its own values
 //                               read whole (or for every header found, read in
 //                               part or not: TExtrasDe::Hallados, for what is
-//                               kept by the key alone): what the kind reads beside its
+//                               kept by the key alone; or after the objects,
+//                               where they read whole too, a failure marking
+//                               the document read in part:
+//                               TExtrasDe::TrasObjetos): what the kind reads beside its
 //                               declared parts (advances, linked documents),
 //                               given its documents, in statements that do not
 //                               grow with them, so that a page can pass its page.

@@ -158,10 +158,13 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The one load of a stored document, all from its declaration, in this order:
   //   1. the header by its key (the declared read, SqlConsultarDocumento) with
   //      LeerFilaConsulta;
-  //   2. where its own values read whole (no read-in-part mark), the kind's
-  //      declared extras (.Extras: advances…), then the objects it names
+  //   2. the kind's declared extras (.Extras: advances…) for a header whose own
+  //      values read whole, or for every header found (TExtrasDe::Hallados),
+  //      then, where its own values read whole, the objects it names
   //      (LeerObjetosConsulta: .Nombra by default), so that the extras are read
-  //      whatever becomes of the objects;
+  //      whatever becomes of the objects; a kind whose extras wait for its
+  //      objects (TExtrasDe::TrasObjetos) reads them after, where the objects
+  //      read whole, a failure marking the document read in part;
   //   3. its details with their child rows (CargarLineas);
   //   4. TrasConsultar, then its attachments where the kind has them.
   // Right after the header is looked for, found or not, what the kind reads by
@@ -397,6 +400,10 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // contact among the customer's); may read, must not write.
   virtual void LeerObjetosConsulta(TIBQuery& query);
   virtual void TrasConsultar(TIBQuery& query);
+  // The extras of `documentos` (TExtrasDe::TrasObjetos): a failure marks each
+  // of them read in part with its description.
+  static void CargarExtrasEnParte(const TDeclaracionDocumento& d, TIBQuery& query,
+                                  std::span<TPortadorDatos* const> documentos);
   virtual void EliminarSatelites(TIBSQL& sql);
   // Runs the declaration's header statement `texto` of the variant with the
   // document bound (with the INSERT's values when `insertar`), then

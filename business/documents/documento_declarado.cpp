@@ -266,7 +266,18 @@ int TDocumento::EliminarLineas(TIBSQL& sql) {
 void TDocumento::LeerCabecera(TIBCustomStatement& dataset) {
   const TDeclaracionDocumento& d = Declarada("LeerCabecera");
   LimpiarErrorLectura();
-  d.Leer(*this, dataset, {}, Variante());
+  if (!d.TituloEnParte()) {
+    d.Leer(*this, dataset, {}, Variante());
+    d.LeerDeLaFila(*this, dataset);
+    return;
+  }
+  try {
+    d.Leer(*this, dataset, {}, Variante());
+    d.LeerDeLaFila(*this, dataset);
+  } catch (const std::exception& e) {
+    // What was read stays; the mark keeps the document from being written back.
+    MarcarErrorLectura(d.TituloEnParte()(*this) + ": " + e.what());
+  }
 }
 
 bool TDocumento::ExisteDocumento(TIBQuery& query) {
@@ -308,6 +319,18 @@ void TDocumento::LeerObjetosConsulta(TIBQuery& query) {
 
 void TDocumento::TrasConsultar(TIBQuery&) {}
 
+void TDocumento::CargarExtrasEnParte(const TDeclaracionDocumento& d, TIBQuery& query,
+                                     std::span<TPortadorDatos* const> documentos) {
+  try {
+    d.CargarExtras(query, documentos);
+  } catch (const std::exception& e) {
+    for (TPortadorDatos* documento : documentos) {
+      auto& propio = static_cast<TDocumento&>(*documento);
+      propio.MarcarErrorLectura(propio.GetDescripcion() + ": " + e.what());
+    }
+  }
+}
+
 int TDocumento::Consultar(TIBQuery& query) {
   const TDeclaracionDocumento& d = Declarada("Consultar");
   query.Close();
@@ -322,11 +345,11 @@ int TDocumento::Consultar(TIBQuery& query) {
   if (encontrados > 0) {
     // The extras before the objects, so that a failure of these leaves them read.
     const bool entera = GetErrorLectura().empty();
-    if (d.LeeExtras(*this)) {
-      TPortadorDatos* const uno[] = {this};
-      d.CargarExtras(query, uno);
-    }
+    TPortadorDatos* const uno[] = {this};
+    const bool trasObjetos = d.ExtrasDe() == TExtrasDe::TrasObjetos;
+    if (!trasObjetos && d.LeeExtras(*this)) d.CargarExtras(query, uno);
     if (entera) LeerObjetosConsulta(query);
+    if (trasObjetos && d.LeeExtras(*this)) CargarExtrasEnParte(d, query, uno);
     CargarLineas(query);
     TrasConsultar(query);
   } else if (d.SinCabecera() == TSinCabecera::Nada) {
@@ -434,8 +457,9 @@ std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* con
     if (i < 0 || encontrados[static_cast<std::size_t>(i)] || vistos[static_cast<std::size_t>(i)]) return;
     vistos[static_cast<std::size_t>(i)] = true;
     TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
-    leidos[static_cast<std::size_t>(i)] =
-        carga.leerDatos ? carga.leerDatos(documento, fila) : (documento.LeerCabecera(fila), true);
+    // A header read in part names no objects, as in its single load.
+    leidos[static_cast<std::size_t>(i)] = carga.leerDatos ? carga.leerDatos(documento, fila)
+                                                          : (documento.LeerCabecera(fila), documento.GetErrorLectura().empty());
     if (!leidos[static_cast<std::size_t>(i)]) return;
     if (carga.pedirObjetos)
       carga.pedirObjetos(documento, memo);
@@ -448,10 +472,17 @@ std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* con
     encontrados[static_cast<std::size_t>(i)] = true;
     if (!leidos[static_cast<std::size_t>(i)]) return;
     TDocumento& documento = *documentos[static_cast<std::size_t>(i)];
-    if (carga.leerObjetos)
+    if (carga.leerObjetos) {
       carga.leerObjetos(documento, &fila, privada, memo);
-    else
+      return;
+    }
+    // As in its single load (LeerObjetosConsulta), an object that fails marks
+    // the document read in part.
+    try {
       CargarNombrados(&memo, *documento.DeclaracionDocumento(), documento, privada);
+    } catch (const std::exception& e) {
+      documento.MarcarErrorLectura(documento.GetDescripcion() + ": " + e.what());
+    }
   };
   if (recorrido != nullptr) {
     // The objects of the whole read were read before its first slice: each
@@ -470,7 +501,12 @@ std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* con
     consulta.Abrir(cabecera);
     std::fill(vistos.begin(), vistos.end(), false);
     for (; !cabecera.Eof(); cabecera.Next()) primera(cabecera);
-    memo.LeerPedidos(privada);
+    // Where the objects asked for cannot be read together, each document
+    // reads its own (a failure marking it read in part).
+    try {
+      memo.LeerPedidos(privada);
+    } catch (const std::exception&) {
+    }
     for (cabecera.First(); !cabecera.Eof(); cabecera.Next()) objetos(cabecera);
     cabecera.Close();
   }
@@ -610,7 +646,10 @@ std::vector<bool> TDocumento::CargarPagina(TIBQuery& query, std::span<TDocumento
   std::vector<TPortadorDatos*> conExtras;
   for (TDocumento* documento : hallados)
     if (d.LeeExtras(*documento)) conExtras.push_back(documento);
-  d.CargarExtras(query, conExtras);
+  if (d.ExtrasDe() == TExtrasDe::TrasObjetos)
+    CargarExtrasEnParte(d, query, conExtras);
+  else
+    d.CargarExtras(query, conExtras);
   const TPaginaCargada pagina{hallados, claves, memo};
   if (carga.trasCabeceras) carga.trasCabeceras(query, pagina);
 

@@ -46,7 +46,10 @@ const TRegistroDocumento<TParteInventario>& TParteInventario::Declaracion() {
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .FlagNoCero("STOCKFECHA", &D::StockFecha)
         .Numerada(TClaseNumeracion::ParteInventario, true)
-        .Parcial(TEscrituraParcial::Stock, {"STOCK"});
+        .Parcial(TEscrituraParcial::Stock, {"STOCK"})
+        // A column the declared read cannot read marks the count read in part
+        // by its name; its lines still load.
+        .EnParte([](const P& p) { return p.GetNombre(); });
     MarcaStockDeclarada(r);
     LineasDeclaradas(r);
     // A resend of a count is the same count: the same warehouses, seller and
@@ -85,17 +88,6 @@ TParteInventario::TParteInventario() {
 void TParteInventario::EnlazarLinea(TLineaTransferencia& linea) {
   linea.SetParteTransferencia(nullptr);
   linea.SetParteInventario(this);
-}
-
-// The declared read raises at a column it cannot read: the count keeps what it
-// read, marked by its name, and its lines still load.
-void TParteInventario::LeerCabecera(TIBCustomStatement& dataset) {
-  try {
-    TDocumento::LeerCabecera(dataset);
-  } catch (const std::exception& e) {
-    // What was read stays; the mark keeps the document from being written back.
-    MarcarErrorLectura(GetNombre() + ": " + e.what());
-  }
 }
 
 int TParteInventario::InsertarLineas(TIBSQL& sql) {

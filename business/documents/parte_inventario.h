@@ -77,9 +77,6 @@ class TParteInventario : public TDocumentoDeclarado<TParteInventario, TDatosPart
   TVendedor* VendedorAlmacen() override { return &GetVendedor(); }
   std::int32_t LineasCabecera() const override { return FLineas.GetCount(); }
 
-  // The header from the current row; a column that fails stops the reading and
-  // marks the document (see above).
-  void LeerCabecera(TIBCustomStatement& dataset) override;
   // The select, up to its WHERE, of one side's rows of the lines (TLado::Venta
   // the outgoing rows, TLado::Compra the incoming ones), joined with the
   // article, its VAT types and unit, and the line's property values with their

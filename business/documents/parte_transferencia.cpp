@@ -11,7 +11,8 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
     r.Incluir(Columnas())
         .Firma("PA_FIRMA", "PA_FECHAFIRMA")
         .Numerada(TClaseNumeracion::ParteTransferencia, true)
-        .Parcial(TEscrituraParcial::Stock, {"STOCK"});
+        .Parcial(TEscrituraParcial::Stock, {"STOCK"})
+        .EnParte([](const TParteTransferencia& p) { return p.GetNombre(); });
     MarcaStockDeclarada(r);
     // Told from a resend as a count is (on the moved quantity's side).
     return LineasDeclaradas(r).Gemelo(TParteInventario::Declaracion());

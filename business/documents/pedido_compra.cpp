@@ -52,11 +52,6 @@ void TPedidoCompra::PrepararEscritura() {
   Datos().Servido = CalcularServido();
 }
 
-void TPedidoCompra::LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) {
-  TCompraPosibleProveedor::LeerCabeceraPropia(fila, aux);
-  CargarAnticipos(aux);
-}
-
 void TPedidoCompra::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranCompra::GuardarSatelites(sql, modo);
   EscribirParcial(sql, "estado");

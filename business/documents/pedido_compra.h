@@ -66,8 +66,6 @@ class TPedidoCompra : public TCompraPosibleProveedor {
   const char* Titulo() const override { return "Pedido de Compra"; }
   // The served state from the lines.
   void PrepararEscritura() override;
-  // The prospect supplier, then the advances.
-  void LeerCabeceraPropia(TIBCustomStatement& fila, TIBQuery& aux) override;
   // The advances, then the served state and, while served, the reception date;
   // an update of an order served in full leaves the object's state at 1.
   void GuardarSatelites(TIBSQL& sql, TModoGuardado modo) override;

@@ -67,8 +67,10 @@ enum class TSinCabecera : std::uint8_t { Nada, Ficheros, DetallesYFicheros };
 
 // The documents a kind's extras (.Extras) are read for: those whose header's
 // own values read whole, or every one found, read in part or not (extras kept
-// by the document's key alone).
-enum class TExtrasDe : std::uint8_t { Enteros, Hallados };
+// by the document's key alone), or those whose header and named objects read
+// whole, read after the objects: the first of them that fails marks the
+// document read in part (by its description) and nothing after it is read.
+enum class TExtrasDe : std::uint8_t { Enteros, Hallados, TrasObjetos };
 
 // A partial write as its kind declares it (.Parcial): the columns it sets, in
 // order, the columns its condition adds to the key and the values it binds
@@ -136,6 +138,14 @@ class TDeclaracionDocumento : public TDeclaracion {
   bool LeeExtras(const TPortadorDatos& documento) const {
     return FExtrasDe == TExtrasDe::Hallados || documento.GetErrorLectura().empty();
   }
+  TExtrasDe ExtrasDe() const { return FExtrasDe; }
+  // The title of the reading error a header column that cannot be read marks
+  // (.EnParte); null where the failure reaches the caller.
+  const std::function<std::string(const TPortadorDatos&)>& TituloEnParte() const { return FTituloEnParte; }
+  // What the header's row gives beyond its columns (.DeLaFila), in order.
+  void LeerDeLaFila(TPortadorDatos& documento, TIBCustomStatement& fila) const {
+    for (const auto& leer : FDeLaFila) leer(documento, fila);
+  }
   // What a single load reads by the document's key alone (.PorClave), whether
   // its header is stored or not; nothing where the kind declares none.
   void CargarPorClave(TIBQuery& query, TPortadorDatos& documento) const {
@@ -176,6 +186,8 @@ class TDeclaracionDocumento : public TDeclaracion {
       FExtrasDe = fragmento.FExtrasDe;
     }
     if (fragmento.FPorClave) FPorClave = fragmento.FPorClave;
+    if (fragmento.FTituloEnParte) FTituloEnParte = fragmento.FTituloEnParte;
+    FDeLaFila.insert(FDeLaFila.end(), fragmento.FDeLaFila.begin(), fragmento.FDeLaFila.end());
     if (fragmento.FSinCabecera != TSinCabecera::Nada) FSinCabecera = fragmento.FSinCabecera;
     if (!fragmento.FLectura.empty() && FLectura.empty()) {
       FLectura = fragmento.FLectura;
@@ -209,6 +221,8 @@ class TDeclaracionDocumento : public TDeclaracion {
   TExtrasDe FExtrasDe = TExtrasDe::Enteros;
   TSinCabecera FSinCabecera = TSinCabecera::Nada;
   std::function<void(TIBQuery&, TPortadorDatos&)> FPorClave;
+  std::function<std::string(const TPortadorDatos&)> FTituloEnParte;
+  std::vector<std::function<void(TPortadorDatos&, TIBCustomStatement&)>> FDeLaFila;
 };
 
 template <class T>
@@ -321,9 +335,29 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     };
     return *this;
   }
+  // .EnParte(titulo): a header column that cannot be read (a company's table
+  // without it) marks the document read in part, titled titulo(documento),
+  // instead of raising; what was read stays and no object or extra is read.
+  TRegistroDocumento& EnParte(std::function<std::string(const T&)> titulo) {
+    this->FTituloEnParte = [titulo = std::move(titulo)](const TPortadorDatos& documento) {
+      return titulo(static_cast<const T&>(documento));
+    };
+    return *this;
+  }
+  // .DeLaFila(leer): what the header's row gives beyond its columns (the rows
+  // of objects its joined read, .Lectura, carries; what the document's owner
+  // says of it), read right after them, in the single and the page load; runs
+  // no statement.
+  TRegistroDocumento& DeLaFila(std::function<void(T&, TIBCustomStatement&)> leer) {
+    this->FDeLaFila.push_back([leer = std::move(leer)](TPortadorDatos& documento, TIBCustomStatement& fila) {
+      leer(static_cast<T&>(documento), fila);
+    });
+    return *this;
+  }
   // .Extras(cargar, de): what the kind loads beside its declared parts, for the
   // documents given (CargarExtras): those read whole, or, with
-  // TExtrasDe::Hallados, every one found.
+  // TExtrasDe::Hallados, every one found, or, with TExtrasDe::TrasObjetos,
+  // those whose objects read whole too, after them.
   TRegistroDocumento& Extras(std::function<void(TIBQuery&, std::span<T* const>)> extras,
                              TExtrasDe de = TExtrasDe::Enteros) {
     this->FExtrasDe = de;

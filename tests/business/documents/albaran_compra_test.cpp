@@ -7,10 +7,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "business/catalogue/conjunto_desgloses.h"
 #include "business/catalogue/desglose.h"
 #include "business/core/ficheros.h"
+#include "business/documents/carga_pagina.h"
 #include "business/documents/numeracion.h"
 #include "business/documents/pedido_compra.h"
 #include "business/parties/forma_envio.h"
@@ -435,6 +437,68 @@ TEST_F(AlbaranCompraLecturaParcialTest, IsServedButRefusedForWritingAndStock) {
     }
   }
   EXPECT_EQ(Cabecera("REFERENCIA, STOCK", 5), (TFilas{{"R-5", "N"}}));
+}
+
+// A note whose reading fails at one step after another: the suite's company
+// loses, step by step from the last, what each step reads.
+class AlbaranCompraLecturaPorPasosTest : public TAlbaranCompraBD {};
+
+TEST_F(AlbaranCompraLecturaPorPasosTest, AReadStopsAtTheFirstStepThatFailsAndKeepsWhatWasRead) {
+  Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, REFERENCIA, FORMAENVIO_) "
+       "VALUES (10, 1, 60, 'P001', '01', 'R-60', 'PROPIO')");
+  LineaGuardada(60, 0, "SIMPLE", "01", 1, 0, 0);
+  Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (9601, 'B', '2026-03-01', "
+       "'Anticipo', 30)");
+  Exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (9601, "
+       "'P001', 1, 60, 10, 1)");
+  Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, DEBE, HABER, SUBTIPO) VALUES (9601, 1, "
+       "'2026-03-01', 'P', 0, 30, 'A')");
+  Confirmar();
+  struct Caso {
+    const char* nombre;
+    const char* quitar;  // what the company loses before the read; null: nothing
+    // What the read leaves: the reading error, the reference (before the lost
+    // column), the shipping form (after it), the objects and the advances.
+    bool enParte;
+    std::string referencia, formaEnvio, proveedor, almacen;
+    int anticipos;
+  };
+  const std::vector<Caso> casos{
+      {"read whole", nullptr, false, "R-60", "PROPIO", "Distribuciones Levante S.A.", "Almacén 01", 1},
+      {"the advances fail", "ALTER TABLE VTOANTIPAGO DROP NUMERO", true, "R-60", "PROPIO",
+       "Distribuciones Levante S.A.", "Almacén 01", 0},
+      {"the warehouse fails", "ALTER TABLE ALMACEN DROP NOMBRE", true, "R-60", "PROPIO", "Distribuciones Levante S.A.",
+       "", 0},
+      {"a header column fails", "ALTER TABLE ENTRADAALMACEN DROP FINALIZADO", true, "R-60", "", "", "", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.quitar != nullptr) {
+      Exec(c.quitar);
+      Confirmar();
+    }
+    // Its single load, and its load in a page (as an invoice's notes load).
+    auto sola = Nota(60), enPagina = Nota(60);
+    ASSERT_EQ(sola->Consultar(Query()), 1);
+    TCargaPagina carga;
+    carga.cabeceras = TAlbaranCompra::Declaracion().SelectLectura() + " ";
+    carga.alias = TAlbaranCompra::Declaracion().AliasLectura();
+    TDocumento* const pagina[] = {enPagina.get()};
+    ASSERT_EQ(TDocumento::CargarPagina(Query(), pagina, carga), std::vector<bool>{true});
+    for (TAlbaranCompra* n : {sola.get(), enPagina.get()}) {
+      SCOPED_TRACE(n == sola.get() ? "single" : "page");
+      EXPECT_EQ(n->Datos().Referencia, c.referencia);
+      EXPECT_EQ(n->GetFormaEnvio().Datos().FormaEnvio, c.formaEnvio);
+      EXPECT_EQ(n->GetProveedor().Datos().Nombre, c.proveedor);
+      EXPECT_EQ(n->GetAlmacen().Datos().Nombre, c.almacen);
+      EXPECT_EQ(n->Anticipos().GetCount(), c.anticipos);
+      EXPECT_EQ(n->Lineas().GetCount(), 1) << "the lines load whatever the header's read";
+      if (c.enParte)
+        EXPECT_EQ(n->GetErrorLectura().rfind(n->GetDescripcion() + ": ", 0), 0u) << n->GetErrorLectura();
+      else
+        EXPECT_EQ(n->GetErrorLectura(), "");
+    }
+  }
 }
 
 }  // namespace

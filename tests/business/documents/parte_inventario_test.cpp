@@ -470,6 +470,7 @@ TEST_F(ParteInventarioLecturaTest, AHeaderReadInPartServesItsLinesAndIsNeverWrit
   p.Datos().Numero = 5;
   ASSERT_EQ(p.Consultar(Query()), 1);
   EXPECT_NE(p.GetErrorLectura().find("REFERENCIA"), std::string::npos) << p.GetErrorLectura();
+  EXPECT_EQ(p.GetErrorLectura().rfind("Parte inventario: ", 0), 0u) << "titled by the count's name";
   EXPECT_EQ(p.Datos().Fecha, kAhora) << "what came before the missing column is read";
   ASSERT_EQ(p.Lineas().GetCount(), 2);
   EXPECT_EQ(p.Lineas().GetItem(1).Datos().Cantidad, 1);

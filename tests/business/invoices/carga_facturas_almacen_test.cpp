@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "business/catalogue/almacen.h"
 #include "business/catalogue/iva.h"
 #include "business/catalogue/tipo_venta.h"
 #include "business/documents/entrada_almacen.h"
@@ -33,6 +34,8 @@
 #include "business/parties/proveedor.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
+#include "business/treasury/forma_pago.h"
+#include "business/users/vendedor.h"
 #include "erp/erp_databases.h"
 #include "tests/erp/erp_scratch_folder.h"
 #include "tests/support/company_database.h"
@@ -64,6 +67,11 @@ class CargaFacturasAlmacenTest : public ::testing::Test {
              "FECHAFAC = '2026-02-02 10:00:00' WHERE SERIE_ = 1 AND NUMEROSALIDA_ = 64",
              "INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, FACTURA_REF, "
              "IMPORTE_REF, ES) VALUES (6405, 1, 64, 10, 1, 6401, 40, 'S')",
+             // Purchase invoice 1/5 holds the demo's delivery notes 1 and 4.
+             "INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, FECHA, PROVEEDOR_, NOMPROVEEDOR) "
+             "VALUES (1, 5, '2026-03-12 12:00:00', 'P001', 'Distribuciones Levante S.A.')",
+             "UPDATE ENTRADAALMACEN SET FACTURADO = 'S', SERIEFAC_ = 1, FACTURA_ = 5, FECHAFAC = '2026-03-12 12:00:00' "
+             "WHERE TIPO_ = 10 AND SERIE_ = 1 AND NUMEROENTRADA_ IN (1, 4)",
          }) {
       TIBSQL s(&db_, &tr_);
       s.SQL().SetText(sql);
@@ -143,6 +151,11 @@ std::string Volcado(TFacturaEntradaAlmacen& f) {
     o << "  factura=" << (a->GetFactura() == &f) << " error='" << a->GetErrorLectura() << "'\n";
     Volcar(o, "albaran", *a->DeclaracionDocumento(), *a, "  ");
     VolcarObjeto(o, "proveedor", a->GetProveedor(), "    ");
+    VolcarObjeto(o, "serie", a->GetSerie(), "    ");
+    VolcarObjeto(o, "almacen", a->GetAlmacen(), "    ");
+    VolcarObjeto(o, "vendedor", a->GetVendedor(), "    ");
+    VolcarObjeto(o, "formaPago", a->GetFormaPago(), "    ");
+    o << "    anticipos=" << a->Anticipos().GetCount() << "\n";
   }
   o << "anticipos=" << f.Anticipos().GetCount() << "\n";
   for (const auto& a : f.Anticipos()) VolcarAnticipo(o, *a);
@@ -206,6 +219,8 @@ TEST_F(CargaFacturasAlmacenTest, EachInvoiceLoadsItsPinnedValuesInItsPinnedState
       // A note with its line, no instalment.
       {"compra_con_albaran", [] { return Cargada<TFacturaEntradaAlmacen>(query_, 1, 3); }},
       {"compra_sin_cabecera", [] { return Cargada<TFacturaEntradaAlmacen>(query_, 1, 999); }},
+      // Two notes read as one page, one with its advance.
+      {"compra_con_dos_albaranes", [] { return Cargada<TFacturaEntradaAlmacen>(query_, 1, 5); }},
       // Two notes with their lines, two instalments (one collected, one NULL).
       {"venta_con_albaranes_vencimientos", [] { return Cargada<TFacturaSalidaAlmacen>(query_, 1, 830); }},
       // Corrected twice, its instalments settled in part, a note without lines
