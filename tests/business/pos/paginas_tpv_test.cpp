@@ -111,7 +111,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
        },
        [](int numero) -> std::unique_ptr<TDocumentoTPV> { return Nuevo(numero, kCaja, 0); },
        [](int primero, int documentos) { return Pagina<TTicket>("TICKET", "TICKET_", primero, documentos); },
-       {31, 527, 8042}},
+       {29, 525, 8034}},
       {"point-of-sale invoices",
        [](int primero, int documentos) {
          Guardar<TFacturaTPV>(primero, documentos, "FACTURA_", "FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA",
@@ -123,7 +123,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
          return f;
        },
        [](int primero, int documentos) { return Pagina<TFacturaTPV>("FACTURA", "FACTURA_", primero, documentos); },
-       {31, 527, 8042}},
+       {29, 525, 8034}},
   };
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
