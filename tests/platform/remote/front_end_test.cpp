@@ -113,6 +113,17 @@ class FrontEndTest : public ::testing::Test {
       else std::this_thread::yield();
     return true;
   }
+  // Waits for the request memory to come down to nothing and the body chunks'
+  // pages to go back: pages given back wait to be returned together, at the
+  // latest before an idle loop sleeps.
+  bool BodyMemoryGivenBack() {
+    const auto end = std::chrono::steady_clock::now() + kSoon;
+    while (server_->RequestMemoryInUse() != 0 || BodyChunks::Shared().InUse() != 0 ||
+           BodyChunks::Shared().Resident() != BodyChunks::Shared().Warm() * 4096)
+      if (std::chrono::steady_clock::now() > end) return false;
+      else std::this_thread::yield();
+    return true;
+  }
 
   TManualClock clock_;
   std::shared_ptr<TestProbe> probe_ = std::make_shared<TestProbe>();
@@ -339,9 +350,8 @@ TEST_F(FrontEndTest, RequestMemoryIsChargedAsTheBytesArriveAndGivenBack) {
   // so, and all it held is given back.
   first.Send(std::string(3'000'000 - 9 - 2'000'000 - 2, 'x') + "\"}");
   EXPECT_TRUE(first.ReceivedWithin("needs more memory than the server gives a request", kSoon)) << first.Received();
-  EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
+  EXPECT_TRUE(BodyMemoryGivenBack()) << server_->RequestMemoryInUse() << " B charged, "
+                                     << BodyChunks::Shared().Resident() << " B of chunks resident";
 }
 
 TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) {
@@ -356,6 +366,11 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
     slow.push_back(std::make_unique<RawClient>(Port(), "127.0.5." + std::to_string(i + 1)));
     slow.back()->Send(BodyHead(300'000) + "{\"CODE\":\"" + std::string(100'000, 'x'));
   }
+  // One sends below the minimum: its cut shows that the loop's scan has seen
+  // the clock moved on (an answer to another call is no such sign: it may come
+  // before the scan of the turn that took the call).
+  RawClient slower(Port(), "127.0.7.1");
+  slower.Send(BodyHead(10'000) + "{");
   Sync();
   const std::size_t held = server_->RequestMemoryInUse();
   EXPECT_GT(held, 17u * (100'000 - (16 << 10)));
@@ -375,20 +390,16 @@ TEST_F(FrontEndTest, SlowBodiesHoldWhatTheySentAndOneAddressNoMoreThanItsShare) 
   EXPECT_TRUE(greedy[2]->ReceivedWithin("HTTP/1.1 503", kSoon));
   // Five seconds on, the slow ones sent enough; five more without a byte and
   // they are cut, giving back what they held.
-  // A call's answer may come before the loop's scan at the end of the turn
-  // that took it: the second call is taken at a later turn, after that scan.
   clock_.Advance(5s);
-  Sync();
-  Sync();
+  ASSERT_TRUE(slower.ClosedWithin(kSoon));
   EXPECT_FALSE(slow[0]->ClosedWithin(0ms)) << slow[0]->Received();
   clock_.Advance(5s);
   for (auto& client : slow) EXPECT_TRUE(client->ClosedWithin(kSoon));
   greedy.clear();
   ASSERT_TRUE(OpenConnectionsReach(0));
-  EXPECT_EQ(server_->RequestMemoryInUse(), 0u);
   // Cut, refused or closed, their chunks went back with their pages.
-  EXPECT_EQ(BodyChunks::Shared().InUse(), 0u);
-  EXPECT_EQ(BodyChunks::Shared().Resident(), BodyChunks::Shared().Warm() * 4096);
+  EXPECT_TRUE(BodyMemoryGivenBack()) << server_->RequestMemoryInUse() << " B charged, "
+                                     << BodyChunks::Shared().Resident() << " B of chunks resident";
 }
 
 TEST_F(FrontEndTest, HostileBodiesGetTheirErrorAndTheServerGoesOn) {
