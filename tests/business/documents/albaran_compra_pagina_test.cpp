@@ -15,6 +15,7 @@
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "tests/business/documents/albaran_compra_test.h"
+#include "tests/business/volcado_ficheros.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -85,14 +86,7 @@ std::string Volcado(const TProveedor& p) {
   objeto("pais", p.GetPais(), false);
   o << "contactos=" << p.Contactos().GetCount() << " cargados=" << p.Contactos().GetCargado() << "\n";
   for (int i = 0; i < p.Contactos().GetCount(); ++i) objeto("contacto", p.Contactos().GetItem(i), true);
-  const TConjuntoFicherosObjeto& ficheros = *p.GetFicheros();
-  o << "ficheros=" << ficheros.GetCount() << " cargado=" << ficheros.GetCargado() << " cambiado=" << ficheros.GetCambiado()
-    << "\n";
-  for (int i = 0; i < ficheros.GetCount(); ++i) {
-    const TFicheroAdjunto& f = ficheros.GetItem(i);
-    o << "  fichero: '" << f.GetPath() << "' '" << f.GetDescripcion() << "' " << f.GetFecha() << " "
-      << (f.TieneContenido() ? *f.GetContenido() : std::string("NULL")) << "\n";
-  }
+  VolcarFicheros(o, *p.GetFicheros());
   return o.str();
 }
 
