@@ -650,20 +650,6 @@ class TRegistroBase : public Decl {
     this->AgregarNombrado(std::move(n));
     return Yo();
   }
-  // As Nombra, for an object whose own load reads more than a page's copy of
-  // it holds (a supplier's joined read, contacts and attachments): read by
-  // that load (Consultar) for each record, in a page too, in the declared order.
-  template <class F>
-  Self& NombraAparte(F objeto, std::function<bool(const T&)> si = {}) {
-    TNombrado n;
-    n.pedir = [](TPaginaObjetos&, TPortadorDatos&) {};
-    n.cargar = [objeto, si](TPaginaObjetos*, TPortadorDatos& o, TIBQuery& query) {
-      T& t = static_cast<T&>(o);
-      if (!si || si(t)) std::invoke(objeto, t).Consultar(query);
-    };
-    this->AgregarNombrado(std::move(n));
-    return Yo();
-  }
   // An included column as the last entry, so that the options that follow
   // change it (a kind taking a base's column read only).
   Self& Ajustar(std::string_view nombre) {

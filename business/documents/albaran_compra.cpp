@@ -260,8 +260,7 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
           })
           .Nombra([](A& a) -> TIva& { return a.GetIvaPortes(); }, [](const A& a) { return a.GetIvaPortes().Datos().Iva > 0; })
           .Nombra([](A& a) -> TSerie& { return a.GetSerie(); })
-          // The supplier's own load reads its contacts and attachments too.
-          .NombraAparte([](A& a) -> TProveedor& { return a.GetProveedor(); })
+          .Nombra([](A& a) -> TProveedor& { return a.GetProveedor(); })
           .Nombra([](A& a) -> TAlmacen& { return a.GetAlmacen(); })
           .Nombra([](A& a) -> TVendedor& { return a.GetVendedor(); })
           .Nombra([](A& a) -> TIva& { return a.GetIvaImpEspecial(); },

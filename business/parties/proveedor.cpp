@@ -136,6 +136,33 @@ TProveedor& TProveedor::Copiar(const TProveedor& origen) {
   return TObjetoDeclarado::Copiar(origen);
 }
 
+TProveedor& TProveedor::CopiarLeido(const TProveedor& leido) {
+  if (&leido == this) return *this;
+  Copiar(leido);
+  // No row: Consultar leaves the rest as it was.
+  if (!leido.GetCargado()) return *this;
+  // Its load reads the province's row, its own country with it, which Copiar leaves.
+  GetProvincia().GetPais().Copiar(leido.GetProvincia().GetPais());
+  SetCID(leido.GetCID());
+  if (!leido.GetErrorLectura().empty()) MarcarErrorLectura(leido.GetErrorLectura());
+  FFormaPago->CopiarLeido(*leido.FFormaPago);
+  FBanco->CopiarLeido(*leido.FBanco);
+  FBancoPago->CopiarLeido(*leido.FBancoPago);
+  FContactos.Limpiar();
+  for (int i = 0; i < leido.FContactos.GetCount(); ++i) {
+    const TContactoProveedor& origen = leido.FContactos.GetItem(i);
+    TContactoProveedor& contacto = FContactos.Agregar(std::make_unique<TContactoProveedor>());
+    contacto.Copiar(origen);
+    contacto.SetNuevo(origen.GetNuevo());
+    contacto.SetModificado(origen.GetModificado());
+    contacto.SetCargado(origen.GetCargado());
+  }
+  FContactos.SetCargado(leido.FContactos.GetCargado());
+  GetFicheros()->CopiarDe(*leido.GetFicheros());
+  MarcarCargado();
+  return *this;
+}
+
 void TProveedor::CopiarObjetos(const TProveedor& origen) {
   FVendedor->Copiar(*origen.FVendedor);
   FFormaPago->Copiar(*origen.FFormaPago);
@@ -158,17 +185,18 @@ void TProveedor::TrasLeer(TIBCustomStatement& dataset) {
   Datos().IntstTipo = 'I';
 }
 
+std::string TProveedor::SqlFila() {
+  return "SELECT P.*, FP.*, CB.*, B.*, A3I.PROVEEDOR_CID\n"
+         "FROM PROVEEDOR P\n"
+         "LEFT OUTER JOIN FORMAPAGO FP ON P.FORMAPAGO_=FP.FORMAPAGO_\n"
+         "LEFT OUTER JOIN CUENTABANCARIA CB ON P.CUENTA_=CB.CUENTA_ AND P.ENTIDAD=CB.ENTIDAD AND "
+         "P.SUCURSAL=CB.SUCURSAL LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL\n"
+         "LEFT OUTER JOIN A3INNUVA_PROVEEDOR A3I ON A3I.PROVEEDOR_=P.PROVEEDOR_\n";
+}
+
 int TProveedor::Consultar(TIBQuery& query) {
   query.Close();
-  query.SQL().Clear();
-  query.SQL().Add("SELECT P.*, FP.*, CB.*, B.*, A3I.PROVEEDOR_CID");
-  query.SQL().Add("FROM PROVEEDOR P");
-  query.SQL().Add("LEFT OUTER JOIN FORMAPAGO FP ON P.FORMAPAGO_=FP.FORMAPAGO_");
-  query.SQL().Add(
-      "LEFT OUTER JOIN CUENTABANCARIA CB ON P.CUENTA_=CB.CUENTA_ AND P.ENTIDAD=CB.ENTIDAD AND P.SUCURSAL=CB.SUCURSAL "
-      "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL");
-  query.SQL().Add("LEFT OUTER JOIN A3INNUVA_PROVEEDOR A3I ON A3I.PROVEEDOR_=P.PROVEEDOR_");
-  query.SQL().Add("WHERE P.proveedor_ = :proveedor_");
+  query.SQL().SetText(SqlFila() + "WHERE P.proveedor_ = :proveedor_");
   query.ParamByName("proveedor_").SetAsString(Datos().Proveedor);
   const int filas = LeerPrimeraFila(query);
   if (filas > 0) {

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "business/core/objeto_declarado.h"
@@ -112,8 +113,17 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   // both accounts (not their banks), province, country and municipality; not the
   // contacts, ledger, attached files, identifier or flags.
   TProveedor& Copiar(const TProveedor& origen);
+  // A supplier as `leido`'s Consultar left it (a page's copy, pagina_objetos.h):
+  // Copiar, then, where `leido` was found, what Copiar keeps and that load
+  // reads: the external identifier, the reading error, the banks of both
+  // accounts and the payment method's, the contacts, the attached files and
+  // the flags.
+  TProveedor& CopiarLeido(const TProveedor& leido);
 
   void LeerDeDataSet(TIBCustomStatement& dataset) override;
+  // "SELECT … FROM PROVEEDOR P LEFT OUTER JOIN …" up to the WHERE: the supplier
+  // row (P) with the rows its load joins.
+  static std::string SqlFila();
   // The row joined with its payment method, account, bank and accounting link;
   // then the province and country names, the contacts (an error there is
   // ignored) and the attached files. Returns the rows found; with none the
@@ -156,6 +166,10 @@ class TProveedor : public TObjetoDeclarado<TProveedor, TDatosProveedor>, public 
   void TrasLimpiar() override;
   void CopiarObjetos(const TProveedor& origen) override;
   void TrasLeer(TIBCustomStatement& dataset) override;
+  // A page of suppliers (ConsultarPagina, proveedor_pagina.cpp): the row of
+  // Consultar and what it reads past it, one statement per kind and slice.
+  TFilaPagina FilaPagina() const override;
+  void TrasConsultarPagina(TIBQuery& query, std::span<TObjetoGestion* const> encontrados) override;
   void TrasInsertar(TIBSQL& sql) override;
 
  private:

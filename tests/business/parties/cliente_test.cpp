@@ -32,6 +32,7 @@
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/volcado_ficheros.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -442,14 +443,7 @@ std::string Volcado(const TCliente& c) {
   lista("subcuenta", c.Subcuentas());
   o << "subcuentasCargadas=" << c.Subcuentas().GetCargado() << " automoviles=" << c.Automoviles().GetCount()
     << " cargados=" << c.GetAutomovilesCargados() << "\n";
-  const TConjuntoFicherosObjeto& ficheros = *c.GetFicheros();
-  o << "ficheros=" << ficheros.GetCount() << " cargado=" << ficheros.GetCargado() << " cambiado=" << ficheros.GetCambiado()
-    << "\n";
-  for (int i = 0; i < ficheros.GetCount(); ++i) {
-    const TFicheroAdjunto& f = ficheros.GetItem(i);
-    o << "  fichero: '" << f.GetPath() << "' '" << f.GetDescripcion() << "' " << f.GetFecha() << " "
-      << (f.TieneContenido() ? *f.GetContenido() : std::string("NULL")) << "\n";
-  }
+  VolcarFicheros(o, *c.GetFicheros());
   return o.str();
 }
 
