@@ -293,6 +293,11 @@ class TTicketsTest : public TEmpresaTest {
   }
   static TLineaVenta& LineaDesglose(TDocumentoTPV& t) {
     TLineaVenta& l = Linea(t, "CAMISETA", 2, 12);
+    l.GetArticulo().GetDesgloses().Agregar(DesgloseCamiseta());
+    return l;
+  }
+  // CAMISETA's stored breakdown 1, TALLA M / COLOR ROJO, selected.
+  static std::unique_ptr<TDesglose> DesgloseCamiseta() {
     auto d = std::make_unique<TDesglose>();
     d->Datos().Desglose = 1;
     d->Datos().Seleccionado = true;
@@ -303,8 +308,7 @@ class TTicketsTest : public TEmpresaTest {
       v->Datos().Valor = valor;
       d->AgregarValor(std::move(v));
     }
-    l.GetArticulo().GetDesgloses().Agregar(std::move(d));
-    return l;
+    return d;
   }
 
   // What a single load left of `d` (it answered `encontrados`), one fact a line:
