@@ -168,13 +168,7 @@ static void Llenar(TDocumentoTPV& d) {
     kit->Consultar(TTicketsTest::Query());
     l.SetKit(std::move(kit));
   }
-  {
-    TLineaVenta& l = TTicketsTest::Linea(d, "PACK3", 1, 3.5);
-    auto kit = std::make_unique<TPack>();
-    kit->SetArticulo("PACK3");
-    kit->Consultar(TTicketsTest::Query());
-    l.SetKit(std::move(kit));
-  }
+  TTicketsTest::LineaPack(d);
   TTicketsTest::LineaBono(d);
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "CAFE", -2, 1.3);
@@ -209,7 +203,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->Consultar(Query());
          return t;
        },
-       78},
+       65},
       {"parked ticket", "aparcado", TTablaTPV::Aparcado,
        [](int n) {
          Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, CLIENTE_) VALUES (" + std::to_string(n) + ", 1, 2, " +
@@ -224,7 +218,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->ConsultarAparcado(Query());
          return t;
        },
-       73},
+       60},
       {"reserved ticket", "reservado", TTablaTPV::Reservado,
        [](int n) {
          Exec("INSERT INTO TICKET_RESERVADO (TICKET_) VALUES (" + std::to_string(n) + ")");
@@ -237,7 +231,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->ConsultarReservado(Query());
          return t;
        },
-       60},
+       49},
       {"point-of-sale invoice", "factura", TTablaTPV::Factura,
        [](int n) {
          TFacturaTPV f;
@@ -251,7 +245,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          f->Consultar(Query());
          return f;
        },
-       78},
+       65},
   };
   // Where a load differs from its pinned lines, what it read is left in the
   // working folder to compare with.
@@ -279,7 +273,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
 
 // A page of closed tickets and one of point-of-sale invoices read together:
 // each document's lines as its single load reads them, its TicketBAI record,
-// the lines and the records each in one statement for the page.
+// the lines, their kit checks and the records each in one statement for the page.
 TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsTogether) {
   struct TCaso {
     const char* nombre;
@@ -308,8 +302,8 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
   const std::string tabla[] = {"LINEAVENTA", "LINEAFACTURA"};
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    // Three documents: every kind of line with a TicketBAI record, one plain
-    // line, and no line at all.
+    // Three documents: every kind of line with a TicketBAI record, a plain
+    // line and a pack the first one holds too, and no line at all.
     for (int n : {91, 92, 93}) {
       auto d = caso.nuevo();
       EnCaja(*d, n, kCaja, kCliente);
@@ -318,7 +312,10 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
         Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (7091, 'TI', 1, 91)");
         d->Datos().TicketBaiId = 7091;
       }
-      if (n == 92) Linea(*d, "CAFE", 1, 1.3);
+      if (n == 92) {
+        Linea(*d, "CAFE", 1, 1.3);
+        LineaPack(*d);
+      }
       ASSERT_EQ(d->Insertar(Sql()), 1);
     }
     std::vector<std::vector<std::string>> solas;
@@ -343,7 +340,10 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
       return std::count_if(vistas.textos.begin(), vistas.textos.end(),
                            [&](const std::string& t) { return t.find(parte) != std::string::npos; });
     };
-    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 1) << ::testing::PrintToString(vistas);
+    // The lines' rows, and before them the kit checks of what they name.
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 2) << ::testing::PrintToString(vistas);
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L LEFT OUTER JOIN COMBINADO"), 1)
+        << ::testing::PrintToString(vistas);
     EXPECT_EQ(veces("FROM TICKETBAI"), 1) << ::testing::PrintToString(vistas);
     Deshacer();
   }

@@ -19,6 +19,7 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/menu_tpv.h"
+#include "business/catalogue/pack.h"
 #include "business/documents/caja.h"
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
@@ -413,6 +414,15 @@ class TTicketsTest : public TEmpresaTest {
     oferta.DatosOferta().FechaFin = FechaCierre() + 30;
     oferta.AgregarArticulo("CAFE");
     oferta.Insertar(Sql());
+  }
+  // A line of one stored PACK3 (three coffees) at 3.5.
+  static TLineaVenta& LineaPack(TDocumentoTPV& t) {
+    TLineaVenta& l = Linea(t, "PACK3", 1, 3.5);
+    auto pack = std::make_unique<TPack>();
+    pack->SetArticulo("PACK3");
+    pack->Consultar(Query());
+    l.SetKit(std::move(pack));
+    return l;
   }
   // A line selling one stored BONO10 voucher (ten coffees) at 11.
   static TLineaVenta& LineaBono(TDocumentoTPV& t) {
