@@ -161,13 +161,7 @@ static void Llenar(TDocumentoTPV& d) {
     for (const char* codigo : {"BACON", "QUESO"})
       TTicketsTest::Extra(l.GetArticulo(), codigo, std::string("Extra ") + codigo, 1.5);
   }
-  {
-    TLineaVenta& l = TTicketsTest::Linea(d, "COMBI", 1, 1.6);
-    auto kit = std::make_unique<TCombinado>();
-    kit->SetArticulo("COMBI");
-    kit->Consultar(TTicketsTest::Query());
-    l.SetKit(std::move(kit));
-  }
+  TTicketsTest::LineaKit<TCombinado>(d, "COMBI", 1.6);
   TTicketsTest::LineaPack(d);
   TTicketsTest::LineaBono(d);
   {

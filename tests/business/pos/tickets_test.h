@@ -415,24 +415,20 @@ class TTicketsTest : public TEmpresaTest {
     oferta.AgregarArticulo("CAFE");
     oferta.Insertar(Sql());
   }
+  // A line of one unit of `articulo` at `precio` holding its stored kit of kind K.
+  template <class K>
+  static TLineaVenta& LineaKit(TDocumentoTPV& t, const std::string& articulo, double precio) {
+    TLineaVenta& l = Linea(t, articulo, 1, precio);
+    auto kit = std::make_unique<K>();
+    kit->SetArticulo(articulo);
+    kit->Consultar(Query());
+    l.SetKit(std::move(kit));
+    return l;
+  }
   // A line of one stored PACK3 (three coffees) at 3.5.
-  static TLineaVenta& LineaPack(TDocumentoTPV& t) {
-    TLineaVenta& l = Linea(t, "PACK3", 1, 3.5);
-    auto pack = std::make_unique<TPack>();
-    pack->SetArticulo("PACK3");
-    pack->Consultar(Query());
-    l.SetKit(std::move(pack));
-    return l;
-  }
+  static TLineaVenta& LineaPack(TDocumentoTPV& t) { return LineaKit<TPack>(t, "PACK3", 3.5); }
   // A line selling one stored BONO10 voucher (ten coffees) at 11.
-  static TLineaVenta& LineaBono(TDocumentoTPV& t) {
-    TLineaVenta& l = Linea(t, "BONO10", 1, 11);
-    auto bono = std::make_unique<TBono>();
-    bono->SetArticulo("BONO10");
-    bono->Consultar(Query());
-    l.SetKit(std::move(bono));
-    return l;
-  }
+  static TLineaVenta& LineaBono(TDocumentoTPV& t) { return LineaKit<TBono>(t, "BONO10", 11); }
   // The closed ticket `numero` of series 1: its lines as "ARTICULO_ DTO OFERTA_" in
   // NUM_LIN order, and the customer vouchers it sold.
   static std::vector<std::vector<std::string>> LineasCerradas(std::int32_t numero) {
