@@ -33,8 +33,37 @@ namespace {
 
 // An article's key in the page: its code as the database compares it, so that
 // lines naming one article with and without trailing blanks share its row,
-// properties and pack.
+// properties and kit.
 std::string Clave(const std::string& codigo) { return WithoutTrailingSpaces(codigo); }
+
+// `destino` as a load of `origen`'s rows leaves it, the flags included.
+void CopiarPropiedades(TConjuntoPropiedades& destino, const TConjuntoPropiedades& origen) {
+  destino.Copiar(origen);
+  for (int i = 0; i < origen.GetCount(); ++i) {
+    const TPropiedad& leida = origen.GetItem(i);
+    TPropiedad& copia = destino.GetItem(i);
+    copia.SetNuevo(leida.GetNuevo());
+    copia.SetModificado(leida.GetModificado());
+    copia.SetCargado(leida.GetCargado());
+  }
+}
+
+// A kit's own copy of the kit the page loaded, as that load left it.
+template <class K>
+std::unique_ptr<K> Copia(const K& leido) {
+  auto copia = std::make_unique<K>();
+  copia->Copiar(leido);
+  if (!leido.GetErrorLectura().empty()) copia->MarcarErrorLectura(leido.GetErrorLectura());
+  return copia;
+}
+
+// Whether `codigo`'s kit of kind K is stored, as `existe` tells, kept unless
+// the code cannot be stored (a kit's Existe tells it without asking).
+template <class K>
+void Anotar(std::set<std::string>& con, std::set<std::string>& sin, const std::string& codigo, bool existe) {
+  if (TObjetoGestion::CodigoFueraDeMedida(K::Declaracion().Identidad(), codigo)) return;
+  (existe ? con : sin).insert(codigo);
+}
 
 }  // namespace
 
@@ -142,15 +171,21 @@ void TArticulosPagina::Compartir(const std::string& clave, std::shared_ptr<const
   FDeLineas[clave] = std::move(articulo);
 }
 
-void TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
+int TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
   auto [it, nuevo] = FPropiedades.try_emplace(Clave(articulo.Datos().Articulo));
   if (nuevo) {
-    articulo.CargarPropiedades(query);
+    try {
+      articulo.CargarPropiedades(query);
+    } catch (...) {
+      FPropiedades.erase(it);
+      throw;
+    }
     it->second = std::make_unique<TConjuntoPropiedades>();
-    it->second->Copiar(articulo.GetPropiedades());
+    CopiarPropiedades(*it->second, articulo.GetPropiedades());
   } else {
-    articulo.GetPropiedades().Copiar(*it->second);
+    CopiarPropiedades(articulo.GetPropiedades(), *it->second);
   }
+  return articulo.GetPropiedades().GetCount();
 }
 
 void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>& articulos) {
@@ -176,7 +211,7 @@ void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::st
   std::vector<std::vector<TValorSQL>> claves;
   for (const std::string& codigo : articulos) {
     const std::string a = Clave(codigo);
-    if (FConPack.contains(a) || FSinPack.contains(a) ||
+    if (FPacks.con.contains(a) || FPacks.sin.contains(a) ||
         TObjetoGestion::CodigoFueraDeMedida(TPack::Declaracion().Identidad(), a))
       continue;
     claves.push_back({TValorSQL::Texto(a)});
@@ -191,30 +226,92 @@ void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::st
     query.Close();
   }
   for (std::size_t i = 0; i < claves.size(); ++i)
-    (esPack[i] ? FConPack : FSinPack).insert(TextoDeValor(claves[i][0].valor));
+    (esPack[i] ? FPacks.con : FPacks.sin).insert(TextoDeValor(claves[i][0].valor));
+}
+
+void TArticulosPagina::LeerKits(TIBQuery& query, const TConsulta& filas, std::vector<std::string>& articulos) {
+  filas.Abrir(query);
+  for (; !query.Eof(); query.Next()) {
+    const std::string articulo = Clave(query.FieldByName("ARTICULO_").AsString());
+    Anotar<TCombinado>(FCombinados.con, FCombinados.sin, Clave(query.FieldByName("COMBINADO_").AsString()),
+                       !query.FieldByName("CON_COMBINADO").IsNull());
+    Anotar<TPack>(FPacks.con, FPacks.sin, articulo, !query.FieldByName("CON_PACK").IsNull());
+    Anotar<TBono>(FBonos.con, FBonos.sin, articulo, !query.FieldByName("CON_BONO").IsNull());
+    articulos.push_back(articulo);
+  }
+  query.Close();
+}
+
+namespace {
+
+std::string SelectKits(const std::string& tabla) {
+  return "SELECT DISTINCT COALESCE(L.ARTICULO_, '') AS ARTICULO_, COALESCE(L.COMBINADO_, '') AS COMBINADO_, "
+         "C.COMBINADO_ AS CON_COMBINADO, P.PACK_ AS CON_PACK, B.BONO_ AS CON_BONO FROM " +
+         tabla +
+         " L LEFT OUTER JOIN COMBINADO C ON C.COMBINADO_ = COALESCE(L.COMBINADO_, '') "
+         "LEFT OUTER JOIN PACK P ON P.PACK_ = COALESCE(L.ARTICULO_, '') "
+         "LEFT OUTER JOIN BONO B ON B.BONO_ = COALESCE(L.ARTICULO_, '')";
+}
+
+}  // namespace
+
+void TArticulosPagina::PrecargarKits(TIBQuery& query, const TPaginaClaves& lineas, const std::string& tabla) {
+  std::vector<std::string> articulos;
+  for (const TConsulta& c : lineas.Consultas(SelectKits(tabla), "WHERE", "")) LeerKits(query, c, articulos);
+  Precargar(query, articulos);
+}
+
+void TArticulosPagina::PrecargarKitsLectura(TIBQuery& query, const TRecorridoTramos& recorrido,
+                                            const std::vector<std::string>& columnas, const std::string& tabla) {
+  if (FKitsLectura) return;
+  FKitsLectura = true;
+  std::vector<std::string> articulos;
+  LeerKits(query, recorrido.Consulta(columnas, SelectKits(tabla), "WHERE", ""), articulos);
+  Precargar(query, articulos);
+}
+
+template <class K>
+std::unique_ptr<K> TArticulosPagina::Kit(TKits<K>& kits, const std::string& codigo, TIBQuery& query,
+                                         bool conArticulo) {
+  const std::string clave = Clave(codigo);
+  if (kits.sin.contains(clave)) return nullptr;
+  auto [it, nuevo] = kits.leidos.try_emplace(clave);
+  if (nuevo) {
+    std::unique_ptr<K> kit;
+    try {
+      kit = std::make_unique<K>();
+      if (conArticulo)
+        kit->SetArticulo(codigo);
+      else
+        kit->DatosKit().Codigo = codigo;
+      if (!kits.con.contains(clave) && !kit->Existe(query))
+        kit.reset();
+      else
+        kit->Consultar(query);
+    } catch (...) {
+      kits.leidos.erase(it);
+      throw;
+    }
+    if (!kit) {
+      kits.leidos.erase(it);
+      kits.sin.insert(clave);
+      return nullptr;
+    }
+    it->second = std::move(kit);
+  }
+  return Copia(*it->second);
 }
 
 std::unique_ptr<TPack> TArticulosPagina::Pack(const std::string& articulo, TIBQuery& query, bool conArticulo) {
-  const std::string clave = Clave(articulo);
-  if (FSinPack.contains(clave)) return nullptr;
-  auto [it, nuevo] = FPacks.try_emplace(clave);
-  if (nuevo) {
-    auto pack = std::make_unique<TPack>();
-    if (conArticulo)
-      pack->SetArticulo(articulo);
-    else
-      pack->DatosKit().Codigo = articulo;
-    if (!FConPack.contains(clave) && !pack->Existe(query)) {
-      FPacks.erase(it);
-      FSinPack.insert(clave);
-      return nullptr;
-    }
-    pack->Consultar(query);
-    it->second = std::move(pack);
-  }
-  auto copia = std::make_unique<TPack>();
-  copia->Copiar(*it->second);
-  return copia;
+  return Kit(FPacks, articulo, query, conArticulo);
+}
+
+std::unique_ptr<TCombinado> TArticulosPagina::Combinado(const std::string& codigo, TIBQuery& query) {
+  return Kit(FCombinados, codigo, query, true);
+}
+
+std::unique_ptr<TBono> TArticulosPagina::Bono(const std::string& articulo, TIBQuery& query) {
+  return Kit(FBonos, articulo, query, true);
 }
 
 void TArticulosPagina::PrecargarDesgloses(TIBQuery& query, const std::vector<std::string>& articulos) {

@@ -1,10 +1,11 @@
 // TArticulosPagina: what the lines of a page of sales documents read of their
 // articles apart from the lines' own query (the article's properties, and
-// whether it is a pack, and the pack), read once per article for the whole page
-// instead of once per line. A page's documents share one
-// (TAlbaranVenta::SetArticulosPagina); each line gets its own copy of the
-// properties and of the pack. A page whose lines' rows leave the articles out
-// reads the articles' rows here too, one row per article, kept for the page.
+// whether it is a pack, a voucher or names a combination, and the kit), read
+// once per article for the whole page instead of once per line. A page's
+// documents share one (TAlbaranVenta::SetArticulosPagina); each line gets its
+// own copy of the properties and of the kit. A page whose lines' rows leave the
+// articles out reads the articles' rows here too, one row per article, kept for
+// the page.
 #pragma once
 
 #include <map>
@@ -16,12 +17,15 @@
 #include <vector>
 
 #include "business/catalogue/articulo.h"
+#include "business/catalogue/bono.h"
+#include "business/catalogue/combinado.h"
 #include "business/catalogue/conjunto_propiedades.h"
 #include "business/catalogue/objetos_articulo.h"
 #include "business/catalogue/pack.h"
 
 class TArticulo;
 class TArticuloLinea;
+class TConsulta;
 class TIBCustomStatement;
 class TIBQuery;
 class TPaginaClaves;
@@ -77,13 +81,26 @@ class TArticulosPagina {
   // The pack check alone of `articulos` (those not checked yet), one statement
   // per slice of codes.
   void PrecargarPacks(TIBQuery& query, const std::vector<std::string>& articulos);
-  // The article's properties, as TArticulo::CargarPropiedades gives them.
-  void CargarPropiedades(TArticulo& articulo, TIBQuery& query);
+  // The kit checks of the lines of table `tabla` (aliased L) whose keys
+  // `lineas` gives, one statement per slice of keys, or, with
+  // PrecargarKitsLectura, one for a whole walked read (none after the first
+  // call): each line's article and combination code and whether the
+  // combination, the pack and the voucher are stored; then the properties of
+  // the articles they name (Precargar).
+  void PrecargarKits(TIBQuery& query, const TPaginaClaves& lineas, const std::string& tabla);
+  void PrecargarKitsLectura(TIBQuery& query, const TRecorridoTramos& recorrido,
+                            const std::vector<std::string>& columnas, const std::string& tabla);
+  // The article's properties, as TArticulo::CargarPropiedades gives them; returns their number.
+  int CargarPropiedades(TArticulo& articulo, TIBQuery& query);
   // The article's pack when it has one, a copy of its own for each call of the
   // pack loaded once per page; null otherwise, asked once per article. Without
   // `conArticulo`, the pack is loaded by its code alone, its own article left
   // unread (a purchase line's).
   std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query, bool conArticulo = true);
+  // The same of the combination of code `codigo` and of the voucher of an
+  // article, each as a line's SetArticulo, Existe and Consultar give it.
+  std::unique_ptr<TCombinado> Combinado(const std::string& codigo, TIBQuery& query);
+  std::unique_ptr<TBono> Bono(const std::string& articulo, TIBQuery& query);
   // The stored breakdowns of `articulos` (those not read yet), one statement
   // per slice of codes; their rows are kept for the page.
   void PrecargarDesgloses(TIBQuery& query, const std::vector<std::string>& articulos);
@@ -95,10 +112,23 @@ class TArticulosPagina {
   void CargarDesgloses(TArticulo& articulo, TIBQuery& query, bool soltar = false);
 
  private:
+  // One kind of kit: the codes known to have one or not, and those loaded,
+  // copied to each line.
+  template <class K>
+  struct TKits {
+    std::set<std::string> con, sin;
+    std::map<std::string, std::unique_ptr<K>> leidos;
+  };
+  template <class K>
+  static std::unique_ptr<K> Kit(TKits<K>& kits, const std::string& codigo, TIBQuery& query, bool conArticulo);
+  // Reads the kit checks of the rows of `filas` and returns their articles.
+  void LeerKits(TIBQuery& query, const TConsulta& filas, std::vector<std::string>& articulos);
+
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
-  std::set<std::string> FSinPack;
-  std::set<std::string> FConPack;
-  std::map<std::string, std::unique_ptr<TPack>> FPacks;  // loaded, copied to each line
+  TKits<TPack> FPacks;
+  TKits<TCombinado> FCombinados;
+  TKits<TBono> FBonos;
+  bool FKitsLectura = false;  // the whole read's kit checks are read (PrecargarKitsLectura)
   std::map<std::string, std::unique_ptr<TLeido>> FLeidos;  // by code; "\x1f" for a line without article
   std::map<std::string, std::shared_ptr<const TArticuloLinea>> FDeLineas;
   // The breakdowns' rows (PrecargarDesgloses), one statement per slice, and

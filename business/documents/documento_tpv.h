@@ -138,8 +138,9 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
             [](T* t, TLineaVenta&, TIBCustomStatement& fila) { return ContinuaLinea(t, fila); });
     return r;
   }
-  // The page load of both kinds (carga_pagina.h): the payments; past the
-  // lines, the customers (asked for to the page's memo with the headers), the
+  // The page load of both kinds (carga_pagina.h): the payments and the kit
+  // checks and properties of the articles the lines name; past the lines, the
+  // customers (asked for to the page's memo with the headers), the
   // due dates and the TicketBAI records of the documents read whole so far,
   // each in one statement per slice of keys (none where the ERP has no
   // TicketBAI table) or per walked read.
@@ -233,6 +234,8 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
 
   // The kind's number column in VENCIMIENTOTPV and its line tables ("TICKET_").
   virtual const char* ColumnaNumero() const = 0;
+  // The table the document's lines are read from.
+  virtual TTablaTPV TablaLineas() const = 0;
   // The first words of a due date's concept ("Vto. Ticket: ").
   virtual const char* ConceptoVencimiento() const = 0;
   // The document as a refusal names it ("el ticket").
@@ -253,6 +256,9 @@ class TDocumentoTPV : public TDocumentoVenta, public TPuntoVentaLinea {
 
  private:
   void MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, bool clavesPropias);
+  // The kit checks and properties of the articles the lines of the page's
+  // documents name, read into the page's memo before the lines.
+  static void PrecargarArticulosPagina(TIBQuery& query, const TPaginaCargada& pagina);
 
   std::unique_ptr<TVencimientoTPV, TLiberarVencimientoTPV> FVencimientoTPV;
   std::unique_ptr<TLecturaLineasTPV, TLiberarLecturaLineas> FLecturaLineas;

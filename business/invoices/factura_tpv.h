@@ -112,6 +112,7 @@ class TFacturaTPV : public TDocumentoDeclarado<TFacturaTPV, TDatosFacturaTPV, TD
 
  protected:
   const char* ColumnaNumero() const override { return "FACTURA_"; }
+  TTablaTPV TablaLineas() const override { return TTablaTPV::Factura; }
   const char* TablaFormasPago() const override { return "FACTURA_FP"; }
   const char* ConceptoVencimiento() const override { return "Vto. Fac TPV: "; }
   const char* NombreDocumento() const override { return "la factura"; }

@@ -13,8 +13,10 @@
 #include "business/core/bloqueo.h"
 #include "business/core/pagina_claves.h"
 #include "business/core/recorrido_tramos.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/pagina_documentos.h"
 #include "business/documents/tabla_importes_fp.h"
+#include "business/lines/filas_tpv.h"
 #include "business/pos/ticket.h"
 #include "business/parties/cliente.h"
 #include "platform/rtl/text_helpers.h"
@@ -121,6 +123,19 @@ void TDocumentoTPV::CargarFormasPagoPagina(TIBQuery& query, std::span<TDocumento
               });
 }
 
+void TDocumentoTPV::PrecargarArticulosPagina(TIBQuery& query, const TPaginaCargada& pagina) {
+  if (pagina.documentos.empty()) return;
+  // The lines name their document by its key's columns.
+  std::vector<std::string> columnas;
+  for (const std::string& c : ClavesPagina(pagina.documentos.first(1)).columnas) columnas.push_back("L." + c);
+  const std::string& tabla = filas_tpv::Tabla(static_cast<const TDocumentoTPV&>(*pagina.documentos.front()).TablaLineas());
+  TArticulosPagina& articulos = pagina.memo.Articulos();
+  if (const TRecorridoTramos* recorrido = pagina.memo.Recorrido())
+    articulos.PrecargarKitsLectura(query, *recorrido, columnas, tabla);
+  else
+    articulos.PrecargarKits(query, TPaginaClaves(columnas, pagina.claves), tabla);
+}
+
 const TCargaPagina& TDocumentoTPV::CargaPagina() {
   static const TCargaPagina carga = [] {
     TCargaPagina c;
@@ -133,9 +148,11 @@ const TCargaPagina& TDocumentoTPV::CargaPagina() {
     c.enPagina = [](TDocumento& documento, TPaginaDocumentos* memo) {
       static_cast<TDocumentoTPV&>(documento).FPagina = memo;
     };
-    // What the key alone keeps (.PorClave): the payments.
+    // What the key alone keeps (.PorClave): the payments; then what the lines
+    // read of their articles, once for the page.
     c.trasCabeceras = [](TIBQuery& query, const TPaginaCargada& pagina) {
       CargarFormasPagoPagina(query, pagina.Como<TDocumentoTPV>(), pagina.memo.Recorrido());
+      PrecargarArticulosPagina(query, pagina);
     };
     // Past the lines, as TrasConsultar: the customer, the due date, then the
     // TicketBAI record, each of the documents read whole so far.

@@ -5,7 +5,9 @@
 // the line read last (ContinuaLinea) or starts the next (LeerFilaLinea), as one
 // walk forwards over the rows would take it; every lookup (VAT, offer, kit,
 // properties, breakdown stock, groups of extras) reuses one auxiliary query per
-// load.
+// load. The kits and properties are read once per code: for the whole page
+// through its memo (which checked the page's codes before its lines), else for
+// the document.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -89,15 +91,20 @@ enum class TFase : std::uint8_t {
 // One load's state, kept by the document while its rows are read.
 struct TLecturaLineasTPV {
   TLecturaLineasTPV(TIBCustomStatement& fila, TTablaTPV lugar, TPaginaDocumentos* pagina)
-      : aux(fila.Database(), fila.Transaction()), tabla(lugar), memo(pagina) {}
+      : aux(fila.Database(), fila.Transaction()),
+        tabla(lugar),
+        memo(pagina),
+        propios(pagina == nullptr ? std::make_unique<TArticulosPagina>() : nullptr) {}
 
   bool Cerrado() const { return tabla == L::Venta || tabla == L::Factura; }
   bool Aparcado() const { return tabla == L::Aparcado; }
   bool Reservado() const { return tabla == L::Reservado; }
+  TArticulosPagina& Articulos() { return memo != nullptr ? memo->Articulos() : *propios; }
 
   TIBQuery aux;
   TTablaTPV tabla;
   TPaginaDocumentos* memo;    // the page's, while a page loads
+  std::unique_ptr<TArticulosPagina> propios;  // the document's kits and properties, without a page
   TLineaVenta* linea = nullptr;
   TFase fase = TFase::Hecha;
   bool tras = false;          // the row after the line's rows was seen
@@ -204,18 +211,15 @@ void Oferta(E& e, TLineaVenta& linea, TIBCustomStatement& f) {
   linea.SetOferta(CargarOfertaLinea(Entero(f, "TIPO_OFERTA"), Entero(f, "oferta_"), e.aux));
 }
 
+// The line's kit: the combination COMBINADO_ names, else its article's pack,
+// else (but on a reserved ticket) its article's voucher.
 void Kit(E& e, TLineaVenta& linea, TIBCustomStatement& f) {
-  const auto probar = [&](std::unique_ptr<TKit> kit, const std::string& codigo) {
-    kit->SetArticulo(codigo);
-    if (!kit->Existe(e.aux)) return false;
-    kit->Consultar(e.aux);
-    linea.SetKit(std::move(kit));
-    return true;
-  };
+  TArticulosPagina& kits = e.Articulos();
   const std::string articulo = Texto(f, "ARTICULO_");
-  if (probar(std::make_unique<TCombinado>(), Texto(f, "COMBINADO_"))) return;
-  if (probar(std::make_unique<TPack>(), articulo)) return;
-  if (!e.Reservado()) probar(std::make_unique<TBono>(), articulo);
+  std::unique_ptr<TKit> kit = kits.Combinado(Texto(f, "COMBINADO_"), e.aux);
+  if (!kit) kit = kits.Pack(articulo, e.aux);
+  if (!kit && !e.Reservado()) kit = kits.Bono(articulo, e.aux);
+  if (kit) linea.SetKit(std::move(kit));
 }
 
 void ValorDesglose(E& e, TIBCustomStatement& f) {
@@ -331,7 +335,7 @@ void Plato(E& e, TIBCustomStatement& f) {
     p.NumLinComanda = numLin == 0 ? -1 : numLin;
     plato.CargarGruposExtra(e.aux);
   }
-  if (plato.CargarPropiedades(e.aux) > 0) {
+  if (e.Articulos().CargarPropiedades(plato, e.aux) > 0) {
     EmpezarDesglose(e, plato, f, true);
     e.fase = TFase::ValoresPlato;
   }
@@ -469,7 +473,7 @@ void Empezar(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomStatem
   else
     Kit(e, linea, f);
   e.fase = conMenu ? TFase::Menu : TFase::Tras;
-  if (articulo.CargarPropiedades(e.aux) == 0) return;
+  if (e.Articulos().CargarPropiedades(articulo, e.aux) == 0) return;
   EmpezarDesglose(e, articulo, f, false);
   // A set menu's rows are its dishes': its breakdown is its own row's.
   if (conMenu)

@@ -174,6 +174,18 @@ TTicket::TTicket() { SetClassName("TTicket"); }
 
 TTicket::~TTicket() { LimpiarLineas(); }
 
+TTablaTPV TTicket::TablaLineas() const {
+  switch (FLugar) {
+    case TLugarTicket::Aparcado:
+      return TTablaTPV::Aparcado;
+    case TLugarTicket::Reservado:
+      return TTablaTPV::Reservado;
+    case TLugarTicket::Cerrado:
+      break;
+  }
+  return TTablaTPV::Venta;
+}
+
 void TTicket::LimpiarLineas() { GetLineas()->Limpiar(); }
 
 std::optional<TClaveAparcado> TTicket::ClaveAparcado() const {

@@ -249,6 +249,7 @@ class TTicket : public TDocumentoDeclarado<TTicket, TDatosTicket, TDocumentoTPV>
     return escritura == TEscrituraDocumento::Insertar || escritura == TEscrituraDocumento::Cargar;
   }
   std::string TextoLectura() const override { return "Ticket " + std::to_string(Datos().Numero) + ": "; }
+  TTablaTPV TablaLineas() const override;
 
  private:
   // Runs `escritura` with the save sequence on `lugar`'s table.

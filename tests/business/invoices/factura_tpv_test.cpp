@@ -205,16 +205,17 @@ TEST_F(FacturaTPVTest, ASingleLoadReadsWhatItsKeyHoldsInAFixedNumberOfStatements
   ComprobarCargas<TFacturaTPV>(
       {
           // The header, the customer with its six reads, the lines with each
-          // article's four and the breakdown's properties and stock, the
+          // article's kit checks and properties (the combination code both
+          // lines lack asked once) and the breakdown's properties and stock, the
           // payments; the flags left.
           {"lines, one with property values, and a payment", [&] { guardar(0); },
            "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date none\nticketbai none\n"
            "customer 702 Nombre facturado nif B0000001 dto 5 debe 100\nflags new modified\nerror ",
-           23},
+           22},
           {"with an account due date and a TicketBAI record", [&] { guardar(9002); },
            "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date 4\nticketbai 9002\n"
            "customer 702 Nombre facturado nif B0000001 dto 5 debe 104\nflags new modified\nerror ",
-           24},
+           23},
           // The payments read, the rest (lines too) and the flags left.
           {"a key without a header, with a payment row",
            [] {

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "business/catalogue/bono.h"
 #include "business/catalogue/combinado.h"
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/extra_articulo.h"
 #include "business/catalogue/grupo.h"
 #include "business/catalogue/grupo_extra_articulo.h"
 #include "business/catalogue/menu_tpv.h"
+#include "business/catalogue/pack.h"
 #include "business/catalogue/propiedad.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/ticket_bai.h"
@@ -42,6 +44,11 @@ std::string Columnas(const TDeclaracion& d, const TPortadorDatos& o, int variant
   return r;
 }
 
+std::string Marcas(const TObjetoGestion& o) {
+  return std::string(o.GetNuevo() ? " new" : "") + (o.GetModificado() ? " modified" : "") +
+         (o.GetCargado() ? " loaded" : "") + (o.GetErrorLectura().empty() ? "" : " error " + o.GetErrorLectura());
+}
+
 std::string Leer(const std::filesystem::path& fichero) {
   std::ifstream entrada(fichero, std::ios::binary);
   return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
@@ -49,13 +56,18 @@ std::string Leer(const std::filesystem::path& fichero) {
 
 void Articulo(std::vector<std::string>& r, const std::string& sangria, const TArticulo& a) {
   const TDatosArticulo& d = a.Datos();
-  r.push_back(sangria + "article" + Columnas(TArticulo::Declaracion(), a, kVariantePrincipal));
+  r.push_back(sangria + "article" + Columnas(TArticulo::Declaracion(), a, kVariantePrincipal) + Marcas(a));
   r.push_back(sangria + "  own inc " + std::to_string(d.IncPrecio) + " extras " + std::to_string(d.ImporteExtras) +
               " sent " + std::to_string(d.OrdenEnviado) + " printed " + std::to_string(d.ComandaImpresa) + " act " +
               std::to_string(d.ActCom) + " order line " + std::to_string(d.NumLinComanda) + " course " +
               (a.GetGrupoMenu() ? a.GetGrupoMenu()->Datos().Grupo : std::string("-")) + " vat " +
               std::to_string(a.GetIva()->Datos().Iva) + "/" + std::to_string(a.GetIva()->Datos().PorIva) + " groups " +
-              std::to_string(a.GruposExtra().GetCount()));
+              std::to_string(a.GruposExtra().GetCount()) + " stock rows " + std::to_string(a.Almacenes().GetCount()));
+  for (int p = 0; p < a.GetPropiedades().GetCount(); ++p) {
+    const TPropiedad& propiedad = a.GetPropiedades().GetPropiedad(p);
+    r.push_back(sangria + "  property" + Columnas(TPropiedad::Declaracion(), propiedad, kVariantePrincipal) +
+                Marcas(propiedad));
+  }
   for (int e = 0; e < a.Extras().GetCount(); ++e) {
     const TExtraArticulo& x = a.GetExtra(e);
     r.push_back(sangria + "  extra " + (x.GetArticulo() ? x.GetArticulo()->Datos().Articulo + " " +
@@ -83,6 +95,26 @@ void Articulo(std::vector<std::string>& r, const std::string& sangria, const TAr
   }
 }
 
+// A line's kit: its kind and header, what the kind adds, its article and its components.
+void Kit(std::vector<std::string>& r, const TKit& k) {
+  const auto* bono = dynamic_cast<const TBono*>(&k);
+  const auto* combinado = dynamic_cast<const TCombinado*>(&k);
+  const char* tipo = bono != nullptr ? "voucher" : combinado != nullptr ? "combination" : "pack";
+  r.push_back(std::string("  kit ") + tipo + " " + k.DatosKit().Codigo + "/" + k.DatosKit().Nombre + Marcas(k));
+  if (bono != nullptr) {
+    const TDatosBonoCliente& c = bono->DatosCliente();
+    r.push_back("    days " + std::to_string(bono->Datos().DiasCaducidad) + " customer voucher " +
+                std::to_string(c.IdCliBono) + " " + std::to_string(c.FechaCaducidad) + " " + std::to_string(c.Fecha) +
+                " " + std::to_string(c.Consumido) + " '" + c.DocVenta + "' " + std::to_string(c.Serie) + " " +
+                std::to_string(c.NumDoc) + " '" + c.Observaciones + "' " + std::to_string(c.Delegacion));
+  }
+  if (combinado != nullptr)
+    r.push_back("    value " + combinado->GetPropiedad().Datos().Propiedad + "=" +
+                combinado->GetValorPropiedad().Datos().Valor);
+  Articulo(r, "    ", k.GetArticulo());
+  for (int i = 0; i < k.GetCountComponentes(); ++i) Articulo(r, "    component ", k.GetComponente(i));
+}
+
 // What the load left of the lines, one fact a line.
 std::vector<std::string> Lineas(const TDocumentoTPV& d, TTablaTPV tabla) {
   std::vector<std::string> r;
@@ -103,7 +135,7 @@ std::vector<std::string> Lineas(const TDocumentoTPV& d, TTablaTPV tabla) {
         for (int p = 0; p < grupo.GetCount(); ++p) Articulo(r, "      ", grupo.GetArticulo(p));
       }
     } else if (const TKit* k = l.GetKit()) {
-      r.push_back("  kit " + std::to_string(k->GetCountComponentes()));
+      Kit(r, *k);
     }
   }
   return r;
@@ -112,27 +144,26 @@ std::vector<std::string> Lineas(const TDocumentoTPV& d, TTablaTPV tabla) {
 class LineasLeidasTest : public TTicketsTest {
  protected:
 // A ticket or an invoice of every kind of line: an offer, a breakdown, a set
-// menu whose dishes carry extras, a line with two extras, a combination, a
-// cancelled line and a last line whose article offers groups of extras.
+// menu whose dishes carry extras and one a breakdown, a line with two extras,
+// a combination, a pack, a voucher, a cancelled line and a last line whose
+// article offers groups of extras.
 static void Llenar(TDocumentoTPV& d) {
   TLineaVenta& cafe = TTicketsTest::Linea(d, "CAFE", 2, 1.3);
   cafe.SetOferta(CargarOfertaLinea(1, 1, TTicketsTest::Query()));
   TTicketsTest::LineaDesglose(d);
-  TTicketsTest::LineaMenu(d, {{"Primeros", {"SOPA", "ENSALADA"}}, {"Segundos", {"FILETE", "MERLUZA"}}},
-                          {{0, 1, "QUESO", "Extra QUESO", 0.5}, {1, 0, "QUESO", "Extra QUESO", 0.5},
-                           {1, 0, "BACON", "Extra BACON", 0.5}});
+  TLineaVenta& menu =
+      TTicketsTest::LineaMenu(d, {{"Primeros", {"SOPA", "ENSALADA"}}, {"Segundos", {"FILETE", "MERLUZA", "CAMISETA"}}},
+                              {{0, 1, "QUESO", "Extra QUESO", 0.5}, {1, 0, "QUESO", "Extra QUESO", 0.5},
+                               {1, 0, "BACON", "Extra BACON", 0.5}});
+  menu.GetMenu()->GetGrupo(1).GetArticulo(2).GetDesgloses().Agregar(TTicketsTest::DesgloseCamiseta());
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "HAMBURG", 1, 8);
     for (const char* codigo : {"BACON", "QUESO"})
       TTicketsTest::Extra(l.GetArticulo(), codigo, std::string("Extra ") + codigo, 1.5);
   }
-  {
-    TLineaVenta& l = TTicketsTest::Linea(d, "COMBI", 1, 1.6);
-    auto kit = std::make_unique<TCombinado>();
-    kit->SetArticulo("COMBI");
-    kit->Consultar(TTicketsTest::Query());
-    l.SetKit(std::move(kit));
-  }
+  TTicketsTest::LineaKit<TCombinado>(d, "COMBI", 1.6);
+  TTicketsTest::LineaPack(d);
+  TTicketsTest::LineaBono(d);
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "CAFE", -2, 1.3);
     l.Datos().LinAnulada = true;
@@ -166,7 +197,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->Consultar(Query());
          return t;
        },
-       57},
+       65},
       {"parked ticket", "aparcado", TTablaTPV::Aparcado,
        [](int n) {
          Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, CLIENTE_) VALUES (" + std::to_string(n) + ", 1, 2, " +
@@ -181,7 +212,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->ConsultarAparcado(Query());
          return t;
        },
-       51},
+       60},
       {"reserved ticket", "reservado", TTablaTPV::Reservado,
        [](int n) {
          Exec("INSERT INTO TICKET_RESERVADO (TICKET_) VALUES (" + std::to_string(n) + ")");
@@ -194,7 +225,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          t->ConsultarReservado(Query());
          return t;
        },
-       45},
+       49},
       {"point-of-sale invoice", "factura", TTablaTPV::Factura,
        [](int n) {
          TFacturaTPV f;
@@ -208,7 +239,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
          f->Consultar(Query());
          return f;
        },
-       57},
+       65},
   };
   // Where a load differs from its pinned lines, what it read is left in the
   // working folder to compare with.
@@ -236,7 +267,7 @@ TEST_F(LineasLeidasTest, EveryPlaceReadsBackTheLinesItsSaveWrote) {
 
 // A page of closed tickets and one of point-of-sale invoices read together:
 // each document's lines as its single load reads them, its TicketBAI record,
-// the lines and the records each in one statement for the page.
+// the lines, their kit checks and the records each in one statement for the page.
 TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsTogether) {
   struct TCaso {
     const char* nombre;
@@ -265,8 +296,8 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
   const std::string tabla[] = {"LINEAVENTA", "LINEAFACTURA"};
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    // Three documents: every kind of line with a TicketBAI record, one plain
-    // line, and no line at all.
+    // Three documents: every kind of line with a TicketBAI record, a plain
+    // line and a pack the first one holds too, and no line at all.
     for (int n : {91, 92, 93}) {
       auto d = caso.nuevo();
       EnCaja(*d, n, kCaja, kCliente);
@@ -275,7 +306,10 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
         Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_) VALUES (7091, 'TI', 1, 91)");
         d->Datos().TicketBaiId = 7091;
       }
-      if (n == 92) Linea(*d, "CAFE", 1, 1.3);
+      if (n == 92) {
+        Linea(*d, "CAFE", 1, 1.3);
+        LineaPack(*d);
+      }
       ASSERT_EQ(d->Insertar(Sql()), 1);
     }
     std::vector<std::vector<std::string>> solas;
@@ -300,7 +334,10 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
       return std::count_if(vistas.textos.begin(), vistas.textos.end(),
                            [&](const std::string& t) { return t.find(parte) != std::string::npos; });
     };
-    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 1) << ::testing::PrintToString(vistas);
+    // The lines' rows, and before them the kit checks of what they name.
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L"), 2) << ::testing::PrintToString(vistas);
+    EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L LEFT OUTER JOIN COMBINADO"), 1)
+        << ::testing::PrintToString(vistas);
     EXPECT_EQ(veces("FROM TICKETBAI"), 1) << ::testing::PrintToString(vistas);
     Deshacer();
   }

@@ -92,10 +92,10 @@ struct TTamano {
 };
 constexpr TTamano kTamanos[] = {{1000, 2}, {2000, 64}, {10000, 1000}};
 
-// The statements pinned per size: beyond the page's few (headers, lines,
-// customers with what they hold, payments, due dates, TicketBAI records, VAT
-// types, breakdown stock), each line still looks for its kit (three probes)
-// and reads its properties on its own: 8 per document of these two lines.
+// The statements pinned per size: the page's few (headers, payments, the
+// lines' kit checks and their articles' properties, lines, customers with what
+// they hold, VAT types, breakdown stock, due dates, TicketBAI records), none
+// per line.
 TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
   struct TCaso {
     const char* nombre;
@@ -111,7 +111,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
        },
        [](int numero) -> std::unique_ptr<TDocumentoTPV> { return Nuevo(numero, kCaja, 0); },
        [](int primero, int documentos) { return Pagina<TTicket>("TICKET", "TICKET_", primero, documentos); },
-       {29, 525, 8034}},
+       {15, 15, 36}},
       {"point-of-sale invoices",
        [](int primero, int documentos) {
          Guardar<TFacturaTPV>(primero, documentos, "FACTURA_", "FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA",
@@ -123,7 +123,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
          return f;
        },
        [](int primero, int documentos) { return Pagina<TFacturaTPV>("FACTURA", "FACTURA_", primero, documentos); },
-       {29, 525, 8034}},
+       {15, 15, 36}},
   };
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);

@@ -67,7 +67,7 @@ const std::vector<TCaso>& Casos() {
         {1, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'CAFE', 'Café', 2, 1.3"}},
        {{0, "TALLA", "M"}, {0, "COLOR", "ROJO"}},
        3,
-       {12, 12},
+       {11, 11},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 2);
          const TArticulo& camiseta = t.GetLinea(0).GetArticulo();
@@ -139,7 +139,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_, COMBINADO_", "'CAFE', 'NOEXISTE'"}},
        {},
        4,
-       {33, 33},
+       {32, 32},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 4);
          for (int i = 0; i < 4; ++i) EXPECT_EQ(t.GetLinea(i).GetMenu(), nullptr) << i;
@@ -155,7 +155,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_", "'HAMBURG'"}},
        {},
        4,
-       {12, 12},
+       {8, 8},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 2);
          const TArticulo& a = t.GetLinea(0).GetArticulo();
@@ -173,7 +173,7 @@ const std::vector<TCaso>& Casos() {
         {2, "ARTICULO_, BASE, RECARGO", "'CAFE', 0, 3"}},
        {},
        3,
-       {16, 16},
+       {8, 8},
        [](const TTicket& t, TLugarTicket lugar) {
          ASSERT_EQ(t.GetCount(), 3);
          const double nuevo = TLineaVenta().Datos().Recargo;
@@ -196,7 +196,7 @@ const std::vector<TCaso>& Casos() {
         {4, "ARTICULO_, OFERTA_", "'CAFE', 55"}},
        {},
        5,
-       {32, 32},
+       {16, 16},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 5);
          for (int tipo : {1, 2, 3}) {
@@ -213,7 +213,7 @@ const std::vector<TCaso>& Casos() {
         {3, "ARTICULO_, LIN_ANULADA, NUM_LIN_ANULADA", "'CAFE', 1, -1"}},
        {},
        4,
-       {21, 21},
+       {9, 9},
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 4);
          EXPECT_EQ(t.GetLinea(1).GetLineaAnulada(), &t.GetLinea(0));

@@ -106,15 +106,16 @@ TEST_F(TicketTest, ASingleLoadReadsWhatItsKeyHoldsInAFixedNumberOfStatements) {
   ComprobarCargas<TTicket>(
       {
           // The header, the customer with its six reads, the lines with each
-          // article's four and the breakdown's properties and stock, the payments.
+          // article's kit checks and properties (the combination code both
+          // lines lack asked once) and the breakdown's properties and stock, the payments.
           {"lines, one with property values, and a payment", [&] { guardar(0); },
            "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date none\nticketbai none\n"
            "customer 702 Nombre del ticket nif  dto 5 debe 100\nflags\nerror ",
-           23},
+           22},
           {"with an account due date and a TicketBAI record", [&] { guardar(9001); },
            "found 1\nlines | CAFE x3 | CAMISETA x2 M ROJO\npayments 1 = 7\ndue date 4\nticketbai 9001\n"
            "customer 702 Nombre del ticket nif  dto 5 debe 104\nflags\nerror ",
-           24},
+           23},
           // No lines, the payments read, the rest and the flags left.
           {"a key without a header, with a payment row",
            [] {

@@ -19,6 +19,7 @@
 #include "business/catalogue/iva.h"
 #include "business/catalogue/magnitud.h"
 #include "business/catalogue/menu_tpv.h"
+#include "business/catalogue/pack.h"
 #include "business/documents/caja.h"
 #include "business/documents/ticket_bai.h"
 #include "business/ledger/vencimiento_tpv.h"
@@ -293,6 +294,11 @@ class TTicketsTest : public TEmpresaTest {
   }
   static TLineaVenta& LineaDesglose(TDocumentoTPV& t) {
     TLineaVenta& l = Linea(t, "CAMISETA", 2, 12);
+    l.GetArticulo().GetDesgloses().Agregar(DesgloseCamiseta());
+    return l;
+  }
+  // CAMISETA's stored breakdown 1, TALLA M / COLOR ROJO, selected.
+  static std::unique_ptr<TDesglose> DesgloseCamiseta() {
     auto d = std::make_unique<TDesglose>();
     d->Datos().Desglose = 1;
     d->Datos().Seleccionado = true;
@@ -303,8 +309,7 @@ class TTicketsTest : public TEmpresaTest {
       v->Datos().Valor = valor;
       d->AgregarValor(std::move(v));
     }
-    l.GetArticulo().GetDesgloses().Agregar(std::move(d));
-    return l;
+    return d;
   }
 
   // What a single load left of `d` (it answered `encontrados`), one fact a line:
@@ -410,15 +415,20 @@ class TTicketsTest : public TEmpresaTest {
     oferta.AgregarArticulo("CAFE");
     oferta.Insertar(Sql());
   }
-  // A line selling one stored BONO10 voucher (ten coffees) at 11.
-  static TLineaVenta& LineaBono(TDocumentoTPV& t) {
-    TLineaVenta& l = Linea(t, "BONO10", 1, 11);
-    auto bono = std::make_unique<TBono>();
-    bono->SetArticulo("BONO10");
-    bono->Consultar(Query());
-    l.SetKit(std::move(bono));
+  // A line of one unit of `articulo` at `precio` holding its stored kit of kind K.
+  template <class K>
+  static TLineaVenta& LineaKit(TDocumentoTPV& t, const std::string& articulo, double precio) {
+    TLineaVenta& l = Linea(t, articulo, 1, precio);
+    auto kit = std::make_unique<K>();
+    kit->SetArticulo(articulo);
+    kit->Consultar(Query());
+    l.SetKit(std::move(kit));
     return l;
   }
+  // A line of one stored PACK3 (three coffees) at 3.5.
+  static TLineaVenta& LineaPack(TDocumentoTPV& t) { return LineaKit<TPack>(t, "PACK3", 3.5); }
+  // A line selling one stored BONO10 voucher (ten coffees) at 11.
+  static TLineaVenta& LineaBono(TDocumentoTPV& t) { return LineaKit<TBono>(t, "BONO10", 11); }
   // The closed ticket `numero` of series 1: its lines as "ARTICULO_ DTO OFERTA_" in
   // NUM_LIN order, and the customer vouchers it sold.
   static std::vector<std::vector<std::string>> LineasCerradas(std::int32_t numero) {
