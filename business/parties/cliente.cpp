@@ -354,9 +354,6 @@ TCliente& TCliente::Copiar(const TCliente& origen) {
 
 TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   if (&leido == this) return *this;
-  // Both unmade, the payment method takes all of `leido`'s (its banks too), so
-  // that Copiar leaves it unmade.
-  FFormaPago.CopiarSinHacer(leido.FFormaPago);
   Copiar(leido);
   TDatosCliente& d = Datos();
   d.UltFelicitacion = leido.Datos().UltFelicitacion;
@@ -387,9 +384,9 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
 
 void TCliente::CopiarObjetos(const TCliente& origen) {
   if (!FVendedor.IgualSinHacer(origen.FVendedor)) GetVendedor().Copiar(origen.GetVendedor());
-  // A payment method's copy keeps its banks, which its unmade record does not
-  // tell apart: unmade, only the same record is left unmade.
-  if (!FFormaPago.IgualSinHacer(origen.FFormaPago)) GetFormaPago().Copiar(origen.GetFormaPago());
+  // An unmade payment method's banks are as new ones (cleared or not), which its
+  // copy keeps.
+  if (!FFormaPago.CopiarSinHacer(origen.FFormaPago)) GetFormaPago().Copiar(origen.GetFormaPago());
   if (!FRuta.CopiarSinHacer(origen.FRuta)) GetRuta().Copiar(origen.GetRuta());
   if (!FCuentaBancaria.CopiarSinHacer(origen.FCuentaBancaria))
     GetCuentaBancaria().Copiar(origen.GetCuentaBancaria());
