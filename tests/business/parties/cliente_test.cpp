@@ -32,6 +32,7 @@
 #include "business/users/vendedor.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/empresa_test.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -526,6 +527,9 @@ TEST_F(ClienteTest, APagesCustomersReadTheirNotesAndFilesTogetherWhenFirstAsked)
 // with a group alone (3), one with none of them (12), read joined or from its
 // bare row, and whatever the row or the source held.
 TEST_F(ClienteTest, ObjectsMadeWhenAskedForHoldWhatTheyHoldMadeFromTheStart) {
+  // A clear stamps the moment: the same for both customers.
+  TManualClock reloj;
+  TAmbitoReloj ambito{reloj};
   using TPaso = std::function<void(TCliente&)>;
   const auto leido = [&](std::int32_t numero) {
     auto c = std::make_shared<TCliente>();
