@@ -404,10 +404,8 @@ const std::string& TDeclaracion::SqlBloquear(int variante) const {
   return ConClave(Sentencias(variante).bloquear, FIdentidad);
 }
 
-void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
-                        int variante) const {
-  variante = Variante(variante);
-  // Each column's field, looked up by name on the first row of the results only.
+const std::vector<TField*>& TDeclaracion::Campos(TIBCustomStatement& dataset, std::string_view prefijo,
+                                                 int variante) const {
   bool nueva = false;
   std::vector<TField*>& campos = dataset.FieldTable(this, variante, prefijo, nueva);
   if (nueva) {
@@ -425,6 +423,13 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
       if (campos[i] == nullptr) campos[i] = dataset.FindField(nombre);
     }
   }
+  return campos;
+}
+
+void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
+                        int variante) const {
+  variante = Variante(variante);
+  const std::vector<TField*>& campos = Campos(dataset, prefijo, variante);
   for (std::size_t i = 0; i < FColumnas.size(); ++i) {
     const TColumna& c = FColumnas[i];
     if (c.soloEscritura || !c.EstaEn(variante)) continue;
@@ -443,6 +448,30 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
       objeto.MarcarErrorLectura(FIdentidad.nombre + " " + c.nombre + ": " + e.what());
     }
   }
+}
+
+std::optional<std::uint64_t> TDeclaracion::ColumnasNulas(TIBCustomStatement& dataset) const {
+  if (FColumnas.size() > 64) return std::nullopt;
+  const int variante = Variante(kVariantePrincipal);
+  const std::vector<TField*>& campos = Campos(dataset, {}, variante);
+  std::uint64_t nulas = 0;
+  for (std::size_t i = 0; i < FColumnas.size(); ++i) {
+    const TColumna& c = FColumnas[i];
+    if (c.soloEscritura || !c.EstaEn(variante)) continue;
+    if (const TField* campo = campos[i]) {
+      if (!campo->IsNull()) return std::nullopt;
+    } else if (!c.nuloSiAusente) {
+      if (!c.opcional) return std::nullopt;
+      continue;
+    }
+    nulas |= std::uint64_t{1} << i;
+  }
+  return nulas;
+}
+
+void TDeclaracion::LeerNulos(TPortadorDatos& objeto, std::uint64_t columnas) const {
+  for (std::size_t i = 0; i < FColumnas.size(); ++i)
+    if (columnas & (std::uint64_t{1} << i)) FColumnas[i].leer(objeto, TValorCampo());
 }
 
 bool TDeclaracion::TieneColumnas(TIBCustomStatement& dataset, int variante) const {

@@ -334,6 +334,14 @@ class TDeclaracion {
   // ("PERM_" + "NOMBRE").
   void Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {},
             int variante = kVariantePrincipal) const;
+  // The columns a read of the current row (Leer, no prefix, the principal
+  // variant) takes, as bits of their positions in Columnas(), when it takes each
+  // as NULL (present and NULL, or absent and read as NULL); none when one holds
+  // a value, when a required column is missing or past 64 columns.
+  std::optional<std::uint64_t> ColumnasNulas(TIBCustomStatement& dataset) const;
+  // Reads NULL into the columns of `columnas` (as ColumnasNulas gives them): what
+  // Leer does with a row whose columns they are, each NULL.
+  void LeerNulos(TPortadorDatos& objeto, std::uint64_t columnas) const;
   // True when the dataset has every column a read needs (those neither optional
   // nor read as NULL when absent) in `variante`: a row that carries the record.
   bool TieneColumnas(TIBCustomStatement& dataset, int variante = kVariantePrincipal) const;
@@ -390,6 +398,9 @@ class TDeclaracion {
 
   const TSentencias& Sentencias(int variante) const;
   void Invalidar();
+  // Each column's field in `dataset` as a read of `variante` with `prefijo`
+  // finds it (null: absent), looked up on the first row of the results only.
+  const std::vector<TField*>& Campos(TIBCustomStatement& dataset, std::string_view prefijo, int variante) const;
 
   TIdentidadObjeto FIdentidad;
   std::vector<std::pair<int, std::string>> FTablas;  // variant, table; the first is the principal

@@ -260,11 +260,7 @@ const TRegistro<TCliente>& TCliente::Declaracion() {
 }
 
 TCliente::TCliente()
-    : FFormaPago(std::make_unique<TFormaPago>()),
-      FRuta(std::make_unique<TRuta>()),
-      FBanco(std::make_unique<TBanco>()),
-      FCuentaBancaria(std::make_unique<TCuentaBancaria>(FBanco.get())),
-      FGrupo(std::make_unique<TGrupoCliente>()),
+    : FBanco(std::make_unique<TBanco>()),
       FTarjeta(std::make_unique<TTarjetaFidelizacion>()),
       FCentros(std::make_unique<TCentrosAdministrativos>()) {
   Datos().TipoOper.clear();
@@ -281,6 +277,22 @@ TCliente::~TCliente() { DejarPendientes(); }
 
 TVendedor& TCliente::GetVendedor() const {
   return FVendedor.Get([] { return std::make_unique<TVendedor>(); }, kLimpiar);
+}
+
+TFormaPago& TCliente::GetFormaPago() const {
+  return FFormaPago.Get([] { return std::make_unique<TFormaPago>(); }, kLimpiar);
+}
+
+TRuta& TCliente::GetRuta() const {
+  return FRuta.Get([] { return std::make_unique<TRuta>(); }, kLimpiar);
+}
+
+TCuentaBancaria& TCliente::GetCuentaBancaria() const {
+  return FCuentaBancaria.Get([this] { return std::make_unique<TCuentaBancaria>(FBanco.get()); }, kLimpiar);
+}
+
+TGrupoCliente& TCliente::GetGrupo() const {
+  return FGrupo.Get([] { return std::make_unique<TGrupoCliente>(); }, kLimpiar);
 }
 
 TBanco& TCliente::GetBancoCobro() const {
@@ -311,15 +323,16 @@ void TCliente::Limpiar() {
 void TCliente::TrasLimpiar() {
   Datos().FechaAlta = Datos().TimeUpdate = RelojActual().Now();
   LimpiarProvinciaPais();
-  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FGrupo.get(), FRuta.get(), FCuentaBancaria.get(),
-                                                                  FBanco.get(), FCentros.get(), FTarjeta.get(),
-                                                                  FFormaPago.get()})
+  FGrupo.Limpiar(kLimpiar);
+  FRuta.Limpiar(kLimpiar);
+  FCuentaBancaria.Limpiar(kLimpiar);
+  for (TObjetoGestion* o : std::initializer_list<TObjetoGestion*>{FBanco.get(), FCentros.get(), FTarjeta.get()})
     o->Limpiar();
+  FFormaPago.Limpiar(kLimpiar);
   FVendedor.Limpiar(kLimpiar);
   FTablaDescuentos.Limpiar(kLimpiar);
   FCuentaCobro.Limpiar(kLimpiar);
   FBancoCobro.Limpiar(kLimpiar);
-  FFormaPago->Datos().FormaPago = 0;
   FCartera.Limpiar(LimpiarCarteraCliente);
   FObservaciones.Limpiar();
   FDireccionesEnvio.Limpiar();
@@ -347,7 +360,7 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   d.IdSinqro = leido.Datos().IdSinqro;
   d.EsAgencia = leido.Datos().EsAgencia;
   SetCID(leido.GetCID());
-  FFormaPago->CopiarLeido(*leido.FFormaPago);
+  if (!FFormaPago.IgualSinHacer(leido.FFormaPago)) GetFormaPago().CopiarLeido(leido.GetFormaPago());
   FBanco->CopiarLeido(*leido.FBanco);
   if (!FBancoCobro.IgualSinHacer(leido.FBancoCobro)) GetBancoCobro().CopiarLeido(leido.GetBancoCobro());
   FContactos.Limpiar();
@@ -371,16 +384,19 @@ TCliente& TCliente::CopiarLeido(const TCliente& leido) {
 
 void TCliente::CopiarObjetos(const TCliente& origen) {
   if (!FVendedor.IgualSinHacer(origen.FVendedor)) GetVendedor().Copiar(origen.GetVendedor());
-  FFormaPago->Copiar(*origen.FFormaPago);
-  FRuta->Copiar(*origen.FRuta);
-  FCuentaBancaria->Copiar(*origen.FCuentaBancaria);
+  // An unmade payment method's banks are as new ones (cleared or not), which its
+  // copy keeps.
+  if (!FFormaPago.CopiarSinHacer(origen.FFormaPago)) GetFormaPago().Copiar(origen.GetFormaPago());
+  if (!FRuta.CopiarSinHacer(origen.FRuta)) GetRuta().Copiar(origen.GetRuta());
+  if (!FCuentaBancaria.CopiarSinHacer(origen.FCuentaBancaria))
+    GetCuentaBancaria().Copiar(origen.GetCuentaBancaria());
   if (!FTablaDescuentos.IgualSinHacer(origen.FTablaDescuentos))
     GetTablaDescuentos().Copiar(origen.GetTablaDescuentos());
   CopiarProvinciaPais(origen);
   FCentros->Copiar(*origen.FCentros);
   if (!FCuentaCobro.IgualSinHacer(origen.FCuentaCobro)) GetCuentaCobro().Copiar(origen.GetCuentaCobro());
   FTarjeta->Copiar(*origen.FTarjeta);
-  FGrupo->Copiar(*origen.FGrupo);
+  if (!FGrupo.CopiarSinHacer(origen.FGrupo)) GetGrupo().Copiar(origen.GetGrupo());
 
   FDireccionesEnvio.Limpiar();
   for (int i = 0; i < origen.FDireccionesEnvio.GetCount(); ++i) {
@@ -405,17 +421,20 @@ void TCliente::LeerDeDataSet(TIBCustomStatement& dataset) { LeerConMarca(*this, 
 
 void TCliente::TrasLeer(TIBCustomStatement& dataset) {
   auto leer = [this, &dataset](TObjetoGestion& o) { LeerRelacionado(*this, o, dataset); };
-  leer(*FGrupo);
+  // Those made on first use stay unmade while their columns are NULL.
+  if (!FGrupo.LeerSinHacer(dataset)) leer(GetGrupo());
   // The group is the joined GRUPO_CLIENTE row: a GRUPO that names no group reads
   // empty. A row read without that join keeps the customer's own column, so that
-  // writing it back loses nothing.
+  // writing it back loses nothing (an unmade group's code is empty).
   if (dataset.FindField("GRUPO_CLIENTE_") == nullptr)
-    if (const TField* grupo = dataset.FindField("GRUPO")) FGrupo->Datos().GrupoCliente = grupo->AsString();
+    if (const TField* grupo = dataset.FindField("GRUPO"))
+      if (std::string codigo = grupo->AsString(); FGrupo.Hecho() || !codigo.empty())
+        GetGrupo().Datos().GrupoCliente = std::move(codigo);
   columnas_tercero::LeerControlRiesgo(dataset, Datos().ControlRiesgo, Datos().ControlRiesgoEn);
-  leer(*FCuentaBancaria);
+  if (!FCuentaBancaria.LeerSinHacer(dataset)) leer(GetCuentaBancaria());
   leer(*FBanco);
-  leer(*FFormaPago);
-  leer(*FRuta);
+  if (!FFormaPago.LeerSinHacer(dataset)) leer(GetFormaPago());
+  if (!FRuta.LeerSinHacer(dataset)) leer(GetRuta());
   Datos().IntstTipo = 'E';
   leer(*FCentros);
   leer(*FTarjeta);
@@ -499,7 +518,7 @@ void TCliente::TrasModificar(TIBSQL& sql) {
     EliminarAutomoviles(sql);
     InsertarAutomoviles(sql);
   }
-  if (FCuentaBancaria->GetModificado()) FCuentaBancaria->GuardarIban(sql);
+  if (FCuentaBancaria.Hecho() && GetCuentaBancaria().GetModificado()) GetCuentaBancaria().GuardarIban(sql);
   if (FBanco->GetModificado()) FBanco->GuardarBic(sql);
   GetFicheros()->GuardarCambios(sql);
 }

@@ -238,16 +238,17 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   // changes, the key included.
   TCliente& AsignarDePosibleCliente(const TPosibleCliente& posible);
 
-  // The seller, the discount table, the collection account and its bank and
-  // the ledger are made when first asked for (cliente_miembro.h).
+  // The seller, the payment method, the route, the account, the group, the
+  // discount table, the collection account and its bank and the ledger are made
+  // when first asked for (cliente_miembro.h).
   TVendedor& GetVendedor() const;
-  TFormaPago& GetFormaPago() const { return *FFormaPago; }
-  TRuta& GetRuta() const { return *FRuta; }
-  TCuentaBancaria& GetCuentaBancaria() const { return *FCuentaBancaria; }
+  TFormaPago& GetFormaPago() const;
+  TRuta& GetRuta() const;
+  TCuentaBancaria& GetCuentaBancaria() const;
   TBanco& GetBanco() const { return *FBanco; }
   TCuentaBancaria& GetCuentaCobro() const;
   TBanco& GetBancoCobro() const;
-  TGrupoCliente& GetGrupo() const { return *FGrupo; }
+  TGrupoCliente& GetGrupo() const;
   TTablaDescuentos& GetTablaDescuentos() const;
   TTarjetaFidelizacion& GetTarjeta() const { return *FTarjeta; }
   TCentrosAdministrativos& GetCentrosAdministrativos() const { return *FCentros; }
@@ -306,14 +307,14 @@ class TCliente : public TObjetoDeclarado<TCliente, TDatosCliente>, public TProvi
   std::shared_ptr<TPendientesPagina> FPendientes;
 
   TMiembroCliente<TVendedor> FVendedor;
-  std::unique_ptr<TFormaPago> FFormaPago;
-  std::unique_ptr<TRuta> FRuta;
+  TMiembroCliente<TFormaPago> FFormaPago;
+  TMiembroCliente<TRuta> FRuta;
   // The banks belong to the customer, not to the accounts.
   std::unique_ptr<TBanco> FBanco;
-  std::unique_ptr<TCuentaBancaria> FCuentaBancaria;
+  TMiembroCliente<TCuentaBancaria> FCuentaBancaria;
   TMiembroCliente<TBanco> FBancoCobro;
   TMiembroCliente<TCuentaBancaria> FCuentaCobro;
-  std::unique_ptr<TGrupoCliente> FGrupo;
+  TMiembroCliente<TGrupoCliente> FGrupo;
   TMiembroCliente<TTablaDescuentos> FTablaDescuentos;
   std::unique_ptr<TTarjetaFidelizacion> FTarjeta;
   std::unique_ptr<TCentrosAdministrativos> FCentros;

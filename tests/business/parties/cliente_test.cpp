@@ -33,6 +33,7 @@
 #include "platform/rtl/datetime.h"
 #include "tests/business/empresa_test.h"
 #include "tests/business/volcado_ficheros.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -395,24 +396,28 @@ TEST_F(ClienteTest, TheLoadBringsTheRelatedRecordsAndListsButNotSubaccountsNorVe
   EXPECT_TRUE(ninguno.GetNuevo());
 }
 
+// One line of Volcado: the object's reading error, external identifier and
+// every declared column.
+void VolcarObjeto(std::ostream& o, const char* nombre, const TObjetoGestion& g, const TCliente& c) {
+  o << nombre << ": error='" << g.GetErrorLectura() << "' cid='" << g.GetCID() << "'";
+  for (const TColumna& col : g.Declaracion().Columnas())
+    if (col.escribir) {
+      // A seller not loaded, and a customer without a key, hold the moment
+      // they were built or cleared.
+      const bool momento =
+          col.nombre == "FECHAALTA" && (&g == &c.GetVendedor() || (&g == &c && c.Datos().Cliente == 0));
+      o << " " << col.nombre << "=" << (momento ? "*" : TextoValorCampo(col.escribir(g)));
+    }
+  o << "\n";
+}
+
 // Everything a customer's load fills, one line per object or item: the
 // reading error, external identifier and every declared column of the
 // customer, of each object it owns and of each item of its lists, and its
 // attached files (the flags of the objects are their holders').
 std::string Volcado(const TCliente& c) {
   std::ostringstream o;
-  const auto objeto = [&](const char* nombre, const TObjetoGestion& g) {
-    o << nombre << ": error='" << g.GetErrorLectura() << "' cid='" << g.GetCID() << "'";
-    for (const TColumna& col : g.Declaracion().Columnas())
-      if (col.escribir) {
-        // A seller not loaded, and a customer without a key, hold the moment
-        // they were built or cleared.
-        const bool momento =
-            col.nombre == "FECHAALTA" && (&g == &c.GetVendedor() || (&g == &c && c.Datos().Cliente == 0));
-        o << " " << col.nombre << "=" << (momento ? "*" : TextoValorCampo(col.escribir(g)));
-      }
-    o << "\n";
-  };
+  const auto objeto = [&](const char* nombre, const TObjetoGestion& g) { VolcarObjeto(o, nombre, g, c); };
   const auto lista = [&](const char* nombre, const auto& items) {
     o << nombre << "=" << items.GetCount() << "\n";
     for (int i = 0; i < items.GetCount(); ++i) objeto(nombre, items.GetItem(i));
@@ -507,12 +512,18 @@ TEST_F(ClienteTest, APagesCustomersReadTheirNotesAndFilesTogetherWhenFirstAsked)
   EXPECT_EQ(uno.Observaciones().GetItem(0).GetCliente(), &uno);
 }
 
-// The seller, discount table, collection account and bank a customer makes
-// only when asked for hold, after any run of reads, clears and copies, what
-// they hold when made before the first step: every column, reading error and
-// flag, for a customer with them (1), one with a collection account (2), and
-// whatever the row or the source held.
+// The objects a customer makes only when asked for (seller, payment method,
+// route, account, group, discount table, collection account and bank, ledger)
+// hold, after any run of reads, clears and copies, what they hold when made
+// before the first step: every column, reading error and flag, the payment
+// method's accounts and banks, the owner links, for a customer with them (1),
+// one with a payment method with a collection account and centres (2), one
+// with a group alone (3), one with none of them (12), read joined or from its
+// bare row, and whatever the row or the source held.
 TEST_F(ClienteTest, ObjectsMadeWhenAskedForHoldWhatTheyHoldMadeFromTheStart) {
+  // A clear stamps the moment: the same for both customers.
+  TManualClock reloj;
+  TAmbitoReloj ambito{reloj};
   using TPaso = std::function<void(TCliente&)>;
   const auto leido = [&](std::int32_t numero) {
     auto c = std::make_shared<TCliente>();
@@ -530,8 +541,23 @@ TEST_F(ClienteTest, ObjectsMadeWhenAskedForHoldWhatTheyHoldMadeFromTheStart) {
   const auto copiar = [](std::shared_ptr<const TCliente> origen) -> TPaso {
     return [origen](TCliente& c) { c.Copiar(*origen); };
   };
+  const auto copiarLeido = [](std::shared_ptr<const TCliente> origen) -> TPaso {
+    return [origen](TCliente& c) { c.CopiarLeido(*origen); };
+  };
   const auto deUnaPagina = [](std::int32_t numero) -> TPaso {
     return [numero](TCliente& c) { DeUnaPagina(c, numero); };
+  };
+  // The customer's row alone, without the rows its load joins.
+  const auto leerFila = [&](std::int32_t numero) -> TPaso {
+    return [&, numero](TCliente& c) {
+      TIBQuery& q = Query();
+      q.Close();
+      q.SQL().SetText("SELECT * FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(numero));
+      q.Open();
+      ASSERT_FALSE(q.IsEmpty());
+      c.LeerDeDataSet(q);
+      q.Close();
+    };
   };
   auto limpio = std::make_shared<TCliente>();
   limpio->Limpiar();
@@ -550,13 +576,50 @@ TEST_F(ClienteTest, ObjectsMadeWhenAskedForHoldWhatTheyHoldMadeFromTheStart) {
       {"cleared, then a copy of a new one", {limpiar, copiar(std::make_shared<TCliente>())}},
       {"read from a page", {deUnaPagina(2)}},
       {"read, then from a page", {leer(2), deUnaPagina(1)}},
+      {"read, with none", {leer(12)}},
+      {"read, with a group alone", {leer(3)}},
+      {"read with none, then cleared", {leer(12), limpiar}},
+      {"cleared, then read with none", {limpiar, leer(12)}},
+      {"read with none, then with all", {leer(12), leer(1)}},
+      {"read with all, then with none", {leer(1), leer(12)}},
+      {"read with none twice", {leer(12), leer(12)}},
+      {"read with none, then a copy of a new one", {leer(12), copiar(std::make_shared<TCliente>())}},
+      {"read with none, then a copy of a cleared one", {leer(12), copiar(limpio)}},
+      {"a copy of one read with none", {copiar(leido(12))}},
+      {"cleared, then a copy of one read with none", {limpiar, copiar(leido(12))}},
+      {"read with none, then a copy of one with a group", {leer(12), copiar(leido(3))}},
+      {"read with all, then a copy of one read with none", {leer(1), copiar(leido(12))}},
+      {"a read copy of one read with none", {copiarLeido(leido(12))}},
+      {"cleared, then a read copy of one read with none", {limpiar, copiarLeido(leido(12))}},
+      {"read with none, then a read copy of a new one", {leer(12), copiarLeido(std::make_shared<TCliente>())}},
+      {"read with none, then a read copy of one with all", {leer(12), copiarLeido(leido(1))}},
+      {"read with none from a page", {deUnaPagina(12)}},
+      {"cleared, then from a page with none", {limpiar, deUnaPagina(12)}},
+      {"read with all, then from a page with none", {leer(1), deUnaPagina(12)}},
+      {"read with none, then from a page with a payment method", {leer(12), deUnaPagina(2)}},
+      {"its row alone, with a group", {leerFila(3)}},
+      {"its row alone, with none", {leerFila(12)}},
+      {"its row alone, with all", {leerFila(1)}},
+      {"read with none, then its row alone with a group", {leer(12), leerFila(3)}},
+      {"its row alone with none, then read from a page", {leerFila(12), deUnaPagina(12)}},
   };
   const auto volcado = [](const TCliente& c) {
     std::ostringstream o;
+    const TFormaPago& fp = c.GetFormaPago();
     for (const TObjetoGestion* g : std::initializer_list<const TObjetoGestion*>{
-             &c.GetVendedor(), &c.GetTablaDescuentos(), &c.GetCuentaCobro(), &c.GetBancoCobro()})
+             &c.GetVendedor(), &c.GetTablaDescuentos(), &c.GetCuentaCobro(), &c.GetBancoCobro(), &fp,
+             &c.GetRuta(), &c.GetCuentaBancaria(), &c.GetGrupo(), &fp.GetCuentaCobro(), &fp.GetCuentaPago(),
+             &fp.GetCuentaCobro().Banco(), &fp.GetCuentaPago().Banco()})
       o << g->GetNuevo() << g->GetModificado() << g->GetCargado() << " ";
-    o << (c.GetCuentaCobro().GetBanco() == &c.GetBancoCobro()) << (c.GetCartera().GetCliente() == &c) << "\n";
+    o << (c.GetCuentaCobro().GetBanco() == &c.GetBancoCobro()) << (c.GetCartera().GetCliente() == &c)
+      << (c.GetCuentaBancaria().GetBanco() == &c.GetBanco()) << "\n";
+    for (const TBanco* b : {&fp.GetCuentaCobro().Banco(), &fp.GetCuentaPago().Banco()}) {
+      VolcarObjeto(o, "bancoFormaPago", *b, c);
+      o << "  provincia=" << b->GetProvincia().Datos().Provincia << " pais=" << b->GetPais().Datos().Pais
+        << " cuentas=" << b->GetCountCuentas() << "\n";
+    }
+    VolcarObjeto(o, "cuentaCobroFormaPago", fp.GetCuentaCobro(), c);
+    VolcarObjeto(o, "cuentaPagoFormaPago", fp.GetCuentaPago(), c);
     return o.str() + Volcado(c);
   };
   for (const auto& caso : casos) {
