@@ -184,6 +184,9 @@ TEST_F(FrontEndTest, ANewClientIsServedWhileHundredsOfConnectionsAreClosedAtOnce
   closing.Open(100);
   EXPECT_TRUE(served) << "the new client waited behind the overdue connections' closing";
   EXPECT_LT(closed_by_then, 300);
+  // A head whose byte the loop had not read when its deadline passed is read
+  // then, not cut (its request may have come whole): the next scan cuts it.
+  clock_.Advance(1s);
   for (auto& head : heads) EXPECT_TRUE(head->ClosedWithin(kSoon));
   EXPECT_TRUE(OpenConnectionsReach(0));
 }
@@ -563,16 +566,20 @@ TEST_F(FrontEndTest, SessionsExpireAndAreSweptByTheClock) {
   EXPECT_FALSE(late.Has("pragma"));
   // The sweep ends the other one, which nobody used again. The sweeper waits on
   // this clock, and may have set its next round just after the last step: keep
-  // the clock moving until it has run.
+  // the clock moving until it has run (its end is told once the session is out
+  // of the store).
+  const auto swept = [&] {
+    for (const std::string& line : probe_->Logged())
+      if (line == "ended " + other.SessionId()) return true;
+    return false;
+  };
   const auto end = std::chrono::steady_clock::now() + kSoon;
-  while (server_->Sessions().Count() > 0 && std::chrono::steady_clock::now() < end) {
+  while ((server_->Sessions().Count() > 0 || !swept()) && std::chrono::steady_clock::now() < end) {
     clock_.Advance(50ms);
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(server_->Sessions().Count(), 0u);
-  bool swept = false;
-  for (const std::string& line : probe_->Logged()) swept = swept || line == "ended " + other.SessionId();
-  EXPECT_TRUE(swept);
+  EXPECT_TRUE(swept());
 }
 
 }  // namespace
