@@ -355,6 +355,8 @@ TCliente& TCliente::Copiar(const TCliente& origen) {
 TCliente& TCliente::CopiarLeido(const TCliente& leido) {
   if (&leido == this) return *this;
   Copiar(leido);
+  // Its load reads the province's row, its own country with it, which Copiar leaves.
+  GetProvincia().GetPais().Copiar(leido.GetProvincia().GetPais());
   TDatosCliente& d = Datos();
   d.UltFelicitacion = leido.Datos().UltFelicitacion;
   d.IdSinqro = leido.Datos().IdSinqro;

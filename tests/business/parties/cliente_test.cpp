@@ -457,7 +457,9 @@ std::string Volcado(const TCliente& c) {
 // external identifier, both banks and the payment method's, the notes and
 // attached files included.
 TEST_F(ClienteTest, APageReadCustomerHoldsWhatItsOwnLoadGives) {
-  // 1: identifier, bank, notes, a file; 2: collection bank, centres.
+  // 1: identifier, bank, notes, a file; 2: collection bank, centres, and a
+  // province of another country than the default.
+  Exec("UPDATE CLIENTE SET PROVINCIA_ = 11, PAIS_ = 620 WHERE CLIENTE_ = 2");
   for (const std::int32_t numero : {1, 2}) {
     SCOPED_TRACE(numero);
     TCliente solo;
