@@ -39,6 +39,7 @@
 #include "erp/erp_databases.h"
 #include "tests/erp/erp_scratch_folder.h"
 #include "tests/support/company_database.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -209,6 +210,9 @@ std::string Leer(const std::filesystem::path& fichero) {
 }
 
 TEST_F(CargaFacturasAlmacenTest, EachInvoiceLoadsItsPinnedValuesInItsPinnedStatements) {
+  // An invoice without a row keeps the accounting date its construction stamps.
+  TManualClock reloj(EncodeDateTime({2026, 12, 17, 9, 5, 7, 0}));
+  TAmbitoReloj ambito{reloj};
   struct TCaso {
     const char* nombre;
     std::function<std::string()> carga;
