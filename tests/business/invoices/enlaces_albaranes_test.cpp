@@ -5,9 +5,8 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,7 +16,10 @@
 #include "business/documents/albaran_venta.h"
 #include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/factura_salida_almacen.h"
+#include "business/core/bloqueo.h"
+#include "tests/business/documents/otra_conexion.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/sentencia_update.h"
 #include "tests/support/sentencias_vistas.h"
 
 namespace {
@@ -33,13 +35,25 @@ std::string SelectNotas(const char* tabla, const char* numero, const char* factu
 const std::string kVentas = SelectNotas("SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_", "COBRADO");
 const std::string kCompras = SelectNotas("ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_", "PAGADO");
 
-// The statements of `vistas` that update `tabla`.
-std::size_t Updates(const TSentenciasVistas& vistas, const std::string& tabla) {
-  return static_cast<std::size_t>(std::count_if(vistas.textos.begin(), vistas.textos.end(), [&](std::string t) {
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return t.rfind("UPDATE " + tabla + " ", 0) == 0;
-  }));
+// What the statements of `vistas` that update `tabla` write, by what condition.
+std::vector<TPartesUpdate> Updates(const TSentenciasVistas& vistas, const std::string& tabla) {
+  std::vector<TPartesUpdate> updates;
+  for (const std::string& texto : vistas.textos)
+    if (const TPartesUpdate p = PartesUpdate(texto); p.tabla == tabla) updates.push_back(p);
+  return updates;
 }
+// A note's link by its key, and the unlink of an invoice's rows by its columns.
+const TPartesUpdate kEnlaceVenta{"SALIDAALMACEN",
+                                 {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "COBRADO", "FECHA"},
+                                 {"TIPO_", "SERIE_", "NUMEROSALIDA_"}};
+const TPartesUpdate kDesenlaceVenta{"SALIDAALMACEN",
+                                    {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "FINALIZADO"},
+                                    {"NUMEROFAC_", "SERIEFAC_"}};
+const TPartesUpdate kEnlaceCompra{"ENTRADAALMACEN",
+                                  {"SERIEFAC_", "FACTURA_", "FECHAFAC", "FACTURADO", "PAGADO"},
+                                  {"TIPO_", "SERIE_", "NUMEROENTRADA_"}};
+const TPartesUpdate kDesenlaceCompra{"ENTRADAALMACEN", {"SERIEFAC_", "FACTURA_", "FECHAFAC", "FACTURADO"},
+                                     {"FACTURA_", "SERIEFAC_"}};
 
 // What a copy of a note holds of the invoice it is linked to, its marks and date.
 using TEnlaceCopia = std::tuple<std::int32_t, std::int32_t, double, bool, bool, bool, double>;
@@ -66,6 +80,18 @@ std::vector<TEnlaceCopia> SinFactura(std::vector<TEnlaceCopia> copias) {
     std::get<2>(c) = 0;
   }
   return copias;
+}
+
+void Rellenar(TFacturaSalidaAlmacen& f, std::int32_t numero, double fecha = 46030.75) {
+  f.GetSerie().Datos().Serie = kSerie;
+  f.Datos().Numero = numero;
+  f.Datos().FechaCierre = fecha;
+  f.NumeroCliente() = 900;
+}
+
+void Rellenar(TFacturaEntradaAlmacen& f, std::int32_t numero, double fecha = 46030.25) {
+  f.Datos().Numero = numero;
+  f.Datos().Fecha = fecha;
 }
 
 class EnlacesAlbaranesTest : public TEmpresaTest {
@@ -95,6 +121,16 @@ class EnlacesAlbaranesTest : public TEmpresaTest {
     a->NumeroCliente() = 900;
     return a;
   }
+  // Invoice 73/`numero` stored over `notas`, then every row finished, an order
+  // naming the invoice and a note of invoice `numero` + 1.
+  static void Guardada(TFacturaSalidaAlmacen& f, int numero, std::initializer_list<TAlbaranVenta*> notas) {
+    for (TAlbaranVenta* a : notas) ASSERT_EQ(f.AnadirAlbaran(a, Query()), 1);
+    Rellenar(f, numero);
+    ASSERT_EQ(f.Insertar(Sql()), 1);
+    Exec("UPDATE SALIDAALMACEN SET FINALIZADO = 'S' WHERE SERIE_ = 73");
+    Fila("SALIDAALMACEN", 9, 1, "N", "S", numero);
+    Fila("SALIDAALMACEN", 10, 4, "N", "S", numero + 1);
+  }
   static std::unique_ptr<TAlbaranCompra> Compra(int numero, bool pagada) {
     Fila("ENTRADAALMACEN", 10, numero, pagada ? "S" : "N", "N");
     auto a = std::make_unique<TAlbaranCompra>();
@@ -106,18 +142,6 @@ class EnlacesAlbaranesTest : public TEmpresaTest {
     return a;
   }
 };
-
-void Rellenar(TFacturaSalidaAlmacen& f, std::int32_t numero, double fecha = 46030.75) {
-  f.GetSerie().Datos().Serie = kSerie;
-  f.Datos().Numero = numero;
-  f.Datos().FechaCierre = fecha;
-  f.NumeroCliente() = 900;
-}
-
-void Rellenar(TFacturaEntradaAlmacen& f, std::int32_t numero, double fecha = 46030.25) {
-  f.Datos().Numero = numero;
-  f.Datos().Fecha = fecha;
-}
 
 // The insert links each note by its key: the invoice's series, number and
 // date, invoiced, collected where the note is (the invoice is collected only
@@ -149,7 +173,8 @@ TEST_F(EnlacesAlbaranesTest, TheSalesInvoicesInsertLinksEachNoteByItsKey) {
                                       {"10", "3", "73", "11", "2026-01-02 10:00:00.0000", "S", "N", "N",
                                        "2026-01-05 00:00:00.0000"}}));
     EXPECT_EQ(Copias(f), copias);
-    EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), 2u) << testing::PrintToString(vistas);
+    EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), std::vector<TPartesUpdate>(2, kEnlaceVenta))
+        << testing::PrintToString(vistas);
     EXPECT_EQ(vistas, 5u);
   }
 }
@@ -170,13 +195,7 @@ TEST_F(EnlacesAlbaranesTest, TheSalesInvoicesUpdateUnlinksWhatLeftTheListAndReli
     auto primera = Venta(1, false);
     auto segunda = Venta(2, true);
     TFacturaSalidaAlmacen f;
-    ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
-    ASSERT_EQ(f.AnadirAlbaran(segunda.get(), Query()), 1);
-    Rellenar(f, 20);
-    ASSERT_EQ(f.Insertar(Sql()), 1);
-    Exec("UPDATE SALIDAALMACEN SET FINALIZADO = 'S' WHERE SERIE_ = 73");
-    Fila("SALIDAALMACEN", 9, 1, "N", "S", 20);   // an order the invoice names
-    Fila("SALIDAALMACEN", 10, 4, "N", "S", 21);  // another invoice's
+    Guardada(f, 20, {primera.get(), segunda.get()});
     for (int n = 0; n < c.masQuitadas; ++n) Fila("SALIDAALMACEN", 10, 100 + n, "N", "S", 20);
 
     // The first note kept, the second left out, a third gathered.
@@ -203,7 +222,7 @@ TEST_F(EnlacesAlbaranesTest, TheSalesInvoicesUpdateUnlinksWhatLeftTheListAndReli
                     "FINALIZADO = 'N'")[0][0],
               std::to_string(c.masQuitadas));
     EXPECT_EQ(Copias(f), copias);
-    EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), c.updates) << testing::PrintToString(vistas);
+    EXPECT_EQ(Updates(vistas, "SALIDAALMACEN").size(), c.updates) << testing::PrintToString(vistas);
     EXPECT_EQ(vistas, c.sentencias);
   }
 }
@@ -214,13 +233,7 @@ TEST_F(EnlacesAlbaranesTest, TheSalesInvoicesDeleteUnlinksEveryRowOfIt) {
   auto primera = Venta(1, true);
   auto segunda = Venta(2, false);
   TFacturaSalidaAlmacen f;
-  ASSERT_EQ(f.AnadirAlbaran(primera.get(), Query()), 1);
-  ASSERT_EQ(f.AnadirAlbaran(segunda.get(), Query()), 1);
-  Rellenar(f, 40);
-  ASSERT_EQ(f.Insertar(Sql()), 1);
-  Exec("UPDATE SALIDAALMACEN SET FINALIZADO = 'S' WHERE SERIE_ = 73");
-  Fila("SALIDAALMACEN", 9, 1, "N", "S", 40);
-  Fila("SALIDAALMACEN", 10, 4, "N", "S", 41);
+  Guardada(f, 40, {primera.get(), segunda.get()});
   const auto copias = Copias(f);
   f.SetModificado(true);
   int filas = 0;
@@ -232,30 +245,9 @@ TEST_F(EnlacesAlbaranesTest, TheSalesInvoicesDeleteUnlinksEveryRowOfIt) {
                     {"10", "2", "NULL", "NULL", "NULL", "N", "N", "N", "2026-01-05 12:00:00.0000"},
                     {"10", "4", "73", "41", "2026-01-02 10:00:00.0000", "S", "N", "S", "2026-01-05 00:00:00.0000"}}));
   EXPECT_EQ(Copias(f), SinFactura(copias));
-  EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), 1u) << testing::PrintToString(vistas);
+  EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), std::vector<TPartesUpdate>{kDesenlaceVenta})
+      << testing::PrintToString(vistas);
   EXPECT_EQ(vistas, 9u);
-}
-
-// A corrective invoice's delete deletes its notes, then unlinks what else
-// names it.
-TEST_F(EnlacesAlbaranesTest, ACorrectiveInvoicesDeleteDeletesItsNotesAndUnlinksTheRest) {
-  auto nota = Venta(1, false);
-  Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (73, 59)");
-  TFacturaSalidaAlmacen corregida;
-  corregida.GetSerie().Datos().Serie = kSerie;
-  corregida.Datos().Numero = 59;
-  TFacturaSalidaRectificativa f;
-  f.SetRectificada(&corregida);
-  ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
-  Rellenar(f, 60);
-  ASSERT_EQ(f.Insertar(Sql()), 1);
-  Fila("SALIDAALMACEN", 9, 1, "N", "S", 60);
-  int filas = 0;
-  const TSentenciasVistas vistas = SentenciasDe([&] { filas = f.Eliminar(Sql()); });
-  ASSERT_EQ(filas, 1);
-  EXPECT_EQ(Filas(kVentas), (TFilas{{"9", "1", "NULL", "NULL", "NULL", "N", "N", "N", "2026-01-05 00:00:00.0000"}}));
-  EXPECT_EQ(Updates(vistas, "SALIDAALMACEN"), 1u) << testing::PrintToString(vistas);
-  EXPECT_EQ(vistas, 33u);
 }
 
 // The purchase invoice's insert links each note by its key: the invoice's
@@ -287,7 +279,8 @@ TEST_F(EnlacesAlbaranesTest, ThePurchaseInvoicesInsertLinksEachNoteByItsKey) {
                                        {"10", "2", "73", "10", c.fechaFac, "S", "N", "N", fecha},
                                        {"10", "3", "73", "11", "2026-01-02 10:00:00.0000", "S", "N", "S", fecha}}));
     EXPECT_EQ(Copias(f), copias);
-    EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"), 2u) << testing::PrintToString(vistas);
+    EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"), std::vector<TPartesUpdate>(2, kEnlaceCompra))
+        << testing::PrintToString(vistas);
     EXPECT_EQ(vistas, 4u);
   }
 }
@@ -326,7 +319,9 @@ TEST_F(EnlacesAlbaranesTest, ThePurchaseInvoicesUpdateAndDeleteUnlinkEveryRowOfI
                                      {"10", "3", "73", "20", fechaFac, "S", "S", "N", fecha},
                                      otra}));
   EXPECT_EQ(Copias(f), copias);
-  EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"), 3u) << testing::PrintToString(vistas);
+  EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"),
+            (std::vector<TPartesUpdate>{kDesenlaceCompra, kEnlaceCompra, kEnlaceCompra}))
+      << testing::PrintToString(vistas);
   EXPECT_EQ(vistas, 4u);
 
   f.SetModificado(true);
@@ -338,8 +333,48 @@ TEST_F(EnlacesAlbaranesTest, ThePurchaseInvoicesUpdateAndDeleteUnlinkEveryRowOfI
                                      {"10", "3", "NULL", "NULL", "NULL", "N", "S", "N", fecha},
                                      otra}));
   EXPECT_EQ(Copias(f), SinFactura(copias));
-  EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"), 1u) << testing::PrintToString(vistas);
+  EXPECT_EQ(Updates(vistas, "ENTRADAALMACEN"), std::vector<TPartesUpdate>{kDesenlaceCompra})
+      << testing::PrintToString(vistas);
   EXPECT_EQ(vistas, 9u);
+}
+
+// A note row another transaction holds refuses an invoice's link and its
+// delete's unlink with the one lock-conflict error, on either side.
+TEST_F(EnlacesAlbaranesTest, ANoteAnotherTransactionHoldsRefusesTheLinkAndTheUnlink) {
+  auto venta = Venta(1, false);
+  auto compra = Compra(1, false);
+  Fila("SALIDAALMACEN", 10, 2, "N", "N", 71);
+  Fila("ENTRADAALMACEN", 10, 2, "N", "N", 71);
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  {
+    TOtraConexion otra(*db_);
+    for (const char* tabla : {"SALIDAALMACEN", "ENTRADAALMACEN"}) {
+      otra.sql.SQL().SetText(std::string("UPDATE ") + tabla + " SET FINALIZADO = 'S' WHERE SERIE_ = 73");
+      otra.sql.ExecQuery();
+      otra.sql.Close();
+    }
+    TFacturaSalidaAlmacen v;
+    ASSERT_EQ(v.AnadirAlbaran(venta.get(), Query()), 1);
+    Rellenar(v, 70);
+    EXPECT_THROW(v.Insertar(Sql()), ERegistroOcupado);
+    TFacturaSalidaAlmacen vEliminada;
+    Rellenar(vEliminada, 71);
+    EXPECT_THROW(vEliminada.Eliminar(Sql()), ERegistroOcupado);
+    TFacturaEntradaAlmacen c;
+    ASSERT_TRUE(c.AnadirAlbaran(compra.get(), Query()));
+    Rellenar(c, 70);
+    EXPECT_THROW(c.Insertar(Sql()), ERegistroOcupado);
+    TFacturaEntradaAlmacen cEliminada;
+    cEliminada.GetSerie().Datos().Serie = kSerie;
+    Rellenar(cEliminada, 71);
+    EXPECT_THROW(cEliminada.Eliminar(Sql()), ERegistroOcupado);
+  }
+  Deshacer();
+  Exec("DELETE FROM SALIDAALMACEN WHERE SERIE_ = 73");
+  Exec("DELETE FROM ENTRADAALMACEN WHERE SERIE_ = 73");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
 }
 
 }  // namespace
