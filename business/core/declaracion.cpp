@@ -503,8 +503,10 @@ TValorCampo NuloSiVacio(TValorCampo v, TTipoColumna tipo) {
 
 }  // namespace
 
-void declaracion_detail::EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor) {
-  EnlazarCampo(statement.ParamByName(columna.nombre), NuloSiVacio(std::move(valor), columna.tipo), columna.tipo);
+void declaracion_detail::EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor,
+                                        std::string_view parametro) {
+  EnlazarCampo(statement.ParamByName(parametro.empty() ? std::string_view(columna.nombre) : parametro),
+               NuloSiVacio(std::move(valor), columna.tipo), columna.tipo);
 }
 
 void TDeclaracion::Enlazar(const TPortadorDatos& objeto, TIBCustomStatement& statement, bool insertar) const {

@@ -419,9 +419,11 @@ class TDeclaracion {
 namespace declaracion_detail {
 // The empty statement cache of a new detail (conjunto_detalle.cpp).
 std::shared_ptr<TCacheDetalle> NuevaCacheDetalle();
-// Binds `valor` to the parameter of `columna`'s declared name as Enlazar binds
-// the column's own value (an empty code or a day 0 as NULL).
-void EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor);
+// Binds `valor` to the parameter of `columna`'s declared name (or `parametro`,
+// where given) as Enlazar binds the column's own value (an empty code or a day
+// 0 as NULL).
+void EnlazarColumna(TIBCustomStatement& statement, const TColumna& columna, TValorCampo valor,
+                    std::string_view parametro = {});
 }  // namespace declaracion_detail
 
 namespace declaracion_detail {

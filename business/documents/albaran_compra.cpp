@@ -32,6 +32,8 @@ using A = TAlbaranCompra;
 using T = TTipoColumna;
 
 void Nada(A&, const TValorCampo&) {}
+// NULL, whatever the note holds.
+TValorCampo Nulo(const A&) { return {}; }
 
 // One row per stored line with its article, VAT types and unit (a line whose
 // article is gone keeps its own columns), and the factors of the breakdown its
@@ -232,6 +234,18 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
                   [](const A& a) -> TValorCampo { return a.GetFormaEnvio().Datos().FormaEnvio; })
           // A stock booking writes the booked mark alone.
           .Parcial(TEscrituraParcial::Stock, {"STOCK"})
+          // Invoicing links a note by its key to the invoice its invoice
+          // columns name (the invoice's date as it is, a day 0 too), paid where
+          // it or the invoice is; an invoice that lets its notes go unlinks
+          // every row it names, by those columns.
+          .Parcial(kParcialFactura, {"SERIEFAC_", "FACTURA_", "FECHAFAC", "FACTURADO", "PAGADO"})
+          .ValorParcial("FECHAFAC", [](const A& a) -> TValorCampo { return a.Datos().FechaFac; })
+          .Parcial(kParcialSinFactura, {"SERIEFAC_", "FACTURA_", "FECHAFAC", "FACTURADO"})
+          .ClaveParcial({"FACTURA_", "SERIEFAC_"})
+          .ValorParcial("SERIEFAC_", Nulo)
+          .ValorParcial("FACTURA_", Nulo)
+          .ValorParcial("FECHAFAC", Nulo)
+          .ValorParcial("FACTURADO", [](const A&) { return declaracion_detail::LogicoAValor(false, T::FlagSN); })
           // The lines with their articles in one statement, their property values
           // and intrastat rows in theirs; each line's breakdown once they are read.
           .LecturaDetalle<TLineaAlmacen>(kLineas, "L", "",

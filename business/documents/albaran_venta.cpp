@@ -167,6 +167,19 @@ const TRegistroDocumento<TAlbaranVenta>& TAlbaranVenta::Declaracion() {
     r.Parcial(TEscrituraParcial::Firma, {"SA_FIRMA", "SA_FECHAFIRMA", "NUMEROCONT_", "SINCRONIZADO"})
         .Parcial(TEscrituraParcial::Anticipo, {"ANTICIPO", "ANTICIPOTOTAL", "COBRADO", "SINCRONIZADO"})
         .Parcial(TEscrituraParcial::Stock, {"STOCK", "SINCRONIZADO"});
+    // Invoicing links a note by its key to the invoice its invoice columns
+    // name, collected where it or the invoice is, dated as it says (the dates
+    // as they are, a day 0 too); an invoice that lets its notes go unlinks
+    // every row it names, by those columns, not finished any more.
+    r.Parcial(kParcialFactura, {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "COBRADO", "FECHA"})
+        .ValorParcial("FECHAFAC", [](const A& a) -> TValorCampo { return a.Datos().FechaFac; })
+        .ValorParcial("FECHA", [](const A& a) -> TValorCampo { return a.Datos().Fecha; });
+    r.Parcial(kParcialSinFactura, {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "FINALIZADO"})
+        .ClaveParcial({"NUMEROFAC_", "SERIEFAC_"});
+    for (const char* columna : {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC"})
+      r.ValorParcial(columna, [](const A&) { return TValorCampo(); });
+    for (const char* columna : {"FACTURADO", "FINALIZADO"})
+      r.ValorParcial(columna, [](const A&) { return declaracion_detail::LogicoAValor(false, T::FlagSN); });
     // The advances and their uses, kept by the note's key: read for a note
     // read in part too.
     r.Extras(&A::CargarExtras, TExtrasDe::Hallados);

@@ -147,14 +147,19 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   int ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial);
   // The kind's partial write `nombre` (.Parcial) of the stored header in
   // `variante` (the document's own when none): its one UPDATE by the declared
-  // key, in the caller's active transaction, within a save or a change that the
-  // caller ends; the document's state is left as it is. A lock conflict is
-  // ERegistroOcupado. Returns the header rows updated. std::logic_error for a
+  // key (or the columns it names its rows by, .ClaveParcial), in the caller's
+  // active transaction, within a save or a change that the caller ends; the
+  // document's state is left as it is. A lock conflict is ERegistroOcupado. Returns the header rows updated. std::logic_error for a
   // write the kind does not declare.
   int EscribirParcial(TIBSQL& sql, std::string_view nombre, std::optional<int> variante = std::nullopt);
   int EscribirParcial(TIBSQL& sql, TEscrituraParcial parcial) {
     return EscribirParcial(sql, TDeclaracionDocumento::NombreParcial(parcial));
   }
+  // EscribirParcial narrowed to the stored rows whose declared key is one of
+  // `claves` (a value per key column, in order), for a write that names its
+  // rows otherwise (.ClaveParcial): one UPDATE per TConsulta::kClavesPorLista
+  // keys, none without keys. Returns the rows updated.
+  int EscribirParcialEn(TIBSQL& sql, std::string_view nombre, const std::vector<std::vector<TValorSQL>>& claves);
   // The one load of a stored document, all from its declaration, in this order:
   //   1. the header by its key (the declared read, SqlConsultarDocumento) with
   //      LeerFilaConsulta;

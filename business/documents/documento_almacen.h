@@ -110,6 +110,11 @@ class TDocumentoAlmacen : public TDocumento {
   // the codes of the warehouse, seller, carriage VAT type and payment method — and
   // the lines (TIPO_, SERIE_, NUMERO_, NUM_LIN of the side's line table).
   static const TRegistroDocumento<TDocumentoAlmacen>& Columnas();
+  // The partial writes of a delivery note's invoice link (the sales and the
+  // purchase note's): by its key, the link to the invoice its invoice columns
+  // name; by those columns, the unlink of every row of that invoice.
+  static constexpr const char* kParcialFactura = "factura";
+  static constexpr const char* kParcialSinFactura = "sin_factura";
 
   virtual TLado Lado() const = 0;
   // The line tables' variant of the side.

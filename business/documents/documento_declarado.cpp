@@ -2,8 +2,11 @@
 // the lock and the stock walk, and the one page load (carga_pagina.h).
 #include "business/documents/documento_declarado.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "business/core/ficheros.h"
 #include "business/core/pagina_objetos.h"
@@ -151,18 +154,49 @@ int TDocumento::ModificarParcial(TIBSQL& sql, TEscrituraParcial parcial) {
   return filas;
 }
 
-int TDocumento::EscribirParcial(TIBSQL& sql, std::string_view nombre, std::optional<int> variante) {
-  const TDeclaracionDocumento& d = Declarada("EscribirParcial");
+namespace {
+
+// The partial write `nombre` of `documento` in `variante`, narrowed to the rows
+// whose key is one of `claves` where there are any; the rows it updated.
+int EscribirDeclarada(TIBSQL& sql, const TDeclaracionDocumento& d, const TDocumento& documento, const char* operacion,
+                      std::string_view nombre, int variante, std::span<const std::vector<TValorSQL>> claves = {}) {
   const TEscrituraDeclarada* escritura = d.EscrituraParcial(nombre);
   if (escritura == nullptr)
-    throw std::logic_error(GetClassName() + "::EscribirParcial: el documento no declara " + std::string(nombre));
+    throw std::logic_error(documento.GetClassName() + "::" + operacion + ": el documento no declara " +
+                           std::string(nombre));
   ExigirTransaccionActiva(sql);
-  const int v = variante.value_or(Variante());
   sql.Close();
-  sql.SQL().SetText(d.TextoParcial(*escritura, *this, v));
-  d.EnlazarParcial(*escritura, *this, sql, v);
-  const int filas = static_cast<int>(EscribirSinConflicto(sql, GetDescripcion()));
+  if (claves.empty()) {
+    sql.SQL().SetText(d.TextoParcial(*escritura, documento, variante));
+  } else {
+    std::vector<std::string> columnas;
+    for (const TColumna* c : d.ColumnasClave())
+      if (c->EstaEn(d.Variante(variante))) columnas.push_back(c->NombreEn(d.Variante(variante)));
+    TConsulta consulta(d.TextoParcial(*escritura, documento, variante));
+    consulta.Claves(" AND", columnas, {claves.begin(), claves.end()});
+    consulta.Preparar(sql);
+  }
+  d.EnlazarParcial(*escritura, documento, sql, variante);
+  const int filas = static_cast<int>(EscribirSinConflicto(sql, documento.GetDescripcion()));
   sql.Close();
+  return filas;
+}
+
+}  // namespace
+
+int TDocumento::EscribirParcial(TIBSQL& sql, std::string_view nombre, std::optional<int> variante) {
+  return EscribirDeclarada(sql, Declarada("EscribirParcial"), *this, "EscribirParcial", nombre,
+                           variante.value_or(Variante()));
+}
+
+int TDocumento::EscribirParcialEn(TIBSQL& sql, std::string_view nombre,
+                                  const std::vector<std::vector<TValorSQL>>& claves) {
+  const TDeclaracionDocumento& d = Declarada("EscribirParcialEn");
+  int filas = 0;
+  // A page of keys a statement: a long list stays within the server's limits.
+  for (std::size_t desde = 0; desde < claves.size(); desde += TConsulta::kClavesPorLista)
+    filas += EscribirDeclarada(sql, d, *this, "EscribirParcialEn", nombre, Variante(),
+                               std::span(claves).subspan(desde, std::min(TConsulta::kClavesPorLista, claves.size() - desde)));
   return filas;
 }
 
@@ -209,11 +243,20 @@ std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escri
             (c.constante.empty() || ValorPropio(escritura, c.nombre) ? " = :" + c.nombre : " = " + c.constante);
   }
   std::string where;
-  for (const TColumna* c : ColumnasClave())
-    if (c->EstaEn(variante)) where += (where.empty() ? " WHERE " : " AND ") + c->NombreEn(variante) + " = :" + c->nombre;
+  const auto igual = [&](const TColumna& c, const std::string& parametro) {
+    where += (where.empty() ? " WHERE " : " AND ") + c.NombreEn(variante) + " = :" + parametro;
+  };
+  if (escritura.clave.empty()) {
+    for (const TColumna* c : ColumnasClave())
+      if (c->EstaEn(variante)) igual(*c, c->nombre);
+  }
+  for (const std::string& nombre : escritura.clave) {
+    const TColumna& c = ColumnaEn(*this, nombre, variante);
+    igual(c, kParametroClaveParcial + c.nombre);
+  }
   for (const std::string& nombre : escritura.condicion) {
     const TColumna& c = ColumnaEn(*this, nombre, variante);
-    where += (where.empty() ? " WHERE " : " AND ") + c.NombreEn(variante) + " = :" + c.nombre;
+    igual(c, c.nombre);
   }
   if (sets.empty() || where.empty())
     throw std::logic_error(Identidad().nombre + ": la escritura " + escritura.nombre + " no tiene columnas o clave");
@@ -224,17 +267,25 @@ std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escri
 void TDeclaracionDocumento::EnlazarParcial(const TEscrituraDeclarada& escritura, const TPortadorDatos& documento,
                                            TIBCustomStatement& sql, int variante) const {
   variante = Variante(variante);
+  // A value of the write's own is bound as it gives it.
   const auto enlazar = [&](const TColumna& c) {
-    const auto* propio = ValorPropio(escritura, c.nombre);
-    if (propio == nullptr && !c.constante.empty()) return;
-    declaracion_detail::EnlazarColumna(sql, c, propio != nullptr ? (*propio)(documento) : c.escribir(documento));
+    if (const auto* propio = ValorPropio(escritura, c.nombre))
+      EnlazarCampo(sql.ParamByName(c.nombre), (*propio)(documento), c.tipo);
+    else if (c.constante.empty())
+      declaracion_detail::EnlazarColumna(sql, c, c.escribir(documento));
   };
   for (const std::string& nombre : escritura.columnas) {
     const TColumna& c = ColumnaEn(*this, nombre, variante);
     if (Escribe(escritura, c, documento)) enlazar(c);
   }
-  for (const TColumna* c : ColumnasClave())
-    if (c->EstaEn(variante)) enlazar(*c);
+  if (escritura.clave.empty()) {
+    for (const TColumna* c : ColumnasClave())
+      if (c->EstaEn(variante)) enlazar(*c);
+  }
+  for (const std::string& nombre : escritura.clave) {
+    const TColumna& c = ColumnaEn(*this, nombre, variante);
+    declaracion_detail::EnlazarColumna(sql, c, c.escribir(documento), kParametroClaveParcial + c.nombre);
+  }
   for (const std::string& nombre : escritura.condicion) enlazar(ColumnaEn(*this, nombre, variante));
 }
 

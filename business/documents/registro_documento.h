@@ -21,9 +21,13 @@
 //       update writes them (a column the insert alone writes, a read-only one),
 //       a column with ModificarSi only while it holds; the third list adds
 //       columns to the key's condition; .ValorParcial(column, value) binds a
-//       value of its own for a column of the last partial write (a moment
-//       stamped by the write, a mark it derives), .FiltroParcial(predicate) ends
-//       its condition with a fixed predicate (the state a mark switches from);
+//       value of its own for a column of the last partial write, as it gives
+//       it (a moment stamped by the write, a mark it derives, a date of day 0),
+//       .FiltroParcial(predicate) ends its condition with a fixed predicate (the
+//       state a mark switches from), .ClaveParcial({columns}) names its rows by
+//       those columns instead of the key (every note an invoice links, by the
+//       invoice's columns); TDocumento::EscribirParcialEn narrows such a write
+//       to a list of keys;
 //   .Lectura("SELECT F.*, A.* FROM FACTURA F LEFT JOIN …", "F"): the header's
 //       load (TDocumento::Consultar) reads the row joined with others: the
 //       statement up to its WHERE, naming the table by the alias, to which the
@@ -81,7 +85,14 @@ struct TEscrituraDeclarada {
   std::vector<std::string> condicion;
   std::vector<std::pair<std::string, std::function<TValorCampo(const TPortadorDatos&)>>> valores;
   std::string filtro;  // a fixed predicate the condition ends with; empty: none
+  // The columns that name its rows in place of the key, each bound under a
+  // parameter of its own (kParametroClaveParcial and its name), so that the
+  // write may set them too; empty: the key.
+  std::vector<std::string> clave;
 };
+
+// The prefix of the parameters of a partial write's ClaveParcial columns.
+inline constexpr const char* kParametroClaveParcial = "DE_";
 
 class TDeclaracionDocumento : public TDeclaracion {
  public:
@@ -269,11 +280,12 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
       for (const std::string& c : *lista)
         if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
     const TEscrituraDeclarada& e =
-        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}, {}});
+        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}, {}, {}});
     FUltimaParcial = static_cast<std::size_t>(&e - this->FParciales.data());
     return *this;
   }
-  // The value the last partial write binds for `columna`, one of its columns.
+  // The value the last partial write binds for `columna`, one of its columns,
+  // as `valor` gives it (not made NULL as the column's own would be).
   TRegistroDocumento& ValorParcial(std::string columna, std::function<TValorCampo(const T&)> valor) {
     if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::ValorParcial: no partial write");
     TEscrituraDeclarada& e = this->FParciales[*FUltimaParcial];
@@ -290,6 +302,17 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
   TRegistroDocumento& FiltroParcial(std::string predicado) {
     if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::FiltroParcial: no partial write");
     this->FParciales[*FUltimaParcial].filtro = std::move(predicado);
+    return *this;
+  }
+
+  // The columns that name the last partial write's rows instead of the key:
+  // every row whose columns hold the document's values (the notes of an
+  // invoice, by its columns), whichever it sets.
+  TRegistroDocumento& ClaveParcial(std::vector<std::string> columnas) {
+    if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::ClaveParcial: no partial write");
+    for (const std::string& c : columnas)
+      if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::ClaveParcial: no column " + c);
+    this->FParciales[*FUltimaParcial].clave = std::move(columnas);
     return *this;
   }
 

@@ -65,35 +65,31 @@ bool TFacturaEntradaAlmacen::TieneVencimientosPagados(TIBQuery& query) const {
 
 int TFacturaEntradaAlmacen::VincularAlbaranes(TIBSQL& sql) {
   const bool pagada = Datos().Cobrado;
+  // The note of each copy's key as the link writes it; the copies stay as they are.
+  TAlbaranCompra nota;
+  TDatosEntradaAlmacen& n = nota.Datos();
+  n.SerieFac = GetSerie().Datos().Serie;
+  n.Factura = Datos().Numero;
+  n.FechaFac = Datos().Fecha;
+  n.Facturado = true;
   int filas = 0;
   for (const auto& albaran : Albaranes()) {
     const TDatosEntradaAlmacen& a = albaran->Datos();
-    sql.Close();
-    sql.SQL().SetText(
-        "update ENTRADAALMACEN set SERIEFAC_=:SERIEFAC_, FACTURA_=:FACTURA_, FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, "
-        "PAGADO=:PAGADO where NUMEROENTRADA_=:NUMEROENTRADA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_");
-    sql.ParamByName("NUMEROENTRADA_").SetAsInteger(a.Numero);
-    sql.ParamByName("SERIE_").SetAsInteger(albaran->GetSerie().Datos().Serie);
-    sql.ParamByName("TIPO_").SetAsInteger(a.Tipo);
-    sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-    sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-    sql.ParamByName("FECHAFAC").SetAsDateTime(Datos().Fecha);
-    sql.ParamByName("FACTURADO").SetAsString("S");
-    sql.ParamByName("PAGADO").SetAsString(pagada || a.Cobrado ? "S" : "N");
-    filas += EjecutarSentencia(sql);
+    n.Tipo = a.Tipo;
+    nota.GetSerie().Datos().Serie = albaran->GetSerie().Datos().Serie;
+    n.Numero = a.Numero;
+    n.Cobrado = pagada || a.Cobrado;
+    filas += nota.EscribirParcial(sql, TAlbaranCompra::kParcialFactura);
   }
   return filas;
 }
 
 int TFacturaEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL().SetText(
-      "update ENTRADAALMACEN set SERIEFAC_=NULL, FACTURA_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO "
-      "where FACTURA_=:FACTURA_ and SERIEFAC_=:SERIEFAC_");
-  sql.ParamByName("FACTURA_").SetAsInteger(Datos().Numero);
-  sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-  sql.ParamByName("FACTURADO").SetAsString("N");
-  return EjecutarSentencia(sql);
+  // Every stored row that names the invoice, by its columns.
+  TAlbaranCompra notas;
+  notas.Datos().SerieFac = GetSerie().Datos().Serie;
+  notas.Datos().Factura = Datos().Numero;
+  return notas.EscribirParcial(sql, TAlbaranCompra::kParcialSinFactura);
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(TIBSQL& sql) { return EscribirParcial(sql, "validado"); }

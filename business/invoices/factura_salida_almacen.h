@@ -15,7 +15,8 @@
 //
 // Persistence: the FACTURA row is declared once (Declaracion(), over the sales
 // invoice columns of TDocumentoVenta::ColumnasFactura()); the notes are linked
-// to the invoice in SALIDAALMACEN (SERIEFAC_, NUMEROFAC_, FECHAFAC, FACTURADO).
+// to the invoice in SALIDAALMACEN (SERIEFAC_, NUMEROFAC_, FECHAFAC, FACTURADO)
+// by the sales note's declared partial writes.
 // Every operation works in the caller's transaction and lets database errors
 // reach the caller, which rolls back.
 #pragma once
@@ -36,7 +37,6 @@
 class TAlbaranVenta;
 class TBanco;
 class TCliente;
-class TConsulta;
 class TCuentaBancaria;
 class TFacturaSalidaRectificativa;
 class TIva;
@@ -253,9 +253,6 @@ class TFacturaSalidaAlmacen
   TPartes& Partes() const;
   TAlbaranes& AlbaranesPropios();
   TClaveFactura ClaveFactura() const;
-  // The unlinking of the stored notes that point at the invoice (not invoiced,
-  // not finished), to which a caller may add a condition.
-  TConsulta Desvinculo() const;
   // The e-invoicing record's columns, where the row has them.
   void LeerFACe(TIBCustomStatement& dataset);
 

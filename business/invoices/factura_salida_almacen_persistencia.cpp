@@ -1,7 +1,5 @@
 // The sales invoice's writes around the foundation's save sequence: the row, the
 // links of its delivery notes in SALIDAALMACEN and the refusal of a delete.
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -88,35 +86,39 @@ std::string TFacturaSalidaAlmacen::TextoVencimientosCobrados(const char* operaci
 
 int TFacturaSalidaAlmacen::VincularAlbaranes(TIBSQL& sql) {
   const bool cobrada = Datos().Cobrado;
+  // The note of each copy's key as the link writes it; the copies stay as they are.
+  TAlbaranVenta nota;
+  TDatosAlbaranVenta& n = nota.Datos();
+  n.SerieFac = GetSerie().Datos().Serie;
+  n.NumeroFac = Datos().Numero;
+  n.FechaFac = Datos().FechaCierre;
+  n.Facturado = true;
   int filas = 0;
   for (const auto& albaran : Albaranes()) {
     const TDatosSalidaAlmacen& a = albaran->Datos();
-    sql.Close();
-    sql.SQL().SetText(
-        "update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, FECHAFAC=:FECHAFAC, "
-        "FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha "
-        "where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_");
-    sql.ParamByName("NUMEROSALIDA_").SetAsInteger(a.Numero);
-    sql.ParamByName("SERIE_").SetAsInteger(albaran->GetSerie().Datos().Serie);
-    sql.ParamByName("TIPO_").SetAsInteger(a.Tipo);
-    sql.ParamByName("SERIEFAC_").SetAsInteger(GetSerie().Datos().Serie);
-    sql.ParamByName("NUMEROFAC_").SetAsInteger(Datos().Numero);
-    sql.ParamByName("FECHAFAC").SetAsDateTime(Datos().FechaCierre);
-    sql.ParamByName("FACTURADO").SetAsString("S");
-    sql.ParamByName("COBRADO").SetAsString(cobrada || a.Cobrado ? "S" : "N");
-    sql.ParamByName("fecha").SetAsDateTime(a.Fecha);
-    filas += EjecutarSentencia(sql);
+    n.Tipo = a.Tipo;
+    nota.GetSerie().Datos().Serie = albaran->GetSerie().Datos().Serie;
+    n.Numero = a.Numero;
+    n.Fecha = a.Fecha;
+    n.Cobrado = cobrada || a.Cobrado;
+    filas += nota.EscribirParcial(sql, TAlbaranVenta::kParcialFactura);
   }
   return filas;
 }
 
-TConsulta TFacturaSalidaAlmacen::Desvinculo() const {
-  TConsulta c;
-  c.Linea("update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO='N', "
-          "FINALIZADO='N' where NUMEROFAC_=:? and SERIEFAC_=:?",
-          {TValorSQL::Entero(Datos().Numero), TValorSQL::Entero(GetSerie().Datos().Serie)});
-  return c;
+namespace {
+
+// The unlink of the stored rows that name invoice `f`: all of them, or those of
+// `claves` (TIPO_, SERIE_, NUMEROSALIDA_) where given.
+int Desvincular(TIBSQL& sql, const TFacturaSalidaAlmacen& f, const std::vector<std::vector<TValorSQL>>* claves) {
+  TAlbaranVenta notas;
+  notas.Datos().SerieFac = f.GetSerie().Datos().Serie;
+  notas.Datos().NumeroFac = f.Datos().Numero;
+  return claves != nullptr ? notas.EscribirParcialEn(sql, TAlbaranVenta::kParcialSinFactura, *claves)
+                           : notas.EscribirParcial(sql, TAlbaranVenta::kParcialSinFactura);
 }
+
+}  // namespace
 
 int TFacturaSalidaAlmacen::DesvincularQuitados(TIBSQL& sql) {
   std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> listados;
@@ -137,26 +139,10 @@ int TFacturaSalidaAlmacen::DesvincularQuitados(TIBSQL& sql) {
     }
     query.Close();
   }
-  int filas = 0;
-  // A page of keys a statement: a long list stays within the server's limits.
-  for (std::size_t desde = 0; desde < quitados.size(); desde += TConsulta::kClavesPorLista) {
-    const auto hasta = quitados.begin() + static_cast<std::ptrdiff_t>(
-                                              std::min(quitados.size(), desde + TConsulta::kClavesPorLista));
-    TConsulta c = Desvinculo();
-    c.Claves(" and", {"TIPO_", "SERIE_", "NUMEROSALIDA_"},
-             {quitados.begin() + static_cast<std::ptrdiff_t>(desde), hasta});
-    sql.Close();
-    c.Preparar(sql);
-    filas += EjecutarSentencia(sql);
-  }
-  return filas;
+  return Desvincular(sql, *this, &quitados);
 }
 
-int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
-  sql.Close();
-  Desvinculo().Preparar(sql);
-  return EjecutarSentencia(sql);
-}
+int TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) { return Desvincular(sql, *this, nullptr); }
 
 void TAlbaranVenta::GuardarCobroFactura(TIBSQL& sql, bool cobrada) const {
   TFacturaSalidaAlmacen factura;

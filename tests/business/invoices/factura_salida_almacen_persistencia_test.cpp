@@ -4,6 +4,7 @@
 // instalments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "business/users/vendedor.h"
 #include "platform/db/ib_error.h"
 #include "tests/business/empresa_test.h"
+#include "tests/business/sentencia_update.h"
+#include "tests/support/sentencias_vistas.h"
 
 namespace {
 
@@ -358,9 +361,22 @@ TEST_F(FacturaPersistenciaTest, ACorrectiveInvoiceDeletesItsNotes) {
   ASSERT_EQ(f.AnadirAlbaran(nota.get(), Query()), 1);
   Rellenar(f, 60);
   ASSERT_EQ(f.Insertar(Sql()), 1);
-  EXPECT_EQ(f.Eliminar(Sql()), 1);
-  EXPECT_TRUE(Filas(kNotas).empty());
+  // An order that names the invoice is unlinked after the notes are gone.
+  Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, COBRADO, FACTURADO, FINALIZADO, "
+       "SERIEFAC_, NUMEROFAC_) VALUES (9, 73, 1, 900, 'N', 'S', 'S', 73, 60)");
+  int filas = 0;
+  const TSentenciasVistas vistas = SentenciasDe([&] { filas = f.Eliminar(Sql()); });
+  EXPECT_EQ(filas, 1);
+  EXPECT_EQ(Filas("SELECT TIPO_, SERIEFAC_, NUMEROFAC_, FACTURADO, FINALIZADO FROM SALIDAALMACEN WHERE SERIE_ = 73"),
+            (std::vector<std::vector<std::string>>{{"9", "NULL", "NULL", "N", "N"}}));
   EXPECT_EQ(Filas("SELECT FACTURA_ FROM FACTURA WHERE SERIE_ = 73"), (std::vector<std::vector<std::string>>{{"59"}}));
+  const TPartesUpdate desvinculo{"SALIDAALMACEN", {"SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "FINALIZADO"},
+                                 {"NUMEROFAC_", "SERIEFAC_"}};
+  EXPECT_EQ(std::count_if(vistas.textos.begin(), vistas.textos.end(),
+                          [&](const std::string& t) { return PartesUpdate(t) == desvinculo; }),
+            1)
+      << testing::PrintToString(vistas);
+  EXPECT_EQ(vistas, 33u);
 }
 
 TEST_F(FacturaPersistenciaTest, LoadsExistenceAndTheNotesOfEachKind) {
