@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -187,6 +188,10 @@ void Medir(benchmark::State& state, const char* nombre, const char* metodo, cons
   const std::string primera = Entorno().Llamar(metodo, entradas);
   const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar([&] { Entorno().Llamar(metodo, entradas); });
   TReproduccion reproduccion(Entorno().Entorno().Servidor());
+  if (std::getenv("TAVENOR_BENCH_POR_SENTENCIA") != nullptr) {
+    std::printf("%s: its statements replayed alone, costliest first\n", nombre);
+    reproduccion.ImprimirPorSentencia(propias, 9, 240);
+  }
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t paginas = 0;
   for (auto _ : state) {
