@@ -82,6 +82,17 @@ bool ClaveArticuloDeLinea(TIBCustomStatement& fila, std::string& clave) {
   return true;
 }
 
+// Whether text `x` comes before `y` as the database orders WIN1252 text by
+// default: byte by byte, the shorter padded with blanks.
+bool AntesEnLaBase(const std::string& x, const std::string& y) {
+  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
+    const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
+    if (cx != cy) return cx < cy;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
@@ -194,22 +205,16 @@ void TAlbaranVenta::GuardarValorFila(TLineaAlmacen& linea, TIBCustomStatement& f
 void TAlbaranVenta::DesglosesDeValores() {
   for (auto& [linea, filas] : FLectura->valores) {
     if (filas.empty()) continue;
-    // The database's order of the codes: their WIN1252 bytes, the shorter
-    // padded with blanks.
-    std::vector<std::pair<std::string, const TLecturaLineas::TFilaValor*>> orden;
-    for (const TLecturaLineas::TFilaValor& f : filas) orden.emplace_back(Utf8ToWin1252(f.propiedad), &f);
-    std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) {
-      const std::string& x = a.first;
-      const std::string& y = b.first;
-      for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
-        const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
-        if (cx != cy) return cx < cy;
-      }
-      return false;
-    });
+    // A page's rows in the database's order of their codes; a document's own
+    // read sorts them itself.
+    std::vector<const TLecturaLineas::TFilaValor*> orden;
+    for (const TLecturaLineas::TFilaValor& f : filas) orden.push_back(&f);
+    if (FPagina != nullptr)
+      std::sort(orden.begin(), orden.end(), [](const auto* a, const auto* b) {
+        return AntesEnLaBase(Utf8ToWin1252(a->propiedad), Utf8ToWin1252(b->propiedad));
+      });
     const TArticulo& articulo = std::as_const(*linea).GetArticulo();
-    const TLecturaLineas::TFilaValor& primera = *orden.front().second;
+    const TLecturaLineas::TFilaValor& primera = *orden.front();
     if (articulo.GetPropiedades().GetCount() == 0 || (primera.desglose <= 0 && Trim(primera.propiedad).empty()))
       continue;
     auto desglose = std::make_unique<TDesglose>();
@@ -219,7 +224,7 @@ void TAlbaranVenta::DesglosesDeValores() {
     dd.FactorCompra = primera.factorCompra;
     dd.PorTasa = primera.porTasa;
     dd.ImpTasa = primera.impTasa;
-    for (const auto& [codigo, fila] : orden) AgregarValorFila(*desglose, articulo, *fila);
+    for (const TLecturaLineas::TFilaValor* fila : orden) AgregarValorFila(*desglose, articulo, *fila);
     FLectura->desgloses.emplace_back(linea, std::move(desglose));
   }
   FLectura->valores.clear();

@@ -319,6 +319,15 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     return {r.lista, sentencias};
   }
 
+  // Document `numero` of kind `k` loaded alone, as its mapper answers it.
+  static json Solo(const TClase& k, int numero) {
+    TIBDatabase bd;
+    AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+    TIBTransaction t(&bd);
+    TIBQuery query(&bd, &t), aux(&bd, &t);
+    return k.solo(query, aux, numero);
+  }
+
   static constexpr int kMuchos = 150;
   // A 2×2 picture: a signature the notes' invoices hold.
   static constexpr const char* kFirma =
@@ -406,15 +415,11 @@ TEST_F(DocumentosDiaPaginaTest, ADayWithACodeSpelledWithTrailingBlanksAnswersEve
 // the stored breakdown they name is selected, and a combination of none is
 // a new breakdown with its values in that order.
 TEST_F(DocumentosDiaPaginaTest, ALinesValueRowsMakeItsBreakdownInTheOrderOfTheirProperties) {
-  TIBDatabase bd;
-  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
-  TIBTransaction t(&bd);
-  TIBQuery query(&bd, &t), aux(&bd, &t);
   for (const TClase& k : Clases()) {
     SCOPED_TRACE(k.nombre);
     const json dia = Dia(k, "2031-05-07 00:00:00.000").first;
     ASSERT_EQ(dia.size(), 1u);
-    EXPECT_EQ(dia[0], k.solo(query, aux, k.tipo * 1000 + 40));
+    EXPECT_EQ(dia[0], Solo(k, k.tipo * 1000 + 40));
     const json& lineas = dia[0].at("lineas_documento");
     ASSERT_EQ(lineas.size(), 2u);
     for (const auto& [l, desglose, color] : {std::tuple{0u, "4", "ROJO"}, std::tuple{1u, "0", "AZUL"}}) {
