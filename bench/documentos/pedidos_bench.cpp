@@ -20,6 +20,9 @@
 // orders, the 1,000 and the 200 notes (customers 100000 to 100199), the 200
 // quotes. Then 200 of the day's orders the same way, 100 times in a row, with
 // the private memory after each tenth call.
+// With TAVENOR_BENCH_POR_SENTENCIA set (to the characters of each text to
+// print, 240 by default), each of those calls first prints its statements
+// replayed alone, costliest first, and the set-based SQL's time.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR).
@@ -27,10 +30,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/support/banco_servicio.h"
 #include "bench/support/sentencias_capturadas.h"
@@ -128,6 +134,18 @@ void DiaDeDocumentos(benchmark::State& state, const TClaseDia& k, int desde, int
   TSentenciasCapturadas propias;
   if (conPropias) propias = TSentenciasCapturadas::Capturar([&] { b.Llamar(k.metodo, entradas); });
   TReproduccion reproduccion(b.Entorno().Servidor());
+  if (const char* ancho = std::getenv("TAVENOR_BENCH_POR_SENTENCIA"); conPropias && ancho != nullptr) {
+    std::printf("%s: its statements replayed alone, costliest first\n", nombre.c_str());
+    reproduccion.ImprimirPorSentencia(propias, 9, std::atoi(ancho) > 0 ? static_cast<std::size_t>(std::atoi(ancho)) : 240);
+    std::vector<double> ms;
+    for (int i = 0; i < 9; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      SqlDeLaRespuesta(conexion, k, std::to_string(desde), std::to_string(hasta));
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %8.2f ms the set-based SQL (median of 9)\n", ms[4]);
+  }
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t llamadas = 0;
   for (auto _ : state) {

@@ -15,7 +15,10 @@
 // time and its baseline's, their ratio, the statements of each and the
 // process's private memory from call to call. Each step then runs the call once
 // more beside its own statements replayed alone (captured from one call,
-// replayed on attachments that stay open; bench/support/sentencias_capturadas.h).
+// replayed on attachments that stay open; bench/support/sentencias_capturadas.h);
+// with TAVENOR_BENCH_POR_SENTENCIA set (to the characters of each text to print,
+// 240 by default), each first prints those statements replayed alone, costliest
+// first.
 //
 // Needs the test command's Firebird settings (TAVENOR_FB_PASSWORD,
 // TAVENOR_TEST_DB_DIR): bench/support/tres_pasadas.sh runs it three times.
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -187,6 +191,10 @@ void Medir(benchmark::State& state, const char* nombre, const char* metodo, cons
   const std::string primera = Entorno().Llamar(metodo, entradas);
   const TSentenciasCapturadas propias = TSentenciasCapturadas::Capturar([&] { Entorno().Llamar(metodo, entradas); });
   TReproduccion reproduccion(Entorno().Entorno().Servidor());
+  if (const char* ancho = std::getenv("TAVENOR_BENCH_POR_SENTENCIA"); ancho != nullptr) {
+    std::printf("%s: its statements replayed alone, costliest first\n", nombre);
+    reproduccion.ImprimirPorSentencia(propias, 9, std::atoi(ancho) > 0 ? static_cast<std::size_t>(std::atoi(ancho)) : 240);
+  }
   TMedidaIntercalada medida, frenteAPropias;
   std::int64_t paginas = 0;
   for (auto _ : state) {

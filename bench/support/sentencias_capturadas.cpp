@@ -2,6 +2,9 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -162,6 +165,7 @@ int TReproduccion::Reproducir(const TSentenciasCapturadas& sentencias, bool lect
     transacciones.clear();
   };
   const TSentenciasCapturadas::TSentencia* actual = nullptr;
+  FFilas = 0;
   try {
     for (const TSentenciasCapturadas::TSentencia& s : sentencias.FSentencias) {
       actual = &s;
@@ -210,7 +214,7 @@ int TReproduccion::Reproducir(const TSentenciasCapturadas& sentencias, bool lect
           if (blobs[i] > 0 && LeerBlob(conexion, tra, preparada->salida, i, fila)) --blobs[i];
       };
       if (preparada->cursor) {
-        conexion.Recorrer(tra, preparada->sentencia, preparada->entrada, datos, preparada->salida, {}, nullptr,
+        FFilas += conexion.Recorrer(tra, preparada->sentencia, preparada->entrada, datos, preparada->salida, {}, nullptr,
                           blobs.empty() ? std::function<void(const unsigned char*)>() : leerBlobs);
       } else {
         auto* fila = preparada->salida == nullptr ? nullptr : reinterpret_cast<unsigned char*>(preparada->fila.data());
@@ -235,4 +239,36 @@ int TReproduccion::Reproducir(const TSentenciasCapturadas& sentencias, bool lect
   }
   terminar(lectura);
   return static_cast<int>(sentencias.FSentencias.size());
+}
+
+std::vector<TReproduccion::TCosteSentencia> TReproduccion::PorSentencia(const TSentenciasCapturadas& sentencias,
+                                                                        int veces) {
+  std::vector<TCosteSentencia> costes;
+  for (const TSentenciasCapturadas::TSentencia& s : sentencias.FSentencias) {
+    TSentenciasCapturadas sola;
+    sola.FSentencias.push_back(s);
+    Reproducir(sola);
+    std::vector<double> ms;
+    for (int i = 0; i < veces; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      Reproducir(sola);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::string texto;
+    for (char c : s.texto) texto += c == '\n' || c == '\r' ? ' ' : c;
+    costes.push_back({ms.empty() ? 0 : ms[ms.size() / 2], FFilas, std::move(texto)});
+  }
+  std::stable_sort(costes.begin(), costes.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+  return costes;
+}
+
+void TReproduccion::ImprimirPorSentencia(const TSentenciasCapturadas& sentencias, int veces, std::size_t ancho) {
+  double total = 0;
+  for (const TCosteSentencia& c : PorSentencia(sentencias, veces)) {
+    total += c.ms;
+    std::printf("  %8.2f ms %7d rows  %s\n", c.ms, c.filas, c.texto.substr(0, ancho).c_str());
+  }
+  std::printf("  %8.2f ms in all, %zu statements (each the median of %d replays alone)\n", total,
+              sentencias.Cantidad(), veces);
 }

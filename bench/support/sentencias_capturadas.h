@@ -73,12 +73,26 @@ class TReproduccion {
   // Replays `sentencias` (see the head of this file); the statements run.
   int Reproducir(const TSentenciasCapturadas& sentencias, bool lectura = true);
 
+  // Each statement of `sentencias` replayed alone `veces` times (each time in a
+  // read transaction of its own, after one replay that prepares it): its median
+  // time in ms, the rows it fetched and its text, costliest first.
+  struct TCosteSentencia {
+    double ms;
+    int filas;
+    std::string texto;
+  };
+  std::vector<TCosteSentencia> PorSentencia(const TSentenciasCapturadas& sentencias, int veces);
+  // The same printed one a line ("<ms> ms <rows> rows <text, cut at `ancho`>"),
+  // then their sum.
+  void ImprimirPorSentencia(const TSentenciasCapturadas& sentencias, int veces, std::size_t ancho = 160);
+
  private:
   struct TPreparada;
   TConexionCruda& Conexion(const std::string& base);
   static bool LeerBlob(TConexionCruda& conexion, Firebird::ITransaction* tra, Firebird::IMessageMetadata* salida,
                        unsigned columna, const unsigned char* fila);
   const TErpServer& FServidor;
+  int FFilas = 0;  // the rows the last replay fetched
   std::map<std::string, std::unique_ptr<TConexionCruda>> FConexiones;
   std::map<std::string, std::unique_ptr<TPreparada>> FPreparadas;  // by base and text
 };

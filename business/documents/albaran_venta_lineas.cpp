@@ -3,10 +3,13 @@
 // values with their breakdown, e-invoice data, intrastat row and offer type (a
 // page's rows without the article's columns, its article's row read apart once
 // per article, TArticulosPagina::Fila).
-// Every row of one NUM_LIN feeds one line; the article is left-joined, so a line
+// Every row of one NUM_LIN feeds one line, its value rows in any order (a page
+// reads them unsorted), made its breakdown in the order of their property codes
+// once the document's rows are read; the article is left-joined, so a line
 // whose article row is gone still loads. Per line, only the offer and a new
 // breakdown's stock are read apart; the article's properties and pack once per
 // article (TArticulosPagina).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +32,7 @@
 #include "business/lines/filas_linea_almacen.h"
 #include "business/lines/oferta_linea.h"
 #include "platform/rtl/text_helpers.h"
+#include "platform/rtl/win1252.h"
 
 namespace {
 
@@ -78,18 +82,25 @@ bool ClaveArticuloDeLinea(TIBCustomStatement& fila, std::string& clave) {
   return true;
 }
 
+// Whether text `x` comes before `y` as the database orders WIN1252 text by
+// default: byte by byte, the shorter padded with blanks.
+bool AntesEnLaBase(const std::string& x, const std::string& y) {
+  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
+    const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
+    if (cx != cy) return cx < cy;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
   // A load's first line starts afresh (a load that failed half-way leaves nothing behind).
   if (primera && Lineas().GetCount() == 0) FLectura.reset();
   if (!FLectura) FLectura = std::make_unique<TLecturaLineas>(fila.Database(), fila.Transaction());
-  if (!primera) {
-    // A further value row of the line's breakdown.
-    if (!FLectura->desgloses.empty() && FLectura->desgloses.back().first == &linea)
-      AgregarValorFila(*FLectura->desgloses.back().second, std::as_const(linea).GetArticulo(), fila);
-    return;
-  }
+  GuardarValorFila(linea, fila, primera);
+  if (!primera) return;
   const std::int32_t tipo = Datos().Tipo;
   TIBQuery& privada = FLectura->privada;
   TArticulosPagina& articulos = FPagina != nullptr ? FPagina->Articulos() : FLectura->propio;
@@ -178,40 +189,66 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
   TFACeLinea face;
   TFACeLinea::Declaracion().Leer(face, fila);
   l.FACe = face.Datos();
-
-  // A line's breakdown: its value rows (this and the further rows of its
-  // position), where its article has properties.
-  if (articulo.GetPropiedades().GetCount() > 0 &&
-      (Entero(fila, "DESGLOSE_") > 0 || !Trim(fila.FieldByName("PROPIEDAD_").AsString()).empty())) {
-    auto desglose = std::make_unique<TDesglose>();
-    TDatosDesglose& dd = desglose->Datos();
-    dd.Desglose = Entero(fila, "DESGLOSE_");
-    dd.Factor = Doble(fila, "FACTORV");
-    dd.FactorCompra = Doble(fila, "FACTOR_DESG_C");
-    dd.PorTasa = Doble(fila, "PORTASA_DESG");
-    dd.ImpTasa = Doble(fila, "IMPTASA_DESG");
-    AgregarValorFila(*desglose, articulo, fila);
-    FLectura->desgloses.emplace_back(&linea, std::move(desglose));
-  }
 }
 
-void TAlbaranVenta::AgregarValorFila(TDesglose& desglose, const TArticulo& articulo, TIBCustomStatement& fila) {
+void TAlbaranVenta::GuardarValorFila(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
+  if (primera) FLectura->valores.emplace_back(&linea, std::vector<TLecturaLineas::TFilaValor>());
+  // A line without value rows has one row, of no property.
+  const TField& propiedad = fila.FieldByName("PROPIEDAD_");
+  if (propiedad.IsNull()) return;
+  FLectura->valores.back().second.push_back({propiedad.AsString(), fila.FieldByName("VALOR_").AsString(),
+                                             fila.FieldByName("VALOR_LIN").AsString(), Entero(fila, "DESGLOSE_"),
+                                             Doble(fila, "FACTORV"), Doble(fila, "FACTOR_DESG_C"),
+                                             Doble(fila, "PORTASA_DESG"), Doble(fila, "IMPTASA_DESG")});
+}
+
+void TAlbaranVenta::DesglosesDeValores() {
+  for (auto& [linea, filas] : FLectura->valores) {
+    if (filas.empty()) continue;
+    // A page's rows in the database's order of their codes; a document's own
+    // read sorts them itself.
+    std::vector<const TLecturaLineas::TFilaValor*> orden;
+    for (const TLecturaLineas::TFilaValor& f : filas) orden.push_back(&f);
+    if (FPagina != nullptr)
+      std::sort(orden.begin(), orden.end(), [](const auto* a, const auto* b) {
+        return AntesEnLaBase(Utf8ToWin1252(a->propiedad), Utf8ToWin1252(b->propiedad));
+      });
+    const TArticulo& articulo = std::as_const(*linea).GetArticulo();
+    const TLecturaLineas::TFilaValor& primera = *orden.front();
+    if (articulo.GetPropiedades().GetCount() == 0 || (primera.desglose <= 0 && Trim(primera.propiedad).empty()))
+      continue;
+    auto desglose = std::make_unique<TDesglose>();
+    TDatosDesglose& dd = desglose->Datos();
+    dd.Desglose = primera.desglose;
+    dd.Factor = primera.factor;
+    dd.FactorCompra = primera.factorCompra;
+    dd.PorTasa = primera.porTasa;
+    dd.ImpTasa = primera.impTasa;
+    for (const TLecturaLineas::TFilaValor* fila : orden) AgregarValorFila(*desglose, articulo, *fila);
+    FLectura->desgloses.emplace_back(linea, std::move(desglose));
+  }
+  FLectura->valores.clear();
+}
+
+void TAlbaranVenta::AgregarValorFila(TDesglose& desglose, const TArticulo& articulo,
+                                     const TLecturaLineas::TFilaValor& fila) {
   auto valor = std::make_unique<TValorPropiedad>();
   TPropiedad& propiedad = valor->CrearPropiedad();
-  propiedad.Datos().Propiedad = fila.FieldByName("PROPIEDAD_").AsString();
+  propiedad.Datos().Propiedad = fila.propiedad;
   if (const int i = articulo.GetPropiedades().Buscar(propiedad); i >= 0) {
     const TDatosPropiedad& suya = articulo.GetPropiedades().GetPropiedad(i).Datos();
     propiedad.Datos().Nombre = suya.Nombre;
     propiedad.Datos().Descripcion = suya.Descripcion;
     propiedad.Datos().ValoresVariables = suya.ValoresVariables;
   }
-  valor->Datos().Valor = fila.FieldByName("VALOR_").AsString();
-  valor->Datos().Descripcion = fila.FieldByName("VALOR_LIN").AsString();
+  valor->Datos().Valor = fila.valor;
+  valor->Datos().Descripcion = fila.valorLin;
   desglose.AgregarValor(std::move(valor));
 }
 
 bool TAlbaranVenta::TerminarLineas() {
   if (FLectura) {
+    DesglosesDeValores();
     // Each line's breakdown selected on its article; a breakdown the article did
     // not list is the stored one the line names. A page's lines leave the
     // breakdown's stock to the page.

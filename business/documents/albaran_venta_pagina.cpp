@@ -103,12 +103,16 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
       .enPagina = [](TDocumento& d, TPaginaDocumentos* memo) { static_cast<TAlbaranVenta&>(d).FPagina = memo; },
       .trasCabeceras = &TAlbaranVenta::TrasCabecerasPagina,
       // The lines' rows leave the article's columns out (the reader takes the
-      // article the page read), or each line row would carry its article's row.
+      // article the page read), or each line row would carry its article's row;
+      // they come in the order of the lines' key alone, which the database
+      // walks by that key rather than sorting the wide joined rows (the reader
+      // orders a line's value rows, GuardarValorFila).
       .detalle =
           [](const TDetalle& declarado) {
             TDetalle detalle = declarado;
             auto lectura = std::make_shared<TLecturaDetalle>(*declarado.lectura);
             lectura->select = albaran_venta_sql::LineasSinArticulo();
+            lectura->orden = "L.NUM_LIN ASC";
             detalle.lectura = std::move(lectura);
             return detalle;
           },

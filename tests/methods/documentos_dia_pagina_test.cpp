@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,16 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
         "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (3, 'PGB')",
         "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGB', 3, 'TALLAG', 'M')",
         "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PGB', 3, 'G1', 7)",
+        "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLORG', 'Color')",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('COLORG', 'ROJO', 'Rojo', 1)",
+        "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN) VALUES ('COLORG', 'AZUL', 'Azul', 2)",
+        "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, IVACOMPRA_) VALUES ('PGD', 'Polo', 21, 21)",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGD', 'TALLAG')",
+        "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PGD', 'COLORG')",
+        "INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_) VALUES (4, 'PGD')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGD', 4, 'COLORG', 'ROJO')",
+        "INSERT INTO DESG_PROP_VAL (ARTICULO_, DESGLOSE_, PROPIEDAD_, VALOR_) VALUES ('PGD', 4, 'TALLAG', 'M')",
+        "INSERT INTO DESG_ALMACEN (ARTICULO_, DESGLOSE_, ALMACEN_, STOCK) VALUES ('PGD', 4, 'G1', 9)",
     };
     int vencimiento = 77000;
     for (const TClase& k : Clases()) {
@@ -212,6 +223,24 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
           }
         }
       }
+    // On 7 May, per kind, a document of 7701 (kind*1000 + 40) with two lines of
+    // PGD whose value rows are stored against the order of their property
+    // codes (TALLAG before COLORG): the stored breakdown 4 (ROJO, M), and one
+    // of no stored breakdown (AZUL, M).
+    for (const TClase& k : Clases()) {
+      const std::string clave = std::to_string(k.tipo) + ", 1, " + std::to_string(k.tipo * 1000 + 40);
+      fila("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, SERVIDO) "
+           "VALUES (" + clave + ", 7701, '2031-05-07 10:00:00', 'G1', 'V1', 0)");
+      for (const auto& [l, desglose, color] : {std::tuple{0, 4, "ROJO"}, std::tuple{1, 0, "AZUL"}}) {
+        const std::string linea = clave + ", " + std::to_string(l);
+        fila("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, "
+             "CANT_SERVIDA, ALMACEN_) VALUES (" + linea + ", 'PGD', 1, 1, 1, 'G1')");
+        for (const auto& [propiedad, valor] : {std::pair{"TALLAG", std::string("M")}, std::pair{"COLORG", std::string(color)}})
+          fila("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+               "VALOR_, VALOR_LIN) VALUES (" + linea + ", '" + propiedad + "', " + std::to_string(desglose) +
+               ", 'PGD', '" + valor + "', '" + valor + " " + propiedad + "')");
+      }
+    }
     // A day of more orders than one slice holds: 9/1/9701… of 7702 on 3 May, one
     // line each (its number as quantity).
     filas.push_back("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kMuchos) +
@@ -288,6 +317,15 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
     EXPECT_EQ(r.error, "") << k.nombre << " " << fecha;
     if (bruto != nullptr) *bruto += std::string(k.metodo) + " " + fecha + "\n" + r.bruto + "\n";
     return {r.lista, sentencias};
+  }
+
+  // Document `numero` of kind `k` loaded alone, as its mapper answers it.
+  static json Solo(const TClase& k, int numero) {
+    TIBDatabase bd;
+    AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PAG"));
+    TIBTransaction t(&bd);
+    TIBQuery query(&bd, &t), aux(&bd, &t);
+    return k.solo(query, aux, numero);
   }
 
   static constexpr int kMuchos = 150;
@@ -369,6 +407,31 @@ TEST_F(DocumentosDiaPaginaTest, ADayWithACodeSpelledWithTrailingBlanksAnswersEve
     EXPECT_EQ(lineas[1].at("articulo_"), "PGA ");
     ASSERT_TRUE(lineas[5].contains("desglose_seleccionado"));
     EXPECT_EQ(lineas[5].at("desglose_seleccionado").at("valores"), lineas[4].at("desglose_seleccionado").at("valores"));
+  }
+}
+
+// A line's value rows, whatever order they are stored in, make its breakdown
+// in the order of their property codes, as a document loaded alone reads them:
+// the stored breakdown they name is selected, and a combination of none is
+// a new breakdown with its values in that order.
+TEST_F(DocumentosDiaPaginaTest, ALinesValueRowsMakeItsBreakdownInTheOrderOfTheirProperties) {
+  for (const TClase& k : Clases()) {
+    SCOPED_TRACE(k.nombre);
+    const json dia = Dia(k, "2031-05-07 00:00:00.000").first;
+    ASSERT_EQ(dia.size(), 1u);
+    EXPECT_EQ(dia[0], Solo(k, k.tipo * 1000 + 40));
+    const json& lineas = dia[0].at("lineas_documento");
+    ASSERT_EQ(lineas.size(), 2u);
+    for (const auto& [l, desglose, color] : {std::tuple{0u, "4", "ROJO"}, std::tuple{1u, "0", "AZUL"}}) {
+      SCOPED_TRACE(l);
+      ASSERT_TRUE(lineas[l].contains("desglose_seleccionado"));
+      const json& seleccionado = lineas[l].at("desglose_seleccionado");
+      EXPECT_EQ(seleccionado.at("desglose_"), desglose);
+      ASSERT_EQ(seleccionado.at("valores").size(), 2u);
+      EXPECT_EQ(seleccionado.at("valores")[0].at("propiedad_"), "COLORG");
+      EXPECT_EQ(seleccionado.at("valores")[0].at("valor"), color);
+      EXPECT_EQ(seleccionado.at("valores")[1].at("propiedad_"), "TALLAG");
+    }
   }
 }
 
