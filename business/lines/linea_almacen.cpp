@@ -177,7 +177,10 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
                   [](const L& l) { return l.Datos().Comercial->EsManoObra ? TValorCampo(std::string("S")) : TValorCampo(); })
           .Solo(V).SoloEscritura()
           .Propia("vendedor_", T::Texto, Nada,
-                  [](const L& l) { return l.Datos().Comercial->EsManoObra ? TValorCampo(l.Datos().Comercial->VendedorManoObra) : TValorCampo(); })
+                  [](const L& l) {
+                    const TDatosComercialesLinea& c = *l.Datos().Comercial;
+                    return c.EsManoObra ? TValorCampo(c.VendedorManoObra) : TValorCampo();
+                  })
           .Solo(V).SoloEscritura()
           .Propia("oferta_", T::Entero, Nada,
                   [](const L& l) {

@@ -203,7 +203,8 @@ void TLineaAlmacen::LeerManoObra(TIBCustomStatement& fila) {
   TDatosLineaAlmacen& d = Datos();
   const TField& manoObra = fila.FieldByName("es_mano_obra");
   d.Comercial.Poner(&TDatosComercialesLinea::EsManoObra, !manoObra.IsNull() && manoObra.AsString() == "S");
-  d.Comercial.Poner(&TDatosComercialesLinea::VendedorManoObra, manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString());
+  d.Comercial.Poner(&TDatosComercialesLinea::VendedorManoObra,
+                    manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString());
 }
 
 int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {

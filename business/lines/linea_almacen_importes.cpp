@@ -140,10 +140,14 @@ void TLineaAlmacen::CalcularImportes() {
     } else {
       importeIva = redondear(base * pct(d.Iva));
       d.ImporteIva = importeIva.Value();
-      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, redondear(d.Comercial->IvaTasas > 0 ? tasas * pct(d.Comercial->IvaTasas) : tasas.With(0)).Value());
+      const double ivaTasas = d.Comercial->IvaTasas;
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas,
+                        redondear(ivaTasas > 0 ? tasas * pct(ivaTasas) : tasas.With(0)).Value());
       if (cliente.ConRecargo || serieConRecargo) {
         d.ImporteRecargo = redondear(base * pct(d.Recargo)).Value();
-        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, redondear(d.Comercial->RecargoTasas > 0 ? tasas * pct(d.Comercial->RecargoTasas) : tasas.With(0)).Value());
+        const double recargoTasas = d.Comercial->RecargoTasas;
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas,
+                          redondear(recargoTasas > 0 ? tasas * pct(recargoTasas) : tasas.With(0)).Value());
       } else {
         d.Recargo = 0;
         d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
@@ -175,11 +179,13 @@ void TLineaAlmacen::CalcularImportes() {
   } else {
     importeIva = base * pct(d.Iva);
     d.ImporteIva = importeIva.Value();
-    if (d.Comercial->IvaTasas > 0) d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, (sinTasas * pct(d.Comercial->IvaTasas)).Value());
+    if (d.Comercial->IvaTasas > 0)
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, (sinTasas * pct(d.Comercial->IvaTasas)).Value());
     if (proveedor.TipoIva == 3 || serieConRecargo) {
       importeRecargo = base * pct(d.Recargo);
       d.ImporteRecargo = importeRecargo.Value();
-      if (d.Comercial->RecargoTasas > 0) d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, (sinTasas * pct(d.Comercial->RecargoTasas)).Value());
+      if (d.Comercial->RecargoTasas > 0)
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, (sinTasas * pct(d.Comercial->RecargoTasas)).Value());
     } else {
       d.Recargo = 0;
       d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);

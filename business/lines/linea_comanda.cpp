@@ -169,7 +169,10 @@ const TRegistro<K>& Declaracion() {
           .Calculada("NUM_LIN_ART", TC::Entero,
                      [](const K& f) { return f.tipo == T::Extra ? f.numLinComanda : f.L().NumLin; })
           .Calculada("ID_TERMINAL_LIN", TC::Codigo,
-                     [](const K& f) { return f.tipo == T::Extra ? TValorCampo() : declaracion_detail::AValor(f.L().TPV->IdTerminalLin, TC::Codigo); })
+                     [](const K& f) {
+                       return f.tipo == T::Extra ? TValorCampo()
+                                                 : declaracion_detail::AValor(f.L().TPV->IdTerminalLin, TC::Codigo);
+                     })
           .Calculada("CODMON_", TC::Texto, [](const K& f) { return *f.monitor; })
           .Constante("CODIMPRE_", "NULL")
           .Calculada("OFERTA_", TC::Entero, [](const K& f) { return filas_tpv::Oferta(*f.linea); })

@@ -112,11 +112,15 @@ void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
     d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, 0);
     d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
   } else {
-    if (d.Comercial->IvaTasas > 0) d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, (R(d.Comercial->ImporteTasas, direccion) * d.Comercial->IvaTasas / 100.0).Value());
+    if (d.Comercial->IvaTasas > 0)
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas,
+                        (R(d.Comercial->ImporteTasas, direccion) * d.Comercial->IvaTasas / 100.0).Value());
     d.ImporteIva = (base * d.Iva / 100.0).Value();
     if ((cliente != nullptr && cliente->ConRecargo) || (serie != nullptr && serie->ConRecargo)) {
       // The fee's surcharge at the line's own surcharge rate.
-      if (d.Comercial->RecargoTasas > 0) d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, (R(d.Comercial->ImporteTasas, direccion) * d.Recargo / 100.0).Value());
+      if (d.Comercial->RecargoTasas > 0)
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas,
+                          (R(d.Comercial->ImporteTasas, direccion) * d.Recargo / 100.0).Value());
       d.ImporteRecargo = (base * d.Recargo / 100.0).Value();
     } else {
       // No surcharge charged: neither on the line nor on its fee.
