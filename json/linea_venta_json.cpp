@@ -195,12 +195,12 @@ void LeerTasa(TLineaAlmacen& linea, TDocumentoAlmacen& documento, TIBQuery& quer
   const TTasa* tasa = std::as_const(linea).GetArticulo().GetTasa();
   if (!documento.GetSerie().Datos().Tasas || tasa == nullptr) return;
   TDatosLineaAlmacen& d = linea.Datos();
-  d.IvaTasas = porIva;
-  d.RecargoTasas = porRec;
+  d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, porIva);
+  d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, porRec);
   linea.SetTasa(tasa->CopiaParaLinea());
-  d.DescripcionTasa = tasa->Datos().NombreTasa;
-  d.PorcentajeTasa = tasa->Datos().PorcentajeTasa;
-  d.ImporteTasa = tasa->Datos().ImporteTasa;
+  d.Comercial.Poner(&TDatosComercialesLinea::DescripcionTasa, tasa->Datos().NombreTasa);
+  d.Comercial.Poner(&TDatosComercialesLinea::PorcentajeTasa, tasa->Datos().PorcentajeTasa);
+  d.Comercial.Poner(&TDatosComercialesLinea::ImporteTasa, tasa->Datos().ImporteTasa);
 }
 
 // "tipo_" 80 with the three keys: the quote line the line comes from.

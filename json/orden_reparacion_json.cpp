@@ -247,7 +247,7 @@ TTasasGuardadas TasasGuardadas(const TOrdenReparacion& orden) {
       const TDatosMateriaPrima& d = linea->Datos();
       tasas[{trabajo->Datos().Trabajo, d.NumLin}] = {
           linea->GetArticulo().Datos().Articulo, linea->GetTasa() != nullptr ? linea->GetTasa()->CopiaParaLinea() : nullptr,
-          d.DescripcionTasa, d.PorcentajeTasa, d.IvaTasas, d.RecargoTasas};
+          d.Comercial->DescripcionTasa, d.Comercial->PorcentajeTasa, d.Comercial->IvaTasas, d.Comercial->RecargoTasas};
     }
   return tasas;
 }
@@ -262,10 +262,10 @@ void ConservarTasa(const json& elemento, TLineaMateriaPrima& linea, std::int32_t
   const TTasaGuardada& g = it->second;
   TDatosMateriaPrima& d = linea.Datos();
   linea.SetTasa(g.tasa != nullptr ? g.tasa->CopiaParaLinea() : nullptr);
-  d.DescripcionTasa = g.descripcion;
-  d.PorcentajeTasa = g.porcentaje;
-  d.IvaTasas = g.iva;
-  d.RecargoTasas = g.recargo;
+  d.Comercial.Poner(&TDatosComercialesLinea::DescripcionTasa, g.descripcion);
+  d.Comercial.Poner(&TDatosComercialesLinea::PorcentajeTasa, g.porcentaje);
+  d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, g.iva);
+  d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, g.recargo);
 }
 
 void LeerTrabajo(const json& j, TOrdenReparacion& orden, TIBQuery& query, const TTasasGuardadas& tasas,

@@ -59,8 +59,8 @@ constexpr TDecimalProducto kImportes[] = {
     {"imp_rec", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteRecargo; }},
     {"por_dto", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Dto; }, claves_json::Porcentaje},
     {"imp_dto", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteDto; }},
-    {"tasa_ud", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteTasa; }},
-    {"imp_tasas", [](TLineaProductoTerminado& l) -> double& { return l.Datos().ImporteTasas; }},
+    {"tasa_ud", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Comercial.Cambiar().ImporteTasa; }},
+    {"imp_tasas", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Comercial.Cambiar().ImporteTasas; }},
     {"base", [](TLineaProductoTerminado& l) -> double& { return l.Datos().Base; }},
 };
 

@@ -111,10 +111,10 @@ struct TLote {
       d.Cantidad = centimos(gen) / 1000.0;
       d.Precio = centimos(gen) / 100.0;
       d.Dto = 10;
-      d.Dto2 = 5;
-      d.PorRetencion = 15;
-      d.ImporteTasas = 0.35;
-      d.IvaTasas = 21;
+      d.Comercial.Cambiar().Dto2 = 5;
+      d.Comercial.Cambiar().PorRetencion = 15;
+      d.Comercial.Cambiar().ImporteTasas = 0.35;
+      d.Comercial.Cambiar().IvaTasas = 21;
       lineas.push_back(std::move(l));
     }
   }
@@ -131,25 +131,25 @@ void CalcularPlano(TLineaAlmacen& linea) {
   double base = q * 1 * d.Precio;
   const double bruto = d.Cantidad * d.Precio;
   d.ImpDto = bruto * (d.Dto / 100);
-  d.ImpDto2 = (bruto - d.ImpDto) * (d.Dto2 / 100);
-  d.ImpDto3 = (bruto - d.ImpDto - d.ImpDto2) * (d.Dto3 / 100);
-  d.ImpDto4 = (bruto - d.ImpDto - d.ImpDto2 - d.ImpDto3) * (d.Dto4 / 100);
-  d.ImporteDto = d.ImpDto + d.ImpDto2 + d.ImpDto3 + d.ImpDto4;
+  d.Comercial.Cambiar().ImpDto2 = (bruto - d.ImpDto) * (d.Comercial->Dto2 / 100);
+  d.Comercial.Cambiar().ImpDto3 = (bruto - d.ImpDto - d.Comercial->ImpDto2) * (d.Comercial->Dto3 / 100);
+  d.Comercial.Cambiar().ImpDto4 = (bruto - d.ImpDto - d.Comercial->ImpDto2 - d.Comercial->ImpDto3) * (d.Comercial->Dto4 / 100);
+  d.ImporteDto = d.ImpDto + d.Comercial->ImpDto2 + d.Comercial->ImpDto3 + d.Comercial->ImpDto4;
   base = base - d.ImporteDto;
   if (venta) base = Redondear(base, 2);
   d.Base = base;
   d.ImporteIva = venta ? Redondear(base * (d.Iva / 100), 2) : base * (d.Iva / 100);
   d.ImporteRecargo = venta ? Redondear(base * (d.Recargo / 100), 2) : base * (d.Recargo / 100);
-  d.ImpIvaTasas = venta ? Redondear(d.ImporteTasas * (d.IvaTasas / 100), 2) : 0;
+  d.Comercial.Cambiar().ImpIvaTasas = venta ? Redondear(d.Comercial->ImporteTasas * (d.Comercial->IvaTasas / 100), 2) : 0;
   if (venta) {
     const double coste = q * linea.GetArticulo().Datos().PrecioCoste;
     d.ImpMargen = base - coste;
     d.PorMargen = coste == 0 ? 0 : (base - coste) / coste * 100;
   } else {
-    d.ImporteTasas = 0;
+    d.Comercial.Cambiar().ImporteTasas = 0;
   }
-  d.ImpRetencion = base * (d.PorRetencion / 100);
-  d.ImporteTotal = base - d.ImpRetencion + d.ImporteTasas;
+  d.Comercial.Cambiar().ImpRetencion = base * (d.Comercial->PorRetencion / 100);
+  d.ImporteTotal = base - d.Comercial->ImpRetencion + d.Comercial->ImporteTasas;
 }
 
 void BM_Plano_Calcular(benchmark::State& state) {

@@ -197,9 +197,9 @@ void BM_AplicarOfertas(benchmark::State& state) {
       sinOfertas->AplicarOfertas(c.query, false);
       return static_cast<int>(SentenciasEjecutadas() - antes);
     });
-    for (int i = 0; i < conOfertas->GetCount(); ++i) aplicadas += conOfertas->GetLinea(i).Datos().OfertaAplicada;
+    for (int i = 0; i < conOfertas->GetCount(); ++i) aplicadas += conOfertas->GetLinea(i).Datos().TPV->OfertaAplicada;
     for (int i = 0; i < sinOfertas->GetCount(); ++i)
-      if (sinOfertas->GetLinea(i).Datos().OfertaAplicada) state.SkipWithError("an offer fit a line it should not");
+      if (sinOfertas->GetLinea(i).Datos().TPV->OfertaAplicada) state.SkipWithError("an offer fit a line it should not");
     lineas += kLineas;
   }
   c.t.Commit();

@@ -20,7 +20,8 @@
 //
 // A member is named by a pointer to a member of the class's value type or of the
 // class itself, or by a callable returning a reference to the value, called with
-// the object both const and not (for values of embedded objects).
+// the object both const and not (for values of embedded objects), or, for a
+// member of a holder made on first write (core/aparte.h), by Aparte(holder, member).
 //
 // What documents add, all in declaration order:
 //   - fragments: a base class declares its columns once (TRegistro<B>::Fragmento(),
@@ -59,6 +60,7 @@
 #include <utility>
 #include <vector>
 
+#include "business/core/aparte.h"
 #include "business/core/consulta.h"
 #include "business/core/portador_datos.h"
 #include "business/core/tipo_json.h"
@@ -501,6 +503,27 @@ constexpr TTipoColumna TipoDeElemento() {
 
 }  // namespace declaracion_detail
 
+// A member of a holder made on first write (core/aparte.h), as a column binds it:
+// .Doble("DTO2", Aparte(&D::Comercial, &TDatosComerciales::Dto2)). Written, the
+// holder's value (its default while unmade); read, a stored value equal to the
+// default leaves an unmade holder unmade.
+template <class H, class M>
+struct TMiembroAparte {
+  H aparte;
+  M miembro;
+};
+template <class H, class M>
+constexpr TMiembroAparte<H, M> Aparte(H aparte, M miembro) {
+  return {aparte, miembro};
+}
+
+namespace declaracion_detail {
+template <class M>
+inline constexpr bool kEsMiembroAparte = false;
+template <class H, class M>
+inline constexpr bool kEsMiembroAparte<TMiembroAparte<H, M>> = true;
+}  // namespace declaracion_detail
+
 // The chained declaration of T; Self is the declaration type the chain returns
 // (TRegistro<T>, or a richer one such as the documents' TRegistroDocumento<T>)
 // and Decl the declaration class it builds (TDeclaracion or one derived from it).
@@ -876,7 +899,9 @@ class TRegistroBase : public Decl {
  private:
   template <class O, class M>
   static decltype(auto) Ref(O& objeto, const M& m) {
-    if constexpr (std::is_invocable_v<const M&, O&>)
+    if constexpr (declaracion_detail::kEsMiembroAparte<M>)
+      return ((*(std::as_const(objeto).Datos().*m.aparte)).*m.miembro);
+    else if constexpr (std::is_invocable_v<const M&, O&>)
       return std::invoke(m, objeto);
     else
       return (objeto.Datos().*m);
@@ -898,7 +923,14 @@ class TRegistroBase : public Decl {
       c.limites = TColumna::TLimites{static_cast<double>(std::numeric_limits<V>::min()),
                                      static_cast<double>(std::numeric_limits<V>::max())};
     c.leer = [m, tipo](TPortadorDatos& o, const TValorCampo& v) {
-      declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
+      if constexpr (declaracion_detail::kEsMiembroAparte<M>) {
+        auto& aparte = static_cast<T&>(o).Datos().*m.aparte;
+        V valor = (*aparte).*m.miembro;
+        declaracion_detail::DeValor(valor, v, tipo);
+        aparte.Poner(m.miembro, std::move(valor));
+      } else {
+        declaracion_detail::DeValor(Ref(static_cast<T&>(o), m), v, tipo);
+      }
     };
     c.escribir = [m, tipo](const TPortadorDatos& o) {
       return declaracion_detail::AValor(Ref(static_cast<const T&>(o), m), tipo);

@@ -69,10 +69,10 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
     totalBase += RedondearCentimos(l.ImporteTotal);
     totalIva += RedondearCentimos(l.ImporteIva);
     totalRecargo += RedondearCentimos(l.ImporteRecargo);
-    ivaTasas += l.ImpIvaTasas;
-    recargoTasas += l.ImpRecargoTasas;
-    retencion += l.ImpRetencion;
-    tasas += l.ImporteTasas;
+    ivaTasas += l.Comercial->ImpIvaTasas;
+    recargoTasas += l.Comercial->ImpRecargoTasas;
+    retencion += l.Comercial->ImpRetencion;
+    tasas += l.Comercial->ImporteTasas;
   }
   if (bultos > 0) d.NumBultos = static_cast<std::int32_t>(bultos);
   if (proveedor.TipoRetencion != 5) totalBase += retencion;
@@ -235,7 +235,7 @@ void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) const {
   TDatosLineaAlmacen& l = linea.Datos();
   const double bruto = l.Precio * l.Cantidad;
   l.ImpDto = bruto * l.Dto / 100;
-  l.ImpDto2 = (bruto - l.ImpDto) * l.Dto2 / 100;
-  l.ImpDto3 = (bruto - l.ImpDto - l.ImpDto2) * l.Dto3 / 100;
-  l.ImpDto4 = (bruto - l.ImpDto - l.ImpDto2 - l.ImpDto3) * l.Dto4 / 100;
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto2, (bruto - l.ImpDto) * l.Comercial->Dto2 / 100);
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto3, (bruto - l.ImpDto - l.Comercial->ImpDto2) * l.Comercial->Dto3 / 100);
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto4, (bruto - l.ImpDto - l.Comercial->ImpDto2 - l.Comercial->ImpDto3) * l.Comercial->Dto4 / 100);
 }

@@ -71,10 +71,10 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
     coste = (V(coste) + V(c) * q).Value();
     totalIva = (V(totalIva) + sumando(l.ImporteIva)).Value();
     totalRecargo = (V(totalRecargo) + sumando(l.ImporteRecargo)).Value();
-    totalIvaTasas = (V(totalIvaTasas) + sumando(l.ImpIvaTasas)).Value();
-    totalRecargoTasas = (V(totalRecargoTasas) + sumando(l.ImpRecargoTasas)).Value();
-    retencion = (V(retencion) + l.ImpRetencion).Value();
-    tasas = (V(tasas) + l.ImporteTasas).Value();
+    totalIvaTasas = (V(totalIvaTasas) + sumando(l.Comercial->ImpIvaTasas)).Value();
+    totalRecargoTasas = (V(totalRecargoTasas) + sumando(l.Comercial->ImpRecargoTasas)).Value();
+    retencion = (V(retencion) + l.Comercial->ImpRetencion).Value();
+    tasas = (V(tasas) + l.Comercial->ImporteTasas).Value();
   }
   if (bultos > 0) d.NumBultos = bultos;
 
@@ -183,7 +183,7 @@ void TAlbaranVenta::CalcularPuntosTarjeta(TIBSQL& sql) {
   TDatosAlbaranVenta& d = Datos();
   if (d.TfideNumero.empty()) return;
   std::int32_t canjeados = 0;
-  for (int i = 0; i < Lineas().GetCount(); ++i) canjeados += Lineas().GetItem(i).Datos().TfidePuntosCanjeados;
+  for (int i = 0; i < Lineas().GetCount(); ++i) canjeados += Lineas().GetItem(i).Datos().TPV->TfidePuntosCanjeados;
   d.TfideMovPuntos = -canjeados;
   if (d.TfideMovPuntos != 0) return;
   TIBQuery query(sql.Database(), sql.Transaction());
@@ -200,7 +200,7 @@ std::vector<TLineaPuntos> TAlbaranVenta::LineasPuntos() const {
     const TDatosLineaAlmacen& l = linea.Datos();
     const TArticulo& a = linea.GetArticulo();
     lineas.push_back({a.Datos().Articulo, a.GetSubFamilia()->Datos().SubFamilia, a.GetMarca().Datos().Marca,
-                      l.ImporteTotal + l.ImporteIva + l.ImpIvaTasas + l.ImporteRecargo + l.ImpRecargoTasas});
+                      l.ImporteTotal + l.ImporteIva + l.Comercial->ImpIvaTasas + l.ImporteRecargo + l.Comercial->ImpRecargoTasas});
   }
   return lineas;
 }
@@ -209,7 +209,7 @@ void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& linea) {
   TDatosLineaAlmacen& l = linea.Datos();
   const double g = l.Precio * l.Cantidad;
   l.ImpDto = g * l.Dto / 100;
-  l.ImpDto2 = (g - l.ImpDto) * l.Dto2 / 100;
-  l.ImpDto3 = (g - l.ImpDto - l.ImpDto2) * l.Dto3 / 100;
-  l.ImpDto4 = (g - l.ImpDto - l.ImpDto2 - l.ImpDto3) * l.Dto4 / 100;
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto2, (g - l.ImpDto) * l.Comercial->Dto2 / 100);
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto3, (g - l.ImpDto - l.Comercial->ImpDto2) * l.Comercial->Dto3 / 100);
+  l.Comercial.Poner(&TDatosComercialesLinea::ImpDto4, (g - l.ImpDto - l.Comercial->ImpDto2 - l.Comercial->ImpDto3) * l.Comercial->Dto4 / 100);
 }

@@ -90,7 +90,7 @@ int TSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) { return EscribirParcial(sq
 std::int32_t TSalidaAlmacen::CalcularComprado() const {
   int unos = 0, doses = 0;
   for (int i = 0; i < Lineas().GetCount(); ++i) {
-    const std::int32_t comprado = Lineas().GetItem(i).Datos().Comprado;
+    const std::int32_t comprado = Lineas().GetItem(i).Datos().Comercial->Comprado;
     unos += comprado == 1;
     doses += comprado == 2;
   }

@@ -108,11 +108,14 @@ int TPedidoCompra::AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQ
   nueva->Copiar(*linea);
   TDatosLineaAlmacen& n = nueva->Datos();
   n.Servido = n.Pedido = 0;
-  n.Dto = n.ImpDto = n.Dto2 = n.ImpDto2 = n.Dto3 = n.ImpDto3 = n.Dto4 = n.ImpDto4 = 0;
+  n.Dto = n.ImpDto = 0;
+  for (auto m : {&TDatosComercialesLinea::Dto2, &TDatosComercialesLinea::ImpDto2, &TDatosComercialesLinea::Dto3,
+                 &TDatosComercialesLinea::ImpDto3, &TDatosComercialesLinea::Dto4, &TDatosComercialesLinea::ImpDto4})
+    n.Comercial.Poner(m, 0);
   n.Precio = nueva->GetArticulo().Datos().PrecioCoste;
   VincularLinea(*nueva);
   n.Cantidad = cantidad;
-  linea->Datos().Comprado = 1;
+  linea->Datos().Comercial.Cambiar().Comprado = 1;
   linea->GuardarCantComprada(sql, cantidad);
   TLineaAlmacen& pedida = Lineas().Agregar(std::move(nueva));
   pedida.Datos().NumLin = Lineas().GetCount() - 1;

@@ -29,8 +29,8 @@ void TFacturaEntradaAlmacen::CalcularTotales(TIBQuery&) {
       sumar(a, R2(l.ImporteTotal));
       sumar(v, l.ImporteIva);
       sumar(q, l.ImporteRecargo);
-      sumar(w, l.ImpRetencion);
-      sumar(t, l.ImporteTasas);
+      sumar(w, l.Comercial->ImpRetencion);
+      sumar(t, l.Comercial->ImporteTasas);
     }
     const TDatosEntradaAlmacen& d = nota->Datos();
     const double base = (V(w) + a - t).Value();

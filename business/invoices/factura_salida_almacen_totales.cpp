@@ -44,8 +44,8 @@ void TFacturaSalidaAlmacen::CalcularTotales(TIBQuery&) {
       a = (V(a) + RN(l.ImporteTotal)).Value();
       v = (V(v) + l.ImporteIva).Value();
       q = (V(q) + l.ImporteRecargo).Value();
-      w = (V(w) + l.ImpRetencion).Value();
-      t = (V(t) + l.ImporteTasas).Value();
+      w = (V(w) + l.Comercial->ImpRetencion).Value();
+      t = (V(t) + l.Comercial->ImporteTasas).Value();
     }
     const TDatosSalidaAlmacen& d = nota->Datos();
     const auto descontado = [&](double x) { return (V(x) - RN((V(x) * d.PorDto / 100).Value())).Value(); };

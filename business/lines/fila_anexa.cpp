@@ -77,7 +77,7 @@ const TRegistro<F>& Comunes() {
           .Constante("COMISION", "0")
           .Calculada("COMANDAIMPRESA", TC::FlagSN,
                      [](const F& f) {
-                       return f.Linea().GetMenu() ? DelPortador(f).ComandaImpresa : f.Linea().Datos().ComandaImpresa;
+                       return f.Linea().GetMenu() ? DelPortador(f).ComandaImpresa : f.Linea().Datos().TPV->ComandaImpresa;
                      })
           .Solo(E::Temporal, E::Aparcado)
           .Calculada("NUM_LIN", TC::Entero, [](const F& f) { return f.Linea().GetDocumento()->GetContadorLineas(); })
@@ -90,8 +90,8 @@ const TRegistro<F>& Comunes() {
 // (or the dish whose extras these are) was printed.
 double UdsComanda(const F& f) {
   const TDatosLineaVenta& l = f.Linea().Datos();
-  if (f.Linea().GetMenu() == nullptr) return l.UdsComanda;
-  return DelPortador(f).ComandaImpresa ? l.UdsComanda : 0;
+  if (f.Linea().GetMenu() == nullptr) return l.TPV->UdsComanda;
+  return DelPortador(f).ComandaImpresa ? l.TPV->UdsComanda : 0;
 }
 
 double Factor(const F& f) { return EsPlato(f) ? DelPortador(f).Factor : f.GetExtra()->Datos().Factor; }
@@ -137,7 +137,7 @@ const TRegistro<TFilaAnexa>& TFilaAnexa::DeclaracionPlato() {
           .Calculada("NUM_LIN_ART", TC::Entero, [](const F& f) { return f.Linea().Datos().NumLin; })
           .Calculada("OFERTA_", TC::Entero, [](const F& f) { return filas_tpv::Oferta(f.Linea()); })
           .Calculada("TFIDE_PUNTOS_CANJEADOS", TC::Entero,
-                     [](const F& f) { return f.Linea().Datos().TfidePuntosCanjeados; })
+                     [](const F& f) { return f.Linea().Datos().TPV->TfidePuntosCanjeados; })
           .Solo(E::Venta, E::Factura)
           .Calculada("ACTCOM", TC::Flag10, [](const F& f) { return DelPortador(f).ActCom; }).Solo(E::Aparcado)
           .Calculada("NUM_LIN_COMANDA", TC::Entero, [](const F& f) { return DelPortador(f).NumLinComanda; })

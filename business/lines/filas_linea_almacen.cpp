@@ -65,25 +65,13 @@ bool TDatosFACeLinea::TieneDatos() const {
          DesdePrimerDia(PeriodFin);
 }
 
-const TDatosFACeLinea& TFACeDeLinea::Vacio() {
-  static const TDatosFACeLinea vacio;
-  return vacio;
-}
-
 TFACeDeLinea& TFACeDeLinea::operator=(const TDatosFACeLinea& datos) {
-  if (&datos == FDatos.get()) return *this;
-  if (datos == Vacio())
-    FDatos.reset();
-  else if (FDatos)
-    *FDatos = datos;
+  if (&datos == &*FDatos) return *this;
+  if (datos == TAparte<TDatosFACeLinea>::Vacio())
+    FDatos.Soltar();
   else
-    FDatos = std::make_unique<TDatosFACeLinea>(datos);
+    FDatos.Cambiar() = datos;
   return *this;
-}
-
-TDatosFACeLinea* TFACeDeLinea::operator->() {
-  if (!FDatos) FDatos = std::make_unique<TDatosFACeLinea>();
-  return FDatos.get();
 }
 
 const TRegistro<TFACeLinea>& TFACeLinea::Declaracion() {

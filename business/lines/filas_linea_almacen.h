@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "business/core/aparte.h"
 #include "business/core/declaracion.h"
 #include "business/core/portador_datos.h"
 #include "business/lines/documento_almacen_linea.h"
@@ -100,23 +101,17 @@ struct TDatosFACeLinea {
 // written holds the empty data; data equal to the empty is not held.
 class TFACeDeLinea {
  public:
-  TFACeDeLinea() = default;
-  TFACeDeLinea(const TFACeDeLinea& otro) { *this = otro; }
-  TFACeDeLinea& operator=(const TFACeDeLinea& otro) { return *this = *otro; }
-  TFACeDeLinea(TFACeDeLinea&&) noexcept = default;
-  TFACeDeLinea& operator=(TFACeDeLinea&&) noexcept = default;
   TFACeDeLinea& operator=(const TDatosFACeLinea& datos);
 
-  const TDatosFACeLinea& operator*() const { return FDatos ? *FDatos : Vacio(); }
-  operator const TDatosFACeLinea&() const { return **this; }
-  const TDatosFACeLinea* operator->() const { return &**this; }
+  const TDatosFACeLinea& operator*() const { return *FDatos; }
+  operator const TDatosFACeLinea&() const { return *FDatos; }
+  const TDatosFACeLinea* operator->() const { return &*FDatos; }
   // To write: made when not yet.
-  TDatosFACeLinea* operator->();
-  bool TieneDatos() const { return FDatos != nullptr && FDatos->TieneDatos(); }
+  TDatosFACeLinea* operator->() { return &FDatos.Cambiar(); }
+  bool TieneDatos() const { return FDatos.Hecho() && FDatos->TieneDatos(); }
 
  private:
-  static const TDatosFACeLinea& Vacio();
-  std::unique_ptr<TDatosFACeLinea> FDatos;
+  TAparte<TDatosFACeLinea> FDatos;
 };
 
 // Stored: texts NULL when empty, dates without their time and NULL without a day

@@ -107,10 +107,10 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasTasas() {
   using T = TTipoColumna;
   static const auto f =
       TRegistro<L>::Fragmento()
-          .Doble("IVA_TASAS", &D::IvaTasas)
-          .Doble("IMPIVA_TASAS", &D::ImpIvaTasas)
-          .Doble("RECARGO_TASAS", &D::RecargoTasas)
-          .Doble("IMPRECARGO_TASAS", &D::ImpRecargoTasas)
+          .Doble("IVA_TASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::IvaTasas))
+          .Doble("IMPIVA_TASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpIvaTasas))
+          .Doble("RECARGO_TASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::RecargoTasas))
+          .Doble("IMPRECARGO_TASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpRecargoTasas))
           // The fee by its key alone.
           .Propia("tasa_", T::Entero,
                   [](L& l, const TValorCampo& v) {
@@ -119,9 +119,9 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::ColumnasTasas() {
                   [](const L& l) {
                     return l.GetTasa() != nullptr ? TValorCampo(std::int64_t{l.GetTasa()->NumeroTasa()}) : TValorCampo();
                   })
-          .Texto("descripcion_tasa", &D::DescripcionTasa)
-          .Doble("porcentaje_tasa", &D::PorcentajeTasa)
-          .Doble("importe_tasa", &D::ImporteTasa);
+          .Texto("descripcion_tasa", Aparte(&D::Comercial, &TDatosComercialesLinea::DescripcionTasa))
+          .Doble("porcentaje_tasa", Aparte(&D::Comercial, &TDatosComercialesLinea::PorcentajeTasa))
+          .Doble("importe_tasa", Aparte(&D::Comercial, &TDatosComercialesLinea::ImporteTasa));
   return f;
 }
 
@@ -161,12 +161,12 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Doble("DTO", &D::Dto).Json("por_dto", J::Decimal).Porcentaje()
           .Doble("IMPDTO", &D::ImpDto).Json("imp_dto", J::Decimal)
           .Doble("IMPORTEDTO", &D::ImporteDto)
-          .Doble("DTO2", &D::Dto2)
-          .Doble("IMPDTO2", &D::ImpDto2)
-          .Doble("DTO3", &D::Dto3)
-          .Doble("IMPDTO3", &D::ImpDto3)
-          .Doble("DTO4", &D::Dto4)
-          .Doble("IMPDTO4", &D::ImpDto4)
+          .Doble("DTO2", Aparte(&D::Comercial, &TDatosComercialesLinea::Dto2))
+          .Doble("IMPDTO2", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpDto2))
+          .Doble("DTO3", Aparte(&D::Comercial, &TDatosComercialesLinea::Dto3))
+          .Doble("IMPDTO3", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpDto3))
+          .Doble("DTO4", Aparte(&D::Comercial, &TDatosComercialesLinea::Dto4))
+          .Doble("IMPDTO4", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpDto4))
           .Doble("PORCOMI", &D::PorComision).Solo(V)
           // Recomputed at every write; the hooks keep it on the line.
           .Propia("IMPCOMI", T::Doble, [](L& l, const TValorCampo& v) { l.Datos().Comision = DobleDeValor(v); },
@@ -174,10 +174,13 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .Solo(V)
           // Labour data and the offer are read by Consultar itself.
           .Propia("es_mano_obra", T::Texto, Nada,
-                  [](const L& l) { return l.Datos().EsManoObra ? TValorCampo(std::string("S")) : TValorCampo(); })
+                  [](const L& l) { return l.Datos().Comercial->EsManoObra ? TValorCampo(std::string("S")) : TValorCampo(); })
           .Solo(V).SoloEscritura()
           .Propia("vendedor_", T::Texto, Nada,
-                  [](const L& l) { return l.Datos().EsManoObra ? TValorCampo(l.Datos().VendedorManoObra) : TValorCampo(); })
+                  [](const L& l) {
+                    const TDatosComercialesLinea& c = *l.Datos().Comercial;
+                    return c.EsManoObra ? TValorCampo(c.VendedorManoObra) : TValorCampo();
+                  })
           .Solo(V).SoloEscritura()
           .Propia("oferta_", T::Entero, Nada,
                   [](const L& l) {
@@ -185,7 +188,7 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
                                                     : TValorCampo();
                   })
           .Solo(V).SoloEscritura()
-          .Entero("TFIDE_PUNTOS_CANJEADOS", &D::TfidePuntosCanjeados).Solo(V)
+          .Entero("TFIDE_PUNTOS_CANJEADOS", Aparte(&D::TPV, &TDatosTPVLinea::TfidePuntosCanjeados)).Solo(V)
           .Propia("PRECIOCOSTE", T::Doble,
                   [](L& l, const TValorCampo& v) {
                     PonerEnArticulo(l, [](auto& a) -> auto& { return a.Datos().PrecioCoste; }, DobleDeValor(v));
@@ -210,31 +213,31 @@ const TRegistro<TLineaAlmacen>& TLineaAlmacen::Declaracion() {
           .AlInsertar([](const L& l) -> TValorCampo { return std::int64_t{l.Datos().Servido}; })
           .Entero("PEDIDO", &D::Pedido)
           .ClaveEntera("NUM_LIN", &D::NumLin).Json("num_linea_", J::EnteroTexto)
-          .Entero("COMPRADO", &D::Comprado)
-          .Doble("PORRETENCION", &D::PorRetencion)
-          .Doble("IMPRETENCION", &D::ImpRetencion)
-          .Doble("IMPORTETASAS", &D::ImporteTasas).Json("imp_tasas", J::Decimal)
+          .Entero("COMPRADO", Aparte(&D::Comercial, &TDatosComercialesLinea::Comprado))
+          .Doble("PORRETENCION", Aparte(&D::Comercial, &TDatosComercialesLinea::PorRetencion))
+          .Doble("IMPRETENCION", Aparte(&D::Comercial, &TDatosComercialesLinea::ImpRetencion))
+          .Doble("IMPORTETASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::ImporteTasas)).Json("imp_tasas", J::Decimal)
           // A NULL bar code leaves the line's.
           .Propia("CODBARRAS", T::Texto,
                   [](L& l, const TValorCampo& v) {
-                    if (!EsNulo(v)) l.Datos().CodBarrasAlmacen = TextoDeValor(v);
+                    if (!EsNulo(v)) l.Datos().Comercial.Poner(&TDatosComercialesLinea::CodBarrasAlmacen, TextoDeValor(v));
                   },
-                  [](const L& l) { return TextoONulo(l.Datos().CodBarrasAlmacen); })
+                  [](const L& l) { return TextoONulo(l.Datos().Comercial->CodBarrasAlmacen); })
           .Doble("CAJAS", &D::Cajas)
           .Incluir(ColumnasTasas())
-          .Texto("RETO_TIPOPER", &D::RetoTipoper)
+          .Texto("RETO_TIPOPER", Aparte(&D::Comercial, &TDatosComercialesLinea::RetoTipoper))
           .Propia("FACTOR", T::Doble, Nada, [](const L& l) -> TValorCampo { return l.FactorLado(); })
           .Como(V, "FACTORV").Como(C, "FACTORC").SoloEscritura()
           .Entero("BULTOSLIN", &D::BultosLin).SoloEscritura().Json("bultos", J::EnteroTexto)
           // An update writes a known picture on its own (TrasModificar).
           .Propia("LSIMG", T::Blob, Nada, [](const L& l) { return TextoONulo(l.GetImagenBytes()); })
           .SoloEscritura().SoloInsertar()
-          .Texto("TARIFA", &D::Tarifa).Solo(V).Json("tarifa_", J::Texto)
+          .Texto("TARIFA", Aparte(&D::Comercial, &TDatosComercialesLinea::Tarifa)).Solo(V).Json("tarifa_", J::Texto)
           .Propia("TEXTO_AMP", T::Texto,
                   [](L& l, const TValorCampo& v) { l.TextoAmpliado() = SplitLinesText(TextoDeValor(v)); },
                   [](const L& l) { return TextoONulo(JoinLinesText(l.TextoAmpliado())); })
-          .Doble("RAPEL_GENERADO", &D::RapelGenerado).Solo(V).SoloLectura()
-          .Entero("RAPEL_CODIGO", &D::RapelCodigo).Solo(V).SoloLectura()
+          .Doble("RAPEL_GENERADO", Aparte(&D::TPV, &TDatosTPVLinea::RapelGenerado)).Solo(V).SoloLectura()
+          .Entero("RAPEL_CODIGO", Aparte(&D::TPV, &TDatosTPVLinea::RapelCodigo)).Solo(V).SoloLectura()
           // The rows the line holds, by its side.
           .Hijas(&L::Valores)
           .Hijas(&L::Intrastat, {}, "ES = 'S'").Solo(V)
@@ -346,11 +349,11 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& origen) {
   static_cast<TDatosLineaVenta&>(d) = static_cast<const TDatosLineaVenta&>(propios);
   d.CantServida = propios.CantServida;
   d.CantPedida = propios.CantPedida;
-  d.CantComprada = propios.CantComprada;
+  d.Comercial.Poner(&TDatosComercialesLinea::CantComprada, propios.Comercial->CantComprada);
   d.PorMargen = propios.PorMargen;
   d.ImpMargen = propios.ImpMargen;
-  d.EsManoObra = propios.EsManoObra;
-  d.VendedorManoObra = propios.VendedorManoObra;
+  d.Comercial.Poner(&TDatosComercialesLinea::EsManoObra, propios.Comercial->EsManoObra);
+  d.Comercial.Poner(&TDatosComercialesLinea::VendedorManoObra, propios.Comercial->VendedorManoObra);
   d.Servido = propios.Servido;
   d.Pedido = propios.Pedido;
   // Served and ordered states come from an order and a quote.

@@ -45,17 +45,10 @@ class TAlmacen;
 class TArticulo;
 class TDesglose;
 
-// The line's values beyond the sale line's, set directly (the record is the line's setters).
-// PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
-// Cajas, BULTOSLIN its BultosLin.
-struct TDatosLineaAlmacen : TDatosLineaVenta {
-  TDatosLineaAlmacen() { Cantidad = 1; }
-
-  double PorMargen = 0;  // margin over cost, percent (sales lines; not stored)
-  double ImpMargen = 0;  // margin amount (sales lines; not stored)
-  double CantServida = 0;
-  double CantPedida = 0;
-  double CantComprada = 0;  // bought through purchase orders (sales lines)
+// The terms of a line that a stock count or transfer never uses: the cascaded
+// discounts 2 to 4, the withholding, the fee, the labour data, the price list,
+// what was bought through purchase orders, the stock bar code. Held apart (TAparte), made on its first write.
+struct TDatosComercialesLinea {
   double Dto2 = 0, ImpDto2 = 0;
   double Dto3 = 0, ImpDto3 = 0;
   double Dto4 = 0, ImpDto4 = 0;
@@ -68,14 +61,28 @@ struct TDatosLineaAlmacen : TDatosLineaVenta {
   std::string DescripcionTasa;
   double PorcentajeTasa = 0;
   double ImporteTasa = 0;  // the fee per unit
-  std::int32_t Desglosada = 0;  // already split into one line per breakdown; not stored
-  std::string Tarifa;           // the price list the line was priced with (sales lines)
+  std::string Tarifa;      // the price list the line was priced with (sales lines)
   std::string RetoTipoper;
-  std::int32_t Servido = 0;  // 0 nothing served, 1 all, 2 part
-  std::int32_t Pedido = 0;   // 0 nothing ordered, 1 all, 2 part
+  double CantComprada = 0;  // bought through purchase orders (sales lines)
   std::int32_t Comprado = 0;
   std::string CodBarrasAlmacen;  // CODBARRAS of the stock tables, apart from the sale line's bar code
+};
+
+// The line's values beyond the sale line's, set directly (the record is the line's setters).
+// PORCOMI and IMPCOMI are the sale line's PorComision and Comision, CAJAS its
+// Cajas, BULTOSLIN its BultosLin.
+struct TDatosLineaAlmacen : TDatosLineaVenta {
+  TDatosLineaAlmacen() { Cantidad = 1; }
+
+  double PorMargen = 0;  // margin over cost, percent (sales lines; not stored)
+  double ImpMargen = 0;  // margin amount (sales lines; not stored)
+  double CantServida = 0;
+  double CantPedida = 0;
+  std::int32_t Desglosada = 0;  // already split into one line per breakdown; not stored
+  std::int32_t Servido = 0;  // 0 nothing served, 1 all, 2 part
+  std::int32_t Pedido = 0;   // 0 nothing ordered, 1 all, 2 part
   TFACeDeLinea FACe;
+  TAparte<TDatosComercialesLinea> Comercial;
 };
 
 class TLineaAlmacen : public TLineaVenta {
@@ -126,7 +133,9 @@ class TLineaAlmacen : public TLineaVenta {
   // new document of its kind, series and number. Returns this line.
   TLineaAlmacen& Copiar(const TLineaAlmacen& origen);
   // The stock line's bar code (CODBARRAS of the stock tables).
-  void SetCodBarras(std::string codigo) { Datos().CodBarrasAlmacen = std::move(codigo); }
+  void SetCodBarras(std::string codigo) {
+    Datos().Comercial.Poner(&TDatosComercialesLinea::CodBarrasAlmacen, std::move(codigo));
+  }
 
   // The warehouse, built when first asked for; its code alone is read and set
   // without building it.

@@ -202,8 +202,9 @@ TDesglose* SeleccionarDesglose(TArticulo& articulo, std::unique_ptr<TDesglose> n
 void TLineaAlmacen::LeerManoObra(TIBCustomStatement& fila) {
   TDatosLineaAlmacen& d = Datos();
   const TField& manoObra = fila.FieldByName("es_mano_obra");
-  d.EsManoObra = !manoObra.IsNull() && manoObra.AsString() == "S";
-  d.VendedorManoObra = manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString();
+  d.Comercial.Poner(&TDatosComercialesLinea::EsManoObra, !manoObra.IsNull() && manoObra.AsString() == "S");
+  d.Comercial.Poner(&TDatosComercialesLinea::VendedorManoObra,
+                    manoObra.IsNull() ? std::string() : fila.FieldByName("vendedor_").AsString());
 }
 
 int TLineaAlmacen::Consultar(TIBQuery& query, bool conReferencias) {
@@ -288,12 +289,12 @@ int TLineaAlmacen::ConsultarDescuentos(TIBQuery& query) {
       TDatosLineaAlmacen& d = Datos();
       d.Dto = query.FieldByName("DTO").AsDouble();
       d.ImpDto = query.FieldByName("IMPDTO").AsDouble();
-      d.Dto2 = query.FieldByName("DTO2").AsDouble();
-      d.ImpDto2 = query.FieldByName("IMPDTO2").AsDouble();
-      d.Dto3 = query.FieldByName("DTO3").AsDouble();
-      d.ImpDto3 = query.FieldByName("IMPDTO3").AsDouble();
-      d.Dto4 = query.FieldByName("DTO4").AsDouble();
-      d.ImpDto4 = query.FieldByName("IMPDTO4").AsDouble();
+      d.Comercial.Poner(&TDatosComercialesLinea::Dto2, query.FieldByName("DTO2").AsDouble());
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpDto2, query.FieldByName("IMPDTO2").AsDouble());
+      d.Comercial.Poner(&TDatosComercialesLinea::Dto3, query.FieldByName("DTO3").AsDouble());
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpDto3, query.FieldByName("IMPDTO3").AsDouble());
+      d.Comercial.Poner(&TDatosComercialesLinea::Dto4, query.FieldByName("DTO4").AsDouble());
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpDto4, query.FieldByName("IMPDTO4").AsDouble());
       d.ImporteDto = query.FieldByName("IMPORTEDTO").AsDouble();
       d.ImporteTotal = query.FieldByName("IMPORTETOTAL").AsDouble();
     }
@@ -353,9 +354,9 @@ int TLineaAlmacen::GuardarRapel(TIBSQL& sql) {
            "UPDATE LINEASALIDA SET RAPEL_GENERADO=:RAPEL_GENERADO, RAPEL_CODIGO=:RAPEL_CODIGO WHERE TIPO_=:TIPO_ AND "
            "NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND NUM_LIN=:NUM_LIN");
   Declaracion().Enlazar(*this, sql);
-  sql.ParamByName("RAPEL_GENERADO").SetAsDouble(Datos().RapelGenerado);
-  if (Datos().RapelCodigo > 0)
-    sql.ParamByName("RAPEL_CODIGO").SetAsInteger(Datos().RapelCodigo);
+  sql.ParamByName("RAPEL_GENERADO").SetAsDouble(Datos().TPV->RapelGenerado);
+  if (Datos().TPV->RapelCodigo > 0)
+    sql.ParamByName("RAPEL_CODIGO").SetAsInteger(Datos().TPV->RapelCodigo);
   else
     sql.ParamByName("RAPEL_CODIGO").Clear();
   const int filas = static_cast<int>(EscribirSinConflicto(sql, "Rápel de línea"));

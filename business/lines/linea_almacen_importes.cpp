@@ -108,22 +108,24 @@ void TLineaAlmacen::CalcularImportes() {
   // The discounts start from the quantity in units, whatever quantity the amounts take.
   const R bruto = R(CantidadUnidades(dir), dir) * d.Precio;
   const R dto1 = bruto * pct(d.Dto);
-  const R dto2 = (bruto - dto1) * pct(d.Dto2);
-  const R dto3 = (bruto - dto1 - dto2) * pct(d.Dto3);
-  const R dto4 = (bruto - dto1 - dto2 - dto3) * pct(d.Dto4);
+  const R dto2 = (bruto - dto1) * pct(d.Comercial->Dto2);
+  const R dto3 = (bruto - dto1 - dto2) * pct(d.Comercial->Dto3);
+  const R dto4 = (bruto - dto1 - dto2 - dto3) * pct(d.Comercial->Dto4);
   const R importeDto = dto1 + dto2 + dto3 + dto4;
   d.ImpDto = dto1.Value();
-  d.ImpDto2 = dto2.Value();
-  d.ImpDto3 = dto3.Value();
-  d.ImpDto4 = dto4.Value();
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto2, dto2.Value());
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto3, dto3.Value());
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto4, dto4.Value());
   d.ImporteDto = importeDto.Value();
   base = base - importeDto;
   d.Base = base.Value();
-  d.ImporteIva = d.ImporteRecargo = d.ImpIvaTasas = d.ImpRecargoTasas = 0;
+  d.ImporteIva = d.ImporteRecargo = 0;
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, 0);
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, 0);
   if (documento == nullptr) return;
 
   const bool serieConRecargo = documento->SerieConRecargo();
-  const R tasas(d.ImporteTasas, dir);
+  const R tasas(d.Comercial->ImporteTasas, dir);
   if (EsVenta()) {
     const TOpcionesCalculo& opciones = documento->OpcionesCalculo();
     const auto redondear = [&](R x) { return opciones.RedondearLineas ? Redondear(x, opciones.NDecimales) : x; };
@@ -132,16 +134,23 @@ void TLineaAlmacen::CalcularImportes() {
     d.Base = base.Value();
     R importeIva(0, dir);
     if (cliente.ExentoIva) {
-      d.Iva = d.Recargo = d.IvaTasas = d.RecargoTasas = 0;
+      d.Iva = d.Recargo = 0;
+      d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, 0);
+      d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
     } else {
       importeIva = redondear(base * pct(d.Iva));
       d.ImporteIva = importeIva.Value();
-      d.ImpIvaTasas = redondear(d.IvaTasas > 0 ? tasas * pct(d.IvaTasas) : tasas.With(0)).Value();
+      const double ivaTasas = d.Comercial->IvaTasas;
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas,
+                        redondear(ivaTasas > 0 ? tasas * pct(ivaTasas) : tasas.With(0)).Value());
       if (cliente.ConRecargo || serieConRecargo) {
         d.ImporteRecargo = redondear(base * pct(d.Recargo)).Value();
-        d.ImpRecargoTasas = redondear(d.RecargoTasas > 0 ? tasas * pct(d.RecargoTasas) : tasas.With(0)).Value();
+        const double recargoTasas = d.Comercial->RecargoTasas;
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas,
+                          redondear(recargoTasas > 0 ? tasas * pct(recargoTasas) : tasas.With(0)).Value());
       } else {
-        d.Recargo = d.RecargoTasas = 0;
+        d.Recargo = 0;
+        d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
       }
     }
     // The margin over the cost of the quantity.
@@ -152,39 +161,44 @@ void TLineaAlmacen::CalcularImportes() {
     const R coste = q * costeUnidad;
     d.ImpMargen = (base - coste).Value();
     d.PorMargen = coste.Value() == 0 ? 0 : ((base - coste) / coste * 100.0).Value();
-    const R retencion = (documento->SerieRetSobreTotal() ? base + importeIva : base) * pct(d.PorRetencion);
-    d.ImpRetencion = retencion.Value();
+    const R retencion = (documento->SerieRetSobreTotal() ? base + importeIva : base) * pct(d.Comercial->PorRetencion);
+    d.Comercial.Poner(&TDatosComercialesLinea::ImpRetencion, retencion.Value());
     d.ImporteTotal = (base - retencion + tasas).Value();
     return;
   }
 
   // Purchase side: no fee, nothing rounded to NDecimales.
   const TDatosProveedor& proveedor = documento->ProveedorAlmacen()->Datos();
-  d.ImporteTasas = 0;
+  d.Comercial.Poner(&TDatosComercialesLinea::ImporteTasas, 0);
   const R sinTasas(0, dir);
   R importeIva(0, dir), importeRecargo(0, dir);
   if (proveedor.TipoIva == 2) {
-    d.Iva = d.Recargo = d.IvaTasas = d.RecargoTasas = 0;
+    d.Iva = d.Recargo = 0;
+    d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, 0);
+    d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
   } else {
     importeIva = base * pct(d.Iva);
     d.ImporteIva = importeIva.Value();
-    if (d.IvaTasas > 0) d.ImpIvaTasas = (sinTasas * pct(d.IvaTasas)).Value();
+    if (d.Comercial->IvaTasas > 0)
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, (sinTasas * pct(d.Comercial->IvaTasas)).Value());
     if (proveedor.TipoIva == 3 || serieConRecargo) {
       importeRecargo = base * pct(d.Recargo);
       d.ImporteRecargo = importeRecargo.Value();
-      if (d.RecargoTasas > 0) d.ImpRecargoTasas = (sinTasas * pct(d.RecargoTasas)).Value();
+      if (d.Comercial->RecargoTasas > 0)
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, (sinTasas * pct(d.Comercial->RecargoTasas)).Value());
     } else {
-      d.Recargo = d.RecargoTasas = 0;
+      d.Recargo = 0;
+      d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
     }
   }
   if (proveedor.TipoRetencion == 5) {
-    const R retencion = proveedor.TipoOper != "01" ? (base + importeIva + importeRecargo) * pct(d.PorRetencion)
-                                                    : R(d.Precio, dir) * d.Cantidad * pct(d.PorRetencion);
-    d.ImpRetencion = retencion.Value();
+    const R retencion = proveedor.TipoOper != "01" ? (base + importeIva + importeRecargo) * pct(d.Comercial->PorRetencion)
+                                                    : R(d.Precio, dir) * d.Cantidad * pct(d.Comercial->PorRetencion);
+    d.Comercial.Poner(&TDatosComercialesLinea::ImpRetencion, retencion.Value());
     d.ImporteTotal = (base + sinTasas).Value();
   } else {
-    const R retencion = base * pct(d.PorRetencion);
-    d.ImpRetencion = retencion.Value();
+    const R retencion = base * pct(d.Comercial->PorRetencion);
+    d.Comercial.Poner(&TDatosComercialesLinea::ImpRetencion, retencion.Value());
     d.ImporteTotal = (base - retencion + sinTasas).Value();
   }
 }
@@ -201,10 +215,10 @@ void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
   // Each discount on the whole base, side by side.
   const auto descuento = [&](double dto, double impDto) { return (base - q * impDto) * (dto / 100) + q * impDto; };
   if (!mantenerDto) d.ImpDto = descuento(d.Dto, d.ImpDto);
-  d.ImpDto2 = descuento(d.Dto2, d.ImpDto2);
-  d.ImpDto3 = descuento(d.Dto3, d.ImpDto3);
-  d.ImpDto4 = descuento(d.Dto4, d.ImpDto4);
-  d.ImporteDto = d.ImpDto + d.ImpDto2 + d.ImpDto3 + d.ImpDto4;
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto2, descuento(d.Comercial->Dto2, d.Comercial->ImpDto2));
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto3, descuento(d.Comercial->Dto3, d.Comercial->ImpDto3));
+  d.Comercial.Poner(&TDatosComercialesLinea::ImpDto4, descuento(d.Comercial->Dto4, d.Comercial->ImpDto4));
+  d.ImporteDto = d.ImpDto + d.Comercial->ImpDto2 + d.Comercial->ImpDto3 + d.Comercial->ImpDto4;
   base -= d.ImporteDto;
   d.Base = base;
   d.ImporteIva = d.ImporteRecargo = 0;
@@ -238,5 +252,5 @@ void TLineaAlmacen::RecalcularImportes(bool mantenerDto) {
     d.ImpMargen = base - coste;
     d.PorMargen = coste == 0 ? 0 : (base - coste) / coste * 100;
   }
-  d.ImporteTotal = base - d.ImpRetencion;
+  d.ImporteTotal = base - d.Comercial->ImpRetencion;
 }

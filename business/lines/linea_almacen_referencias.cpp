@@ -169,7 +169,7 @@ int TLineaAlmacen::SumarCantPedida(TIBSQL& sql, double cantidad) {
 
 int TLineaAlmacen::GuardarCantComprada(TIBSQL& sql, double cantidad) {
   if (FSalidaAlmacen == nullptr) return 0;
-  Datos().CantComprada = cantidad;
+  Datos().Comercial.Poner(&TDatosComercialesLinea::CantComprada, cantidad);
   sql.Close();
   sql.SQL().SetText(
       "UPDATE LINEASALIDA SET \nCANT_COMPRADA=:CANT_COMPRADA, COMPRADO=:COMPRADO\nWHERE NUMERO_=:NUMERO_ AND "

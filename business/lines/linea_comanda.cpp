@@ -110,7 +110,7 @@ const TRegistro<K>& Declaracion() {
           .Calculada("FAMILIA_", TC::Texto, [](const K& f) { return DelArticulo(f, filas_tpv::CodigoFamilia); })
           .Calculada("VENDEDOR_", TC::Texto, [](const K& f) { return f.linea->CodigoVendedor(); })
           .Calculada("PARTEDEMENU", TC::FlagSN,
-                     Segun(TC::FlagSN, [](const K& f) { return f.L().ParteDeMenu; }, [](const K&) { return true; },
+                     Segun(TC::FlagSN, [](const K& f) { return f.L().TPV->ParteDeMenu; }, [](const K&) { return true; },
                            [](const K&) { return false; }))
           .Constante("GRUPO", "''").Solo(A)
           .Calculada("GRUPO", TC::Texto, [](const K& f) { return f.grupo; }).Solo(B, C)
@@ -150,7 +150,7 @@ const TRegistro<K>& Declaracion() {
           .Calculada("PORCOMISION", TC::Doble, Segun(TC::Doble, [](const K& f) { return f.L().PorComision; }, cero, Nulo))
           .Calculada("CODBARRAS", TC::Texto,
                      [](const K& f) {
-                       const std::string& codigo = f.L().CodBarras;
+                       const std::string& codigo = f.L().TPV->CodBarras;
                        return f.tipo == T::Linea && !codigo.empty() ? TValorCampo(codigo) : TValorCampo();
                      })
           .Calculada("CAJAS", TC::Doble, Segun(TC::Doble, [](const K& f) { return f.L().Cajas; },
@@ -162,14 +162,17 @@ const TRegistro<K>& Declaracion() {
           .Calculada("INCEXTRA", TC::Doble,
                      [](const K& f) { return f.tipo == T::Plato ? f.P().IncPrecio : f.extra->Datos().IncExtra; })
           .Solo(B, C)
-          .Calculada("LIN_ANULADA", TC::Flag10, [](const K& f) { return f.L().LinAnulada; }).Solo(A)
+          .Calculada("LIN_ANULADA", TC::Flag10, [](const K& f) { return f.L().TPV->LinAnulada; }).Solo(A)
           .Constante("NUM_LIN_REF", "NULL").Solo(A)
           .Calculada("NUM_LIN_ANULADA", TC::Entero, [](const K& f) { return filas_tpv::NumLinAnulada(*f.linea); })
           .Solo(A)
           .Calculada("NUM_LIN_ART", TC::Entero,
                      [](const K& f) { return f.tipo == T::Extra ? f.numLinComanda : f.L().NumLin; })
           .Calculada("ID_TERMINAL_LIN", TC::Codigo,
-                     [](const K& f) { return f.tipo == T::Extra ? TValorCampo() : declaracion_detail::AValor(f.L().IdTerminalLin, TC::Codigo); })
+                     [](const K& f) {
+                       return f.tipo == T::Extra ? TValorCampo()
+                                                 : declaracion_detail::AValor(f.L().TPV->IdTerminalLin, TC::Codigo);
+                     })
           .Calculada("CODMON_", TC::Texto, [](const K& f) { return *f.monitor; })
           .Constante("CODIMPRE_", "NULL")
           .Calculada("OFERTA_", TC::Entero, [](const K& f) { return filas_tpv::Oferta(*f.linea); })
@@ -178,7 +181,7 @@ const TRegistro<K>& Declaracion() {
           .Calculada("NUM_LIN_MENU", TC::Entero, NumLinMenu).Solo(B)
           .Calculada("NUM_LIN_ANULADA", TC::Entero, [](const K& f) { return filas_tpv::NumLinAnulada(*f.linea); })
           .Solo(B)
-          .Calculada("LIN_ANULADA", TC::Flag10, [](const K& f) { return f.L().LinAnulada; }).Solo(B)
+          .Calculada("LIN_ANULADA", TC::Flag10, [](const K& f) { return f.L().TPV->LinAnulada; }).Solo(B)
           .Constante("FINALIZADO",
                      "(SELECT FIRST 1 L2.FINALIZADO FROM LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA AND "
                      "L2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND L2.ESEXTRA=0)")
@@ -307,7 +310,7 @@ int TLineaVenta::GuardarPlatosComanda(TIBSQL& sql, const std::string& monitor, s
       TArticulo& plato = grupo.GetArticulo(j);
       TDatosArticulo& p = plato.Datos();
       if (!plato.TieneMonitorCocina(monitor)) continue;
-      if (p.ComandaImpresa && !p.ActCom && !FDatos->ActCom) continue;
+      if (p.ComandaImpresa && !p.ActCom && !FDatos->TPV->ActCom) continue;
       if (p.NumLinComanda < 0) p.NumLinComanda = grupo.NuevoNumLinComanda(g);
       const std::int32_t numLinMenu = g * 1000 + j + 1000;
       BorrarExtras(sql, aparcado.Ticket, monitor, "NUM_LIN_COMANDA", p.NumLinComanda);

@@ -25,7 +25,7 @@ void TLineaVenta::SetOferta(std::unique_ptr<TOfertaLinea> oferta) { FOferta = st
 
 void TLineaVenta::SetMenu(std::unique_ptr<TMenuTPV> menu) {
   FMenu = std::move(menu);
-  FDatos->EsMenu = FMenu != nullptr;
+  FDatos->TPV.Poner(&TDatosTPVLinea::EsMenu, FMenu != nullptr);
 }
 
 void TLineaVenta::SetKit(std::unique_ptr<TKit> kit) { FKit = std::move(kit); }
@@ -76,14 +76,14 @@ void TLineaVenta::Copiar(const TLineaVenta& origen) {
   FVendedor.Copiar(origen.FVendedor);
 
   // Every value but the rebate and the offer mark, which keep this line's.
-  const double rapelGenerado = FDatos->RapelGenerado;
-  const std::int32_t rapelCodigo = FDatos->RapelCodigo;
-  const bool ofertaAplicada = FDatos->OfertaAplicada;
+  const double rapelGenerado = FDatos->TPV->RapelGenerado;
+  const std::int32_t rapelCodigo = FDatos->TPV->RapelCodigo;
+  const bool ofertaAplicada = FDatos->TPV->OfertaAplicada;
   static_cast<TDatosLineaVenta&>(*FDatos) = *origen.FDatos;
-  FDatos->RapelGenerado = rapelGenerado;
-  FDatos->RapelCodigo = rapelCodigo;
-  FDatos->OfertaAplicada = ofertaAplicada;
-  FDatos->EsMenu = origen.FMenu != nullptr;
+  FDatos->TPV.Poner(&TDatosTPVLinea::RapelGenerado, rapelGenerado);
+  FDatos->TPV.Poner(&TDatosTPVLinea::RapelCodigo, rapelCodigo);
+  FDatos->TPV.Poner(&TDatosTPVLinea::OfertaAplicada, ofertaAplicada);
+  FDatos->TPV.Poner(&TDatosTPVLinea::EsMenu, origen.FMenu != nullptr);
 
   // A line copied into a document's new line stays in that document.
   if (origen.FDocumento != nullptr) FDocumento = origen.FDocumento;
@@ -93,8 +93,8 @@ void TLineaVenta::Copiar(const TLineaVenta& origen) {
 }
 
 void TLineaVenta::SetComandaImpresa(bool impresa) {
-  FDatos->ComandaImpresa = impresa;
-  FDatos->UdsComanda = impresa ? FDatos->Cantidad : 0;
+  FDatos->TPV.Poner(&TDatosTPVLinea::ComandaImpresa, impresa);
+  FDatos->TPV.Poner(&TDatosTPVLinea::UdsComanda, impresa ? FDatos->Cantidad : 0);
 }
 
 double TLineaVenta::GetComision() {
@@ -158,11 +158,11 @@ int TLineaVenta::GuardarRapel(TIBSQL& sql) {
   sql.SQL().Add(
       "UPDATE LINEAVENTA SET RAPEL_GENERADO=:RAPEL_GENERADO, RAPEL_CODIGO=:RAPEL_CODIGO WHERE TICKET_=:TICKET_ AND "
       "SERIE_=:SERIE_ AND NUM_LIN=:NUM_LIN");
-  sql.ParamByName("TICKET_").SetAsInteger(FDatos->NumTicket);
-  sql.ParamByName("SERIE_").SetAsInteger(FDatos->SerieTicket);
+  sql.ParamByName("TICKET_").SetAsInteger(FDatos->TPV->NumTicket);
+  sql.ParamByName("SERIE_").SetAsInteger(FDatos->TPV->SerieTicket);
   sql.ParamByName("NUM_LIN").SetAsInteger(FDatos->NumLin);
-  sql.ParamByName("RAPEL_GENERADO").SetAsDouble(FDatos->RapelGenerado);
-  sql.ParamByName("RAPEL_CODIGO").SetAsInteger(FDatos->RapelCodigo);
+  sql.ParamByName("RAPEL_GENERADO").SetAsDouble(FDatos->TPV->RapelGenerado);
+  sql.ParamByName("RAPEL_CODIGO").SetAsInteger(FDatos->TPV->RapelCodigo);
   sql.ExecQuery();
   const int filas = static_cast<int>(sql.RowsAffected());
   sql.Close();

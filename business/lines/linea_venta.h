@@ -25,6 +25,7 @@
 
 #include "business/catalogue/articulo.h"
 #include "business/catalogue/objetos_articulo.h"
+#include "business/core/aparte.h"
 #include "business/core/declaracion.h"
 #include "business/core/maestro_compartido.h"
 #include "business/core/portador_datos.h"
@@ -42,6 +43,35 @@ class TMenuTPV;
 class TIBQuery;
 class TIBSQL;
 class TIBCustomStatement;
+
+// What point-of-sale lines carry and few others use (a sales line its rebate and
+// loyalty points): the kitchen order, the ticket a line comes from, the marks of
+// the ticket's offers, the terminal, the appointment, the tariff and bar code, the set-menu
+// marks. Held apart (TAparte), made on its first write.
+struct TDatosTPVLinea {
+  bool ComandaImpresa = false;
+  bool ActCom = false;      // kitchen-order update mark of a parked line
+  bool RefTicket = false;   // SerieTicket and NumTicket hold a ticket
+  bool OrdEnviado = false;  // ORDENVIADO
+  bool LinAnulada = false;  // the line cancels another
+  bool OfertaAplicada = false;  // the ticket's offers changed the line
+  bool ArtCargAuto = false;
+  bool ParteDeMenu = false;  // the line is a dish of a set menu
+  bool EsMenu = false;       // the line carries a set menu
+  double UdsComanda = 0;  // units already sent to the kitchen
+  std::int32_t SerieTicket = 0;  // the ticket a point-of-sale invoice line comes from
+  std::int32_t NumTicket = 0;
+  double RapelGenerado = 0;
+  std::int32_t RapelCodigo = 0;
+  std::int32_t TfidePuntosCanjeados = 0;
+  std::int32_t Cita = 0;  // below 1: none
+  std::int32_t EstadoArt = 0;
+  double PrecioTar = 0;       // the tariff price an offer replaced
+  double PrecioGuardado = 0;  // the price an X-for-Y offer replaced; stored nowhere
+  std::string IdTerminalLin;
+  std::string CodTarifa;
+  std::string CodBarras;
+};
 
 // The line's values, named after the columns that store them; flags stored "S"/"N"
 // or 1/0 as the tables say.
@@ -62,35 +92,14 @@ struct TDatosLineaVenta {
   double ImporteIva = 0;  // CUANTIAIVA
   double Recargo = 0;     // equivalence-surcharge percentage
   double ImporteRecargo = 0;  // the point-of-sale tables' RECARGO
-  bool EnOferta = false;      // ENOFERTA: sold under an offer
-  bool Invitacion = false;    // on the house
+  bool EnOferta = false;    // ENOFERTA: sold under an offer
+  bool Invitacion = false;  // on the house
   std::int32_t BultosLin = 0;  // packages (the warehouse line's)
-  bool ComandaImpresa = false;
-  double UdsComanda = 0;  // units already sent to the kitchen
-  bool ActCom = false;    // kitchen-order update mark of a parked line
   std::int32_t NumLin = -1;  // position in the document's list (NUM_LIN_ART)
   double Cajas = 0;
-  std::int32_t SerieTicket = 0;  // the ticket a point-of-sale invoice line comes from
-  std::int32_t NumTicket = 0;
-  bool RefTicket = false;  // SerieTicket and NumTicket hold a ticket
-  double RapelGenerado = 0;
-  std::int32_t RapelCodigo = 0;
-  bool OrdEnviado = false;  // ORDENVIADO
-  bool LinAnulada = false;  // the line cancels another
-  std::string IdTerminalLin;
-  bool OfertaAplicada = false;  // the ticket's offers changed the line
-  std::int32_t TfidePuntosCanjeados = 0;
-  std::int32_t Cita = 0;  // below 1: none
-  bool ArtCargAuto = false;
-  std::int32_t EstadoArt = 0;
-  std::string CodTarifa;
-  double PrecioTar = 0;        // the tariff price an offer replaced
-  double PrecioGuardado = 0;   // the price an X-for-Y offer replaced; stored nowhere
   double PorComision = 0;
   double Comision = 0;
-  std::string CodBarras;
-  bool ParteDeMenu = false;  // the line is a dish of a set menu
-  bool EsMenu = false;       // the line carries a set menu
+  TAparte<TDatosTPVLinea> TPV;
 };
 
 // A line's article with the classification objects it holds; the lines of a

@@ -128,14 +128,14 @@ namespace {
 using E = TLecturaLineasTPV;
 
 void CargaAutomatica(TLineaVenta& linea, TIBCustomStatement& f) {
-  if (Entero(f, "ARTCARGAUTO") > 0) linea.Datos().ArtCargAuto = true;
-  linea.Datos().CodTarifa = Texto(f, "CODTARIFA");
+  if (Entero(f, "ARTCARGAUTO") > 0) linea.Datos().TPV.Poner(&TDatosTPVLinea::ArtCargAuto, true);
+  linea.Datos().TPV.Poner(&TDatosTPVLinea::CodTarifa, Texto(f, "CODTARIFA"));
 }
 
 void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomStatement& f) {
   TDatosLineaVenta& d = linea.Datos();
   TArticulo& a = linea.GetArticulo();
-  if (const TField* terminal = f.FindField("ID_TERMINAL_LIN")) d.IdTerminalLin = terminal->AsString();
+  if (const TField* terminal = f.FindField("ID_TERMINAL_LIN")) d.TPV.Poner(&TDatosTPVLinea::IdTerminalLin, terminal->AsString());
   d.Concepto = Texto(f, "concepto");
   a.Datos().Factor = Doble(f, "FACTORV");
   a.GetIva()->Datos().Iva = Entero(f, "iva_");
@@ -155,7 +155,7 @@ void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomState
   d.Cantidad = Doble(f, "cantidad");
   d.Invitacion = EsS(f, "invitacion");
   d.Precio = Doble(f, "precio");
-  if (e.Aparcado()) d.PrecioTar = Doble(f, "PRECIO_TAR");
+  if (e.Aparcado()) d.TPV.Poner(&TDatosTPVLinea::PrecioTar, Doble(f, "PRECIO_TAR"));
   d.EnOferta = EsS(f, "enoferta");
   a.Datos().PrecioCoste = Doble(f, "preciocoste");
   d.Base = Doble(f, "base");
@@ -164,24 +164,24 @@ void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomState
   d.Hora = f.FieldByName("hora").AsDateTime();
   d.ImporteRecargo = Doble(f, "recargo");
   if (e.Cerrado() && d.Base != 0) d.Recargo = std::fabs(d.ImporteRecargo / d.Base) * 100;
-  if (e.Aparcado()) d.ComandaImpresa = EsS(f, "ComandaImpresa");
+  if (e.Aparcado()) d.TPV.Poner(&TDatosTPVLinea::ComandaImpresa, EsS(f, "ComandaImpresa"));
   d.PorComision = Doble(f, "PORCOMISION");
   if (e.Cerrado()) {
     d.ImporteTotal = d.Cantidad * d.Precio - d.ImporteDto;
-    if (!Nulo(f, "CODBARRAS")) d.CodBarras = Texto(f, "CODBARRAS");
+    if (!Nulo(f, "CODBARRAS")) d.TPV.Poner(&TDatosTPVLinea::CodBarras, Texto(f, "CODBARRAS"));
   }
   if (!e.Reservado()) d.Cajas = Doble(f, "CAJAS");
   a.Datos().OrdArt = static_cast<std::int16_t>(Entero(f, "LORDART"));
   if (!e.Reservado()) {
     a.Datos().PosComensal = Entero(f, "POSCOMENSAL");
-    d.EstadoArt = Entero(f, "ESTADO_ART");
+    d.TPV.Poner(&TDatosTPVLinea::EstadoArt, Entero(f, "ESTADO_ART"));
   }
   if (e.Cerrado()) {
-    d.RapelGenerado = Doble(f, "RAPEL_GENERADO");
-    d.RapelCodigo = Entero(f, "RAPEL_CODIGO");
+    d.TPV.Poner(&TDatosTPVLinea::RapelGenerado, Doble(f, "RAPEL_GENERADO"));
+    d.TPV.Poner(&TDatosTPVLinea::RapelCodigo, Entero(f, "RAPEL_CODIGO"));
   }
-  if (e.Aparcado() && Entero(f, "ORDENVIADO") != 0) d.OrdEnviado = true;
-  if (Entero(f, "LIN_ANULADA") != 0) d.LinAnulada = true;
+  if (e.Aparcado() && Entero(f, "ORDENVIADO") != 0) d.TPV.Poner(&TDatosTPVLinea::OrdEnviado, true);
+  if (Entero(f, "LIN_ANULADA") != 0) d.TPV.Poner(&TDatosTPVLinea::LinAnulada, true);
   // Only a line already built, this one included, can be the one cancelled.
   if (!Nulo(f, "NUM_LIN_ANULADA")) {
     const std::int32_t anulada = Entero(f, "NUM_LIN_ANULADA");
@@ -189,18 +189,18 @@ void Columnas(E& e, TDocumentoTPV& documento, TLineaVenta& linea, TIBCustomState
     if (anulada == d.NumLin) linea.SetLineaAnulada(&linea);
   }
   if (e.Reservado()) CargaAutomatica(linea, f);
-  if (!e.Reservado()) d.UdsComanda = Doble(f, "UDS_COMANDA");
-  if (e.Cerrado()) d.TfidePuntosCanjeados = Entero(f, "tfide_puntos_canjeados");
+  if (!e.Reservado()) d.TPV.Poner(&TDatosTPVLinea::UdsComanda, Doble(f, "UDS_COMANDA"));
+  if (e.Cerrado()) d.TPV.Poner(&TDatosTPVLinea::TfidePuntosCanjeados, Entero(f, "tfide_puntos_canjeados"));
   // An invoice's line names the ticket line it came from.
   if (e.tabla == L::Factura) {
     const bool deTicket = !Nulo(f, "SERIE_TICKET") && !Nulo(f, "NUM_TICKET");
-    d.SerieTicket = deTicket ? Entero(f, "SERIE_TICKET") : 0;
-    d.NumTicket = deTicket ? Entero(f, "NUM_TICKET") : 0;
-    d.RefTicket = deTicket;
+    d.TPV.Poner(&TDatosTPVLinea::SerieTicket, deTicket ? Entero(f, "SERIE_TICKET") : 0);
+    d.TPV.Poner(&TDatosTPVLinea::NumTicket, deTicket ? Entero(f, "NUM_TICKET") : 0);
+    d.TPV.Poner(&TDatosTPVLinea::RefTicket, deTicket);
   }
   if (e.Aparcado()) {
     CargaAutomatica(linea, f);
-    if (Entero(f, "ACTCOM") != 0) d.ActCom = true;
+    if (Entero(f, "ACTCOM") != 0) d.TPV.Poner(&TDatosTPVLinea::ActCom, true);
   }
 }
 

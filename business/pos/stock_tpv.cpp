@@ -136,11 +136,11 @@ void TDocumentoTPV::MoverRapeles(TIBSQL& sql, bool generar, TDateTime fecha, boo
     busqueda.Close();
     const double generado = ImporteGeneradoRapel(rapel, carga);
     TDatosLineaVenta& l = linea.Datos();
-    l.RapelGenerado = generar ? generado : 0;
-    l.RapelCodigo = generar ? rapel : 0;
+    l.TPV.Poner(&TDatosTPVLinea::RapelGenerado, generar ? generado : 0);
+    l.TPV.Poner(&TDatosTPVLinea::RapelCodigo, generar ? rapel : 0);
     if (clavesPropias) {
-      l.NumTicket = Datos().Numero;
-      l.SerieTicket = Serie();
+      l.TPV.Poner(&TDatosTPVLinea::NumTicket, Datos().Numero);
+      l.TPV.Poner(&TDatosTPVLinea::SerieTicket, Serie());
     }
     TIBSQL escritura(sql.Database(), sql.Transaction());
     linea.GuardarRapel(escritura);

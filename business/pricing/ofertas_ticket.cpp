@@ -24,7 +24,7 @@ constexpr std::int32_t kMarcaXY = 101;
 
 bool Elegible(const TLineaVenta& l) {
   const TDatosLineaVenta& d = l.Datos();
-  return !d.OfertaAplicada && d.Dto == 0 && d.TfidePuntosCanjeados == 0;
+  return !d.TPV->OfertaAplicada && d.Dto == 0 && d.TPV->TfidePuntosCanjeados == 0;
 }
 std::string SubFamiliaDe(const TArticulo& a) { return a.GetSubFamilia() ? a.GetSubFamilia()->Datos().SubFamilia : ""; }
 const std::string& MarcaDe(const TArticulo& a) { return a.GetMarca().Datos().Marca; }
@@ -53,7 +53,7 @@ class TAplicacion {
   const std::string& Codigo(int i) const { return Linea(i).GetArticulo().Datos().Articulo; }
 
   void Participa(TLineaVenta& l) {
-    l.Datos().OfertaAplicada = true;
+    l.Datos().TPV.Poner(&TDatosTPVLinea::OfertaAplicada, true);
     l.SetOferta(FOferta.CopiaParaLinea());
   }
   void Precio(TLineaVenta& l, double precio) {
@@ -202,7 +202,7 @@ void TAplicacion::XY(const TDatosOfertaXY& o) {
     const double especial = PrecioEspecial(i);
     const auto gratis = [&] {
       if (especial > 0) {
-        l.Datos().PrecioGuardado = l.Datos().Precio;
+        l.Datos().TPV.Poner(&TDatosTPVLinea::PrecioGuardado, l.Datos().Precio);
         l.Datos().Precio = especial;
       } else {
         l.Datos().Dto = 100;
@@ -232,7 +232,7 @@ void TAplicacion::XY(const TDatosOfertaXY& o) {
   for (std::size_t k = 0; pagadas > 0 && k < lista.size(); ++k) {
     const int i = lista[k];
     TLineaVenta& l = Linea(i);
-    if (l.Datos().OfertaAplicada) continue;
+    if (l.Datos().TPV->OfertaAplicada) continue;
     if (o.Tipo2x1DtoArtChecked && EnVentaja(i)) continue;
     if (pagadas >= l.Datos().Cantidad) {
       Participa(l);
@@ -256,13 +256,13 @@ int TTicket::QuitarOfertas() {
   for (int i = 0; i < GetCount(); ++i) {
     TLineaVenta& l = GetLinea(i);
     TDatosLineaVenta& d = l.Datos();
-    if (!d.OfertaAplicada && l.GetOferta() == nullptr) continue;
+    if (!d.TPV->OfertaAplicada && l.GetOferta() == nullptr) continue;
     l.SetOferta(nullptr);
     d.Dto = d.ImpDto = d.ImporteDto = 0;
     // Only an X-for-Y offer keeps the price it replaced.
-    if (d.PrecioGuardado > 0) d.Precio = d.PrecioGuardado;
+    if (d.TPV->PrecioGuardado > 0) d.Precio = d.TPV->PrecioGuardado;
     l.CalcularImportes();
-    d.OfertaAplicada = false;
+    d.TPV.Poner(&TDatosTPVLinea::OfertaAplicada, false);
     ++cambiadas;
   }
   return cambiadas;

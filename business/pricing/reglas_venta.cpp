@@ -151,8 +151,8 @@ void Rapeles(TAlbaranVenta& documento, TIBSQL& sql, bool aplicar) {
     }
     const TRapel* rapel = entrada->second.get();
     TDatosLineaAlmacen& l = linea.Datos();
-    l.RapelGenerado = aplicar && rapel != nullptr ? rapel->ImporteLinea(linea) : 0;
-    l.RapelCodigo = aplicar ? codigo : 0;
+    l.TPV.Poner(&TDatosTPVLinea::RapelGenerado, aplicar && rapel != nullptr ? rapel->ImporteLinea(linea) : 0);
+    l.TPV.Poner(&TDatosTPVLinea::RapelCodigo, aplicar ? codigo : 0);
     linea.GuardarRapel(escritura);
   }
 }

@@ -63,7 +63,7 @@ const TRegistro<TLineaMateriaPrima>& TLineaMateriaPrima::Declaracion() {
         .Doble("TOTALVENTA", &D::TotalVenta).Solo(T).Json("venta_total", J::Decimal)
         .FlagSN("FACTURABLE", &D::Facturable).Solo(T).Json("facturable", J::Texto)
         .Texto("OBSERVACIONES", &D::Observaciones).Solo(T).Json("observaciones", J::Texto)
-        .Doble("IMPORTETASAS", &D::ImporteTasas).Solo(T).Json("imp_tasas", J::Decimal)
+        .Doble("IMPORTETASAS", Aparte(&D::Comercial, &TDatosComercialesLinea::ImporteTasas)).Solo(T).Json("imp_tasas", J::Decimal)
         .Incluir(TLineaAlmacen::ColumnasTasas(), T)
         .Ajustar("importe_tasa").Json("tasa_ud", J::Decimal);
     return r;
@@ -99,23 +99,34 @@ void TLineaMateriaPrima::CalcularImportes(RoundingDirection direccion) {
   const TDatosCliente* cliente = orden != nullptr ? &orden->GetCliente().Datos() : nullptr;
   // Fees: their taxes stand only where the series applies fees and the line has one.
   const bool tasas = serie != nullptr && (serie->Tasas || serie->Rectificativa);
-  if (!tasas || (d.ImporteTasa == 0 && d.PorcentajeTasa == 0)) d.ImpIvaTasas = d.ImpRecargoTasas = 0;
+  if (!tasas || (d.Comercial->ImporteTasa == 0 && d.Comercial->PorcentajeTasa == 0)) {
+    d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas, 0);
+    d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, 0);
+  }
 
   R base = R(d.PrecioVenta, direccion) * FactorStock(articulo) * d.Cantidad;
   base = base - base * d.Dto / 100.0;
   d.Base = base.Value();
   if (cliente != nullptr && cliente->ExentoIva) {
-    d.Iva = d.ImporteIva = d.Recargo = d.ImporteRecargo = d.IvaTasas = d.RecargoTasas = 0;
+    d.Iva = d.ImporteIva = d.Recargo = d.ImporteRecargo = 0;
+    d.Comercial.Poner(&TDatosComercialesLinea::IvaTasas, 0);
+    d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
   } else {
-    if (d.IvaTasas > 0) d.ImpIvaTasas = (R(d.ImporteTasas, direccion) * d.IvaTasas / 100.0).Value();
+    if (d.Comercial->IvaTasas > 0)
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpIvaTasas,
+                        (R(d.Comercial->ImporteTasas, direccion) * d.Comercial->IvaTasas / 100.0).Value());
     d.ImporteIva = (base * d.Iva / 100.0).Value();
     if ((cliente != nullptr && cliente->ConRecargo) || (serie != nullptr && serie->ConRecargo)) {
       // The fee's surcharge at the line's own surcharge rate.
-      if (d.RecargoTasas > 0) d.ImpRecargoTasas = (R(d.ImporteTasas, direccion) * d.Recargo / 100.0).Value();
+      if (d.Comercial->RecargoTasas > 0)
+        d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas,
+                          (R(d.Comercial->ImporteTasas, direccion) * d.Recargo / 100.0).Value());
       d.ImporteRecargo = (base * d.Recargo / 100.0).Value();
     } else {
       // No surcharge charged: neither on the line nor on its fee.
-      d.Recargo = d.ImporteRecargo = d.RecargoTasas = d.ImpRecargoTasas = 0;
+      d.Recargo = d.ImporteRecargo = 0;
+      d.Comercial.Poner(&TDatosComercialesLinea::RecargoTasas, 0);
+      d.Comercial.Poner(&TDatosComercialesLinea::ImpRecargoTasas, 0);
     }
   }
   d.TotalVenta = (base + d.ImporteIva + d.ImporteRecargo).Value();

@@ -57,9 +57,9 @@ void TOrdenReparacion::CalcularTotales(TIBQuery&) {
       mat = mat + R(m.PrecioVenta, kArriba) * cantidad * m.Dto / 100.0;
       sumas.iva = sumas.iva + m.ImporteIva;
       sumas.recargo = sumas.recargo + m.ImporteRecargo;
-      tasas = tasas + m.ImporteTasas;
-      ivaTasas = ivaTasas + m.ImpIvaTasas;
-      recargoTasas = recargoTasas + m.ImpRecargoTasas;
+      tasas = tasas + m.Comercial->ImporteTasas;
+      ivaTasas = ivaTasas + m.Comercial->ImpIvaTasas;
+      recargoTasas = recargoTasas + m.Comercial->ImpRecargoTasas;
     }
     SumarCostes(trabajo->LineasMaquinaria(), sumas, maq);
     SumarCostes(trabajo->LineasManoObra(), sumas, mo);

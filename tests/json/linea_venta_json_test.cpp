@@ -144,7 +144,7 @@ TEST_F(LineaVentaJSONTest, ValuesAreTakenAsSentAndTextsCutAt99Characters) {
   EXPECT_DOUBLE_EQ(d.ImpDto, 1.25);
   EXPECT_DOUBLE_EQ(d.ImporteTotal, 41.63);
   EXPECT_EQ(d.BultosLin, 4);
-  EXPECT_EQ(d.Tarifa, "2");
+  EXPECT_EQ(d.Comercial->Tarifa, "2");
   EXPECT_DOUBLE_EQ(linea->GetArticulo().Datos().Factor, 6);
   EXPECT_EQ(linea->TextoAmpliado(), (std::vector<std::string>{"uno", "dos"}));
 

@@ -112,6 +112,20 @@ void ExpectAlmacenPorCodigo(const Lista& lineas, const std::string& almacen, con
   EXPECT_EQ(construidos, 0) << momento << ": lines with a warehouse object of their own";
 }
 
+// No line of `lineas` made its point-of-sale or commercial holder: the values
+// the lines were read and stored with are all their defaults there.
+template <class Lista>
+void ExpectSinApartes(const Lista& lineas, const char* momento) {
+  int tpv = 0, comerciales = 0;
+  for (int i = 0; i < lineas.GetCount(); ++i) {
+    const auto& d = lineas.GetItem(i).Datos();
+    tpv += d.TPV.Hecho();
+    comerciales += d.Comercial.Hecho();
+  }
+  EXPECT_EQ(tpv, 0) << momento << ": lines with point-of-sale values";
+  EXPECT_EQ(comerciales, 0) << momento << ": lines with commercial terms";
+}
+
 class LineasCompartidasTest : public TSuiteDocumentoJSON<LineasCompartidasTest> {
  public:
   static constexpr const char* kBaseDatos = "lineas_compartidas";
@@ -124,9 +138,11 @@ TEST_F(LineasCompartidasTest, AnOrdersLinesShareOneArticlePerCodeReadAndStored) 
   JSONToPedido(enviado, pedido, db_->Query(), *registro_);
   ASSERT_EQ(pedido.Lineas().GetCount(), kLineas);
   ExpectCompartidos(pedido.Lineas(), "read");
+  ExpectSinApartes(pedido.Lineas(), "read");
   pedido.Insertar(db_->Sql());
   ExpectCompartidos(pedido.Lineas(), "stored");
   ExpectAlmacenPorCodigo(pedido.Lineas(), "01", "stored");
+  ExpectSinApartes(pedido.Lineas(), "stored");
   const std::string clave = " WHERE TIPO_ = 9 AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(pedido.Datos().Numero);
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), COUNT(DISTINCT ARTICULO_), SUM(CANTIDAD) FROM LINEASALIDA" + clave),
             std::to_string(kLineas) + "/" + std::to_string(kArticulos) + "/" + SumaCantidades());
@@ -163,10 +179,12 @@ TEST_F(LineasCompartidasTest, AStockCountsLinesShareOneArticlePerCodeReadAndStor
   JSONToParteInventario(enviado, parte, db_->Query());
   ASSERT_EQ(parte.Lineas().GetCount(), kLineas);
   ExpectCompartidos(parte.Lineas(), "read");
+  ExpectSinApartes(parte.Lineas(), "read");
   ASSERT_GT(parte.GetSerie().Consultar(db_->Query()), 0);
   ASSERT_GT(parte.GetAlmacen().ConsultarAlmacen(db_->Query(), true), 0);
   parte.Insertar(db_->Sql());
   ExpectCompartidos(parte.Lineas(), "stored");
+  ExpectSinApartes(parte.Lineas(), "stored");
   const std::string clave = " WHERE TIPO_ = 21 AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(parte.Datos().Numero);
   EXPECT_EQ(db_->Fila("SELECT COUNT(*), COUNT(DISTINCT ARTICULO_), SUM(CANTIDAD) FROM LINEAENTRADA" + clave),
             std::to_string(kLineas) + "/" + std::to_string(kArticulos) + "/" + SumaCantidades());

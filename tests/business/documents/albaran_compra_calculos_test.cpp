@@ -56,10 +56,10 @@ TTotales Esperados(const TAlbaranCompra& n, std::int32_t bultosAntes, double imp
     base = base + R(l.ImporteTotal);
     iva = iva + R(l.ImporteIva);
     rec = rec + R(l.ImporteRecargo);
-    ivaT = ivaT + l.ImpIvaTasas;
-    recT = recT + l.ImpRecargoTasas;
-    ret = ret + l.ImpRetencion;
-    tasas = tasas + l.ImporteTasas;
+    ivaT = ivaT + l.Comercial->ImpIvaTasas;
+    recT = recT + l.Comercial->ImpRecargoTasas;
+    ret = ret + l.Comercial->ImpRetencion;
+    tasas = tasas + l.Comercial->ImporteTasas;
   }
   TTotales t{};
   t.bultos = bultos > 0 ? bultos : bultosAntes;
@@ -218,14 +218,14 @@ TEST_F(AlbaranCompraCalculosTest, CalcularDescuentosLineaCascadesUnrounded) {
   l.Datos().Precio = 10;
   l.Datos().Cantidad = 10;
   l.Datos().Dto = 10;
-  l.Datos().Dto2 = 10;
-  l.Datos().Dto3 = 0;
-  l.Datos().Dto4 = 50;
+  l.Datos().Comercial.Cambiar().Dto2 = 10;
+  l.Datos().Comercial.Cambiar().Dto3 = 0;
+  l.Datos().Comercial.Cambiar().Dto4 = 50;
   n.CalcularDescuentosLinea(l);
   EXPECT_EQ(l.Datos().ImpDto, 10);
-  EXPECT_EQ(l.Datos().ImpDto2, 9);
-  EXPECT_EQ(l.Datos().ImpDto3, 0);
-  EXPECT_EQ(l.Datos().ImpDto4, 40.5);
+  EXPECT_EQ(l.Datos().Comercial->ImpDto2, 9);
+  EXPECT_EQ(l.Datos().Comercial->ImpDto3, 0);
+  EXPECT_EQ(l.Datos().Comercial->ImpDto4, 40.5);
 }
 
 // Stock -------------------------------------------------------------------------------

@@ -102,7 +102,7 @@ TEST_F(AlbaranVentaDemoTest, TheDemoNotesLoadWithWhatTheyHold) {
   EXPECT_EQ(Nota(804)->Datos().TfideMovPuntos, 4);
   auto canje = Nota(805);
   EXPECT_EQ(canje->Datos().TfideMovPuntos, -50);
-  EXPECT_EQ(canje->Lineas().GetItem(0).Datos().TfidePuntosCanjeados, 50);
+  EXPECT_EQ(canje->Lineas().GetItem(0).Datos().TPV->TfidePuntosCanjeados, 50);
 
   auto renombrado = Nota(806);
   EXPECT_EQ(renombrado->GetCliente().Datos().Nombre, "Bar Pepe Antiguo");

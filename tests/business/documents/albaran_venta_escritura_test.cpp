@@ -174,7 +174,7 @@ TEST_F(AlbaranVentaEscrituraTest, APointsBalanceThatWouldTurnNegativeCancelsTheU
     auto a = Cargada(numero);
     int avisos = 0;
     a->SetOnCambio([&](TDocumento*) { ++avisos; });
-    a->Lineas().GetItem(0).Datos().TfidePuntosCanjeados = c.canjeados;
+    a->Lineas().GetItem(0).Datos().TPV.Cambiar().TfidePuntosCanjeados = c.canjeados;
     a->Datos().Referencia = "CAMBIADA";
     const std::string error = Mensaje([&] { a->Modificar(Sql()); });
     const std::string referencia =

@@ -172,7 +172,7 @@ TEST_F(AlbaranVentaPuntosTest, ANoteEarnsPointsUnlessItRedeemsOrItsCardIsUnknown
   EXPECT_EQ(llamadas, 0);
 
   auto canjea = ConTarjeta("CARD1");
-  canjea->Lineas().GetItem(0).Datos().TfidePuntosCanjeados = 5;
+  canjea->Lineas().GetItem(0).Datos().TPV.Cambiar().TfidePuntosCanjeados = 5;
   canjea->CalcularPuntosTarjeta(Sql());
   EXPECT_EQ(canjea->Datos().TfideMovPuntos, -5);
 

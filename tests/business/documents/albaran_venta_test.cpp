@@ -503,9 +503,9 @@ TEST_F(AlbaranVentaTest, ALineReadsItsOfferPackEInvoiceBarCodeAndLabourData) {
   ASSERT_EQ(a->Lineas().GetCount(), 3);
   const TLineaAlmacen& l0 = a->Lineas().GetItem(0);
   EXPECT_EQ(l0.GetOferta(), nullptr);  // its offer is gone from OFERTA
-  EXPECT_EQ(l0.Datos().CodBarrasAlmacen, "8400000000001");
-  EXPECT_TRUE(l0.Datos().EsManoObra);
-  EXPECT_EQ(l0.Datos().VendedorManoObra, "V9");
+  EXPECT_EQ(l0.Datos().Comercial->CodBarrasAlmacen, "8400000000001");
+  EXPECT_TRUE(l0.Datos().Comercial->EsManoObra);
+  EXPECT_EQ(l0.Datos().Comercial->VendedorManoObra, "V9");
   const TKit* kit = a->Lineas().GetItem(1).GetKit();
   ASSERT_NE(kit, nullptr);
   EXPECT_EQ(kit->GetCountComponentes(), 2);

@@ -64,10 +64,10 @@ TEsperado Referencia(const TAlbaranVenta& a, bool redondear, int nDecimales) {
     const auto s = [&](double x) { return redondear ? Redondeo(x, nDecimales) : x; };
     ti = V(ti + s(l.Datos().ImporteIva));
     tr = V(tr + s(l.Datos().ImporteRecargo));
-    tit = V(tit + s(l.Datos().ImpIvaTasas));
-    trt = V(trt + s(l.Datos().ImpRecargoTasas));
-    ret = V(ret + V(l.Datos().ImpRetencion));
-    tasas = V(tasas + V(l.Datos().ImporteTasas));
+    tit = V(tit + s(l.Datos().Comercial->ImpIvaTasas));
+    trt = V(trt + s(l.Datos().Comercial->ImpRecargoTasas));
+    ret = V(ret + V(l.Datos().Comercial->ImpRetencion));
+    tasas = V(tasas + V(l.Datos().Comercial->ImporteTasas));
   }
   e.bultos = bultos > 0 ? bultos : d.NumBultos;
   tb = V(V(tb + ret) - tasas);
@@ -167,7 +167,7 @@ TEST(AlbaranVentaTotales, EveryAmountIsTheFormulaInTheHardwaresDirectedModes) {
       {"10 % discount with a fee",
        [](TAlbaranVenta& a) {
          a.Datos().PorDto = 10;
-         Linea(a, 10, 10).Datos().ImporteTasa = 0.5;
+         Linea(a, 10, 10).Datos().Comercial.Cambiar().ImporteTasa = 0.5;
        },
        [](const TAlbaranVenta& a) {
          EXPECT_NEAR(a.Datos().Subtotal, 90, 1e-9);

@@ -217,7 +217,8 @@ TEST_F(DocumentosAlmacenTest, TheStatesOfTheLinesFollowTheirRules) {
     for (std::int32_t e : c.estados) {
       for (TDocumentoAlmacen* d : {static_cast<TDocumentoAlmacen*>(&venta), static_cast<TDocumentoAlmacen*>(&compra)}) {
         auto l = std::make_unique<TLineaAlmacen>();
-        l->Datos().Servido = l->Datos().Pedido = l->Datos().Comprado = e;
+        l->Datos().Servido = l->Datos().Pedido = e;
+        l->Datos().Comercial.Cambiar().Comprado = e;
         d->Lineas().Agregar(std::move(l));
       }
     }

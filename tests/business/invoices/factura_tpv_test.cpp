@@ -283,7 +283,7 @@ TEST_F(FacturaTPVTest, EveryKindOfLineComesBackAsSavedAndAgainAfterARewrite) {
   }
   {
     TLineaVenta& l = Linea(*f, "CAFE", -2, 1.3);
-    l.Datos().LinAnulada = true;
+    l.Datos().TPV.Cambiar().LinAnulada = true;
     l.SetLineaAnulada(&f->GetLinea(0));
   }
   ASSERT_EQ(f->Insertar(Sql()), 1);
@@ -501,19 +501,19 @@ TEST_F(FacturaTPVTest, RebatesGoToTheTicketLineAnInvoiceLineCameFrom) {
   Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (8, 1, 2, 0, 'CAFE', 2)");
   auto f = Nueva(34);
   TLineaVenta& deTicket = Linea(*f, "CAFE", 2, 1.3);
-  deTicket.Datos().SerieTicket = 1;
-  deTicket.Datos().NumTicket = 8;
-  deTicket.Datos().RefTicket = true;
+  deTicket.Datos().TPV.Cambiar().SerieTicket = 1;
+  deTicket.Datos().TPV.Cambiar().NumTicket = 8;
+  deTicket.Datos().TPV.Cambiar().RefTicket = true;
   TLineaVenta& propia = Linea(*f, "CAFE", 1, 1.3);
   f->GetLinea(0).Datos().NumLin = 0;
   propia.Datos().NumLin = 1;
   f->ActualizarStock(Sql());
-  EXPECT_EQ(deTicket.Datos().RapelCodigo, 9);
-  EXPECT_EQ(propia.Datos().RapelCodigo, 9) << "in memory too without a ticket";
+  EXPECT_EQ(deTicket.Datos().TPV->RapelCodigo, 9);
+  EXPECT_EQ(propia.Datos().TPV->RapelCodigo, 9) << "in memory too without a ticket";
   EXPECT_EQ(Valor("SELECT RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 8"), "9");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM LINEAVENTA WHERE RAPEL_CODIGO = 9"), "1") << "no other row changed";
   f->DeshacerStock(Sql());
-  EXPECT_EQ(deTicket.Datos().RapelCodigo, 0);
+  EXPECT_EQ(deTicket.Datos().TPV->RapelCodigo, 0);
   EXPECT_EQ(Valor("SELECT RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 8"), "0");
 }
 

@@ -52,18 +52,19 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   d.Precio = 4.5;
   d.PorComision = 5;
   d.Comision = 0.675;
-  d.Dto2 = 2, d.ImpDto2 = 0.2, d.Dto3 = 3, d.ImpDto3 = 0.3, d.Dto4 = 4, d.ImpDto4 = 0.4;
-  d.PorRetencion = 15, d.ImpRetencion = 1.5;
-  d.ImporteTasas = 1, d.IvaTasas = 21, d.ImpIvaTasas = 0.21, d.RecargoTasas = 5.2, d.ImpRecargoTasas = 0.052;
-  d.DescripcionTasa = "Ecotasa", d.PorcentajeTasa = 1.5, d.ImporteTasa = 0.25;
-  d.Comprado = 1;
-  d.CodBarrasAlmacen = "8412345678905";
+  TDatosComercialesLinea& k = d.Comercial.Cambiar();
+  k.Dto2 = 2, k.ImpDto2 = 0.2, k.Dto3 = 3, k.ImpDto3 = 0.3, k.Dto4 = 4, k.ImpDto4 = 0.4;
+  k.PorRetencion = 15, k.ImpRetencion = 1.5;
+  k.ImporteTasas = 1, k.IvaTasas = 21, k.ImpIvaTasas = 0.21, k.RecargoTasas = 5.2, k.ImpRecargoTasas = 0.052;
+  k.DescripcionTasa = "Ecotasa", k.PorcentajeTasa = 1.5, k.ImporteTasa = 0.25;
+  k.Comprado = 1;
+  k.CodBarrasAlmacen = "8412345678905";
   d.Cajas = 2;
   d.BultosLin = 4;
-  d.TfidePuntosCanjeados = 30;
+  d.TPV.Cambiar().TfidePuntosCanjeados = 30;
   d.Desglosada = 1;
-  d.Tarifa = "T2";
-  d.RetoTipoper = "02";
+  k.Tarifa = "T2";
+  k.RetoTipoper = "02";
   d.FACe->InfoAdicional = "Expediente 7";
   d.FACe->RefExpediente = "EXP-7";
   d.FACe->FechaExpediente = 45000;
@@ -72,9 +73,9 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   d.FACe->PeriodIni = 45001;
   d.FACe->PeriodFin = 45031;
   // What stays the copy's own.
-  d.CantServida = 1, d.CantPedida = 2, d.CantComprada = 3, d.PorMargen = 9, d.ImpMargen = 8;
-  d.EsManoObra = true;
-  d.VendedorManoObra = "01";
+  d.CantServida = 1, d.CantPedida = 2, k.CantComprada = 3, d.PorMargen = 9, d.ImpMargen = 8;
+  k.EsManoObra = true;
+  k.VendedorManoObra = "01";
   auto tasa = std::make_unique<TTasa>();
   tasa->Datos().Tasa = 6;
   tasa->Datos().NombreTasa = "Ecotasa";
@@ -86,7 +87,8 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   TLineaAlmacen enlazada;
   TLineaAlmacen copia;
   copia.SetLineaEnlazada(&enlazada);
-  copia.Datos().CantServida = 11, copia.Datos().CantPedida = 12, copia.Datos().CantComprada = 13;
+  copia.Datos().CantServida = 11, copia.Datos().CantPedida = 12;
+  copia.Datos().Comercial.Cambiar().CantComprada = 13;
   copia.Datos().PorMargen = 14, copia.Datos().ImpMargen = 15;
   copia.Copiar(o);
   const TTasaLinea* tasaOrigen = o.GetTasa();
@@ -97,19 +99,19 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   EXPECT_EQ(c.Precio, 4.5);
   EXPECT_EQ(c.PorComision, 5);
   EXPECT_EQ(c.Comision, 0.675);
-  EXPECT_EQ(c.ImpDto4, 0.4);
-  EXPECT_EQ(c.ImpRetencion, 1.5);
-  EXPECT_EQ(c.ImpRecargoTasas, 0.052);
-  EXPECT_EQ(c.DescripcionTasa, "Ecotasa");
-  EXPECT_EQ(c.ImporteTasa, 0.25);
-  EXPECT_EQ(c.Comprado, 1);
-  EXPECT_EQ(c.CodBarrasAlmacen, "8412345678905");
+  EXPECT_EQ(c.Comercial->ImpDto4, 0.4);
+  EXPECT_EQ(c.Comercial->ImpRetencion, 1.5);
+  EXPECT_EQ(c.Comercial->ImpRecargoTasas, 0.052);
+  EXPECT_EQ(c.Comercial->DescripcionTasa, "Ecotasa");
+  EXPECT_EQ(c.Comercial->ImporteTasa, 0.25);
+  EXPECT_EQ(c.Comercial->Comprado, 1);
+  EXPECT_EQ(c.Comercial->CodBarrasAlmacen, "8412345678905");
   EXPECT_EQ(c.Cajas, 2);
   EXPECT_EQ(c.BultosLin, 4);
-  EXPECT_EQ(c.TfidePuntosCanjeados, 30);
+  EXPECT_EQ(c.TPV->TfidePuntosCanjeados, 30);
   EXPECT_EQ(c.Desglosada, 1);
-  EXPECT_EQ(c.Tarifa, "T2");
-  EXPECT_EQ(c.RetoTipoper, "02");
+  EXPECT_EQ(c.Comercial->Tarifa, "T2");
+  EXPECT_EQ(c.Comercial->RetoTipoper, "02");
   EXPECT_EQ(c.FACe->InfoAdicional, "Expediente 7");
   EXPECT_EQ(c.FACe->FechaExpediente, 45000);
   EXPECT_TRUE(c.FACe->IndicarNumAlb);
@@ -128,11 +130,11 @@ TEST(LineaAlmacenCopia, CopiesTheValuesAndKeepsWhatIsTheLinesOwn) {
   // Left as they were on the copy.
   EXPECT_EQ(c.CantServida, 11);
   EXPECT_EQ(c.CantPedida, 12);
-  EXPECT_EQ(c.CantComprada, 13);
+  EXPECT_EQ(c.Comercial->CantComprada, 13);
   EXPECT_EQ(c.PorMargen, 14);
   EXPECT_EQ(c.ImpMargen, 15);
-  EXPECT_FALSE(c.EsManoObra);
-  EXPECT_TRUE(c.VendedorManoObra.empty());
+  EXPECT_FALSE(c.Comercial->EsManoObra);
+  EXPECT_TRUE(c.Comercial->VendedorManoObra.empty());
   EXPECT_EQ(copia.GetLineaEnlazada(), &enlazada);
 }
 
@@ -152,6 +154,38 @@ TEST(LineaAlmacenCopia, TheEInvoiceDataIsTheCopysOwn) {
   copia.Copiar(sinDatos);
   EXPECT_FALSE(copia.Datos().FACe.TieneDatos());
   EXPECT_TRUE(*std::as_const(copia).Datos().FACe == TDatosFACeLinea{});
+}
+
+// The point-of-sale values and the commercial terms are held apart too: a copy
+// holds its own, a copy of a line without them makes none (but for the values
+// the line keeps of its own), and reading them never makes them.
+TEST(LineaAlmacenCopia, ThePointOfSaleValuesAndCommercialTermsAreTheCopysOwn) {
+  auto doc = Venta(10, 2, 77);
+  TLineaAlmacen origen, sinDatos, copia;
+  for (TLineaAlmacen* l : {&origen, &sinDatos, &copia}) l->SetSalidaAlmacen(doc.get());
+  origen.Datos().Comercial.Cambiar().Dto2 = 5;
+  origen.Datos().TPV.Cambiar().TfidePuntosCanjeados = 30;
+  copia.Copiar(origen);
+  copia.Datos().Comercial.Cambiar().Dto2 = 6;
+  copia.Datos().TPV.Cambiar().TfidePuntosCanjeados = 31;
+  EXPECT_EQ(origen.Datos().Comercial->Dto2, 5);
+  EXPECT_EQ(origen.Datos().TPV->TfidePuntosCanjeados, 30);
+  EXPECT_EQ(copia.Datos().Comercial->Dto2, 6);
+
+  TLineaAlmacen limpia;
+  limpia.SetSalidaAlmacen(doc.get());
+  limpia.Copiar(sinDatos);
+  EXPECT_EQ(limpia.Datos().Comercial->Tarifa, "");
+  EXPECT_EQ(limpia.Datos().TPV->CodBarras, "");
+  EXPECT_FALSE(limpia.Datos().Comercial.Hecho());
+  EXPECT_FALSE(limpia.Datos().TPV.Hecho());
+  // Over a line that held them: the source's defaults, its own bought quantity kept.
+  copia.Datos().Comercial.Cambiar().CantComprada = 7;
+  copia.Copiar(sinDatos);
+  EXPECT_EQ(copia.Datos().Comercial->Dto2, 0);
+  EXPECT_EQ(copia.Datos().Comercial->CantComprada, 7);
+  EXPECT_EQ(copia.Datos().TPV->TfidePuntosCanjeados, 0);
+  EXPECT_FALSE(copia.Datos().TPV.Hecho());
 }
 
 TEST(LineaAlmacenCopia, ReferencesOfTheLinesSideWithNewDocuments) {

@@ -90,8 +90,8 @@ TEST_F(LineaAlmacenFilasTest, InsertCases) {
        }},
       {"a labour line", TLado::Venta,
        [](TLineaAlmacen& l) {
-         l.Datos().EsManoObra = true;
-         l.Datos().VendedorManoObra = "02";
+         l.Datos().Comercial.Cambiar().EsManoObra = true;
+         l.Datos().Comercial.Cambiar().VendedorManoObra = "02";
        },
        [&](std::int32_t n, TLineaAlmacen&) {
          EXPECT_EQ(nulas(TLado::Venta, n, "ES_MANO_OBRA, VENDEDOR_"), (TFilas{{"S", "02"}}));
@@ -265,19 +265,19 @@ TEST_F(LineaAlmacenFilasTest, LoadCases) {
   EXPECT_EQ(d.Cajas, 2);
   ASSERT_NE(l->GetTasa(), nullptr);
   EXPECT_EQ(l->GetTasa()->NumeroTasa(), 6);
-  EXPECT_EQ(d.DescripcionTasa, "Ecotasa");
-  EXPECT_EQ(d.RetoTipoper, "02");
+  EXPECT_EQ(d.Comercial->DescripcionTasa, "Ecotasa");
+  EXPECT_EQ(d.Comercial->RetoTipoper, "02");
   EXPECT_EQ(l->TextoAmpliado(), (std::vector<std::string>{"uno", "dos", "tres"}));
-  EXPECT_EQ(d.RapelGenerado, 1.5);
-  EXPECT_EQ(d.RapelCodigo, 4);
-  EXPECT_FALSE(d.EsManoObra);  // 's' is not labour
-  EXPECT_EQ(d.VendedorManoObra, "02");
+  EXPECT_EQ(d.TPV->RapelGenerado, 1.5);
+  EXPECT_EQ(d.TPV->RapelCodigo, 4);
+  EXPECT_FALSE(d.Comercial->EsManoObra);  // 's' is not labour
+  EXPECT_EQ(d.Comercial->VendedorManoObra, "02");
   EXPECT_EQ(l->GetOferta(), nullptr);  // its OFERTA row is gone
-  EXPECT_EQ(d.TfidePuntosCanjeados, 30);
-  EXPECT_EQ(d.Tarifa, "T2");
-  EXPECT_EQ(d.CodBarrasAlmacen, "antes");  // NULL keeps the line's
+  EXPECT_EQ(d.TPV->TfidePuntosCanjeados, 30);
+  EXPECT_EQ(d.Comercial->Tarifa, "T2");
+  EXPECT_EQ(d.Comercial->CodBarrasAlmacen, "antes");  // NULL keeps the line's
   EXPECT_EQ(d.BultosLin, 1);               // not read
-  EXPECT_EQ(d.CantComprada, 0);            // not read
+  EXPECT_EQ(d.Comercial->CantComprada, 0);            // not read
   EXPECT_EQ(d.FACe->RefExpediente, "EXP");
   EXPECT_EQ(d.FACe->FechaExpediente, EncodeDate(2026, 2, 1));
   EXPECT_EQ(d.FACe->NumLinPedido, 3);
@@ -424,7 +424,7 @@ TEST_F(LineaAlmacenFilasTest, ConsultarDescuentosAndCargarImagen) {
   c->Datos().Cantidad = 7, c->Datos().Precio = 8, c->Datos().Base = 9;
   EXPECT_EQ(c->ConsultarDescuentos(Query()), 1);
   EXPECT_EQ(c->Datos().Dto, 10);
-  EXPECT_EQ(c->Datos().ImpDto2, 0.2);
+  EXPECT_EQ(c->Datos().Comercial->ImpDto2, 0.2);
   EXPECT_EQ(c->Datos().ImporteDto, 1.2);
   EXPECT_EQ(c->Datos().ImporteTotal, 90);
   EXPECT_EQ(c->Datos().Cantidad, 7);
@@ -526,16 +526,16 @@ TEST_F(LineaAlmacenFilasTest, HostileTextIsStoredAndReadBackLiterally) {
       auto l = Linea(lado, n);
       l->Datos().Concepto = t;
       l->Datos().Comentario = t;
-      l->Datos().Tarifa = t;
-      l->Datos().RetoTipoper = t;
+      l->Datos().Comercial.Cambiar().Tarifa = t;
+      l->Datos().Comercial.Cambiar().RetoTipoper = t;
       l->TextoAmpliado() = {t, "segunda", "tercera"};
       ASSERT_EQ(l->Insertar(Sql()), 1);
       auto c = Cargada(lado, n);
       EXPECT_EQ(c->Datos().Concepto, t);
       EXPECT_EQ(c->Datos().Comentario, t);
-      EXPECT_EQ(c->Datos().RetoTipoper, t);
+      EXPECT_EQ(c->Datos().Comercial->RetoTipoper, t);
       if (lado == TLado::Venta) {
-        EXPECT_EQ(c->Datos().Tarifa, t);
+        EXPECT_EQ(c->Datos().Comercial->Tarifa, t);
       }
       std::vector<std::string> lineas = {t, "segunda", "tercera"};
       if (t == "uno\ndos") lineas = {"uno", "dos", "segunda", "tercera"};

@@ -67,13 +67,13 @@ struct TMontaje {
     l.CantServida = c.cantServida;
     l.Precio = c.precio;
     l.Dto = c.dto[0];
-    l.Dto2 = c.dto[1];
-    l.Dto3 = c.dto[2];
-    l.Dto4 = c.dto[3];
-    l.PorRetencion = c.porRetencion;
-    l.ImporteTasas = c.importeTasas;
-    l.IvaTasas = c.ivaTasas;
-    l.RecargoTasas = c.recargoTasas;
+    l.Comercial.Cambiar().Dto2 = c.dto[1];
+    l.Comercial.Cambiar().Dto3 = c.dto[2];
+    l.Comercial.Cambiar().Dto4 = c.dto[3];
+    l.Comercial.Cambiar().PorRetencion = c.porRetencion;
+    l.Comercial.Cambiar().ImporteTasas = c.importeTasas;
+    l.Comercial.Cambiar().IvaTasas = c.ivaTasas;
+    l.Comercial.Cambiar().RecargoTasas = c.recargoTasas;
     l.ImporteTotal = c.importeTotal;
     if (c.tipo == 0) return;
     TDocumento* doc;
@@ -108,10 +108,10 @@ struct TImportes {
 
 TImportes DeLinea(const TLineaAlmacen& linea) {
   const TDatosLineaAlmacen& l = linea.Datos();
-  return {l.Iva,        l.Recargo,        l.IvaTasas,       l.RecargoTasas,  l.Cajas,           l.Base,
-          {l.ImpDto, l.ImpDto2, l.ImpDto3, l.ImpDto4},      l.ImporteDto,    l.ImporteIva,      l.ImporteRecargo,
-          l.ImpIvaTasas, l.ImpRecargoTasas, l.ImpMargen,    l.PorMargen,     l.ImpRetencion,    l.ImporteTotal,
-          l.ImporteTasas};
+  return {l.Iva,        l.Recargo,        l.Comercial->IvaTasas,       l.Comercial->RecargoTasas,  l.Cajas,           l.Base,
+          {l.ImpDto, l.Comercial->ImpDto2, l.Comercial->ImpDto3, l.Comercial->ImpDto4},      l.ImporteDto,    l.ImporteIva,      l.ImporteRecargo,
+          l.Comercial->ImpIvaTasas, l.Comercial->ImpRecargoTasas, l.ImpMargen,    l.PorMargen,     l.Comercial->ImpRetencion,    l.ImporteTotal,
+          l.Comercial->ImporteTasas};
 }
 
 bool MismosBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -252,7 +252,7 @@ TEST(LineaAlmacenImportes, ANewLineHasQuantityOneAndNothingElse) {
   EXPECT_EQ(d.Cantidad, 1);
   EXPECT_EQ(d.NumLin, -1);
   for (double v : {d.Base, d.ImporteTotal, d.ImporteDto, d.ImporteIva, d.Iva, d.Recargo, d.Cajas, d.CantServida,
-                   d.IvaTasas, d.RecargoTasas, d.ImporteTasas, d.PorRetencion})
+                   d.Comercial->IvaTasas, d.Comercial->RecargoTasas, d.Comercial->ImporteTasas, d.Comercial->PorRetencion})
     EXPECT_EQ(v, 0);
   EXPECT_TRUE(l.GetAlmacen().Datos().Almacen.empty());
   EXPECT_EQ(l.GetTasa(), nullptr);
@@ -529,12 +529,12 @@ TEST(LineaAlmacenImportes, RecalcularImportes) {
   };
   {  // an order: both discounts on the whole base of CANT_PEDIDA
     auto m = linea(true, 9, [](TDatosLineaAlmacen& d) {
-      d.Cantidad = 10; d.CantPedida = 4; d.Precio = 5; d.Dto = 10; d.Dto2 = 10;
+      d.Cantidad = 10; d.CantPedida = 4; d.Precio = 5; d.Dto = 10; d.Comercial.Cambiar().Dto2 = 10;
     });
     m->linea.RecalcularImportes(false);
     const TDatosLineaAlmacen& d = m->linea.Datos();
     EXPECT_DOUBLE_EQ(d.ImpDto, 2);
-    EXPECT_DOUBLE_EQ(d.ImpDto2, 2);
+    EXPECT_DOUBLE_EQ(d.Comercial->ImpDto2, 2);
     EXPECT_DOUBLE_EQ(d.Base, 16);
     EXPECT_DOUBLE_EQ(d.ImporteIva, 16 * 0.21);
     EXPECT_DOUBLE_EQ(d.ImporteTotal, 16);
@@ -547,12 +547,12 @@ TEST(LineaAlmacenImportes, RecalcularImportes) {
   }
   {  // withholding as held: subtracted, not recomputed
     auto m = linea(true, 8, [](TDatosLineaAlmacen& d) {
-      d.Cantidad = 2; d.Precio = 60; d.PorRetencion = 50; d.ImpRetencion = 7;
+      d.Cantidad = 2; d.Precio = 60; d.Comercial.Cambiar().PorRetencion = 50; d.Comercial.Cambiar().ImpRetencion = 7;
     });
     m->linea.GetArticulo().Datos().PrecioCoste = 50;
     m->linea.RecalcularImportes(false);
     EXPECT_DOUBLE_EQ(m->linea.Datos().ImporteTotal, 113);
-    EXPECT_EQ(m->linea.Datos().ImpRetencion, 7);
+    EXPECT_EQ(m->linea.Datos().Comercial->ImpRetencion, 7);
     EXPECT_DOUBLE_EQ(m->linea.Datos().ImpMargen, 20);
     EXPECT_DOUBLE_EQ(m->linea.Datos().PorMargen, 20);
   }

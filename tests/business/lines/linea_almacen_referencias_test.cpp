@@ -161,14 +161,14 @@ TEST_F(LineaAlmacenReferenciasTest, ServedOrderedAndBoughtQuantities) {
   EXPECT_EQ(l->Datos().CantPedida, 0);
 
   Exec("UPDATE LINEASALIDA SET CANT_COMPRADA=7 WHERE TIPO_=9 AND NUM_LIN=2");
-  l->Datos().Comprado = 2;
+  l->Datos().Comercial.Cambiar().Comprado = 2;
   EXPECT_EQ(l->GuardarCantComprada(Sql(), 4), 1);
   EXPECT_EQ(Filas("SELECT CANT_COMPRADA, COMPRADO FROM LINEASALIDA WHERE TIPO_=9 AND NUM_LIN=2"), (TFilas{{"4", "2"}}));
-  EXPECT_EQ(l->Datos().CantComprada, 4);
+  EXPECT_EQ(l->Datos().Comercial->CantComprada, 4);
 
   auto compra = Guardada(*pedidoCompra_, 0);
   EXPECT_EQ(compra->GuardarCantComprada(Sql(), 4), 0);
-  EXPECT_EQ(compra->Datos().CantComprada, 0);
+  EXPECT_EQ(compra->Datos().Comercial->CantComprada, 0);
   EXPECT_EQ(compra->SumarCantServida(Sql(), 1.5), 1);
   EXPECT_EQ(Valor("SELECT CANT_SERVIDA FROM LINEAENTRADA WHERE TIPO_=9 AND NUMERO_=3"), "1.5");
   auto sinGuardar = LineaDe(*pedido_, 8);
@@ -259,11 +259,11 @@ TEST_F(LineaAlmacenReferenciasTest, SellerCommissionByArticleSubfamilyOrFamily) 
 
 TEST_F(LineaAlmacenReferenciasTest, TheRebateOfALine) {
   auto l = Guardada(*albaran_, 0);
-  l->Datos().RapelGenerado = 12.5;
-  l->Datos().RapelCodigo = 0;
+  l->Datos().TPV.Cambiar().RapelGenerado = 12.5;
+  l->Datos().TPV.Cambiar().RapelCodigo = 0;
   EXPECT_EQ(l->GuardarRapel(Sql()), 1);
   EXPECT_EQ(Filas("SELECT RAPEL_GENERADO, RAPEL_CODIGO FROM LINEASALIDA WHERE NUMERO_=7"), (TFilas{{"12.5", "NULL"}}));
-  l->Datos().RapelCodigo = 5;
+  l->Datos().TPV.Cambiar().RapelCodigo = 5;
   l->GuardarRapel(Sql());
   EXPECT_EQ(Filas("SELECT RAPEL_GENERADO, RAPEL_CODIGO FROM LINEASALIDA WHERE NUMERO_=7"), (TFilas{{"12.5", "5"}}));
   EXPECT_EQ(LineaDe(*albaran_, 4)->GuardarRapel(Sql()), 0);

@@ -117,7 +117,7 @@ TEST_F(LineaComandaTest, APrintedDishGoesAgainOnlyWhenMarkedForUpdate) {
     ConMonitor(plato, "COC");  // the other dish has no monitor: never written
     plato.Datos().ComandaImpresa = c.impreso;
     plato.Datos().ActCom = c.actComPlato;
-    l.Datos().ActCom = c.actComLinea;
+    l.Datos().TPV.Cambiar().ActCom = c.actComLinea;
     l.GuardarLineaComanda(Sql(), "COC", 1);
     EXPECT_EQ(Filas("SELECT ARTICULO_ FROM LINEACOMANDA WHERE IDCOMANDA = 41").size(), c.filas);
     l.GuardarLineaComanda(Sql(), "BAR", 1);
@@ -144,7 +144,7 @@ TEST_F(LineaComandaTest, OnlyACombinedArticleNamesItsKit) {
     auto kit = c.kit();
     kit->DatosKit().Codigo = "K1";
     l.SetKit(std::move(kit));
-    l.Datos().IdTerminalLin = "  ";
+    l.Datos().TPV.Cambiar().IdTerminalLin = "  ";
     l.GuardarLineaComanda(Sql(), "COC", 1);
     EXPECT_EQ(Filas("SELECT COMBINADO_, ID_TERMINAL_LIN, CODBARRAS FROM LINEACOMANDA WHERE IDCOMANDA = 41"),
               (TFilas{{c.combinado, "NULL", "NULL"}}));

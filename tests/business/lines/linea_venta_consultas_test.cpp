@@ -38,11 +38,11 @@ TEST_F(LineaVentaConsultasTest, TheCommentsUsedBeforeOnTheFamilyOrOnAnyLine) {
 TEST_F(LineaVentaConsultasTest, TheRebateIsWrittenIntoTheTicketLineItCameFrom) {
   Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, NUM_LIN) VALUES (25, 2, 1)");
   TLineaVenta l;
-  l.Datos().NumTicket = 25;
-  l.Datos().SerieTicket = 2;
+  l.Datos().TPV.Cambiar().NumTicket = 25;
+  l.Datos().TPV.Cambiar().SerieTicket = 2;
   l.Datos().NumLin = 1;
-  l.Datos().RapelGenerado = 4.5;
-  l.Datos().RapelCodigo = 3;
+  l.Datos().TPV.Cambiar().RapelGenerado = 4.5;
+  l.Datos().TPV.Cambiar().RapelCodigo = 3;
   EXPECT_EQ(l.GuardarRapel(Sql()), 1);
   EXPECT_EQ(Filas("SELECT RAPEL_GENERADO, RAPEL_CODIGO FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{"4.5", "3"}}));
   l.Datos().NumLin = 2;

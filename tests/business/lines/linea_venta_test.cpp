@@ -102,17 +102,17 @@ TEST(LineaVentaTest, ANewLineHasItsInitialValues) {
   const TDatosLineaVenta& d = l.Datos();
   EXPECT_EQ(d.NumLin, -1);
   for (double importe : {d.Cantidad, d.Precio, d.Base, d.ImporteTotal, d.Dto, d.ImpDto, d.ImporteDto, d.Iva,
-                         d.ImporteIva, d.Recargo, d.ImporteRecargo, d.UdsComanda, d.Cajas, d.RapelGenerado,
-                         d.PrecioTar, d.PrecioGuardado, d.PorComision, d.Comision, d.Hora})
+                         d.ImporteIva, d.Recargo, d.ImporteRecargo, d.TPV->UdsComanda, d.Cajas, d.TPV->RapelGenerado,
+                         d.TPV->PrecioTar, d.TPV->PrecioGuardado, d.PorComision, d.Comision, d.Hora})
     EXPECT_EQ(importe, 0);
-  for (bool marca : {d.EnOferta, d.Invitacion, d.ComandaImpresa, d.ActCom, d.RefTicket, d.OrdEnviado, d.LinAnulada,
-                     d.OfertaAplicada, d.ArtCargAuto, d.ParteDeMenu, d.EsMenu})
+  for (bool marca : {d.EnOferta, d.Invitacion, d.TPV->ComandaImpresa, d.TPV->ActCom, d.TPV->RefTicket, d.TPV->OrdEnviado, d.TPV->LinAnulada,
+                     d.TPV->OfertaAplicada, d.TPV->ArtCargAuto, d.TPV->ParteDeMenu, d.TPV->EsMenu})
     EXPECT_FALSE(marca);
-  for (std::int32_t n : {d.BultosLin, d.SerieTicket, d.NumTicket, d.RapelCodigo, d.TfidePuntosCanjeados, d.Cita,
-                         d.EstadoArt})
+  for (std::int32_t n : {d.BultosLin, d.TPV->SerieTicket, d.TPV->NumTicket, d.TPV->RapelCodigo, d.TPV->TfidePuntosCanjeados, d.TPV->Cita,
+                         d.TPV->EstadoArt})
     EXPECT_EQ(n, 0);
-  EXPECT_TRUE(d.Concepto.empty() && d.Comentario.empty() && d.IdTerminalLin.empty() && d.CodTarifa.empty() &&
-              d.CodBarras.empty());
+  EXPECT_TRUE(d.Concepto.empty() && d.Comentario.empty() && d.TPV->IdTerminalLin.empty() && d.TPV->CodTarifa.empty() &&
+              d.TPV->CodBarras.empty());
   EXPECT_EQ(l.GetDocumento(), nullptr);
   EXPECT_EQ(l.GetMenu(), nullptr);
   EXPECT_EQ(l.GetKit(), nullptr);
@@ -128,11 +128,11 @@ TEST(LineaVentaTest, PrintingTheKitchenOrderSendsTheQuantityAndTheCommissionIsSt
   TLineaVenta l;
   l.Datos().Cantidad = 3;
   l.SetComandaImpresa(true);
-  EXPECT_TRUE(l.Datos().ComandaImpresa);
-  EXPECT_EQ(l.Datos().UdsComanda, 3);
-  l.Datos().UdsComanda = 7;
+  EXPECT_TRUE(l.Datos().TPV->ComandaImpresa);
+  EXPECT_EQ(l.Datos().TPV->UdsComanda, 3);
+  l.Datos().TPV.Cambiar().UdsComanda = 7;
   l.SetComandaImpresa(false);
-  EXPECT_EQ(l.Datos().UdsComanda, 0);
+  EXPECT_EQ(l.Datos().TPV->UdsComanda, 0);
 
   l.Datos().Base = 200;
   l.Datos().PorComision = 5;
@@ -216,12 +216,12 @@ std::unique_ptr<TLineaVenta> Origen(TLineaVenta& anulada, std::unique_ptr<TKit> 
   l->GetVendedor().DatosUsuario().Vendedor = "V1";
   l->Datos().Concepto = "Menú del día";
   l->Datos().NumLin = 4;
-  l->Datos().RapelGenerado = 3;
-  l->Datos().RapelCodigo = 8;
-  l->Datos().OfertaAplicada = true;
-  l->Datos().PrecioTar = 12;
-  l->Datos().PrecioGuardado = 11;
-  l->Datos().Cita = 6;
+  l->Datos().TPV.Cambiar().RapelGenerado = 3;
+  l->Datos().TPV.Cambiar().RapelCodigo = 8;
+  l->Datos().TPV.Cambiar().OfertaAplicada = true;
+  l->Datos().TPV.Cambiar().PrecioTar = 12;
+  l->Datos().TPV.Cambiar().PrecioGuardado = 11;
+  l->Datos().TPV.Cambiar().Cita = 6;
   return l;
 }
 
@@ -267,7 +267,7 @@ TEST(LineaVentaTest, ACopyOwnsItsOwnMenuKitAndOfferAndOutlivesItsSource) {
     copia.Copiar(*origen);
     ASSERT_NE(copia.GetMenu(), nullptr);
     EXPECT_NE(copia.GetMenu(), menuOrigen);
-    EXPECT_TRUE(copia.Datos().EsMenu);
+    EXPECT_TRUE(copia.Datos().TPV->EsMenu);
     ASSERT_EQ(copia.GetMenu()->GetCountGrupos(), 2);
     const TGrupo& grupo = copia.GetMenu()->GetGrupo(1);
     EXPECT_EQ(grupo.GetMenu(), copia.GetMenu()) << "the courses point to the copy";
@@ -287,13 +287,13 @@ TEST(LineaVentaTest, ACopyOwnsItsOwnMenuKitAndOfferAndOutlivesItsSource) {
     EXPECT_EQ(copiada.Oferta, 12);
     EXPECT_EQ(copiada.CodigoPromocion, "P1");
     EXPECT_TRUE(copiada.TextoMailing.empty()) << "only the number and the promotion code";
-    EXPECT_EQ(copia.Datos().RapelGenerado, 0);
-    EXPECT_EQ(copia.Datos().RapelCodigo, 0);
-    EXPECT_FALSE(copia.Datos().OfertaAplicada);
+    EXPECT_EQ(copia.Datos().TPV->RapelGenerado, 0);
+    EXPECT_EQ(copia.Datos().TPV->RapelCodigo, 0);
+    EXPECT_FALSE(copia.Datos().TPV->OfertaAplicada);
     EXPECT_EQ(copia.Datos().NumLin, 4);
-    EXPECT_EQ(copia.Datos().PrecioTar, 12);
-    EXPECT_EQ(copia.Datos().PrecioGuardado, 11);
-    EXPECT_EQ(copia.Datos().Cita, 6);
+    EXPECT_EQ(copia.Datos().TPV->PrecioTar, 12);
+    EXPECT_EQ(copia.Datos().TPV->PrecioGuardado, 11);
+    EXPECT_EQ(copia.Datos().TPV->Cita, 6);
     EXPECT_EQ(copia.GetVendedor().DatosUsuario().Vendedor, "V1");
     EXPECT_EQ(copia.GetArticulo().Datos().Articulo, "M1");
 

@@ -111,16 +111,16 @@ TEST_F(LineaVentaTPVTest, EveryRowTakesTheSharedCounterInEachTable) {
 TEST_F(LineaVentaTPVTest, CodesWrittenNullAndTheTicketAnInvoiceLineComesFrom) {
   auto factura = Factura();
   TLineaVenta& vacios = Linea(*factura, "A1", 0);
-  vacios.Datos().IdTerminalLin = "   ";
-  vacios.Datos().CodTarifa = " ";
+  vacios.Datos().TPV.Cambiar().IdTerminalLin = "   ";
+  vacios.Datos().TPV.Cambiar().CodTarifa = " ";
   TLineaVenta& llenos = Linea(*factura, "A2", 1);
-  llenos.Datos().Cita = 5;
-  llenos.Datos().IdTerminalLin = "T1";
-  llenos.Datos().CodTarifa = "TAR2";
-  llenos.Datos().CodBarras = "8400000000017";
-  llenos.Datos().RefTicket = true;
-  llenos.Datos().SerieTicket = 2;
-  llenos.Datos().NumTicket = 25;
+  llenos.Datos().TPV.Cambiar().Cita = 5;
+  llenos.Datos().TPV.Cambiar().IdTerminalLin = "T1";
+  llenos.Datos().TPV.Cambiar().CodTarifa = "TAR2";
+  llenos.Datos().TPV.Cambiar().CodBarras = "8400000000017";
+  llenos.Datos().TPV.Cambiar().RefTicket = true;
+  llenos.Datos().TPV.Cambiar().SerieTicket = 2;
+  llenos.Datos().TPV.Cambiar().NumTicket = 25;
   Guardar(Sql(), *factura, T::Factura);
   EXPECT_EQ(Filas("SELECT CITA_, ID_TERMINAL_LIN, CODTARIFA, CODBARRAS, SERIE_TICKET, NUM_TICKET FROM LINEAFACTURA "
                   "WHERE FACTURA_ = 25 ORDER BY NUM_LIN"),
@@ -129,7 +129,7 @@ TEST_F(LineaVentaTPVTest, CodesWrittenNullAndTheTicketAnInvoiceLineComesFrom) {
   // A temporary line's bar code is its article's.
   Deshacer();
   auto ticket = Ticket();
-  Linea(*ticket, "A1", 0).Datos().CodBarras = "8400000000017";
+  Linea(*ticket, "A1", 0).Datos().TPV.Cambiar().CodBarras = "8400000000017";
   Guardar(Sql(), *ticket, T::Temporal);
   EXPECT_EQ(Filas("SELECT TICKET_, CODBARRAS FROM LINEAVENTA_TEMP WHERE TICKET_ = 900"), (TFilas{{"900", "A1"}}));
 }
@@ -149,10 +149,10 @@ TEST_F(LineaVentaTPVTest, TheOwnRowBindsTheLinesValues) {
   l.Datos().PorComision = 5;
   l.Datos().Invitacion = true;
   l.Datos().EnOferta = true;
-  l.Datos().LinAnulada = true;
-  l.Datos().ArtCargAuto = true;
-  l.Datos().PrecioTar = 12;
-  l.Datos().ActCom = true;
+  l.Datos().TPV.Cambiar().LinAnulada = true;
+  l.Datos().TPV.Cambiar().ArtCargAuto = true;
+  l.Datos().TPV.Cambiar().PrecioTar = 12;
+  l.Datos().TPV.Cambiar().ActCom = true;
   l.SetComandaImpresa(true);
   l.SetLineaAnulada(&anulada);
   auto oferta = std::make_unique<TOfertaDto>();
@@ -317,7 +317,7 @@ TEST_F(LineaVentaTPVTest, HostileTextIsStoredLiterally) {
     Deshacer();
     auto ticket = Ticket();
     TLineaVenta& l = Linea(*ticket, "A1", 0);
-    l.Datos().Concepto = l.Datos().Comentario = l.Datos().IdTerminalLin = l.Datos().CodTarifa = t;
+    l.Datos().Concepto = l.Datos().Comentario = l.Datos().TPV.Cambiar().IdTerminalLin = l.Datos().TPV.Cambiar().CodTarifa = t;
     Guardar(Sql(), *ticket, T::Venta);
     EXPECT_EQ(Filas("SELECT CONCEPTO, COMENTARIO, ID_TERMINAL_LIN, CODTARIFA FROM LINEAVENTA WHERE TICKET_ = 25"), (TFilas{{t, t, t, t}}));
   }

@@ -166,7 +166,7 @@ static void Llenar(TDocumentoTPV& d) {
   TTicketsTest::LineaBono(d);
   {
     TLineaVenta& l = TTicketsTest::Linea(d, "CAFE", -2, 1.3);
-    l.Datos().LinAnulada = true;
+    l.Datos().TPV.Cambiar().LinAnulada = true;
     l.SetLineaAnulada(&d.GetLinea(0));
   }
   TTicketsTest::Linea(d, "HAMBURG", 2, 8);

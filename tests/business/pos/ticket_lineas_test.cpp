@@ -96,7 +96,7 @@ const std::vector<TCaso>& Casos() {
          ASSERT_EQ(t.GetCount(), 2);
          const TLineaVenta& linea = t.GetLinea(0);
          ASSERT_NE(linea.GetMenu(), nullptr);
-         EXPECT_TRUE(linea.Datos().EsMenu);
+         EXPECT_TRUE(linea.Datos().TPV->EsMenu);
          const TMenuTPV& menu = *linea.GetMenu();
          EXPECT_EQ(menu.DatosKit().Nombre, "Menú del día");
          EXPECT_EQ(menu.GetPrecio(), 12);
@@ -217,7 +217,7 @@ const std::vector<TCaso>& Casos() {
        [](const TTicket& t, TLugarTicket) {
          ASSERT_EQ(t.GetCount(), 4);
          EXPECT_EQ(t.GetLinea(1).GetLineaAnulada(), &t.GetLinea(0));
-         EXPECT_TRUE(t.GetLinea(1).Datos().LinAnulada);
+         EXPECT_TRUE(t.GetLinea(1).Datos().TPV->LinAnulada);
          EXPECT_EQ(t.GetLinea(2).GetLineaAnulada(), nullptr) << "past the list";
          EXPECT_EQ(t.GetLinea(3).GetLineaAnulada(), nullptr) << "a negative position";
        }},

@@ -24,7 +24,7 @@ std::string Resumen(const TLineaVenta& l) {
   std::snprintf(texto, sizeof texto, "%gx%.2f", l.Datos().Cantidad, l.Datos().Precio);
   std::string r = texto;
   if (l.Datos().Dto != 0) r += " -" + std::to_string(static_cast<int>(l.Datos().Dto)) + "%";
-  if (l.Datos().OfertaAplicada) r += " *";
+  if (l.Datos().TPV->OfertaAplicada) r += " *";
   return r;
 }
 
@@ -137,7 +137,7 @@ TEST_F(TicketOfertasTest, TheOffersOfTheShiftsDayApplyToTheLinesAndComeOffAgain)
       TLineaVenta& linea = Linea(*t, "CAFE", l.cantidad, l.precio);
       linea.Datos().Dto = l.dto;
       linea.Datos().ImpDto = l.precio * l.dto / 100;
-      linea.Datos().TfidePuntosCanjeados = l.puntos;
+      linea.Datos().TPV.Cambiar().TfidePuntosCanjeados = l.puntos;
     }
     t->AplicarOfertas(Query(), false);
     std::vector<std::string> resultado;
@@ -145,7 +145,7 @@ TEST_F(TicketOfertasTest, TheOffersOfTheShiftsDayApplyToTheLinesAndComeOffAgain)
     EXPECT_EQ(resultado, caso.resultado);
     for (int i = 0; i < t->GetCount(); ++i) {
       const TLineaVenta& l = t->GetLinea(i);
-      EXPECT_EQ(l.GetOferta() != nullptr, l.Datos().OfertaAplicada) << i;
+      EXPECT_EQ(l.GetOferta() != nullptr, l.Datos().TPV->OfertaAplicada) << i;
       if (l.GetOferta() != nullptr) {
         EXPECT_EQ(l.GetOferta()->NumeroOferta(), numero);
       }

@@ -116,12 +116,12 @@ const TCasoFilas kCasos[] = {
        m.PrecioVenta = 85;
        m.Facturable = false;
        m.Observaciones = "Garantía";
-       m.ImporteTasas = 4;
-       m.IvaTasas = 21;
-       m.RecargoTasas = 5.2;
-       m.DescripcionTasa = "Neumáticos fuera de uso";
-       m.PorcentajeTasa = 0;
-       m.ImporteTasa = 1.33;
+       m.Comercial.Cambiar().ImporteTasas = 4;
+       m.Comercial.Cambiar().IvaTasas = 21;
+       m.Comercial.Cambiar().RecargoTasas = 5.2;
+       m.Comercial.Cambiar().DescripcionTasa = "Neumáticos fuera de uso";
+       m.Comercial.Cambiar().PorcentajeTasa = 0;
+       m.Comercial.Cambiar().ImporteTasa = 1.33;
        l.SetTasa(NuevaTasaLinea(5));
        d.Serie().Tasas = true;
        l.CalcularImportes();

@@ -232,12 +232,12 @@ struct TMontajeStock {
         materia->SetParte(&duenos.parte);
         d.PrecioVenta = c.precioVenta;
         d.Dto = c.dto;
-        d.ImporteTasas = 4;
-        d.ImporteTasa = c.importeTasa;
-        d.IvaTasas = c.ivaTasas;
-        d.RecargoTasas = c.recargoTasas;
-        d.ImpIvaTasas = 7;
-        d.ImpRecargoTasas = 3;
+        d.Comercial.Cambiar().ImporteTasas = 4;
+        d.Comercial.Cambiar().ImporteTasa = c.importeTasa;
+        d.Comercial.Cambiar().IvaTasas = c.ivaTasas;
+        d.Comercial.Cambiar().RecargoTasas = c.recargoTasas;
+        d.Comercial.Cambiar().ImpIvaTasas = 7;
+        d.Comercial.Cambiar().ImpRecargoTasas = 3;
         d.Base = d.TotalVenta = 99;
         venta = materia.get();
         break;
@@ -287,8 +287,8 @@ struct TMontajeStock {
     std::map<std::string, double> campos = {
         {"IMPORTETOTAL", d.ImporteTotal}, {"COSTETOTAL", l.Fabricacion().CosteTotal},
         {"COSTEUD", l.Fabricacion().CosteUd}, {"IVA", d.Iva}, {"IMPORTEIVA", d.ImporteIva},
-        {"RECARGO", d.Recargo}, {"IMPORTERECARGO", d.ImporteRecargo}, {"IVA_TASAS", d.IvaTasas},
-        {"IMPIVA_TASAS", d.ImpIvaTasas}, {"RECARGO_TASAS", d.RecargoTasas}, {"IMPRECARGO_TASAS", d.ImpRecargoTasas},
+        {"RECARGO", d.Recargo}, {"IMPORTERECARGO", d.ImporteRecargo}, {"IVA_TASAS", d.Comercial->IvaTasas},
+        {"IMPIVA_TASAS", d.Comercial->ImpIvaTasas}, {"RECARGO_TASAS", d.Comercial->RecargoTasas}, {"IMPRECARGO_TASAS", d.Comercial->ImpRecargoTasas},
         {"BASE", d.Base}};
     if (materia) campos["TOTALVENTA"] = materia->Datos().TotalVenta;
     return campos;
