@@ -442,6 +442,10 @@ TEST_F(KitsPaginaTest, APageReadsItsLinesKitsTogetherAsEachDocumentsOwnLoad) {
       EXPECT_EQ(Lineas(*leidos[i], TTablaTPV::Venta), solas[i]);
     }
   }
+  // Headers, payments, kit checks, properties, lines, customer and what it
+  // holds, VAT type, due dates and 4 a kind of kit: its kit articles, their
+  // files, their stock rows, its joined rows.
+  EXPECT_EQ(vistas[0], 25u) << ::testing::PrintToString(vistas[0]);
   EXPECT_EQ(vistas[1], vistas[0].cuenta) << ::testing::PrintToString(vistas[1]);
   const auto veces = [&](const TSentenciasVistas& v, const std::string& parte) {
     return std::count_if(v.textos.begin(), v.textos.end(),
