@@ -188,6 +188,8 @@ class TArticulo : public TObjetoDeclarado<TArticulo, TDatosArticulo> {
   // order, without values), the extra groups with the article's own limits where
   // it has them (in the article's order).
   int CargarAlmacenes(TIBQuery& query);
+  // Appends the stock row of `fila`, a row of CargarAlmacenes' statement.
+  void LeerAlmacen(TIBCustomStatement& fila);
   int CargarPropiedades(TIBQuery& query);
   int CargarGruposExtra(TIBQuery& query);
   // Reads the stored cost price, purchase discount and gross cost and returns the

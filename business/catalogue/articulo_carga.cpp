@@ -236,13 +236,15 @@ int TArticulo::CargarAlmacenes(TIBQuery& query) {
   TCierreConsulta cierre{query};
   query.Open();
   int filas = 0;
-  for (; !query.Eof(); query.Next(), ++filas) {
-    TAlmacen& fila = FAlmacenes.Agregar(std::make_unique<TAlmacen>());
-    fila.LeerDeDataSet(query);
-    fila.LeerStock(query);
-    fila.SetArticulo(this);
-  }
+  for (; !query.Eof(); query.Next(), ++filas) LeerAlmacen(query);
   return filas;
+}
+
+void TArticulo::LeerAlmacen(TIBCustomStatement& fila) {
+  TAlmacen& almacen = FAlmacenes.Agregar(std::make_unique<TAlmacen>());
+  almacen.LeerDeDataSet(fila);
+  almacen.LeerStock(fila);
+  almacen.SetArticulo(this);
 }
 
 int TArticulo::CargarPropiedades(TIBQuery& query) {

@@ -70,17 +70,22 @@ void TBono::LeerCabecera(TIBCustomStatement& dataset) {
   Datos().DiasCaducidad = dataset.FieldByName("DIASCADUCIDAD").AsInteger();
 }
 
-int TBono::Consultar(TIBQuery& query) {
-  return ConsultarKit(
-      query,
-      {.columnas = "SELECT B.BONO_ AS BBONO_, B.NOMBRE AS BNOMBRE, B.DIASCADUCIDAD, AB.ARTICULO_ AS ABARTICULO_, "
-                   "AB.FACTOR AS ABFACTOR, ",
-       .desde = "FROM BONO B LEFT OUTER JOIN ARTBONO AB ON B.BONO_=AB.BONO_ LEFT OUTER JOIN ARTICULO A ON "
-                "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
-       .filtro = "WHERE B.BONO_ = :bono_",
-       .componente = "ABARTICULO_",
-       .factor = "ABFACTOR"});
+const TKit::TSelectKit& TBono::SelectKit() {
+  static const TSelectKit select{
+      .columnas = "SELECT B.BONO_ AS BBONO_, B.NOMBRE AS BNOMBRE, B.DIASCADUCIDAD, AB.ARTICULO_ AS ABARTICULO_, "
+                  "AB.FACTOR AS ABFACTOR, ",
+      .desde = "FROM BONO B LEFT OUTER JOIN ARTBONO AB ON B.BONO_=AB.BONO_ LEFT OUTER JOIN ARTICULO A ON "
+               "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+      .filtro = "WHERE B.BONO_ = :bono_",
+      .clave = "B.BONO_",
+      .codigo = "BBONO_",
+      .componente = "ABARTICULO_",
+      .factor = "ABFACTOR",
+      .orden = "AB.RDB$DB_KEY"};
+  return select;
 }
+
+int TBono::Consultar(TIBQuery& query) { return ConsultarKit(query, SelectKit()); }
 
 int TBono::Eliminar(TIBSQL& sql) {
   ExigirLecturaCompleta();
@@ -136,8 +141,11 @@ int TBono::ConsultarBonoCliente(TIBQuery& query, std::int32_t id) {
        .desde = "FROM CLIBONO B LEFT OUTER JOIN ARTCLIBONO AB ON B.IDCLIBONO_=AB.IDCLIBONO_ LEFT OUTER JOIN "
                 "ARTICULO A ON A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
        .filtro = "WHERE B.IDCLIBONO_ = :bono_",
+       .clave = "B.IDCLIBONO_",
+       .codigo = "IDCLIBONO_",
        .componente = "ABARTICULO_",
-       .factor = "ABUDS"},
+       .factor = "ABUDS",
+       .orden = "AB.RDB$DB_KEY"},
       [buscado](TIBQuery& q) { q.ParamByName("bono_").SetAsInteger(buscado); },
       [](TArticulo& componente, TIBQuery& q) {
         componente.Datos().Cantidad = q.FieldByName("ABUDS_CONSUMIDAS").AsDouble();

@@ -56,6 +56,8 @@ class TBono : public TObjetoDeclarado<TBono, TDatosBono, TPack> {
   ~TBono() override;
 
   int Consultar(TIBQuery& query) override;
+  // The joined load of Consultar.
+  static const TSelectKit& SelectKit();
   int Eliminar(TIBSQL& sql) override;
   // Also takes name and days of validity from each row.
   int CargarComponentes(TIBQuery& query) override;

@@ -63,19 +63,24 @@ void TCombinado::LeerCabecera(TIBCustomStatement& dataset) {
   MarcarCargado();
 }
 
-int TCombinado::Consultar(TIBQuery& query) {
-  return ConsultarKit(
-      query,
-      {.columnas = "SELECT C.ARTICULO_ AS CODARTBASE, C.COMBINADO_ AS CCOMBINADO_, C.NOMBRE AS CNOMBRE, "
-                   "c.propiedad_, C.valor_prop, AC.ARTICULO_ AS ACARTICULO_, AC.MAGNITUD_ AS ACMAGNITUD_, AC.IVA_ AS "
-                   "ACIVA_, AC.SUBFAMILIA_ AS ACSUBFAMILIA_, AC.FAMILIA_ AS ACFAMILIA_, AC.PROVEEDOR_ AS "
-                   "ACPROVEEDOR_, AC.FACTOR AS ACFACTOR, ",
-       .desde = "FROM COMBINADO C LEFT OUTER JOIN ARTCOMBINADO AC ON C.COMBINADO_=AC.COMBINADO_ LEFT OUTER JOIN "
-                "ARTICULO A ON A.ARTICULO_=AC.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
-       .filtro = "WHERE C.COMBINADO_ = :combinado_",
-       .componente = "ACARTICULO_",
-       .factor = "ACFACTOR"});
+const TKit::TSelectKit& TCombinado::SelectKit() {
+  static const TSelectKit select{
+      .columnas = "SELECT C.ARTICULO_ AS CODARTBASE, C.COMBINADO_ AS CCOMBINADO_, C.NOMBRE AS CNOMBRE, "
+                  "c.propiedad_, C.valor_prop, AC.ARTICULO_ AS ACARTICULO_, AC.MAGNITUD_ AS ACMAGNITUD_, AC.IVA_ AS "
+                  "ACIVA_, AC.SUBFAMILIA_ AS ACSUBFAMILIA_, AC.FAMILIA_ AS ACFAMILIA_, AC.PROVEEDOR_ AS "
+                  "ACPROVEEDOR_, AC.FACTOR AS ACFACTOR, ",
+      .desde = "FROM COMBINADO C LEFT OUTER JOIN ARTCOMBINADO AC ON C.COMBINADO_=AC.COMBINADO_ LEFT OUTER JOIN "
+               "ARTICULO A ON A.ARTICULO_=AC.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+      .filtro = "WHERE C.COMBINADO_ = :combinado_",
+      .clave = "C.COMBINADO_",
+      .codigo = "CCOMBINADO_",
+      .componente = "ACARTICULO_",
+      .factor = "ACFACTOR",
+      .orden = "AC.RDB$DB_KEY"};
+  return select;
 }
+
+int TCombinado::Consultar(TIBQuery& query) { return ConsultarKit(query, SelectKit()); }
 
 int TCombinado::CargarComponentes(TIBQuery& query) {
   return CargarComponentesKit(

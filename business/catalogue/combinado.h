@@ -26,6 +26,8 @@ class TCombinado : public TKit {
   // Also clears the property and the value code.
   void Limpiar() override;
   int Consultar(TIBQuery& query) override;
+  // The joined load of Consultar.
+  static const TSelectKit& SelectKit();
   int CargarComponentes(TIBQuery& query) override;
   // Code and name, and the flags of a read.
   void LeerCabecera(TIBCustomStatement& dataset) override;

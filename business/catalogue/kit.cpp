@@ -101,6 +101,10 @@ void TKit::LeerCabecera(TIBCustomStatement& dataset) {
   FKit.Nombre = dataset.FieldByName("NOMBRE").AsString();
 }
 
+std::string TKit::TextoSelect(const TSelectKit& select) {
+  return select.columnas + kColumnasComponente + "\n" + select.desde;
+}
+
 int TKit::ConsultarKit(TIBQuery& query, const TSelectKit& select, const std::function<void(TIBQuery&)>& enlazar,
                        const std::function<void(TArticulo&, TIBQuery&)>& porComponente) {
   PrepararConsulta(query);
@@ -111,8 +115,7 @@ int TKit::ConsultarKit(TIBQuery& query, const TSelectKit& select, const std::fun
   articulo.CargarAlmacenes(query);
 
   PrepararConsulta(query);
-  query.SQL().Add(select.columnas + kColumnasComponente);
-  query.SQL().Add(select.desde);
+  query.SQL().Add(TextoSelect(select));
   query.SQL().Add(select.filtro);
   if (enlazar)
     enlazar(query);
@@ -123,15 +126,28 @@ int TKit::ConsultarKit(TIBQuery& query, const TSelectKit& select, const std::fun
   const int filas = query.RecordCount();
   if (filas == 0) return 0;
   query.First();
-  LeerDeDataSet(query);
-  for (; !query.Eof(); query.Next()) {
-    if (query.FieldByName(select.componente).IsNull()) continue;
-    TArticulo& componente = AgregarComponente();
-    componente.LeerDeDataSet(query);
-    componente.Datos().Factor = query.FieldByName(select.factor).AsDouble();
-    if (porComponente) porComponente(componente, query);
-  }
+  LeerFilas(query, select, porComponente);
   return filas;
+}
+
+int TKit::LeerFilasKit(TIBQuery& filas, const TSelectKit& select) {
+  LimpiarComponentes();
+  return LeerFilas(filas, select, {});
+}
+
+int TKit::LeerFilas(TIBQuery& filas, const TSelectKit& select,
+                    const std::function<void(TArticulo&, TIBQuery&)>& porComponente) {
+  const std::string codigo = filas.FieldByName(select.codigo).AsString();
+  LeerDeDataSet(filas);
+  int leidas = 0;
+  for (; !filas.Eof() && filas.FieldByName(select.codigo).AsString() == codigo; filas.Next(), ++leidas) {
+    if (filas.FieldByName(select.componente).IsNull()) continue;
+    TArticulo& componente = AgregarComponente();
+    componente.LeerDeDataSet(filas);
+    componente.Datos().Factor = filas.FieldByName(select.factor).AsDouble();
+    if (porComponente) porComponente(componente, filas);
+  }
+  return leidas;
 }
 
 int TKit::CargarComponentesKit(TIBQuery& query, const std::string& texto,

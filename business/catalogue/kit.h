@@ -78,6 +78,29 @@ class TKit : public TObjetoGestion {
   TArticulo& AgregarComponente();
   void LimpiarComponentes();
 
+  // The joined load of a kind: its header and link columns (ending in ", "), FROM
+  // with its joins and the filter; the key column as the select names it, the
+  // result names of the kit's code, of the component's code (NULL: no component
+  // on the row) and of its factor, and what orders one kit's rows as the
+  // filtered read of one kit gives them (the component rows as stored).
+  struct TSelectKit {
+    std::string columnas;
+    std::string desde;
+    std::string filtro;
+    std::string clave;
+    std::string codigo;
+    std::string componente;
+    std::string factor;
+    std::string orden;
+  };
+  // A joined load's statement up to its filter.
+  static std::string TextoSelect(const TSelectKit& select);
+  // The kit from its rows of its kind's joined load (the kind's SelectKit()),
+  // as Consultar leaves it once its kit article is read: the header from the
+  // current row, a component from each row from it on that names the same kit;
+  // `filas` is left past them. Returns the rows read.
+  int LeerFilasKit(TIBQuery& filas, const TSelectKit& select);
+
  protected:
   // What the kind gives its kit article when cleared.
   struct TDefectosArticulo {
@@ -86,17 +109,6 @@ class TKit : public TObjetoGestion {
     int iva;
     const char* magnitud;
   };
-  // The joined load of a kind: its header and link columns (ending in ", "), FROM
-  // with its joins and the filter; the result names of the component's code
-  // (NULL: no component on the row) and of its factor.
-  struct TSelectKit {
-    std::string columnas;
-    std::string desde;
-    std::string filtro;
-    std::string componente;
-    std::string factor;
-  };
-
   explicit TKit(const TDeclaracion& declaracion);
 
   virtual TDefectosArticulo Defectos() const = 0;
@@ -137,6 +149,8 @@ class TKit : public TObjetoGestion {
   }
 
  private:
+  int LeerFilas(TIBQuery& filas, const TSelectKit& select,
+                const std::function<void(TArticulo&, TIBQuery&)>& porComponente);
   void EnlazarCodigo(TIBQuery& query) const;
   void GuardarComponentes(TIBSQL& sql) const;
   int BorrarComponentes(TIBSQL& sql) const;

@@ -17,6 +17,8 @@ class TPack : public TKit {
   ~TPack() override;
 
   int Consultar(TIBQuery& query) override;
+  // The joined load of Consultar.
+  static const TSelectKit& SelectKit();
   int CargarComponentes(TIBQuery& query) override;
   TPack& Copiar(const TPack& origen);
 

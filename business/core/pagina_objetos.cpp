@@ -1,5 +1,8 @@
 #include "business/core/pagina_objetos.h"
 
+#include <exception>
+#include <set>
+
 #include "business/core/declaracion.h"
 
 TPaginaObjetos::TPaginaObjetos() = default;
@@ -8,7 +11,21 @@ TPaginaObjetos::~TPaginaObjetos() = default;
 void TPaginaObjetos::LeerPedidos(TIBQuery& query) {
   const auto pedidos = std::move(FPedidos);
   FPedidos.clear();
-  for (const auto& [tipo, objetos] : pedidos) TObjetoGestion::ConsultarPagina(query, objetos);
+  for (const auto& [tipo, objetos] : pedidos) {
+    try {
+      TObjetoGestion::ConsultarPagina(query, objetos);
+    } catch (const std::exception&) {
+      // The kind's objects as far as the page read them are no one's own load.
+      const std::set<const TObjetoGestion*> fallidos(objetos.begin(), objetos.end());
+      for (auto it = FObjetos.begin(); it != FObjetos.end();)
+        if (fallidos.contains(it->second.get())) {
+          FPorSuCuenta.insert(it->first);
+          it = FObjetos.erase(it);
+        } else {
+          ++it;
+        }
+    }
+  }
 }
 
 void TPaginaObjetos::PedirEnSitio(TObjetoGestion& objeto) { FEnSitio[typeid(objeto)].push_back(&objeto); }

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -39,12 +40,15 @@ class TPaginaObjetos {
   // the page asks for, before any Cargar takes one.
   template <class T>
   void Pedir(const T& destino) {
+    if (FPorSuCuenta.contains(Codigo(destino))) return;
     std::shared_ptr<TObjetoGestion>& pedido = FObjetos[Codigo(destino)];
     if (pedido) return;
     pedido = Nuevo(destino);
     FPedidos[typeid(T)].push_back(pedido.get());
   }
-  // Reads the objects asked for and not read yet, set-based per kind.
+  // Reads the objects asked for and not read yet, set-based per kind. Where a
+  // kind's read fails, each record then reads its object of that kind by its
+  // own Consultar, as its single load does (a failure reaching the record).
   void LeerPedidos(TIBQuery& query);
   // An object of a record (a line's offer) read in place, with the others of
   // its class the page's records ask for, by LeerEnSitio.
@@ -57,6 +61,10 @@ class TPaginaObjetos {
   // takes them by its CopiarLeido. Answers the page's object.
   template <class T>
   const T& Cargar(T& destino, TIBQuery& query) {
+    if (PorSuCuenta(destino, query)) {
+      destino.Consultar(query);
+      return destino;
+    }
     const T& leido = Leido(destino, query);
     if constexpr (requires { destino.CopiarLeido(leido); })
       destino.CopiarLeido(leido);
@@ -86,7 +94,7 @@ class TPaginaObjetos {
   // the page read; one it did not find is looked up alone by that Consultar.
   template <class T>
   int Consultar(T& destino, TIBQuery& query) {
-    if (!Leido(destino, query).GetCargado()) return destino.Consultar(query);
+    if (PorSuCuenta(destino, query) || !Leido(destino, query).GetCargado()) return destino.Consultar(query);
     Cargar(destino, query);
     return 1;
   }
@@ -123,6 +131,13 @@ class TPaginaObjetos {
   }
 
  private:
+  // Whether `destino`'s kind failed its read as a page (LeerPedidos), once
+  // the objects asked for are read.
+  template <class T>
+  bool PorSuCuenta(const T& destino, TIBQuery& query) {
+    if (!FPedidos.empty()) LeerPedidos(query);
+    return !FPorSuCuenta.empty() && FPorSuCuenta.contains(Codigo(destino));
+  }
   template <class T>
   static std::string Codigo(const T& destino) {
     std::string codigo = std::string(typeid(T).name()) + '\x1f' + destino.GetCodigo().AsString();
@@ -141,6 +156,7 @@ class TPaginaObjetos {
 
   std::map<std::string, std::shared_ptr<TObjetoGestion>> FObjetos;
   std::map<std::type_index, std::vector<TObjetoGestion*>> FPedidos;  // asked for, not read yet
+  std::set<std::string> FPorSuCuenta;  // asked for, their kind's page read failed
   std::map<std::type_index, std::vector<TObjetoGestion*>> FEnSitio;  // not owned
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> FComunes;  // by kind and code (Comun)
 };

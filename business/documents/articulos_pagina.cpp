@@ -189,6 +189,11 @@ int TArticulosPagina::CargarPropiedades(TArticulo& articulo, TIBQuery& query) {
 }
 
 void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>& articulos) {
+  PrecargarPacks(query, PrecargarPropiedades(query, articulos));
+}
+
+std::vector<std::string> TArticulosPagina::PrecargarPropiedades(TIBQuery& query,
+                                                                const std::vector<std::string>& articulos) {
   std::vector<std::vector<TValorSQL>> claves;
   for (const std::string& codigo : articulos) {
     const std::string a = Clave(codigo);
@@ -196,7 +201,6 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
     FPropiedades[a] = std::make_unique<TConjuntoPropiedades>();
     claves.push_back({TValorSQL::Texto(a)});
   }
-  if (claves.empty()) return;
   std::vector<std::string> codigos;
   std::vector<TConjuntoPropiedades*> propiedades;
   for (const std::vector<TValorSQL>& clave : claves) {
@@ -204,7 +208,7 @@ void TArticulosPagina::Precargar(TIBQuery& query, const std::vector<std::string>
     propiedades.push_back(FPropiedades[codigos.back()].get());
   }
   LeerPropiedadesPagina(query, codigos, propiedades);
-  PrecargarPacks(query, codigos);
+  return codigos;
 }
 
 void TArticulosPagina::PrecargarPacks(TIBQuery& query, const std::vector<std::string>& articulos) {
@@ -233,10 +237,24 @@ void TArticulosPagina::LeerKits(TIBQuery& query, const TConsulta& filas, std::ve
   filas.Abrir(query);
   for (; !query.Eof(); query.Next()) {
     const std::string articulo = Clave(query.FieldByName("ARTICULO_").AsString());
-    Anotar<TCombinado>(FCombinados.con, FCombinados.sin, Clave(query.FieldByName("COMBINADO_").AsString()),
-                       !query.FieldByName("CON_COMBINADO").IsNull());
-    Anotar<TPack>(FPacks.con, FPacks.sin, articulo, !query.FieldByName("CON_PACK").IsNull());
-    Anotar<TBono>(FBonos.con, FBonos.sin, articulo, !query.FieldByName("CON_BONO").IsNull());
+    const std::string combinado = Clave(query.FieldByName("COMBINADO_").AsString());
+    const bool conCombinado = !query.FieldByName("CON_COMBINADO").IsNull();
+    const bool conPack = !query.FieldByName("CON_PACK").IsNull();
+    const bool conBono = !query.FieldByName("CON_BONO").IsNull();
+    Anotar<TCombinado>(FCombinados.con, FCombinados.sin, combinado, conCombinado);
+    Anotar<TPack>(FPacks.con, FPacks.sin, articulo, conPack);
+    Anotar<TBono>(FBonos.con, FBonos.sin, articulo, conBono);
+    // The kit a line asks for: its combination, else its article's pack, else
+    // its voucher (asked for but on a reserved ticket).
+    const auto pedir = [](auto& kits, const std::string& codigo) {
+      if (kits.con.contains(codigo)) kits.porLeer.insert(codigo);
+    };
+    if (conCombinado)
+      pedir(FCombinados, combinado);
+    else if (conPack)
+      pedir(FPacks, articulo);
+    else if (conBono)
+      pedir(FBonos, articulo);
     articulos.push_back(articulo);
   }
   query.Close();
@@ -271,10 +289,28 @@ void TArticulosPagina::PrecargarKitsLectura(TIBQuery& query, const TRecorridoTra
 }
 
 template <class K>
+void TArticulosPagina::LeerPorLeer(TKits<K>& kits, TIBQuery& query) {
+  std::vector<std::string> codigos;
+  std::vector<std::unique_ptr<K>> leidos;
+  std::vector<TKit*> lista;
+  for (const std::string& codigo : kits.porLeer) {
+    if (kits.leidos.contains(codigo)) continue;
+    codigos.push_back(codigo);
+    lista.push_back(leidos.emplace_back(std::make_unique<K>()).get());
+    lista.back()->SetArticulo(codigo);
+  }
+  kits.porLeer.clear();
+  if (codigos.empty()) return;
+  LeerKitsPagina(query, codigos, lista, K::SelectKit());
+  for (std::size_t i = 0; i < codigos.size(); ++i) kits.leidos.emplace(codigos[i], std::move(leidos[i]));
+}
+
+template <class K>
 std::unique_ptr<K> TArticulosPagina::Kit(TKits<K>& kits, const std::string& codigo, TIBQuery& query,
                                          bool conArticulo) {
   const std::string clave = Clave(codigo);
   if (kits.sin.contains(clave)) return nullptr;
+  if (conArticulo && kits.porLeer.contains(clave)) LeerPorLeer(kits, query);
   auto [it, nuevo] = kits.leidos.try_emplace(clave);
   if (nuevo) {
     std::unique_ptr<K> kit;

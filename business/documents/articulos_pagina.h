@@ -99,6 +99,9 @@ class TArticulosPagina {
   std::unique_ptr<TPack> Pack(const std::string& articulo, TIBQuery& query, bool conArticulo = true);
   // The same of the combination of code `codigo` and of the voucher of an
   // article, each as a line's SetArticulo, Existe and Consultar give it.
+  // The kits the kit checks (PrecargarKits) found the lines asking for (a
+  // line's combination, else its pack, else its voucher) are loaded together,
+  // each kind at the first ask of one of them (LeerKitsPagina).
   std::unique_ptr<TCombinado> Combinado(const std::string& codigo, TIBQuery& query);
   std::unique_ptr<TBono> Bono(const std::string& articulo, TIBQuery& query);
   // The stored breakdowns of `articulos` (those not read yet), one statement
@@ -112,17 +115,30 @@ class TArticulosPagina {
   void CargarDesgloses(TArticulo& articulo, TIBQuery& query, bool soltar = false);
 
  private:
-  // One kind of kit: the codes known to have one or not, and those loaded,
-  // copied to each line.
+  // One kind of kit: the codes known to have one or not, those the page's lines
+  // will ask for, loaded together at the first ask of one of them, and those
+  // loaded, copied to each line.
   template <class K>
   struct TKits {
-    std::set<std::string> con, sin;
+    std::set<std::string> con, sin, porLeer;
     std::map<std::string, std::unique_ptr<K>> leidos;
   };
   template <class K>
-  static std::unique_ptr<K> Kit(TKits<K>& kits, const std::string& codigo, TIBQuery& query, bool conArticulo);
+  std::unique_ptr<K> Kit(TKits<K>& kits, const std::string& codigo, TIBQuery& query, bool conArticulo);
+  // Loads the kits of `kits.porLeer` together (LeerKitsPagina).
+  template <class K>
+  void LeerPorLeer(TKits<K>& kits, TIBQuery& query);
+  // `kits[i]`, a new kit of the kind whose joined load is `select`, given the
+  // code `codigos[i]`, each as its Consultar leaves it: per slice of codes, one
+  // statement for the kit articles' rows, their properties where the page has
+  // not read them, their attached files, their stock rows and the joined rows.
+  void LeerKitsPagina(TIBQuery& query, const std::vector<std::string>& codigos, const std::vector<TKit*>& kits,
+                      const TKit::TSelectKit& select);
   // Reads the kit checks of the rows of `filas` and returns their articles.
   void LeerKits(TIBQuery& query, const TConsulta& filas, std::vector<std::string>& articulos);
+  // The properties of `articulos` not read yet, one statement per slice;
+  // returns the codes read.
+  std::vector<std::string> PrecargarPropiedades(TIBQuery& query, const std::vector<std::string>& articulos);
 
   std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;
   TKits<TPack> FPacks;

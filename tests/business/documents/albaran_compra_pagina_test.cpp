@@ -6,16 +6,20 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "business/core/ficheros.h"
 #include "business/documents/carga_pagina.h"
+#include "business/documents/pedido_compra.h"
+#include "business/documents/propuesta_compra.h"
 #include "business/treasury/banco.h"
 #include "business/treasury/cuenta_bancaria.h"
 #include "business/treasury/forma_pago.h"
 #include "business/users/vendedor.h"
 #include "tests/business/documents/albaran_compra_test.h"
 #include "tests/business/volcado_ficheros.h"
+#include "tests/support/company_database.h"
 #include "tests/support/sentencias_vistas.h"
 #include "tests/support/valor_campo.h"
 
@@ -34,20 +38,27 @@ class AlbaranCompraPaginaTest : public TAlbaranCompraBD {
     Exec("INSERT INTO FICHERO_PROVEEDOR (PROVEEDOR_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES ('" + proveedor +
          "', '" + descripcion + "', '/docs/" + descripcion + "', '" + descripcion + "', '2026-02-03 10:00:00')");
   }
-  // Notes `numeros`, each holding its key only, loaded as one page.
   static std::vector<std::unique_ptr<TAlbaranCompra>> DeUnaPagina(const std::vector<std::int32_t>& numeros) {
-    std::vector<std::unique_ptr<TAlbaranCompra>> notas;
+    return DeUnaPaginaEn<TAlbaranCompra>(Query(), numeros);
+  }
+
+ public:
+  // Documents of kind D `numeros` of series 1, each holding its key only,
+  // loaded as one page on `query`.
+  template <class D>
+  static std::vector<std::unique_ptr<D>> DeUnaPaginaEn(TIBQuery& query, const std::vector<std::int32_t>& numeros) {
+    std::vector<std::unique_ptr<D>> notas;
     std::vector<TDocumento*> pagina;
     for (const std::int32_t numero : numeros) {
-      notas.push_back(std::make_unique<TAlbaranCompra>());
+      notas.push_back(std::make_unique<D>());
       notas.back()->GetSerie().Datos().Serie = 1;
       notas.back()->Datos().Numero = numero;
       pagina.push_back(notas.back().get());
     }
     TCargaPagina carga;
-    carga.cabeceras = TAlbaranCompra::Declaracion().SelectLectura() + " ";
-    carga.alias = TAlbaranCompra::Declaracion().AliasLectura();
-    EXPECT_EQ(TDocumento::CargarPagina(Query(), pagina, carga), std::vector<bool>(numeros.size(), true));
+    carga.cabeceras = D::Declaracion().SelectLectura() + " ";
+    carga.alias = D::Declaracion().AliasLectura();
+    EXPECT_EQ(TDocumento::CargarPagina(query, pagina, carga), std::vector<bool>(numeros.size(), true));
     return notas;
   }
 };
@@ -163,6 +174,56 @@ TEST_F(AlbaranCompraPaginaTest, APageReadsItsSuppliersInStatementsThatDoNotGrowW
     ASSERT_EQ(p.GetFicheros()->GetCount(), 1) << codigo;
     EXPECT_EQ(p.GetFicheros()->GetItem(0).GetDescripcion(), codigo + ".pdf");
   }
+}
+
+// A page whose suppliers' files cannot be read (their table dropped, in a
+// database of the test's own): each note, order and proposal ends as its own
+// load leaves it, read in part with its error and its supplier as far as that
+// load read it; one without a supplier reads whole.
+TEST(AlbaranCompraPaginaFallidaTest, ADocumentWhoseSupplierReadFailsEndsAsItsOwnLoad) {
+  TCompanyTestDatabase db("compra_pagina_sin_ficheros_proveedor");
+  db.Exec("DROP TABLE FICHERO_PROVEEDOR");
+  db.Transaction().Commit();
+  db.Transaction().StartTransaction();
+  db.Exec("UPDATE OR INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Almacén 01') MATCHING (ALMACEN_)");
+  const auto marcas = [](const TDocumento& d) {
+    return std::to_string(d.GetNuevo()) + std::to_string(d.GetModificado()) + " '" +
+           d.GetErrorLectura() + "'";
+  };
+  const auto comprobar = [&](auto tipo, int clase) {
+    using D = typename decltype(tipo)::type;
+    const std::vector<std::int32_t> numeros{1, 2, 3, 4};
+    const char* proveedores[] = {"P001", "P002", "P001", nullptr};
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+      db.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_) VALUES (" +
+              std::to_string(clase) + ", 1, " + std::to_string(numeros[i]) + ", " +
+              (proveedores[i] == nullptr ? std::string("NULL") : std::string("'") + proveedores[i] + "'") +
+              ", '01')");
+    const auto pagina = AlbaranCompraPaginaTest::DeUnaPaginaEn<D>(db.Query(), numeros);
+    for (std::size_t i = 0; i < numeros.size(); ++i) {
+      SCOPED_TRACE(numeros[i]);
+      D sola;
+      sola.GetSerie().Datos().Serie = 1;
+      sola.Datos().Numero = numeros[i];
+      ASSERT_EQ(sola.Consultar(db.Query()), 1);
+      EXPECT_EQ(sola.GetErrorLectura().empty(), proveedores[i] == nullptr) << sola.GetErrorLectura();
+      EXPECT_EQ(marcas(*pagina[i]), marcas(sola));
+      EXPECT_EQ(Volcado(pagina[i]->GetProveedor()), Volcado(sola.GetProveedor()));
+    }
+  };
+  {
+    SCOPED_TRACE("notes");
+    comprobar(std::type_identity<TAlbaranCompra>{}, 10);
+  }
+  {
+    SCOPED_TRACE("orders");
+    comprobar(std::type_identity<TPedidoCompra>{}, 9);
+  }
+  {
+    SCOPED_TRACE("proposals");
+    comprobar(std::type_identity<TPropuestaCompra>{}, 8);
+  }
+  db.Transaction().Rollback();
 }
 
 }  // namespace

@@ -23,9 +23,12 @@
 #include "business/catalogue/menu_tpv.h"
 #include "business/catalogue/pack.h"
 #include "business/catalogue/propiedad.h"
+#include "business/core/pagina_claves.h"
+#include "business/documents/articulos_pagina.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/ticket_bai.h"
 #include "business/invoices/factura_tpv.h"
+#include "business/lines/filas_tpv.h"
 #include "business/pricing/oferta.h"
 #include "tests/business/pos/tickets_test.h"
 #include "tests/support/sentencias_vistas.h"
@@ -339,6 +342,175 @@ TEST_F(LineasLeidasTest, APageReadsTheLinesAndTicketBaiRecordsOfItsDocumentsToge
     EXPECT_EQ(veces("FROM " + tabla[&caso - casos] + " L LEFT OUTER JOIN COMBINADO"), 1)
         << ::testing::PrintToString(vistas);
     EXPECT_EQ(veces("FROM TICKETBAI"), 1) << ::testing::PrintToString(vistas);
+    Deshacer();
+  }
+}
+
+// A page's kits, several of each kind, read together: each line's kit as the
+// document's single load gives it, and the page's statements the same for one
+// kit of each kind as for five.
+class KitsPaginaTest : public LineasLeidasTest {
+ protected:
+  // Packs PK0 (no components) to PK5, PK2's article holding a property;
+  // combinations CB1 to CB5; vouchers BN1 to BN5. The components go in out of
+  // their codes' order, some kit articles hold stock rows.
+  static void Kits() {
+    for (int i = 0; i <= 5; ++i) {
+      const std::string n = std::to_string(i);
+      for (const char* prefijo : {"PK", "CB", "BN"}) {
+        if (i == 0 && std::string(prefijo) != "PK") continue;
+        const std::string codigo = prefijo + n;
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, MAGNITUD_, PRECIOCOSTE, TARIFA1, AFECTA_STOCK) VALUES ('" +
+             codigo + "', 'Kit " + codigo + "', 10, 'UD', 0." + n + ", " + n + ".5, 'S')");
+        if (i % 2 == 1)
+          Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('" + codigo + "', 'T1', " + n + ")");
+      }
+      const std::string pk = "PK" + n;
+      Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('" + pk + "', 'Pack " + n + "')");
+      if (i == 0) continue;
+      Exec("INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('" + pk + "', 'LECHE', " + n + ")");
+      Exec("INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('" + pk + "', 'CAFE', 2)");
+      const std::string cb = "CB" + n;
+      Exec("INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('" + cb + "', 'CAFE', 'Combinado " + n +
+           "')");
+      Exec("INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('" + cb + "', 'QUESO', 1)");
+      Exec("INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('" + cb + "', 'BACON', " + n + ")");
+      const std::string bn = "BN" + n;
+      Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('" + bn + "', 'Bono " + n + "', " + n + ")");
+      Exec("INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('" + bn + "', 'LECHE', 5)");
+      Exec("INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('" + bn + "', 'CAFE', " + n + "0)");
+    }
+    Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('PK2', 'TALLA')");
+  }
+  // `codigos`' lines on `d`, each holding its kit ("PK…" a pack, "CB…" a
+  // combination, "BN…" a voucher), any other a plain line.
+  static void Llenar(TDocumentoTPV& d, std::initializer_list<const char*> codigos) {
+    for (const std::string codigo : codigos) {
+      if (codigo.starts_with("PK"))
+        LineaKit<TPack>(d, codigo, 3.5);
+      else if (codigo.starts_with("CB"))
+        LineaKit<TCombinado>(d, codigo, 1.6);
+      else if (codigo.starts_with("BN"))
+        LineaKit<TBono>(d, codigo, 11);
+      else
+        Linea(d, codigo, 1, 1.3);
+    }
+  }
+};
+
+TEST_F(KitsPaginaTest, APageReadsItsLinesKitsTogetherAsEachDocumentsOwnLoad) {
+  Kits();
+  const std::vector<std::initializer_list<const char*>> documentos = {
+      {"PK1", "CB1", "BN1", "CAFE"},
+      {"PK3", "CB2", "BN2", "PK4", "LECHE"},
+      {"PK5", "CB3", "CB4", "BN3", "BN4", "PK1"},
+      {"CB5", "BN5", "PK0", "CB1"},
+      {"PK2", "CAFE"},
+  };
+  for (std::size_t i = 0; i < documentos.size(); ++i) {
+    auto t = Nuevo(201 + static_cast<int>(i));
+    Llenar(*t, documentos[i]);
+    ASSERT_EQ(t->Insertar(Sql()), 1);
+  }
+  std::vector<std::vector<std::string>> solas;
+  for (std::size_t i = 0; i < documentos.size(); ++i) {
+    auto t = Nuevo(201 + static_cast<int>(i));
+    ASSERT_EQ(t->Consultar(Query()), 1);
+    solas.push_back(Lineas(*t, TTablaTPV::Venta));
+  }
+  const auto pagina = [](int ultimo) {
+    return CargarDocumentos<TTicket>(Query(), TConsulta("SELECT * FROM TICKET WHERE SERIE_ = 1 AND TICKET_ BETWEEN "
+                                                        "201 AND " + std::to_string(ultimo) + " ORDER BY TICKET_"));
+  };
+  struct TCaso {
+    const char* nombre;
+    int ultimo;
+  };
+  // One kit of each kind; five packs, combinations and vouchers, one without
+  // components and one named twice; those and a pack whose article holds a
+  // property (its breakdowns are its own load's).
+  const TCaso casos[] = {{"one of each", 201}, {"five of each", 204}, {"with a property", 205}};
+  std::vector<TSentenciasVistas> vistas;
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::vector<std::unique_ptr<TTicket>> leidos;
+    vistas.push_back(SentenciasDe([&] { leidos = pagina(caso.ultimo); }));
+    ASSERT_EQ(leidos.size(), static_cast<std::size_t>(caso.ultimo - 200));
+    for (std::size_t i = 0; i < leidos.size(); ++i) {
+      SCOPED_TRACE(201 + i);
+      EXPECT_TRUE(leidos[i]->GetErrorLectura().empty()) << leidos[i]->GetErrorLectura();
+      EXPECT_EQ(Lineas(*leidos[i], TTablaTPV::Venta), solas[i]);
+    }
+  }
+  // Headers, payments, kit checks, properties, lines, customer and what it
+  // holds, VAT type, due dates and 4 a kind of kit: its kit articles, their
+  // files, their stock rows, its joined rows.
+  EXPECT_EQ(vistas[0], 25u) << ::testing::PrintToString(vistas[0]);
+  EXPECT_EQ(vistas[1], vistas[0].cuenta) << ::testing::PrintToString(vistas[1]);
+  const auto veces = [&](const TSentenciasVistas& v, const std::string& parte) {
+    return std::count_if(v.textos.begin(), v.textos.end(),
+                         [&](const std::string& t) { return t.find(parte) != std::string::npos; });
+  };
+  for (const char* tabla : {"FROM PACK P", "FROM COMBINADO C", "FROM BONO B"})
+    EXPECT_EQ(veces(vistas[1], tabla), 1) << tabla << ::testing::PrintToString(vistas[1]);
+  Deshacer();
+}
+
+// The kit checks of a parked and of a reserved ticket's lines, read from their
+// tables: each kit as its own load gives it, the kits of a kind read together.
+TEST_F(KitsPaginaTest, ParkedAndReservedLinesPreloadTheirKits) {
+  struct TCaso {
+    const char* nombre;
+    TTablaTPV tabla;
+    std::function<void(TTicket&)> guardar;
+  };
+  const TCaso casos[] = {
+      {"parked", TTablaTPV::Aparcado,
+       [](TTicket& t) {
+         Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, CLIENTE_) VALUES (95, 1, 2, " +
+              std::to_string(kCliente) + ")");
+         t.SetClaveAparcado({95, kSerie, kCaja});
+         t.InsertarLineasAparcado(Sql());
+       }},
+      {"reserved", TTablaTPV::Reservado,
+       [](TTicket& t) {
+         Exec("INSERT INTO TICKET_RESERVADO (TICKET_) VALUES (95)");
+         t.InsertarLineasReservado(Sql());
+       }},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    Kits();
+    auto t = Nuevo(95);
+    Llenar(*t, {"PK1", "CB1", "BN1", "PK3", "CB2", "BN2", "CAFE"});
+    caso.guardar(*t);
+    TArticulosPagina pagina;
+    pagina.PrecargarKits(Query(), TPaginaClaves({"L.TICKET_"}, {{TValorSQL::Entero(95)}}),
+                         filas_tpv::Tabla(caso.tabla));
+    // The first ask of a kind reads its kits; the second's is read then.
+    const auto comprobar = [](const char* primero, const char* segundo, auto pedir, auto propio) {
+      const auto retrato = [](const TKit* k) {
+        std::vector<std::string> r;
+        if (k != nullptr) Kit(r, *k);
+        return r;
+      };
+      for (const char* codigo : {primero, segundo}) {
+        SCOPED_TRACE(codigo);
+        const TSentenciasVistas vistas = SentenciasDe([&] { ASSERT_NE(pedir(codigo), nullptr); });
+        EXPECT_EQ(vistas.cuenta == 0, codigo == segundo) << ::testing::PrintToString(vistas);
+        auto solo = propio();
+        solo->SetArticulo(codigo);
+        ASSERT_EQ(solo->Consultar(Query()), 2);
+        EXPECT_EQ(retrato(pedir(codigo).get()), retrato(solo.get()));
+      }
+    };
+    comprobar("CB1", "CB2", [&](const char* c) { return pagina.Combinado(c, Query()); },
+              [] { return std::make_unique<TCombinado>(); });
+    comprobar("PK1", "PK3", [&](const char* c) { return pagina.Pack(c, Query()); },
+              [] { return std::make_unique<TPack>(); });
+    comprobar("BN1", "BN2", [&](const char* c) { return pagina.Bono(c, Query()); },
+              [] { return std::make_unique<TBono>(); });
+    for (const char* codigo : {"CAFE", "CB1"}) EXPECT_EQ(pagina.Pack(codigo, Query()), nullptr) << codigo;
     Deshacer();
   }
 }
