@@ -14,15 +14,9 @@ using ibx_detail::Throwing;
 
 namespace {
 
-// The client's settings for each attachment. The providers keep the embedded
-// engine out: a plain path reaches the local server over the network
-// (Loopback), which checks the password and owns the database file.
-// A wait for the server's answer wakes every second (and sends the server a
-// packet it ignores): a cut (fb_cancel_abort) closes the socket while the
-// request's thread may be about to poll it, and the number can be given to a
-// new socket at once; the woken request then finds its own socket gone instead
-// of waiting on another's for good.
-constexpr const char* kClientSettings = "Providers=Remote,Loopback\nDummyPacketInterval=1";
+// Keeps the embedded engine out: a plain path reaches the local server over the
+// network (Loopback), which checks the password and owns the database file.
+constexpr const char* kProviders = "Providers=Remote,Loopback";
 
 template <typename T>
 void EraseOne(std::vector<T*>& list, T* item) {
@@ -98,7 +92,7 @@ Firebird::IXpbBuilder* MakeDpb(const std::string& user, const std::string& passw
     if (!user.empty()) dpb->insertString(st, isc_dpb_user_name, user.c_str());
     if (!password.empty()) dpb->insertString(st, isc_dpb_password, password.c_str());
     dpb->insertString(st, isc_dpb_lc_ctype, charset.c_str());
-    dpb->insertString(st, isc_dpb_config, kClientSettings);
+    dpb->insertString(st, isc_dpb_config, kProviders);
     dpb->insertTag(st, isc_dpb_utf8_filename);
     if (connectTimeout.count() > 0)
       dpb->insertInt(st, isc_dpb_connect_timeout, static_cast<int>((connectTimeout.count() + 999) / 1000));
