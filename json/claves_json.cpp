@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "business/core/declaracion.h"
 #include "platform/rtl/clock.h"
@@ -128,6 +129,18 @@ const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const 
   const nlohmann::ordered_json& valor = json.at(clave);
   if (!valor.is_array()) throw EClaveJSON("Valor no válido en \"" + std::string(clave) + "\": " + valor.dump());
   return valor;
+}
+
+std::vector<std::string> CodigosDistintos(const nlohmann::ordered_json& lineas, const char* clave) {
+  std::vector<std::string> codigos;
+  std::unordered_set<std::string_view> vistos;
+  for (const nlohmann::ordered_json& l : lineas) {
+    const auto c = l.is_object() ? l.find(clave) : l.end();
+    if (c == l.end() || !c->is_string()) continue;
+    const std::string& codigo = c->get_ref<const std::string&>();
+    if (vistos.insert(codigo).second) codigos.push_back(codigo);
+  }
+  return codigos;
 }
 
 void CodigoPositivo(const std::string& texto, std::int32_t& codigo) {

@@ -118,6 +118,9 @@ void ExigirLargo(const char* clave, const std::string& texto, const TColumna& co
 // The array under `clave`, which the object must hold (EClaveJSON "Falta la
 // clave …"; anything but an array `Valor no válido en "<k>": <texto>`).
 const nlohmann::ordered_json& Arreglo(const nlohmann::ordered_json& json, const char* clave);
+// The distinct texts the objects of the array `lineas` hold under `clave`, in
+// the order first met: the codes a save reads once for all its lines.
+std::vector<std::string> CodigosDistintos(const nlohmann::ordered_json& lineas, const char* clave);
 
 // "S" or "N".
 inline std::string SN(bool valor) { return valor ? "S" : "N"; }

@@ -217,6 +217,7 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
   const Json& lineas = Arreglo(json, "lineas_documento");
   Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
   documento.Lineas().Limpiar();
+  documento.Lineas().Reservar(lineas.size());
   // What the lines read of their articles, read for all of them at the first:
   // in the save's memo lent to the document, else in one of the lines' own.
   std::optional<TLecturasGuardado> propia;
@@ -227,13 +228,9 @@ void LeerLineas(const Json& json, TAlbaranVenta& documento, TIBQuery& query, TIB
     auto linea = std::make_unique<TLineaAlmacen>();
     linea->SetSalidaAlmacen(&documento);
     if (articulos == nullptr) articulos = &propia.emplace();
-    if (!articulos->ArticulosLeidos()) {
-      std::vector<std::string> codigos;
-      for (const Json& l : lineas)
-        if (const auto a = l.is_object() ? l.find("articulo_") : l.end(); a != l.end() && a->is_string())
-          codigos.push_back(a->get<std::string>());
-      articulos->LeerArticulos(query, codigos, PerfilArticuloCompleto(std::as_const(*linea).GetArticulo()));
-    }
+    if (!articulos->ArticulosLeidos())
+      articulos->LeerArticulos(query, claves_json::CodigosDistintos(lineas, "articulo_"),
+                               PerfilArticuloCompleto(std::as_const(*linea).GetArticulo()));
     JSONToLineaVenta(j, *linea, documento, query, registro, articulos);
     TLineaAlmacen& agregada = documento.Lineas().Agregar(std::move(linea));
     agregada.SetSalidaAlmacen(&documento);

@@ -117,13 +117,11 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
     throw EClaveJSON("Falta la clave lineas_documento en el JSON");
   const std::string& origen = parte.GetAlmacen().Datos().Almacen;
   // The lines' articles, read once for all of them, one object per code.
-  std::vector<std::string> codigos;
-  for (const Json& l : *lineas)
-    if (const auto a = l.is_object() ? l.find("articulo_") : l.end(); a != l.end() && a->is_string())
-      codigos.push_back(a->get<std::string>());
   TLecturasGuardado articulos;
-  articulos.LeerArticulos(query, codigos, PerfilArticuloCompleto(TArticulo()));
+  articulos.LeerArticulos(query, claves_json::CodigosDistintos(*lineas, "articulo_"),
+                          PerfilArticuloCompleto(TArticulo()));
   Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
+  parte.Lineas().Reservar(lineas->size());
   for (std::size_t i = 0; i < lineas->size(); ++i) {
     auto nueva = std::make_unique<TLineaTransferencia>();
     parte.EnlazarLinea(*nueva);

@@ -71,6 +71,9 @@ class TConjuntoDetalleBase {
   TConjuntoDetalleBase& operator=(const TConjuntoDetalleBase&) = delete;
 
   int GetCount() const { return static_cast<int>(FItems.size()); }
+  // Room for `count` items in all, so that a list filled from a known count of
+  // rows takes its place once rather than doubling (and copying) as it grows.
+  void Reservar(std::size_t count) { FItems.reserve(count); }
   // The item as the holder of its row; std::out_of_range outside 0..GetCount()-1.
   TPortadorDatos& Portador(int index) const;
   // Appends a new item; returns it.
