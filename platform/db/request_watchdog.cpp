@@ -1,10 +1,21 @@
 #include "platform/db/request_watchdog.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +30,47 @@ using Clock = std::chrono::steady_clock;
 // After the cancel, how long the server has to answer before the connection is cut.
 constexpr auto kAbortGrace = std::chrono::seconds(2);
 constexpr Clock::rep kNever = Clock::time_point::max().time_since_epoch().count();
+// How long a cut waits for the request's thread to block on its socket before
+// the client library cuts instead, and how often it looks.
+constexpr auto kCutWait = std::chrono::milliseconds(500);
+constexpr auto kCutRetry = std::chrono::milliseconds(2);
+
+// What /proc says thread `tid` of this process is doing: the system call it is
+// blocked in and its arguments, or "running"; empty when unread.
+std::string SystemCall(pid_t tid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[256];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The socket thread `tid` is blocked on (a poll of one descriptor, a send or a
+// receive), -1 for none. Read twice around the descriptor: the same call with
+// the same arguments both times means the descriptor read is the one it waits
+// on, and it stays that request's socket while the request's slot is being
+// cancelled (the request cannot end, nor its attachment close, before).
+int SocketWaitedOn(pid_t tid) {
+  const std::string call = SystemCall(tid);
+  unsigned long args[3] = {};
+  long number = -1;
+  if (std::sscanf(call.c_str(), "%ld %lx %lx %lx", &number, &args[0], &args[1], &args[2]) != 4) return -1;
+  int fd = -1;
+  bool polls = number == SYS_ppoll;
+#ifdef SYS_poll
+  polls = polls || number == SYS_poll;
+#endif
+  if (polls && args[1] == 1)
+    std::memcpy(&fd, reinterpret_cast<const char*>(args[0]) + offsetof(pollfd, fd), sizeof fd);
+  else if (number == SYS_recvfrom || number == SYS_sendto || number == SYS_recvmsg || number == SYS_sendmsg)
+    fd = static_cast<int>(args[0]);
+  struct stat st {};
+  if (fd < 0 || SystemCall(tid) != call || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return -1;
+  return fd;
+}
 
 // One watched request. A thread owns its slots; the owner arms and ends a slot
 // without a lock, and the watchdog takes an armed slot over to cancel it. The
@@ -31,6 +83,8 @@ struct Slot {
   std::atomic<Clock::rep> deadline{kNever};
   // Written by the owner while idle, by the watchdog while it cancels.
   Firebird::IAttachment* attachment = nullptr;
+  pid_t thread = 0;                     // the owner's thread id
+  Clock::rep cut_from = kNever;         // when the cut first fell due
   bool cancelled = false;
   bool cut = false;
   bool used = false;  // the owner's own mark
@@ -46,6 +100,7 @@ struct ThreadSlots {
   Slot& Take();
 
   std::deque<Slot> slots;  // grows under the watchdog's registry lock; never shrinks
+  const pid_t id = static_cast<pid_t>(::syscall(SYS_gettid));
 };
 
 class Watchdog {
@@ -61,6 +116,8 @@ class Watchdog {
     thread_local ThreadSlots mine;
     Slot& slot = mine.Take();
     slot.attachment = attachment;
+    slot.thread = mine.id;
+    slot.cut_from = kNever;
     slot.cancelled = cut_now;
     slot.cut = false;
     const Clock::rep when = (cut_now ? Clock::now() : deadline).time_since_epoch().count();
@@ -153,8 +210,28 @@ class Watchdog {
     if (deadline > now) return deadline;
     // Fails when the request ended (or another began) since the load.
     if (!slot.state.compare_exchange_strong(state, (state & ~Slot::kPhase) | Slot::kCancelling)) return kNever;
+    // The cut shuts the socket the request waits on down: the request fails at
+    // once and every later one on the attachment too, and the descriptor stays
+    // the attachment's until it is detached. The client library's own cut
+    // (fb_cancel_abort) also closes it, and a thread of the request between
+    // reading the descriptor and polling it then polls a closed (or reused)
+    // number for good; it is the last resort, once the thread has not been
+    // seen blocked on its socket for kCutWait.
+    bool shut = false;
+    if (slot.cancelled) {
+      if (slot.cut_from == kNever) slot.cut_from = now;
+      if (const int fd = SocketWaitedOn(slot.thread); fd >= 0) {
+        shut = ::shutdown(fd, SHUT_RDWR) == 0;
+      } else if (now - slot.cut_from < Clock::duration(kCutWait).count()) {
+        const Clock::rep retry = now + Clock::duration(kCutRetry).count();
+        slot.deadline.store(retry, std::memory_order_relaxed);
+        slot.state.store(state, std::memory_order_release);
+        slot.state.notify_all();
+        return retry;
+      }
+    }
     auto* quiet = Quiet();
-    slot.attachment->cancelOperation(quiet, slot.cancelled ? fb_cancel_abort : fb_cancel_raise);
+    if (!shut) slot.attachment->cancelOperation(quiet, slot.cancelled ? fb_cancel_abort : fb_cancel_raise);
     // An abort leaves nothing to watch; a raise gets its grace.
     slot.cut = slot.cut || slot.cancelled;
     const Clock::rep next = slot.cancelled ? kNever : now + Clock::duration(kAbortGrace).count();
