@@ -1,9 +1,9 @@
 // Internal to platform/db: the bound on one request to the server. While a
 // RequestDeadline lives, a watchdog thread cancels the attachment's running
 // request once the deadline passes (fb_cancel_raise), and cuts the connection
-// when the server does not even answer that within a grace period
-// (fb_cancel_abort): a stalled server then costs the call a database error, not
-// an endless wait.
+// when the server does not even answer that within a grace period (shuts down
+// the socket the request waits on; fb_cancel_abort as the last resort): a
+// stalled server then costs the call a database error, not an endless wait.
 //
 // A pooled database learns from its deadlines that its server stalled: the
 // connection it had to cut is never given back, and the pool marks the server
