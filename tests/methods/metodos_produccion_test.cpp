@@ -80,6 +80,14 @@ class MetodosProduccionTest : public ::testing::Test {
     return r;
   }
 
+  // A connection of its own to the production company.
+  struct TConexionProd {
+    TConexionProd() { AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD")); }
+    TIBDatabase bd;
+    TIBTransaction t{&bd};
+    TIBQuery q{&bd, &t};
+    TIBSQL sql{&bd, &t};
+  };
   // The statements and the reports of the day `fecha` (dd/mm/yyyy).
   static std::pair<TSentenciasVistas, nlohmann::ordered_json> DiaDePartes(const char* fecha) {
     TVigiaSentencias vigia;
@@ -591,11 +599,10 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
 // numbers: answered in the order of their key, each as its own load makes it,
 // every table walked once for the day (the statements of two slices).
 TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce) {
-  TIBDatabase bd;
-  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD"));
-  TIBTransaction t(&bd);
-  TIBQuery q(&bd, &t);
-  TIBSQL sql(&bd, &t);
+  TConexionProd c;
+  TIBTransaction& t = c.t;
+  TIBQuery& q = c.q;
+  TIBSQL& sql = c.sql;
   const auto dia = [] { return DiaDePartes("02/06/2024"); };
   const int porTramo = static_cast<int>(kPartesPorTramo);
   const int dos = porTramo + 6, tres = 2 * porTramo + 6;
@@ -622,22 +629,18 @@ TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce)
   t.Commit();
 }
 
-// A day of several slices in two series, numbered alike, one of whose raw
-// materials has its value rows stored against the order of their codes: each
-// report as its own load makes it, in the order of the list (series, then
-// number), the same whether the day walks its tables (one series) or reads
-// each slice by its keys (two).
+// A day of several slices in two series, numbered alike (read a slice at a
+// time by its keys: the list's order, series then number, is not the key's),
+// one of whose raw materials has its value rows stored against the order of
+// their codes: each report as its own load makes it, in the order of the list.
 TEST_F(MetodosProduccionTest, ADayOfTwoSeriesAnswersAsItsOwnLoadsInListOrder) {
-  TIBDatabase bd;
-  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD"));
-  TIBTransaction t(&bd);
-  TIBQuery q(&bd, &t);
-  TIBSQL sql(&bd, &t);
-  const auto dia = [] { return DiaDePartes("03/06/2024"); };
+  TConexionProd c;
+  TIBTransaction& t = c.t;
+  TIBQuery& q = c.q;
+  TIBSQL& sql = c.sql;
   const int porSerie = static_cast<int>(kPartesPorTramo) + 6;
   const TDateTime fecha = EncodeDateTime({2024, 6, 3, 10, 0, 0, 0});
   CopiasDelParte(t, q, sql, 300, 299 + porSerie, fecha);
-  const auto unaSerie = dia();
   CopiasDelParte(t, q, sql, 299 + porSerie, 300, fecha, 1);
   // Report 3/301's value rows, stored again in the reverse order of their codes.
   t.StartTransaction();
@@ -654,8 +657,7 @@ TEST_F(MetodosProduccionTest, ADayOfTwoSeriesAnswersAsItsOwnLoadsInListOrder) {
     sql.Close();
   }
   t.Commit();
-  const auto dosSeries = dia();
-  ASSERT_EQ(unaSerie.second.size(), static_cast<std::size_t>(porSerie));
+  const auto dosSeries = DiaDePartes("03/06/2024");
   ASSERT_EQ(dosSeries.second.size(), static_cast<std::size_t>(2 * porSerie));
 
   t.StartTransaction();
