@@ -619,10 +619,12 @@ int TConjuntoDetalleBase::CargarListas(TIBQuery& query, const TDetalle& d, std::
   if (propia != nullptr)
     for (std::string& c : columnas) c = propia->alias + "." + c;
   const TPaginaClaves pagina(columnas, claves, s.propietario);
-  std::string orden = varios ? Unir(columnas) : std::string();
+  std::string orden = !varios ? std::string() : Unir(recorrido != nullptr ? recorrido->Columnas(columnas) : columnas);
   const std::string& ordenPropio =
-      propia == nullptr ? s.orden
-                        : (propia->orden.empty() && !s.posicion.empty() ? propia->alias + "." + s.posicion : propia->orden);
+      propia == nullptr                              ? s.orden
+      : varios && !propia->ordenVarios.empty()       ? propia->ordenVarios
+      : propia->orden.empty() && !s.posicion.empty() ? propia->alias + "." + s.posicion
+                                                     : propia->orden;
   if (!ordenPropio.empty()) orden += (orden.empty() ? "" : ", ") + ordenPropio;
   const std::string cola =
       (propia != nullptr ? s.condicionLectura : s.condicion) + (orden.empty() ? "" : " ORDER BY " + orden);
@@ -746,8 +748,14 @@ void TConjuntoDetalleBase::CargarHijas(TIBQuery& query, const TDetalle& d, const
     }
     const TPaginaClaves hijas(columnas, claves, prefijo);
     std::string cola = propia != nullptr ? hs.condicionLectura : hs.condicion;
-    cola += " ORDER BY " + (varios ? Unir(columnas) + ", " : std::string()) + numeroOrden +
-            (ordenHijas.empty() ? std::string() : ", " + ordenHijas);
+    cola += " ORDER BY ";
+    if (const std::string clave = !varios ? std::string()
+                                  : Unir(recorrido != nullptr ? recorrido->Columnas(columnas) : columnas);
+        !clave.empty())
+      cola += clave + ", ";
+    cola += varios && propia != nullptr && !propia->ordenVarios.empty()
+                ? propia->ordenVarios
+                : numeroOrden + (ordenHijas.empty() ? std::string() : ", " + ordenHijas);
     const auto leerFila = [&](TIBCustomStatement& fila) {
       const int numero = fila.FieldByName(numeroPadre).AsInteger();
       for (const int i : duenosDe(hijas, fila)) {

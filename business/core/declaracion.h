@@ -206,6 +206,11 @@ struct TLecturaDetalle {
   std::vector<std::pair<int, std::string>> selectEn;  // the select in a variant where it differs
   std::string alias;   // the item's table in `select`
   std::string orden;   // what the ORDER BY takes after the owners' key; empty: the position
+  // What the ORDER BY of a read of many owners takes after their key in place
+  // of `orden` (and of a child's owning item): its item's rows together in the
+  // order of the table's key alone, which the key's index gives without sorting
+  // the joined rows; the reader orders what `orden` ordered. Empty: `orden`.
+  std::string ordenVarios;
   std::function<void(const TFilaDetalle&)> leer;
   // Per owner, once its items are read (what the owner derives from them); for
   // the load of one owner, true keeps the statement open on its last row.
@@ -746,6 +751,17 @@ class TRegistroBase : public Decl {
     if (!d.lectura) throw std::logic_error("TDeclaracion: LecturaDetalleEn before LecturaDetalle");
     auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
     l->selectEn.emplace_back(static_cast<int>(variante), std::move(select));
+    d.lectura = std::move(l);
+    return Yo();
+  }
+  // The load LecturaDetalle<L> declared orders a read of many owners by their
+  // key and `orden` (TLecturaDetalle::ordenVarios).
+  template <class L>
+  Self& OrdenVarios(std::string orden) {
+    TDetalle& d = this->DetalleDeItem(L::Declaracion());
+    if (!d.lectura) throw std::logic_error("TDeclaracion: OrdenVarios before LecturaDetalle");
+    auto l = std::make_shared<TLecturaDetalle>(*d.lectura);
+    l->ordenVarios = std::move(orden);
     d.lectura = std::move(l);
     return Yo();
   }

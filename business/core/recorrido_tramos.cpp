@@ -1,5 +1,6 @@
 #include "business/core/recorrido_tramos.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <variant>
 
@@ -19,7 +20,7 @@ std::unique_ptr<TRecorridoTramos> TRecorridoTramos::Crear(const std::vector<std:
   std::vector<std::vector<std::int64_t>> enteras;
   enteras.reserve(claves.size());
   for (const std::vector<TValorSQL>& clave : claves) {
-    if (clave.empty()) return nullptr;
+    if (clave.empty() || clave.size() != claves.front().size()) return nullptr;
     std::vector<std::int64_t>& entera = enteras.emplace_back();
     for (const TValorSQL& v : clave) {
       const std::int64_t* n = std::get_if<std::int64_t>(&v.valor);
@@ -29,6 +30,24 @@ std::unique_ptr<TRecorridoTramos> TRecorridoTramos::Crear(const std::vector<std:
     if (enteras.size() > 1 && !(enteras[enteras.size() - 2] < entera)) return nullptr;
   }
   if (enteras.empty()) return nullptr;
+  // The columns of one value over the read first: the keys ascend in that
+  // order too, and its runs are of the columns that vary.
+  std::vector<std::size_t> orden;
+  std::size_t fijas = 0;
+  const std::size_t ancho = enteras.front().size();
+  for (const bool fija : {true, false})
+    for (std::size_t i = 0; i < ancho; ++i) {
+      bool una = true;
+      for (const std::vector<std::int64_t>& clave : enteras) una = una && clave[i] == enteras.front()[i];
+      if (una != fija) continue;
+      orden.push_back(i);
+      if (fija) ++fijas;
+    }
+  for (std::vector<std::int64_t>& clave : enteras) {
+    std::vector<std::int64_t> ordenada;
+    for (const std::size_t i : orden) ordenada.push_back(clave[i]);
+    clave = std::move(ordenada);
+  }
   for (std::int64_t hueco = kHuecoMaximo;; hueco *= 4) {
     std::vector<TRango> rangos;
     for (const std::vector<std::int64_t>& clave : enteras) {
@@ -39,7 +58,7 @@ std::unique_ptr<TRecorridoTramos> TRecorridoTramos::Crear(const std::vector<std:
         rangos.push_back({prefijo, clave.back(), clave.back()});
     }
     if (rangos.size() <= kRangosMaximos || hueco > (std::int64_t{1} << 40))
-      return std::unique_ptr<TRecorridoTramos>(new TRecorridoTramos(std::move(rangos)));
+      return std::unique_ptr<TRecorridoTramos>(new TRecorridoTramos(std::move(orden), fijas, std::move(rangos)));
   }
 }
 
@@ -51,19 +70,35 @@ std::string TRecorridoTramos::Orden(const std::vector<std::string>& columnas) {
   return orden;
 }
 
+template <class V>
+std::vector<V> TRecorridoTramos::EnOrden(const std::vector<V>& clave) const {
+  if (clave.size() != FOrden.size()) throw std::logic_error("TRecorridoTramos: a value per key column");
+  std::vector<V> ordenada;
+  ordenada.reserve(clave.size());
+  for (const std::size_t i : FOrden) ordenada.push_back(clave[i]);
+  return ordenada;
+}
+
+std::vector<std::string> TRecorridoTramos::Columnas(const std::vector<std::string>& columnas) const {
+  std::vector<std::string> varian = EnOrden(columnas);
+  varian.erase(varian.begin(), varian.begin() + static_cast<std::ptrdiff_t>(FFijas));
+  return varian;
+}
+
 void TRecorridoTramos::Tramo(const std::vector<TValorSQL>& ultima) {
   FUltima.clear();
-  for (const TValorSQL& v : ultima) {
+  for (const TValorSQL& v : EnOrden(ultima)) {
     const std::int64_t* n = std::get_if<std::int64_t>(&v.valor);
     if (n == nullptr) throw std::logic_error("TRecorridoTramos: a key of no integer value");
     FUltima.push_back(*n);
   }
 }
 
-TConsulta TRecorridoTramos::Consulta(const std::vector<std::string>& columnas, std::string_view cabeza,
+TConsulta TRecorridoTramos::Consulta(const std::vector<std::string>& clave, std::string_view cabeza,
                                      std::string_view conector, std::string_view cola) const {
-  if (columnas.empty() || columnas.size() != FRangos.front().prefijo.size() + 1)
+  if (clave.empty() || clave.size() != FRangos.front().prefijo.size() + 1)
     throw std::logic_error("TRecorridoTramos: a column per key value");
+  const std::vector<std::string> columnas = EnOrden(clave);
   TConsulta consulta(cabeza);
   consulta.Linea(std::string(conector) + " (");
   for (std::size_t r = 0; r < FRangos.size(); ++r) {
@@ -86,6 +121,7 @@ void TRecorridoTramos::Filas(TIBQuery& base, const std::vector<std::string>& col
                              const std::function<void(TIBCustomStatement&)>& fila, int vez) {
   if (campos.size() != columnas.size()) throw std::logic_error("TRecorridoTramos: a row name per column");
   const TConsulta consulta = Consulta(columnas, cabeza, conector, cola);
+  const std::vector<std::string> nombres = EnOrden(campos);
   std::unique_ptr<TIBSQL>& cursor = FCursores[std::to_string(vez) + '\x1f' + consulta.Texto()];
   if (!cursor) {
     cursor = std::make_unique<TIBSQL>(base.Database(), base.Transaction());
@@ -93,7 +129,7 @@ void TRecorridoTramos::Filas(TIBQuery& base, const std::vector<std::string>& col
   }
   std::vector<std::int64_t> clave(campos.size());
   for (; !cursor->Eof(); cursor->Next()) {
-    for (std::size_t i = 0; i < campos.size(); ++i) clave[i] = cursor->FieldByName(campos[i]).AsInt64();
+    for (std::size_t i = 0; i < nombres.size(); ++i) clave[i] = cursor->FieldByName(nombres[i]).AsInt64();
     if (FUltima < clave) break;
     fila(*cursor);
   }

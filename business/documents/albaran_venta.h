@@ -47,6 +47,7 @@
 #include "business/documents/articulos_pagina.h"
 #include "business/documents/documento_declarado.h"
 #include "business/documents/salida_almacen.h"
+#include "business/lines/filas_valor.h"
 
 class TArticulo;
 class TContactoCliente;
@@ -256,12 +257,6 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
     TLecturaLineas(TIBDatabase* database, TIBTransaction* transaction) : privada(database, transaction) {}
     TIBQuery privada;
     TArticulosPagina propio;  // without a page, the document's own memo: each article is read once
-    // What one property value row of a line gives its breakdown.
-    struct TFilaValor {
-      std::string propiedad, valor, valorLin;
-      std::int32_t desglose = 0;
-      double factor = 0, factorCompra = 0, porTasa = 0, impTasa = 0;
-    };
     // Each line's value rows as read (a page's come in no order within their
     // line), made its breakdown in the order of their property codes once read.
     std::vector<std::pair<TLineaAlmacen*, std::vector<TFilaValor>>> valores;
@@ -275,7 +270,7 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // code make it: the first row's breakdown, where the line's article has
   // properties and that row names a breakdown or a property, with every row's value.
   void DesglosesDeValores();
-  static void AgregarValorFila(TDesglose& desglose, const TArticulo& articulo, const TLecturaLineas::TFilaValor& fila);
+  static void AgregarValorFila(TDesglose& desglose, const TArticulo& articulo, const TFilaValor& fila);
   // Once the document's lines are read: each line's breakdown selected (its
   // stock read, or left to the page), the served state; true for an order, whose
   // loader reads on with the lines' statement.

@@ -9,7 +9,6 @@
 // whose article row is gone still loads. Per line, only the offer and a new
 // breakdown's stock are read apart; the article's properties and pack once per
 // article (TArticulosPagina).
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -80,17 +79,6 @@ bool ClaveArticuloDeLinea(TIBCustomStatement& fila, std::string& clave) {
     clave += '\x1f';
   }
   return true;
-}
-
-// Whether text `x` comes before `y` as the database orders WIN1252 text by
-// default: byte by byte, the shorter padded with blanks.
-bool AntesEnLaBase(const std::string& x, const std::string& y) {
-  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-    const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
-    const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
-    if (cx != cy) return cx < cy;
-  }
-  return false;
 }
 
 }  // namespace
@@ -192,11 +180,15 @@ void TAlbaranVenta::LeerFilaLinea(TLineaAlmacen& linea, TIBCustomStatement& fila
 }
 
 void TAlbaranVenta::GuardarValorFila(TLineaAlmacen& linea, TIBCustomStatement& fila, bool primera) {
-  if (primera) FLectura->valores.emplace_back(&linea, std::vector<TLecturaLineas::TFilaValor>());
+  if (primera) FLectura->valores.emplace_back(&linea, std::vector<TFilaValor>());
   // A line without value rows has one row, of no property.
   const TField& propiedad = fila.FieldByName("PROPIEDAD_");
   if (propiedad.IsNull()) return;
-  FLectura->valores.back().second.push_back({propiedad.AsString(), fila.FieldByName("VALOR_").AsString(),
+  // A page's rows in the database's order of their codes; a document's own
+  // read sorts them itself.
+  std::string orden = FPagina != nullptr ? Utf8ToWin1252(propiedad.AsString()) : std::string();
+  FLectura->valores.back().second.push_back({std::move(orden), propiedad.AsString(),
+                                             fila.FieldByName("VALOR_").AsString(),
                                              fila.FieldByName("VALOR_LIN").AsString(), Entero(fila, "DESGLOSE_"),
                                              Doble(fila, "FACTORV"), Doble(fila, "FACTOR_DESG_C"),
                                              Doble(fila, "PORTASA_DESG"), Doble(fila, "IMPTASA_DESG")});
@@ -205,16 +197,9 @@ void TAlbaranVenta::GuardarValorFila(TLineaAlmacen& linea, TIBCustomStatement& f
 void TAlbaranVenta::DesglosesDeValores() {
   for (auto& [linea, filas] : FLectura->valores) {
     if (filas.empty()) continue;
-    // A page's rows in the database's order of their codes; a document's own
-    // read sorts them itself.
-    std::vector<const TLecturaLineas::TFilaValor*> orden;
-    for (const TLecturaLineas::TFilaValor& f : filas) orden.push_back(&f);
-    if (FPagina != nullptr)
-      std::sort(orden.begin(), orden.end(), [](const auto* a, const auto* b) {
-        return AntesEnLaBase(Utf8ToWin1252(a->propiedad), Utf8ToWin1252(b->propiedad));
-      });
+    const std::vector<const TFilaValor*> orden = FilasEnOrden(filas);
     const TArticulo& articulo = std::as_const(*linea).GetArticulo();
-    const TLecturaLineas::TFilaValor& primera = *orden.front();
+    const TFilaValor& primera = *orden.front();
     if (articulo.GetPropiedades().GetCount() == 0 || (primera.desglose <= 0 && Trim(primera.propiedad).empty()))
       continue;
     auto desglose = std::make_unique<TDesglose>();
@@ -224,14 +209,14 @@ void TAlbaranVenta::DesglosesDeValores() {
     dd.FactorCompra = primera.factorCompra;
     dd.PorTasa = primera.porTasa;
     dd.ImpTasa = primera.impTasa;
-    for (const TLecturaLineas::TFilaValor* fila : orden) AgregarValorFila(*desglose, articulo, *fila);
+    for (const TFilaValor* fila : orden) AgregarValorFila(*desglose, articulo, *fila);
     FLectura->desgloses.emplace_back(linea, std::move(desglose));
   }
   FLectura->valores.clear();
 }
 
 void TAlbaranVenta::AgregarValorFila(TDesglose& desglose, const TArticulo& articulo,
-                                     const TLecturaLineas::TFilaValor& fila) {
+                                     const TFilaValor& fila) {
   auto valor = std::make_unique<TValorPropiedad>();
   TPropiedad& propiedad = valor->CrearPropiedad();
   propiedad.Datos().Propiedad = fila.propiedad;

@@ -7,6 +7,7 @@
 #include "business/catalogue/desglose.h"
 #include "business/catalogue/pack.h"
 #include "business/documents/pagina_documentos.h"
+#include "business/lines/filas_valor.h"
 #include "business/lines/linea_venta.h"
 #include "business/production/filas_linea_produccion.h"
 #include "platform/db/ibx.h"
@@ -14,12 +15,34 @@
 
 namespace {
 
-// The value rows' columns a line's breakdown is built from.
-constexpr std::string_view kCamposDesglose[] = {"DESGLOSE_",  "PROPIEDAD_",    "VALOR_",
-                                                "VALOR_LIN", "FACTOR_DESG_V", "FACTOR_DESG_C"};
+// The value rows' columns a line's breakdown is built from, and the value
+// row's DB_KEY where the read selects it.
+constexpr std::string_view kCamposDesglose[] = {"DESGLOSE_",     "PROPIEDAD_",    "VALOR_",     "VALOR_LIN",
+                                                "FACTOR_DESG_V", "FACTOR_DESG_C", "DBKEY_VALOR"};
 
 // Whether the article's breakdowns are read without their missing combinations.
 bool SinGenerar(TValoresLinea valores) { return valores != TValoresLinea::ProductoFormula; }
+
+// The value row of `fila` (of no property on a line without value rows),
+// ordered by its DB_KEY where the read selects it.
+TFilaValor FilaValor(TIBCustomStatement& fila) {
+  const TCamposFila campos(fila, kCamposDesglose);
+  const auto doble = [&campos](std::size_t i) {
+    const TField* f = campos.Buscar(i);
+    return f != nullptr && !f->IsNull() ? f->AsDouble() : 0.0;
+  };
+  TFilaValor v;
+  if (const TField* clave = campos.Buscar(6); clave != nullptr && !clave->IsNull()) v.orden = clave->AsBytes();
+  v.propiedad = campos[1].AsString();
+  v.valor = campos[2].AsString();
+  v.valorLin = campos[3].AsString();
+  v.desglose = campos[0].IsNull() ? 0 : campos[0].AsInteger();
+  v.factor = doble(4);
+  v.factorCompra = doble(5);
+  return v;
+}
+
+bool ConDesglose(const TFilaValor& fila) { return fila.desglose > 0 || !Trim(fila.propiedad).empty(); }
 
 }  // namespace
 
@@ -56,21 +79,18 @@ void LeerDesgloseLinea(TIBQuery& filas, TArticulo& articulo, TIBQuery& auxiliar,
   SeleccionarDesgloseLinea(std::move(desglose), articulo, auxiliar, valores, pagina);
 }
 
-bool FilaConDesglose(TIBCustomStatement& fila) {
-  const TCamposFila campos(fila, kCamposDesglose);
-  const TField& numero = campos[0];
-  return (!numero.IsNull() && numero.AsInteger() > 0) || !Trim(campos[1].AsString()).empty();
-}
+bool FilaConDesglose(TIBCustomStatement& fila) { return ConDesglose(FilaValor(fila)); }
 
 namespace {
 
-// EmpezarDesgloseLinea over the line's article as it stands (`actual`), asking
-// for it to change it (`propio`) only where the line takes properties or a
-// breakdown: a page's line without one leaves an article it shares untouched.
+// What a line's first row loads of its article, its article as it stands
+// (`actual`), asking for it to change it (`propio`) only where the line takes
+// properties or a breakdown: a page's line without one leaves an article it
+// shares untouched. Whether the article has properties (the line may take a
+// breakdown from its value rows).
 template <class Propio>
-std::unique_ptr<TDesglose> EmpezarDesglose(TIBCustomStatement& fila, const TArticulo& actual, Propio propio,
-                                           TIBQuery& auxiliar, TValoresLinea valores, TPaginaDocumentos* pagina) {
-  std::unique_ptr<TDesglose> desglose;
+bool PrepararArticulo(const TArticulo& actual, Propio propio, TIBQuery& auxiliar, TValoresLinea valores,
+                      TPaginaDocumentos* pagina) {
   // With a page the article's properties and breakdowns stay the page's: the
   // line takes the properties only for the values it reads, and the breakdown
   // it selects (SeleccionarDesgloseLinea).
@@ -82,33 +102,52 @@ std::unique_ptr<TDesglose> EmpezarDesglose(TIBCustomStatement& fila, const TArti
     articulo.CargarPropiedades(auxiliar);
     leido = &articulo;
   }
-  if (leido->GetPropiedades().GetCount() > 0) {
-    if (pagina == nullptr) propio().GetDesgloses().Cargar(auxiliar, SinGenerar(valores));
-    if (FilaConDesglose(fila)) {
-      if (pagina != nullptr) propio().GetPropiedades().Copiar(leido->GetPropiedades());
-      const TCamposFila campos(fila, kCamposDesglose);
-      const TField& numero = campos[0];
-      desglose = std::make_unique<TDesglose>();
-      desglose->Datos().Desglose = numero.IsNull() ? 0 : numero.AsInteger();
-      if (const TField* f = campos.Buscar(4)) desglose->Datos().Factor = f->AsDouble();
-      if (const TField* f = campos.Buscar(5)) desglose->Datos().FactorCompra = f->AsDouble();
-    }
-  }
+  if (leido->GetPropiedades().GetCount() == 0) return false;
+  if (pagina == nullptr) propio().GetDesgloses().Cargar(auxiliar, SinGenerar(valores));
+  return true;
+}
+
+// The breakdown a line's first value row `primera` names (null for none), its
+// factors those of the row where the read has them (`factores`).
+std::unique_ptr<TDesglose> DesgloseDeFila(const TFilaValor& primera, TArticulo& articulo, TIBQuery& auxiliar,
+                                          TValoresLinea valores, TPaginaDocumentos* pagina, const bool (&factores)[2]) {
+  if (!ConDesglose(primera)) return nullptr;
+  if (pagina != nullptr)
+    articulo.GetPropiedades().Copiar(
+        pagina->PropiedadesYDesgloses(std::as_const(articulo), SinGenerar(valores), auxiliar).GetPropiedades());
+  auto desglose = std::make_unique<TDesglose>();
+  desglose->Datos().Desglose = primera.desglose;
+  if (factores[0]) desglose->Datos().Factor = primera.factor;
+  if (factores[1]) desglose->Datos().FactorCompra = primera.factorCompra;
   return desglose;
+}
+
+// Whether the read has the breakdown's factors.
+void Factores(TIBCustomStatement& fila, bool (&factores)[2]) {
+  const TCamposFila campos(fila, kCamposDesglose);
+  factores[0] = campos.Buscar(4) != nullptr;
+  factores[1] = campos.Buscar(5) != nullptr;
+}
+
+void AgregarValor(TDesglose& desglose, const TFilaValor& fila, TArticulo& articulo, TValoresLinea valores) {
+  desglose.AgregarValor(articulo.GetPropiedades().NuevoValor(
+      fila.propiedad, valores == TValoresLinea::Formula ? "0" : fila.valor, fila.valorLin));
 }
 
 }  // namespace
 
 std::unique_ptr<TDesglose> EmpezarDesgloseLinea(TIBCustomStatement& fila, TArticulo& articulo, TIBQuery& auxiliar,
                                                 TValoresLinea valores, TPaginaDocumentos* pagina) {
-  return EmpezarDesglose(
-      fila, articulo, [&articulo]() -> TArticulo& { return articulo; }, auxiliar, valores, pagina);
+  if (!PrepararArticulo(
+          articulo, [&articulo]() -> TArticulo& { return articulo; }, auxiliar, valores, pagina))
+    return nullptr;
+  bool factores[2];
+  Factores(fila, factores);
+  return DesgloseDeFila(FilaValor(fila), articulo, auxiliar, valores, pagina, factores);
 }
 
 void AgregarValorDesglose(TDesglose& desglose, TIBCustomStatement& fila, TArticulo& articulo, TValoresLinea valores) {
-  const TCamposFila campos(fila, kCamposDesglose);
-  desglose.AgregarValor(articulo.GetPropiedades().NuevoValor(
-      campos[1].AsString(), valores == TValoresLinea::Formula ? "0" : campos[2].AsString(), campos[3].AsString()));
+  AgregarValor(desglose, FilaValor(fila), articulo, valores);
 }
 
 void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& articulo, TIBQuery& auxiliar,
@@ -129,9 +168,12 @@ void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& ar
                                            pagina != nullptr ? &pagina->DesglosesConStock() : nullptr);
 }
 
-struct TLecturaLineasStock::TDesgloseLeido {
+struct TLecturaLineasStock::TLineaLeida {
   TLineaVenta* linea;
   TValoresLinea valores;
+  bool conPropiedades;  // its article has properties
+  bool factores[2];     // the read has the breakdown's factors
+  std::vector<TFilaValor> filas;  // its value rows as read
   std::unique_ptr<TDesglose> desglose;
 };
 
@@ -145,20 +187,32 @@ TIBQuery& TLecturaLineasStock::Privada() { return *FPrivada; }
 void TLecturaLineasStock::Leer(TLineaVenta& linea, TIBCustomStatement& fila, bool primera, TValoresLinea valores) {
   if (primera) {
     LeerPackLinea(linea, *FPrivada, FPagina);
-    FDesgloses.push_back({&linea, valores,
-                          EmpezarDesglose(
-                              fila, std::as_const(linea).GetArticulo(),
-                              [&linea]() -> TArticulo& { return linea.GetArticulo(); }, *FPrivada, valores, FPagina)});
+    TLineaLeida& leida = FLineas.emplace_back();
+    leida.linea = &linea;
+    leida.valores = valores;
+    leida.conPropiedades = PrepararArticulo(
+        std::as_const(linea).GetArticulo(), [&linea]() -> TArticulo& { return linea.GetArticulo(); }, *FPrivada,
+        valores, FPagina);
+    Factores(fila, leida.factores);
   }
-  if (FDesgloses.empty()) return;
-  TDesgloseLeido& d = FDesgloses.back();
-  if (d.linea == &linea && d.desglose) AgregarValorDesglose(*d.desglose, fila, linea.GetArticulo(), d.valores);
+  if (FLineas.empty() || FLineas.back().linea != &linea || !FLineas.back().conPropiedades) return;
+  // A line without value rows has one row, of no property.
+  if (!fila.FieldByName("PROPIEDAD_").IsNull()) FLineas.back().filas.push_back(FilaValor(fila));
 }
 
 void TLecturaLineasStock::Terminar() {
-  for (TDesgloseLeido& d : FDesgloses)
-    if (d.desglose)
-      SeleccionarDesgloseLinea(std::move(d.desglose), d.linea->GetArticulo(), *FPrivada, d.valores, FPagina);
-  FDesgloses.clear();
+  // Each line's breakdown from its value rows in their DB_KEY's order (the
+  // order its own load reads them in), then each selected.
+  for (TLineaLeida& l : FLineas) {
+    if (l.filas.empty()) continue;
+    const std::vector<const TFilaValor*> orden = FilasEnOrden(l.filas);
+    if (!ConDesglose(*orden.front())) continue;
+    TArticulo& articulo = l.linea->GetArticulo();
+    l.desglose = DesgloseDeFila(*orden.front(), articulo, *FPrivada, l.valores, FPagina, l.factores);
+    for (const TFilaValor* f : orden) AgregarValor(*l.desglose, *f, articulo, l.valores);
+  }
+  for (TLineaLeida& l : FLineas)
+    if (l.desglose)
+      SeleccionarDesgloseLinea(std::move(l.desglose), l.linea->GetArticulo(), *FPrivada, l.valores, FPagina);
+  FLineas.clear();
 }
-

@@ -1,7 +1,9 @@
 // The breakdown a stored production or repair stock line names, rebuilt from its
 // property-value rows as its loaders read them: the line's row joined with its
 // value rows (one row per value; value columns NULL for a line without values),
-// in line order and, within a line, in the order the values were written.
+// in line order and, within a line, in the order the values were written (a
+// declared load's reader, TLecturaLineasStock, takes them in any order and
+// orders them by the value row's DB_KEY, where its read selects it as DBKEY_VALOR).
 //
 // LeerDesgloseLinea starts on the line's first row and reads every row of the
 // line (same document key and NUM_LIN), leaving `filas` on the next line's first
@@ -61,10 +63,12 @@ void SeleccionarDesgloseLinea(std::unique_ptr<TDesglose> desglose, TArticulo& ar
                               TValoresLinea valores, TPaginaDocumentos* pagina);
 
 // The stock lines of a declared load (TLecturaDetalle), read row by row: on a
-// line's first row its pack (LeerPackLinea) and its breakdown begun, each row of
-// the line adding its value; Terminar selects the breakdowns once every row is
-// read. What it reads apart goes through a statement of its own on the load's
-// connection (Privada); with `pagina`, what is read once per page comes from it.
+// line's first row its pack (LeerPackLinea) and what its article needs loaded,
+// each row of the line kept as its value; Terminar, once every row is read,
+// builds each line's breakdown from its value rows in their DB_KEY's order (a
+// read of many documents gives them in no order) and selects it. What it reads
+// apart goes through a statement of its own on the load's connection
+// (Privada); with `pagina`, what is read once per page comes from it.
 class TLecturaLineasStock {
  public:
   TLecturaLineasStock(TIBCustomStatement& fila, TPaginaDocumentos* pagina);
@@ -79,9 +83,8 @@ class TLecturaLineasStock {
   void Terminar();
 
  private:
-  struct TDesgloseLeido;
+  struct TLineaLeida;
   std::unique_ptr<TIBQuery> FPrivada;
   TPaginaDocumentos* FPagina;
-  std::vector<TDesgloseLeido> FDesgloses;
+  std::vector<TLineaLeida> FLineas;
 };
-

@@ -49,10 +49,11 @@ void DeclararEnlace(TRegistroDocumento<P>& r, const std::string& prefijo, E enla
               [enlace](const P& p) { return ValorEnlace(enlace(p), 2); });
 }
 
-// The finished products' rows (L) with their value rows, formula links and
-// warehouses, up to the WHERE.
+// The finished products' rows (L) with their value rows (the order of a
+// line's given by their DB_KEY), formula links and warehouses, up to the WHERE.
 const char* const kSelectProductos =
-    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, D.FACTOR AS FACTOR_DESG_V, "
+    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, V.RDB$DB_KEY AS DBKEY_VALOR, "
+    "D.FACTOR AS FACTOR_DESG_V, "
     "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
     "FROM LINEAENTRADA L "
     "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND "
@@ -107,7 +108,8 @@ const TRegistroDocumento<TParteFabricacion>& TParteFabricacion::Declaracion() {
                                       l.LeerFila(fila, lectura.Privada(), lectura.Pagina());
                                     });
             },
-            [](P& p) { return p.TerminarLineasStock(); });
+            [](P& p) { return p.TerminarLineasStock(); })
+        .OrdenVarios<TLineaProductoTerminado>("L.NUM_LIN");
     // The customer is the report's own to read (PedirPropios).
     r.Nombra([](P& p) -> TSerie& { return p.GetSerie(); })
         .Nombra([](P& p) -> TAlmacen& { return p.GetAlmacen(); },

@@ -25,9 +25,11 @@ const char* kOrdenCoste = "T.RDB$DB_KEY";
 std::string Texto(std::int64_t proceso) { return std::to_string(proceso); }
 
 // A report step's raw materials (L) with their article's stock columns, value
-// rows, formula link and warehouse, up to the WHERE.
+// rows (the order of a line's given by their DB_KEY), formula link and
+// warehouse, up to the WHERE.
 const char* const kSelectMateriasPrimas =
-    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, A.FACTORCOMPRA AS FACTORCOMPRA_ARTICULO, "
+    "SELECT L.*, V.PROPIEDAD_, V.DESGLOSE_, V.VALOR_, V.VALOR_LIN, V.RDB$DB_KEY AS DBKEY_VALOR, "
+    "A.FACTORCOMPRA AS FACTORCOMPRA_ARTICULO, "
     "A.AFECTA_STOCK AS AFECTA_STOCK_ARTICULO, M.PORCAJAS AS PORCAJAS_MAGNITUD, D.FACTOR AS FACTOR_DESG_V, "
     "D.FACTORCOMPRA AS FACTOR_DESG_C, F.TIPO_FORMULA, F.SERIE_FORMULA, F.NUMERO_FORMULA, F.NUM_LIN_FORMULA, AL.* "
     "FROM LINEASALIDA L "
@@ -77,6 +79,9 @@ const TRegistro<TProceso>& TProceso::DeclaracionPaso() {
           .Hijas(&P::LineasManoObra)
           .Hijas(&P::LineasOtros)
           .LecturaDetalle<TLineaMateriaPrima>(kSelectMateriasPrimas, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerMateriaPrima)
+          // A day's raw materials in the order of their table's key, which its
+          // index gives: the reader orders a line's value rows.
+          .OrdenVarios<TLineaMateriaPrima>("L.NUM_LIN")
           .LecturaDetalle<TLineaFormula>(kSelectFilasFormula, "L", "L.NUM_LIN, V.RDB$DB_KEY", &LeerLineaFormula)
           .LecturaDetalle<TLineaMaquinaria>(SelectCoste<TLineaMaquinaria>(kParte), "T", kOrdenCoste,
                                             &LeerCoste<TLineaMaquinaria>)

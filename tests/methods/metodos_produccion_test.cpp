@@ -80,9 +80,25 @@ class MetodosProduccionTest : public ::testing::Test {
     return r;
   }
 
-  // Copies of report 3/1 dated `fecha`, numbered from `desde` to `hasta` (up or
-  // down) in that order, committed in `t`.
-  static void CopiasDelParte(TIBTransaction& t, TIBQuery& q, TIBSQL& sql, int desde, int hasta, TDateTime fecha) {
+  // A connection of its own to the production company.
+  struct TConexionProd {
+    TConexionProd() { AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD")); }
+    TIBDatabase bd;
+    TIBTransaction t{&bd};
+    TIBQuery q{&bd, &t};
+    TIBSQL sql{&bd, &t};
+  };
+  // The statements and the reports of the day `fecha` (dd/mm/yyyy).
+  static std::pair<TSentenciasVistas, nlohmann::ordered_json> DiaDePartes(const char* fecha) {
+    TVigiaSentencias vigia;
+    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", fecha}});
+    EXPECT_EQ(r.error, "") << r.bruto;
+    return std::make_pair(vigia.Vistas(), r.lista);
+  }
+  // Copies of report 3/1 dated `fecha` in series `serie`, numbered from `desde`
+  // to `hasta` (up or down) in that order, committed in `t`.
+  static void CopiasDelParte(TIBTransaction& t, TIBQuery& q, TIBSQL& sql, int desde, int hasta, TDateTime fecha,
+                             int serie = 3) {
     t.StartTransaction();
     const int paso = desde <= hasta ? 1 : -1;
     for (int n = desde; n != hasta + paso; n += paso) {
@@ -90,6 +106,7 @@ class MetodosProduccionTest : public ::testing::Test {
       parte.GetSerie().Datos().Serie = 3;
       parte.Datos().Numero = 1;
       ASSERT_EQ(parte.Consultar(q), 1);
+      parte.GetSerie().Datos().Serie = serie;
       parte.Datos().Numero = n;
       parte.Datos().Fecha = fecha;
       ASSERT_EQ(parte.Insertar(sql), 1);
@@ -582,17 +599,11 @@ TEST_F(MetodosProduccionTest, PageLoadEqualsOwnLoadInStatementsThatDoNotGrow) {
 // numbers: answered in the order of their key, each as its own load makes it,
 // every table walked once for the day (the statements of two slices).
 TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce) {
-  TIBDatabase bd;
-  AbrirBaseDatos(bd, entorno_->Servidor(), entorno_->FicheroEmpresa("PROD"));
-  TIBTransaction t(&bd);
-  TIBQuery q(&bd, &t);
-  TIBSQL sql(&bd, &t);
-  const auto dia = [&]() {
-    TVigiaSentencias vigia;
-    const TExportado r = Llamar("GetPartesFabricacionJSON", {{"FIELD_FECHA", "02/06/2024"}});
-    EXPECT_EQ(r.error, "") << r.bruto;
-    return std::make_pair(vigia.Vistas(), r.lista);
-  };
+  TConexionProd c;
+  TIBTransaction& t = c.t;
+  TIBQuery& q = c.q;
+  TIBSQL& sql = c.sql;
+  const auto dia = [] { return DiaDePartes("02/06/2024"); };
   const int porTramo = static_cast<int>(kPartesPorTramo);
   const int dos = porTramo + 6, tres = 2 * porTramo + 6;
   // Copies of report 3/1 on 02/06/2024, numbered downwards from 199.
@@ -615,6 +626,53 @@ TEST_F(MetodosProduccionTest, ADayOfSlicesAnswersInKeyOrderWalkingEachTableOnce)
     ASSERT_EQ(parte.Consultar(q), 1);
     EXPECT_EQ(elemento, ParteFabricacionToJSON(parte));
   }
+  t.Commit();
+}
+
+// A day of several slices in two series, numbered alike (read a slice at a
+// time by its keys: the list's order, series then number, is not the key's),
+// one of whose raw materials has its value rows stored against the order of
+// their codes: each report as its own load makes it, in the order of the list.
+TEST_F(MetodosProduccionTest, ADayOfTwoSeriesAnswersAsItsOwnLoadsInListOrder) {
+  TConexionProd c;
+  TIBTransaction& t = c.t;
+  TIBQuery& q = c.q;
+  TIBSQL& sql = c.sql;
+  const int porSerie = static_cast<int>(kPartesPorTramo) + 6;
+  const TDateTime fecha = EncodeDateTime({2024, 6, 3, 10, 0, 0, 0});
+  CopiasDelParte(t, q, sql, 300, 299 + porSerie, fecha);
+  CopiasDelParte(t, q, sql, 299 + porSerie, 300, fecha, 1);
+  // Report 3/301's value rows, stored again in the reverse order of their codes.
+  t.StartTransaction();
+  const std::string columnas = "TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN";
+  for (const std::string& texto :
+       {std::string("UPDATE VAL_PROP_LIN_SAL SET NUMERO_ = -301 WHERE TIPO_ = 22 AND SERIE_ = 3 AND NUMERO_ = 301"),
+        "INSERT INTO VAL_PROP_LIN_SAL (" + columnas + ") SELECT TIPO_, SERIE_, 301, NUM_LIN, PROPIEDAD_, "
+            "DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN FROM VAL_PROP_LIN_SAL WHERE TIPO_ = 22 AND SERIE_ = 3 AND "
+            "NUMERO_ = -301 ORDER BY NUM_LIN, PROPIEDAD_ DESC",
+        std::string("DELETE FROM VAL_PROP_LIN_SAL WHERE TIPO_ = 22 AND SERIE_ = 3 AND NUMERO_ = -301")}) {
+    sql.SQL().SetText(texto);
+    sql.ExecQuery();
+    ASSERT_GT(sql.RowsAffected(), 1) << texto;
+    sql.Close();
+  }
+  t.Commit();
+  const auto dosSeries = DiaDePartes("03/06/2024");
+  ASSERT_EQ(dosSeries.second.size(), static_cast<std::size_t>(2 * porSerie));
+
+  t.StartTransaction();
+  std::size_t i = 0;
+  for (const int serie : {1, 3})
+    for (int numero = 300; numero < 300 + porSerie; ++numero) {
+      const json& elemento = dosSeries.second[i++];
+      ASSERT_EQ(elemento["serie_"], std::to_string(serie)) << "in the order of the list";
+      ASSERT_EQ(elemento["documento_"], std::to_string(numero)) << "in the order of the list";
+      TParteFabricacion parte;
+      parte.GetSerie().Datos().Serie = serie;
+      parte.Datos().Numero = numero;
+      ASSERT_EQ(parte.Consultar(q), 1);
+      EXPECT_EQ(elemento, ParteFabricacionToJSON(parte)) << serie << "/" << numero;
+    }
   t.Commit();
 }
 
