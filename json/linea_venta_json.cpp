@@ -297,9 +297,14 @@ Json LineaVentaToJSON(const TLineaAlmacen& linea) {
   return LineaVentaToJSON(formato, linea);
 }
 
-std::string ArticuloDeLinea(const Json& json, TLineaVenta& linea, TIBQuery& query, TLecturasGuardado* articulos) {
-  const std::string codigo = Requerida(json, "articulo_");
+std::string CodigoArticuloDe(const Json& json) {
+  std::string codigo = Requerida(json, "articulo_");
   if (codigo.empty()) throw std::runtime_error("El artículo es NULL. No se puede guardar el documento");
+  return codigo;
+}
+
+void ArticuloDeCodigo(const std::string& codigo, TLineaVenta& linea, TIBQuery& query,
+                      TLecturasGuardado* articulos) {
   if (articulos == nullptr) {
     ConsultarExistente(linea.GetArticulo(), codigo, query);
   } else if (std::shared_ptr<const TArticuloLinea> articulo = articulos->ArticuloCompartido(codigo, query)) {
@@ -307,6 +312,11 @@ std::string ArticuloDeLinea(const Json& json, TLineaVenta& linea, TIBQuery& quer
   } else {
     NoExiste(codigo);
   }
+}
+
+std::string ArticuloDeLinea(const Json& json, TLineaVenta& linea, TIBQuery& query, TLecturasGuardado* articulos) {
+  std::string codigo = CodigoArticuloDe(json);
+  ArticuloDeCodigo(codigo, linea, query, articulos);
   return codigo;
 }
 

@@ -68,11 +68,16 @@ nlohmann::ordered_json LineaVentaToJSON(const TLineaAlmacen& linea);
 void JSONToLineaVenta(const nlohmann::ordered_json& json, TLineaAlmacen& linea, TDocumentoAlmacen& documento,
                       TIBQuery& query, TIBSQL& registro, TLecturasGuardado* articulos = nullptr);
 
-// The article of a document line: "articulo_" loaded whole (no breakdown
-// combinations generated). Refuses an empty code ("El artículo es NULL. No se
-// puede guardar el documento") and an unknown one ("El artículo X no existe en la
-// BBDD. No se puede guardar el documento"). Returns the code. With `articulos`,
-// the line shares the save's one object of that code, read there; it takes a copy
-// of its own only to change it (TLineaVenta::GetArticulo).
+// The code "articulo_" names; refuses an empty one ("El artículo es NULL. No se
+// puede guardar el documento").
+std::string CodigoArticuloDe(const nlohmann::ordered_json& json);
+// The article of `codigo` given to a document line, loaded whole (no breakdown
+// combinations generated); refuses an unknown code ("El artículo X no existe en
+// la BBDD. No se puede guardar el documento"). With `articulos`, the line shares
+// the save's one object of that code, read there; it takes a copy of its own
+// only to change it (TLineaVenta::GetArticulo).
+void ArticuloDeCodigo(const std::string& codigo, TLineaVenta& linea, TIBQuery& query,
+                      TLecturasGuardado* articulos);
+// Both for "articulo_": returns the code.
 std::string ArticuloDeLinea(const nlohmann::ordered_json& json, TLineaVenta& linea, TIBQuery& query,
                             TLecturasGuardado* articulos = nullptr);

@@ -1,5 +1,7 @@
 #include "json/parte_almacen_json.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,11 +37,10 @@ std::int32_t CodigoDesglose(const Json& json) {
   return claves_json::EnteroDe(*desglose, "desglose_");
 }
 
-// The breakdown of the article with the values sent, selected.
-void SeleccionarDesglose(const Json& objeto, TArticulo& articulo, std::int32_t codigo) {
+// The breakdown "desglose_seleccionado" sends, with its values.
+std::unique_ptr<TDesglose> DesgloseEnviado(const Json& objeto, std::int32_t codigo) {
   auto desglose = std::make_unique<TDesglose>();
   desglose->Datos().Desglose = codigo;
-  desglose->SetArticulo(&articulo);
   desglose->SetNuevo(false);
   const auto valores = objeto.find("valores");
   if (valores == objeto.end() || !valores->is_array()) throw EClaveJSON("Falta la clave valores en el JSON");
@@ -49,8 +50,14 @@ void SeleccionarDesglose(const Json& objeto, TArticulo& articulo, std::int32_t c
     valor->Datos().Valor = valor->Datos().Descripcion = Requerida(v, "valor");
     desglose->AgregarValor(std::move(valor));
   }
+  return desglose;
+}
+
+// The article's breakdown of `codigo` selected: the stored one, else the one sent.
+void SeleccionarDesglose(std::unique_ptr<TDesglose> enviado, TArticulo& articulo, std::int32_t codigo) {
+  enviado->SetArticulo(&articulo);
   TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
-  if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(desglose));
+  if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(enviado));
   conjunto.Seleccionar(codigo);
 }
 
@@ -68,38 +75,69 @@ double StockGuardado(TArticulo& articulo, const std::string& almacen, TIBQuery& 
   return 0;
 }
 
-// The line of the document whose warehouse (a count's, a transfer's origin) is
-// `referencia`.
-void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, const std::string& referencia,
-               TIBQuery& query, TLecturasGuardado* articulos) {
+// What the lines' JSON names beside their own columns, kept while it is freed
+// and until the save's articles are read: each line's article code (an index
+// into the codes sent, each held once) and the breakdowns the lines select.
+class TLineasEnviadas {
+ public:
+  explicit TLineasEnviadas(std::size_t lineas) { FCodigoDe.reserve(lineas); }
+  void Agregar(std::string articulo, std::unique_ptr<TDesglose> desglose) {
+    const auto [codigo, nuevo] = FIndice.try_emplace(std::move(articulo), FCodigos.size());
+    if (nuevo) FCodigos.push_back(&codigo->first);
+    if (desglose) FDesgloses.emplace(FCodigoDe.size(), std::move(desglose));
+    FCodigoDe.push_back(codigo->second);
+  }
+  std::size_t Lineas() const { return FCodigoDe.size(); }
+  const std::string& Articulo(std::size_t linea) const { return *FCodigos[FCodigoDe[linea]]; }
+  // The breakdown line `linea` selects, taken; null without one.
+  std::unique_ptr<TDesglose> Desglose(std::size_t linea) {
+    const auto d = FDesgloses.find(linea);
+    return d == FDesgloses.end() ? nullptr : std::move(d->second);
+  }
+
+ private:
+  std::map<std::string, std::uint32_t> FIndice;
+  std::vector<const std::string*> FCodigos;
+  std::vector<std::uint32_t> FCodigoDe;
+  std::map<std::size_t, std::unique_ptr<TDesglose>> FDesgloses;
+};
+
+// A line's keys in the order they are checked: "articulo_" (its code), "concepto",
+// "stock_final", "precio", "coste", "desglose_seleccionado", "stock_inicial"
+// (unless `recalcular`) and "observaciones".
+void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, TLineasEnviadas& enviadas) {
   TDatosLineaTransferencia& d = linea.Datos();
-  ArticuloDeLinea(json, linea, query, articulos);
+  std::string articulo = CodigoArticuloDe(json);
   d.Concepto = Requerida(json, "concepto");
   d.Cantidad = DecimalDe(json, "stock_final");
   d.Precio = DecimalDe(json, "precio");
   d.Coste = DecimalDe(json, "coste");
-  // A selected breakdown and the stock read are the line's: its own copy of the
-  // article then; otherwise the line keeps the save's shared one.
-  const std::int32_t desglose = CodigoDesglose(json);
-  if (desglose != 0 && desglose != -1)
-    SeleccionarDesglose(json["desglose_seleccionado"], linea.GetArticulo(), desglose);
-  d.StockInicial =
-      recalcular ? StockGuardado(linea.GetArticulo(), referencia, query) : DecimalDe(json, "stock_inicial");
+  const std::int32_t codigo = CodigoDesglose(json);
+  std::unique_ptr<TDesglose> desglose;
+  if (codigo != 0 && codigo != -1) desglose = DesgloseEnviado(json["desglose_seleccionado"], codigo);
+  if (!recalcular) d.StockInicial = DecimalDe(json, "stock_inicial");
   d.Comentario = Requerida(json, "observaciones");
+  enviadas.Agregar(std::move(articulo), std::move(desglose));
 }
 
-const TParteInventario& Propietario(const TLineaTransferencia& linea) {
-  const auto* parte = dynamic_cast<const TParteInventario*>(linea.Parte());
-  if (parte == nullptr) throw std::logic_error("Línea de parte sin documento");
-  return *parte;
+// Line `i`'s article: the save's shared one, or its own copy with the breakdown
+// it selects and the stock read in `almacen` when `recalcular`.
+void CompletarLinea(TLineasEnviadas& enviadas, std::size_t i, TLineaTransferencia& linea, bool recalcular,
+                    const std::string& almacen, TIBQuery& query, TLecturasGuardado& articulos) {
+  ArticuloDeCodigo(enviadas.Articulo(i), linea, query, &articulos);
+  if (std::unique_ptr<TDesglose> desglose = enviadas.Desglose(i)) {
+    const std::int32_t codigo = desglose->Datos().Desglose;
+    SeleccionarDesglose(std::move(desglose), linea.GetArticulo(), codigo);
+  }
+  if (recalcular) linea.Datos().StockInicial = StockGuardado(linea.GetArticulo(), almacen, query);
 }
 
 // The header and the lines; `destino` is the transfer's destination, null for a
-// count.
+// count. Every line's keys are read (and its JSON freed) before the articles the
+// lines name are read, so that the parsed body and the save's memo are not held
+// at once.
 template <class P>
-void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
-               void (*leerLinea)(const Json&, TLineaTransferencia&, bool, TIBQuery&, TLecturasGuardado*),
-               Json* liberar) {
+void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino, Json* liberar) {
   TDatosParteInventario& d = parte.Datos();
   parte.GetSerie().Datos().Serie = claves_json::EnteroDe(json, "serie_");
   d.Fecha = claves_json::FechaDocumentoDe(json, "fecha");
@@ -116,40 +154,38 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino,
   if (lineas == json.end() || !lineas->is_array())
     throw EClaveJSON("Falta la clave lineas_documento en el JSON");
   const std::string& origen = parte.GetAlmacen().Datos().Almacen;
-  // The lines' articles, read once for all of them, one object per code.
-  TLecturasGuardado articulos;
-  articulos.LeerArticulos(query, claves_json::CodigosDistintos(*lineas, "articulo_"),
-                          PerfilArticuloCompleto(TArticulo()));
+  const std::vector<std::string> codigos = claves_json::CodigosDistintos(*lineas, "articulo_");
   Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
+  TLineasEnviadas enviadas(lineas->size());
+  const int primera = parte.Lineas().GetCount();
   parte.Lineas().Reservar(lineas->size());
   for (std::size_t i = 0; i < lineas->size(); ++i) {
     auto nueva = std::make_unique<TLineaTransferencia>();
     parte.EnlazarLinea(*nueva);
-    leerLinea((*lineas)[i], *nueva, recalcular, query, &articulos);
+    LeerLinea((*lineas)[i], *nueva, recalcular, enviadas);
     nueva->CodigoAlmacen() = origen;
     nueva->CodigoAlmacenOrigen() = origen;
     nueva->CodigoAlmacenDestino() = destino ? destino->Datos().Almacen : origen;
-    parte.Lineas().Agregar(std::move(nueva)).CalcularImportes();
+    parte.Lineas().Agregar(std::move(nueva));
     if (liberables != nullptr) (*liberables)[i] = nullptr;
+  }
+  if (liberables != nullptr) *liberables = Json::array();
+  // The lines' articles, read once for all of them, one object per code.
+  TLecturasGuardado articulos;
+  articulos.LeerArticulos(query, codigos, PerfilArticuloCompleto(TArticulo()));
+  for (std::size_t i = 0; i < enviadas.Lineas(); ++i) {
+    TLineaTransferencia& linea = parte.Lineas().GetItem(primera + static_cast<int>(i));
+    CompletarLinea(enviadas, i, linea, recalcular, origen, query, articulos);
+    linea.CalcularImportes();
   }
 }
 
 }  // namespace
 
-void JSONToLineaInventario(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query,
-                           TLecturasGuardado* articulos) {
-  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query, articulos);
-}
-
-void JSONToLineaTransferencia(const Json& json, TLineaTransferencia& linea, bool recalcular, TIBQuery& query,
-                              TLecturasGuardado* articulos) {
-  LeerLinea(json, linea, recalcular, Propietario(linea).GetAlmacen().Datos().Almacen, query, articulos);
-}
-
 void JSONToParteInventario(const Json& json, TParteInventario& parte, TIBQuery& query, Json* liberar) {
-  LeerParte(json, parte, query, nullptr, &JSONToLineaInventario, liberar);
+  LeerParte(json, parte, query, nullptr, liberar);
 }
 
 void JSONToParteTransferencia(const Json& json, TParteTransferencia& parte, TIBQuery& query, Json* liberar) {
-  LeerParte(json, parte, query, &parte.GetAlmacenDestino(), &JSONToLineaTransferencia, liberar);
+  LeerParte(json, parte, query, &parte.GetAlmacenDestino(), liberar);
 }

@@ -93,9 +93,11 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
     claves.push_back({TValorSQL::Texto(a)});
   }
   if (claves.empty()) return;
+  // Each code's properties (as `codigos`), until its article takes a copy.
+  std::vector<std::unique_ptr<TConjuntoPropiedades>> leidas;
   std::vector<TConjuntoPropiedades*> propiedades;
-  for (const std::string& c : codigos)
-    propiedades.push_back(FPropiedades.emplace(c, std::make_unique<TConjuntoPropiedades>()).first->second.get());
+  for (std::size_t i = 0; i < codigos.size(); ++i)
+    propiedades.push_back(leidas.emplace_back(std::make_unique<TConjuntoPropiedades>()).get());
   LeerPropiedadesPagina(query, codigos, propiedades);
   // The rows read forward, no row kept: each code's article is made from its
   // row, once, and shared by every line that names it; its breakdowns, read
@@ -118,18 +120,19 @@ void TLecturasGuardado::LeerArticulos(TIBQuery& query, const std::vector<std::st
         const std::string& codigo = codigos[static_cast<std::size_t>(i)];
         const auto [leido, nuevo] = FCompartidos.try_emplace(codigo);
         if (!nuevo) continue;
-        if (FPropiedades.at(codigo)->GetCount() > 0) FDesgloses.insert(articulo);
+        if (propiedades[static_cast<std::size_t>(i)]->GetCount() > 0) FDesgloses.insert(articulo);
         auto objeto = std::make_shared<TArticuloLinea>();
         objeto->Articulo().Datos().Articulo = codigo;
         CompletarArticulo(
             objeto->Articulo(), filas, query, true,
-            [&](TArticulo& a) { a.GetPropiedades().Copiar(*FPropiedades.at(codigo)); }, false,
+            [&](TArticulo& a) { a.GetPropiedades().Copiar(*propiedades[static_cast<std::size_t>(i)]); }, false,
             [&](TArticulo& a) { sinDesgloses.push_back(&a); });
         leido->second = std::move(objeto);
       }
     }
     filas.Close();
   }
+  leidas.clear();  // each article holds its copy
   LeerDesgloses(query);
   for (TArticulo* a : sinDesgloses) {
     try {

@@ -133,7 +133,6 @@ class TLecturasGuardado : public TPaginaObjetos {
   // The lines' articles.
   bool FArticulosLeidos = false;
   std::string FPerfil;
-  std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> FPropiedades;  // by code as sent
   // The articles whose breakdowns are read (by their code without trailing
   // blanks), and those breakdowns until their article takes them.
   std::set<std::string> FDesgloses;

@@ -279,7 +279,8 @@ TEST_F(LineasCompartidasTest, ASaveThatMayConsumeTheClientsObjectFreesEachLineOn
     TParteInventario leido, consumido;
     JSONToParteInventario(enviado, leido, db_->Query());
     JSONToParteInventario(consumible, consumido, db_->Query(), &consumible);
-    EXPECT_EQ(liberadas(consumible), kLineas) << "stock count";
+    EXPECT_TRUE(consumible.at("lineas_documento").empty()) << "stock count: the read lines' list emptied";
+    EXPECT_EQ(consumible.at("almacen_origen_"), enviado.at("almacen_origen_")) << "the header stays";
     EXPECT_EQ(conceptos(consumido.Lineas()), conceptos(leido.Lineas()));
   }
 }

@@ -157,7 +157,8 @@ TEST_F(MetodosPartesAlmacenTest, ATransferMovesBothWarehouses) {
 }
 
 // The checks in order (every lookup runs, the first failure answers), the line
-// refusals and a missing flag: -1 and nothing written.
+// refusals (every line's keys before any article) and a missing flag: -1 and
+// nothing written.
 TEST_F(MetodosPartesAlmacenTest, RefusalsWriteNothing) {
   struct TCaso {
     bool transferencia;
@@ -167,6 +168,8 @@ TEST_F(MetodosPartesAlmacenTest, RefusalsWriteNothing) {
     const char* log;
   };
   const json linea = json::array({Linea("A00001", "1", "2")});
+  json sinConcepto = Linea("A00001", "1", "2");
+  sinConcepto.erase("concepto");
   const TCaso casos[] = {
       {true, {{"serie_", "99"}, {"almacen_origen_", "ZZ"}, {"almacen_destino_", "ZY"}}, linea,
        "No se puede importar el parte de transferencia. Serie inexistente", "No se ha podido guardar la transferencia: "},
@@ -184,6 +187,9 @@ TEST_F(MetodosPartesAlmacenTest, RefusalsWriteNothing) {
        "El artículo es NULL. No se puede guardar el documento", "Error guardando inventario: "},
       {false, json::object(), json::array({Linea("A00001", "1", "2"), Linea("NOEXISTE", "1", "2")}),
        "El artículo NOEXISTE no existe en la BBDD. No se puede guardar el documento", "Error guardando inventario: "},
+      // Every line's keys are read before any line's article is looked up.
+      {false, json::object(), json::array({Linea("NOEXISTE", "1", "2"), sinConcepto}),
+       "Falta la clave concepto en el JSON", "Error guardando inventario: "},
       {false, {{"validar", nullptr}}, linea, "Falta la clave validar en el JSON", "Error guardando inventario: "},
       {true, {{"almacen_destino_", "T2"}, {"recalcular_stock", "quizá"}}, linea, nullptr,
        "Error guardando transferencia: "},
