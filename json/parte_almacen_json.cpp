@@ -1,7 +1,6 @@
 #include "json/parte_almacen_json.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -75,37 +74,17 @@ double StockGuardado(TArticulo& articulo, const std::string& almacen, TIBQuery& 
   return 0;
 }
 
-// What the lines' JSON names beside their own columns, kept while it is freed
-// and until the save's articles are read: each line's article code (an index
-// into the codes sent, each held once) and the breakdowns the lines select.
-class TLineasEnviadas {
- public:
-  explicit TLineasEnviadas(std::size_t lineas) { FCodigoDe.reserve(lineas); }
-  void Agregar(std::string articulo, std::unique_ptr<TDesglose> desglose) {
-    const auto [codigo, nuevo] = FIndice.try_emplace(std::move(articulo), FCodigos.size());
-    if (nuevo) FCodigos.push_back(&codigo->first);
-    if (desglose) FDesgloses.emplace(FCodigoDe.size(), std::move(desglose));
-    FCodigoDe.push_back(codigo->second);
-  }
-  std::size_t Lineas() const { return FCodigoDe.size(); }
-  const std::string& Articulo(std::size_t linea) const { return *FCodigos[FCodigoDe[linea]]; }
-  // The breakdown line `linea` selects, taken; null without one.
-  std::unique_ptr<TDesglose> Desglose(std::size_t linea) {
-    const auto d = FDesgloses.find(linea);
-    return d == FDesgloses.end() ? nullptr : std::move(d->second);
-  }
-
- private:
-  std::map<std::string, std::uint32_t> FIndice;
-  std::vector<const std::string*> FCodigos;
-  std::vector<std::uint32_t> FCodigoDe;
-  std::map<std::size_t, std::unique_ptr<TDesglose>> FDesgloses;
+// What a line's JSON names beside its own columns, kept while the JSON is freed
+// and until the save's articles are read.
+struct TLineaEnviada {
+  std::string articulo;
+  std::unique_ptr<TDesglose> desglose;  // the one it selects; null without one
 };
 
 // A line's keys in the order they are checked: "articulo_" (its code), "concepto",
 // "stock_final", "precio", "coste", "desglose_seleccionado", "stock_inicial"
 // (unless `recalcular`) and "observaciones".
-void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, TLineasEnviadas& enviadas) {
+TLineaEnviada LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular) {
   TDatosLineaTransferencia& d = linea.Datos();
   std::string articulo = CodigoArticuloDe(json);
   d.Concepto = Requerida(json, "concepto");
@@ -117,17 +96,17 @@ void LeerLinea(const Json& json, TLineaTransferencia& linea, bool recalcular, TL
   if (codigo != 0 && codigo != -1) desglose = DesgloseEnviado(json["desglose_seleccionado"], codigo);
   if (!recalcular) d.StockInicial = DecimalDe(json, "stock_inicial");
   d.Comentario = Requerida(json, "observaciones");
-  enviadas.Agregar(std::move(articulo), std::move(desglose));
+  return {std::move(articulo), std::move(desglose)};
 }
 
-// Line `i`'s article: the save's shared one, or its own copy with the breakdown
+// The line's article: the save's shared one, or its own copy with the breakdown
 // it selects and the stock read in `almacen` when `recalcular`.
-void CompletarLinea(TLineasEnviadas& enviadas, std::size_t i, TLineaTransferencia& linea, bool recalcular,
-                    const std::string& almacen, TIBQuery& query, TLecturasGuardado& articulos) {
-  ArticuloDeCodigo(enviadas.Articulo(i), linea, query, &articulos);
-  if (std::unique_ptr<TDesglose> desglose = enviadas.Desglose(i)) {
-    const std::int32_t codigo = desglose->Datos().Desglose;
-    SeleccionarDesglose(std::move(desglose), linea.GetArticulo(), codigo);
+void CompletarLinea(TLineaEnviada enviada, TLineaTransferencia& linea, bool recalcular, const std::string& almacen,
+                    TIBQuery& query, TLecturasGuardado& articulos) {
+  ArticuloDeCodigo(enviada.articulo, linea, query, &articulos);
+  if (enviada.desglose) {
+    const std::int32_t codigo = enviada.desglose->Datos().Desglose;
+    SeleccionarDesglose(std::move(enviada.desglose), linea.GetArticulo(), codigo);
   }
   if (recalcular) linea.Datos().StockInicial = StockGuardado(linea.GetArticulo(), almacen, query);
 }
@@ -156,13 +135,14 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino, J
   const std::string& origen = parte.GetAlmacen().Datos().Almacen;
   const std::vector<std::string> codigos = claves_json::CodigosDistintos(*lineas, "articulo_");
   Json* liberables = liberar != nullptr ? &liberar->at("lineas_documento") : nullptr;
-  TLineasEnviadas enviadas(lineas->size());
+  std::vector<TLineaEnviada> enviadas;
+  enviadas.reserve(lineas->size());
   const int primera = parte.Lineas().GetCount();
   parte.Lineas().Reservar(lineas->size());
   for (std::size_t i = 0; i < lineas->size(); ++i) {
     auto nueva = std::make_unique<TLineaTransferencia>();
     parte.EnlazarLinea(*nueva);
-    LeerLinea((*lineas)[i], *nueva, recalcular, enviadas);
+    enviadas.push_back(LeerLinea((*lineas)[i], *nueva, recalcular));
     nueva->CodigoAlmacen() = origen;
     nueva->CodigoAlmacenOrigen() = origen;
     nueva->CodigoAlmacenDestino() = destino ? destino->Datos().Almacen : origen;
@@ -173,9 +153,9 @@ void LeerParte(const Json& json, P& parte, TIBQuery& query, TAlmacen* destino, J
   // The lines' articles, read once for all of them, one object per code.
   TLecturasGuardado articulos;
   articulos.LeerArticulos(query, codigos, PerfilArticuloCompleto(TArticulo()));
-  for (std::size_t i = 0; i < enviadas.Lineas(); ++i) {
+  for (std::size_t i = 0; i < enviadas.size(); ++i) {
     TLineaTransferencia& linea = parte.Lineas().GetItem(primera + static_cast<int>(i));
-    CompletarLinea(enviadas, i, linea, recalcular, origen, query, articulos);
+    CompletarLinea(std::move(enviadas[i]), linea, recalcular, origen, query, articulos);
     linea.CalcularImportes();
   }
 }
