@@ -90,6 +90,11 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
             static_cast<TAlbaranVenta&>(d).LeerDatosConsultar(fila);
             return true;
           },
+      .leerNombres =
+          [](TDocumento& d, TIBCustomStatement& fila) {
+            static_cast<TAlbaranVenta&>(d).LeerDatosCabecera(fila);
+            return true;
+          },
       // A walked read asks for the prospects of its whole read with the
       // headers' objects; a page, after its headers.
       .pedirObjetos =

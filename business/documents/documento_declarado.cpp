@@ -581,6 +581,24 @@ void LeerObjetosPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
       CargarNombrados(&memo, d, *documento, query);
 }
 
+// The header table of `carga.cabeceras` ("SELECT * FROM <table> <alias>", with
+// or without joined tables after it), or none.
+std::optional<std::string> TablaCabeceras(const TCargaPagina& carga) {
+  constexpr std::string_view kUnaTabla = "SELECT * FROM ";
+  std::string_view texto = carga.cabeceras;
+  if (!texto.starts_with(kUnaTabla)) return std::nullopt;
+  texto.remove_prefix(kUnaTabla.size());
+  const std::size_t espacio = texto.find(' ');
+  const std::string_view tabla = texto.substr(0, espacio);
+  const std::string_view resto = espacio == std::string_view::npos ? "" : texto.substr(espacio + 1);
+  const std::string_view alias = resto.substr(0, resto.find(' '));
+  const std::string_view tras = resto.substr(alias.size());
+  if (alias != carga.alias || tabla.find_first_of(" ,()") != std::string_view::npos ||
+      !(tras.empty() || tras.starts_with(" LEFT ") || tras.starts_with(" JOIN ") || tras.starts_with(" INNER ")))
+    return std::nullopt;
+  return std::string(tabla);
+}
+
 // The objects the headers of the whole walked read name, asked for as each
 // slice's headers ask for theirs, read together before the first slice.
 void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina& carga, TPaginaDocumentos& memo) {
@@ -597,28 +615,21 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
       if (carga.enPagina) carga.enPagina(sonda, nullptr);
     }
   } fin{sonda, carga};
+  // Headers read from their table first let the text-keyed objects they name
+  // be read by a sub-select of their rows; a kind that reads what it asks for
+  // from them alone (leerNombres) reads no joined table.
+  const std::optional<std::string> tabla = TablaCabeceras(carga);
+  const bool sola = tabla && carga.leerNombres;
   memo.Recorrido()
-      ->Consulta(columnas, carga.cabeceras, "WHERE", TRecorridoTramos::Orden(columnas))
+      ->Consulta(columnas, sola ? "SELECT " + carga.alias + ".* FROM " + *tabla + " " + carga.alias : carga.cabeceras,
+                 "WHERE", TRecorridoTramos::Orden(columnas))
       .Ejecutar(filas);
-  // Headers read from their table first ("SELECT * FROM <table> <alias>", with
-  // or without joined tables after it) let the text-keyed objects they name be
-  // read by a sub-select of their rows.
   std::optional<TPaginaClaves::TCabeceras> cabeceras;
-  constexpr std::string_view kUnaTabla = "SELECT * FROM ";
-  if (std::string_view texto = carga.cabeceras; texto.starts_with(kUnaTabla)) {
-    texto.remove_prefix(kUnaTabla.size());
-    const std::size_t espacio = texto.find(' ');
-    const std::string_view tabla = texto.substr(0, espacio);
-    const std::string_view resto = espacio == std::string_view::npos ? "" : texto.substr(espacio + 1);
-    const std::string_view alias = resto.substr(0, resto.find(' '));
-    const std::string_view tras = resto.substr(alias.size());
-    if (alias == carga.alias && tabla.find_first_of(" ,()") == std::string_view::npos &&
-        (tras.empty() || tras.starts_with(" LEFT ") || tras.starts_with(" JOIN ") || tras.starts_with(" INNER ")))
-      cabeceras.emplace(std::string(tabla), carga.alias, *memo.Recorrido(), columnas);
-  }
+  if (tabla) cabeceras.emplace(*tabla, carga.alias, *memo.Recorrido(), columnas);
+  const auto& leer = sola ? carga.leerNombres : carga.leerDatos;
   for (; !filas.Eof(); filas.Next()) {
     if (cabeceras) cabeceras->Leer(filas);
-    if (!(carga.leerDatos ? carga.leerDatos(sonda, filas) : (sonda.LeerCabecera(filas), true))) continue;
+    if (!(leer ? leer(sonda, filas) : (sonda.LeerCabecera(filas), true))) continue;
     if (carga.pedirObjetos)
       carga.pedirObjetos(sonda, memo);
     else

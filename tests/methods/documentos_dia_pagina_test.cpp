@@ -464,7 +464,8 @@ TEST_F(DocumentosDiaPaginaTest, ADayOfManySlicesAnswersEveryDocumentOnceAsAlone)
 // sellers, advances and offers they name: a day of one slice (2 or 64 orders)
 // runs as many as any other of one slice, and a day of many slices (65 or
 // 1,000) as many as any other of many, each table read once for the whole day
-// (the headers twice: once for the objects they name, then walked). Each
+// (the headers twice: their own rows alone for the objects they name, then
+// walked with their joined tables, which are read once). Each
 // order is of a customer and a seller of its own; its first, second and last
 // orders answer as they answer alone.
 TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
@@ -489,6 +490,14 @@ TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
   }
   EXPECT_EQ(vistas[1], vistas[0]);  // 64 orders as 2
   EXPECT_EQ(vistas[3], vistas[2]);  // 1,000 orders as 65
+  for (std::size_t i = 0; i < vistas.size(); ++i) {
+    const auto cabeceras = [&](std::string_view inicio) {
+      return std::count_if(vistas[i].textos.begin(), vistas[i].textos.end(),
+                           [&](const std::string& texto) { return texto.starts_with(inicio); });
+    };
+    EXPECT_EQ(cabeceras("SELECT * FROM SALIDAALMACEN S LEFT OUTER JOIN FORMAPAGO"), 1) << ::testing::PrintToString(vistas[i]);
+    EXPECT_EQ(cabeceras("SELECT S.* FROM SALIDAALMACEN S"), kTamanos[i].documentos > 64 ? 1 : 0) << ::testing::PrintToString(vistas[i]);
+  }
 }
 
 // The customers' notes and attached files, which no day answer writes, are
