@@ -428,6 +428,15 @@ const std::vector<TField*>& TDeclaracion::Campos(TIBCustomStatement& dataset, st
 
 void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
                         int variante) const {
+  LeerFila(objeto, dataset, prefijo, variante, false);
+}
+
+void TDeclaracion::LeerPresentes(TPortadorDatos& objeto, TIBCustomStatement& dataset, int variante) const {
+  LeerFila(objeto, dataset, {}, variante, true);
+}
+
+void TDeclaracion::LeerFila(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo,
+                            int variante, bool presentes) const {
   variante = Variante(variante);
   const std::vector<TField*>& campos = Campos(dataset, prefijo, variante);
   for (std::size_t i = 0; i < FColumnas.size(); ++i) {
@@ -435,6 +444,7 @@ void TDeclaracion::Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std
     if (c.soloEscritura || !c.EstaEn(variante)) continue;
     TField* campo = campos[i];
     if (campo == nullptr) {
+      if (presentes) continue;
       if (c.nuloSiAusente) {
         c.leer(objeto, TValorCampo());
         continue;

@@ -341,6 +341,9 @@ class TDeclaracion {
   // ("PERM_" + "NOMBRE").
   void Leer(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo = {},
             int variante = kVariantePrincipal) const;
+  // The same of the columns the row holds alone (no prefix): a row of some of
+  // the columns leaves the others as they were.
+  void LeerPresentes(TPortadorDatos& objeto, TIBCustomStatement& dataset, int variante = kVariantePrincipal) const;
   // The columns a read of the current row (Leer, no prefix, the principal
   // variant) takes, as bits of their positions in Columnas(), when it takes each
   // as NULL (present and NULL, or absent and read as NULL); none when one holds
@@ -405,6 +408,9 @@ class TDeclaracion {
 
   const TSentencias& Sentencias(int variante) const;
   void Invalidar();
+  // Leer, or with `presentes` LeerPresentes.
+  void LeerFila(TPortadorDatos& objeto, TIBCustomStatement& dataset, std::string_view prefijo, int variante,
+                bool presentes) const;
   // Each column's field in `dataset` as a read of `variante` with `prefijo`
   // finds it (null: absent), looked up on the first row of the results only.
   const std::vector<TField*>& Campos(TIBCustomStatement& dataset, std::string_view prefijo, int variante) const;

@@ -191,6 +191,10 @@ class TAlbaranVenta : public TDocumentoDeclarado<TAlbaranVenta, TDatosAlbaranVen
   // The last step of the header read, for what a kind reads besides. Its
   // prospect (GetPosibleCliente) a page reads after all its headers.
   virtual void LeerObjetosPropios(TIBCustomStatement&, TIBQuery&) {}
+  // What a walked read's first pass reads of a header row of some columns (the
+  // key and those the objects it asks for are named by): the declared columns
+  // the row holds, and those a kind reads in a step of its own.
+  virtual void LeerNombres(TIBCustomStatement& fila);
   bool EnPagina() const { return FPagina != nullptr; }
   // What the lines' load computes once they are read: the served state.
   virtual void TrasLeerLineas() { Datos().Servido = CalcularServido(); }

@@ -25,6 +25,10 @@ void TAlbaranVenta::LeerFilaPagina(TIBCustomStatement& fila) {
   Datos().Numero = fila.FieldByName("NUMEROSALIDA_").AsInteger();
 }
 
+void TAlbaranVenta::LeerNombres(TIBCustomStatement& fila) {
+  Declarada("LeerNombres").LeerPresentes(*this, fila, Variante());
+}
+
 TPosibleCliente* TAlbaranVenta::PosibleDePagina() const {
   TPosibleCliente* p = GetPosibleCliente();
   return p != nullptr && p->Datos().PosibleCliente > 0 ? p : nullptr;
@@ -90,11 +94,8 @@ const TCargaPagina& TAlbaranVenta::CargaPagina() {
             static_cast<TAlbaranVenta&>(d).LeerDatosConsultar(fila);
             return true;
           },
-      .leerNombres =
-          [](TDocumento& d, TIBCustomStatement& fila) {
-            static_cast<TAlbaranVenta&>(d).LeerDatosCabecera(fila);
-            return true;
-          },
+      .nombres = {"CLIENTE_", "POSIBLECLIENTE_", "ALMACEN_", "VENDEDOR_", "CODIVAPORTES"},
+      .leerNombres = [](TDocumento& d, TIBCustomStatement& fila) { static_cast<TAlbaranVenta&>(d).LeerNombres(fila); },
       // A walked read asks for the prospects of its whole read with the
       // headers' objects; a page, after its headers.
       .pedirObjetos =

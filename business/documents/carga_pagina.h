@@ -67,11 +67,12 @@ struct TCargaPagina {
   // false where it marks the document read in part.
   std::function<bool(TDocumento&, TIBCustomStatement& fila)> leerDatos;
   // A walked read (TPaginaDocumentos::Recorrido) first asks for the objects its
-  // whole read names, from the rows of the header table alone ("SELECT
-  // <alias>.*" of `cabeceras`' first table, where it names one) read by
-  // `leerNombres`, or of `cabeceras` read by `leerDatos`. What `leerNombres`
-  // reads need not hold more than `pedirObjetos` asks for.
-  std::function<bool(TDocumento&, TIBCustomStatement& fila)> leerNombres;
+  // whole read names: from the key and these columns alone of the header table
+  // (`cabeceras`' first: the columns the objects `pedirObjetos` asks for are
+  // named by), each row read by `leerNombres` (default: the declared columns
+  // it holds); without them, from the rows of `cabeceras`, read by `leerDatos`.
+  std::vector<std::string> nombres;
+  std::function<void(TDocumento&, TIBCustomStatement& fila)> leerNombres;
   std::function<void(TDocumento&, TPaginaDocumentos&)> pedirObjetos;
   // `fila`: the header's row, null where the list rows were the headers.
   std::function<void(TDocumento&, TIBCustomStatement* fila, TIBQuery& query, TPaginaDocumentos&)> leerObjetos;

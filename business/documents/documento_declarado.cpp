@@ -616,24 +616,33 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
     }
   } fin{sonda, carga};
   // Headers read from their table first let the text-keyed objects they name
-  // be read by a sub-select of their rows; a kind that reads what it asks for
-  // from them alone (leerNombres) reads no joined table.
+  // be read by a sub-select of their rows; a kind that names the columns its
+  // objects are named by reads those alone.
   const std::optional<std::string> tabla = TablaCabeceras(carga);
-  const bool sola = tabla && carga.leerNombres;
-  memo.Recorrido()
-      ->Consulta(columnas, sola ? "SELECT " + carga.alias + ".* FROM " + *tabla + " " + carga.alias : carga.cabeceras,
-                 "WHERE", TRecorridoTramos::Orden(columnas))
-      .Ejecutar(filas);
+  const bool nombres = tabla && !carga.nombres.empty();
+  std::string select = carga.cabeceras;
+  if (nombres) {
+    select = "SELECT ";
+    for (const std::string& c : columnas) select += c + ", ";
+    for (const std::string& c : carga.nombres) select += carga.alias + "." + c + (&c == &carga.nombres.back() ? "" : ", ");
+    select += " FROM " + *tabla + " " + carga.alias;
+  }
+  memo.Recorrido()->Consulta(columnas, select, "WHERE", TRecorridoTramos::Orden(columnas)).Ejecutar(filas);
   std::optional<TPaginaClaves::TCabeceras> cabeceras;
   if (tabla) cabeceras.emplace(*tabla, carga.alias, *memo.Recorrido(), columnas);
-  const auto& leer = sola ? carga.leerNombres : carga.leerDatos;
+  const TDeclaracionDocumento& d = *sonda.DeclaracionDocumento();
   for (; !filas.Eof(); filas.Next()) {
     if (cabeceras) cabeceras->Leer(filas);
-    if (!(leer ? leer(sonda, filas) : (sonda.LeerCabecera(filas), true))) continue;
+    if (nombres && carga.leerNombres)
+      carga.leerNombres(sonda, filas);
+    else if (nombres)
+      d.LeerPresentes(sonda, filas, sonda.Variante());
+    else if (!(carga.leerDatos ? carga.leerDatos(sonda, filas) : (sonda.LeerCabecera(filas), true)))
+      continue;
     if (carga.pedirObjetos)
       carga.pedirObjetos(sonda, memo);
     else
-      PedirNombrados(memo, *sonda.DeclaracionDocumento(), sonda);
+      PedirNombrados(memo, d, sonda);
   }
   filas.Close();
   const TPaginaClaves::TLecturaUnica unica(cabeceras ? &*cabeceras : nullptr);

@@ -89,6 +89,11 @@ void TPresupuesto::LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privad
   }
 }
 
+void TPresupuesto::LeerNombres(TIBCustomStatement& fila) {
+  TAlbaranVenta::LeerNombres(fila);
+  Propias().LeerPresentes(*this, fila, Variante());
+}
+
 void TPresupuesto::GuardarSatelites(TIBSQL& sql, TModoGuardado modo) {
   TAlbaranVenta::GuardarSatelites(sql, modo);
   // The insert wrote PEDIDO 0, which a new quote with nothing ordered keeps.

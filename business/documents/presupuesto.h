@@ -54,6 +54,7 @@ class TPresupuesto : public TVentaPosibleCliente {
   const char* Titulo() const override { return "Presupuesto de Venta"; }
   void LeerFilaCabecera(TIBCustomStatement& fila) override;
   void LeerObjetosPropios(TIBCustomStatement& fila, TIBQuery& privada) override;
+  void LeerNombres(TIBCustomStatement& fila) override;
   // The served state, then the ordered state.
   void TrasLeerLineas() override;
   // The ordered state; an update of a wholly ordered quote leaves the object's

@@ -92,6 +92,7 @@ class TDocumentoPasos : public TDocumentoDeclarado<T, D, Base> {
         .cabeceras = "SELECT * FROM " + T::Declaracion().Tabla() + " H",
         .alias = "H",
         .leerDatos = [](TDocumento& d, TIBCustomStatement& fila) { return static_cast<T&>(d).LeerDatosCabecera(fila); },
+        .nombres = {},
         .leerNombres = {},
         .pedirObjetos = [](TDocumento& d, TPaginaDocumentos& memo) { static_cast<T&>(d).PedirObjetosCabecera(memo); },
         .leerObjetos = [](TDocumento& d, TIBCustomStatement*, TIBQuery& query,

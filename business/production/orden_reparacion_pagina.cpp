@@ -19,6 +19,7 @@ const TCargaPagina& TOrdenReparacion::CargaPagina() {
       .alias = "H",
       .leerDatos = [](TDocumento& d,
                       TIBCustomStatement& fila) { return static_cast<TOrdenReparacion&>(d).LeerDatosCabecera(fila); },
+      .nombres = {},
       .leerNombres = {},
       .pedirObjetos = [](TDocumento& d, TPaginaDocumentos& memo) { PedirNombrados(memo, Declaracion(), d); },
       .leerObjetos =

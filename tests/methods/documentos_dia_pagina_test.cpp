@@ -248,6 +248,26 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
                     "VENDEDOR_, SERVIDO) VALUES (9, 1, 9701 + :I, 7702, '2031-05-03 10:00:00', 'G1', 'V1', 0); "
                     "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
                     "VALUES (9, 1, 9701 + :I, 0, 'PGA', 9701 + :I, 9701 + :I); I = I + 1; END END");
+    // A day of more quotes than one slice holds: 8/1/8701… on 9 May, of 7701 to
+    // 7704 in turn (with their sellers and prospects), from warehouses G1 and G2
+    // in turn, every third with a carriage VAT type; those past the first slice
+    // name a seller, warehouse, prospect and VAT type no quote before names.
+    for (const char* fila : {"INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('G2', 'Segundo')",
+                             "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('G3', 'Tercero')",
+                             "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('V5', 'Cinco')",
+                             "INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (7716, 'Posible seis')",
+                             "INSERT INTO IVA (IVA_, IVA, REC) VALUES (10, 10, 1.4)"})
+      filas.insert(filas.end() - 1, fila);
+    const std::string presupuestos =
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE C INTEGER; DECLARE T INTEGER; BEGIN WHILE (I < " +
+        std::to_string(kPresupuestosRecorridos) +
+        ") DO BEGIN C = MOD(:I, 4); T = IIF(:I >= 64, 1, 0); INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, "
+        "NUMEROSALIDA_, CLIENTE_, FECHA, ALMACEN_, VENDEDOR_, SERVIDO, POSIBLECLIENTE_, CODIVAPORTES) VALUES (8, 1, "
+        "8701 + :I, 7701 + :C, '2031-05-09 10:00:00', IIF(:T = 1, 'G3', IIF(MOD(:I, 2) = 0, 'G1', 'G2')), "
+        "IIF(:T = 1, 'V5', 'V' || (:C + 1)), 0, IIF(:T = 1, 7716, IIF(MOD(:C, 2) = 1, 7711 + :C, 0)), "
+        "IIF(:T = 1, 10, IIF(MOD(:I, 3) = 0, 21, NULL))); "
+        "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) "
+        "VALUES (8, 1, 8701 + :I, 0, 'PGA', 1, 1); I = I + 1; END END";
     std::string bloque = "EXECUTE BLOCK AS BEGIN ";
     for (std::size_t i = 0; i + 1 < filas.size(); ++i) bloque += filas[i] + "; ";
     // Days of 2, 64, 65 and 1,000 orders (kTamanos), each of a customer of its
@@ -295,7 +315,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
           "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE, HABER, SUBTIPO, "
           "VENDEDOR_) VALUES (:N, 2, '" + t.fecha + "', 'C', 'Anticipo', 0, 5, 'A', 'V1'); END "
           "I = I + 1; END END");
-    entorno_->Ejecutar("PAG", {bloque + "END", filas.back(), blancos + "END"});
+    entorno_->Ejecutar("PAG", {bloque + "END", filas.back(), presupuestos, blancos + "END"});
     for (const std::string& dia : tamanos) entorno_->Ejecutar("PAG", {dia});
     cliente_ = new TClienteExportaciones(*entorno_, "PAG");
   }
@@ -329,6 +349,7 @@ class DocumentosDiaPaginaTest : public ::testing::Test {
   }
 
   static constexpr int kMuchos = 150;
+  static constexpr int kPresupuestosRecorridos = 70;
   // A 2×2 picture: a signature the notes' invoices hold.
   static constexpr const char* kFirma =
       "89504E470D0A1A0A0000000D494844520000000200000002080000000057DD52F80000000E49444154789C63606060F8FF1F0003"
@@ -496,7 +517,27 @@ TEST_F(DocumentosDiaPaginaTest, ADaysStatementsAreAsManyWhateverItsDocuments) {
                            [&](const std::string& texto) { return texto.starts_with(inicio); });
     };
     EXPECT_EQ(cabeceras("SELECT * FROM SALIDAALMACEN S LEFT OUTER JOIN FORMAPAGO"), 1) << ::testing::PrintToString(vistas[i]);
-    EXPECT_EQ(cabeceras("SELECT S.* FROM SALIDAALMACEN S"), kTamanos[i].documentos > 64 ? 1 : 0) << ::testing::PrintToString(vistas[i]);
+    EXPECT_EQ(cabeceras("SELECT S.TIPO_, S.SERIE_, S.NUMEROSALIDA_, S.CLIENTE_,"), kTamanos[i].documentos > 64 ? 1 : 0) << ::testing::PrintToString(vistas[i]);
+  }
+}
+
+// A day of more than one slice asks for every object its headers name (sellers,
+// warehouses, carriage VAT types, customers, prospects) before its first slice:
+// each table is read once for the whole day, and each quote answers as alone.
+TEST_F(DocumentosDiaPaginaTest, AWalkedDayReadsEachObjectItsHeadersNameOnce) {
+  const TClase& presupuestos = Clases()[1];
+  const auto [dia, sentencias] = Dia(presupuestos, "2031-05-09 00:00:00.000");
+  ASSERT_EQ(dia.size(), static_cast<std::size_t>(kPresupuestosRecorridos));
+  for (const json& presupuesto : dia) {
+    const int numero = std::stoi(presupuesto.at("documento_").get<std::string>());
+    EXPECT_EQ(presupuesto, Solo(presupuestos, numero)) << numero;
+  }
+  for (const char* tabla : {"VENDEDOR", "ALMACEN", "IVA", "CLIENTE", "POSIBLECLIENTE"}) {
+    const std::string desde = std::string("FROM ") + tabla + " ";
+    EXPECT_EQ(std::count_if(sentencias.textos.begin(), sentencias.textos.end(),
+                            [&](const std::string& texto) { return texto.find(desde) != std::string::npos; }),
+              1)
+        << tabla << ::testing::PrintToString(sentencias);
   }
 }
 
