@@ -52,8 +52,10 @@ std::unique_ptr<TDesglose> DesgloseEnviado(const Json& objeto, std::int32_t codi
   return desglose;
 }
 
-// The article's breakdown of `codigo` selected: the stored one, else the one sent.
-void SeleccionarDesglose(std::unique_ptr<TDesglose> enviado, TArticulo& articulo, std::int32_t codigo) {
+// The article's breakdown of the code sent selected: the stored one, else the
+// one sent.
+void SeleccionarDesglose(std::unique_ptr<TDesglose> enviado, TArticulo& articulo) {
+  const std::int32_t codigo = enviado->Datos().Desglose;
   enviado->SetArticulo(&articulo);
   TConjuntoDesgloses& conjunto = articulo.GetDesgloses();
   if (conjunto.BuscarPorCodigo(codigo) < 0) conjunto.Agregar(std::move(enviado));
@@ -104,10 +106,7 @@ TLineaEnviada LeerLinea(const Json& json, TLineaTransferencia& linea, bool recal
 void CompletarLinea(TLineaEnviada enviada, TLineaTransferencia& linea, bool recalcular, const std::string& almacen,
                     TIBQuery& query, TLecturasGuardado& articulos) {
   ArticuloDeCodigo(enviada.articulo, linea, query, &articulos);
-  if (enviada.desglose) {
-    const std::int32_t codigo = enviada.desglose->Datos().Desglose;
-    SeleccionarDesglose(std::move(enviada.desglose), linea.GetArticulo(), codigo);
-  }
+  if (enviada.desglose) SeleccionarDesglose(std::move(enviada.desglose), linea.GetArticulo());
   if (recalcular) linea.Datos().StockInicial = StockGuardado(linea.GetArticulo(), almacen, query);
 }
 

@@ -622,10 +622,10 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
   const bool nombres = tabla && !carga.nombres.empty();
   std::string select = carga.cabeceras;
   if (nombres) {
-    select = "SELECT ";
-    for (const std::string& c : columnas) select += c + ", ";
-    for (const std::string& c : carga.nombres) select += carga.alias + "." + c + (&c == &carga.nombres.back() ? "" : ", ");
-    select += " FROM " + *tabla + " " + carga.alias;
+    std::string lista;
+    for (const std::string& c : columnas) lista += (lista.empty() ? "" : ", ") + c;
+    for (const std::string& c : carga.nombres) lista += ", " + carga.alias + "." + c;
+    select = "SELECT " + lista + " FROM " + *tabla + " " + carga.alias;
   }
   memo.Recorrido()->Consulta(columnas, select, "WHERE", TRecorridoTramos::Orden(columnas)).Ejecutar(filas);
   std::optional<TPaginaClaves::TCabeceras> cabeceras;
