@@ -70,7 +70,8 @@ struct TCargaPagina {
   // whole read names: from the key and these columns alone of the header table
   // (`cabeceras`' first: the columns the objects `pedirObjetos` asks for are
   // named by), each row read by `leerNombres` (default: the declared columns
-  // it holds); without them, from the rows of `cabeceras`, read by `leerDatos`.
+  // it holds); without them, from the rows of `cabeceras`, read by `leerDatos`;
+  // without `cabeceras`, from the list rows already read (no statement).
   std::vector<std::string> nombres;
   std::function<void(TDocumento&, TIBCustomStatement& fila)> leerNombres;
   std::function<void(TDocumento&, TPaginaDocumentos&)> pedirObjetos;

@@ -5,6 +5,9 @@
 
 #include "business/core/bloqueo.h"
 #include "business/core/ficheros.h"
+#include "business/core/pagina_claves.h"
+#include "business/core/recorrido_tramos.h"
+#include "business/documents/documento_declarado.h"
 #include "business/documents/registro_documento.h"
 #include "business/documents/ticket_bai.h"
 #include "business/parties/contacto.h"
@@ -113,7 +116,38 @@ int TDocumento::CargarTicketBai(TIBQuery& query) {
   return encontrados;
 }
 
-int TDocumento::CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos) {
+namespace {
+
+// The records of `con` (`registros`, in their order) read from the rows of
+// their documents' header table joined to TICKETBAI, walked by `recorrido`.
+int LeerTicketBaiRecorrido(TIBQuery& query, std::span<TDocumento* const> con, std::span<TTicketBai* const> registros,
+                           TRecorridoTramos& recorrido) {
+  const TClavesPagina claves = ClavesPagina(con);
+  std::vector<std::string> columnas, campos;
+  std::string select = "SELECT " + TTicketBai::Columnas(query, "TB");
+  for (const std::string& c : claves.columnas) {
+    columnas.push_back("H." + c);
+    campos.push_back("PAG_" + c);
+    select += ", H." + c + " AS PAG_" + c;
+  }
+  select += " FROM " + con.front()->DeclaracionDocumento()->Tabla(con.front()->Variante()) +
+            " H JOIN TICKETBAI TB ON TB.TICKETBAI_ID = H.TICKETBAI_ID";
+  const TPaginaClaves pagina(columnas, claves.valores, campos);
+  int encontrados = 0;
+  recorrido.Filas(query, columnas, campos, select, "WHERE", TRecorridoTramos::Orden(columnas),
+                  [&](TIBCustomStatement& fila) {
+                    for (const int i : pagina.Duenos(fila)) {
+                      registros[static_cast<std::size_t>(i)]->LeerDeDataSet(fila);
+                      ++encontrados;
+                    }
+                  });
+  return encontrados;
+}
+
+}  // namespace
+
+int TDocumento::CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
+                                      TRecorridoTramos* recorrido) {
   std::vector<TDocumento*> con;
   std::vector<std::unique_ptr<TTicketBai>> registros;
   std::vector<TTicketBai*> claves;
@@ -127,7 +161,8 @@ int TDocumento::CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* con
   if (con.empty()) return 0;
   int encontrados = 0;
   try {
-    encontrados = TTicketBai::CargarPagina(query, claves);
+    encontrados = recorrido != nullptr ? LeerTicketBaiRecorrido(query, con, claves, *recorrido)
+                                       : TTicketBai::CargarPagina(query, claves);
   } catch (const EIBError& e) {
     if (!e.HasGdsCode(kGdsTablaDesconocida)) throw;
     return 0;

@@ -45,6 +45,7 @@ class TDeclaracionDocumento;
 class TLecturasGuardado;
 class TFotoFilas;
 class TPaginaDocumentos;
+class TRecorridoTramos;
 class THolvaneTavenorServerMethods;
 class TTicketBai;
 
@@ -235,9 +236,12 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   // The same where the ERP may have no TicketBAI table: its absence loads none,
   // any other error reaches the caller.
   int CargarTicketBaiSiHay(TIBQuery& query);
-  // CargarTicketBaiSiHay for each of `documentos`, their records read in one
-  // statement per slice of keys.
-  static int CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos);
+  // CargarTicketBaiSiHay for each of `documentos` (of one kind and variant),
+  // their records read in one statement per slice of keys; in a walked read
+  // (`recorrido`), joined to the documents' header rows, one statement for the
+  // whole read.
+  static int CargarTicketBaiPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
+                                   TRecorridoTramos* recorrido = nullptr);
   // Null when the document loaded none.
   TTicketBai* GetTicketBai() const { return FTicketBai.get(); }
   // The title of the document ("Albarán de Compra : 0001/0000012"); empty for a

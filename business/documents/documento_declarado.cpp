@@ -649,6 +649,25 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
   memo.LeerPedidos(privada);
 }
 
+// The objects the list rows of a walked read name, where they are its
+// headers, asked for as each slice's headers ask for theirs (LeerObjetosPagina)
+// and read together before the first slice: no statement of its own.
+void PedirObjetosLista(TIBQuery& lista, TDocumento& sonda, const TCargaPagina& carga, TPaginaDocumentos& memo) {
+  const TDeclaracionDocumento& d = *sonda.DeclaracionDocumento();
+  if (!carga.pedirObjetos && d.Nombrados().empty()) return;
+  for (lista.First(); !lista.Eof(); lista.Next()) {
+    sonda.LeerFilaPagina(lista);
+    if (carga.pedirObjetos)
+      carga.pedirObjetos(sonda, memo);
+    else
+      PedirNombrados(memo, d, sonda);
+  }
+  lista.First();
+  TIBQuery privada(lista.Database(), lista.Transaction());
+  const TPaginaClaves::TLecturaUnica unica;
+  memo.LeerPedidos(privada);
+}
+
 }  // namespace
 
 std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo,
@@ -664,7 +683,11 @@ std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sond
   }
   lista.First();
   memo->Recorrer(TRecorridoTramos::Crear(claves));
-  if (memo->Recorrido() != nullptr && !carga.cabeceras.empty()) PedirObjetosLectura(lista, sonda, carga, *memo);
+  if (memo->Recorrido() == nullptr) return memo;
+  if (carga.cabeceras.empty())
+    PedirObjetosLista(lista, sonda, carga, *memo);
+  else
+    PedirObjetosLectura(lista, sonda, carga, *memo);
   return memo;
 }
 

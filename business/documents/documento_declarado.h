@@ -84,7 +84,8 @@ void LeerClavePagina(TDocumento& documento, TIBCustomStatement& fila);
 // slices' details are read by one statement per table for the whole read
 // (TRecorridoTramos), and the objects the headers of the whole read name (as
 // `carga` asks for them) are read before the first slice, in one statement per
-// table (TPaginaClaves::TLecturaUnica): a header statement of its own.
+// table (TPaginaClaves::TLecturaUnica): a header statement of its own where the
+// kind reads its headers by `cabeceras`, none where the list rows are they.
 std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sonda, std::size_t porTramo,
                                                const TCargaPagina& carga = {});
 

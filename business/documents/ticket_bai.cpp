@@ -22,9 +22,10 @@ constexpr const char* kColumnasAnchas[] = {"RESULTADO_ENVIO", "RESULTADO_VALIDAC
 // A text read as bytes that should hold UTF-8.
 void LeerUtf8(std::string& texto, const TValorCampo& v) { texto = SanitizeUtf8(TextoDeValor(v)); }
 
-// The select expression of a wide column: its bytes when the database declares it
-// UTF8, else the column, read in the connection's character set.
-std::string ExpresionAncha(TIBQuery& query, const std::string& columna) {
+// The select expression of a wide column (`prefijo` and its name): its bytes
+// when the database declares it UTF8, else the column, read in the connection's
+// character set.
+std::string ExpresionAncha(TIBQuery& query, const std::string& columna, const std::string& prefijo) {
   struct TForma {
     int tipo = 0;      // RDB$FIELD_TYPE: 261 blob
     int conjunto = 0;  // RDB$CHARACTER_SET_ID: 4 UTF8
@@ -55,11 +56,11 @@ std::string ExpresionAncha(TIBQuery& query, const std::string& columna) {
     formas = &porBase.emplace(base, std::move(leidas)).first->second;
   }
   const auto it = formas->find(columna);
-  if (it == formas->end() || it->second.conjunto != 4) return columna;
+  if (it == formas->end() || it->second.conjunto != 4) return prefijo + columna;
   // The server transliterates a blob it casts, so a text blob comes as the
   // longest string of bytes a row holds.
   const int bytes = it->second.tipo == 261 ? 32765 : 4 * it->second.longitud;
-  return "CAST(" + columna + " AS VARCHAR(" + std::to_string(bytes) + ") CHARACTER SET OCTETS) AS " + columna;
+  return "CAST(" + prefijo + columna + " AS VARCHAR(" + std::to_string(bytes) + ") CHARACTER SET OCTETS) AS " + columna;
 }
 
 }  // namespace
@@ -160,16 +161,19 @@ int TTicketBai::Insertar(TIBSQL& sql) {
   return 1;  // an INSERT … VALUES that did not raise wrote its row
 }
 
-std::string TTicketBai::SqlFila(TIBQuery& query) {
+std::string TTicketBai::Columnas(TIBQuery& query, const std::string& alias) {
+  const std::string prefijo = alias.empty() ? alias : alias + ".";
   std::string columnas;
   for (const TColumna& c : Declaracion().Columnas()) {
-    std::string expresion = c.nombre;
+    std::string expresion = prefijo + c.nombre;
     for (const char* ancha : kColumnasAnchas)
-      if (c.nombre == ancha) expresion = ExpresionAncha(query, c.nombre);
+      if (c.nombre == ancha) expresion = ExpresionAncha(query, c.nombre, prefijo);
     columnas += (columnas.empty() ? "" : ", ") + expresion;
   }
-  return "SELECT " + columnas + " FROM TICKETBAI ";
+  return columnas;
 }
+
+std::string TTicketBai::SqlFila(TIBQuery& query) { return "SELECT " + Columnas(query, "") + " FROM TICKETBAI "; }
 
 int TTicketBai::Cargar(TIBQuery& query, const std::string& donde) {
   const std::string select = SqlFila(query);

@@ -62,6 +62,10 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
   // (ConsultarPagina); one not found is left as it was, and, as Consultar, the
   // load sets no flag. Returns the records found.
   static int CargarPagina(TIBQuery& query, std::span<TTicketBai* const> tickets);
+  // Every column, each prefixed by `alias` and a dot (none when empty), the wide
+  // ones as bytes where the database declares them UTF8: the select list of a
+  // statement that reads the records joined to other tables.
+  static std::string Columnas(TIBQuery& query, const std::string& alias);
   int Eliminar(TIBSQL&) override { return 0; }
   int Modificar(TIBSQL&) override { return 0; }
 
@@ -72,8 +76,7 @@ class TTicketBai : public TObjetoDeclarado<TTicketBai, TDatosTicketBai> {
  private:
   // Reads the row of `donde` (a WHERE over the record's own parameters).
   int Cargar(TIBQuery& query, const std::string& donde);
-  // "SELECT <every column> FROM TICKETBAI ", the wide ones as bytes where the
-  // database declares them UTF8.
+  // "SELECT <Columnas> FROM TICKETBAI ".
   static std::string SqlFila(TIBQuery& query);
 
   using TObjetoGestion::FilaPagina;

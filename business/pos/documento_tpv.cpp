@@ -172,7 +172,8 @@ const TCargaPagina& TDocumentoTPV::CargaPagina() {
       }
       CargarVencimientosTPVPagina(query, enteros(), pagina.memo.Recorrido());
       const std::vector<TDocumentoTPV*> conTicketBai = enteros();
-      CargarTicketBaiPagina(query, std::vector<TDocumento*>(conTicketBai.begin(), conTicketBai.end()));
+      CargarTicketBaiPagina(query, std::vector<TDocumento*>(conTicketBai.begin(), conTicketBai.end()),
+                            pagina.memo.Recorrido());
     };
     return c;
   }();

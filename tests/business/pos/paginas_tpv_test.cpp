@@ -83,7 +83,14 @@ class PaginasTPVTest : public TTicketsTest {
   static std::string Respuesta(TDocumentoTPV& d) {
     d.SetNuevo(false);
     d.SetModificado(false);
-    return Leido(d, 1);
+    std::string r = Leido(d, 1);
+    if (const TTicketBai* t = d.GetTicketBai()) {
+      const TDatosTicketBai& b = t->Datos();
+      r += "\nticketbai of " + b.TipoDoc + " " + std::to_string(b.Serie) + "/" + std::to_string(b.Numero) + " " +
+           b.IdTbai + " " + b.QrData + " " + b.SignatureValue + " " + b.ResultadoEnvio + " qr " +
+           (t->GetQr() != nullptr ? "yes" : "no");
+    }
+    return r;
   }
 };
 
@@ -111,7 +118,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
        },
        [](int numero) -> std::unique_ptr<TDocumentoTPV> { return Nuevo(numero, kCaja, 0); },
        [](int primero, int documentos) { return Pagina<TTicket>("TICKET", "TICKET_", primero, documentos); },
-       {15, 15, 36}},
+       {15, 15, 15}},
       {"point-of-sale invoices",
        [](int primero, int documentos) {
          Guardar<TFacturaTPV>(primero, documentos, "FACTURA_", "FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA",
@@ -123,7 +130,7 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
          return f;
        },
        [](int primero, int documentos) { return Pagina<TFacturaTPV>("FACTURA", "FACTURA_", primero, documentos); },
-       {15, 15, 36}},
+       {15, 15, 15}},
   };
   for (const TCaso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
