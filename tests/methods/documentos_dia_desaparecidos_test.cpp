@@ -134,4 +134,40 @@ TEST_F(DocumentosDiaDesaparecidosTest, ADocumentGoneBeforeItsSliceIsAnsweredAsTh
   }
 }
 
+// A day of more than one slice in a company whose sellers' files table is
+// gone, so that no seller can be read: a day whose orders name no seller is
+// answered whole; a day whose last order, alone in the second slice, names one
+// fails with that order's error, and the answer holds the first slice's orders
+// (the frame keeps what the body wrote) and none of the failing one.
+TEST(DocumentosDiaSinVendedoresTest, ADayWhoseLastOrdersSellerCannotBeReadAnswersItsError) {
+  TEntornoServicio entorno("documentos_dia_sin_vendedores");
+  entorno.AnadirEmpresa("SFV");
+  entorno.Ejecutar("SFV", {"DROP TABLE FICHERO_VENDEDOR"});
+  entorno.Ejecutar("SFV", {"UPDATE OR INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('RV1', 'Uno') MATCHING (VENDEDOR_)",
+                           "INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7801, 'Dia')",
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kDocumentos) +
+                               ") DO BEGIN INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, "
+                               "SERVIDO) SELECT 9, 1, :I + D.DESDE, 7801, D.FECHA, 0 FROM (SELECT 0 AS DESDE, "
+                               "CAST('2032-06-01 10:00:00' AS TIMESTAMP) AS FECHA FROM RDB$DATABASE UNION ALL SELECT "
+                               "1000, '2032-06-02 10:00:00' FROM RDB$DATABASE) D; I = I + 1; END END",
+                           "UPDATE SALIDAALMACEN SET VENDEDOR_ = 'RV1' WHERE TIPO_ = 9 AND SERIE_ = 1 AND "
+                           "NUMEROSALIDA_ = " +
+                               std::to_string(1000 + kDocumentos)});
+  const TClienteExportaciones cliente(entorno, "SFV");
+  cliente.TamanoPagina("NumDocs", 2 * kDocumentos);
+  const auto dia = [&](const char* fecha) {
+    return cliente.Llamar("GetPedidosVentaDatosJSON", {7801, 7801, "", "", fecha, "", "", json::object(), "lo que sea"});
+  };
+
+  const TExportado sinVendedor = dia("2032-06-01 00:00:00.000");
+  ASSERT_EQ(sinVendedor.error, "") << sinVendedor.cuerpo.dump();
+  EXPECT_EQ(sinVendedor.lista.size(), static_cast<std::size_t>(kDocumentos));
+
+  const TExportado conVendedor = dia("2032-06-02 00:00:00.000");
+  EXPECT_NE(conVendedor.error.find("FICHERO_VENDEDOR"), std::string::npos) << conVendedor.cuerpo.dump();
+  ASSERT_EQ(conVendedor.lista.size(), kDocumentosPorTramo) << conVendedor.cuerpo.dump().substr(0, 400);
+  for (std::size_t i = 0; i < kDocumentosPorTramo; ++i)
+    EXPECT_EQ(conVendedor.lista[i].value("documento_", ""), std::to_string(1001 + i));
+}
+
 }  // namespace
