@@ -124,8 +124,11 @@ void TRecorridoTramos::Filas(TIBQuery& base, const std::vector<std::string>& col
   const std::vector<std::string> nombres = EnOrden(campos);
   std::unique_ptr<TIBSQL>& cursor = FCursores[std::to_string(vez) + '\x1f' + consulta.Texto()];
   if (!cursor) {
-    cursor = std::make_unique<TIBSQL>(base.Database(), base.Transaction());
-    consulta.Ejecutar(*cursor);
+    // Kept only once open: a statement that failed runs again for the next
+    // slice (and fails again) rather than leave it no rows.
+    auto abierto = std::make_unique<TIBSQL>(base.Database(), base.Transaction());
+    consulta.Ejecutar(*abierto);
+    cursor = std::move(abierto);
   }
   std::vector<std::int64_t> clave(campos.size());
   for (; !cursor->Eof(); cursor->Next()) {

@@ -57,8 +57,9 @@ class TRecorridoTramos {
   // `conector` <the read's condition on `columnas`> `cola`, whose ORDER BY
   // begins with `columnas`; `campos` are the key's columns as the rows name
   // them. The statement is opened on the slice that first asks for it, in
-  // `base`'s transaction; `vez` tells apart two walks of one statement (a
-  // reader that takes a slice's rows twice).
+  // `base`'s transaction (one that fails is run again by the next slice that
+  // asks); `vez` tells apart two walks of one statement (a reader that takes a
+  // slice's rows twice).
   void Filas(TIBQuery& base, const std::vector<std::string>& columnas, const std::vector<std::string>& campos,
              std::string_view cabeza, std::string_view conector, std::string_view cola,
              const std::function<void(TIBCustomStatement&)>& fila, int vez = 0);

@@ -159,4 +159,32 @@ TEST_F(PaginasTPVTest, APageOfAnySizeAnswersEachDocumentAsItsOwnLoad) {
   }
 }
 
+// An ERP without the TicketBAI table (this suite's database loses it): a read
+// of point-of-sale invoices of more than one slice, walked, loads no record
+// and no error, each invoice answering as its own load does.
+class PaginasTPVSinTicketBaiTest : public PaginasTPVTest {};
+
+TEST_F(PaginasTPVSinTicketBaiTest, AWalkedReadLoadsNoRecordAsEachOwnLoad) {
+  constexpr int kPrimera = 10000, kFacturas = 300;
+  Guardar<TFacturaTPV>(kPrimera, kFacturas, "FACTURA_", "FACTURA", "LINEAFACTURA", "VAL_PROP_LINEAFACTURA",
+                       "FACTURA_FP");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+  Exec("DROP TABLE TICKETBAI");
+  db_->Transaction().Commit();
+  db_->Transaction().StartTransaction();
+
+  const auto pagina = Pagina<TFacturaTPV>("FACTURA", "FACTURA_", kPrimera, kFacturas);
+  ASSERT_EQ(pagina.size(), static_cast<std::size_t>(kFacturas));
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, pagina.size() - 1}) {
+    const int numero = kPrimera + static_cast<int>(i);
+    ASSERT_NE(pagina[i], nullptr) << numero;
+    EXPECT_EQ(pagina[i]->GetTicketBai(), nullptr) << numero;
+    TFacturaTPV sola;
+    EnCaja(sola, numero, kCaja, 0);
+    ASSERT_EQ(sola.Consultar(Query()), 1) << numero;
+    EXPECT_EQ(Respuesta(*pagina[i]), Respuesta(sola)) << numero;
+  }
+}
+
 }  // namespace
