@@ -489,6 +489,15 @@ TClavesPagina ClavesPagina(std::span<TDocumento* const> documentos) {
 
 namespace {
 
+// Asks `memo` for the objects `documento`'s header names, as its kind says.
+void PedirObjetos(const TCargaPagina& carga, const TDeclaracionDocumento& d, TDocumento& documento,
+                  TPaginaDocumentos& memo) {
+  if (carga.pedirObjetos)
+    carga.pedirObjetos(documento, memo);
+  else
+    PedirNombrados(memo, d, documento);
+}
+
 // The page's headers read by their keys (TCargaPagina::cabeceras), each's
 // objects asked for, read together, then taken; answers which were found. With
 // `recorrido`, the slice's rows of the read's header statement, walked once.
@@ -512,10 +521,7 @@ std::vector<bool> LeerCabecerasPagina(TIBQuery& query, std::span<TDocumento* con
     leidos[static_cast<std::size_t>(i)] = carga.leerDatos ? carga.leerDatos(documento, fila)
                                                           : (documento.LeerCabecera(fila), documento.GetErrorLectura().empty());
     if (!leidos[static_cast<std::size_t>(i)]) return;
-    if (carga.pedirObjetos)
-      carga.pedirObjetos(documento, memo);
-    else
-      PedirNombrados(memo, *documento.DeclaracionDocumento(), documento);
+    PedirObjetos(carga, *documento.DeclaracionDocumento(), documento, memo);
   };
   const auto objetos = [&](TIBCustomStatement& fila) {
     const int i = cabeceras.Dueno(fila);
@@ -569,11 +575,7 @@ void LeerObjetosPagina(TIBQuery& query, std::span<TDocumento* const> documentos,
                        TPaginaDocumentos& memo) {
   const TDeclaracionDocumento& d = *documentos.front()->DeclaracionDocumento();
   if (!carga.pedirObjetos && !carga.leerObjetos && d.Nombrados().empty()) return;
-  for (TDocumento* documento : documentos)
-    if (carga.pedirObjetos)
-      carga.pedirObjetos(*documento, memo);
-    else
-      PedirNombrados(memo, d, *documento);
+  for (TDocumento* documento : documentos) PedirObjetos(carga, d, *documento, memo);
   for (TDocumento* documento : documentos)
     if (carga.leerObjetos)
       carga.leerObjetos(*documento, nullptr, query, memo);
@@ -639,32 +641,10 @@ void PedirObjetosLectura(TIBQuery& lista, TDocumento& sonda, const TCargaPagina&
       d.LeerPresentes(sonda, filas, sonda.Variante());
     else if (!(carga.leerDatos ? carga.leerDatos(sonda, filas) : (sonda.LeerCabecera(filas), true)))
       continue;
-    if (carga.pedirObjetos)
-      carga.pedirObjetos(sonda, memo);
-    else
-      PedirNombrados(memo, d, sonda);
+    PedirObjetos(carga, d, sonda, memo);
   }
   filas.Close();
   const TPaginaClaves::TLecturaUnica unica(cabeceras ? &*cabeceras : nullptr);
-  memo.LeerPedidos(privada);
-}
-
-// The objects the list rows of a walked read name, where they are its
-// headers, asked for as each slice's headers ask for theirs (LeerObjetosPagina)
-// and read together before the first slice: no statement of its own.
-void PedirObjetosLista(TIBQuery& lista, TDocumento& sonda, const TCargaPagina& carga, TPaginaDocumentos& memo) {
-  const TDeclaracionDocumento& d = *sonda.DeclaracionDocumento();
-  if (!carga.pedirObjetos && d.Nombrados().empty()) return;
-  for (lista.First(); !lista.Eof(); lista.Next()) {
-    sonda.LeerFilaPagina(lista);
-    if (carga.pedirObjetos)
-      carga.pedirObjetos(sonda, memo);
-    else
-      PedirNombrados(memo, d, sonda);
-  }
-  lista.First();
-  TIBQuery privada(lista.Database(), lista.Transaction());
-  const TPaginaClaves::TLecturaUnica unica;
   memo.LeerPedidos(privada);
 }
 
@@ -677,17 +657,27 @@ std::shared_ptr<TPaginaDocumentos> MemoLectura(TIBQuery& lista, TDocumento& sond
   if (static_cast<std::size_t>(lista.RecordCount()) <= porTramo) return memo;
   std::vector<std::vector<TValorSQL>> claves;
   TDocumento* const una[] = {&sonda};
+  // Where the list rows are the headers, each row asks for the objects it
+  // names as it gives its key, as a slice's headers would (LeerObjetosPagina).
+  const TDeclaracionDocumento& d = *sonda.DeclaracionDocumento();
+  const bool deLaLista = carga.cabeceras.empty() && (carga.pedirObjetos || !d.Nombrados().empty());
   for (; !lista.Eof(); lista.Next()) {
     sonda.LeerFilaPagina(lista);
     claves.push_back(std::move(ClavesPagina(una).valores.front()));
+    if (deLaLista) PedirObjetos(carga, d, sonda, *memo);
   }
   lista.First();
   memo->Recorrer(TRecorridoTramos::Crear(claves));
-  if (memo->Recorrido() == nullptr) return memo;
-  if (carga.cabeceras.empty())
-    PedirObjetosLista(lista, sonda, carga, *memo);
-  else
+  // Keys that cannot be walked: each slice reads by its own, asking nothing ahead.
+  if (memo->Recorrido() == nullptr) return std::make_shared<TPaginaDocumentos>();
+  if (!carga.cabeceras.empty()) {
     PedirObjetosLectura(lista, sonda, carga, *memo);
+  } else if (deLaLista) {
+    // Read before the first slice, with no statement of their own.
+    TIBQuery privada(lista.Database(), lista.Transaction());
+    const TPaginaClaves::TLecturaUnica unica;
+    memo->LeerPedidos(privada);
+  }
   return memo;
 }
 
