@@ -223,10 +223,18 @@ const std::function<TValorCampo(const TPortadorDatos&)>* ValorPropio(const TEscr
   return nullptr;
 }
 
+// The declared expression the write sets `columna` to; null where it binds a value.
+const std::string* Expresion(const TEscrituraDeclarada& e, const std::string& columna) {
+  for (const auto& [nombre, expresion] : e.expresiones)
+    if (nombre == columna) return &expresion;
+  return nullptr;
+}
+
 // Whether the write sets `c` for `documento`: a column written only while a
 // condition holds (ModificarSi) is left out otherwise, unless the write gives its value.
 bool Escribe(const TEscrituraDeclarada& e, const TColumna& c, const TPortadorDatos& documento) {
-  return ValorPropio(e, c.nombre) != nullptr || !c.modificarSi || c.modificarSi(documento);
+  return ValorPropio(e, c.nombre) != nullptr || Expresion(e, c.nombre) != nullptr || !c.modificarSi ||
+         c.modificarSi(documento);
 }
 
 }  // namespace
@@ -239,8 +247,11 @@ std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escri
     const TColumna& c = ColumnaEn(*this, nombre, variante);
     if (c.clave) throw std::logic_error(Identidad().nombre + ": " + nombre + " es de la clave");
     if (!Escribe(escritura, c, documento)) continue;
+    const std::string* expresion = Expresion(escritura, c.nombre);
     sets += (sets.empty() ? "" : ", ") + c.NombreEn(variante) +
-            (c.constante.empty() || ValorPropio(escritura, c.nombre) ? " = :" + c.nombre : " = " + c.constante);
+            (expresion != nullptr                                    ? " = " + *expresion
+             : c.constante.empty() || ValorPropio(escritura, c.nombre) ? " = :" + c.nombre
+                                                                       : " = " + c.constante);
   }
   std::string where;
   const auto igual = [&](const TColumna& c, const std::string& parametro) {
@@ -276,7 +287,7 @@ void TDeclaracionDocumento::EnlazarParcial(const TEscrituraDeclarada& escritura,
   };
   for (const std::string& nombre : escritura.columnas) {
     const TColumna& c = ColumnaEn(*this, nombre, variante);
-    if (Escribe(escritura, c, documento)) enlazar(c);
+    if (Escribe(escritura, c, documento) && Expresion(escritura, c.nombre) == nullptr) enlazar(c);
   }
   if (escritura.clave.empty()) {
     for (const TColumna* c : ColumnasClave())

@@ -24,7 +24,10 @@
 //       value of its own for a column of the last partial write, as it gives
 //       it (a moment stamped by the write, a mark it derives, a date of day 0),
 //       .FiltroParcial(predicate) ends its condition with a fixed predicate (the
-//       state a mark switches from), .ClaveParcial({columns}) names its rows by
+//       state a mark switches from), .ExpresionParcial(column, expression)
+//       sets a column to a declared expression the server evaluates over the
+//       row (the collected mark of the invoice a corrective one corrects),
+//       .ClaveParcial({columns}) names its rows by
 //       those columns instead of the key (every note an invoice links, by the
 //       invoice's columns); TDocumento::EscribirParcialEn narrows such a write
 //       to a list of keys;
@@ -85,6 +88,9 @@ struct TEscrituraDeclarada {
   std::vector<std::string> condicion;
   std::vector<std::pair<std::string, std::function<TValorCampo(const TPortadorDatos&)>>> valores;
   std::string filtro;  // a fixed predicate the condition ends with; empty: none
+  // Columns set to a fixed SQL expression the server evaluates over the row as
+  // stored (declared text, never data), nothing bound for them.
+  std::vector<std::pair<std::string, std::string>> expresiones;
   // The columns that name its rows in place of the key, each bound under a
   // parameter of its own (kParametroClaveParcial and its name), so that the
   // write may set them too; empty: the key.
@@ -280,7 +286,7 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
       for (const std::string& c : *lista)
         if (this->Columna(c) == nullptr) throw std::logic_error("TRegistroDocumento::Parcial: no column " + c);
     const TEscrituraDeclarada& e =
-        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}, {}, {}});
+        this->AgregarParcial({std::move(nombre), std::move(columnas), std::move(condicion), {}, {}, {}, {}});
     FUltimaParcial = static_cast<std::size_t>(&e - this->FParciales.data());
     return *this;
   }
@@ -294,6 +300,18 @@ class TRegistroDocumento : public TRegistroBase<T, TRegistroDocumento<T>, TDecla
     e.valores.emplace_back(std::move(columna), [valor = std::move(valor)](const TPortadorDatos& o) {
       return valor(static_cast<const T&>(o));
     });
+    return *this;
+  }
+
+  // The SQL expression (declared text, never data) the last partial write sets
+  // `columna`, one of its columns, to: evaluated by the server over the row as
+  // stored, naming the table by its own name (a value another row holds).
+  TRegistroDocumento& ExpresionParcial(std::string columna, std::string expresion) {
+    if (!FUltimaParcial) throw std::logic_error("TRegistroDocumento::ExpresionParcial: no partial write");
+    TEscrituraDeclarada& e = this->FParciales[*FUltimaParcial];
+    if (std::find(e.columnas.begin(), e.columnas.end(), columna) == e.columnas.end())
+      throw std::logic_error("TRegistroDocumento::ExpresionParcial: " + columna + " is not written by " + e.nombre);
+    e.expresiones.emplace_back(std::move(columna), std::move(expresion));
     return *this;
   }
 

@@ -146,7 +146,13 @@ const TRegistroDocumento<TFacturaSalidaAlmacen>& TFacturaSalidaAlmacen::Declarac
                 },
                 [](const F& f) { return Rectificada(f, nullptr); })
         .SoloLectura().Opcional()
-        .Parcial("rectificada", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"});
+        .Parcial("rectificada", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"})
+        // A corrective invoice without instalments of its own is collected as
+        // the invoice it corrects, as that row holds it.
+        .Parcial("cobrada_como_rectificada", {"COBRADO"})
+        .ExpresionParcial("COBRADO",
+                          "(SELECT FO.COBRADO FROM FACTURA FO WHERE FO.SERIE_ = FACTURA.SERIEFRA_RECTIFICADA_ AND "
+                          "FO.FACTURA_ = FACTURA.NUMFRA_RECTIFICADA_)");
     // The load reads the row with its corrected and corrective marks, its
     // e-invoicing record and its collection account.
     r.Lectura("SELECT F.*, iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "

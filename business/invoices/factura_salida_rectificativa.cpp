@@ -9,15 +9,6 @@
 #include "business/invoices/factura_salida_almacen.h"
 #include "platform/db/ibx.h"
 
-namespace {
-
-void EnlazarFactura(TIBSQL& sql, const TFacturaSalidaAlmacen& f) {
-  sql.ParamByName("SERIE_").SetAsInteger(f.GetSerie().Datos().Serie);
-  sql.ParamByName("FACTURA_").SetAsInteger(f.Datos().Numero);
-}
-
-}  // namespace
-
 bool TFacturaSalidaRectificativa::ComprobarRectificada(TIBSQL& sql, const char* operacion) {
   TFacturaSalidaAlmacen* rectificada = GetRectificada();
   if (rectificada == nullptr)
@@ -30,18 +21,7 @@ bool TFacturaSalidaRectificativa::ComprobarRectificada(TIBSQL& sql, const char* 
 
 int TFacturaSalidaRectificativa::VincularRectificada(TIBSQL& sql) {
   int filas = EscribirParcial(sql, "rectificada");
-  // Without instalments of its own it is collected as the invoice it corrects:
-  // the server copies that row's COBRADO in the statement (no value of ours to
-  // bind), so it stays a statement of its own.
-  if (Vencimientos().GetCount() == 0) {
-    sql.Close();
-    sql.SQL().SetText(
-        "UPDATE FACTURA FR SET FR.COBRADO=(SELECT FO.COBRADO FROM FACTURA FO WHERE "
-        "FO.SERIE_=FR.SERIEFRA_RECTIFICADA_ AND FO.FACTURA_=FR.NUMFRA_RECTIFICADA_) "
-        "WHERE FR.SERIE_=:SERIE_ AND FR.FACTURA_=:FACTURA_");
-    EnlazarFactura(sql, *this);
-    filas = EjecutarSentencia(sql);
-  }
+  if (Vencimientos().GetCount() == 0) filas = EscribirParcial(sql, "cobrada_como_rectificada");
   return filas;
 }
 

@@ -33,13 +33,15 @@ TEST_F(RectificativaTest, SavesItsLinkAndWithoutInstalmentsTheCorrectedInvoicesC
   struct TCaso {
     const char* nombre;
     bool vencimiento;
+    const char* corregidaCobrada;
     const char* cobrado;
   };
-  for (const TCaso& c : std::vector<TCaso>{{"no instalments: the corrected one's", false, "S"},
-                                           {"instalments: its own", true, "N"}}) {
+  for (const TCaso& c : std::vector<TCaso>{{"no instalments: the corrected one's, collected", false, "S", "S"},
+                                           {"no instalments: the corrected one's, not collected", false, "N", "N"},
+                                           {"instalments: its own", true, "S", "N"}}) {
     SCOPED_TRACE(c.nombre);
     Deshacer();
-    Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, COBRADO) VALUES (76, 1, 'S')");
+    Exec(std::string("INSERT INTO FACTURA (SERIE_, FACTURA_, COBRADO) VALUES (76, 1, '") + c.corregidaCobrada + "')");
     TFacturaSalidaAlmacen corregida;
     Claves(corregida, 76, 1);
     TFacturaSalidaRectificativa r;
@@ -60,6 +62,7 @@ TEST_F(RectificativaTest, SavesItsLinkAndWithoutInstalmentsTheCorrectedInvoicesC
     const TSentenciasVistas vistas = SentenciasDe([&] { filas = r.Modificar(Sql()); });
     EXPECT_EQ(filas, 1);
     EXPECT_EQ(Filas(kFila), (TFilas{{"76", "1", c.cobrado}}));
+    EXPECT_EQ(vistas.textos.size(), c.vencimiento ? 5U : 6U) << testing::PrintToString(vistas);
     // The link is one UPDATE of the invoice's row by its key that sets the two link columns alone.
     const TPartesUpdate enlace{"FACTURA", {"NUMFRA_RECTIFICADA_", "SERIEFRA_RECTIFICADA_"}, {"SERIE_", "FACTURA_"}};
     EXPECT_EQ(std::count_if(vistas.textos.begin(), vistas.textos.end(),
@@ -68,7 +71,7 @@ TEST_F(RectificativaTest, SavesItsLinkAndWithoutInstalmentsTheCorrectedInvoicesC
         << testing::PrintToString(vistas);
     EXPECT_EQ(Filas("SELECT SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_, COBRADO FROM FACTURA WHERE SERIE_ = 76 AND "
                     "FACTURA_ = 1"),
-              (TFilas{{"NULL", "NULL", "S"}}))
+              (TFilas{{"NULL", "NULL", c.corregidaCobrada}}))
         << "the corrected invoice stays";
   }
 }
