@@ -303,8 +303,6 @@ const TRegistroDocumento<TAlbaranCompra>& TAlbaranCompra::Declaracion() {
 TAlbaranCompra::TAlbaranCompra() : FFormaEnvio(std::make_unique<TFormaEnvio>()) {
   Datos().SetTipoAlmacen(kTipoAlbaran);
   SetClassName("TAlbaranCompra");
-  SetNombre("Albarán Compra");
-  SetCodigoEntidad("ALBC");
   CrearFicheros("FICHERO_ENTRADAALMACEN");
 }
 

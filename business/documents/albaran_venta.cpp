@@ -225,8 +225,6 @@ TAlbaranVenta::TAlbaranVenta()
       FRepartidor(std::make_unique<TVendedor>()) {
   Datos().SetTipoAlmacen(kTipoAlbaran);
   SetClassName("TAlbaranVenta");
-  SetNombre("Albarán Venta");
-  SetCodigoEntidad("ALBV");
   CrearFicheros("FICHERO_SALIDAALMACEN");
   FDireccionEnvio->SetCliente(&ReferenciaCliente());
   FSubcuenta->SetDocumento(this);

@@ -100,9 +100,12 @@
 //                               read; must not write. Whatever it reads, the
 //                               kind's page load must read too: a page answers
 //                               each document as its Consultar does.
-//   [page hook]                 Reserved: the page load's share of the extras,
-//                               per slice of documents, in statements that do
-//                               not grow with the slice.
+//   CargaPagina()               The page load's hooks (carga_pagina.h): where
+//                               the headers come from, what a page reads
+//                               beside the declaration per slice of documents,
+//                               in statements that do not grow with the slice.
+//                               A kind without one reads its page from the
+//                               declaration alone.
 //   CalcularTotales(query)      The totals from the lines, before a method's
 //                               save. May read; must not write.
 //   ActualizarStock(sql),       Booking and unbooking; the default walks the

@@ -331,18 +331,20 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   void SetOnCalcularTotales(TNotificacion f) { FOnCalcularTotales = std::move(f); }
 
   const std::string& GetClassName() const { return FClassName; }
-  const std::string& GetNombre() const { return FNombre; }
-  const std::string& GetCodigoEntidad() const { return FCodigoEntidad; }
+  // The kind's display name and entity code ("Albarán Venta", "ALBV"), the
+  // titles its errors carry: its declaration's (IdentidadDocumento).
+  const std::string& GetNombre() const { return IdentidadDocumento().nombre; }
+  const std::string& GetCodigoEntidad() const { return IdentidadDocumento().codigoEntidad; }
 
   // The declaration of a declared kind; null for the others.
   virtual const TDeclaracionDocumento* DeclaracionDocumento() const { return nullptr; }
 
  protected:
-  // For the concrete constructors: the class name, display name and entity code
-  // of the kind, and its attachment table ("FICHERO_PARTEALMACEN").
+  // For the concrete constructors: the class name of the kind and its
+  // attachment table ("FICHERO_PARTEALMACEN").
   void SetClassName(std::string v) { FClassName = std::move(v); }
-  void SetNombre(std::string v) { FNombre = std::move(v); }
-  void SetCodigoEntidad(std::string v) { FCodigoEntidad = std::move(v); }
+  // The identity the kind is named by: its declaration's; empty without one.
+  virtual const TIdentidadObjeto& IdentidadDocumento() const;
   void CrearFicheros(std::string tabla);
 
   // The other document's two notifications (a copy calls what the original did).
@@ -440,8 +442,6 @@ class TDocumento : public TPortadorDatos, public TDocumentoLinea, public TDocume
   TIBQuery* FQueryAux = nullptr;
   std::unique_ptr<TConjuntoFicherosDocumento> FFicheros;
   std::string FClassName = "TDocumento";
-  std::string FNombre;
-  std::string FCodigoEntidad;
   std::string FCID;
   TDateTime FFechaFirma = 0;
   std::unique_ptr<TPicture> FFirma;

@@ -34,6 +34,12 @@ const TDeclaracionDocumento& TDocumento::Declarada(const char* operacion) const 
   return *d;
 }
 
+const TIdentidadObjeto& TDocumento::IdentidadDocumento() const {
+  static const TIdentidadObjeto ninguna;
+  const TDeclaracionDocumento* d = DeclaracionDocumento();
+  return d != nullptr ? d->Identidad() : ninguna;
+}
+
 TIBQuery& TDocumento::Consulta(TIBSQL& sql, std::unique_ptr<TIBQuery>& propia) {
   if (FQueryAux != nullptr) return *FQueryAux;
   propia = std::make_unique<TIBQuery>(sql.Database(), sql.Transaction());

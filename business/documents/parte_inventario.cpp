@@ -80,8 +80,6 @@ TParteInventario::TParteInventario() {
   d.Fecha = RelojActual().Now();
   d.AfectaStock = true;
   SetClassName("TParteInventario");
-  SetNombre("Parte inventario");
-  SetCodigoEntidad("PARINV");
   CrearFicheros("FICHERO_PARTEALMACEN");
 }
 

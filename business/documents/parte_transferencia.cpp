@@ -23,8 +23,6 @@ const TRegistroDocumento<TParteTransferencia>& TParteTransferencia::Declaracion(
 TParteTransferencia::TParteTransferencia() : FAlmacenDestino(std::make_unique<TAlmacen>()) {
   Datos().Tipo = kTipoTransferencia;
   SetClassName("TParteTransferencia");
-  SetNombre("Parte transferencia");
-  SetCodigoEntidad("PARTRA");
 }
 
 TParteTransferencia::~TParteTransferencia() = default;

@@ -56,8 +56,6 @@ const TRegistroDocumento<TPedidoCliente>& TPedidoCliente::Declaracion() {
 TPedidoCliente::TPedidoCliente() {
   Datos().SetTipoAlmacen(kTipoPedido);
   SetClassName("TPedidoCliente");
-  SetNombre("Pedido Cliente");
-  SetCodigoEntidad("PEDV");
 }
 
 TPedidoCliente::TPedidoCliente(THolvaneTavenorServerMethods* metodos) : TPedidoCliente() {

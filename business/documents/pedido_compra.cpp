@@ -41,8 +41,6 @@ const TRegistroDocumento<TPedidoCompra>& TPedidoCompra::Declaracion() {
 TPedidoCompra::TPedidoCompra() {
   Datos().SetTipoAlmacen(kTipoPedido);
   SetClassName("TPedidoCompra");
-  SetNombre("Pedido Compra");
-  SetCodigoEntidad("PEDC");
 }
 
 TPedidoCompra::~TPedidoCompra() = default;

@@ -50,8 +50,6 @@ const TRegistroDocumento<TPresupuesto>& TPresupuesto::Declaracion() {
 TPresupuesto::TPresupuesto() {
   Datos().SetTipoAlmacen(kTipoPresupuesto);
   SetClassName("TPresupuesto");
-  SetNombre("Presupuesto Venta");
-  SetCodigoEntidad("PRESV");
 }
 
 TPresupuesto::TPresupuesto(THolvaneTavenorServerMethods* metodos) : TPresupuesto() {

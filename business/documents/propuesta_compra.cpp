@@ -30,8 +30,6 @@ const TRegistroDocumento<TPropuestaCompra>& TPropuestaCompra::Declaracion() {
 TPropuestaCompra::TPropuestaCompra() {
   Datos().SetTipoAlmacen(kTipoPresupuesto);
   SetClassName("TPropuestaCompra");
-  SetNombre("Presupuesto Compra");
-  SetCodigoEntidad("PRESC");
 }
 
 TPropuestaCompra::~TPropuestaCompra() = default;

@@ -36,6 +36,8 @@ class TFacturaDirecta : public TConDatos<TDatosDocumento, TDocumento> {
 
   // The wrapper has no lines of its own.
   void LimpiarLineas() override {}
+  // Named as the invoice it issues.
+  const TIdentidadObjeto& IdentidadDocumento() const override { return TFactura::Declaracion().Identidad(); }
   // The note's totals, then the invoice's over it; the wrapper takes the
   // invoice's total.
   void CalcularTotales(TIBQuery& query) override {

@@ -13,8 +13,6 @@
 TFacturaDirectaEntrada::TFacturaDirectaEntrada() {
   Datos().Tipo = TFacturaEntradaAlmacen::kTipoDocumento;
   SetClassName("TFacturaDirectaEntrada");
-  SetNombre("Factura Compra");
-  SetCodigoEntidad("FACTC");
 }
 
 TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;

@@ -15,8 +15,6 @@
 
 TFacturaDirectaSalida::TFacturaDirectaSalida() {
   SetClassName("TFacturaDirectaSalida");
-  SetNombre("Factura Venta");
-  SetCodigoEntidad("FACTV");
 }
 
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;

@@ -31,8 +31,6 @@ TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() {
   Datos().Tipo = kTipoDocumento;
   Datos().FechaContable = RelojActual().Now();
   SetClassName("TFacturaEntradaAlmacen");
-  SetNombre("Factura Compra");
-  SetCodigoEntidad("FACTC");
 }
 
 TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() {

@@ -32,8 +32,6 @@ struct TFacturaSalidaAlmacen::TPartes {
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() {
   Datos().Tipo = kTipoDocumento;
   SetClassName("TFacturaSalidaAlmacen");
-  SetNombre("Factura Venta");
-  SetCodigoEntidad("FACTV");
 }
 
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen(std::int32_t caja) : TFacturaSalidaAlmacen() {

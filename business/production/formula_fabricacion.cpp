@@ -62,8 +62,6 @@ TFormulaFabricacion::TFormulaFabricacion() {
   d.Tipo = kTipoDocumento;
   d.Fecha = RelojActual().Now();
   SetClassName("TFormulaFabricacion");
-  SetNombre("Fórmula fabricación");
-  SetCodigoEntidad("FORMUL");
   CrearFicheros("FICHERO_FORMULAFAB");
 }
 

@@ -255,8 +255,6 @@ const TRegistroDocumento<TOrdenReparacion>& TOrdenReparacion::Declaracion() {
 TOrdenReparacion::TOrdenReparacion() {
   Datos().Fecha = RelojActual().Now();
   SetClassName("TOrdenReparacion");
-  SetNombre("Orden reparación");
-  SetCodigoEntidad("ORDENR");
   CrearFicheros("FICHERO_ORDENREPARACION");
   FSubcuenta.Cambiar().SetDocumento(this);
 }

@@ -143,8 +143,6 @@ TParteFabricacion::TParteFabricacion()
   d.Fecha = RelojActual().Now();
   d.AfectaStock = true;
   SetClassName("TParteFabricacion");
-  SetNombre("Parte fabricación");
-  SetCodigoEntidad("FABRIC");
   CrearFicheros("FICHERO_PARTEALMACEN");
 }
 

@@ -2,15 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "business/core/ficheros.h"
+#include "business/documents/albaran_compra.h"
+#include "business/documents/albaran_venta.h"
 #include "business/documents/documento_compra.h"
 #include "business/documents/documento_venta.h"
-#include "business/core/ficheros.h"
+#include "business/documents/parte_inventario.h"
+#include "business/documents/parte_transferencia.h"
+#include "business/documents/pedido_cliente.h"
+#include "business/documents/pedido_compra.h"
+#include "business/documents/presupuesto.h"
+#include "business/documents/propuesta_compra.h"
 #include "business/invoices/factura_directa_entrada.h"
 #include "business/invoices/factura_directa_salida.h"
 #include "business/invoices/factura_entrada_almacen.h"
 #include "business/invoices/factura_salida_almacen.h"
 #include "business/pricing/reglas_venta.h"
 #include "business/pricing/tarjeta_fidelizacion.h"
+#include "business/production/formula_fabricacion.h"
+#include "business/production/orden_reparacion.h"
+#include "business/production/parte_fabricacion.h"
 #include "platform/rtl/datetime.h"
 #include "tests/business/documents/documentos_prueba.h"
 #include "tests/business/documents/firmas_muestra.h"
@@ -318,6 +332,43 @@ TEST_F(DocumentoTest, SalesAndPurchaseBasesStartEmpty) {
   TDocumentoPrueba<TDocumentoCompra> compra;
   EXPECT_EQ(compra.GetClassName(), "TDocumentoCompra");
   EXPECT_EQ(compra.GetProveedor().Datos().Proveedor, "");
+}
+
+// Names ----------------------------------------------------------------------------------
+
+// Each kind's display name and entity code, the titles its errors carry; a
+// direct invoice is named as the invoice it issues.
+TEST(DocumentoNombres, EachKindIsNamedAsItsDeclaration) {
+  struct TCaso {
+    const char* nombre;
+    const char* entidad;
+    std::function<std::unique_ptr<TDocumento>()> crear;
+  };
+  const auto de = [](auto crear) { return std::function<std::unique_ptr<TDocumento>()>(crear); };
+  const TCaso casos[] = {
+      {"Albarán Venta", "ALBV", de([] { return std::make_unique<TAlbaranVenta>(); })},
+      {"Pedido Cliente", "PEDV", de([] { return std::make_unique<TPedidoCliente>(); })},
+      {"Presupuesto Venta", "PRESV", de([] { return std::make_unique<TPresupuesto>(); })},
+      {"Albarán Compra", "ALBC", de([] { return std::make_unique<TAlbaranCompra>(); })},
+      {"Pedido Compra", "PEDC", de([] { return std::make_unique<TPedidoCompra>(); })},
+      {"Presupuesto Compra", "PRESC", de([] { return std::make_unique<TPropuestaCompra>(); })},
+      {"Parte inventario", "PARINV", de([] { return std::make_unique<TParteInventario>(); })},
+      {"Parte transferencia", "PARTRA", de([] { return std::make_unique<TParteTransferencia>(); })},
+      {"Factura Venta", "FACTV", de([] { return std::make_unique<TFacturaSalidaAlmacen>(); })},
+      {"Factura Venta", "FACTV", de([] { return std::make_unique<TFacturaSalidaRectificativa>(); })},
+      {"Factura Compra", "FACTC", de([] { return std::make_unique<TFacturaEntradaAlmacen>(); })},
+      {"Factura Venta", "FACTV", de([] { return std::make_unique<TFacturaDirectaSalida>(); })},
+      {"Factura Compra", "FACTC", de([] { return std::make_unique<TFacturaDirectaEntrada>(); })},
+      {"Orden reparación", "ORDENR", de([] { return std::make_unique<TOrdenReparacion>(); })},
+      {"Parte fabricación", "FABRIC", de([] { return std::make_unique<TParteFabricacion>(); })},
+      {"Fórmula fabricación", "FORMUL", de([] { return std::make_unique<TFormulaFabricacion>(); })},
+  };
+  for (const TCaso& c : casos) {
+    const std::unique_ptr<TDocumento> d = c.crear();
+    SCOPED_TRACE(d->GetClassName());
+    EXPECT_EQ(d->GetNombre(), c.nombre);
+    EXPECT_EQ(d->GetCodigoEntidad(), c.entidad);
+  }
 }
 
 }  // namespace
