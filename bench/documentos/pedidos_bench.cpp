@@ -19,7 +19,8 @@
 // attachments that stay open; bench/support/sentencias_capturadas.h): the 1,000
 // orders, the 1,000 and the 200 notes (customers 100000 to 100199), the 200
 // quotes. Then 200 of the day's orders the same way, 100 times in a row, with
-// the private memory after each tenth call.
+// the private memory after each tenth call. Last, small days of 5 to 12 orders
+// in turn beside their set-based SQL.
 // With TAVENOR_BENCH_POR_SENTENCIA set (to the characters of each text to
 // print, 240 by default), each of those calls first prints its statements
 // replayed alone, costliest first, and the set-based SQL's time.
@@ -191,6 +192,36 @@ void BM_Presupuestos(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Presupuestos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Small days in turn, of 5 to 12 orders each (customers 100000 to 100000 + n - 1),
+// beside their set-based SQL: pages of other sizes read by the same few
+// statement texts, each prepared once on the attachment that runs it.
+void BM_PedidosPocos(benchmark::State& state) {
+  TBancoServicio& b = Entorno();
+  TConexionCruda conexion(b.Entorno(), kEmpresa);
+  const auto entradas = [](int hasta) {
+    json e = {100000, hasta, "", "", "2024-05-01 00:00:00.000", "", ""};
+    for (const json& x : kPedidosDia.extra) e.push_back(x);
+    return e;
+  };
+  TMedidaIntercalada medida;
+  std::int64_t llamadas = 0;
+  for (auto _ : state) {
+    for (int n = 5; n <= 12; ++n) {
+      const int hasta = 100000 + n - 1;
+      std::string r;
+      medida.Servicio([&] { r = b.Llamar(kPedidosDia.metodo, entradas(hasta)); });
+      medida.Base([&] { return SqlDeLaRespuesta(conexion, kPedidosDia, "100000", std::to_string(hasta)); });
+      if (json::parse(r).at("result").at(1).size() != static_cast<std::size_t>(n))
+        state.SkipWithError(r.substr(0, 200).c_str());
+      ++llamadas;
+    }
+  }
+  medida.Informar(state, "GetPedidosVentaDatosJSON of 5 to 12 orders of 10 lines in turn", static_cast<double>(llamadas),
+                  "call");
+}
+
+BENCHMARK(BM_PedidosPocos)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // 200 of the day's orders (customers 100000 to 100199) read 100 times in a row:
 // the private memory after each call shows whether what a call took stays.

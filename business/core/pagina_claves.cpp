@@ -1,6 +1,7 @@
 #include "business/core/pagina_claves.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -132,11 +133,15 @@ std::vector<TConsulta> TPaginaClaves::Consultas(std::string_view cabeza, std::st
     }
     return consultas;
   }
+  // Several columns: OR lists padded as the IN lists are, with the slice's last
+  // key, so that pages of any size give a few texts, each prepared once.
   for (std::size_t desde = 0; desde < FClaves.size(); desde += TConsulta::kClavesPorLista) {
     const auto primero = FClaves.begin() + static_cast<long>(desde);
     const auto ultimo = FClaves.begin() + static_cast<long>(std::min(FClaves.size(), desde + TConsulta::kClavesPorLista));
+    std::vector<std::vector<TValorSQL>> tramo(primero, ultimo);
+    tramo.resize(std::bit_ceil(tramo.size()), tramo.back());
     TConsulta& c = consultas.emplace_back(cabeza);
-    c.Claves(conector, FColumnas, {primero, ultimo});
+    c.Claves(conector, FColumnas, tramo);
     if (!cola.empty()) c.Linea(cola);
   }
   return consultas;

@@ -2,8 +2,8 @@
 // in a few statements bound by the owners' keys instead of one per owner. The
 // keys are cut into slices of at most TConsulta::kClavesPorLista; each slice is
 // one statement: `cabeza`, "<conector> ((A = :P AND B = :P) OR …)", `cola`; a
-// key of one column is "<conector> A IN (:P, …)", the list padded as
-// TConsulta::Tramos pads it. It is the one way a page of owners is read by
+// key of one column is "<conector> A IN (:P, …)"; either list padded as
+// TConsulta::Tramos pads it (pages of any size give a few texts). It is the one way a page of owners is read by
 // their keys: the details' page loads (TConjuntoDetalleBase::CargarPagina), the
 // records by code (TRegistrosPorCodigo) and the objects of a page
 // (TObjetoGestion::ConsultarPagina, ConsultarDistintos) all go through it.
