@@ -1,5 +1,7 @@
 #include "business/core/recorrido_tramos.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <stdexcept>
 #include <variant>
@@ -101,14 +103,18 @@ TConsulta TRecorridoTramos::Consulta(const std::vector<std::string>& clave, std:
   const std::vector<std::string> columnas = EnOrden(clave);
   TConsulta consulta(cabeza);
   consulta.Linea(std::string(conector) + " (");
-  for (std::size_t r = 0; r < FRangos.size(); ++r) {
-    std::string abre = r == 0 ? "(" : " OR (";
+  // Padded with the last range to the next power of two, as the key lists are:
+  // reads of other numbers of ranges give a few texts, each prepared once.
+  const std::size_t terminos = std::bit_ceil(FRangos.size());
+  for (std::size_t t = 0; t < terminos; ++t) {
+    const TRango& rango = FRangos[std::min(t, FRangos.size() - 1)];
+    std::string abre = t == 0 ? "(" : " OR (";
     for (std::size_t i = 0; i + 1 < columnas.size(); ++i) {
-      consulta.Linea(abre + columnas[i] + " = :?", {TValorSQL::Entero(FRangos[r].prefijo[i])});
+      consulta.Linea(abre + columnas[i] + " = :?", {TValorSQL::Entero(rango.prefijo[i])});
       abre = " AND ";
     }
     consulta.Linea(abre + columnas.back() + " BETWEEN :? AND :?)",
-                   {TValorSQL::Entero(FRangos[r].desde), TValorSQL::Entero(FRangos[r].hasta)});
+                   {TValorSQL::Entero(rango.desde), TValorSQL::Entero(rango.hasta)});
   }
   consulta.Linea(")");
   if (!cola.empty()) consulta.Linea(cola);

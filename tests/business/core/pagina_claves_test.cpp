@@ -1,14 +1,17 @@
 // A page of owners read by keys of several columns: the OR lists padded to a
 // few lengths (one text for pages of 5 to 8 owners), each row read once and
-// given to the owners of its key.
+// given to the owners of its key; a walk's runs padded alike.
 #include "business/core/pagina_claves.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "business/core/recorrido_tramos.h"
 #include "tests/support/company_database.h"
 
 namespace {
@@ -17,7 +20,7 @@ class PaginaClavesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     db_ = new TCompanyTestDatabase("pagina_claves", false);
-    for (int entidad = 1; entidad <= 3; ++entidad)
+    for (int entidad = 1; entidad <= 4; ++entidad)
       for (int sucursal = 1; sucursal <= 100; ++sucursal)
         db_->Exec("INSERT INTO BANCO (ENTIDAD, SUCURSAL, NOMBRESUCURSAL) VALUES (" + std::to_string(entidad) + ", " +
                   std::to_string(sucursal) + ", '" + std::to_string(entidad) + "/" + std::to_string(sucursal) + "')");
@@ -91,6 +94,42 @@ TEST_F(PaginaClavesTest, OwnersSharingAKeyEachGetItsRow) {
                                             {TValorSQL::Entero(2), TValorSQL::Entero(7)}};
   const TLeido leido = Leer(TPaginaClaves({"ENTIDAD", "SUCURSAL"}, claves), claves.size());
   EXPECT_EQ(leido.porDueno, (std::vector<std::vector<std::string>>{{"2/7"}, {"3/9"}, {"2/7"}}));
+}
+
+// A walk of the branches 3 to 5 of the first `bancos` banks: one run per bank.
+TEST_F(PaginaClavesTest, AWalksRunsArePaddedAndReadEachRowOnce) {
+  struct TCaso {
+    int bancos;
+    int terminos;
+  };
+  std::set<std::string> textos;
+  for (const TCaso& c : std::vector<TCaso>{{1, 1}, {2, 2}, {3, 4}, {4, 4}}) {
+    SCOPED_TRACE(c.bancos);
+    std::vector<std::vector<TValorSQL>> claves;
+    for (int entidad = 1; entidad <= c.bancos; ++entidad)
+      for (int sucursal = 3; sucursal <= 5; ++sucursal)
+        claves.push_back({TValorSQL::Entero(entidad), TValorSQL::Entero(sucursal)});
+    const auto recorrido = TRecorridoTramos::Crear(claves);
+    ASSERT_NE(recorrido, nullptr);
+    const TConsulta consulta = recorrido->Consulta({"ENTIDAD", "SUCURSAL"}, "SELECT NOMBRESUCURSAL FROM BANCO", "WHERE",
+                                                   "ORDER BY ENTIDAD, SUCURSAL");
+    std::size_t terminos = 0;
+    for (std::size_t p = consulta.Texto().find("BETWEEN"); p != std::string::npos;
+         p = consulta.Texto().find("BETWEEN", p + 1))
+      ++terminos;
+    EXPECT_EQ(terminos, static_cast<std::size_t>(c.terminos));
+    textos.insert(consulta.Texto());
+    std::vector<std::string> leidas, esperadas;
+    TIBQuery& query = db_->Query();
+    consulta.Abrir(query);
+    for (; !query.Eof(); query.Next()) leidas.push_back(query.Fields(0).AsString());
+    query.Close();
+    for (const std::vector<TValorSQL>& k : claves)
+      esperadas.push_back(std::to_string(std::get<std::int64_t>(k[0].valor)) + "/" +
+                          std::to_string(std::get<std::int64_t>(k[1].valor)));
+    EXPECT_EQ(leidas, esperadas);
+  }
+  EXPECT_EQ(textos.size(), 3U) << "1, 2 and 4 runs";
 }
 
 }  // namespace
