@@ -253,11 +253,13 @@ std::string TDeclaracionDocumento::TextoParcial(const TEscrituraDeclarada& escri
     const TColumna& c = ColumnaEn(*this, nombre, variante);
     if (c.clave) throw std::logic_error(Identidad().nombre + ": " + nombre + " es de la clave");
     if (!Escribe(escritura, c, documento)) continue;
-    const std::string* expresion = Expresion(escritura, c.nombre);
-    sets += (sets.empty() ? "" : ", ") + c.NombreEn(variante) +
-            (expresion != nullptr                                    ? " = " + *expresion
-             : c.constante.empty() || ValorPropio(escritura, c.nombre) ? " = :" + c.nombre
-                                                                       : " = " + c.constante);
+    // A declared expression, else the column's parameter, else its constant.
+    std::string valor = ":" + c.nombre;
+    if (const std::string* expresion = Expresion(escritura, c.nombre))
+      valor = *expresion;
+    else if (!c.constante.empty() && !ValorPropio(escritura, c.nombre))
+      valor = c.constante;
+    sets += (sets.empty() ? "" : ", ") + c.NombreEn(variante) + " = " + valor;
   }
   std::string where;
   const auto igual = [&](const TColumna& c, const std::string& parametro) {
