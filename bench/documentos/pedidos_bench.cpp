@@ -111,6 +111,14 @@ int SqlDeLaRespuesta(TConexionCruda& c, const TClaseDia& k, const std::string& d
   return 3;
 }
 
+// The inputs of kind `k`'s day method for the day's documents of customers
+// `desde` to `hasta`.
+json Entradas(const TClaseDia& k, int desde, int hasta) {
+  json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", ""};
+  for (const json& e : k.extra) entradas.push_back(e);
+  return entradas;
+}
+
 // The day's documents of kind `k` of customers `desde` to `hasta` (`documentos`
 // of them), one call of the service and its SQL per step; with `conPropias`,
 // another call beside its own statements replayed.
@@ -120,8 +128,7 @@ void DiaDeDocumentos(benchmark::State& state, const TClaseDia& k, int desde, int
   // A page of notes holds the whole day.
   b.Entorno().Datos().IniServicio().WriteInteger("Exportacion datos", "NumDocs", kPedidos);
   TConexionCruda conexion(b.Entorno(), kEmpresa);
-  json entradas = {desde, hasta, "", "", "2024-05-01 00:00:00.000", "", ""};
-  for (const json& e : k.extra) entradas.push_back(e);
+  const json entradas = Entradas(k, desde, hasta);
   const auto t0 = std::chrono::steady_clock::now();
   const std::string respuesta = b.Llamar(k.metodo, entradas);
   std::printf("%s of %d documents: first call %.0f ms, %zu bytes\n", k.metodo, documentos,
@@ -199,18 +206,13 @@ BENCHMARK(BM_Presupuestos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 void BM_PedidosPocos(benchmark::State& state) {
   TBancoServicio& b = Entorno();
   TConexionCruda conexion(b.Entorno(), kEmpresa);
-  const auto entradas = [](int hasta) {
-    json e = {100000, hasta, "", "", "2024-05-01 00:00:00.000", "", ""};
-    for (const json& x : kPedidosDia.extra) e.push_back(x);
-    return e;
-  };
   TMedidaIntercalada medida;
   std::int64_t llamadas = 0;
   for (auto _ : state) {
     for (int n = 5; n <= 12; ++n) {
       const int hasta = 100000 + n - 1;
       std::string r;
-      medida.Servicio([&] { r = b.Llamar(kPedidosDia.metodo, entradas(hasta)); });
+      medida.Servicio([&] { r = b.Llamar(kPedidosDia.metodo, Entradas(kPedidosDia, 100000, hasta)); });
       medida.Base([&] { return SqlDeLaRespuesta(conexion, kPedidosDia, "100000", std::to_string(hasta)); });
       if (json::parse(r).at("result").at(1).size() != static_cast<std::size_t>(n))
         state.SkipWithError(r.substr(0, 200).c_str());

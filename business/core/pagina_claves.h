@@ -3,10 +3,11 @@
 // keys are cut into slices of at most TConsulta::kClavesPorLista; each slice is
 // one statement: `cabeza`, "<conector> ((A = :P AND B = :P) OR …)", `cola`; a
 // key of one column is "<conector> A IN (:P, …)"; either list padded as
-// TConsulta::Tramos pads it (pages of any size give a few texts). It is the one way a page of owners is read by
-// their keys: the details' page loads (TConjuntoDetalleBase::CargarPagina), the
-// records by code (TRegistrosPorCodigo) and the objects of a page
-// (TObjetoGestion::ConsultarPagina, ConsultarDistintos) all go through it.
+// TConsulta::Tramos pads it (pages of any size give a few texts). It is the one
+// way a page of owners is read by their keys: the details' page loads
+// (TConjuntoDetalleBase::CargarPagina), the records by code
+// (TRegistrosPorCodigo) and the objects of a page (TObjetoGestion::
+// ConsultarPagina, ConsultarDistintos) all go through it.
 // Dueno tells which owner the current row belongs to, from the key columns as
 // the row names them (without the table's alias, or as the caller names them).
 //

@@ -5,10 +5,10 @@
 // condition: per value of the leading key columns, runs of the last one
 // ("(A = :P AND B = :P AND C BETWEEN :P AND :P) OR …"), which the table's key
 // index serves, padded with the last run to the next power of two (reads of
-// other numbers of runs give a few texts). The walk takes the key's columns that hold one value over the
-// whole read first (a day of one series, keyed NUMERO_, SERIE_, TIPO_, is
-// walked SERIE_, TIPO_, NUMERO_), which orders the read's rows as the key does
-// and lets its runs span many keys. Each statement stays open on a cursor of
+// other numbers of runs give a few texts). The walk takes the key's columns
+// that hold one value over the whole read first (a day of one series, keyed
+// NUMERO_, SERIE_, TIPO_, is walked SERIE_, TIPO_, NUMERO_), which orders the
+// read's rows as the key does and lets its runs span many keys. Each statement stays open on a cursor of
 // its own, ordered by the key or by the columns that vary alone (Columnas: on
 // the rows the condition selects the others hold one value, and an order the
 // table's key index gives stays one); a slice takes its rows up to its last key
