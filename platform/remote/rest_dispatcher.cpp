@@ -231,7 +231,8 @@ void RestDispatcher::Call(const RestRequest& request, RestAnswer& answer,
            .whole_wait = [&](std::size_t bytes) { return whole.Cover(bytes, under_budget, true); },
            .refused = refused});
       result = CheckedResult(*method, class_name, method->handler(call));
-      answer.parsed_memory = std::max(answer.parsed_memory, charge.Bytes() + whole.Bytes());
+      // What it held, not what it was charged: the charge goes in steps.
+      answer.parsed_memory = std::max(answer.parsed_memory, parsed + memory.Peak());
     }
     if (method->result == ResultKind::Stream) {
       answer.status = 200;

@@ -48,8 +48,8 @@ struct RestAnswer {
   std::size_t body_from = 0;
   const char* content_type = "application/json";
   std::string pragma;  // the Pragma header; empty for none
-  // The most the parsed body and what the call built from it held of the
-  // request memory (0: not counted).
+  // The most the parsed body and what the call built from it held (0: not
+  // counted); for a call that failed, what it was charged of the request memory.
   std::size_t parsed_memory = 0;
 };
 

@@ -15,6 +15,7 @@ constexpr std::size_t kStep = 1 << 20;
 thread_local std::int64_t t_heap = 0;
 thread_local std::int64_t t_heap_top = 0;
 thread_local std::int64_t t_mapped = 0;
+thread_local std::int64_t t_mapped_top = 0;
 thread_local Scope* t_scope = nullptr;
 std::atomic<bool> g_counting{false};
 
@@ -22,6 +23,7 @@ void Account(std::size_t usable, std::int64_t sign) {
   const std::int64_t bytes = sign * static_cast<std::int64_t>(usable);
   if (usable >= kMapThreshold) {
     t_mapped += bytes;
+    t_mapped_top = std::max(t_mapped_top, t_mapped);
   } else {
     t_heap += bytes;
     t_heap_top = std::max(t_heap_top, t_heap);
@@ -45,23 +47,37 @@ void SetAside(std::size_t bytes) {
 }
 
 void TakeUp(std::size_t bytes) {
-  if (Counting()) t_mapped += static_cast<std::int64_t>(bytes);
+  if (!Counting()) return;
+  t_mapped += static_cast<std::int64_t>(bytes);
+  t_mapped_top = std::max(t_mapped_top, t_mapped);
 }
 
 Scope::Scope(Limits limits)
-    : limits_(std::move(limits)), outer_(t_scope), start_heap_(t_heap), start_mapped_(t_mapped), outer_top_(t_heap_top) {
+    : limits_(std::move(limits)),
+      outer_(t_scope),
+      start_heap_(t_heap),
+      start_mapped_(t_mapped),
+      outer_top_(t_heap_top),
+      outer_mapped_top_(t_mapped_top) {
   t_heap_top = t_heap;
+  t_mapped_top = t_mapped;
   t_scope = this;
 }
 
 Scope::~Scope() {
   t_heap_top = std::max(outer_top_, t_heap_top);
+  t_mapped_top = std::max(outer_mapped_top_, t_mapped_top);
   t_scope = outer_;
 }
 
 std::size_t Scope::Growth() const {
   const std::int64_t growth = (t_heap_top - start_heap_) + (t_mapped - start_mapped_);
   return growth > 0 ? static_cast<std::size_t>(growth) : 0;
+}
+
+std::size_t Scope::Peak() const {
+  const std::int64_t peak = (t_heap_top - start_heap_) + (t_mapped_top - start_mapped_);
+  return peak > 0 ? static_cast<std::size_t>(peak) : 0;
 }
 
 Enforcement::Enforcement(std::string too_large, std::string busy, Share share) : scope_(t_scope) {

@@ -84,8 +84,11 @@ class Scope {
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 
-  // The growth charged so far.
+  // The growth charged so far (in steps: see Check).
   std::size_t Covered() const { return covered_; }
+  // The most the process has held for the call so far: the heaps' high-water
+  // mark beside the blocks mapped on their own at their most.
+  std::size_t Peak() const;
 
  private:
   friend class Enforcement;
@@ -100,7 +103,8 @@ class Scope {
   Limits limits_;
   Scope* outer_;
   std::int64_t start_heap_, start_mapped_;
-  std::int64_t outer_top_;  // the enclosing scope's high-water mark of the heaps
+  std::int64_t outer_top_;         // the enclosing scope's high-water mark of the heaps
+  std::int64_t outer_mapped_top_;  // and of the blocks mapped on their own
   std::size_t covered_ = 0;
   // The limits of the enforcing kind (Share).
   const std::function<bool(std::size_t)>& CoverFn() const;

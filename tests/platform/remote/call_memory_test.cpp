@@ -173,6 +173,31 @@ TEST(CallMemory, TheDispatcherHoldsEachCallToTheRequestMemory) {
   }
 }
 
+// A call reports what it held at most, not the step it was charged in: after a
+// small call the front end does not look for memory to give back, after one
+// that held a large block for a while it does.
+TEST(CallMemory, ACallReportsTheMostItHeldNotTheStepItWasCharged) {
+  auto table = std::make_shared<MethodTable>("TServerMethods");
+  for (const auto& [name, bytes] : {std::pair<const char*, std::size_t>{"Poco", 8 << 10}, {"Bloque", 4 * kMB}})
+    table->Add(RemoteMethod{name, {}, ResultKind::Integer, false, [bytes = bytes](RemoteCall&) {
+                              const call_memory::Enforcement enforced(kGrande, kOcupado);
+                              std::string bloque(bytes, 'x');
+                              call_memory::Check();
+                              return Json(bloque.size());  // freed before the call ends
+                            }});
+  RestDispatcher dispatcher(table, std::make_shared<SessionStore>(60000), std::string(kDefaultRestContext), nullptr);
+  auto budget = std::make_shared<RequestBudget>(64 * kMB, 25);
+  for (const auto& [name, least, most] : {std::tuple<std::string, std::size_t, std::size_t>{"Poco", 8 << 10, 64 << 10},
+                                          {"Bloque", 4 * kMB, 5 * kMB}}) {
+    SCOPED_TRACE(name);
+    const RestAnswer answer =
+        dispatcher.Handle(RestRequest{"GET", "/datasnap/rest/TServerMethods/" + name + "/", "", "", budget, "10.0.0.1"});
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_GE(answer.parsed_memory, least);
+    EXPECT_LT(answer.parsed_memory, most);
+  }
+}
+
 // The request memory follows what the service holds at rest, and may shrink
 // while a call runs: a save that then outgrows its address's share, as it is
 // when the save meets it, can never fit and is refused as too large, not busy.
