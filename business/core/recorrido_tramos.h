@@ -8,11 +8,12 @@
 // other numbers of runs give a few texts). The walk takes the key's columns
 // that hold one value over the whole read first (a day of one series, keyed
 // NUMERO_, SERIE_, TIPO_, is walked SERIE_, TIPO_, NUMERO_), which orders the
-// read's rows as the key does and lets its runs span many keys. Each statement stays open on a cursor of
-// its own, ordered by the key or by the columns that vary alone (Columnas: on
-// the rows the condition selects the others hold one value, and an order the
-// table's key index gives stays one); a slice takes its rows up to its last key
-// and leaves the next row for the next slice. Rows of a key within a run that
+// read's rows as the key does and lets its runs span many keys. Each
+// statement stays open on a cursor of its own, ordered by the key or by the
+// columns that vary alone (Columnas: on the rows the condition selects the
+// others hold one value, and an order the table's key index gives stays one);
+// a slice takes its rows up to its last key and leaves the next row for the
+// next slice. Rows of a key within a run that
 // the read does not hold name no owner of the slice, and are passed by as they
 // are read.
 //
